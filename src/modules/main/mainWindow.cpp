@@ -1,0 +1,580 @@
+#include "modules/main/mainWindow.h"
+
+#include "base/dialog/CDialogManager.h"
+#include "modules/live/broadcast/LiveWindowFactory.h"
+#include "modules/live/broadcast/TQLiveBroadCastActivity.h"
+#include "common/CommonService.h"
+#include "common/remoteconfig/RemoteConfigViewModel.h"
+#include "common/uploadfile/UploadFileViewModel.h"
+#include "modules/coach/course/CourseService.h"
+#include "modules/coach/course/CourseViewModel.h"
+#include "modules/login/LoginManager.h"
+#include "modules/login/LoginViewModel.h"
+#include "modules/login/TeacherInfoViewModel.h"
+#include "modules/login/UserService.h"
+#include "platform/http/AppInfo.h"
+#include "platform/http/httpRequest.h"
+#include "utils/CCustomNetworkAccessManagerFactory.h"
+#include "utils/CDataHelper.h"
+#include "utils/CHttpClient.h"
+#include "utils/CLog.h"
+#include "utils/CThreadWork.h"
+#include "utils/GlobalConfig.h"
+#include "utils/KV.h"
+#include "utils/TimeUtils.h"
+
+#include <QCloseEvent>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QJsonDocument>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QResizeEvent>
+#include <QTabletEvent>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kManagementLoginPath = QStringLiteral("/commonweb/management/#/login?");
+const QString kManagerSystemPath = QStringLiteral("/commonweb/edumanagement/veltro/service/");
+
+// The week's list covers today and the six days after it.
+constexpr int kWeekDays = 7;
+
+// Sign-in lock-out: the service's wrong-password code, how many such
+// failures lock the sign-in, for how long, and from which failure on the
+// time of the last one is kept.
+constexpr int kWrongPasswordCode = 10030;
+constexpr int kLockOutCount = 10;
+constexpr qint64 kLockOutSecs = 600;
+constexpr int kLockOutFromCount = 3;
+
+// Per-user key-value keys: the user id immediately followed by the name.
+const char *const kAvailableOrgsKey = "key_avaliable_orgs";
+const char *const kSelectedOrgIdKey = "key_selected_org_id";
+
+QString tag(const char *function)
+{
+    return QStringLiteral("%1 ").arg(QLatin1String(function));
+}
+
+std::string perUserKey(const char *name)
+{
+    return LoginManager::getUserID().toStdString() + name;
+}
+
+// A token never reaches the log; whether there was one does.
+QString maskedSecret(const QString &secret)
+{
+    return secret.isEmpty() ? QString() : QStringLiteral("***");
+}
+
+QString compactJson(const QJsonArray &array)
+{
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+mainWindow::mainWindow(QWidget *parent)
+    : QWidget(parent)
+    , m_loginErrorCount(int(LoginManager::getLoginErrorCount()))
+{
+}
+
+mainWindow::~mainWindow()
+{
+    LoginManager::setLoginErrorCount(m_loginErrorCount);
+
+    // A class still open is asked to close (its own confirmation and quit);
+    // it is no longer ours to show us again.
+    if (m_liveWindow) {
+        disconnect(m_liveWindow, nullptr, this, nullptr);
+        TQLiveBroadCastActivity *live = m_liveWindow;
+        m_liveWindow = nullptr;
+        live->close();
+    }
+
+    // The pages go first: their bindings read the objects below.
+    delete m_viewContainer;
+    m_viewContainer = nullptr;
+    m_view = nullptr;
+
+    // Background jobs first: the log push uses the upload view model.
+    qDeleteAll(findChildren<CThreadWork *>(QString(), Qt::FindDirectChildrenOnly));
+
+    // A request still under way only loses its receiver with these.
+    m_courseViewModel.reset();
+    m_courseService.reset();
+    m_loginViewModel.reset();
+    m_teacherInfoViewModel.reset();
+    m_userService.reset();
+    m_commonService.reset();
+    m_uploadFileViewModel.reset();
+    m_remoteConfigViewModel.reset();
+    m_globalConfig.reset();
+}
+
+void mainWindow::init()
+{
+    LoginManager::loadCurrentUser();
+    initView();
+    initViewModels();
+    // Its upgrade block arrives at handleUpgradeInfo_slot.
+    m_remoteConfigViewModel->getRemoteConfig();
+    checkLogin();
+}
+
+void mainWindow::initView()
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(kWindowWidth, kWindowHeight);
+
+    m_globalConfig = std::make_unique<GlobalConfig>(nullptr);
+
+    m_view = new QQuickView();
+    m_view->setColor(Qt::transparent);
+    m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+    // The engine owns the factory from here on.
+    m_view->engine()->setNetworkAccessManagerFactory(new CCustomNetworkAccessManagerFactory());
+
+    QQmlContext *context = m_view->rootContext();
+    context->setContextProperty(QStringLiteral("theMainWindow"), this);
+    context->setContextProperty(QStringLiteral("hostName"), webAddress(true));
+    context->setContextProperty(QStringLiteral("config"), m_globalConfig.get());
+    m_view->setSource(QUrl(QStringLiteral("qrc:///Qml/main.qml")));
+    for (const QQmlError &error : m_view->errors())
+        CLog::error(error.toString(), tag("mainWindow::initView"));
+
+    // The container owns the view; it follows the window's size.
+    m_viewContainer = QWidget::createWindowContainer(m_view, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_viewContainer);
+    m_viewContainer->resize(size());
+    m_viewContainer->show();
+
+    setWindowTitle(QStringLiteral("Veltro·教师端"));
+}
+
+void mainWindow::initViewModels()
+{
+    m_courseService = std::make_unique<CourseService>();
+    m_courseViewModel = std::make_unique<CourseViewModel>(m_courseService.get());
+    m_userService = std::make_unique<UserService>();
+    m_loginViewModel = std::make_unique<LoginViewModel>(m_userService.get());
+    m_teacherInfoViewModel = std::make_unique<TeacherInfoViewModel>(m_userService.get());
+    m_commonService = std::make_unique<CommonService>();
+    m_uploadFileViewModel = std::make_unique<UploadFileViewModel>(m_commonService.get(), m_courseService.get());
+    m_remoteConfigViewModel = std::make_unique<RemoteConfigViewModel>(m_commonService.get(), m_userService.get(),
+                                                                      m_courseService.get());
+
+    CourseViewModel *course = m_courseViewModel.get();
+    connect(course, &CourseViewModel::getPastCourseSchedulesSuccess_signal, this,
+            &mainWindow::handleGetPastCourseListSuccess_slot);
+    connect(course, &CourseViewModel::getNewCourseSchedulesSuccess_signal, this,
+            &mainWindow::handleGetNewCourseListSuccess_slot);
+    connect(course, &CourseViewModel::failure_signal, this, &mainWindow::failure_slot);
+
+    LoginViewModel *login = m_loginViewModel.get();
+    connect(login, &LoginViewModel::failure_signal, this, &mainWindow::failure_slot);
+    connect(login, &LoginViewModel::getVerifyCodeSuccess_signal, this, &mainWindow::getVerifyCodeSuccess_slot);
+    connect(login, &LoginViewModel::loginSuccess_signal, this, &mainWindow::loginSuccess_slot);
+    connect(login, &LoginViewModel::loginFailure_signal, this, &mainWindow::loginFailure_slot);
+
+    TeacherInfoViewModel *teacher = m_teacherInfoViewModel.get();
+    connect(teacher, &TeacherInfoViewModel::failure_signal, this, &mainWindow::failure_slot);
+    connect(teacher, &TeacherInfoViewModel::getLectureInfoSuccess_signal, this,
+            &mainWindow::getLectureInfoSuccess_slot);
+    connect(teacher, &TeacherInfoViewModel::getUserAccouintSuccess_signal, this,
+            &mainWindow::getUserAccountSuccess_slot);
+
+    UploadFileViewModel *upload = m_uploadFileViewModel.get();
+    connect(upload, &UploadFileViewModel::failure_signal, this, &mainWindow::failure_slot);
+    connect(upload, &UploadFileViewModel::pushCourseLogSuccess, this, &mainWindow::pushCourseLogSuccess_slot);
+
+    RemoteConfigViewModel *remote = m_remoteConfigViewModel.get();
+    connect(remote, &RemoteConfigViewModel::getRemoteConfigSuccess_signal, this,
+            &mainWindow::getRemoteConfigSuccess_slot);
+    connect(remote, &RemoteConfigViewModel::getLiveConfigSuccess_signal, this, &mainWindow::getLiveConfigSuccess_slot);
+    connect(remote, &RemoteConfigViewModel::getLiveConfigFailure_signal, this, &mainWindow::getLiveConfigFailure_slot);
+    connect(remote, &RemoteConfigViewModel::upgradeInfoComming_signal, this, &mainWindow::handleUpgradeInfo_slot);
+}
+
+void mainWindow::checkLogin()
+{
+    if (LoginManager::isLogin()) {
+        CLog::printf("mainWindow::checkLogin try to login by token %s, %s", qPrintable(LoginManager::getUserID()),
+                     qPrintable(maskedSecret(LoginManager::getToken())));
+        m_userLogin = false;
+        emit updateLoadingState_signal(true, QStringLiteral("登录中..."));
+        m_loginViewModel->loginByToken(LoginManager::getMobilePhone(), LoginManager::getUserID(),
+                                       LoginManager::getToken());
+        return;
+    }
+    CLog::printf("mainWindow::checkLogin phonenumber %s, userID %s, token %s",
+                 qPrintable(LoginManager::getMobilePhone()), qPrintable(LoginManager::getUserID()),
+                 qPrintable(maskedSecret(LoginManager::getToken())));
+}
+
+QPair<QString, QString> mainWindow::weekSchedulePeriod()
+{
+    // Counted in calendar days: across a daylight-saving change a fixed
+    // number of seconds would end the week an hour early or late.
+    const QDate today = currentDateTime().date();
+    const QString dateFormat = QStringLiteral("yyyy-MM-dd");
+    return {today.toString(dateFormat) + QStringLiteral(" 00:00:00"),
+            today.addDays(kWeekDays - 1).toString(dateFormat) + QStringLiteral(" 23:59:59")};
+}
+
+QString mainWindow::webAddress(bool plain)
+{
+    const QString host = GlobalConfig::webHost();
+    if (host.contains(QLatin1String("://")))
+        return host;
+    return (plain ? QStringLiteral("http://") : QStringLiteral("https://")) + host;
+}
+
+void mainWindow::initCourseScheduleList()
+{
+    const QPair<QString, QString> period = weekSchedulePeriod();
+    m_courseViewModel->getNewCourseSchedules(period.first, period.second);
+    // The server chooses the range of the finished ones.
+    m_courseViewModel->getPastCourseSchedules(QString(), QString());
+}
+
+void mainWindow::handleGetNewCourseListSuccess_slot(QJsonObject &reply)
+{
+    emit undergoingCourseListUpdated_signal(
+        reply.value(QLatin1String("returnResult")).toObject().value(QLatin1String("course_schedules")).toArray());
+}
+
+void mainWindow::handleGetPastCourseListSuccess_slot(QJsonObject &reply)
+{
+    emit finisedCourseListUpdated_signal(
+        reply.value(QLatin1String("returnResult")).toObject().value(QLatin1String("course_schedules")).toArray());
+}
+
+void mainWindow::failure_slot(Failure &f)
+{
+    toast(f.getMessageForUser());
+}
+
+void mainWindow::gotoVideoWindow(int courseID, int courseScheduleID, int type)
+{
+    if (m_liveWindow) {
+        toast(QStringLiteral("请先退出进行中课程"));
+        return;
+    }
+    m_liveWindow = LiveWindowFactory::create(courseID, courseScheduleID);
+    m_liveWindow->start(type);
+    connect(m_liveWindow, &TQLiveBroadCastActivity::closed, this, &mainWindow::videoWindowClosed);
+    m_liveWindow->show();
+    hide();
+}
+
+void mainWindow::videoWindowClosed()
+{
+    // The class window deletes itself.
+    m_liveWindow = nullptr;
+    show();
+    m_cacheItemCount = -1;
+}
+
+void mainWindow::setLeftDragWidth(int width)
+{
+    m_leftDragWidth = width;
+}
+
+void mainWindow::quit()
+{
+    CLog::printf("mainWindow::quit exit");
+    close();
+}
+
+void mainWindow::gotoLoginWindow()
+{
+    emit goToLoginWindow_signal();
+}
+
+void mainWindow::logout()
+{
+    LoginManager::cleanLoginInfo();
+    gotoLoginWindow();
+}
+
+void mainWindow::setContentSize(int width, int height)
+{
+    setMinimumSize(width, height);
+}
+
+void mainWindow::toast(const QString &toastInfo)
+{
+    CDialogManager::toast(this, toastInfo, kToastMs);
+}
+
+void mainWindow::goToCreateCourse()
+{
+    openManagementPage(QStringLiteral("createCourse"));
+}
+
+void mainWindow::goToUploadMaterial()
+{
+    openManagementPage(QStringLiteral("uploadMaterial"));
+}
+
+void mainWindow::goToManagerSystem()
+{
+    openInBrowser(webAddress() + kManagerSystemPath);
+}
+
+void mainWindow::openManagementPage(const QString &target)
+{
+    const QMap<QString, QString> query{{QStringLiteral("mobilePhone"), LoginManager::getMobilePhone()},
+                                       {QStringLiteral("t"), target}};
+    openInBrowser(webAddress() + kManagementLoginPath + CHttpClient::buildQueryString(query));
+}
+
+void mainWindow::openInBrowser(const QString &url)
+{
+    if (!QDesktopServices::openUrl(QUrl(url)))
+        CLog::error(QStringLiteral("open %1 failed").arg(url), tag("mainWindow::openInBrowser"));
+}
+
+void mainWindow::getVerificationCode(const QString &phoneNumber)
+{
+    if (CDataHelper::checkPhone(phoneNumber) != CDataHelper::kCheckValid) {
+        toast(QStringLiteral("手机号错误"));
+        return;
+    }
+    m_loginViewModel->getVerificationCode(phoneNumber);
+}
+
+void mainWindow::getVerifyCodeSuccess_slot(int forLogin)
+{
+    m_forLogin = forLogin;
+    if (forLogin != 0) {
+        emit verificationCodeGetted();
+        return;
+    }
+    CDialogManager::toast(nullptr, QStringLiteral("请先用移动端进行注册"), kToastMs);
+    emit needRegister_signal();
+}
+
+bool mainWindow::login(const QString &phoneNumber, const QString &verificationCode, const QString &password)
+{
+    const qint64 nowSecs = currentTimeMillis() / 1000;
+    const qint64 last = LoginManager::getLastLoginErrorTime();
+    const qint64 elapsed = nowSecs - last;
+    if (elapsed < kLockOutSecs && m_loginErrorCount >= kLockOutCount) {
+        toast(QStringLiteral("你已经连续10次密码输入错误，请等待%1分钟后再次尝试").arg(10 - elapsed / 60));
+        return false;
+    }
+    if (last > 0 && nowSecs - last > kLockOutSecs) {
+        m_loginErrorCount = 0;
+        LoginManager::setLastLoginErrorTime(0);
+    }
+    if (CDataHelper::checkPhone(phoneNumber) != CDataHelper::kCheckValid) {
+        toast(QStringLiteral("手机号错误"));
+        return false;
+    }
+    if (password.isEmpty() && CDataHelper::checkVerifyCode(verificationCode) != CDataHelper::kCheckValid) {
+        toast(QStringLiteral("验证码错误"));
+        return false;
+    }
+    m_userLogin = true;
+    if (!verificationCode.isEmpty())
+        m_loginViewModel->loginByVerificationCode(phoneNumber, verificationCode);
+    else
+        m_loginViewModel->loginByPassword(phoneNumber, password);
+    return true;
+}
+
+void mainWindow::loginFailure_slot(Failure &f)
+{
+    toast(f.getMessageForUser());
+    if (f.getCode() == kWrongPasswordCode) {
+        ++m_loginErrorCount;
+        CLog::printf("fail_slot error count = %d", m_loginErrorCount);
+        if (m_loginErrorCount >= kLockOutFromCount)
+            LoginManager::setLastLoginErrorTime(currentTimeMillis() / 1000);
+    }
+    emit loginFailure_signal();
+}
+
+void mainWindow::loginSuccess_slot()
+{
+    const QString logTag = tag("mainWindow::loginSuccess_slot");
+    CLog::log(QStringLiteral("mainWindow::loginSuccess_slot userID=%1 build at %2 %3")
+                  .arg(LoginManager::getUserID(), QStringLiteral(__DATE__), QStringLiteral(__TIME__)),
+              logTag);
+    if (!initOrgs()) {
+        CLog::log(QStringLiteral("initOrgs failed"), logTag);
+        // The teacher signs in on the page, which the overlay must not cover.
+        emit updateLoadingState_signal(false);
+        return;
+    }
+    m_remoteConfigViewModel->getLiveConfig();
+    initCourseScheduleList();
+    m_teacherInfoViewModel->getUserAccount();
+    m_teacherInfoViewModel->getLectureInfo();
+
+    // Packs the logs and dumps and pushes them; ends by itself and is
+    // deleted then, or with this window.
+    auto *logPush = new CThreadWork();
+    logPush->setParent(this);
+    logPush->setUploadViewModel(m_uploadFileViewModel.get());
+    connect(logPush, &QThread::finished, logPush, &QObject::deleteLater);
+    logPush->start(QThread::InheritPriority);
+
+    const AccountEntity *account = LoginManager::getCurrentUser();
+    emit loginSuccess_signal(account ? account->accountDetails.toLoginUserJson() : QJsonObject());
+}
+
+bool mainWindow::initOrgs()
+{
+    const QString logTag = tag("mainWindow::initOrgs");
+    const AccountEntity *account = LoginManager::getCurrentUser();
+    const UserEntity user = account ? account->accountDetails : UserEntity();
+    const std::string orgsKey = perUserKey(kAvailableOrgsKey);
+    const std::string selectedKey = perUserKey(kSelectedOrgIdKey);
+
+    QJsonArray orgs;
+    if (m_userLogin) {
+        orgs = user.orgsToJson();
+        KV::setJsonValue(orgsKey, orgs);
+        CLog::log(QStringLiteral("get orgs from login %1").arg(compactJson(orgs)), logTag);
+    } else {
+        orgs = KV::getJsonValue(orgsKey).toArray();
+        CLog::log(QStringLiteral("get orgs from database %1").arg(compactJson(orgs)), logTag);
+    }
+
+    int curOrgID = -1;
+    const QString selected = KV::get(selectedKey);
+    bool isNumber = false;
+    const int selectedID = selected.toInt(&isNumber);
+    // A stored choice that is no id is no choice.
+    if (!selected.isEmpty() && isNumber && selectedID >= 0) {
+        AppInfo::setOrgId(selected);
+        curOrgID = selectedID;
+        CLog::log(QStringLiteral("get selected org id %1").arg(selected), logTag);
+    }
+
+    if (!m_userLogin && curOrgID < 0) {
+        CLog::log(QStringLiteral("no orgs update, no org id, need login again"), logTag);
+        return false;
+    }
+
+    if (user.individual != 0 && orgs.isEmpty()) {
+        curOrgID = 0;
+        KV::set(selectedKey, QStringLiteral("0"));
+        AppInfo::setOrgId(QStringLiteral("0"));
+        CLog::log(QStringLiteral("no orgs, get default org id %1").arg(curOrgID), logTag);
+    }
+
+    if (curOrgID == 0) {
+        emit initOrgRoleName_signal(QString(), QString());
+    } else if (curOrgID > 0) {
+        QString orgName;
+        QString roleNames;
+        for (const QJsonValue &value : qAsConst(orgs)) {
+            const QJsonObject org = value.toObject();
+            if (CDataHelper::jsonValueToInt(org.value(QLatin1String("org_id"))) != curOrgID)
+                continue;
+            orgName = CDataHelper::jsonValueToString(org.value(QLatin1String("org_name")));
+            QStringList names;
+            const QJsonArray roles = org.value(QLatin1String("roles")).toArray();
+            for (const QJsonValue &role : roles)
+                names << CDataHelper::jsonValueToString(role.toObject().value(QLatin1String("role_name")));
+            roleNames = names.join(QLatin1Char('/'));
+            break;
+        }
+        emit initOrgRoleName_signal(orgName, roleNames);
+    }
+
+    emit initOrgs_signal(orgs, curOrgID, user.individual);
+    return true;
+}
+
+void mainWindow::setSelectedOrgID(int orgID, const QString &orgName, const QString &orgRoleName)
+{
+    const QString id = QStringLiteral("%1").arg(orgID);
+    KV::set(perUserKey(kSelectedOrgIdKey), id);
+    AppInfo::setOrgId(id);
+    emit initOrgRoleName_signal(orgName, orgRoleName);
+}
+
+void mainWindow::getLectureInfoSuccess_slot(QJsonObject &)
+{
+}
+
+void mainWindow::getUserAccountSuccess_slot(QJsonObject &)
+{
+}
+
+void mainWindow::pushCourseLogSuccess_slot(QJsonObject &)
+{
+}
+
+void mainWindow::getRemoteConfigSuccess_slot(QJsonObject &)
+{
+}
+
+void mainWindow::getLiveConfigSuccess_slot(QJsonObject &)
+{
+}
+
+void mainWindow::getLiveConfigFailure_slot(Failure &f)
+{
+    toast(f.getMessageForUser());
+}
+
+// The upgrade check with its installer download, and the cache size and its
+// removal, come with the settings, upgrade and about pages that show them.
+// Until then these receive and do nothing.
+void mainWindow::handleUpgradeInfo_slot(UpgradeInfo *)
+{
+}
+
+void mainWindow::goToDownloadPackage(const QString &)
+{
+}
+
+void mainWindow::handleUpgradeProgramDownloaded_slot(const QString &)
+{
+}
+
+void mainWindow::getCacheSize()
+{
+}
+
+void mainWindow::removeCache()
+{
+}
+
+void mainWindow::getCacheSizeProgress_slot(const QString &, int, qint64, bool)
+{
+}
+
+void mainWindow::removeCacheProgress_slot(const QString &, int, bool)
+{
+}
+
+void mainWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    emit windowResized_signal(event->size().width(), event->size().height());
+}
+
+void mainWindow::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+}
+
+void mainWindow::tabletEvent(QTabletEvent *event)
+{
+    qDebug() << "table event" << event->type();
+    event->accept();
+}
