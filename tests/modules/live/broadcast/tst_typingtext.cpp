@@ -1,0 +1,291 @@
+// Typing text onto the board. The typing panel (Panel/TypingTextPanel.qml) in
+// a real QQuickView offscreen: the 200-character cut, the live updates on the
+// send tick, and finishing a text when the panel is hidden. Then the class
+// window opened through the class harness with a simulated student in class:
+// the panel on the class page sends through the window, the student decodes
+// the live text elements from what reached it over the stand-in SDK, and the
+// finished text becomes a transparent PNG pasted on the board (saved as a
+// picture and looked at); white space alone pastes nothing.
+#include "ClassHarness.h"
+#include "QmlScene.h"
+#include "SimStudent.h"
+#include "TestPictures.h"
+
+#include "actions/drawing/TQDrawingActionDrawText.h"
+#include "modules/live/broadcast/TQLiveBroadCastActivity.h"
+#include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/broadcast/tempView.h"
+#include "modules/live/communications/TQRealTimeManager.h"
+#include "modules/live/draws/TQDrawLayout.h"
+#include "modules/live/draws/TQDrawManager.h"
+#include "modules/login/LoginManager.h"
+#include "utils/FileUtils.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr qint64 kStudent = 20001;
+
+const char *const kTypingSignal =
+    SIGNAL(typingText(QString, int, QString, int, int, QColor, int, int, int, int, int, int, int, bool));
+
+// The panel's emitted updates as "text|isEnd".
+QStringList updates(const QSignalSpy &spy)
+{
+    QStringList out;
+    for (const QList<QVariant> &args : spy)
+        out << args.at(2).toString() + QLatin1Char('|') + (args.at(13).toBool() ? "end" : "live");
+    return out;
+}
+
+void tick(QQuickItem *panel)
+{
+    QMetaObject::invokeMethod(panel, "onTick");
+}
+
+// The draw-text records the student decoded, in arrival order.
+std::vector<std::unique_ptr<TQDrawingActionDrawText>> textsReceived(const SimStudent &student)
+{
+    static const QRegularExpression record(QStringLiteral("\\[([^\\[\\]]*)\\]"));
+    std::vector<std::unique_ptr<TQDrawingActionDrawText>> out;
+    for (const SimStudent::Envelope &e : student.envelopes()) {
+        auto it = record.globalMatch(e.tqMsg);
+        while (it.hasNext()) {
+            const QString fields = it.next().captured(1);
+            if (fields.section(QLatin1Char(','), 1, 1) != QLatin1String("14"))
+                continue;
+            if (auto *text = TQDrawingActionDrawText::drawTextFromString(fields.toStdString()))
+                out.emplace_back(text);
+        }
+    }
+    return out;
+}
+
+// PNG files the board saved for pasting, newest last.
+QStringList savedPictures()
+{
+    QDir dir(FileUtils::getTmpDir());
+    QStringList names = dir.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    for (QString &name : names)
+        name = dir.filePath(name);
+    return names;
+}
+
+} // namespace
+
+class TestTypingText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void panelCutsAt200Characters();
+    void panelSendsOnTheTick();
+    void hidingThePanelFinishesItsText();
+    void typedTextReachesAStudentAndIsPasted();
+};
+
+namespace {
+
+struct PanelScene
+{
+    QQuickView view;
+    QQuickItem *panel = nullptr;
+    QQuickItem *field = nullptr;
+
+    PanelScene()
+    {
+        view.resize(820, 520);
+        if (!loadQmlScene(view, "import QtQuick 2.12\nimport \"qrc:/Qml/Panel\"\n"
+                                "TypingTextPanel { width: 820; height: 520 }\n"))
+            return;
+        panel = view.rootObject();
+        field = panel->findChild<QQuickItem *>(QStringLiteral("typingField"));
+        view.show();
+        panel->setVisible(true);
+    }
+};
+
+} // namespace
+
+void TestTypingText::panelCutsAt200Characters()
+{
+    PanelScene scene;
+    QVERIFY(scene.field);
+    QSignalSpy sent(scene.panel, kTypingSignal);
+    // Typing the 201st character at the end: cut back, cursor at the end.
+    scene.field->setProperty("text", QString(200, QLatin1Char('a')));
+    scene.field->setProperty("cursorPosition", 200);
+    QMetaObject::invokeMethod(scene.field, "insert", Q_ARG(int, 200), Q_ARG(QString, QStringLiteral("b")));
+    QCOMPARE(scene.field->property("text").toString(), QString(200, QLatin1Char('a')));
+    QCOMPARE(scene.field->property("cursorPosition").toInt(), 200);
+    // Pasting into the middle keeps the cursor where it was.
+    scene.field->setProperty("cursorPosition", 10);
+    QMetaObject::invokeMethod(scene.field, "insert", Q_ARG(int, 10), Q_ARG(QString, QStringLiteral("xyz")));
+    QCOMPARE(scene.field->property("text").toString().size(), 200);
+    QVERIFY(scene.field->property("text").toString().startsWith(QString(10, QLatin1Char('a')) + "xyz"));
+    QCOMPARE(scene.field->property("cursorPosition").toInt(), 13);
+    tick(scene.panel);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().at(2).toString().size(), 200);
+}
+
+void TestTypingText::panelSendsOnTheTick()
+{
+    PanelScene scene;
+    QVERIFY(scene.field);
+    QObject *timer = scene.panel->findChild<QObject *>(QStringLiteral("typingSendTimer"));
+    QCOMPARE(timer->property("interval").toInt(), 800);
+    QSignalSpy sent(scene.panel, kTypingSignal);
+
+    // Nothing typed: the tick sends nothing.
+    tick(scene.panel);
+    QCOMPARE(sent.size(), 0);
+    scene.field->setProperty("text", QStringLiteral("你好"));
+    QVERIFY(timer->property("running").toBool());
+    tick(scene.panel);
+    // Unchanged since: nothing.
+    tick(scene.panel);
+    // Only the colour changed: the same text goes again.
+    scene.panel->setProperty("colorIndex", 1);
+    tick(scene.panel);
+    QCOMPARE(updates(sent), (QStringList{"你好|live", "你好|live"}));
+    QCOMPARE(sent.last().at(5).value<QColor>(), QColor("#ff0000"));
+    // The values are the field's: its font, size and place.
+    QCOMPARE(sent.first().at(1).toInt(), 16);
+    QCOMPARE(sent.first().at(11).toInt(), 100);
+    QCOMPARE(sent.first().at(12).toInt(), 150);
+    QVERIFY(sent.first().at(10).toInt() > 0);
+}
+
+void TestTypingText::hidingThePanelFinishesItsText()
+{
+    PanelScene scene;
+    QVERIFY(scene.field);
+    QSignalSpy sent(scene.panel, kTypingSignal);
+    scene.field->setProperty("text", QStringLiteral("结束"));
+    scene.panel->setVisible(false);
+    QCOMPARE(updates(sent), QStringList{"结束|end"});
+    QCOMPARE(scene.field->property("text").toString(), QString());
+    // The cleared field sends no empty live update afterwards.
+    tick(scene.panel);
+    QCOMPARE(sent.size(), 1);
+    // An empty panel shown and hidden sends nothing.
+    scene.panel->setVisible(true);
+    scene.panel->setVisible(false);
+    QCOMPARE(sent.size(), 1);
+}
+
+void TestTypingText::typedTextReachesAStudentAndIsPasted()
+{
+    // Closing a connected class can crash in the stand-in media engine's
+    // teardown (TQRTCCommonSdk::leaveRTC after the engine's release); until
+    // that is mended the class stays open until the program ends.
+    ClassHarness &harness = *new ClassHarness;
+    QVERIFY(harness.isReady());
+    SimStudent *student = harness.addStudent(kStudent);
+    QVERIFY(student);
+    TQLiveBroadCastActivity *window = harness.open(TQLiveBroadCastActivity::kLiveClass, QSize(1350, 800));
+    TQRealTimeManager *manager = window->context()->m_pRealTimeManager;
+    QTRY_VERIFY_WITH_TIMEOUT(manager->isRTCLoaded() && manager->isDataChannelLoggedIn(), 10000);
+    window->startTeachingOrLearning();
+    // Board actions wait behind the class's opening clear-all.
+    QVERIFY(SimStudent::waitUntil([student] {
+        for (const SimStudent::Envelope &envelope : student->envelopes())
+            if (envelope.tqMsg.contains(QStringLiteral("[-1,119,0]")))
+                return true;
+        return false;
+    }, 15000));
+    QTRY_VERIFY(window->getDrawLayout() && window->getDrawLayout()->drawManager()
+                && window->getDrawLayout()->drawManager()->visibleSize().width() > 0);
+    TQDrawManager *board = window->getDrawLayout()->drawManager();
+    const float k = float(board->canvasSize().width()) / float(board->visibleSize().width());
+
+    // Opening the material paused the board's sending; the window's status
+    // tick, which counts that pause down, is not part of this build, so the
+    // test plays it.
+    QTest::qWait(200);
+    for (int second = 0; second < 60; ++second)
+        manager->countDownDrawingPause();
+
+    // The class page's panel sends through the window.
+    QQuickItem *page = window->quickView()->rootObject();
+    QQuickItem *subContent = page->findChild<QQuickItem *>(QStringLiteral("drawLayoutSubContent"));
+    QVERIFY(subContent);
+    QQuickItem *panel = subContent->findChild<QQuickItem *>(QStringLiteral("typingTextPanel"));
+    QQuickItem *field = panel->findChild<QQuickItem *>(QStringLiteral("typingField"));
+    subContent->setProperty("showInput", true);
+    QVERIFY(panel->isVisible());
+    field->setProperty("text", QStringLiteral("你好"));
+    tick(panel);
+    QCOMPARE(window->cursorMode(), 2);
+    const int element = window->typingTextElementId();
+    QVERIFY(element != 0);
+    field->setProperty("text", QStringLiteral("你好，同学们"));
+    tick(panel);
+    QCOMPARE(window->typingTextElementId(), element);
+
+    // Updates still waiting to go out may be merged into the newest one.
+    QVERIFY(SimStudent::waitUntil([student] {
+        const auto texts = textsReceived(*student);
+        return !texts.empty() && texts.back()->text == std::string("你好，同学们");
+    }, 15000));
+    const auto texts = textsReceived(*student);
+    for (const auto &text : texts) {
+        QCOMPARE(text->elementId, element);
+        QCOMPARE(text->x, int(100 * k));
+        QCOMPARE(text->y, int(150 * k));
+        QCOMPARE(text->senderId, LoginManager::getUserID().toInt());
+        QCOMPARE(text->canvasWidth, board->canvasSize().width());
+    }
+
+    // Hiding the panel finishes the text: a picture, and a fresh element next.
+    const QStringList before = savedPictures();
+    const int fieldHeight = int(field->property("contentHeight").toReal());
+    subContent->setProperty("showInput", false);
+    QCOMPARE(window->cursorMode(), 3);
+    QCOMPARE(window->typingTextElementId(), 0);
+    const QStringList after = savedPictures();
+    QCOMPARE(after.size(), before.size() + 1);
+    const QImage picture(after.last());
+    QVERIFY(!picture.isNull());
+    QVERIFY(picture.hasAlphaChannel());
+    // 1.2 times the height the panel measured, so descenders fit.
+    QCOMPARE(picture.height(), int(fieldHeight * 1.2));
+    QCOMPARE(picture.pixelColor(0, picture.height() - 1).alpha(), 0);
+    QVERIFY(!paintedBounds(picture).isEmpty());
+    QVERIFY(!saveTestPicture(picture, QStringLiteral("typed_text")).isEmpty());
+    // No more live updates after the end.
+    QTest::qWait(200);
+    QCOMPARE(textsReceived(*student).size(), texts.size());
+
+    // A larger, blue text of its own, rendered straight by the window.
+    window->typeText(QStringLiteral("SimSun"), 24, QStringLiteral("勾股定理：a² + b² = c²，gjpqy"), 520, 40,
+                     QStringLiteral("#0000ff"), 4, 4, 4, 4, 200, 300);
+    const QImage big(savedPictures().last());
+    QCOMPARE(big.size(), QSize(520, 48));
+    QVERIFY(!saveTestPicture(big, QStringLiteral("typed_text_big")).isEmpty());
+
+    // White space alone pastes nothing, finished or rendered straight.
+    const QStringList blanks{QStringLiteral("    "), QStringLiteral(" \n\t \n"), QStringLiteral("\u3000\u3000")};
+    for (const QString &blank : blanks) {
+        const QStringList pictures = savedPictures();
+        window->typingText(QStringLiteral("SimSun"), 16, blank, 100, 30, QStringLiteral("#252729"), 0, 0, 0, 0, 22,
+                           100, 150, true);
+        window->typeText(QStringLiteral("SimSun"), 16, blank, 100, 30, QStringLiteral("#252729"), 0, 0, 0, 0, 100,
+                         150);
+        QCOMPARE(savedPictures(), pictures);
+        QCOMPARE(window->typingTextElementId(), 0);
+    }
+
+}
+
+QTEST_MAIN(TestTypingText)
+#include "tst_typingtext.moc"
