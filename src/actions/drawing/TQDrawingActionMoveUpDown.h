@@ -23,4 +23,8 @@ public:
     int valueB = 0;
     bool standalone = false;
     int noAdjust = 0;
+    // The board's own scroll of whatever page it shows when the scroll is
+    // applied: a page turn queued before it must not be undone by the page
+    // that was shown when the scroll was asked for.
+    bool ofShownPage = false;
 };

@@ -170,7 +170,7 @@ void TQDrawManager::queueSave(int materialId, int pageIndex, int strokeId, int s
     queueAction(save);
 }
 
-void TQDrawManager::queueMoveUpDown(int materialId, int pageIndex, int canvasWidth, int canvasHeight, int topOffset,
+TQDrawingActionMoveUpDown *TQDrawManager::queueMoveUpDown(int materialId, int pageIndex, int canvasWidth, int canvasHeight, int topOffset,
                                     int secondOffset, int valueA, int valueB, bool standalone, int senderId)
 {
     auto *move = new TQDrawingActionMoveUpDown;
@@ -185,6 +185,7 @@ void TQDrawManager::queueMoveUpDown(int materialId, int pageIndex, int canvasWid
     move->standalone = standalone;
     move->senderId = senderId;
     queueAction(move);
+    return move;
 }
 
 void TQDrawManager::queueCleanPage(qint64 materialId, int pageIndex)

@@ -105,8 +105,10 @@ public:
     void queueDrawText(const TextRecord &record);
     void queueSave(int materialId, int pageIndex, int strokeId, int senderId);
     void queueRestoreCurrent(bool publish);
-    void queueMoveUpDown(int materialId, int pageIndex, int canvasWidth, int canvasHeight, int topOffset,
-                         int secondOffset, int valueA, int valueB, bool standalone, int senderId);
+    // Returns the queued scroll, which the queue owns.
+    TQDrawingActionMoveUpDown *queueMoveUpDown(int materialId, int pageIndex, int canvasWidth, int canvasHeight,
+                                               int topOffset, int secondOffset, int valueA, int valueB,
+                                               bool standalone, int senderId);
     void queueCleanPage(qint64 materialId, int pageIndex);
     // A cover board placed at (x, y) below the top offset, in pixels of the
     // given canvas; noClamp lets it leave the page (a closed board).

@@ -147,8 +147,10 @@ void TQDrawManager::updateTopOffset(int y, bool standalone)
     // Quarter units, as every drawing action carries them; kept in range.
     const auto quarter = [](double v) { return limitedInt(v * 4, INT_MIN, INT_MAX); };
     const int top = quarter(y);
-    queueMoveUpDown(mMaterialId, mPageIndex, quarter(int(mCanvasSize.width() * mZoom)),
-                    quarter(int(mCanvasSize.height() * mZoom)), top, top, 0, 0, standalone, user);
+    TQDrawingActionMoveUpDown *move =
+        queueMoveUpDown(mMaterialId, mPageIndex, quarter(int(mCanvasSize.width() * mZoom)),
+                        quarter(int(mCanvasSize.height() * mZoom)), top, top, 0, 0, standalone, user);
+    move->ofShownPage = true;
     queueSave(mMaterialId, mPageIndex, mStrokeMark, user);
 }
 
@@ -165,6 +167,10 @@ void TQDrawManager::internalDrawUpDown(TQDrawingActionMoveUpDown *action)
                             .arg(action->topOffset));
         delete action;
         return;
+    }
+    if (action->ofShownPage) {
+        action->materialId = mMaterialId;
+        action->pageIndex = mPageIndex;
     }
     const bool materialChanged = action->materialId != mMaterialId;
     CLog::print(QStringLiteral("pDrawUpDown=>mTopOffset=%1,totoal=%2,source=%3,delta=%4,deltaY=%5,height=%6,width=%7,"

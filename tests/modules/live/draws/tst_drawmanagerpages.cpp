@@ -186,6 +186,7 @@ private slots:
     void scrollFinishesTheShapeBeingDrawn();
     void undoAndRedo();
     void resizeRepublishesThePosition();
+    void resizeDuringATurnStaysOnTheNewPage();
     void contentBottom();
     void resizeGrowsTheContent();
 
@@ -690,6 +691,23 @@ void TestDrawManagerPages::resizeRepublishesThePosition()
     QCOMPARE(board.codesFrom(before), (std::vector<int>{5, 2}));
     QCOMPARE(board.lastSent<TQDrawingActionMoveUpDown>(5)->topOffset, 2000);
     QCOMPARE(board.f.manager.topOffset(), 500);
+}
+
+void TestDrawManagerPages::resizeDuringATurnStaysOnTheNewPage()
+{
+    // The window settles a resize while the teacher's turn still waits in
+    // the queue: the board's own scroll follows the page it then shows.
+    Board board;
+    board.f.manager.requestTurnPage(501, 0, 2, DrawManagerFixture::kTeacher);
+    board.f.manager.adjustVisibleSize(QSize(800, 512));
+    board.f.drain();
+    QCOMPARE(board.f.manager.pageIndex(), 2);
+    QCOMPARE(board.f.course.material()->mOngoingPageIndex, 2);
+    // No turn back to page 0 went out after the turn to page 2.
+    const auto *turn = board.lastSent<TQDrawingActionTurnPage>(4);
+    QVERIFY(turn);
+    QCOMPARE(turn->targetPage, 2);
+    QCOMPARE(board.lastSent<TQDrawingActionMoveUpDown>(5)->pageIndex, 2);
 }
 
 void TestDrawManagerPages::contentBottom()
