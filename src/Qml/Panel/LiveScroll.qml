@@ -16,7 +16,11 @@ Rectangle {
 
     color: trackArea.containsMouse ? "#401D2943" : "#301D2943"
 
+    // The board's reports do not move a thumb the teacher holds: one that
+    // arrives late from an earlier scroll would snatch it away mid-drag.
     function setyPos(yPos, totalHeight) {
+        if (thumbArea.pressed)
+            return
         thumb.y = yPos <= 0 || totalHeight <= 0 ? 0 : yPos * height / totalHeight
     }
 
@@ -73,6 +77,7 @@ Rectangle {
         color: "white"
 
         MouseArea {
+            id: thumbArea
             objectName: "thumbArea"
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor

@@ -382,12 +382,12 @@ void TestClassBoard::pageTurns()
     QCOMPARE(takeBoxes(), box.isEmpty() ? QStringList() : QStringList{box});
     // The turn is carried out and the student is told
     // ([sequence,4,material,page,...]); no student writes, so nobody's pen is
-    // withdrawn first. Refused turns leave the board where it was.
+    // withdrawn first. Refused turns leave the board where it was, and a
+    // carried-out turn is not undone by anything still queued.
     const int shownPage = pageChange.isEmpty() ? startPage : pageChange.at(1);
-    QTRY_VERIFY_WITH_TIMEOUT(!c.manager()->isTurnPending(), kBoardFollowMs);
-    if (pageChange.isEmpty()) {
-        QCOMPARE(c.manager()->pageIndex(), startPage);
-    } else {
+    QTRY_VERIFY_WITH_TIMEOUT(!c.manager()->isTurnPending() && c.manager()->queuedActionCount() == 0, kBoardFollowMs);
+    QCOMPARE(c.manager()->pageIndex(), shownPage);
+    if (!pageChange.isEmpty()) {
         const QRegularExpression turn(QStringLiteral("\\[-?\\d+,4,%1,%2,").arg(material).arg(shownPage));
         TQRealTimeManager *sender = c.window->context()->m_pRealTimeManager;
         QVERIFY(SimStudent::waitUntil([student, sender, &turn] {
@@ -569,6 +569,10 @@ void TestClassBoard::scrollBarAndButtons()
     QVERIFY(c.openHandout(0));
     QQuickView *view = c.window->quickView();
     QVERIFY(QTest::qWaitForWindowExposed(view));
+    // The start's notices are gone before the mouse is used: one closing
+    // mid-drag hands the activation around and the view drops the grab.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qWait(50);
     QQuickItem *page = view->rootObject();
     QQuickItem *bar = page->findChild<QQuickItem *>(QStringLiteral("liveScroll"));
     QQuickItem *thumb = page->findChild<QQuickItem *>(QStringLiteral("thumb"));
@@ -602,6 +606,7 @@ void TestClassBoard::scrollBarAndButtons()
     QCOMPARE(barPosition.last().at(0).toInt(), 0);
     QTRY_COMPARE(manager->topOffset(), 0);
     QCOMPARE(thumb->y(), 0.0);
+    QTRY_COMPARE(manager->queuedActionCount(), 0);
 
     // Dragging the thumb half way: the overview shows while it is held, and
     // the board scrolls there once it is let go; the bar is not told back.
