@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class CommonService;
@@ -486,4 +487,26 @@ public:
 
 private:
     std::vector<int> mSuspendedWritingUserIds;
+
+    // Class timers and the session snapshot.
+public:
+    // One status tick (a second of teaching): queues, writing flush,
+    // snapshots, rotation, statistics pushes and the automatic exits.
+    virtual void timedStatusCheck();
+    // Swaps students who stayed long enough in the video room of a big class
+    // for online students waiting outside it.
+    void rotateStudentInBigClass();
+    // Sends the students' pending duration records to the service.
+    void pushLiveStatistics();
+    void sendStudentDurations(const std::vector<std::string> &durations);
+    // Sends the stage-time spans of the class to the service.
+    void pushStageTimeSpans();
+    // Tells the students where the video-card player stands.
+    void composeVideoCardStatusAndSend();
+    // Tells the students the whole state of the class at once.
+    virtual void composeSessionStatusAndSend();
+    void startStatusTimer();
+    void stopStatusTimer();
+    // The last student-duration text sent to the service.
+    QString lastStudentDurationText() const { return mLastStudentDurationText; }
 };
