@@ -94,12 +94,12 @@ void tickAt(TQLiveBroadCastActivity *window, int n)
     window->timedStatusCheck();
 }
 
-// A live class that teaches, with its own status timer stopped so that the
-// test drives the ticks.
+// A live class that teaches, with its own status timer stopped (unless
+// told otherwise) so that the test drives the ticks.
 struct TimerClass
 {
     explicit TimerClass(int type = TQLiveBroadCastActivity::kLiveClass, const QJsonObject &detail = QJsonObject(),
-                        qint64 watcher = 0)
+                        qint64 watcher = 0, bool testDrivesTicks = true)
     {
         if (!harness.isReady())
             return;
@@ -110,8 +110,10 @@ struct TimerClass
         window = harness.open(type, QSize(1350, 800));
         if (!harness.waitForTeaching() || !window->drawManager())
             return;
-        window->stopStatusTimer();
-        course()->mSessionStatusDue = 0;
+        if (testDrivesTicks) {
+            window->stopStatusTimer();
+            course()->mSessionStatusDue = 0;
+        }
         ready = !watcher || student;
     }
 
@@ -512,17 +514,14 @@ void TestClassTimers::sessionSnapshot()
 
 void TestClassTimers::boardDrawingReachesAStudentByTheTick()
 {
-    ClassHarness harness;
-    QVERIFY(harness.isReady());
-    SimStudent *student = harness.addStudent(kWatcher);
-    QVERIFY(student);
-    TQLiveBroadCastActivity *window = harness.open(TQLiveBroadCastActivity::kLiveClass, QSize(1350, 800));
-    QVERIFY(harness.waitForTeaching());
-    QVERIFY(window->isStatusTimerActive());
+    TimerClass c(TQLiveBroadCastActivity::kLiveClass, QJsonObject(), kWatcher, false);
+    QVERIFY(c.ready);
+    QVERIFY(c.window->isStatusTimerActive());
+    SimStudent *student = c.student;
 
     // The class start's clear-all, then a line the teacher draws: nothing
     // here pumps the send queues, the running status tick does.
-    TQDrawManager *board = window->drawManager();
+    TQDrawManager *board = c.window->drawManager();
     board->drawLineAddPoint(100, 100, 0, currentTimeMillis());
     board->drawLineAddPoint(200, 150, 1, currentTimeMillis());
     board->drawLineAddPoint(300, 200, 2, currentTimeMillis());
