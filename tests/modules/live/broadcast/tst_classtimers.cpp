@@ -3,11 +3,11 @@
 // actions to simulated students): the status tick driven tick by tick on the
 // settable clock (the window's own one-second timer is stopped first, so no
 // test waits real seconds) with what each tick sent to a student and to the
-// service; who student rotation swaps; the empty-room exit with its shade and the close six post-delay
-// ticks later, the exit dropped when a student comes back, the class types
-// that never exit by an empty room and the rehearsal's exit; the session
-// snapshot as a student decodes it; and board drawing reaching a student by
-// the running tick alone.
+// service; who student rotation swaps; the empty-room exit with its shade
+// and the close six post-delay ticks later, the exit dropped when a student
+// comes back, the class types that never exit by an empty room and the
+// rehearsal's exit; the session snapshot as a student decodes it; and board
+// drawing reaching a student by the running tick alone.
 #include "ClassHarness.h"
 #include "SimStudent.h"
 #include "TestClock.h"
