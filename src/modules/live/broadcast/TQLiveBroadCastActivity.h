@@ -509,4 +509,30 @@ public:
     void stopStatusTimer();
     // The last student-duration text sent to the service.
     QString lastStudentDurationText() const { return mLastStudentDurationText; }
+
+    // Close and teardown.
+public:
+    // How often a close waiting for a modal box looks again.
+    static constexpr int kModalBoxPollMs = 100;
+
+    // A second sign-in of the account took the message channel: the window
+    // closes without asking, once no modal box is open any more.
+    void closeForKickout();
+    // Tells the service the teacher left the class, with the seconds since
+    // teaching started (0 before).
+    void reportOfflineToServer();
+    // Stops publishing the board of a big class.
+    void stopRtmpPublish();
+    // Wall-clock ms when teaching started; 0 before.
+    qint64 classStartTime() const { return mClassStartTime; }
+    bool hasQuit() const { return mQuitDone; }
+
+private:
+    // Closes the window from the event loop, after every modal box has gone;
+    // dropped when the window goes first.
+    void closeAfterModalBoxes();
+
+    qint64 mClassStartTime = 0;
+    // The close question is open.
+    bool mAskingToClose = false;
 };

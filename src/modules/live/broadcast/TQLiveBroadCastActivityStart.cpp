@@ -470,6 +470,8 @@ void TQLiveBroadCastActivity::startTeachingOrLearning()
     if (!m_pContext || m_pContext->teachingStarted)
         return;
     m_pContext->teachingStarted = true;
+    // The off-line report counts the class's seconds from here.
+    mClassStartTime = currentTimeMillis();
     CourseDetailBean *current = course();
     CLog::printf("TQLiveBroadCastActivity::startTeaching course type : %s",
                  current ? current->course_category_type.c_str() : "");
