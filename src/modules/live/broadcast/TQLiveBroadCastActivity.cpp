@@ -309,6 +309,15 @@ void TQLiveBroadCastActivity::stopRtmpPublish()
 
 void TQLiveBroadCastActivity::reportOfflineToServer()
 {
+    // The class's own length, not the wall clock: nothing before teaching.
+    const qint64 seconds =
+        mClassStartTime > 0 ? qMax<qint64>(0, (currentTimeMillis() - mClassStartTime) / 1000) : 0;
+    reportPresenceToServer(6, "get_off_line_class_windows", seconds);
+}
+
+void TQLiveBroadCastActivity::reportPresenceToServer(int feedbackType, const char *feedbackStr,
+                                                     qint64 secondsSinceClassStart)
+{
     if (!m_pBroadcastViewModel)
         return;
     CourseScheduleFeedback feedback;
@@ -317,11 +326,9 @@ void TQLiveBroadCastActivity::reportOfflineToServer()
     feedback.materialID = 0;
     feedback.pageNum = 0;
     feedback.targetUserID = LoginManager::getUserID().toStdString();
-    feedback.feedbackType = 6;
-    feedback.feedbackStr = "get_off_line_class_windows";
-    // The class's own length, not the wall clock: nothing before teaching.
-    feedback.timeIntervalSinceClassStart =
-        mClassStartTime > 0 ? qMax<qint64>(0, (currentTimeMillis() - mClassStartTime) / 1000) : 0;
+    feedback.feedbackType = feedbackType;
+    feedback.feedbackStr = feedbackStr;
+    feedback.timeIntervalSinceClassStart = secondsSinceClassStart;
     feedback.maxVideoIndex = 0;
     m_pBroadcastViewModel->sendFeedbackToServer(&feedback);
 }

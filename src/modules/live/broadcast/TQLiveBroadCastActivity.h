@@ -531,6 +531,8 @@ private:
     // Closes the window from the event loop, after every modal box has gone;
     // dropped when the window goes first.
     void closeAfterModalBoxes();
+    // The teacher's coming or going, told to the service.
+    void reportPresenceToServer(int feedbackType, const char *feedbackStr, qint64 secondsSinceClassStart);
 
     qint64 mClassStartTime = 0;
     // The close question is open.
