@@ -4,6 +4,7 @@
 #include "modules/live/videoprocess/TQCaptureVideoMainThread.h"
 
 #include <QJsonObject>
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <QTimer>
@@ -62,6 +63,8 @@ class TQPreviewView;
 class TQRecordVideoPlayerLayout;
 class TQShapeGeneric;
 class TQShapeImageBean;
+class TQStageTimeSpan;
+class TQStageTimeTracker;
 class TQShapeLayout;
 class TQShareScreenManager;
 class TQSignInCreateDialog;
@@ -507,8 +510,26 @@ public:
     virtual void composeSessionStatusAndSend();
     void startStatusTimer();
     void stopStatusTimer();
+    // The spans the schedule statistics report next; marks the records of
+    // students who left as reported, so they go this once more.
+    static QList<TQStageTimeSpan> collectStageTimeSpans(TQStageTimeTracker &tracker);
+
     // The last student-duration text sent to the service.
     QString lastStudentDurationText() const { return mLastStudentDurationText; }
+    // Seconds counted without anybody online (in steps of 10).
+    int emptyRoomSeconds() const { return mTimeAccEmptyRoom; }
+    bool isStatusTimerActive() const;
+    // For tests that drive the status tick themselves from a given tick on.
+    void setStatusTickCount(int ticks) { mTimeAcc = ticks; }
+
+    // The snapshot's version and the text by which the students tell a
+    // teacher's snapshot.
+    static constexpr int kSessionStatusVersion = 5;
+    static constexpr const char *kSessionStatusClientText = "2";
+    static constexpr qint64 kHandRaisedShownMs = 10000;
+    static constexpr int kEmptyRoomExitSeconds = 300;
+    // A student who dropped out this recently stays in the video room.
+    static constexpr qint64 kRotationOfflineGraceMs = 6000;
 
     // Close and teardown.
 public:
@@ -523,8 +544,6 @@ public:
     void reportOfflineToServer();
     // Stops publishing the board of a big class.
     void stopRtmpPublish();
-    // Wall-clock ms when teaching started; 0 before.
-    qint64 classStartTime() const { return mClassStartTime; }
     bool hasQuit() const { return mQuitDone; }
 
 private:

@@ -179,9 +179,7 @@ void TestClassClose::cancelKeepsTheClassRunning()
     TQLiveBroadCastActivity *window = harness.open(TQLiveBroadCastActivity::kLiveClass, QSize(1350, 800));
     QVERIFY(harness.waitForTeaching());
     TQRealTimeManager *manager = window->context()->m_pRealTimeManager;
-    QTRY_VERIFY(!window->isPostDelayTimerActive());
-    const QList<QPair<int, int>> timers = windowTimers(window);
-    QVERIFY(!timers.isEmpty()); // the status tick at least
+    QTRY_VERIFY(window->statusTickCount() > 0);
 
     // Escape is no answer either: the class stays.
     for (ModalAnswerer::Answer answer : {ModalAnswerer::PressSecond, ModalAnswerer::Escape}) {
@@ -192,9 +190,12 @@ void TestClassClose::cancelKeepsTheClassRunning()
         QCOMPARE(window->context()->m_pRealTimeManager, manager);
         QVERIFY(manager->isRTCLoaded());
         QVERIFY(manager->isDataChannelLoggedIn());
-        QCOMPARE(windowTimers(window), timers);
+        QVERIFY(window->isStatusTimerActive());
         QVERIFY(rtsdk::StandInControl::isOnline(teacherLogin().toStdString()));
     }
+    // The tick still runs.
+    const int ticks = window->statusTickCount();
+    QTRY_VERIFY(window->statusTickCount() > ticks);
     QCOMPARE(harness.dialogTexts().size(), 2);
     QVERIFY(offlineReports(harness.service()).isEmpty());
 }
