@@ -190,11 +190,13 @@ void TQLiveBroadCastActivity::timedStatusCheck()
 
 void TQLiveBroadCastActivity::rotateStudentInBigClass()
 {
-    CLog::print(QStringLiteral("TQLiveBroadCastActivity::rotateStudentInBigClass rotate student timeAcc %1").arg(mTimeAcc));
+    CLog::print(
+        QStringLiteral("TQLiveBroadCastActivity::rotateStudentInBigClass rotate student timeAcc %1").arg(mTimeAcc));
     CourseDetailBean *current = course();
     if (!current || !m_pUserListManager)
         return;
-    const std::vector<int> out = m_pUserListManager->usersInVideoRoomLongerThan(qint64(current->mRotationSeconds) * 1000);
+    const std::vector<int> out =
+        m_pUserListManager->usersInVideoRoomLongerThan(qint64(current->mRotationSeconds) * 1000);
     if (out.empty())
         return;
     const QList<CParticipantBean *> in = current->getOnlineStudentsNotOnStage();

@@ -184,6 +184,9 @@ void TestClassPage::assistantNail()
     f.emitSignal("disableAssistant_signal", Q_ARG(bool, false));
     QVERIFY(nail->isEnabled());
     f.settle();
+    // The board fit the class defers until teaching has begun is done first.
+    QVERIFY(f.harness.waitForTeaching());
+    QTRY_VERIFY(!f.window->isPostDelayTimerActive());
     const int before = f.consoleCount(QStringLiteral("check drawing layout"));
     f.click(nail);
     QVERIFY(!f.item("newMessageDot")->property("visible").toBool());

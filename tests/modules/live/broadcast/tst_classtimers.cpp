@@ -3,11 +3,11 @@
 // actions to simulated students): the status tick driven tick by tick on the
 // settable clock (the window's own one-second timer is stopped first, so no
 // test waits real seconds) with what each tick sent to a student and to the
-// service; the empty-room exit with its shade and the close six post-delay
-// ticks later, the exit dropped when a student comes back, the class types
-// that never exit by an empty room and the rehearsal's exit; the session
-// snapshot as a student decodes it; and board drawing reaching a student by
-// the running tick alone.
+// service; who student rotation swaps; the empty-room exit with its shade
+// and the close six post-delay ticks later, the exit dropped when a student
+// comes back, the class types that never exit by an empty room and the
+// rehearsal's exit; the session snapshot as a student decodes it; and board
+// drawing reaching a student by the running tick alone.
 #include "ClassHarness.h"
 #include "SimStudent.h"
 #include "TestClock.h"
@@ -94,12 +94,12 @@ void tickAt(TQLiveBroadCastActivity *window, int n)
     window->timedStatusCheck();
 }
 
-// A live class that teaches, with its own status timer stopped so that the
-// test drives the ticks.
+// A live class that teaches, with its own status timer stopped (unless
+// told otherwise) so that the test drives the ticks.
 struct TimerClass
 {
     explicit TimerClass(int type = TQLiveBroadCastActivity::kLiveClass, const QJsonObject &detail = QJsonObject(),
-                        qint64 watcher = 0)
+                        qint64 watcher = 0, bool testDrivesTicks = true)
     {
         if (!harness.isReady())
             return;
@@ -110,8 +110,10 @@ struct TimerClass
         window = harness.open(type, QSize(1350, 800));
         if (!harness.waitForTeaching() || !window->drawManager())
             return;
-        window->stopStatusTimer();
-        course()->mSessionStatusDue = 0;
+        if (testDrivesTicks) {
+            window->stopStatusTimer();
+            course()->mSessionStatusDue = 0;
+        }
         ready = !watcher || student;
     }
 
@@ -131,6 +133,8 @@ private slots:
     void tickSchedule_data();
     void tickSchedule();
     void pendingSnapshotsGoOnTheNextTicks();
+    void rotation_data();
+    void rotation();
     void emptyRoomExit();
     void droppedExitResetsItsCounters();
     void noEmptyRoomExitOutsideLiveClasses_data();
@@ -190,8 +194,8 @@ void TestClassTimers::tickSchedule()
     QVERIFY(SimStudent::waitUntil([&] { return actionsOf(*c.student, 164).size() == 1; }));
     QCOMPARE(actionsOf(*c.student, 109).size() - snapshotsBefore, snapshot ? 1 : 0);
 
-    QCOMPARE(log.messages().filter(QStringLiteral("rotateStudentInBigClass rotate student timeAcc %1").arg(tick)).size(),
-             rotation ? 1 : 0);
+    const QString rotated = QStringLiteral("rotateStudentInBigClass rotate student timeAcc %1").arg(tick);
+    QCOMPARE(log.messages().filter(rotated).size(), rotation ? 1 : 0);
 
     // The pushes left in this order and reach the service.
     QStringList sent;
@@ -228,6 +232,70 @@ void TestClassTimers::pendingSnapshotsGoOnTheNextTicks()
     QCOMPARE(c.window->getVideoCardPlayerLayout()->mStatusSendsOwed, 0);
     QVERIFY(SimStudent::waitUntil([&] { return actionsOf(*c.student, 164).size() == 2; }));
     QCOMPARE(actionsOf(*c.student, 109).size() - before, 2);
+}
+
+using Participants = std::function<void(CourseDetailBean &, qint64 now)>;
+Q_DECLARE_METATYPE(Participants)
+
+void TestClassTimers::rotation_data()
+{
+    QTest::addColumn<Participants>("setup");
+    // Who is in the video room afterwards, by id.
+    QTest::addColumn<QList<int>>("room");
+
+    const auto none = [](CourseDetailBean &, qint64) {};
+    QTest::newRow("the earliest stayer makes room") << Participants(none) << QList<int>{20002, 20003};
+    QTest::newRow("on stage stays")
+        << Participants([](CourseDetailBean &c, qint64) { c.getParticipant(20001)->mPickedForTalk = 1; })
+        << QList<int>{20001, 20003};
+    QTest::newRow("writing stays")
+        << Participants([](CourseDetailBean &c, qint64) { c.getParticipant(20001)->mWritingEnabled = true; })
+        << QList<int>{20001, 20003};
+    QTest::newRow("off line 6,000 ms ago stays")
+        << Participants([](CourseDetailBean &c, qint64 now) {
+               c.getParticipant(20001)->mTimeStampOfflineReported = now - 6000;
+           })
+        << QList<int>{20001, 20003};
+    QTest::newRow("off line 6,001 ms ago makes room")
+        << Participants([](CourseDetailBean &c, qint64 now) {
+               c.getParticipant(20001)->mTimeStampOfflineReported = now - 6001;
+           })
+        << QList<int>{20002, 20003};
+    QTest::newRow("nobody waiting")
+        << Participants([](CourseDetailBean &c, qint64) { c.getParticipant(20003)->mClassJoinedInData = false; })
+        << QList<int>{20001, 20002};
+}
+
+void TestClassTimers::rotation()
+{
+    QFETCH(Participants, setup);
+    QFETCH(QList<int>, room);
+
+    TimerClass c;
+    QVERIFY(c.ready);
+    CourseDetailBean &current = *course();
+    TQUserListManager &list = *c.window->userListManager();
+    // 小明 and 小红 entered the video room in this order five minutes ago;
+    // Leo is online outside it.
+    for (int id : {20001, 20002}) {
+        list.addRemoteUser(TQRemoteUser(id, "", false));
+        c.harness.clock().advance(1);
+    }
+    c.harness.clock().advance(current.mRotationSeconds * 1000);
+    current.getParticipant(20003)->mClassJoinedInData = true;
+    setup(current, c.harness.clock().now());
+    c.window->context()->participantsChanged = false;
+
+    c.window->rotateStudentInBigClass();
+
+    QList<int> inRoom;
+    for (int id : {20001, 20002, 20003})
+        if (list.hasRemoteUser(id))
+            inRoom << id;
+    QCOMPARE(inRoom, room);
+    const bool rotated = room.contains(20003);
+    QCOMPARE(current.mSessionStatusDue, rotated ? 1 : 0);
+    QCOMPARE(c.window->context()->participantsChanged, rotated);
 }
 
 void TestClassTimers::emptyRoomExit()
@@ -512,17 +580,14 @@ void TestClassTimers::sessionSnapshot()
 
 void TestClassTimers::boardDrawingReachesAStudentByTheTick()
 {
-    ClassHarness harness;
-    QVERIFY(harness.isReady());
-    SimStudent *student = harness.addStudent(kWatcher);
-    QVERIFY(student);
-    TQLiveBroadCastActivity *window = harness.open(TQLiveBroadCastActivity::kLiveClass, QSize(1350, 800));
-    QVERIFY(harness.waitForTeaching());
-    QVERIFY(window->isStatusTimerActive());
+    TimerClass c(TQLiveBroadCastActivity::kLiveClass, QJsonObject(), kWatcher, false);
+    QVERIFY(c.ready);
+    QVERIFY(c.window->isStatusTimerActive());
+    SimStudent *student = c.student;
 
     // The class start's clear-all, then a line the teacher draws: nothing
     // here pumps the send queues, the running status tick does.
-    TQDrawManager *board = window->drawManager();
+    TQDrawManager *board = c.window->drawManager();
     board->drawLineAddPoint(100, 100, 0, currentTimeMillis());
     board->drawLineAddPoint(200, 150, 1, currentTimeMillis());
     board->drawLineAddPoint(300, 200, 2, currentTimeMillis());
