@@ -191,7 +191,14 @@ bool ClassHarness::close()
 {
     if (!m_window)
         return false;
+    // The teacher leaves when the class asks; the question is the harness's
+    // doing, not the test's, and is not kept.
+    const ModalAnswerer::Answer answer = m_dialogs.answer();
+    const int seen = m_dialogTexts.size();
+    m_dialogs.setAnswer(ModalAnswerer::PressFirst);
     m_window->close();
+    m_dialogs.setAnswer(answer);
+    m_dialogTexts = m_dialogTexts.mid(0, seen);
     // The window deletes itself from the event loop.
     if (!QTest::qWaitFor([this] { return m_window.isNull(); })) {
         delete m_window.data();

@@ -55,7 +55,8 @@ public:
     TQLiveBroadCastActivity *open(int type = 0, const QSize &size = QSize(), bool shown = true);
     TQLiveBroadCastActivity *window() const { return m_window; }
     // Closes the window and waits until it is gone; true when it said
-    // closed() on the way.
+    // closed() on the way. The close question is answered "退出" and left
+    // out of dialogTexts().
     bool close();
 
     // A simulated student who entered the class's channels; null when the
@@ -64,6 +65,7 @@ public:
 
     // Every modal box and file chooser answers this way from now on.
     void answerDialogs(ModalAnswerer::Answer answer) { m_dialogs.setAnswer(answer); }
+    ModalAnswerer::Answer dialogAnswer() const { return m_dialogs.answer(); }
     // A file chooser picks this file; an empty path cancels it.
     void answerFileChoosers(const QString &path) { m_dialogs.setChosenFile(path); }
     // "title|text|button,button" of every box seen, in order.

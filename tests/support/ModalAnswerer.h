@@ -29,6 +29,7 @@ public:
     static bool parseAnswer(const QString &word, Answer *answer);
 
     void setAnswer(Answer answer) { m_answer = answer; }
+    Answer answer() const { return m_answer; }
     void setDeadline(int ms) { m_deadlineMs = ms; }
     void setChosenFile(const QString &path) { m_chosenFile = path; }
 

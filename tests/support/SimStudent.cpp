@@ -259,6 +259,7 @@ void SimStudent::addEvent(const QString &event)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mEvents << event;
+    mTimeline << event;
 }
 
 void SimStudent::receive(const char *senderId, const QByteArray &text, const QByteArray &raw, bool peer,
@@ -284,6 +285,7 @@ void SimStudent::receive(const char *senderId, const QByteArray &text, const QBy
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mEnvelopes << envelope;
+        mTimeline << QStringLiteral("envelope ") + envelope.tqMsg;
     }
     if (envelope.tqType == 6)
         collectPartition(envelope);
@@ -352,6 +354,12 @@ QStringList SimStudent::events() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
     return unsharedCopy(mEvents);
+}
+
+QStringList SimStudent::timeline() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return unsharedCopy(mTimeline);
 }
 
 bool SimStudent::waitForEnvelopes(int count, int timeoutMs) const

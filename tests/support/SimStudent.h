@@ -95,6 +95,9 @@ public:
     // "joined CH", "join failed CH C",
     // "member joined ID in CH", "member left ID in CH", "logout".
     QStringList events() const;
+    // Events and envelopes in the order they arrived: an event as events()
+    // words it, an envelope as "envelope " + its tqMsg.
+    QStringList timeline() const;
 
     bool waitForEnvelopes(int count, int timeoutMs = 5000) const;
     bool waitForImages(int count, int timeoutMs = 5000) const;
@@ -125,6 +128,7 @@ private:
     QList<Image> mImages;
     QStringList mRefused;
     QStringList mEvents;
+    QStringList mTimeline;
     // Slices of images still incomplete: (url, total) -> index -> bytes.
     QMap<QPair<QString, int>, QMap<int, QByteArray>> mSlices;
     QMap<QPair<QString, int>, QString> mTags;

@@ -3,6 +3,7 @@
 // closing a class, the browser pages and what closing the window keeps.
 #include "BrowserCatcher.h"
 #include "MainWindowProbe.h"
+#include "ModalAnswerer.h"
 #include "ServiceFixtures.h"
 #include "StandInService.h"
 #include "TestClock.h"
@@ -110,6 +111,8 @@ private:
 
     StandInService m_service;
     BrowserCatcher m_browser;
+    // The teacher leaves every class that asks.
+    ModalAnswerer m_dialogs{ModalAnswerer::PressFirst};
     QPointer<mainWindow> m_window;
 };
 
@@ -452,6 +455,7 @@ void TestMainWindow::openAndCloseClass()
     QCOMPARE(toastTexts(), QStringList{QStringLiteral("请先退出进行中课程")});
 
     live->close();
+    QCOMPARE(m_dialogs.lastText(), QStringLiteral("确定退出教室?"));
     QVERIFY(window->isVisible());
     QCOMPARE(window->liveWindow(), nullptr);
     QCOMPARE(window->cacheItemCount(), -1);

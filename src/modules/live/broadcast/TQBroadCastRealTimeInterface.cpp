@@ -18,6 +18,8 @@
 #include "utils/CLog.h"
 #include "utils/TimeUtils.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 namespace {
@@ -144,11 +146,15 @@ void TQBroadCastRealTimeInterface::logoutRtc()
 
 void TQBroadCastRealTimeInterface::onDataChannelKickout()
 {
-    if (TQLiveBroadCastActivity *window = methodService()->getActivity()) {
-        CDialogManager::oneButtonDialog(window, QStringLiteral("提示"), QStringLiteral("另外一台设备登录了您的账号在上课."),
-                                        QStringLiteral("退出"), 10);
-    }
+    QPointer<TQLiveBroadCastActivity> window = methodService()->getActivity();
+    if (!window)
+        return;
+    CDialogManager::oneButtonDialog(window, QStringLiteral("提示"), QStringLiteral("另外一台设备登录了您的账号在上课."),
+                                    QStringLiteral("退出"), 10);
     CLog::log(QStringLiteral("user Kickout"));
+    // The window may have quit while the box waited, and this adapter with it.
+    if (window && !window->hasQuit())
+        window->closeForKickout();
 }
 
 // Presence -----------------------------------------------------------------------------

@@ -43,6 +43,11 @@
 #include "modules/live/broadcast/TQBroadcastViewModel.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/broadcast/tempView.h"
+#include "base/dialog/CDialogManager.h"
+#include "modules/live/bean/CourseDetailBean.h"
+#include "modules/live/bean/CourseScheduleFeedback.h"
+#include "modules/live/bean/TQDataModelBean.h"
+#include "modules/login/LoginManager.h"
 #include "modules/live/communications/agora/TQAgoraAudioFrameObserver.h"
 #include "modules/live/communications/agora/TQTesselAudioFrameObserver.h"
 #include "modules/live/communications/TQRealTimeManager.h"
@@ -57,8 +62,10 @@
 #include "utils/InClassFlag.h"
 #include "utils/TimeUtils.h"
 
+#include <QApplication>
 #include <QBasicTimer>
 #include <QCloseEvent>
+#include <QPointer>
 #include <QTimerEvent>
 
 #include <cstdlib>
@@ -225,7 +232,106 @@ void TQLiveBroadCastActivity::logoutRtc()
 {
 }
 
-// Teardown -------------------------------------------------------------------
+// Close and teardown -----------------------------------------------------------
+
+void TQLiveBroadCastActivity::closeEvent(QCloseEvent *event)
+{
+    if (mQuitDone) {
+        event->accept();
+        return;
+    }
+    // Never inside a modal box: the code that opened it would go on with a
+    // window that quit under it. A close while the question is open, or an
+    // automatic exit while any box is open, closes once the boxes are gone.
+    if (mAskingToClose || (mExitClassTimes >= 0 && QApplication::activeModalWidget())) {
+        event->ignore();
+        if (mExitClassTimes >= 0)
+            closeAfterModalBoxes();
+        return;
+    }
+
+    if (mExitClassTimes < 0) {
+        QString text = QStringLiteral("确定退出教室?");
+        if (const CourseDetailBean *current = TQDataModelBean::m_pOngoingCourse) {
+            if (current->price_type == 3)
+                text = QStringLiteral("当前是口令大班课,不在教室期间学生将无法继续观看，确定退出教室吗？");
+            else if (current->price_type == 4)
+                text = QStringLiteral("当前是微信大班课,不在教室期间学生将无法继续观看，确定退出教室吗？");
+        }
+        QPointer<TQLiveBroadCastActivity> self(this);
+        mAskingToClose = true;
+        const int result =
+            CDialogManager::twoButtonDialog(this, QString(), text, QStringLiteral("退出"), QStringLiteral("取消"));
+        if (!self)
+            return;
+        mAskingToClose = false;
+        CLog::printf("TQLiveBroadCastActivity::closeEvent twoButtonDialog return %d", result);
+        // Only "退出" leaves; "取消" and a box closed without an answer keep the class.
+        if (result != 0 || mQuitDone) {
+            event->ignore();
+            return;
+        }
+    } else {
+        CLog::printf("TQLiveBroadCastActivity::closeEvent mExitClassTimes %d", mExitClassTimes);
+    }
+
+    if (mType == kRtmpBigClass)
+        stopRtmpPublish();
+    quit();
+    event->accept();
+}
+
+void TQLiveBroadCastActivity::closeForKickout()
+{
+    CLog::log(QStringLiteral("will close"), QStringLiteral("TQLiveBroadCastActivity::closeForKickout"));
+    mExitClassTimes = 0;
+    closeAfterModalBoxes();
+}
+
+void TQLiveBroadCastActivity::closeAfterModalBoxes()
+{
+    // The window as context: the call is dropped when the window goes first.
+    QTimer::singleShot(0, this, [this] {
+        if (mQuitDone)
+            return;
+        if (QApplication::activeModalWidget()) {
+            QTimer::singleShot(kModalBoxPollMs, this, [this] { closeAfterModalBoxes(); });
+            return;
+        }
+        close();
+    });
+}
+
+void TQLiveBroadCastActivity::stopRtmpPublish()
+{
+    RtmpPublisher::instance().StopThread();
+}
+
+void TQLiveBroadCastActivity::reportOfflineToServer()
+{
+    // The class's own length, not the wall clock: nothing before teaching.
+    const qint64 seconds =
+        mClassStartTime > 0 ? qMax<qint64>(0, (currentTimeMillis() - mClassStartTime) / 1000) : 0;
+    reportPresenceToServer(6, "get_off_line_class_windows", seconds);
+}
+
+void TQLiveBroadCastActivity::reportPresenceToServer(int feedbackType, const char *feedbackStr,
+                                                     qint64 secondsSinceClassStart)
+{
+    if (!m_pBroadcastViewModel)
+        return;
+    CourseScheduleFeedback feedback;
+    feedback.courseID = mCourseID;
+    feedback.courseScheduleID = mCourseScheduleID;
+    feedback.materialID = 0;
+    feedback.pageNum = 0;
+    feedback.targetUserID = LoginManager::getUserID().toStdString();
+    feedback.feedbackType = feedbackType;
+    feedback.feedbackStr = feedbackStr;
+    feedback.timeIntervalSinceClassStart = secondsSinceClassStart;
+    feedback.maxVideoIndex = 0;
+    m_pBroadcastViewModel->sendFeedbackToServer(&feedback);
+}
 
 void TQLiveBroadCastActivity::quit()
 {
@@ -234,6 +340,9 @@ void TQLiveBroadCastActivity::quit()
     if (m_pDrawLayout)
         m_pDrawLayout->setDrawingEnabled(false, std::string());
     CLog::printf("TQLiveBroadCastActivity::quit()");
+    pushLiveStatistics();
+    pushStageTimeSpans();
+    reportOfflineToServer();
     releaseLiveObjects();
     emit closed();
 }
@@ -268,11 +377,11 @@ void TQLiveBroadCastActivity::releaseLiveObjects()
     m_pUserListLayout = nullptr;
     m_pVideoPreview = nullptr;
 
-    mStatusTimerRunning = false;
+    stopStatusTimer();
     release(m_pStatusTimer);
 
-    release(m_pRandomSelectInterface);
     release(m_pOnsiteHomeworkLayout);
+    release(m_pRandomSelectInterface);
     release(m_pShapeLayout);
     release(m_pBrushSetting);
     release(m_pMaterialListLayout);
@@ -280,6 +389,8 @@ void TQLiveBroadCastActivity::releaseLiveObjects()
     release(m_pClassRotateSettingDialog);
     release(m_pTakePictureLayout);
 
+    if (m_pPostDelayTimer)
+        m_pPostDelayTimer->stop();
     release(m_pPostDelayTimer);
 
     release(m_pMaterialService);
@@ -294,10 +405,29 @@ void TQLiveBroadCastActivity::releaseLiveObjects()
     release(m_pTeachingAssistant);
 
     if (m_pContext) {
-        // The media engine calls the audio observers on its own thread
-        // until it has left; they are deleted below.
-        if (m_pContext->m_pRealTimeManager)
-            m_pContext->m_pRealTimeManager->leaveRTCManager();
+        TQRealTimeManager *manager = m_pContext->m_pRealTimeManager;
+        if (mConnectedOnce) {
+            if (CourseDetailBean *current = TQDataModelBean::m_pOngoingCourse)
+                current->clearTeacherMuted();
+            if (m_pMethodService) {
+                m_pMethodService->revokeAllStudentWriting();
+                m_pMethodService->allOffStage();
+                m_pMethodService->teacherOffStage();
+            }
+            if (manager) {
+                // The control queue sends one action per half second from the
+                // status tick, which is gone: what waits goes now, before the
+                // channels it would go through are left.
+                manager->flushPendingControlActions();
+                manager->leaveRTCManager();
+                manager->leaveDataChannelManager();
+            }
+            m_pContext->teachingStarted = false;
+        } else if (manager) {
+            // The media engine calls the audio observers on its own thread
+            // until it has left; they are deleted below.
+            manager->leaveRTCManager();
+        }
         release(m_pRealTimeInterface);
         // Its popover manager still points at the popover adapter below.
         release(m_pContext);
@@ -338,12 +468,6 @@ void TQLiveBroadCastActivity::releaseLiveObjects()
     release(m_pLiveInfoTimer);
     release(m_pCloseTimer);
     // The recorder is the window's child and goes with it.
-}
-
-void TQLiveBroadCastActivity::closeEvent(QCloseEvent *event)
-{
-    quit();
-    event->accept();
 }
 
 // Window events --------------------------------------------------------------

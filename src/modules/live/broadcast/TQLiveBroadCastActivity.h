@@ -530,4 +530,30 @@ public:
     static constexpr int kEmptyRoomExitSeconds = 300;
     // A student who dropped out this recently stays in the video room.
     static constexpr qint64 kRotationOfflineGraceMs = 6000;
+
+    // Close and teardown.
+public:
+    // How often a close waiting for a modal box looks again.
+    static constexpr int kModalBoxPollMs = 100;
+
+    // A second sign-in of the account took the message channel: the window
+    // closes without asking, once no modal box is open any more.
+    void closeForKickout();
+    // Tells the service the teacher left the class, with the seconds since
+    // teaching started (0 before).
+    void reportOfflineToServer();
+    // Stops publishing the board of a big class.
+    void stopRtmpPublish();
+    bool hasQuit() const { return mQuitDone; }
+
+private:
+    // Closes the window from the event loop, after every modal box has gone;
+    // dropped when the window goes first.
+    void closeAfterModalBoxes();
+    // The teacher's coming or going, told to the service.
+    void reportPresenceToServer(int feedbackType, const char *feedbackStr, qint64 secondsSinceClassStart);
+
+    qint64 mClassStartTime = 0;
+    // The close question is open.
+    bool mAskingToClose = false;
 };

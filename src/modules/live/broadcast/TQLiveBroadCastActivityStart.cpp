@@ -11,7 +11,6 @@
 #include "common/remoteconfig/LiveConfig.h"
 #include "modules/live/bean/CParticipantBean.h"
 #include "modules/live/bean/CourseDetailBean.h"
-#include "modules/live/bean/CourseScheduleFeedback.h"
 #include "modules/live/bean/MaterialDetailBean.h"
 #include "modules/live/TeachingAssistant/TQTeachingAssistant.h"
 #include "modules/live/bean/TQDataModelBean.h"
@@ -290,19 +289,7 @@ void TQLiveBroadCastActivity::resetCourseAndConnect()
 
 void TQLiveBroadCastActivity::reportOnlineToServer()
 {
-    if (!m_pBroadcastViewModel)
-        return;
-    CourseScheduleFeedback feedback;
-    feedback.courseID = mCourseID;
-    feedback.courseScheduleID = mCourseScheduleID;
-    feedback.materialID = 0;
-    feedback.pageNum = 0;
-    feedback.targetUserID = LoginManager::getUserID().toStdString();
-    feedback.feedbackType = 5;
-    feedback.feedbackStr = "get_on_line_class_windows";
-    feedback.timeIntervalSinceClassStart = 0;
-    feedback.maxVideoIndex = 0;
-    m_pBroadcastViewModel->sendFeedbackToServer(&feedback);
+    reportPresenceToServer(5, "get_on_line_class_windows", 0);
 }
 
 void TQLiveBroadCastActivity::beforeTeaching()
@@ -480,6 +467,8 @@ void TQLiveBroadCastActivity::startTeachingOrLearning()
     if (!m_pContext || m_pContext->teachingStarted)
         return;
     m_pContext->teachingStarted = true;
+    // The off-line report counts the class's seconds from here.
+    mClassStartTime = currentTimeMillis();
     CourseDetailBean *current = course();
     CLog::printf("TQLiveBroadCastActivity::startTeaching course type : %s",
                  current ? current->course_category_type.c_str() : "");

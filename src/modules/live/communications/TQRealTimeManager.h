@@ -131,6 +131,10 @@ public:
     void sendPendingPrivateMessages();
     void sendControlAction(TQAction *action);
     void sendPendingControlActions();
+    // Sends every queued control action at once, oldest first, each in its
+    // own envelope: for a class about to leave its channels, where what
+    // waits for the paced sends would never go.
+    void flushPendingControlActions();
     void sendActionImmediately(TQAction *action);
     void addDrawingAction(TQDrawingAction *action) override;
     void pauseDrawingSending(int seconds) override;

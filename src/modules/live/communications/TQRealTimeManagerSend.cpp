@@ -226,6 +226,18 @@ void TQRealTimeManager::sendPendingControlActions()
     }
 }
 
+void TQRealTimeManager::flushPendingControlActions()
+{
+    std::vector<TQAction *> pending;
+    pending.swap(m_controlQueue);
+    for (TQAction *action : pending) {
+        sendActions({action}, 1);
+        delete action;
+    }
+    if (!pending.empty())
+        m_lastControlSendMs = currentTimeMillis();
+}
+
 bool TQRealTimeManager::sendFirstControlAction(TQAction *action)
 {
     return sendIfSpaced(action, m_lastControlSendMs, m_controlIntervalMs - 10, 3);

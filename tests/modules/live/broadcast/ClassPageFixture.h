@@ -43,6 +43,7 @@ public:
         // The harness closes the window it opened.
         if (!window || window == harness.window())
             return;
+        harness.answerDialogs(ModalAnswerer::PressFirst);
         window->close();
         QTRY_VERIFY(!window);
     }

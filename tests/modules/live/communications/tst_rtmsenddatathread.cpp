@@ -3,7 +3,8 @@
 // and simulated students write down what really reaches them. Covers arrival
 // order, channel and peer routing for both SDK object sets, raw bytes, the
 // loss before any join, dropping after a stop, stopping before the SDK
-// objects are released, and the thread's re-arm for a new login.
+// objects are released, the leave that sends what is queued first, and the
+// thread's re-arm for a new login.
 
 #include "modules/live/communications/agora/rtm/TQRTMSendDataThread.h"
 
@@ -105,6 +106,7 @@ private slots:
     void lostBeforeAnyJoin();
     void droppedAfterStop();
     void stopWaitsBeforeRelease();
+    void leaveSendsWhatIsQueued();
     void rearmedForNewLogin();
 
 private:
@@ -294,6 +296,38 @@ void TestRTMSendDataThread::stopWaitsBeforeRelease()
     }
     // The records still queued at the stop were never sent.
     QVERIFY(receipts(*m_student).size() < 20);
+}
+
+void TestRTMSendDataThread::leaveSendsWhatIsQueued()
+{
+    // A class's last actions are queued just before it leaves: with every
+    // send stalling, most of them still wait when the leave asks the loop
+    // to end, and all of them go out, in order, before it has ended.
+    rtsdk::StandInControl::setSendStall(20);
+    TQRTMSendDataThread thread;
+    handTeacherTo(thread);
+    QStringList expected;
+    for (int i = 0; i < 10; ++i) {
+        thread.pushSendData(envelope(QStringLiteral("m%1").arg(i)), nullptr, 0, true, -1);
+        expected << receipt("678_rtm", kAgoraTeacher, QStringLiteral("m%1").arg(i));
+    }
+    thread.sendQueuedAndStop();
+    QVERIFY(thread.isFinished());
+    const size_t callsAtStop = rtsdk::StandInControl::calls().size();
+    rtsdk::StandInControl::setSendStall(0);
+    thread.pushSendData(envelope("after"), bytes({7}), 1, true, -1); // freed at once (ASan)
+    m_teacher->releaseService();
+    QVERIFY(rtsdk::StandInControl::waitIdle());
+    QCOMPARE(receipts(*m_student), expected);
+    const std::vector<rtsdk::CallRecord> calls = rtsdk::StandInControl::calls();
+    for (size_t i = callsAtStop; i < calls.size(); ++i)
+        QVERIFY2(!QString::fromStdString(calls[i].call).startsWith("sendMessage"), calls[i].call.c_str());
+
+    // A loop that never ran stops at once, and stays stopped.
+    TQRTMSendDataThread idle;
+    idle.sendQueuedAndStop();
+    idle.pushSendData(envelope("late"), nullptr, 0, true, -1);
+    QVERIFY(!idle.isRunning());
 }
 
 void TestRTMSendDataThread::rearmedForNewLogin()

@@ -274,10 +274,12 @@ void TestTopMenu::frozenMenuIgnoresAllButExit()
     QVERIFY(responses(log).isEmpty());
     QVERIFY(!page->findChild<QQuickItem *>(QStringLiteral("hoverPanelManager"))->isVisible());
 
-    // Leaving the class still works.
+    // Leaving the class still works, after the question.
     QPointer<TQLiveBroadCastActivity> guard(window);
+    harness.answerDialogs(ModalAnswerer::PressFirst);
     clickItem(view, exit);
     QTRY_VERIFY(guard.isNull());
+    QCOMPARE(harness.dialogTexts(), QStringList{QStringLiteral("|确定退出教室?|退出,取消")});
 }
 
 void TestTopMenu::pictureWithTheEraserCardOpen()

@@ -90,8 +90,9 @@ public:
 
     void leaveDataChannels() override
     {
-        // Waits for the loop: a message in flight never meets a released channel.
-        mSendThread->stopSendLoopAndWait();
+        // What was handed over goes out first; then the loop has ended, so a
+        // message in flight never meets a released channel.
+        mSendThread->sendQueuedAndStop();
         leaveAndRelease(mMainDataChannel, "mMainDataChannel");
         leaveAndRelease(mAltDataChannel, "mAltDataChannel");
         if (mRtmClient) {

@@ -75,12 +75,27 @@ void TQRTMSendDataThread::stopSendLoopAndWait()
     forgetRtmObjects();
 }
 
+void TQRTMSendDataThread::sendQueuedAndStop()
+{
+    {
+        std::lock_guard<std::mutex> lock(mQueueMutex);
+        // A loop that is not running has nothing queued: pushes start it.
+        if (isRunning())
+            mStopWhenSent = true;
+        else
+            mNeedStop = true;
+    }
+    waitForRun();
+    forgetRtmObjects();
+}
+
 void TQRTMSendDataThread::resetSendLoop()
 {
     stopSendLoopAndWait();
     dropQueued();
     std::lock_guard<std::mutex> lock(mQueueMutex);
     mNeedStop = false;
+    mStopWhenSent = false;
 }
 
 void TQRTMSendDataThread::run()
@@ -92,8 +107,11 @@ void TQRTMSendDataThread::run()
             TQRTMSendData *record = nullptr;
             {
                 std::lock_guard<std::mutex> lock(mQueueMutex);
-                if (mQueue.empty())
+                if (mQueue.empty()) {
+                    if (mStopWhenSent)
+                        mNeedStop = true;
                     break;
+                }
                 record = mQueue.front();
                 mQueue.pop_front();
             }

@@ -47,6 +47,10 @@ public:
     // are forgotten. Call it before leaving a channel or releasing the
     // service: nothing the loop might still use is released under it.
     void stopSendLoopAndWait();
+    // The same for a leave, but the loop first sends what is queued, so that
+    // the last actions of a class reach the channel it is leaving; pushes
+    // once it stopped are dropped.
+    void sendQueuedAndStop();
     // For a new login on the same channel: stops and waits, drops what the
     // earlier login left queued, forgets its SDK objects and clears the stop
     // flag, so the next push starts the loop again.
@@ -76,6 +80,8 @@ private:
     std::mutex mQueueMutex;
     std::deque<TQRTMSendData *> mQueue; // owns the records
     std::atomic<bool> mNeedStop{false};
+    // The loop stops once its queue is empty (under mQueueMutex).
+    bool mStopWhenSent = false;
     std::atomic<bool> mRunReturned{false};
     RtmObjects<agora::rtm::IRtmService, agora::rtm::IChannel> mAgora;   // not owned
     RtmObjects<tessel::rtm::IRtmService, tessel::rtm::IChannel> mTessel; // not owned
