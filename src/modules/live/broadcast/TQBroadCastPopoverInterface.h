@@ -22,4 +22,9 @@ public:
     // Logs the choice. Carrying the codes out belongs to the class's
     // interaction dispatcher, which this build does not have yet.
     void responseFromPopover(TQPopoverResponseData *response, int popoverType) override;
+
+    // The text with its white space simplified goes to the student, joins his
+    // conversation under the name "老师" and is shown in the teaching
+    // assistant. Blanks only, or a user id without a participant: nothing.
+    void sendPrivateMessage(std::string text, int userId) override;
 };
