@@ -567,6 +567,7 @@ void TestTeachingAssistant::privateReplyReachesTheStudent()
     QTRY_VERIFY(conversation->property("opened").toBool());
     const int before = conversation->property("count").toInt();
     QQuickItem *input = cls.pageItem("privateInput");
+    const qint64 sentAt = cls.harness.clock().now();
     input->setProperty("text", QStringLiteral("  第三题   再想想\t"));
     QVERIFY(QMetaObject::invokeMethod(input, "submit"));
 
@@ -589,6 +590,8 @@ void TestTeachingAssistant::privateReplyReachesTheStudent()
     // His record keeps it, so the conversation opened again shows it.
     QCOMPARE(participant->mArrayOfPrivateMessages.size(), kept + 1);
     QCOMPARE(participant->mArrayOfPrivateMessages.last()->mFromUserName, std::string("老师"));
+    // With its send time, not the time it is looked at again.
+    QCOMPARE(participant->mArrayOfPrivateMessages.last()->mReceivingTimeStamp, sentAt);
 
     // Blanks only, and an id that is no participant, send and show nothing.
     cls.harness.clock().advance(2000);
