@@ -78,6 +78,7 @@ Item {
     Component {
         id: handTip
         ItemLiveClassMessageTipsRaiseHand {
+            objectName: "raiseHandTip"
             unit: view.unit
             userID: parent.notice.userID
             userName: parent.notice.userName
@@ -87,6 +88,7 @@ Item {
     Component {
         id: messageTip
         ItemLiveClassMessageTipsPrivateMessage {
+            objectName: "privateMessageTip"
             unit: view.unit
             userID: parent.notice.userID
             userName: parent.notice.userName

@@ -9,7 +9,10 @@
 #include "modules/live/broadcast/TQBroadCastMethodService.h"
 #include "modules/live/broadcast/TQBroadcastViewModel.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
+#include "modules/live/broadcast/tempView.h"
 #include "modules/live/communications/binary/TQBinaryDownloadManager.h"
+#include "modules/live/material/TQLiveMaterialListLayout.h"
+#include "modules/live/popover/TQPopoverInterface.h"
 #include "modules/login/LoginManager.h"
 #include "utils/CDataHelper.h"
 #include "utils/CFileDownloader.h"
@@ -18,6 +21,7 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <QQmlContext>
 #include <QTimer>
 #include <QTimerEvent>
 
@@ -124,9 +128,11 @@ void TQTeachingAssistant::goToPrivateMessageToOne(long userID)
 
 void TQTeachingAssistant::sendPrivateMessage(long userID, QString message)
 {
-    // Sending belongs to the popover interface's dispatcher, which reports
-    // the sent message back through addPrivateMessage.
-    note(QStringLiteral("send private message to %1: %2").arg(userID).arg(message));
+    // The popover interface sends it and reports it back through
+    // addPrivateMessage.
+    TQLiveBroadCastActivity *window = activity();
+    if (TQPopoverInterface *popovers = window ? window->getPopoverInterface() : nullptr)
+        popovers->sendPrivateMessage(message.toUtf8().toStdString(), int(userID));
 }
 
 void TQTeachingAssistant::setCurrentPrivateMessageUserID(long userID)
@@ -138,7 +144,13 @@ void TQTeachingAssistant::setCurrentPrivateMessageUserID(long userID)
 
 void TQTeachingAssistant::addMaterialClicked()
 {
-    note(QStringLiteral("add material clicked"));
+    // The window publishes its material list to the class page only.
+    TQLiveBroadCastActivity *window = activity();
+    tempView *view = window ? window->quickView() : nullptr;
+    QObject *published =
+        view ? view->rootContext()->contextProperty(QStringLiteral("materialListLayout")).value<QObject *>() : nullptr;
+    if (auto *materialList = qobject_cast<TQLiveMaterialListLayout *>(published))
+        materialList->showMaterialList();
 }
 
 void TQTeachingAssistant::materialItemClicked(int materialID, int rawMaterialID, int lastPage)

@@ -25,4 +25,9 @@ public:
     // Brings the open popover of a student up to date; the student panel is
     // filled when shown and keeps nothing that could go stale yet.
     void refreshStudentPopover(long userId);
+
+    // The text with its white space simplified goes to the student, joins his
+    // conversation under the name "老师" and is shown in the teaching
+    // assistant. Blanks only, or a user id without a participant: nothing.
+    void sendPrivateMessage(std::string text, int userId) override;
 };

@@ -4,6 +4,9 @@
 #include "modules/coach/course/CourseService.h"
 #include "modules/coach/material/MaterialService.h"
 #include "modules/coach/material/TQLiveMaterialViewModel.h"
+#include "modules/live/bean/CourseDetailBean.h"
+#include "modules/live/bean/MaterialDetailBean.h"
+#include "modules/live/bean/TQDataModelBean.h"
 
 TQLiveMaterialListLayout::TQLiveMaterialListLayout(TQBroadCastMethodService *methodService,
                                                    TQLiveBroadCastContext *context)
@@ -25,4 +28,14 @@ void TQLiveMaterialListLayout::requestMaterialDetail(int materialID, int rawMate
                 [this](QJsonObject &reply) { emit httpAddMaterialDetail_signal(reply); });
     }
     mViewModel->requestMaterialDetail(materialID, rawMaterialID);
+}
+
+void TQLiveMaterialListLayout::showMaterialList()
+{
+    QJsonArray ids;
+    if (const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse)
+        for (const MaterialDetailBean *material : course->course_materials)
+            if (material)
+                ids.append(material->materialId);
+    emit showMaterialListLayout_signal(ids);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
 
@@ -26,8 +27,12 @@ public:
     // arrives as httpAddMaterialDetail_signal, a failure stays with the
     // view model.
     void requestMaterialDetail(int materialID, int rawMaterialID);
+    // Opens the chooser with the ids of the materials the course already
+    // has (in the course's order), which it shows as chosen.
+    void showMaterialList();
 
 signals:
+    void showMaterialListLayout_signal(QJsonArray jaMaterialIDs);
     // The detail of a material the teacher added to the class.
     void httpAddMaterialDetail_signal(QJsonObject joMaterialDetail);
 

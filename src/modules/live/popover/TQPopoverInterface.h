@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class TQPopoverResponseData;
 
 // How a popover panel hands the teacher's choice back to the class.
@@ -14,5 +16,12 @@ public:
     {
         (void)response;
         (void)popoverType;
+    }
+
+    // Sends the teacher's private message (UTF-8) to one student of the class.
+    virtual void sendPrivateMessage(std::string text, int userId)
+    {
+        (void)text;
+        (void)userId;
     }
 };

@@ -5,9 +5,13 @@
 // are delivered by hand, so no test waits out the 5 s timer). Then the panel
 // itself, TeachingAssistant.qml in a real QQuickView offscreen with a real
 // assistant behind it: unread counts, notices and the conversation, the range
-// buttons of notes and previews, and a picture of the panel.
+// buttons of notes and previews, and a picture of the panel. The class page's
+// own panel is driven too: a reply typed into a conversation reaches a
+// simulated student over the stand-in SDK, a raised hand's "查看 >" reaches
+// the student's popover, and "添加资料" opens the material list.
 #include "ClassHarness.h"
 #include "QmlScene.h"
+#include "SimStudent.h"
 #include "TestClock.h"
 #include "TestPictures.h"
 
@@ -18,6 +22,7 @@
 #include "modules/live/bean/TQDataModelBean.h"
 #include "modules/live/bean/TQInClassMessage.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
+#include "modules/live/broadcast/tempView.h"
 #include "modules/login/LoginManager.h"
 #include "platform/http/ApiPaths.h"
 
@@ -29,6 +34,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -62,6 +68,7 @@ struct OpenClass
     ClassHarness harness;
     TQLiveBroadCastActivity *window = nullptr;
     TQTeachingAssistant *assistant = nullptr;
+    std::map<qint64, SimStudent *> students; // the harness's
 
     OpenClass()
     {
@@ -85,6 +92,21 @@ struct OpenClass
     }
     // The course as a big class (teaching method 5) or not; the toasts and
     // the service's record of an earlier test are cleared.
+    // A simulated student in the class's channels, entered once.
+    SimStudent *student(qint64 uid)
+    {
+        auto known = students.find(uid);
+        if (known == students.end())
+            known = students.emplace(uid, harness.addStudent(uid)).first;
+        return known->second;
+    }
+    QQuickItem *page() const { return window->quickView()->rootObject(); }
+    QQuickItem *pageItem(const char *name) const { return page()->findChild<QQuickItem *>(QLatin1String(name)); }
+    void click(QQuickItem *item)
+    {
+        QTest::mouseClick(window->quickView(), Qt::LeftButton, Qt::NoModifier,
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
     void reset(bool bigClass)
     {
         qDeleteAll(window->findChildren<CToast *>());
@@ -123,6 +145,28 @@ QJsonObject material(int id, int pages)
     return QJsonObject{{"material_id", QString::number(id)}, {"raw_material_id", QString::number(id - 1000)},
                        {"material_name", QStringLiteral("讲义%1").arg(id)}, {"number_of_page", pages},
                        {"file_items", items}};
+}
+
+// "text>receiver" of the private messages (envelopes of type 2) a student got.
+QStringList privateTexts(const SimStudent &student)
+{
+    QStringList texts;
+    for (const SimStudent::Envelope &e : student.envelopes())
+        if (e.tqType == 2)
+            texts << QStringLiteral("%1>%2").arg(e.tqMsg).arg(e.tqRec);
+    return texts;
+}
+
+// Every item of that name in the visual tree below `under`.
+QList<QQuickItem *> itemsBelow(QQuickItem *under, const QString &name)
+{
+    QList<QQuickItem *> found;
+    for (QQuickItem *child : under->childItems()) {
+        if (child->objectName() == name)
+            found << child;
+        found << itemsBelow(child, name);
+    }
+    return found;
 }
 
 // Items a Repeater made are children of the visual tree only.
@@ -216,6 +260,9 @@ private slots:
     void discussionPollingSchedule();
     void sentDiscussionMessageRefreshesTheList();
     void discussionOutsideBigClassesIsOnlyLogged();
+    void raisedHandViewReachesTheStudent();
+    void addMaterialOpensTheMaterialList();
+    void privateReplyReachesTheStudent();
 
     void unreadCountsAndNotices();
     void rangeButtons_data();
@@ -447,6 +494,114 @@ void TestTeachingAssistant::discussionOutsideBigClassesIsOnlyLogged()
     QTest::qWait(TQTeachingAssistant::kRefreshAfterSendMs + 200);
     QCOMPARE(cls.harness.service().requestsTo(ApiPaths::kPubScheduleMessage).size(), 0);
     QCOMPARE(cls.harness.service().requestsTo(ApiPaths::kGetScheduleMessages).size(), 0);
+}
+
+void TestTeachingAssistant::raisedHandViewReachesTheStudent()
+{
+    OpenClass &cls = *openClass();
+    QVERIFY(cls.assistant);
+    CParticipantBean *student = TQDataModelBean::m_pOngoingCourse->getParticipant(kOtherStudent);
+    QVERIFY(student);
+    student->mTimeStampHandRaised = cls.harness.clock().now();
+    cls.assistant->addRaiseHandMessage(int(kOtherStudent), QStringLiteral("李华"), cls.harness.clock().now());
+
+    // The page's "私信" tab lists the hand; its "查看 >" goes where a click
+    // on the student's place in the list goes, which takes his hand down.
+    // A conversation an earlier test opened slides back first.
+    cls.pageItem("assistantTabs")->setProperty("focusValue", 2);
+    QQuickItem *conversation = cls.pageItem("conversation");
+    if (conversation->property("opened").toBool())
+        cls.click(cls.pageItem("backButton"));
+    QTRY_COMPARE(conversation->x(), conversation->width());
+    QQuickItem *tip = nullptr;
+    QTRY_VERIFY([&] {
+        for (QQuickItem *t : itemsBelow(cls.page(), QStringLiteral("raiseHandTip")))
+            if (t->property("userID").toString() == QString::number(kOtherStudent) && t->isVisible())
+                tip = t;
+        return tip != nullptr;
+    }());
+    QTest::qWait(50);
+    cls.click(tip);
+    QCOMPARE(student->mTimeStampHandRaised, qint64(0));
+}
+
+void TestTeachingAssistant::addMaterialOpensTheMaterialList()
+{
+    OpenClass &cls = *openClass();
+    QVERIFY(cls.assistant);
+    QObject *materialList =
+        cls.window->quickView()->rootContext()->contextProperty(QStringLiteral("materialListLayout")).value<QObject *>();
+    QVERIFY(materialList);
+    QSignalSpy opened(materialList, SIGNAL(showMaterialListLayout_signal(QJsonArray)));
+
+    // The "+" of the "课件" tab, clicked in the class page.
+    cls.pageItem("assistantTabs")->setProperty("focusValue", 3);
+    QQuickItem *add = cls.pageItem("addMaterialButton");
+    QVERIFY(add);
+    QTRY_VERIFY(add->isVisible());
+    QTest::qWait(50);
+    cls.click(add);
+    // The chooser learns which materials the course has already.
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().first().toJsonArray(), (QJsonArray{7001, 7002, 7003}));
+}
+
+void TestTeachingAssistant::privateReplyReachesTheStudent()
+{
+    OpenClass &cls = *openClass();
+    QVERIFY(cls.assistant);
+    SimStudent *student = cls.student(kStudent);
+    SimStudent *other = cls.student(kOtherStudent);
+    QVERIFY(student && other);
+    CParticipantBean *participant = TQDataModelBean::m_pOngoingCourse->getParticipant(kStudent);
+    QVERIFY(participant);
+    const int kept = participant->mArrayOfPrivateMessages.size();
+    QQuickItem *privateView = cls.pageItem("privateView");
+    const int notices = privateView->property("noticeCount").toInt();
+    QSignalSpy shown(cls.assistant, &TQTeachingAssistant::addPrivateMessage_signal);
+
+    // His conversation in the page, opened as his notice's "查看 >" does;
+    // the reply is typed and sent there.
+    cls.assistant->goToPrivateMessageToOne(kStudent);
+    QQuickItem *conversation = cls.pageItem("conversation");
+    QTRY_VERIFY(conversation->property("opened").toBool());
+    const int before = conversation->property("count").toInt();
+    QQuickItem *input = cls.pageItem("privateInput");
+    const qint64 sentAt = cls.harness.clock().now();
+    input->setProperty("text", QStringLiteral("  第三题   再想想\t"));
+    QVERIFY(QMetaObject::invokeMethod(input, "submit"));
+
+    // On the class channel, addressed to him, white space collapsed.
+    QVERIFY(SimStudent::waitUntil([&] { return !privateTexts(*student).isEmpty(); }));
+    QCOMPARE(privateTexts(*student), QStringList{QStringLiteral("第三题 再想想>%1").arg(kStudent)});
+    // The channel carries it to everyone; the address tells the students'
+    // clients whose it is.
+    QTRY_COMPARE(privateTexts(*other), privateTexts(*student));
+    QCOMPARE(input->property("text").toString(), QString());
+    // Shown as the teacher's, in his conversation, without a notice or toast.
+    QCOMPARE(shown.size(), 1);
+    const QJsonObject json = shown.first().first().toJsonObject();
+    QCOMPARE(json.value("userName").toString(), QStringLiteral("老师"));
+    QCOMPARE(json.value("userID").toString(), LoginManager::getUserID());
+    QCOMPARE(json.value("messageBody").toString(), QStringLiteral("第三题 再想想"));
+    QCOMPARE(conversation->property("count").toInt(), before + 1);
+    QCOMPARE(privateView->property("noticeCount").toInt(), notices);
+    QVERIFY(toastTexts(cls.window).isEmpty());
+    // His record keeps it, so the conversation opened again shows it.
+    QCOMPARE(participant->mArrayOfPrivateMessages.size(), kept + 1);
+    QCOMPARE(participant->mArrayOfPrivateMessages.last()->mFromUserName, std::string("老师"));
+    // With its send time, not the time it is looked at again.
+    QCOMPARE(participant->mArrayOfPrivateMessages.last()->mReceivingTimeStamp, sentAt);
+
+    // Blanks only, and an id that is no participant, send and show nothing.
+    cls.harness.clock().advance(2000);
+    cls.assistant->sendPrivateMessage(long(kStudent), QStringLiteral(" \t\n "));
+    cls.assistant->sendPrivateMessage(987654, QStringLiteral("你好"));
+    QTest::qWait(300);
+    QCOMPARE(privateTexts(*student).size(), 1);
+    QCOMPARE(privateTexts(*other).size(), 1);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(participant->mArrayOfPrivateMessages.size(), kept + 1);
 }
 
 // The panel --------------------------------------------------------------------

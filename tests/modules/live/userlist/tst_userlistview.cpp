@@ -115,13 +115,13 @@ public:
 // A live class of the harness with the six students, shown offscreen.
 struct ListFixture
 {
-    ListFixture()
+    explicit ListFixture(const QSize &windowSize = QSize(1350, 800))
     {
         registerQmlTypes();
         if (!harness.isReady())
             return;
         harness.setCourseDetail(courseWithSix(harness.fixtureCourseDetail()));
-        window = harness.open(TQLiveBroadCastActivity::kLiveClass, QSize(1350, 800));
+        window = harness.open(TQLiveBroadCastActivity::kLiveClass, windowSize);
         if (!QTest::qWaitForWindowExposed(window))
             return;
         // The window asks for the course once the board has a size. Where its
@@ -537,7 +537,9 @@ void TestUserListView::tilesShowTheStudentsVideo()
 {
     // Pictures, not OpenGL frames: the offscreen window draws in software.
     QVERIFY(GlobalConfig().setValue(QStringLiteral("video_widget_render_type"), QStringLiteral("1")));
-    ListFixture f;
+    // Below the teacher's camera, the bystander entry and the search, the
+    // room's second row of tiles needs a window taller than 800 pixels.
+    ListFixture f(QSize(1350, 1000));
     QVERIFY(f.ready);
     // The class start joined the media channel.
     TQRealTimeManager *realTime = f.window->context()->m_pRealTimeManager;
@@ -570,16 +572,17 @@ void TestUserListView::tilesShowTheStudentsVideo()
     for (QQuickItem *tile : tiles)
         f.videoOf(tile)->setProperty("isVideoMuted", false);
 
+    // A point outside the picture has no luma (QImage would answer a made-up value).
     auto lumaAt = [&](const QImage &shot, QQuickItem *tile) {
         const QPoint p = tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 3)).toPoint();
-        return qGray(shot.pixel(p));
+        return shot.rect().contains(p) ? qGray(shot.pixel(p)) : -1;
     };
+    for (QQuickItem *tile : tiles) {
+        const QPointF bottom = tile->mapToScene(QPointF(tile->width() / 2, tile->height()));
+        QVERIFY2(bottom.y() <= f.window->quickView()->height(), "a tile lies past the window's edge");
+    }
     // Each camera's flat picture, darkest first; the tile's own black until then.
     QImage shown;
-    // Known gap: since the class start joins the media channel itself, the
-    // tiles stay dark in picture mode; until that is found this step is
-    // expected to fail and ends the function.
-    QEXPECT_FAIL("", "tiles stay dark once the class start has joined the media channel", Abort);
     QTRY_VERIFY_WITH_TIMEOUT((shown = grabQuickView(f.window->quickView()), lumaAt(shown, tiles[0]) > 40
                               && lumaAt(shown, tiles[1]) > 40 && lumaAt(shown, tiles[2]) > 40),
                              8000);
