@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class TQPopoverResponseData;
 
 // How a popover panel hands the teacher's choice back to the class.
@@ -14,5 +16,13 @@ public:
     {
         (void)response;
         (void)popoverType;
+    }
+
+    // The teacher's camera or head picture: 30 camera on, 31 to 33 the
+    // picture at `profileImage` instead of the camera, 34 upload a picture.
+    virtual void teacherHeadClicked(int code, std::string profileImage)
+    {
+        (void)code;
+        (void)profileImage;
     }
 };

@@ -4,3 +4,12 @@ TQOnsiteHomeworkLayout::TQOnsiteHomeworkLayout(TQBroadCastMethodService *methodS
     : TQLiveClassAccess(methodService, context)
 {
 }
+
+void TQOnsiteHomeworkLayout::binaryUploaded(const QString &localFile, const QString &url)
+{
+    // An address this short is no upload.
+    if (url.size() < 2)
+        return;
+    mUploadedFile = localFile;
+    mUploadedUrl = url;
+}
