@@ -519,7 +519,8 @@ public:
     void setWorkArea(const QRect &area) { mWorkArea = area; }
     QRect workArea() const;
     // The first sizing against the work area, once the page knows the sizes
-    // around the board: minimum size, 80 % of the work area, centred.
+    // around the board: minimum size, and until the window is shown 80 % of
+    // the work area, centred.
     Q_INVOKABLE void contentSizeChange(int contentWidthMore, int contentHeightMore, int fontHeight);
     Q_INVOKABLE void topMenuHeightChanged(int height) { mTopMenuHeight = height; }
     Q_INVOKABLE void userListWidthChanged(int width) { mUserListWidth = width; }

@@ -76,10 +76,16 @@ void TQLiveBroadCastActivity::contentSizeChange(int contentWidthMore, int conten
     else
         setMinimumSize(mMinimumWidth, mMinimumHeight);
 
-    resize(std::max(minimumWidth(), int(workW * kInitialShare)), std::max(minimumHeight(), int(workH * kInitialShare)));
-    // Centred in the work area wherever it lies: below a top panel, or on
-    // a screen right of the first.
-    move(area.x() + (workW - width()) / 2, area.y() + (workH - height()) / 2);
+    // The page reports again whenever its top menu changes height; a window
+    // on the screen keeps the size and place the teacher gave it, and only
+    // its minimum follows.
+    if (!isVisible()) {
+        resize(std::max(minimumWidth(), int(workW * kInitialShare)),
+               std::max(minimumHeight(), int(workH * kInitialShare)));
+        // Centred in the work area wherever it lies: below a top panel, or
+        // on a screen right of the first.
+        move(area.x() + (workW - width()) / 2, area.y() + (workH - height()) / 2);
+    }
     drawAreaSizeChanged();
 }
 

@@ -84,6 +84,7 @@ private slots:
     void videoCardAreaShowsAndGoes();
     void rtmpDisconnectFromThePublishersThread();
     void pptSizeSetsTheAnimationArea();
+    void shownWindowKeepsItsPlace();
     void firstSizing_data();
     void firstSizing();
     void awardPanelFades();
@@ -321,6 +322,20 @@ void TestClassAdapters::pptSizeSetsTheAnimationArea()
     alone.pptPlayerTimeChanged(10, 20);
     alone.pptPlayerPaused(10);
     QCOMPARE(layout->pptPlayerHeight(), expected);
+}
+
+void TestClassAdapters::shownWindowKeepsItsPlace()
+{
+    TQLiveBroadCastActivity *window = teachingWindow();
+    QVERIFY(window);
+    window->setMinimumSize(0, 0);
+    window->setGeometry(40, 30, 1350, 800);
+    const QRect placed = window->geometry();
+    // The top menu grew: only the minimum follows.
+    window->setWorkArea(QRect(0, 0, 1920, 1040));
+    window->contentSizeChange(400, 100, 16);
+    QCOMPARE(window->minimumSize(), QSize(1360, 740));
+    QCOMPARE(window->geometry(), QRect(placed.topLeft(), QSize(1360, 800)));
 }
 
 void TestClassAdapters::firstSizing_data()

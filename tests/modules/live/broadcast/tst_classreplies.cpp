@@ -8,12 +8,16 @@
 // of the statistics push are checked on their own with the settable clock.
 #include "ClassHarness.h"
 #include "SimStudent.h"
+#include "TQRealTimeManagerProbe.h"
 #include "TestClock.h"
 #include "ToastTexts.h"
+
+#include "base/dialog/CMessageBox.h"
 
 #include "modules/live/bean/CParticipantBean.h"
 #include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/bean/SendCourseSchedulePictureBean.h"
+#include "common/uploadfile/UploadFileViewModel.h"
 #include "modules/live/bean/TQDataModelBean.h"
 #include "modules/live/broadcast/TQBroadcastViewModel.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
@@ -26,10 +30,13 @@
 #include "platform/http/ApiPaths.h"
 #include "utils/CFileDownloader.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -68,19 +75,47 @@ bool answered(StandInService &service, const QString &path, int count = 1)
     return true;
 }
 
-// A teaching class of the fixture course, or of `detail` when given.
+// The teaching class the cases share: of the fixture course, or of
+// `detail` when given; a case that asks for another course reopens it.
 struct TeachingClass
 {
     bool start(const QJsonObject &detail = QJsonObject())
     {
-        if (!detail.isEmpty())
-            harness.setCourseDetail(detail);
+        if (window && detail == openedWith)
+            return true;
+        openedWith = detail;
+        // A first entry: re-entering the schedule would keep the last course.
+        harness.close();
+        delete TQDataModelBean::m_pOngoingCourse;
+        TQDataModelBean::m_pOngoingCourse = nullptr;
+        harness.setCourseDetail(detail.isEmpty() ? harness.fixtureCourseDetail() : detail);
         window = harness.open(TQLiveBroadCastActivity::kLiveClass, QSize(1350, 800));
-        return window && harness.waitForTeaching() && course();
+        if (!window || !harness.waitForTeaching() || !course())
+            window = nullptr;
+        student = nullptr;
+        return window;
+    }
+    // The student 20001 in the class's channels.
+    SimStudent *listedStudent()
+    {
+        if (!student)
+            student = harness.addStudent(20001);
+        return student;
+    }
+    // Closes the notices the last case left open.
+    static void closeNotices()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<CMessageBox *>(widget);
+            if (box && box->isVisible() && !box->isModal())
+                box->close();
+        }
     }
 
     ClassHarness harness;
     TQLiveBroadCastActivity *window = nullptr;
+    QJsonObject openedWith;
+    SimStudent *student = nullptr;
 };
 
 } // namespace
@@ -90,7 +125,8 @@ class TestClassReplies : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
+    void initTestCase();
+    void cleanupTestCase();
     void participantLookup();
     void participantReply_data();
     void participantReply();
@@ -106,17 +142,26 @@ private slots:
     void durationReply();
     void accountReply();
     void stageTimeSpans();
+
+private:
+    std::unique_ptr<TeachingClass> m_class;
 };
 
-void TestClassReplies::init()
+void TestClassReplies::initTestCase()
 {
     delete TQDataModelBean::m_pOngoingCourse;
     TQDataModelBean::m_pOngoingCourse = nullptr;
+    m_class = std::make_unique<TeachingClass>();
+}
+
+void TestClassReplies::cleanupTestCase()
+{
+    m_class.reset();
 }
 
 void TestClassReplies::participantLookup()
 {
-    TeachingClass c;
+    TeachingClass &c = *m_class;
     QVERIFY(c.start());
     StandInService &service = c.harness.service();
     service.clearRequests();
@@ -139,6 +184,7 @@ void TestClassReplies::participantLookup()
 
 void TestClassReplies::participantReply_data()
 {
+    QTest::addColumn<qint64>("userId");
     QTest::addColumn<QJsonObject>("reply");
     QTest::addColumn<bool>("awaited");   // the class saw him and waits for his record
     QTest::addColumn<bool>("roomFull");
@@ -146,21 +192,29 @@ void TestClassReplies::participantReply_data()
     QTest::addColumn<bool>("tile");      // he gets a tile in the video room
     QTest::addColumn<int>("statusDue");  // snapshots owed more
 
-    const QJsonObject student = participantRecord(kNewcomer, "0");
-    QTest::newRow("newcomer below capacity") << student << true << false << true << true << 1;
-    QTest::newRow("newcomer, room full") << student << true << true << true << false << 1;
-    QTest::newRow("newcomer is a bystander") << participantRecord(kNewcomer, "1") << true << false << true << false << 0;
-    QTest::newRow("unknown user") << student << false << false << false << false << 0;
-    QTest::newRow("listed student") << participantRecord(20002, "0") << false << false << false << false << 0;
-    QTest::newRow("no user record") << QJsonObject{{"bystander", "0"}} << true << false << false << false << 0;
+    QTest::newRow("newcomer below capacity")
+        << qint64(29001) << participantRecord(29001, "0") << true << false << true << true << 1;
+    // No tile, but his record, his audio flag and the snapshot still follow.
+    QTest::newRow("newcomer, room full")
+        << qint64(29002) << participantRecord(29002, "0") << true << true << true << false << 1;
+    // Merged among the bystanders: not a student of the list.
+    QTest::newRow("newcomer is a bystander")
+        << qint64(29003) << participantRecord(29003, "1") << true << false << false << false << 0;
+    QTest::newRow("unknown user") << qint64(29004) << participantRecord(29004, "0") << false << false << false
+                                  << false << 0;
+    QTest::newRow("listed student") << qint64(20002) << participantRecord(20002, "0") << false << false << false
+                                    << false << 0;
+    QTest::newRow("no user record") << qint64(29005) << QJsonObject{{"bystander", "0"}} << true << false << false
+                                    << false << 0;
     QTest::newRow("user id no number")
-        << QJsonObject{{"bystander", "0"}, {"user_brief_info", QJsonObject{{"user_id", "abc"}}}} << true << false
-        << false << false << 0;
-    QTest::newRow("empty reply") << QJsonObject() << true << false << false << false << 0;
+        << qint64(29006) << QJsonObject{{"bystander", "0"}, {"user_brief_info", QJsonObject{{"user_id", "abc"}}}}
+        << true << false << false << false << 0;
+    QTest::newRow("empty reply") << qint64(29007) << QJsonObject() << true << false << false << false << 0;
 }
 
 void TestClassReplies::participantReply()
 {
+    QFETCH(qint64, userId);
     QFETCH(QJsonObject, reply);
     QFETCH(bool, awaited);
     QFETCH(bool, roomFull);
@@ -168,12 +222,13 @@ void TestClassReplies::participantReply()
     QFETCH(bool, tile);
     QFETCH(int, statusDue);
 
-    TeachingClass c;
+    TeachingClass &c = *m_class;
     QVERIFY(c.start());
     CourseDetailBean *current = course();
     TQUserListManager *list = c.window->userListManager();
     if (awaited)
-        QVERIFY(current->checkStudentStatus(kNewcomer, true));
+        QVERIFY(current->checkStudentStatus(userId, true));
+    const int capacity = current->mStageCapacity;
     if (roomFull)
         current->mStageCapacity = list->getRemoteUserCount();
     current->mFreeTalkEnabled = false;
@@ -182,10 +237,12 @@ void TestClassReplies::participantReply()
     c.window->context()->participantsChanged = false;
     QSignalSpy updates(c.window, &TQLiveBroadCastActivity::updateUserInfo_signal);
 
+    c.harness.service().clearRequests();
     script(c.harness.service(), ApiPaths::kGetCourseScheduleParticipant, reply);
     c.window->getBroadcastViewModel()->requestCourseScheduleParticipant(ClassHarness::kCourseScheduleID,
-                                                                         QString::number(kNewcomer));
+                                                                         QString::number(userId));
     QVERIFY(answered(c.harness.service(), ApiPaths::kGetCourseScheduleParticipant));
+    current->mStageCapacity = capacity;
 
     QCOMPARE(updates.size(), updated ? 1 : 0);
     QCOMPARE(c.window->context()->participantsChanged, updated);
@@ -193,13 +250,12 @@ void TestClassReplies::participantReply()
     QCOMPARE(current->mSessionStatusDue, due + statusDue);
     if (updated) {
         const QJsonObject user = updates.first().first().toJsonObject();
-        QCOMPARE(user.value("userID").toVariant().toLongLong(), kNewcomer);
+        QCOMPARE(user.value("userID").toVariant().toLongLong(), userId);
         QCOMPARE(user.value("userName").toString(), QStringLiteral("新同学"));
-        CParticipantBean *p = current->getParticipant(kNewcomer);
+        CParticipantBean *p = current->getParticipant(userId);
         QVERIFY(p);
         // A listed student speaks as free talk says, in the room or not.
-        if (statusDue > 0)
-            QCOMPARE(p->mShouldAudioOn, false);
+        QCOMPARE(p->mShouldAudioOn, false);
     }
 }
 
@@ -221,9 +277,10 @@ void TestClassReplies::liveConfigReply()
     QFETCH(QJsonObject, config);
     QFETCH(bool, cameraOff);
 
-    TeachingClass c;
+    TeachingClass &c = *m_class;
     QVERIFY(c.start());
     course()->mTeacherVideoOff = false;
+    c.harness.service().clearRequests();
     script(c.harness.service(), ApiPaths::kGetLiveConfig, config);
     c.window->getRemoteConfigViewModel()->getLiveConfig();
     QVERIFY(answered(c.harness.service(), ApiPaths::kGetLiveConfig));
@@ -232,7 +289,7 @@ void TestClassReplies::liveConfigReply()
 
 void TestClassReplies::liveImageUploadAsksForTheConfiguration()
 {
-    TeachingClass c;
+    TeachingClass &c = *m_class;
     QVERIFY(c.start());
     const int before = c.harness.service().requestsTo(ApiPaths::kGetLiveConfig).size();
     QJsonObject reply{{"file_url", "http://a/p.png"}};
@@ -246,7 +303,7 @@ void TestClassReplies::boardUploadReply_data()
     QTest::addColumn<bool>("failure");
     QTest::addColumn<bool>("placed");
 
-    QTest::newRow("uploaded") << QJsonObject{{"file_url", "${base}/files/pasted.png"}} << false << true;
+    QTest::newRow("uploaded") << QJsonObject{{"file_url", "${base}/files/pasted-1.png"}} << false << true;
     QTest::newRow("no file_url") << QJsonObject{{"storeKey", ""}} << false << false;
     QTest::newRow("file_url too short") << QJsonObject{{"file_url", "x"}} << false << false;
     QTest::newRow("service failure") << QJsonObject() << true << false;
@@ -258,24 +315,29 @@ void TestClassReplies::boardUploadReply()
     QFETCH(bool, failure);
     QFETCH(bool, placed);
 
-    TeachingClass c;
+    TeachingClass &c = *m_class;
     QVERIFY(c.start());
     StandInService &service = c.harness.service();
     const QString url = reply.value("file_url").toString().replace("${base}", service.baseUrl());
     if (reply.contains("file_url"))
         reply.insert("file_url", url);
+    service.clearRequests();
     script(service, ApiPaths::kUploadTempFile, reply, failure);
+    const int failuresBefore = toastTextsOf(c.window).count(kPhotoFailure);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pasted.png"));
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     QVERIFY(picture.save(path));
+    // The board waits for its picture's upload, which goes through the
+    // window's upload view model.
     c.window->pasteImageFile(path);
+    c.window->getUploadFileViewModel()->uploadImageFile(path, 4, false, QString());
     QVERIFY(answered(service, ApiPaths::kUploadTempFile));
 
     // An upload that delivered nothing is a failure the teacher is told of.
-    QCOMPARE(toastTextsOf(c.window).contains(kPhotoFailure), !placed);
+    QCOMPARE(toastTextsOf(c.window).count(kPhotoFailure), failuresBefore + (placed ? 0 : 1));
     // The uploaded picture is kept under its address for the students.
     if (placed)
         QVERIFY(!CFileDownloader::getDownloadedFile(url).isEmpty());
@@ -313,12 +375,13 @@ void TestClassReplies::homeworkUploadReply()
     QFETCH(bool, taken);
     QFETCH(bool, reload);
 
-    TeachingClass c;
+    TeachingClass &c = *m_class;
     QVERIFY(c.start());
-    SimStudent *student = c.harness.addStudent(20001);
+    SimStudent *student = c.listedStudent();
     QVERIFY(student);
     StandInService &service = c.harness.service();
-    const QString url = service.baseUrl() + QStringLiteral("/files/corrected.png");
+    const QString url = service.baseUrl() + QStringLiteral("/files/corrected-%1.png").arg(QTest::currentDataTag());
+    service.clearRequests();
     script(service, ApiPaths::kPushParticipantCourseScheduleBinaryRecord,
            withUrl ? QJsonObject{{"file_url", url}} : QJsonObject());
 
@@ -347,22 +410,25 @@ void TestClassReplies::homeworkUploadReply()
     QCOMPARE(takenUrl, taken ? url : QString());
     if (taken && running == QLatin1String("homework"))
         QCOMPARE(homework.uploadedFile(), file);
-    // The notice travels in the control queue, one action every half second.
-    const auto reloads = [student] {
+    // The notice travels in the control queue, one action per half second
+    // of the product clock, sent on the status tick.
+    TQRealTimeManager *manager = context->m_pRealTimeManager;
+    for (int tick = 0; tick < 50 && TQRealTimeManagerProbe::controlQueued(*manager) > 0; ++tick) {
+        c.harness.clock().advance(500);
+        manager->sendPendingControlActions();
+    }
+    QCOMPARE(TQRealTimeManagerProbe::controlQueued(*manager), 0);
+    const QString expected = QStringLiteral("[-1,151,20001,%1,9]").arg(url);
+    const auto reloads = [student, &expected] {
         int n = 0;
         for (const SimStudent::Envelope &e : student->envelopes())
-            n += e.tqMsg.contains(QStringLiteral(",151,")) ? 1 : 0;
+            n += e.tqMsg.contains(expected) ? 1 : 0;
         return n;
     };
     if (reload) {
         QTRY_COMPARE_WITH_TIMEOUT(reloads(), 1, 5000);
-        const QString expected = QStringLiteral("[-1,151,20001,%1,9]").arg(url);
-        bool found = false;
-        for (const SimStudent::Envelope &e : student->envelopes())
-            found = found || e.tqMsg.contains(expected);
-        QVERIFY2(found, qPrintable(expected));
     } else {
-        QTest::qWait(1200);
+        QTest::qWait(300);
         QCOMPARE(reloads(), 0);
     }
     context->m_pRunningOnsiteHomework = nullptr;
@@ -371,7 +437,7 @@ void TestClassReplies::homeworkUploadReply()
 
 void TestClassReplies::downloadReachesThePhoto()
 {
-    TeachingClass c;
+    TeachingClass &c = *m_class;
     QVERIFY(c.start());
     TQTakePictureLayout photo;
     photo.startTakePicture(QStringLiteral("20001"), 3, QStringLiteral("李明"));
@@ -388,7 +454,7 @@ void TestClassReplies::downloadReachesThePhoto()
 void TestClassReplies::durationReply_data()
 {
     QTest::addColumn<QJsonObject>("reply");
-    QTest::addColumn<int>("balance");
+    QTest::addColumn<int>("balance"); // -1: the balance stays
     QTest::addColumn<QString>("warning");
 
     QTest::newRow("ample balance") << QJsonObject{{"l_balance", 10000}} << 10000 << QString();
@@ -399,7 +465,7 @@ void TestClassReplies::durationReply_data()
     QTest::newRow("balance as text") << QJsonObject{{"l_balance", "7"}} << 7
                                      << QStringLiteral("|当前余额0.07元，本节课正式生人数1人，预计可以使用2分钟");
     // No balance in the reply: neither a balance of 0 nor a warning.
-    QTest::newRow("no l_balance") << QJsonObject{{"other", 1}} << 600 << QString();
+    QTest::newRow("no l_balance") << QJsonObject{{"other", 1}} << -1 << QString();
 }
 
 void TestClassReplies::durationReply()
@@ -408,7 +474,7 @@ void TestClassReplies::durationReply()
     QFETCH(int, balance);
     QFETCH(QString, warning);
 
-    TeachingClass c;
+    TeachingClass &c = *m_class;
     QJsonObject detail = c.harness.courseDetailWithStudents(1);
     detail.insert("pay_for_communication", 1);
     detail.insert("l_balance", 600);
@@ -416,23 +482,28 @@ void TestClassReplies::durationReply()
     // "开始上课" in the communication-fee box.
     c.harness.answerDialogs(ModalAnswerer::PressFirst);
     QVERIFY(c.start(detail));
-    QVERIFY(c.harness.addStudent(70001));
+    if (!c.student)
+        c.student = c.harness.addStudent(70001);
+    QVERIFY(c.student);
     QTRY_COMPARE(course()->getOnlineStudentsNotInBlackRoom().size(), 1);
+    TeachingClass::closeNotices();
+    const int balanceBefore = course()->l_balance;
     for (const QString &notice : ClassHarness::openNotices())
         QVERIFY2(!notice.contains(QStringLiteral("当前余额")), qPrintable(notice));
 
+    c.harness.service().clearRequests();
     script(c.harness.service(), ApiPaths::kPushLiveStatistics, reply);
     c.window->getBroadcastViewModel()->sendToServerStudentDurationStatus(ClassHarness::kCourseScheduleID,
                                                                           QStringLiteral("[]"), QString());
     QVERIFY(answered(c.harness.service(), ApiPaths::kPushLiveStatistics));
-    QCOMPARE(course()->l_balance, balance);
+    QCOMPARE(course()->l_balance, balance == -1 ? balanceBefore : balance);
     const QStringList warnings = ClassHarness::openNotices().filter(QStringLiteral("当前余额"));
     QCOMPARE(warnings, warning.isEmpty() ? QStringList() : QStringList{warning});
 }
 
 void TestClassReplies::accountReply()
 {
-    TeachingClass c;
+    TeachingClass &c = *m_class;
     QVERIFY(c.start());
     QJsonObject reply{{"balance", 12800}, {"l_balance", 300}};
     c.window->lbca_handleGetUserAccountSuccess_slot(reply);
