@@ -35,6 +35,8 @@
 #include <QFileInfo>
 #include <QQuickItem>
 #include <QQmlContext>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QQuickView>
 #include <QThread>
 #include <QtTest>
@@ -84,9 +86,13 @@ private slots:
     void videoCardAreaShowsAndGoes();
     void rtmpDisconnectFromThePublishersThread();
     void pptSizeSetsTheAnimationArea();
+    void sizeReportsSetTheMinimumOnce();
+    void fileChooser_data();
+    void fileChooser();
     void shownWindowKeepsItsPlace();
     void firstSizing_data();
     void firstSizing();
+    void drawAreaBeforeTeachingWaits();
     void awardPanelFades();
 
 private:
@@ -324,6 +330,57 @@ void TestClassAdapters::pptSizeSetsTheAnimationArea()
     QCOMPARE(layout->pptPlayerHeight(), expected);
 }
 
+void TestClassAdapters::sizeReportsSetTheMinimumOnce()
+{
+    TQLiveBroadCastActivity *window = teachingWindow();
+    QVERIFY(window);
+    window->setMinimumSize(0, 0);
+    QQuickItem *board = window->quickView()->rootObject()->findChild<QQuickItem *>(QStringLiteral("drawLayout"));
+    QVERIFY(board);
+    // Until all three sizes are known nothing is derived.
+    window->topMenuHeightChanged(50);
+    window->userListWidthChanged(200);
+    window->drawAreaSizeChanged();
+    QCOMPARE(window->minimumSize(), QSize(0, 0));
+    window->teachingAssistaneWidthChanged(300);
+    window->drawAreaSizeChanged();
+    const QSize derived(int(board->width()) + 200 + 300 + 4, int(board->height()) + 50 + 4);
+    QCOMPARE(window->minimumSize(), derived);
+    // Once per window.
+    window->userListWidthChanged(400);
+    window->drawAreaSizeChanged();
+    QCOMPARE(window->minimumSize(), derived);
+    window->setMinimumSize(0, 0);
+}
+
+void TestClassAdapters::fileChooser_data()
+{
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("a video") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestClassAdapters::fileChooser()
+{
+    QFETCH(bool, chosen);
+    TQLiveBroadCastActivity *window = teachingWindow();
+    QVERIFY(window);
+    QTemporaryDir dir;
+    const QString video = dir.filePath(QStringLiteral("lesson.mp4"));
+    QFile file(video);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QSignalSpy spy(window, &TQLiveBroadCastActivity::setFile_signal);
+    m_harness->answerDialogs(ModalAnswerer::PressFirst);
+    m_harness->answerFileChoosers(chosen ? video : QString());
+    window->getFile();
+    QStringList files;
+    for (const QList<QVariant> &args : spy)
+        files << args.first().toString();
+    QCOMPARE(files, chosen ? QStringList{video} : QStringList());
+    QVERIFY(m_harness->dialogTexts().last().startsWith(QStringLiteral("选择文件|视频 (*.mp4)")));
+}
+
 void TestClassAdapters::shownWindowKeepsItsPlace()
 {
     TQLiveBroadCastActivity *window = teachingWindow();
@@ -377,6 +434,16 @@ void TestClassAdapters::firstSizing()
     QCOMPARE(window->contentMinimumSize(), QSize(content.width() + 60 * fontHeight, content.height() + 40 * fontHeight));
     QCOMPARE(window->minimumSize(), minimum);
     QCOMPARE(window->geometry(), geometry);
+}
+
+void TestClassAdapters::drawAreaBeforeTeachingWaits()
+{
+    // The unshown class of the sizing cases has no board yet.
+    QVERIFY(m_window && !m_window->isVisible() && !m_window->getDrawLayout());
+    QSignalSpy resizes(m_window, &TQLiveBroadCastActivity::resize_signal);
+    m_window->drawAreaSizeChanged();
+    QCOMPARE(resizes.size(), 0);
+    QVERIFY(m_window->isPostDelayTimerActive());
 }
 
 void TestClassAdapters::awardPanelFades()
