@@ -86,7 +86,10 @@ void TQLiveBroadCastActivity::contentSizeChange(int contentWidthMore, int conten
         // on a screen right of the first.
         move(area.x() + (workW - width()) / 2, area.y() + (workH - height()) / 2);
     }
-    drawAreaSizeChanged();
+    // Before the board exists its set-up and the teaching start lay it
+    // out; no retry is armed for it.
+    if (m_pDrawLayout)
+        drawAreaSizeChanged();
 }
 
 bool TQLiveBroadCastActivity::layOutBoardForDrawArea()
