@@ -199,7 +199,8 @@ Item {
 
             Panel.AwardPanel {
                 objectName: "awardPanel"
-                visible: false
+                textHeight: root.normalTextHeight
+                z: 300
             }
         }
 

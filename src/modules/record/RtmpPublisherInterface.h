@@ -6,4 +6,8 @@ class RtmpPublisherInterface
 {
 public:
     virtual ~RtmpPublisherInterface() = default;
+
+    // The stream broke and wants a reconnection. The owner must not touch
+    // GUI-thread state here; it hands the request over.
+    virtual void handleRtmpDisconnect() {}
 };

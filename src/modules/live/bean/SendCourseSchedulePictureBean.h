@@ -22,4 +22,6 @@ struct SendCourseSchedulePictureBean
     std::string fileUrl;
     // Whether the student is left without a notice to reload.
     bool silent = false;
+    // The student the picture is about; not sent.
+    int userID = 0;
 };

@@ -522,8 +522,7 @@ void TQLiveBroadCastActivity::drawAreaSizeChanged()
 {
     CLog::log(QStringLiteral("check drawing layout %1").arg(quintptr(m_pDrawLayoutItem), 0, 16),
               QStringLiteral("TQLiveBroadCastActivity::drawAreaSizeChanged "));
-    if (m_pDrawLayout && m_pContext && m_pContext->teachingStarted) {
-        adjustDrawLayout();
+    if (layOutBoardForDrawArea()) {
         mNeedDeferRedraw = false;
         emit resize_signal(width(), height(), true);
         return;
@@ -597,32 +596,6 @@ void TQLiveBroadCastActivity::onCaptureFrame(char *data, int size, qlonglong fra
 
 // Replies --------------------------------------------------------------------
 
-void TQLiveBroadCastActivity::lbca_handleBinaryDownloaded_slot(QString fileUrl)
-{
-    Q_UNUSED(fileUrl)
-}
-
-void TQLiveBroadCastActivity::lbca_handleRequestCourseScheduleParticipantSuccess_slot(QJsonObject &reply)
-{
-    Q_UNUSED(reply)
-}
-
-void TQLiveBroadCastActivity::lbca_handleSendStudentsDurationSuccess_slot(QJsonObject &reply)
-{
-    Q_UNUSED(reply)
-}
-
-void TQLiveBroadCastActivity::lbca_handleSendStudentsDurationFailure_slot(Failure &f)
-{
-    Q_UNUSED(f)
-}
-
-void TQLiveBroadCastActivity::lbca_handleHomeworkImageUploaded_slot(SendCourseSchedulePictureBean *bean)
-{
-    // The receiver owns the bean.
-    delete bean;
-}
-
 void TQLiveBroadCastActivity::lbca_onGetRtmpUrl(QString url)
 {
     Q_UNUSED(url)
@@ -633,29 +606,9 @@ void TQLiveBroadCastActivity::lbca_onGetRtmpUrlFailed(Failure &f)
     Q_UNUSED(f)
 }
 
-void TQLiveBroadCastActivity::lbca_handleUploadFileSuccess_slot(QJsonObject &reply)
-{
-    Q_UNUSED(reply)
-}
-
-void TQLiveBroadCastActivity::lbca_handleUploadFileFailure_slot(Failure &f)
-{
-    Q_UNUSED(f)
-}
-
-void TQLiveBroadCastActivity::lbca_handelUploadLiveImageSuccess_slot(QJsonObject &reply)
-{
-    Q_UNUSED(reply)
-}
-
 void TQLiveBroadCastActivity::lbca_handelUploadMomentImageSuccess_slot(QString fileUrl)
 {
     Q_UNUSED(fileUrl)
-}
-
-void TQLiveBroadCastActivity::lbca_handleGetLiveConfigSuccess_slot(QJsonObject &reply)
-{
-    Q_UNUSED(reply)
 }
 
 void TQLiveBroadCastActivity::lbca_rtmpPublisherDisconnect_slot()

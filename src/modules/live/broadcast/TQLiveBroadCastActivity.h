@@ -1,13 +1,16 @@
 #pragma once
 
 #include "modules/live/broadcast/TQLiveStreamInfo.h"
+#include "modules/live/broadcast/TQStageTimeSpan.h"
 #include "modules/live/videoprocess/TQCaptureVideoMainThread.h"
 
 #include <QJsonObject>
 #include <QList>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QTimer>
+#include <QVariant>
 #include <QWidget>
 
 #include <functional>
@@ -67,6 +70,7 @@ class TQStageTimeSpan;
 class TQStageTimeTracker;
 class TQShapeLayout;
 class TQShareScreenManager;
+class TQStageTimeTracker;
 class TQSignInCreateDialog;
 class TQSignInRunningDialog;
 class TQTakePictureInterface;
@@ -510,9 +514,6 @@ public:
     virtual void composeSessionStatusAndSend();
     void startStatusTimer();
     void stopStatusTimer();
-    // The spans the schedule statistics report next; marks the records of
-    // students who left as reported, so they go this once more.
-    static QList<TQStageTimeSpan> collectStageTimeSpans(TQStageTimeTracker &tracker);
 
     // The last student-duration text sent to the service.
     QString lastStudentDurationText() const { return mLastStudentDurationText; }
@@ -556,4 +557,65 @@ private:
     qint64 mClassStartTime = 0;
     // The close question is open.
     bool mAskingToClose = false;
+
+    // Server replies in class.
+public:
+    // The participant's summary when the course knows him; otherwise the
+    // service is asked and {} answered (the reply reaches
+    // lbca_handleRequestCourseScheduleParticipantSuccess_slot).
+    Q_INVOKABLE QJsonObject requestCourseScheduleParticipant(long userID);
+    // The spans the statistics push sends: every record not reported yet,
+    // an open one up to now; a closed record is marked reported on the way.
+    static QList<TQStageTimeSpan> collectStageTimeSpans(TQStageTimeTracker &tracker);
+    // The publisher's thread asks for a reconnection: only emits
+    // rtmpPublisherDisconnect_signal, which reaches the window queued.
+    void handleRtmpDicsconnected();
+    TQBroadCastDrawDataSourceInterface *getDrawDataSource() const { return m_pDrawDataSource; }
+    TQBroadCastRtmpPublisherInterface *getRtmpPublisherInterface() const { return m_pRtmpPublisherInterface; }
+    RemoteConfigViewModel *getRemoteConfigViewModel() const { return m_pRemoteConfigViewModel; }
+    UploadFileViewModel *getUploadFileViewModel() const { return m_pUploadFileViewModel; }
+
+public slots:
+    void lbca_handleGetUserAccountSuccess_slot(QJsonObject &reply);
+
+    // Class window size and small page operations.
+public:
+    // The work area the window sizes itself in: the available geometry of
+    // the window's screen unless set (an empty rectangle goes back to it).
+    void setWorkArea(const QRect &area) { mWorkArea = area; }
+    QRect workArea() const;
+    // The first sizing against the work area, once the page knows the sizes
+    // around the board: minimum size, and until the window is shown 80 % of
+    // the work area, centred.
+    Q_INVOKABLE void contentSizeChange(int contentWidthMore, int contentHeightMore, int fontHeight);
+    Q_INVOKABLE void topMenuHeightChanged(int height) { mTopMenuHeight = height; }
+    Q_INVOKABLE void userListWidthChanged(int width) { mUserListWidth = width; }
+    Q_INVOKABLE void teachingAssistaneWidthChanged(int width) { mTeachingAssistantWidth = width; }
+    // The student list's icons open their popovers.
+    virtual void teacherIconClicked();
+    Q_INVOKABLE virtual void studentIconClicked(long userID);
+    Q_INVOKABLE void blackRoomIconClicked() {}
+    Q_INVOKABLE void bystanderIconClicked() {}
+    // The award animation of the class page.
+    virtual void showAward(long userID, QString userName);
+    Q_INVOKABLE void getFile();
+    Q_INVOKABLE void checkVariant(QVariant val);
+    Q_INVOKABLE void testFromQml();
+    // The minimum size contentSizeChange computed (without the frame).
+    QSize contentMinimumSize() const { return QSize(mMinimumWidth, mMinimumHeight); }
+
+private:
+    // Lays the board out for the draw area's size once the board exists
+    // and teaching has started; false (nothing done) before.
+    bool layOutBoardForDrawArea();
+    // The minimum size from the reported sizes, once per window.
+    void deriveMinimumSize(int boardWidth, int boardHeight);
+
+    QRect mWorkArea;
+    int mTopMenuHeight = 0;
+    int mUserListWidth = 0;
+    int mTeachingAssistantWidth = 0;
+    bool mMinimumSizeDerived = false;
+    int mMinimumWidth = 0;
+    int mMinimumHeight = 0;
 };

@@ -261,24 +261,6 @@ void TQLiveBroadCastActivity::sendStudentDurations(const std::vector<std::string
         m_pBroadcastViewModel->sendToServerStudentDurationStatus(mCourseScheduleID, data, lecturer);
 }
 
-QList<TQStageTimeSpan> TQLiveBroadCastActivity::collectStageTimeSpans(TQStageTimeTracker &tracker)
-{
-    QList<TQStageTimeSpan> spans;
-    for (auto &entry : tracker.records) {
-        TQStageTimeRecord &record = *entry.second;
-        if (record.state == TQStageTimeRecord::kInClass)
-            record.addSpan(TQStageTimeSpan::kInClass, -1, 0);
-        if (record.state != TQStageTimeRecord::kReported) {
-            spans.append(record.classSpan);
-            for (const auto &typed : record.spans)
-                spans.append(typed.second);
-        }
-        if (record.state == TQStageTimeRecord::kLeft)
-            record.state = TQStageTimeRecord::kReported;
-    }
-    return spans;
-}
-
 void TQLiveBroadCastActivity::pushStageTimeSpans()
 {
     CourseDetailBean *current = course();

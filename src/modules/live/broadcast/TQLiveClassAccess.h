@@ -1,6 +1,7 @@
 #pragma once
 
 class TQBroadCastMethodService;
+class TQLiveBroadCastActivity;
 class TQLiveBroadCastContext;
 
 // What the adapters, layouts and page objects of one class hold: the window's
@@ -14,6 +15,8 @@ public:
 
     TQBroadCastMethodService *methodService() const { return mMethodService; }
     TQLiveBroadCastContext *liveContext() const { return mContext; }
+    // The class window; null without a method service or once it is gone.
+    TQLiveBroadCastActivity *activity() const;
 
 protected:
     // Holders are deleted through their own type, never through this part.

@@ -24,4 +24,12 @@ public:
         (void)text;
         (void)userId;
     }
+
+    // The teacher's camera or head picture: 30 camera on, 31 to 33 the
+    // picture at `profileImage` instead of the camera, 34 upload a picture.
+    virtual void teacherHeadClicked(int code, std::string profileImage)
+    {
+        (void)code;
+        (void)profileImage;
+    }
 };

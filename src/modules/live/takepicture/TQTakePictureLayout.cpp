@@ -31,3 +31,17 @@ void TQTakePictureLayout::binaryDownloaded(const QString &url)
     mShownUrl = url;
     emit pictureShown(url, mName);
 }
+
+bool TQTakePictureLayout::hasStudent(long userId) const
+{
+    return !mUserId.isEmpty() && mUserId == QString::number(userId);
+}
+
+void TQTakePictureLayout::pictureTakingUploaded(const QString &localFile, const QString &url)
+{
+    Q_UNUSED(localFile)
+    // An address this short is no upload.
+    if (url.size() < 2)
+        return;
+    mUploadedUrl = url;
+}

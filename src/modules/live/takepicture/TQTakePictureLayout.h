@@ -20,12 +20,17 @@ public:
     virtual void pictureUrlReceived(const QString &userId, const QString &url, const QString &name);
     // Shows the photo when `url` is the awaited one.
     virtual void binaryDownloaded(const QString &url);
+    // Whether an upload of `userId` belongs to this photo task.
+    virtual bool hasStudent(long userId) const;
+    // A picture of the photo task reached the service at `url`.
+    virtual void pictureTakingUploaded(const QString &localFile, const QString &url);
 
     QString awaitedUserId() const { return mUserId; }
     int sequenceNumber() const { return mSequenceNumber; }
     QString userName() const { return mName; }
     QString pictureUrl() const { return mUrl; }
     QString shownUrl() const { return mShownUrl; }
+    QString uploadedUrl() const { return mUploadedUrl; }
 
 signals:
     void downloadRequested(const QString &url);
@@ -37,4 +42,5 @@ private:
     QString mName;
     QString mUrl;
     QString mShownUrl;
+    QString mUploadedUrl;
 };

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QString>
 
 #include "modules/live/broadcast/TQLiveClassAccess.h"
 
@@ -21,7 +22,21 @@ public:
     // The class's status tick while the homework runs; nothing to pace.
     void onTimerTick(int tick);
 
+    // The student whose homework is under review; 0 for none.
+    int currentStudentId() const { return mCurrentStudentId; }
+    void setCurrentStudentId(int userId) { mCurrentStudentId = userId; }
+    // The address of the latest corrected image uploaded, and its file.
+    QString uploadedUrl() const { return mUploadedUrl; }
+    QString uploadedFile() const { return mUploadedFile; }
+
+public slots:
+    // A corrected image of the review reached the service at `url`.
+    virtual void binaryUploaded(const QString &localFile, const QString &url);
+
 private:
     // The page is the view's; it may go before this layout.
     QPointer<QQuickItem> mQmlRoot;
+    int mCurrentStudentId = 0;
+    QString mUploadedFile;
+    QString mUploadedUrl;
 };

@@ -1,0 +1,239 @@
+// The service's replies in class: participants looked up for the student
+// list, the live configuration, board, homework and photo uploads,
+// downloads, the duration push and the account; and the stage-time spans
+// the statistics push sends.
+#include "modules/live/broadcast/TQLiveBroadCastActivity.h"
+
+#include "actions/control/TQControlReloadHomeworkImage.h"
+#include "common/remoteconfig/LiveConfig.h"
+#include "common/remoteconfig/RemoteConfigViewModel.h"
+#include "modules/live/TeachingAssistant/TQTeachingAssistant.h"
+#include "modules/live/bean/CParticipantBean.h"
+#include "modules/live/bean/CourseDetailBean.h"
+#include "modules/live/bean/SendCourseSchedulePictureBean.h"
+#include "modules/live/bean/TQDataModelBean.h"
+#include "modules/live/broadcast/TQBroadCastPopoverInterface.h"
+#include "modules/live/broadcast/TQBroadcastViewModel.h"
+#include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/broadcast/TQStageTimeTracker.h"
+#include "modules/live/communications/TQRealTimeManager.h"
+#include "modules/live/draws/TQDrawManager.h"
+#include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkLayout.h"
+#include "modules/live/takepicture/TQTakePictureLayout.h"
+#include "modules/live/userlist/TQRemoteUser.h"
+#include "modules/live/userlist/TQUserListManager.h"
+#include "modules/login/CUserAccountBean.h"
+#include "platform/http/Failure.h"
+#include "utils/CDataHelper.h"
+#include "utils/CLog.h"
+
+#include <QJsonDocument>
+
+#include <memory>
+
+namespace {
+
+// The response code that puts the teacher's profile picture in place of
+// the camera.
+constexpr int kOwnProfilePictureCode = 33;
+
+QString tag(const char *function)
+{
+    return QStringLiteral("TQLiveBroadCastActivity::%1 ").arg(QLatin1String(function));
+}
+
+CourseDetailBean *course()
+{
+    return TQDataModelBean::m_pOngoingCourse;
+}
+
+} // namespace
+
+QJsonObject TQLiveBroadCastActivity::requestCourseScheduleParticipant(long userID)
+{
+    if (CourseDetailBean *current = course()) {
+        if (CParticipantBean *p = current->getParticipant(userID))
+            return p->toJson();
+        CLog::debug(QStringLiteral("not found user id : %1").arg(userID), tag("requestCourseScheduleParticipant"));
+    } else {
+        CLog::log(QStringLiteral("TQDataModelBean::m_pOngoingCourse has not been initialize"),
+                  tag("requestCourseScheduleParticipant"));
+    }
+    // The page may ask for anything; no id below 1 names a user.
+    if (userID >= 1 && m_pBroadcastViewModel)
+        m_pBroadcastViewModel->requestCourseScheduleParticipant(mCourseScheduleID, QString::number(userID));
+    return QJsonObject();
+}
+
+void TQLiveBroadCastActivity::lbca_handleRequestCourseScheduleParticipantSuccess_slot(QJsonObject &reply)
+{
+    const CParticipantBean record(reply);
+    CLog::debug(QStringLiteral("get course schedule participant info from http %1,%2")
+                    .arg(record.mUserId)
+                    .arg(QString::fromStdString(record.remarkName)),
+                tag("lbca_handleRequestCourseScheduleParticipantSuccess_slot"));
+    CourseDetailBean *current = course();
+    // Only users the class is waiting for are merged; anything else (an
+    // unknown or malformed record) changes nothing.
+    if (!current || !current->transferNewlyAddedParticipant(&record))
+        return;
+    CParticipantBean *p = current->getParticipant(record.mUserId);
+    if (!p)
+        return;
+    if (p->getRoleType() == 0) {
+        if (m_pUserListManager && m_pUserListManager->getRemoteUserCount() < current->mStageCapacity)
+            m_pUserListManager->addRemoteUser(TQRemoteUser(p->mUserId, p->getDisplayName(), false));
+        p->mShouldAudioOn = current->mFreeTalkEnabled;
+        current->mSessionStatusDue += 1;
+    }
+    emit updateUserInfo_signal(p->toJson());
+    if (m_pContext)
+        m_pContext->participantsChanged = true;
+}
+
+void TQLiveBroadCastActivity::lbca_handleGetLiveConfigSuccess_slot(QJsonObject &reply)
+{
+    Q_UNUSED(reply) // the view model installed it as the live configuration
+    LiveConfig *config = LiveConfig::getInstance();
+    CLog::log(QStringLiteral("is camera on %1").arg(config && config->isCameraOn()),
+              tag("lbca_handleGetLiveConfigSuccess_slot"));
+    if (!config || config->isCameraOn())
+        return;
+    if (CourseDetailBean *current = course())
+        current->mTeacherVideoOff = true;
+    if (m_pPopoverInterface)
+        m_pPopoverInterface->teacherHeadClicked(kOwnProfilePictureCode, config->live_profile.toStdString());
+}
+
+void TQLiveBroadCastActivity::lbca_handleUploadFileSuccess_slot(QJsonObject &reply)
+{
+    TQDrawManager *manager = drawManager();
+    if (!manager)
+        return;
+    const QString url = CDataHelper::jsonValueToString(reply.value(QStringLiteral("file_url")));
+    // A reply without an address delivered nothing: the board takes it as
+    // the failed upload it is, instead of waiting for it.
+    if (url.size() < 2) {
+        CLog::error(QStringLiteral("upload reply without file_url"), tag("lbca_handleUploadFileSuccess_slot"));
+        manager->handleUploadFileFailure();
+        return;
+    }
+    manager->handleUploadFileSuccess(url);
+}
+
+void TQLiveBroadCastActivity::lbca_handleUploadFileFailure_slot(Failure &f)
+{
+    Q_UNUSED(f)
+    if (TQDrawManager *manager = drawManager())
+        manager->handleUploadFileFailure();
+}
+
+void TQLiveBroadCastActivity::lbca_handelUploadLiveImageSuccess_slot(QJsonObject &reply)
+{
+    Q_UNUSED(reply)
+    // The new picture is in the live configuration; its reply comes back to
+    // lbca_handleGetLiveConfigSuccess_slot.
+    if (m_pRemoteConfigViewModel)
+        m_pRemoteConfigViewModel->getLiveConfig();
+}
+
+void TQLiveBroadCastActivity::lbca_handleHomeworkImageUploaded_slot(SendCourseSchedulePictureBean *bean)
+{
+    // Ours on every path.
+    const std::unique_ptr<SendCourseSchedulePictureBean> owned(bean);
+    TQOnsiteHomeworkLayout *homework = m_pContext ? m_pContext->m_pRunningOnsiteHomework : nullptr;
+    TQTakePictureLayout *photo = m_pContext ? m_pContext->m_pRunningTakePicture : nullptr;
+    if (!bean || (!homework && !photo))
+        return;
+    if (bean->targetUserID.empty() || bean->fileUrl.empty() || bean->userID < 1)
+        return;
+    const QString localFile = QString::fromStdString(bean->localFile);
+    const QString url = QString::fromStdString(bean->fileUrl);
+
+    if (homework) {
+        if (bean->userID != homework->currentStudentId())
+            return;
+        homework->binaryUploaded(localFile, url);
+        CLog::debug(QStringLiteral("LiveBraodcast: file location %1, remote url %2").arg(localFile, url),
+                    tag("lbca_handleHomeworkImageUploaded_slot"));
+        if (bean->silent)
+            return;
+        const int receiver = CDataHelper::getIntFromString(bean->targetUserID);
+        TQRealTimeManager *manager = m_pContext->m_pRealTimeManager;
+        // A receiver text that names no user reaches nobody.
+        if (receiver < 1 || !manager)
+            return;
+        auto *reload = new TQControlReloadHomeworkImage();
+        reload->receiver = receiver;
+        reload->targetUserId = receiver;
+        reload->mImageUrl = bean->fileUrl;
+        reload->mHomeworkID = bean->homeworkID;
+        manager->sendControlAction(reload);
+        return;
+    }
+    if (photo->hasStudent(bean->userID))
+        photo->pictureTakingUploaded(localFile, url);
+}
+
+void TQLiveBroadCastActivity::lbca_handleBinaryDownloaded_slot(QString fileUrl)
+{
+    if (TQDrawManager *manager = drawManager())
+        manager->handleBinaryDownloaded(fileUrl);
+    if (m_pContext && m_pContext->m_pRunningTakePicture)
+        m_pContext->m_pRunningTakePicture->binaryDownloaded(fileUrl);
+    if (m_pTeachingAssistant)
+        m_pTeachingAssistant->handleDownloadedImage(fileUrl);
+}
+
+void TQLiveBroadCastActivity::lbca_handleSendStudentsDurationSuccess_slot(QJsonObject &reply)
+{
+    CLog::log(QStringLiteral("after push duration get %1")
+                  .arg(QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Indented))),
+              tag("lbca_handleSendStudentsDurationSuccess_slot"));
+    // Without a balance the reply says nothing about it: neither a balance
+    // of 0 nor its warning follows.
+    if (!reply.contains(QStringLiteral("l_balance")))
+        return;
+    const int balance = CDataHelper::jsonValueToInt(reply.value(QStringLiteral("l_balance")));
+    if (CourseDetailBean *current = course())
+        current->l_balance = balance;
+    showBalanceWarning(balance, 0.0);
+}
+
+void TQLiveBroadCastActivity::lbca_handleSendStudentsDurationFailure_slot(Failure &f)
+{
+    Q_UNUSED(f)
+}
+
+void TQLiveBroadCastActivity::lbca_handleGetUserAccountSuccess_slot(QJsonObject &reply)
+{
+    const CUserAccountBean account(reply);
+    if (CourseDetailBean *current = course())
+        current->l_balance = account.balance;
+    showBalanceWarning(account.balance, 0.0);
+}
+
+QList<TQStageTimeSpan> TQLiveBroadCastActivity::collectStageTimeSpans(TQStageTimeTracker &tracker)
+{
+    QList<TQStageTimeSpan> spans;
+    for (auto &entry : tracker.records) {
+        TQStageTimeRecord &record = *entry.second;
+        // Still in class: the class span runs up to now.
+        if (record.state == TQStageTimeRecord::kInClass)
+            record.addSpan(TQStageTimeSpan::kInClass, -1, 0);
+        if (record.state != TQStageTimeRecord::kReported) {
+            spans.append(record.classSpan);
+            for (const auto &typed : record.spans)
+                spans.append(typed.second);
+        }
+        // A student who left is sent this once more and never again.
+        if (record.state == TQStageTimeRecord::kLeft)
+            record.state = TQStageTimeRecord::kReported;
+    }
+    return spans;
+}
+
+void TQLiveBroadCastActivity::handleRtmpDicsconnected()
+{
+    emit rtmpPublisherDisconnect_signal();
+}

@@ -1,0 +1,548 @@
+// The class window's answers to the service, in a live class of the class
+// harness against the stand-in service on 127.0.0.1: each reply is asked
+// for the way the class asks for it and answered by the stand-in, scripted
+// per row (participant records, the live configuration, board uploads,
+// homework and photo uploads, the duration push); what the window did is
+// read from the course, the student list, the board, the layouts and a
+// simulated student who receives the reload notice. The stage-time spans
+// of the statistics push are checked on their own with the settable clock.
+#include "ClassHarness.h"
+#include "SimStudent.h"
+#include "TQRealTimeManagerProbe.h"
+#include "TestClock.h"
+#include "ToastTexts.h"
+
+#include "base/dialog/CMessageBox.h"
+
+#include "modules/live/bean/CParticipantBean.h"
+#include "modules/live/bean/CourseDetailBean.h"
+#include "modules/live/bean/SendCourseSchedulePictureBean.h"
+#include "common/uploadfile/UploadFileViewModel.h"
+#include "modules/live/bean/TQDataModelBean.h"
+#include "modules/live/broadcast/TQBroadcastViewModel.h"
+#include "modules/live/broadcast/TQLiveBroadCastActivity.h"
+#include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/broadcast/TQStageTimeTracker.h"
+#include "common/remoteconfig/RemoteConfigViewModel.h"
+#include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkLayout.h"
+#include "modules/live/takepicture/TQTakePictureLayout.h"
+#include "modules/live/userlist/TQUserListManager.h"
+#include "platform/http/ApiPaths.h"
+#include "utils/CFileDownloader.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr qint64 kNewcomer = 29001;
+const QString kPhotoFailure = QStringLiteral("由于网络问题，拍摄/照片的内容没有传输给学生。");
+
+CourseDetailBean *course()
+{
+    return TQDataModelBean::m_pOngoingCourse;
+}
+
+QJsonObject participantRecord(qint64 userId, const QString &group)
+{
+    return QJsonObject{{"participant_user_id", QStringLiteral("p%1").arg(userId)},
+                       {"bystander", group},
+                       {"remark_name", QStringLiteral("新同学")},
+                       {"user_brief_info",
+                        QJsonObject{{"user_id", QString::number(userId)}, {"user_nick_name", QStringLiteral("小新")}}}};
+}
+
+// The stand-in's answer to `path`, scripted per row: a reply envelope, or a
+// failure when `failure` is set.
+void script(StandInService &service, const QString &path, const QJsonObject &returnResult, bool failure = false)
+{
+    service.setReply(path, failure ? StandInService::Reply::failure(500, QStringLiteral("服务器错误"))
+                                   : StandInService::Reply::ok(returnResult));
+}
+
+// Spins until the service has answered `path` `count` times and the answer
+// had time to come back.
+bool answered(StandInService &service, const QString &path, int count = 1)
+{
+    if (!QTest::qWaitFor([&] { return service.requestsTo(path).size() >= count; }, 5000))
+        return false;
+    QTest::qWait(200);
+    return true;
+}
+
+// The teaching class the cases share: of the fixture course, or of
+// `detail` when given; a case that asks for another course reopens it.
+struct TeachingClass
+{
+    bool start(const QJsonObject &detail = QJsonObject())
+    {
+        if (window && detail == openedWith)
+            return true;
+        openedWith = detail;
+        // A first entry: re-entering the schedule would keep the last course.
+        harness.close();
+        delete TQDataModelBean::m_pOngoingCourse;
+        TQDataModelBean::m_pOngoingCourse = nullptr;
+        harness.setCourseDetail(detail.isEmpty() ? harness.fixtureCourseDetail() : detail);
+        window = harness.open(TQLiveBroadCastActivity::kLiveClass, QSize(1350, 800));
+        if (!window || !harness.waitForTeaching() || !course())
+            window = nullptr;
+        student = nullptr;
+        return window;
+    }
+    // The student 20001 in the class's channels.
+    SimStudent *listedStudent()
+    {
+        if (!student)
+            student = harness.addStudent(20001);
+        return student;
+    }
+    // Closes the notices the last case left open.
+    static void closeNotices()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<CMessageBox *>(widget);
+            if (box && box->isVisible() && !box->isModal())
+                box->close();
+        }
+    }
+
+    ClassHarness harness;
+    TQLiveBroadCastActivity *window = nullptr;
+    QJsonObject openedWith;
+    SimStudent *student = nullptr;
+};
+
+} // namespace
+
+class TestClassReplies : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void participantLookup();
+    void participantReply_data();
+    void participantReply();
+    void liveConfigReply_data();
+    void liveConfigReply();
+    void liveImageUploadAsksForTheConfiguration();
+    void boardUploadReply_data();
+    void boardUploadReply();
+    void homeworkUploadReply_data();
+    void homeworkUploadReply();
+    void downloadReachesThePhoto();
+    void durationReply_data();
+    void durationReply();
+    void accountReply();
+    void stageTimeSpans();
+
+private:
+    std::unique_ptr<TeachingClass> m_class;
+};
+
+void TestClassReplies::initTestCase()
+{
+    delete TQDataModelBean::m_pOngoingCourse;
+    TQDataModelBean::m_pOngoingCourse = nullptr;
+    m_class = std::make_unique<TeachingClass>();
+}
+
+void TestClassReplies::cleanupTestCase()
+{
+    m_class.reset();
+}
+
+void TestClassReplies::participantLookup()
+{
+    TeachingClass &c = *m_class;
+    QVERIFY(c.start());
+    StandInService &service = c.harness.service();
+    service.clearRequests();
+
+    // Known: answered from the course, the service is not asked.
+    const QJsonObject known = c.window->requestCourseScheduleParticipant(20001);
+    QCOMPARE(known.value("userID").toVariant().toLongLong(), 20001);
+    // Unknown: an empty answer, and the service is asked for him.
+    QCOMPARE(c.window->requestCourseScheduleParticipant(kNewcomer), QJsonObject());
+    // No id below 1 names a user: nothing to ask for.
+    QCOMPARE(c.window->requestCourseScheduleParticipant(0), QJsonObject());
+    QCOMPARE(c.window->requestCourseScheduleParticipant(-5), QJsonObject());
+    QVERIFY(service.waitForRequests(1));
+    QTest::qWait(200);
+    const QList<StandInService::Request> asked = service.requestsTo(ApiPaths::kGetCourseScheduleParticipant);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().formValue("studentID"), QString::number(kNewcomer));
+    QCOMPARE(asked.first().formValue("courseScheduleID"), QString::number(ClassHarness::kCourseScheduleID));
+}
+
+void TestClassReplies::participantReply_data()
+{
+    QTest::addColumn<qint64>("userId");
+    QTest::addColumn<QJsonObject>("reply");
+    QTest::addColumn<bool>("awaited");   // the class saw him and waits for his record
+    QTest::addColumn<bool>("roomFull");
+    QTest::addColumn<bool>("updated");   // the page hears of him
+    QTest::addColumn<bool>("tile");      // he gets a tile in the video room
+    QTest::addColumn<int>("statusDue");  // snapshots owed more
+
+    QTest::newRow("newcomer below capacity")
+        << qint64(29001) << participantRecord(29001, "0") << true << false << true << true << 1;
+    // No tile, but his record, his audio flag and the snapshot still follow.
+    QTest::newRow("newcomer, room full")
+        << qint64(29002) << participantRecord(29002, "0") << true << true << true << false << 1;
+    // Merged among the bystanders: not a student of the list.
+    QTest::newRow("newcomer is a bystander")
+        << qint64(29003) << participantRecord(29003, "1") << true << false << false << false << 0;
+    QTest::newRow("unknown user") << qint64(29004) << participantRecord(29004, "0") << false << false << false
+                                  << false << 0;
+    QTest::newRow("listed student") << qint64(20002) << participantRecord(20002, "0") << false << false << false
+                                    << false << 0;
+    QTest::newRow("no user record") << qint64(29005) << QJsonObject{{"bystander", "0"}} << true << false << false
+                                    << false << 0;
+    QTest::newRow("user id no number")
+        << qint64(29006) << QJsonObject{{"bystander", "0"}, {"user_brief_info", QJsonObject{{"user_id", "abc"}}}}
+        << true << false << false << false << 0;
+    QTest::newRow("empty reply") << qint64(29007) << QJsonObject() << true << false << false << false << 0;
+}
+
+void TestClassReplies::participantReply()
+{
+    QFETCH(qint64, userId);
+    QFETCH(QJsonObject, reply);
+    QFETCH(bool, awaited);
+    QFETCH(bool, roomFull);
+    QFETCH(bool, updated);
+    QFETCH(bool, tile);
+    QFETCH(int, statusDue);
+
+    TeachingClass &c = *m_class;
+    QVERIFY(c.start());
+    CourseDetailBean *current = course();
+    TQUserListManager *list = c.window->userListManager();
+    if (awaited)
+        QVERIFY(current->checkStudentStatus(userId, true));
+    const int capacity = current->mStageCapacity;
+    if (roomFull)
+        current->mStageCapacity = list->getRemoteUserCount();
+    current->mFreeTalkEnabled = false;
+    const int remoteUsers = list->getRemoteUserCount();
+    const int due = current->mSessionStatusDue;
+    c.window->context()->participantsChanged = false;
+    QSignalSpy updates(c.window, &TQLiveBroadCastActivity::updateUserInfo_signal);
+
+    c.harness.service().clearRequests();
+    script(c.harness.service(), ApiPaths::kGetCourseScheduleParticipant, reply);
+    c.window->getBroadcastViewModel()->requestCourseScheduleParticipant(ClassHarness::kCourseScheduleID,
+                                                                         QString::number(userId));
+    QVERIFY(answered(c.harness.service(), ApiPaths::kGetCourseScheduleParticipant));
+    current->mStageCapacity = capacity;
+
+    QCOMPARE(updates.size(), updated ? 1 : 0);
+    QCOMPARE(c.window->context()->participantsChanged, updated);
+    QCOMPARE(list->getRemoteUserCount(), remoteUsers + (tile ? 1 : 0));
+    QCOMPARE(current->mSessionStatusDue, due + statusDue);
+    if (updated) {
+        const QJsonObject user = updates.first().first().toJsonObject();
+        QCOMPARE(user.value("userID").toVariant().toLongLong(), userId);
+        QCOMPARE(user.value("userName").toString(), QStringLiteral("新同学"));
+        CParticipantBean *p = current->getParticipant(userId);
+        QVERIFY(p);
+        // A listed student speaks as free talk says, in the room or not.
+        QCOMPARE(p->mShouldAudioOn, false);
+    }
+}
+
+void TestClassReplies::liveConfigReply_data()
+{
+    QTest::addColumn<QJsonObject>("config");
+    QTest::addColumn<bool>("cameraOff");
+
+    QTest::newRow("camera on changes nothing") << QJsonObject{{"camera_on", 1}, {"live_profile", "http://a/p.png"}}
+                                               << false;
+    QTest::newRow("camera off with its picture") << QJsonObject{{"camera_on", 0}, {"live_profile", "http://a/p.png"}}
+                                                 << true;
+    QTest::newRow("camera off without a picture") << QJsonObject{{"camera_on", 0}} << true;
+    QTest::newRow("camera as text") << QJsonObject{{"camera_on", "0"}} << true;
+}
+
+void TestClassReplies::liveConfigReply()
+{
+    QFETCH(QJsonObject, config);
+    QFETCH(bool, cameraOff);
+
+    TeachingClass &c = *m_class;
+    QVERIFY(c.start());
+    course()->mTeacherVideoOff = false;
+    c.harness.service().clearRequests();
+    script(c.harness.service(), ApiPaths::kGetLiveConfig, config);
+    c.window->getRemoteConfigViewModel()->getLiveConfig();
+    QVERIFY(answered(c.harness.service(), ApiPaths::kGetLiveConfig));
+    QCOMPARE(course()->mTeacherVideoOff, cameraOff);
+}
+
+void TestClassReplies::liveImageUploadAsksForTheConfiguration()
+{
+    TeachingClass &c = *m_class;
+    QVERIFY(c.start());
+    const int before = c.harness.service().requestsTo(ApiPaths::kGetLiveConfig).size();
+    QJsonObject reply{{"file_url", "http://a/p.png"}};
+    c.window->lbca_handelUploadLiveImageSuccess_slot(reply);
+    QVERIFY(answered(c.harness.service(), ApiPaths::kGetLiveConfig, before + 1));
+}
+
+void TestClassReplies::boardUploadReply_data()
+{
+    QTest::addColumn<QJsonObject>("reply");
+    QTest::addColumn<bool>("failure");
+    QTest::addColumn<bool>("placed");
+
+    QTest::newRow("uploaded") << QJsonObject{{"file_url", "${base}/files/pasted-1.png"}} << false << true;
+    QTest::newRow("no file_url") << QJsonObject{{"storeKey", ""}} << false << false;
+    QTest::newRow("file_url too short") << QJsonObject{{"file_url", "x"}} << false << false;
+    QTest::newRow("service failure") << QJsonObject() << true << false;
+}
+
+void TestClassReplies::boardUploadReply()
+{
+    QFETCH(QJsonObject, reply);
+    QFETCH(bool, failure);
+    QFETCH(bool, placed);
+
+    TeachingClass &c = *m_class;
+    QVERIFY(c.start());
+    StandInService &service = c.harness.service();
+    const QString url = reply.value("file_url").toString().replace("${base}", service.baseUrl());
+    if (reply.contains("file_url"))
+        reply.insert("file_url", url);
+    service.clearRequests();
+    script(service, ApiPaths::kUploadTempFile, reply, failure);
+    const int failuresBefore = toastTextsOf(c.window).count(kPhotoFailure);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pasted.png"));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QVERIFY(picture.save(path));
+    // The board waits for its picture's upload, which goes through the
+    // window's upload view model.
+    c.window->pasteImageFile(path);
+    c.window->getUploadFileViewModel()->uploadImageFile(path, 4, false, QString());
+    QVERIFY(answered(service, ApiPaths::kUploadTempFile));
+
+    // An upload that delivered nothing is a failure the teacher is told of.
+    QCOMPARE(toastTextsOf(c.window).count(kPhotoFailure), failuresBefore + (placed ? 0 : 1));
+    // The uploaded picture is kept under its address for the students.
+    if (placed)
+        QVERIFY(!CFileDownloader::getDownloadedFile(url).isEmpty());
+}
+
+void TestClassReplies::homeworkUploadReply_data()
+{
+    QTest::addColumn<QString>("running");    // "homework", "photo" or ""
+    QTest::addColumn<int>("userId");         // whose picture was uploaded
+    QTest::addColumn<QString>("receiver");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<bool>("withUrl");
+    QTest::addColumn<bool>("taken");         // the running task took the upload
+    QTest::addColumn<bool>("reload");        // the student is told to reload
+
+    QTest::newRow("reviewed student") << "homework" << 20001 << "20001" << false << true << true << true;
+    QTest::newRow("silent") << "homework" << 20001 << "20001" << true << true << true << false;
+    QTest::newRow("other student") << "homework" << 20002 << "20002" << false << true << false << false;
+    QTest::newRow("no file_url") << "homework" << 20001 << "20001" << false << false << false << false;
+    QTest::newRow("no receiver") << "homework" << 20001 << "" << false << true << false << false;
+    QTest::newRow("receiver no number") << "homework" << 20001 << "abc" << false << true << true << false;
+    QTest::newRow("no user") << "homework" << 0 << "20001" << false << true << false << false;
+    QTest::newRow("photo of the awaited student") << "photo" << 20001 << "20001" << false << true << true << false;
+    QTest::newRow("photo of another student") << "photo" << 20002 << "20002" << false << true << false << false;
+    QTest::newRow("nothing runs") << "" << 20001 << "20001" << false << true << false << false;
+}
+
+void TestClassReplies::homeworkUploadReply()
+{
+    QFETCH(QString, running);
+    QFETCH(int, userId);
+    QFETCH(QString, receiver);
+    QFETCH(bool, silent);
+    QFETCH(bool, withUrl);
+    QFETCH(bool, taken);
+    QFETCH(bool, reload);
+
+    TeachingClass &c = *m_class;
+    QVERIFY(c.start());
+    SimStudent *student = c.listedStudent();
+    QVERIFY(student);
+    StandInService &service = c.harness.service();
+    const QString url = service.baseUrl() + QStringLiteral("/files/corrected-%1.png").arg(QTest::currentDataTag());
+    service.clearRequests();
+    script(service, ApiPaths::kPushParticipantCourseScheduleBinaryRecord,
+           withUrl ? QJsonObject{{"file_url", url}} : QJsonObject());
+
+    TQLiveBroadCastContext *context = c.window->context();
+    TQOnsiteHomeworkLayout homework(nullptr, context);
+    homework.setCurrentStudentId(20001);
+    TQTakePictureLayout photo;
+    photo.startTakePicture(QStringLiteral("20001"), 7, QStringLiteral("李明"));
+    if (running == QLatin1String("homework"))
+        context->m_pRunningOnsiteHomework = &homework;
+    if (running == QLatin1String("photo"))
+        context->m_pRunningTakePicture = &photo;
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("corrected.jpg"));
+    QImage picture(20, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(file));
+    auto *bean = new SendCourseSchedulePictureBean{2001, ClassHarness::kCourseScheduleID, 5001, 2,
+                                                   file.toStdString(), file.toStdString(), 9,
+                                                   receiver.toStdString(), "", silent, userId};
+    c.window->getBroadcastViewModel()->sendCourseSchedulePicture(bean);
+    QVERIFY(answered(service, ApiPaths::kPushParticipantCourseScheduleBinaryRecord));
+
+    const QString takenUrl = running == QLatin1String("photo") ? photo.uploadedUrl() : homework.uploadedUrl();
+    QCOMPARE(takenUrl, taken ? url : QString());
+    if (taken && running == QLatin1String("homework"))
+        QCOMPARE(homework.uploadedFile(), file);
+    // The notice travels in the control queue, one action per half second
+    // of the product clock, sent on the status tick.
+    TQRealTimeManager *manager = context->m_pRealTimeManager;
+    for (int tick = 0; tick < 50 && TQRealTimeManagerProbe::controlQueued(*manager) > 0; ++tick) {
+        c.harness.clock().advance(500);
+        manager->sendPendingControlActions();
+    }
+    QCOMPARE(TQRealTimeManagerProbe::controlQueued(*manager), 0);
+    const QString expected = QStringLiteral("[-1,151,20001,%1,9]").arg(url);
+    const auto reloads = [student, &expected] {
+        int n = 0;
+        for (const SimStudent::Envelope &e : student->envelopes())
+            n += e.tqMsg.contains(expected) ? 1 : 0;
+        return n;
+    };
+    if (reload) {
+        QTRY_COMPARE_WITH_TIMEOUT(reloads(), 1, 5000);
+    } else {
+        QTest::qWait(300);
+        QCOMPARE(reloads(), 0);
+    }
+    context->m_pRunningOnsiteHomework = nullptr;
+    context->m_pRunningTakePicture = nullptr;
+}
+
+void TestClassReplies::downloadReachesThePhoto()
+{
+    TeachingClass &c = *m_class;
+    QVERIFY(c.start());
+    TQTakePictureLayout photo;
+    photo.startTakePicture(QStringLiteral("20001"), 3, QStringLiteral("李明"));
+    const QString url = c.harness.service().baseUrl() + QStringLiteral("/files/photo.png");
+    photo.pictureUrlReceived(QStringLiteral("20001"), url, QStringLiteral("李明"));
+    c.window->context()->m_pRunningTakePicture = &photo;
+    c.window->lbca_handleBinaryDownloaded_slot(url + QStringLiteral("?other"));
+    QCOMPARE(photo.shownUrl(), QString());
+    c.window->lbca_handleBinaryDownloaded_slot(url);
+    QCOMPARE(photo.shownUrl(), url);
+    c.window->context()->m_pRunningTakePicture = nullptr;
+}
+
+void TestClassReplies::durationReply_data()
+{
+    QTest::addColumn<QJsonObject>("reply");
+    QTest::addColumn<int>("balance"); // -1: the balance stays
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("ample balance") << QJsonObject{{"l_balance", 10000}} << 10000 << QString();
+    // 5 fen for one student at 2.5 fen a minute: 2 minutes.
+    QTest::newRow("balance for 2 minutes")
+        << QJsonObject{{"l_balance", 5}} << 5
+        << QStringLiteral("|当前余额0.05元，本节课正式生人数1人，预计可以使用2分钟");
+    QTest::newRow("balance as text") << QJsonObject{{"l_balance", "7"}} << 7
+                                     << QStringLiteral("|当前余额0.07元，本节课正式生人数1人，预计可以使用2分钟");
+    // No balance in the reply: neither a balance of 0 nor a warning.
+    QTest::newRow("no l_balance") << QJsonObject{{"other", 1}} << -1 << QString();
+}
+
+void TestClassReplies::durationReply()
+{
+    QFETCH(QJsonObject, reply);
+    QFETCH(int, balance);
+    QFETCH(QString, warning);
+
+    TeachingClass &c = *m_class;
+    QJsonObject detail = c.harness.courseDetailWithStudents(1);
+    detail.insert("pay_for_communication", 1);
+    detail.insert("l_balance", 600);
+    detail.insert("price_per_hour", 150);
+    // "开始上课" in the communication-fee box.
+    c.harness.answerDialogs(ModalAnswerer::PressFirst);
+    QVERIFY(c.start(detail));
+    if (!c.student)
+        c.student = c.harness.addStudent(70001);
+    QVERIFY(c.student);
+    QTRY_COMPARE(course()->getOnlineStudentsNotInBlackRoom().size(), 1);
+    TeachingClass::closeNotices();
+    const int balanceBefore = course()->l_balance;
+    for (const QString &notice : ClassHarness::openNotices())
+        QVERIFY2(!notice.contains(QStringLiteral("当前余额")), qPrintable(notice));
+
+    c.harness.service().clearRequests();
+    script(c.harness.service(), ApiPaths::kPushLiveStatistics, reply);
+    c.window->getBroadcastViewModel()->sendToServerStudentDurationStatus(ClassHarness::kCourseScheduleID,
+                                                                          QStringLiteral("[]"), QString());
+    QVERIFY(answered(c.harness.service(), ApiPaths::kPushLiveStatistics));
+    QCOMPARE(course()->l_balance, balance == -1 ? balanceBefore : balance);
+    const QStringList warnings = ClassHarness::openNotices().filter(QStringLiteral("当前余额"));
+    QCOMPARE(warnings, warning.isEmpty() ? QStringList() : QStringList{warning});
+}
+
+void TestClassReplies::accountReply()
+{
+    TeachingClass &c = *m_class;
+    QVERIFY(c.start());
+    QJsonObject reply{{"balance", 12800}, {"l_balance", 300}};
+    c.window->lbca_handleGetUserAccountSuccess_slot(reply);
+    QCOMPARE(course()->l_balance, 12800);
+}
+
+void TestClassReplies::stageTimeSpans()
+{
+    TestClock clock(1700000000000LL);
+    const int now = 1700000000;
+    TQStageTimeTracker tracker;
+    // 1 stays, with a stage span; 2 left; 3 left and was reported before.
+    tracker.addSpan(1, TQStageTimeSpan::kInClass, qint64(now - 100) * 1000, -1);
+    tracker.addSpan(1, TQStageTimeSpan::kOnStage, qint64(now - 50) * 1000, qint64(now - 40) * 1000);
+    tracker.addSpan(1, TQStageTimeSpan::kAnswering, qint64(now - 30) * 1000, qint64(now - 20) * 1000);
+    tracker.addSpan(2, TQStageTimeSpan::kInClass, qint64(now - 90) * 1000, -1);
+    tracker.addSpan(2, TQStageTimeSpan::kInClass, -1, qint64(now - 10) * 1000);
+    tracker.addSpan(3, TQStageTimeSpan::kInClass, qint64(now - 80) * 1000, qint64(now - 70) * 1000);
+    tracker.record(3)->state = TQStageTimeRecord::kReported;
+
+    clock.advance(5000);
+    const QList<TQStageTimeSpan> first = TQLiveBroadCastActivity::collectStageTimeSpans(tracker);
+    const QList<TQStageTimeSpan> expected{
+        {1, TQStageTimeSpan::kInClass, now - 100, now + 5},
+        {1, TQStageTimeSpan::kAnswering, now - 30, now - 20},
+        {1, TQStageTimeSpan::kOnStage, now - 50, now - 40},
+        {2, TQStageTimeSpan::kInClass, now - 90, now - 10},
+    };
+    QCOMPARE(first, expected);
+    QCOMPARE(tracker.record(2)->state, int(TQStageTimeRecord::kReported));
+
+    // The student who left is never reported again; the one in class is.
+    clock.advance(5000);
+    const QList<TQStageTimeSpan> second = TQLiveBroadCastActivity::collectStageTimeSpans(tracker);
+    QCOMPARE(second.size(), 3);
+    QCOMPARE(second.first(), TQStageTimeSpan(1, TQStageTimeSpan::kInClass, now - 100, now + 10));
+    for (const TQStageTimeSpan &span : second)
+        QCOMPARE(span.userId, 1);
+}
+
+QTEST_MAIN(TestClassReplies)
+#include "tst_classreplies.moc"
