@@ -5,7 +5,8 @@
 // teacher joins, two students come in and ask for the board history, a
 // control action reaches a student, a student's strokes reach the teacher,
 // a media peer here sees the students' video; then the relay is killed and
-// started again on its port, and the channel recovers by itself. Assertions
+// started again on its port, and the channel recovers by itself; last the
+// teacher leaves and comes back to the waiting students. Assertions
 // are on what the window was handed and on what the students say they heard.
 
 #include "modules/live/communications/TQRealTimeManager.h"
@@ -255,6 +256,28 @@ void TestRelayClass::classAcrossProcesses()
     QVERIFY2(m_class.waitForLine("student 42 received [-1,101,42]"), qPrintable(m_class.dump()));
     QCOMPARE(m_class.count("student 43 received [-1,101,42]"), 1); // a channel message: everyone hears it
     QCOMPARE(m_window.count("dataNetworkConnected"), 1);
+
+    // 5. The teacher leaves and comes back to students already waiting in
+    // the channel: they announce themselves and ask for the history again.
+    const int joins42 = received("join from 42"), joins43 = received("join from 43");
+    const int historyBefore = m_class.count("student 42 history chunk end");
+    const QString greeting = QStringLiteral("student 42 greets %1").arg(kTeacher);
+    const int greetingsBefore = m_class.count(greeting);
+    m_manager.reset();
+    QVERIFY(m_relay.waitForLine(QStringLiteral("leave %1_rtm %2_rtm").arg(kTeacher).arg(kSchedule)));
+    m_manager = std::make_unique<TQRealTimeManager>();
+    m_manager->setDelegate(&m_window);
+    m_manager->init(0, 1, 4);
+    m_manager->loadDataChannel();
+    QVERIFY2(m_class.waitForLine(greeting, greetingsBefore + 1), qPrintable(m_class.dump()));
+    QVERIFY(waitFor([&] { return received("join from 42") > joins42 && received("join from 43") > joins43; }));
+    QVERIFY(m_class.waitForLine("student 42 history chunk end", historyBefore + 1));
+    // Students never take each other for the teacher.
+    QCOMPARE(m_class.count("greets 4"), 0);
+    // The relay names whom it let in, on both of its runs.
+    QCOMPARE(m_relay.count("login 42_rtm"), 2);
+    QVERIFY(m_relay.count(QStringLiteral("join 43_rtm %1_rtm").arg(kSchedule)) >= 2);
+    QVERIFY(m_relay.count(QStringLiteral("media join 42 %1").arg(kSchedule)) >= 1);
     QVERIFY(m_window.allOnGuiThread);
 }
 
