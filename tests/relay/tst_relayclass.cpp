@@ -28,10 +28,10 @@
 #include "modules/login/LoginManager.h"
 
 #include <QJsonObject>
-#include <QProcess>
 #include <QtTest>
 
 #include "../rtsdk/RtcMediaPeer.h"
+#include "ChildProgram.h"
 #include "CourseWithHistory.h"
 #include "RecordingWindow.h"
 #include "SimStudent.h"
@@ -48,50 +48,6 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs = 8000)
 {
     return SimStudent::waitUntil(done, timeoutMs);
 }
-
-// A child program whose stdout is kept line by line.
-class ChildProgram
-{
-public:
-    explicit ChildProgram(const char *binaryVariable) : mBinary(qEnvironmentVariable(binaryVariable)) {}
-    ~ChildProgram() { kill(); }
-
-    void start(const QStringList &arguments)
-    {
-        mProcess = std::make_unique<QProcess>();
-        mProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QObject::connect(mProcess.get(), &QProcess::readyReadStandardOutput, [this] {
-            while (mProcess->canReadLine())
-                mLines << QString::fromUtf8(mProcess->readLine()).trimmed();
-        });
-        mProcess->start(mBinary, arguments);
-    }
-    void kill()
-    {
-        if (!mProcess)
-            return;
-        mProcess->kill();
-        mProcess->waitForFinished(5000);
-        mProcess.reset();
-    }
-    // Lines that contain `needle`.
-    int count(const QString &needle) const { return int(mLines.filter(needle).size()); }
-    bool waitForLine(const QString &needle, int times = 1)
-    {
-        return waitFor([&] { return count(needle) >= times; });
-    }
-    QString firstLine(const QString &needle) const
-    {
-        const QStringList found = mLines.filter(needle);
-        return found.isEmpty() ? QString() : found.first();
-    }
-    QString dump() const { return mLines.join(QLatin1Char('\n')); }
-
-private:
-    const QString mBinary;
-    std::unique_ptr<QProcess> mProcess;
-    QStringList mLines;
-};
 
 } // namespace
 
@@ -114,8 +70,8 @@ private:
         m_manager->sendActionImmediately(action);
     }
 
-    ChildProgram m_relay { "VELTRO_RELAY_BINARY" };
-    ChildProgram m_class { "VELTRO_SIMCLASS_BINARY" };
+    ChildProgram m_relay { qEnvironmentVariable("VELTRO_RELAY_BINARY") };
+    ChildProgram m_class { qEnvironmentVariable("VELTRO_SIMCLASS_BINARY") };
     quint16 m_port = 0;
     CourseDetailBean *m_course = nullptr;
     std::unique_ptr<TQRealTimeManager> m_manager;
