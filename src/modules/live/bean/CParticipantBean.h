@@ -90,6 +90,9 @@ public:
     int mVideoState = 0;
     int mVideoReason = 4;
     qint64 mTimeStampVideoStateChanged = 0;
+    // ms time of the last off-line report; rotation leaves a student who
+    // just dropped out in place for a while.
+    qint64 mTimeStampOfflineReported = 0;
     int mAudioState = 0;
     int mAudioReason = 4;
     bool mShouldAudioOn = true;

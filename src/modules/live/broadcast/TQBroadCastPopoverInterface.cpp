@@ -9,6 +9,11 @@ TQBroadCastPopoverInterface::TQBroadCastPopoverInterface(TQBroadCastMethodServic
 {
 }
 
+void TQBroadCastPopoverInterface::refreshStudentPopover(long userId)
+{
+    Q_UNUSED(userId)
+}
+
 void TQBroadCastPopoverInterface::responseFromPopover(TQPopoverResponseData *response, int popoverType)
 {
     Q_UNUSED(popoverType)

@@ -22,4 +22,7 @@ public:
     // Logs the choice. Carrying the codes out belongs to the class's
     // interaction dispatcher, which this build does not have yet.
     void responseFromPopover(TQPopoverResponseData *response, int popoverType) override;
+    // Brings the open popover of a student up to date; the student panel is
+    // filled when shown and keeps nothing that could go stale yet.
+    void refreshStudentPopover(long userId);
 };

@@ -271,6 +271,7 @@ void TQBroadCastRealTimeInterface::checkLiveRoomUserState(CParticipantBean *part
             refreshStudentList(true);
         }
     } else {
+        participant->mTimeStampOfflineReported = currentTimeMillis();
         if (!participant->mClassJoinedInData && !participant->mClassJoinedInMedia
             && participant->mSelectedToVideoRoom) {
             if (participant->mPickedForTalk != 0) {

@@ -413,6 +413,13 @@ void TQLiveBroadCastActivity::drawAreaSizeChanged()
 void TQLiveBroadCastActivity::timerEvent(QTimerEvent *event)
 {
     const int id = event->timerId();
+    if (m_pStatusTimer && id == m_pStatusTimer->timerId()) {
+        if (mStatusTimerRunning)
+            timedStatusCheck();
+        else
+            m_pStatusTimer->stop();
+        return;
+    }
     if (m_pCaptureTimer && id == m_pCaptureTimer->timerId()) {
         captureFrame();
         return;

@@ -4,12 +4,14 @@
 #include "modules/live/videoprocess/TQCaptureVideoMainThread.h"
 
 #include <QJsonObject>
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class CommonService;
@@ -61,6 +63,8 @@ class TQPreviewView;
 class TQRecordVideoPlayerLayout;
 class TQShapeGeneric;
 class TQShapeImageBean;
+class TQStageTimeSpan;
+class TQStageTimeTracker;
 class TQShapeLayout;
 class TQShareScreenManager;
 class TQSignInCreateDialog;
@@ -486,4 +490,44 @@ public:
 
 private:
     std::vector<int> mSuspendedWritingUserIds;
+
+    // Class timers and the session snapshot.
+public:
+    // One status tick (a second of teaching): queues, writing flush,
+    // snapshots, rotation, statistics pushes and the automatic exits.
+    virtual void timedStatusCheck();
+    // Swaps students who stayed long enough in the video room of a big class
+    // for online students waiting outside it.
+    void rotateStudentInBigClass();
+    // Sends the students' pending duration records to the service.
+    void pushLiveStatistics();
+    void sendStudentDurations(const std::vector<std::string> &durations);
+    // Sends the stage-time spans of the class to the service.
+    void pushStageTimeSpans();
+    // Tells the students where the video-card player stands.
+    void composeVideoCardStatusAndSend();
+    // Tells the students the whole state of the class at once.
+    virtual void composeSessionStatusAndSend();
+    void startStatusTimer();
+    void stopStatusTimer();
+    // The spans the schedule statistics report next; marks the records of
+    // students who left as reported, so they go this once more.
+    static QList<TQStageTimeSpan> collectStageTimeSpans(TQStageTimeTracker &tracker);
+
+    // The last student-duration text sent to the service.
+    QString lastStudentDurationText() const { return mLastStudentDurationText; }
+    // Seconds counted without anybody online (in steps of 10).
+    int emptyRoomSeconds() const { return mTimeAccEmptyRoom; }
+    bool isStatusTimerActive() const;
+    // For tests that drive the status tick themselves from a given tick on.
+    void setStatusTickCount(int ticks) { mTimeAcc = ticks; }
+
+    // The snapshot's version and the text by which the students tell a
+    // teacher's snapshot.
+    static constexpr int kSessionStatusVersion = 5;
+    static constexpr const char *kSessionStatusClientText = "2";
+    static constexpr qint64 kHandRaisedShownMs = 10000;
+    static constexpr int kEmptyRoomExitSeconds = 300;
+    // A student who dropped out this recently stays in the video room.
+    static constexpr qint64 kRotationOfflineGraceMs = 6000;
 };

@@ -457,9 +457,19 @@ void TQLiveBroadCastActivity::timedPostDelayCheck()
         m_pPostDelayTimer->stop();
     }
 
-    if (mExitClassTimes >= 6 && current && !current->hasOnlineStudentOrBystander()) {
-        CLog::printf("TQLiveBroadCastActivity::timedPostDelayCheck nostudent time enough, exit");
-        close();
+    if (mExitClassTimes >= 6 && current) {
+        if (!current->hasOnlineStudentOrBystander()) {
+            CLog::printf("TQLiveBroadCastActivity::timedPostDelayCheck nostudent time enough, exit");
+            close();
+        } else {
+            // Somebody came back in time: the exit is off. Left standing, the
+            // count would make the teacher's own close skip its question, let
+            // any later post-delay tick close the class unannounced, and keep
+            // the empty-room count past the value that shows the shade.
+            CLog::printf("TQLiveBroadCastActivity::timedPostDelayCheck student online, exit dropped");
+            mExitClassTimes = -1;
+            mTimeAccEmptyRoom = 0;
+        }
     }
 }
 

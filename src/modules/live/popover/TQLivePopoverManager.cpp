@@ -21,6 +21,11 @@ TQLivePopoverManager::~TQLivePopoverManager()
     delete m_pBystanderPanel;
 }
 
+long TQLivePopoverManager::currentStudentDialogUserId() const
+{
+    return m_pStudentPanel->getUserId();
+}
+
 void TQLivePopoverManager::setPopoverInterface(TQPopoverInterface *popoverInterface,
                                                TQBroadCastMethodService *methodService,
                                                TQLiveBroadCastContext *context)

@@ -30,6 +30,8 @@ public:
     TQBlackRoomControlPanel *blackRoomPanel() const { return m_pBlackRoomPanel; }
     TQLiveBystanderControlPanel *bystanderPanel() const { return m_pBystanderPanel; }
     TQPopoverInterface *popoverInterface() const { return m_pPopoverInterface; }
+    // The student whose popover is open; 0 when none is.
+    long currentStudentDialogUserId() const;
 
 private:
     TQPopoverInterface *m_pPopoverInterface = nullptr;

@@ -31,6 +31,9 @@ public:
 
     // An animation step started (QML).
     Q_INVOKABLE void setPPTPlayerTime(int msPosition, int nextStopTime);
+    // The class's status tick. The page's player reports every step itself
+    // (setPPTPlayerTime), so there is nothing owed to the students here.
+    void checkSendPptStatus() {}
 
     // 1 playing, 2 not playing.
     int playState() const { return mPlayState; }

@@ -4,3 +4,8 @@ TQOnsiteHomeworkLayout::TQOnsiteHomeworkLayout(TQBroadCastMethodService *methodS
     : TQLiveClassAccess(methodService, context)
 {
 }
+
+void TQOnsiteHomeworkLayout::onTimerTick(int tick)
+{
+    Q_UNUSED(tick)
+}

@@ -18,6 +18,8 @@ public:
     // The root item of the class page, under which the panel lives.
     void setQmlRoot(QQuickItem *root) { mQmlRoot = root; }
     QQuickItem *qmlRoot() const { return mQmlRoot; }
+    // The class's status tick while the homework runs; nothing to pace.
+    void onTimerTick(int tick);
 
 private:
     // The page is the view's; it may go before this layout.
