@@ -78,6 +78,7 @@ private:
     RecordingWindow m_window;
     QStringList m_received; // "<class> from <uid>" of every action the window was handed
     QList<bool> m_dataNetwork; // the manager's data-network reports, in order
+    QList<int> m_strokeIndexes; // drawing indexes of the strokes handed over
 };
 
 void TestRelayClass::startRelay(quint16 port)
@@ -131,8 +132,10 @@ void TestRelayClass::classAcrossProcesses()
                 m_received << "join" + from;
             else if (dynamic_cast<TQControlRequestBulkData *>(action))
                 m_received << "history request" + from;
-            else if (dynamic_cast<TQDrawingActionLine *>(action))
+            else if (auto *line = dynamic_cast<TQDrawingActionLine *>(action)) {
                 m_received << "stroke" + from;
+                m_strokeIndexes << line->drawingIndex;
+            }
             else if (dynamic_cast<TQControlRaiseHand *>(action))
                 m_received << "hand" + from;
             else if (dynamic_cast<TQControlAnswerMachineAnswer *>(action))
@@ -175,6 +178,8 @@ void TestRelayClass::classAcrossProcesses()
     sendTo<TQControlEnableWriting>(43);
     QVERIFY(m_class.waitForLine("student 43 received [-1,105,43]"));
     QVERIFY(waitFor([&] { return received("stroke from 43") == 3; }));
+    // In the order the teacher draws a student's strokes after giving the pen.
+    QCOMPARE(m_strokeIndexes, (QList<int>{ 0, 1, 2 }));
     QCOMPARE(received("stroke from 42"), 0);
     QCOMPARE(m_class.count("student 42 drew"), 0);
     QCOMPARE(m_dataNetwork, QList<bool>{ true });

@@ -164,13 +164,15 @@ void SimClassStudent::handle(const SimStudent::Envelope &envelope)
 
 void SimClassStudent::drawStrokes()
 {
-    // Pen strokes: index 0, material 0, page 0, no offsets, a 3280 x 2080
-    // canvas, width 3, pen type 1, no eraser, the sender, not straight, the
-    // stroke id, red, no alpha, then the points in quarter units.
+    // Pen strokes: the drawing index (counted from 0 each time the pen is
+    // given: the teacher draws a student's strokes in that order), material
+    // 0, page 0, no offsets, a 3280 x 2080 canvas, width 3, pen type 1, no
+    // eraser, the sender, not straight, the stroke id, red, no alpha, then
+    // the points in quarter units.
     for (int i = 0; i < kStrokes; ++i) {
         const int stroke = int(mUid % 1000) * 100 + mStrokesDrawn + 1;
         const int y = 400 + 300 * i + int(mUid % 7) * 40;
-        QString text = QStringLiteral("[0,0,0,0,0,0,3280,2080,3,1,0,%1,0,%2,FF0000FF,0").arg(mUid).arg(stroke);
+        QString text = QStringLiteral("[%1,0,0,0,0,0,3280,2080,3,1,0,%2,0,%3,FF0000FF,0").arg(i).arg(mUid).arg(stroke);
         for (int x = 0; x <= 6; ++x)
             text += QStringLiteral(",(%1,%2,0)").arg(400 + x * 150).arg(y + (x % 2) * 60);
         text += QLatin1Char(']');
