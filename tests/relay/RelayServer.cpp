@@ -273,6 +273,7 @@ void RelayServer::login(const ConnectionPtr &c, const std::string &userId)
     }
     c->userId = userId;
     mSessions[userId] = c.get();
+    logEvent("login " + userId);
     send(*c, RelayFrame(RelayKind::LoginOk).add(userId));
 }
 
@@ -287,6 +288,7 @@ void RelayServer::endSession(Connection &c)
     for (const std::string &channel : channels)
         leave(c, channel);
     mSessions.erase(c.userId);
+    logEvent("logout " + c.userId);
     c.userId.clear();
 }
 
@@ -300,6 +302,7 @@ void RelayServer::join(Connection &c, const std::string &channel)
         return;
     }
     members.push_back(c.userId);
+    logEvent("join " + c.userId + " " + channel);
     const int64_t count = int64_t(members.size());
     send(c, RelayFrame(RelayKind::Joined).add(channel).addNumber(count));
     for (const std::string &other : members)
@@ -318,6 +321,7 @@ void RelayServer::leave(Connection &c, const std::string &channel)
     if (found == members.end())
         return;
     members.erase(found);
+    logEvent("leave " + c.userId + " " + channel);
     const int64_t count = int64_t(members.size());
     for (const std::string &other : members)
         if (Connection *o = sessionOf(other))
@@ -400,6 +404,7 @@ void RelayServer::rtcJoin(Connection &c, const RelayFrame &frame)
     c.secret = frame.text(2);
     c.mode = frame.text(3);
     members[uid] = &c;
+    logEvent("media join " + std::to_string(uid) + " " + channel);
     send(c, RelayFrame(RelayKind::RtcJoined).addNumber(uid));
     for (Connection *other : hearers(c)) {
         send(*other, RelayFrame(RelayKind::RtcUserJoined).addNumber(uid));
@@ -419,5 +424,12 @@ void RelayServer::rtcLeave(Connection &c, int reason)
         if (it->second.empty())
             mRtcChannels.erase(it);
     }
+    logEvent("media leave " + std::to_string(c.uid) + " " + c.rtcChannel);
     c.inRtc = false;
+}
+
+void RelayServer::logEvent(const std::string &line) const
+{
+    if (mEventLog)
+        mEventLog(line);
 }

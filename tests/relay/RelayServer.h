@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -36,6 +37,9 @@ public:
     void run();
     /** Any thread; run() returns soon after. */
     void stop();
+    /** Set before run(): called on the relay's thread with one line per
+     *  login, logout, channel join and leave, and media join and leave. */
+    void setEventLog(std::function<void(const std::string &)> log) { mEventLog = std::move(log); }
 
 private:
     struct Connection
@@ -78,6 +82,7 @@ private:
     void rtcLeave(Connection &c, int reason);
     /** The others in c's media channel that hear c. */
     std::vector<Connection *> hearers(const Connection &c) const;
+    void logEvent(const std::string &line) const;
 
     int mListenFd = -1;
     int mWakeFd = -1;
@@ -88,4 +93,5 @@ private:
     std::map<std::string, std::vector<std::string>> mChannels; // members in join order
     std::map<std::string, std::map<uint32_t, Connection *>> mRtcChannels;
     uint32_t mNextUid = 100000;
+    std::function<void(const std::string &)> mEventLog;
 };

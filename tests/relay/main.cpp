@@ -1,6 +1,7 @@
 // The loopback relay as a program: lets the stand-in real-time SDK of
 // separate processes (the client, the simulated class, tests) reach each
-// other. Prints "listening on 127.0.0.1:<port>" once it accepts clients.
+// other. Prints "listening on 127.0.0.1:<port>" once it accepts clients,
+// then one line per login, logout, join and leave it carries out.
 #include "RelayServer.h"
 
 #include <csignal>
@@ -39,6 +40,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot listen on port %ld\n", port);
         return 1;
     }
+    server.setEventLog([](const std::string &line) {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    });
     gServer = &server;
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);

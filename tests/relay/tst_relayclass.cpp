@@ -5,7 +5,8 @@
 // teacher joins, two students come in and ask for the board history, a
 // control action reaches a student, a student's strokes reach the teacher,
 // a media peer here sees the students' video; then the relay is killed and
-// started again on its port, and the channel recovers by itself. Assertions
+// started again on its port, and the channel recovers by itself; last the
+// teacher leaves and comes back to the waiting students. Assertions
 // are on what the window was handed and on what the students say they heard.
 
 #include "modules/live/communications/TQRealTimeManager.h"
@@ -27,10 +28,10 @@
 #include "modules/login/LoginManager.h"
 
 #include <QJsonObject>
-#include <QProcess>
 #include <QtTest>
 
 #include "../rtsdk/RtcMediaPeer.h"
+#include "ChildProgram.h"
 #include "CourseWithHistory.h"
 #include "RecordingWindow.h"
 #include "SimStudent.h"
@@ -47,50 +48,6 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs = 8000)
 {
     return SimStudent::waitUntil(done, timeoutMs);
 }
-
-// A child program whose stdout is kept line by line.
-class ChildProgram
-{
-public:
-    explicit ChildProgram(const char *binaryVariable) : mBinary(qEnvironmentVariable(binaryVariable)) {}
-    ~ChildProgram() { kill(); }
-
-    void start(const QStringList &arguments)
-    {
-        mProcess = std::make_unique<QProcess>();
-        mProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QObject::connect(mProcess.get(), &QProcess::readyReadStandardOutput, [this] {
-            while (mProcess->canReadLine())
-                mLines << QString::fromUtf8(mProcess->readLine()).trimmed();
-        });
-        mProcess->start(mBinary, arguments);
-    }
-    void kill()
-    {
-        if (!mProcess)
-            return;
-        mProcess->kill();
-        mProcess->waitForFinished(5000);
-        mProcess.reset();
-    }
-    // Lines that contain `needle`.
-    int count(const QString &needle) const { return int(mLines.filter(needle).size()); }
-    bool waitForLine(const QString &needle, int times = 1)
-    {
-        return waitFor([&] { return count(needle) >= times; });
-    }
-    QString firstLine(const QString &needle) const
-    {
-        const QStringList found = mLines.filter(needle);
-        return found.isEmpty() ? QString() : found.first();
-    }
-    QString dump() const { return mLines.join(QLatin1Char('\n')); }
-
-private:
-    const QString mBinary;
-    std::unique_ptr<QProcess> mProcess;
-    QStringList mLines;
-};
 
 } // namespace
 
@@ -113,14 +70,15 @@ private:
         m_manager->sendActionImmediately(action);
     }
 
-    ChildProgram m_relay { "VELTRO_RELAY_BINARY" };
-    ChildProgram m_class { "VELTRO_SIMCLASS_BINARY" };
+    ChildProgram m_relay { qEnvironmentVariable("VELTRO_RELAY_BINARY") };
+    ChildProgram m_class { qEnvironmentVariable("VELTRO_SIMCLASS_BINARY") };
     quint16 m_port = 0;
     CourseDetailBean *m_course = nullptr;
     std::unique_ptr<TQRealTimeManager> m_manager;
     RecordingWindow m_window;
     QStringList m_received; // "<class> from <uid>" of every action the window was handed
     QList<bool> m_dataNetwork; // the manager's data-network reports, in order
+    QList<int> m_strokeIndexes; // drawing indexes of the strokes handed over
 };
 
 void TestRelayClass::startRelay(quint16 port)
@@ -174,8 +132,10 @@ void TestRelayClass::classAcrossProcesses()
                 m_received << "join" + from;
             else if (dynamic_cast<TQControlRequestBulkData *>(action))
                 m_received << "history request" + from;
-            else if (dynamic_cast<TQDrawingActionLine *>(action))
+            else if (auto *line = dynamic_cast<TQDrawingActionLine *>(action)) {
                 m_received << "stroke" + from;
+                m_strokeIndexes << line->drawingIndex;
+            }
             else if (dynamic_cast<TQControlRaiseHand *>(action))
                 m_received << "hand" + from;
             else if (dynamic_cast<TQControlAnswerMachineAnswer *>(action))
@@ -218,6 +178,8 @@ void TestRelayClass::classAcrossProcesses()
     sendTo<TQControlEnableWriting>(43);
     QVERIFY(m_class.waitForLine("student 43 received [-1,105,43]"));
     QVERIFY(waitFor([&] { return received("stroke from 43") == 3; }));
+    // In the order the teacher draws a student's strokes after giving the pen.
+    QCOMPARE(m_strokeIndexes, (QList<int>{ 0, 1, 2 }));
     QCOMPARE(received("stroke from 42"), 0);
     QCOMPARE(m_class.count("student 42 drew"), 0);
     QCOMPARE(m_dataNetwork, QList<bool>{ true });
@@ -255,6 +217,28 @@ void TestRelayClass::classAcrossProcesses()
     QVERIFY2(m_class.waitForLine("student 42 received [-1,101,42]"), qPrintable(m_class.dump()));
     QCOMPARE(m_class.count("student 43 received [-1,101,42]"), 1); // a channel message: everyone hears it
     QCOMPARE(m_window.count("dataNetworkConnected"), 1);
+
+    // 5. The teacher leaves and comes back to students already waiting in
+    // the channel: they announce themselves and ask for the history again.
+    const int joins42 = received("join from 42"), joins43 = received("join from 43");
+    const int historyBefore = m_class.count("student 42 history chunk end");
+    const QString greeting = QStringLiteral("student 42 greets %1").arg(kTeacher);
+    const int greetingsBefore = m_class.count(greeting);
+    m_manager.reset();
+    QVERIFY(m_relay.waitForLine(QStringLiteral("leave %1_rtm %2_rtm").arg(kTeacher).arg(kSchedule)));
+    m_manager = std::make_unique<TQRealTimeManager>();
+    m_manager->setDelegate(&m_window);
+    m_manager->init(0, 1, 4);
+    m_manager->loadDataChannel();
+    QVERIFY2(m_class.waitForLine(greeting, greetingsBefore + 1), qPrintable(m_class.dump()));
+    QVERIFY(waitFor([&] { return received("join from 42") > joins42 && received("join from 43") > joins43; }));
+    QVERIFY(m_class.waitForLine("student 42 history chunk end", historyBefore + 1));
+    // Students never take each other for the teacher.
+    QCOMPARE(m_class.count("greets 4"), 0);
+    // The relay names whom it let in, on both of its runs.
+    QCOMPARE(m_relay.count("login 42_rtm"), 2);
+    QVERIFY(m_relay.count(QStringLiteral("join 43_rtm %1_rtm").arg(kSchedule)) >= 2);
+    QVERIFY(m_relay.count(QStringLiteral("media join 42 %1").arg(kSchedule)) >= 1);
     QVERIFY(m_window.allOnGuiThread);
 }
 

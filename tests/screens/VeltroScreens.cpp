@@ -1,22 +1,39 @@
 // Walks a newcomer's first start on the real main window against the
 // stand-in service and saves a picture of each page on the way: sign-in,
 // organisation choice, course list, menu, settings, the upgrade box, the
-// upgrade page and the about page.
+// upgrade page and the about page. Then the first course of the day opens
+// as a live class, with the relay and the simulated students running as
+// child processes (as scripts/run starts them): their tiles, a student's
+// strokes on the board once given the pen, and their chat in the assistant.
 //
 //   VeltroScreens <output folder>
 //
 // Meant for a virtual X screen (scripts/screens) with a throwaway data folder.
+#include "ChildProgram.h"
 #include "MainWindowProbe.h"
+#include "ModalAnswerer.h"
 #include "ServiceFixtures.h"
 #include "StandInService.h"
+#include "TestPictures.h"
+
+#include "QmlTypes.h"
 
 #include "common/remoteconfig/UpgradeInfo.h"
+#include "modules/live/TeachingAssistant/TQTeachingAssistant.h"
+#include "modules/live/broadcast/TQBroadCastMethodService.h"
+#include "modules/live/broadcast/TQLiveBroadCastActivity.h"
+#include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/broadcast/tempView.h"
+#include "modules/live/draws/TQDrawManager.h"
+#include "modules/live/userlist/TQUserListManager.h"
 #include "modules/main/mainWindow.h"
 #include "utils/TextMetrics.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QJsonObject>
+#include <QStandardPaths>
 #include <QPointer>
 #include <QPushButton>
 #include <QQuickItem>
@@ -30,6 +47,11 @@
 using namespace MainWindowProbe;
 
 namespace {
+
+// The fixture's first course of the day and the students its detail lists.
+constexpr int kClassStudents = 3;
+constexpr int kFirstStudent = 20001;
+constexpr int kSchedule = 30001;
 
 QString g_out;
 int g_failures = 0;
@@ -73,6 +95,88 @@ UpgradeInfo optionalUpgrade(const QString &baseUrl)
     return UpgradeInfo(json);
 }
 
+// The card nearest the top of the course list: today's first course.
+QQuickItem *firstEnterButton(QQuickItem *under, QQuickItem *best = nullptr)
+{
+    for (QQuickItem *child : under->childItems()) {
+        if (child->objectName() == QLatin1String("enterButton") && child->isVisible()
+            && (!best || child->mapToScene(QPointF()).y() < best->mapToScene(QPointF()).y()))
+            best = child;
+        best = firstEnterButton(child, best);
+    }
+    return best;
+}
+
+// A left click in the middle of an item of the class page.
+void clickIn(QQuickView *view, QQuickItem *target)
+{
+    if (!target || !target->isVisible()) {
+        std::fprintf(stderr, "nothing to click on the class page\n");
+        ++g_failures;
+        return;
+    }
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+// The relay, and the SDK's own configuration file naming it in the data
+// folder, before anything here uses the SDK.
+bool startRelay(ChildProgram &relay)
+{
+    relay.start({ QStringLiteral("--port"), QStringLiteral("0") });
+    if (!relay.waitForLine(QStringLiteral("listening on 127.0.0.1:"))) {
+        std::fprintf(stderr, "the relay did not start\n%s\n", qPrintable(relay.dump()));
+        return false;
+    }
+    const QString address = relay.firstLine(QStringLiteral("listening on")).section(QLatin1Char(' '), -1);
+    QFile conf(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+               + QStringLiteral("/rtsdk-relay.conf"));
+    if (!conf.open(QIODevice::WriteOnly) || conf.write(address.toUtf8() + '\n') <= 0)
+        return false;
+    return true;
+}
+
+// Opens the first course of the day from the course list as a teacher does
+// and saves the class once the students came in, one of them drew with the
+// pen and they chatted.
+void saveLiveClass(mainWindow *window, ChildProgram &students)
+{
+    // Boxes of the class start (notices, the speaking mode) are dismissed.
+    ModalAnswerer boxes(ModalAnswerer::PressSecond, 300);
+    if (!click(window, firstEnterButton(window->quickView()->rootObject()))) {
+        ++g_failures;
+        return;
+    }
+    QPointer<TQLiveBroadCastActivity> live = window->liveWindow();
+    if (!live || live->courseScheduleID() != kSchedule) {
+        std::fprintf(stderr, "the first card did not open class %d\n", kSchedule);
+        ++g_failures;
+        return;
+    }
+    live->resize(1600, 900);
+    int chats = 0;
+    QObject::connect(live->getTeachingAssistant(), &TQTeachingAssistant::addPublicMessage_signal,
+                     [&chats] { ++chats; });
+    if (waitFor([&] { return live->context() && live->context()->teachingStarted; }, "teaching", 30000)) {
+        waitFor([&] { return live->userListManager()->getRemoteUserCount() == kClassStudents; }, "the students' tiles");
+        // The class has no control of its own for the pen yet (the student
+        // card is not shown): the window's service object decides it.
+        TQBroadCastMethodService service(live, live->context());
+        service.assignWritingRight(kFirstStudent);
+        waitFor([&] { return students.count(QStringLiteral("student %1 drew").arg(kFirstStudent)) == 1; },
+                "the student's strokes");
+        waitFor([&] { return chats >= kClassStudents; }, "the students' chat");
+        clickIn(live->quickView(), item(live->quickView()->rootObject(), QStringLiteral("tab_1")));
+        waitFor([&] { return live->drawManager() && live->drawManager()->queuedActionCount() == 0; },
+                "the board to draw the strokes");
+        QTest::qWait(1500);
+        save(grabQuickView(live->quickView()), QStringLiteral("live_class"));
+    }
+    if (live)
+        live->close();
+    waitFor([&] { return live.isNull(); }, "the class to close");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -85,6 +189,7 @@ int main(int argc, char *argv[])
     g_out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir().mkpath(g_out);
     installFontSubstitutions();
+    registerQmlTypes();
 
     StandInService service;
     if (!service.listen()) {
@@ -92,6 +197,18 @@ int main(int argc, char *argv[])
         return 1;
     }
     ServiceFixtures::pointClientAt(service.baseUrl());
+    ChildProgram relay(QStringLiteral(VELTRO_RELAY_BINARY));
+    if (!startRelay(relay))
+        return 1;
+    // The students wait in the class for the teacher, as in scripts/run.
+    ChildProgram students(QStringLiteral(VELTRO_SIMCLASS_BINARY));
+    students.start({ QStringLiteral("--relay"), relay.firstLine(QStringLiteral("listening on")).section(' ', -1),
+                     QStringLiteral("--schedule"), QString::number(kSchedule), QStringLiteral("--students"),
+                     QString::number(kClassStudents), QStringLiteral("--first-uid"), QString::number(kFirstStudent) });
+    if (!students.waitForLine(QStringLiteral("class ready"), 1, 15000)) {
+        std::fprintf(stderr, "the simulated class did not start\n%s\n", qPrintable(students.dump()));
+        return 1;
+    }
 
     QPointer<mainWindow> window = new mainWindow();
     window->init();
@@ -145,6 +262,9 @@ int main(int argc, char *argv[])
     click(window, QStringLiteral("moreEntry"));
     click(window, QStringLiteral("menuAbout"));
     savePage(window, QStringLiteral("about"));
+    item(window, QStringLiteral("aboutItem"))->setVisible(false);
+
+    saveLiveClass(window, students);
 
     window->close();
     waitFor([&] { return window.isNull(); }, "the window to close");

@@ -24,9 +24,14 @@ const int kPatternWidth = 160;
 const int kPatternHeight = 120;
 } // namespace
 
-SimClassStudent::SimClassStudent(qint64 uid, qint64 courseScheduleId, const SimClassBehaviour &behaviour,
-                                 QTextStream &out)
-    : mUid(uid), mSchedule(courseScheduleId), mBehaviour(behaviour), mOut(out), mStudent(uid, courseScheduleId)
+SimClassStudent::SimClassStudent(qint64 uid, qint64 courseScheduleId, const SimClassRoll &roll,
+                                 const SimClassBehaviour &behaviour, QTextStream &out)
+    : mUid(uid)
+    , mSchedule(courseScheduleId)
+    , mRoll(roll)
+    , mBehaviour(behaviour)
+    , mOut(out)
+    , mStudent(uid, courseScheduleId)
 {
     connect(&mPoll, &QTimer::timeout, this, &SimClassStudent::poll);
     connect(&mVideo, &QTimer::timeout, this, &SimClassStudent::pushFrame);
@@ -52,27 +57,7 @@ bool SimClassStudent::enter()
     }
     say(QStringLiteral("entered"));
     mPoll.start(50);
-    mStudent.sendEnvelope(QStringLiteral("[0,127,0]"), kControlEnvelope);
-    mStudent.sendEnvelope(QStringLiteral("[-1,107,0,0]"), kControlEnvelope);
-
-    if (mBehaviour.raiseHand)
-        QTimer::singleShot(1000, this, [this] {
-            mStudent.sendEnvelope(QStringLiteral("[-1,110,%1]").arg(mUid), kControlEnvelope);
-            say(QStringLiteral("raised hand"));
-        });
-    if (mBehaviour.chat)
-        QTimer::singleShot(1500, this, [this] {
-            const QString text = QStringLiteral("老师好，我是%1").arg(mUid);
-            mStudent.sendEnvelope(QStringLiteral("0,%1,1,").arg(mUid) + QLatin1String(kChatBodyMark) + text,
-                                  kPublicMessageEnvelope);
-            say(QStringLiteral("chat ") + text);
-        });
-    if (mBehaviour.answerChoice)
-        QTimer::singleShot(2000, this, [this] {
-            const int letter = 'A' + int(mUid % 4);
-            mStudent.sendEnvelope(QStringLiteral("[-1,116,%1]").arg(letter), kControlEnvelope);
-            say(QStringLiteral("chose %1").arg(QChar(letter)));
-        });
+    greet();
 
     if (mBehaviour.media) {
         mMediaListener = std::make_unique<SimMediaListener>();
@@ -94,6 +79,46 @@ bool SimClassStudent::enter()
     return true;
 }
 
+void SimClassStudent::greet()
+{
+    mStudent.sendEnvelope(QStringLiteral("[0,127,0]"), kControlEnvelope);
+    mStudent.sendEnvelope(QStringLiteral("[-1,107,0,0]"), kControlEnvelope);
+
+    if (mBehaviour.raiseHand)
+        QTimer::singleShot(1000, this, [this] {
+            mStudent.sendEnvelope(QStringLiteral("[-1,110,%1]").arg(mUid), kControlEnvelope);
+            say(QStringLiteral("raised hand"));
+        });
+    if (mBehaviour.chat)
+        QTimer::singleShot(1500, this, [this] {
+            const QString text = QStringLiteral("老师好，我是%1").arg(mUid);
+            mStudent.sendEnvelope(QStringLiteral("0,%1,1,").arg(mUid) + QLatin1String(kChatBodyMark) + text,
+                                  kPublicMessageEnvelope);
+            say(QStringLiteral("chat ") + text);
+        });
+    if (mBehaviour.answerChoice)
+        QTimer::singleShot(2000, this, [this] {
+            const int letter = 'A' + int(mUid % 4);
+            mStudent.sendEnvelope(QStringLiteral("[-1,116,%1]").arg(letter), kControlEnvelope);
+            say(QStringLiteral("chose %1").arg(QChar(letter)));
+        });
+}
+
+void SimClassStudent::noticeMember(const QString &event)
+{
+    // "member joined <uid>_rtm in <channel>"
+    static const QString prefix = QStringLiteral("member joined ");
+    const QString suffix = QStringLiteral("_rtm in ") + mStudent.mainChannel();
+    if (!event.startsWith(prefix) || !event.endsWith(suffix))
+        return;
+    bool ok = false;
+    const qint64 uid = event.mid(prefix.size(), event.size() - prefix.size() - suffix.size()).toLongLong(&ok);
+    if (!ok || mRoll.contains(uid))
+        return;
+    say(QStringLiteral("greets %1").arg(uid));
+    greet();
+}
+
 QStringList SimClassStudent::controlOf(const SimStudent::Envelope &envelope, int code)
 {
     QString text = envelope.tqMsg;
@@ -108,8 +133,10 @@ QStringList SimClassStudent::controlOf(const SimStudent::Envelope &envelope, int
 void SimClassStudent::poll()
 {
     const QStringList events = mStudent.events();
-    for (; mEventsSeen < events.size(); ++mEventsSeen)
+    for (; mEventsSeen < events.size(); ++mEventsSeen) {
         say(events.at(mEventsSeen));
+        noticeMember(events.at(mEventsSeen));
+    }
     const QList<SimStudent::Envelope> envelopes = mStudent.envelopes();
     for (; mEnvelopesSeen < envelopes.size(); ++mEnvelopesSeen)
         handle(envelopes.at(mEnvelopesSeen));
@@ -137,13 +164,15 @@ void SimClassStudent::handle(const SimStudent::Envelope &envelope)
 
 void SimClassStudent::drawStrokes()
 {
-    // Pen strokes: index 0, material 0, page 0, no offsets, a 3280 x 2080
-    // canvas, width 3, pen type 1, no eraser, the sender, not straight, the
-    // stroke id, red, no alpha, then the points in quarter units.
+    // Pen strokes: the drawing index (counted from 0 each time the pen is
+    // given: the teacher draws a student's strokes in that order), material
+    // 0, page 0, no offsets, a 3280 x 2080 canvas, width 3, pen type 1, no
+    // eraser, the sender, not straight, the stroke id, red, no alpha, then
+    // the points in quarter units.
     for (int i = 0; i < kStrokes; ++i) {
         const int stroke = int(mUid % 1000) * 100 + mStrokesDrawn + 1;
         const int y = 400 + 300 * i + int(mUid % 7) * 40;
-        QString text = QStringLiteral("[0,0,0,0,0,0,3280,2080,3,1,0,%1,0,%2,FF0000FF,0").arg(mUid).arg(stroke);
+        QString text = QStringLiteral("[%1,0,0,0,0,0,3280,2080,3,1,0,%2,0,%3,FF0000FF,0").arg(i).arg(mUid).arg(stroke);
         for (int x = 0; x <= 6; ++x)
             text += QStringLiteral(",(%1,%2,0)").arg(400 + x * 150).arg(y + (x % 2) * 60);
         text += QLatin1Char(']');

@@ -31,16 +31,27 @@ struct SimClassBehaviour
     bool video = true; // pushes a moving test pattern there (needs media)
 };
 
+// The user ids of the class's own students: first .. first + count - 1.
+struct SimClassRoll
+{
+    qint64 first = 0;
+    int count = 0;
+    bool contains(qint64 uid) const { return uid >= first && uid < first + count; }
+};
+
 // One simulated student of the class program: a SimStudent in the course's
 // message channels, and on the media channel an engine of its own. It acts
 // on what reaches it (polled from the SimStudent, so that the SDK's threads
-// only ever collect) and writes one line per thing it did or heard.
+// only ever collect) and writes one line per thing it did or heard. Whoever
+// joins the main channel from outside the roll is taken for the teacher
+// (coming in, or back), who is greeted again as on entering.
 class SimClassStudent : public QObject
 {
     Q_OBJECT
 
 public:
-    SimClassStudent(qint64 uid, qint64 courseScheduleId, const SimClassBehaviour &behaviour, QTextStream &out);
+    SimClassStudent(qint64 uid, qint64 courseScheduleId, const SimClassRoll &roll, const SimClassBehaviour &behaviour,
+                    QTextStream &out);
     ~SimClassStudent() override;
 
     // Logs in, joins the channels (and the media channel), announces itself
@@ -49,6 +60,10 @@ public:
 
 private:
     void poll();
+    // Announces the student, asks for the board history, and raises a hand,
+    // chats and answers the choice question a little later.
+    void greet();
+    void noticeMember(const QString &event);
     void handle(const SimStudent::Envelope &envelope);
     void drawStrokes();
     void pushFrame();
@@ -58,6 +73,7 @@ private:
 
     const qint64 mUid;
     const qint64 mSchedule;
+    const SimClassRoll mRoll;
     const SimClassBehaviour mBehaviour;
     QTextStream &mOut;
     SimStudent mStudent;

@@ -2,8 +2,9 @@
 // in, join the course's channels and media channel, answer permission
 // requests, raise a hand, chat, draw when given the pen, answer a choice
 // question and push a moving test pattern. Each behaviour can be switched
-// off. With --relay the SDK reaches the client of another process through
-// the loopback relay. Writes one line per thing a student did or heard.
+// off. A teacher who comes in after them is greeted as on entering. With
+// --relay the SDK reaches the client of another process through the
+// loopback relay. Writes one line per thing a student did or heard.
 #include "SimClassStudent.h"
 
 #include <QCommandLineParser>
@@ -64,9 +65,10 @@ int main(int argc, char *argv[])
     for (const Switch &s : switches)
         behaviour.*s.flag = !parser.isSet(QString::fromLatin1(s.name));
 
+    const SimClassRoll roll { first, count };
     std::vector<std::unique_ptr<SimClassStudent>> classroom;
     for (int i = 0; i < count; ++i) {
-        classroom.push_back(std::make_unique<SimClassStudent>(first + i, csid, behaviour, out));
+        classroom.push_back(std::make_unique<SimClassStudent>(first + i, csid, roll, behaviour, out));
         if (!classroom.back()->enter())
             return 1;
     }

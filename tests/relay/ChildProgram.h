@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QProcess;
+
+// A helper program (the relay, the simulated class) run as a child process:
+// its stdout is kept line by line, its stderr goes to ours. Killed at the
+// latest with this object.
+class ChildProgram
+{
+public:
+    explicit ChildProgram(QString binary);
+    ~ChildProgram();
+    ChildProgram(const ChildProgram &) = delete;
+    ChildProgram &operator=(const ChildProgram &) = delete;
+
+    // Starts it again; the lines of earlier runs are kept.
+    void start(const QStringList &arguments);
+    void kill();
+
+    // Lines that contain `needle`.
+    int count(const QString &needle) const;
+    // Waits, processing events, until `times` lines contain `needle`.
+    bool waitForLine(const QString &needle, int times = 1, int timeoutMs = 8000);
+    QString firstLine(const QString &needle) const;
+    QString dump() const;
+
+private:
+    const QString mBinary;
+    std::unique_ptr<QProcess> mProcess;
+    QStringList mLines;
+};
