@@ -6,4 +6,7 @@ class RtmpPublisherInterface
 {
 public:
     virtual ~RtmpPublisherInterface() = default;
+    // The stream broke and needs a fresh address; repeated until the owner
+    // stops the publisher.
+    virtual void handleRtmpDisconnect() {}
 };

@@ -13,6 +13,10 @@ public:
 
     TQBroadCastMethodService *methodService() const { return mMethodService; }
 
+    // On the publisher's thread: only makes the window raise its signal,
+    // which reaches the window's slot on the GUI thread.
+    void handleRtmpDisconnect() override;
+
 private:
     TQBroadCastMethodService *const mMethodService;
 };

@@ -456,14 +456,6 @@ void TQLiveBroadCastActivity::captureFrame()
         m_pDrawLayout->getContentBitmap(mCaptureWidth, mCaptureHeight, currentTimeMillis());
 }
 
-void TQLiveBroadCastActivity::onCaptureFrame(char *data, int size, qlonglong frameId)
-{
-    Q_UNUSED(size)
-    Q_UNUSED(frameId)
-    // Nothing takes board frames yet.
-    std::free(data);
-}
-
 // Replies --------------------------------------------------------------------
 
 void TQLiveBroadCastActivity::lbca_handleBinaryDownloaded_slot(QString fileUrl)
@@ -492,16 +484,6 @@ void TQLiveBroadCastActivity::lbca_handleHomeworkImageUploaded_slot(SendCourseSc
     delete bean;
 }
 
-void TQLiveBroadCastActivity::lbca_onGetRtmpUrl(QString url)
-{
-    Q_UNUSED(url)
-}
-
-void TQLiveBroadCastActivity::lbca_onGetRtmpUrlFailed(Failure &f)
-{
-    Q_UNUSED(f)
-}
-
 void TQLiveBroadCastActivity::lbca_handleUploadFileSuccess_slot(QJsonObject &reply)
 {
     Q_UNUSED(reply)
@@ -517,17 +499,7 @@ void TQLiveBroadCastActivity::lbca_handelUploadLiveImageSuccess_slot(QJsonObject
     Q_UNUSED(reply)
 }
 
-void TQLiveBroadCastActivity::lbca_handelUploadMomentImageSuccess_slot(QString fileUrl)
-{
-    Q_UNUSED(fileUrl)
-}
-
 void TQLiveBroadCastActivity::lbca_handleGetLiveConfigSuccess_slot(QJsonObject &reply)
 {
     Q_UNUSED(reply)
 }
-
-void TQLiveBroadCastActivity::lbca_rtmpPublisherDisconnect_slot()
-{
-}
-

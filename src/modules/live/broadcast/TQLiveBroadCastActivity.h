@@ -4,6 +4,8 @@
 #include "modules/live/videoprocess/TQCaptureVideoMainThread.h"
 
 #include <QJsonObject>
+#include <QSharedPointer>
+#include <QStringList>
 #include <QSize>
 #include <QString>
 #include <QTimer>
@@ -18,6 +20,8 @@ class Failure;
 class GlobalConfig;
 class MaterialService;
 class QBasicTimer;
+class QPixmap;
+class QQuickItemGrabResult;
 class QQuickItem;
 class RemoteConfigViewModel;
 class TQAgoraAudioFrameObserver;
@@ -486,4 +490,82 @@ public:
 
 private:
     std::vector<int> mSuspendedWritingUserIds;
+
+    // Screen sharing, screenshots and moment capture.
+public:
+    // The camera names the full-screen switch looks at; tests replace Qt
+    // Multimedia's list, an empty provider restores it.
+    using CameraListProvider = std::function<QStringList()>;
+    static void setCameraListProvider(CameraListProvider provider);
+
+    // Opens the screenshot tool; its cut is pasted onto the board.
+    Q_INVOKABLE void startScreenShot();
+    // Shows the share region frame and shrinks the window to its student
+    // list, on top of other windows; refused with a box where sharing
+    // cannot run now.
+    Q_INVOKABLE void startShareScreen();
+    // Toggles the teacher's camera picture between its tile and the
+    // students' full screen.
+    Q_INVOKABLE void switchCameraFullScreen();
+    // A picture of the board kMomentGrabDelayMs later becomes a class moment
+    // of the student; ignored while a capture is pending.
+    void startMomentCapture(QString userId);
+    // The grab timer's tick.
+    void grabDrawArea();
+    void uploadMomentPixmap(QString userId, QPixmap pixmap);
+
+    TQShareScreenManager *shareScreenManager() const { return m_pShareScreenManager; }
+    bool isMomentCapturePending() const { return mMomentCapturePending; }
+    bool isGrabTimerActive() const;
+
+    static constexpr int kMomentGrabDelayMs = 700;
+
+public slots:
+    void lbca_grabDone_slot(QPixmap *pImage, bool pasteInBlackBoard);
+    void lbca_handleScreenShotClosed();
+    void lbca_startShareScreen();
+    void lbca_stopShareScreen();
+    void lbca_closeShareDialog();
+    void lbca_showDialog(int dialogType);
+    void lbca_saveGrabImage();
+
+private:
+    void clearPendingMoment();
+
+    QSize mSizeBeforeShare;
+    QSize mMinimumSizeBeforeShare;
+    Qt::WindowFlags mFlagsBeforeShare;
+    QSharedPointer<QQuickItemGrabResult> mGrabResult;
+
+    // Recording and live stream in class.
+public:
+    // The record button: refused outside live classes; before the media
+    // engine connected, retried kRecordRetryBudget times kRecordRetryMs apart.
+    Q_INVOKABLE void startRecordVideo();
+    Q_INVOKABLE void stopRecordVideo();
+    Q_INVOKABLE bool isRecording();
+    // The recorder's reports, raised as the window's signals.
+    Q_INVOKABLE void notifyRecordVideoTimeUpdate(int seconds);
+    Q_INVOKABLE void notifyRecordVideoRecordState(bool recording);
+    // The RTMP adapter's report of a broken stream, possibly from the
+    // publisher's thread; spelled as the adapter calls it.
+    void handleRtmpDicsconnected();
+
+    TQLiveRecorderManager *liveRecorderManager() const { return m_pLiveRecorderManager; }
+    // The single-shot timer of the next automatic record attempt.
+    QTimer *recordRetryTimer();
+    int recordRetryTimes() const { return mRecordRetryTimes; }
+    int rtmpUrlFailures() const { return mRtmpUrlFailures; }
+    int reconnectRtmpTimeLeft() const { return mReconnectRtmpTimeLeft; }
+    int captureIntervalMs() const { return mCaptureInterval; }
+
+    static constexpr int kRecordRetryBudget = 6;
+    static constexpr int kRecordRetryMs = 4000;
+    static constexpr int kRtmpUrlFailureLimit = 6;
+    static constexpr int kRtmpReconnectTicks = 10;
+
+private:
+    int mRecordRetryTimes = -1;
+    int mRtmpUrlFailures = 0;
+    QTimer *m_pRecordRetryTimer = nullptr; // child of the window
 };
