@@ -77,6 +77,8 @@ QStringList reportedMoments(const StandInService &service)
 // A live class that teaches, ready for a test to act on.
 TQLiveBroadCastActivity *openTeachingClass(ClassHarness &harness)
 {
+    // The share's notice has one button.
+    harness.answerDialogs(ModalAnswerer::PressFirst);
     TQLiveBroadCastActivity *window = harness.open(TQLiveBroadCastActivity::kLiveClass, QSize(1350, 800));
     if (!window || !harness.waitForTeaching())
         return nullptr;
