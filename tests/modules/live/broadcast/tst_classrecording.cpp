@@ -8,9 +8,9 @@
 // thread of its own, and the board-frame list filled on the GUI thread while
 // a consumer thread empties it.
 #include "ClassHarness.h"
+#include "ToastTexts.h"
 #include "TestClock.h"
 
-#include "base/dialog/CToast.h"
 #include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
 #include "modules/live/broadcast/TQBroadcastViewModel.h"
@@ -38,25 +38,6 @@ const QString kRetryToast = QStringLiteral("当前音视频模块尚未连接成
 const QString kGiveUpToast = QStringLiteral("音视频模块连接失败，请稍后重新点击录制按钮，或退出重进后重试");
 const QString kRtmpGiveUpToast = QStringLiteral("直播推流重连失败，请尝试退出重进");
 
-// Every toast made since the last clearToasts, with or without a parent.
-QStringList toastTexts()
-{
-    QStringList texts;
-    for (QWidget *widget : QApplication::allWidgets())
-        if (auto *toast = qobject_cast<CToast *>(widget))
-            for (QLabel *label : toast->findChildren<QLabel *>())
-                texts << label->text();
-    return texts;
-}
-
-void clearToasts()
-{
-    for (QWidget *widget : QApplication::allWidgets())
-        if (auto *toast = qobject_cast<CToast *>(widget))
-            toast->deleteLater();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 // Runs the pending automatic record attempt now instead of in 4000 ms.
 bool runRetryNow(TQLiveBroadCastActivity *window)
 {
@@ -66,14 +47,6 @@ bool runRetryNow(TQLiveBroadCastActivity *window)
     QSignalSpy fired(timer, &QTimer::timeout);
     timer->start(0);
     return fired.wait(1000);
-}
-
-TQLiveBroadCastActivity *openTeachingClass(ClassHarness &harness, int type = TQLiveBroadCastActivity::kLiveClass)
-{
-    TQLiveBroadCastActivity *window = harness.open(type, QSize(1350, 800));
-    if (!window || !harness.waitForTeaching())
-        return nullptr;
-    return window;
 }
 
 } // namespace
@@ -105,7 +78,7 @@ void TestClassRecording::init()
 
 void TestClassRecording::cleanup()
 {
-    clearToasts();
+    clearAllToasts();
     GlobalConfig(nullptr).switchAutoRecord(false);
 }
 
@@ -144,10 +117,10 @@ void TestClassRecording::recordRefusals()
     TQDataModelBean::m_pOngoingCourse->price_type = priceType;
     // Refused whether the engine is connected or not.
     window->context()->mediaConnected = false;
-    clearToasts();
+    clearAllToasts();
 
     window->startRecordVideo();
-    QCOMPARE(toastTexts(), toast.isEmpty() ? QStringList() : QStringList{toast});
+    QCOMPARE(allToastTexts(), toast.isEmpty() ? QStringList() : QStringList{toast});
     QVERIFY(!window->isRecording());
     QVERIFY(!window->recordRetryTimer()->isActive());
     QCOMPARE(window->recordRetryTimes(), -1);
@@ -174,11 +147,11 @@ void TestClassRecording::recordRetries()
 
     ClassHarness harness;
     QVERIFY(harness.isReady());
-    TQLiveBroadCastActivity *window = openTeachingClass(harness);
+    TQLiveBroadCastActivity *window = harness.openTeaching();
     QVERIFY(window);
     bool &mediaConnected = window->context()->mediaConnected;
     mediaConnected = false;
-    clearToasts();
+    clearAllToasts();
     QSignalSpy state(window, &TQLiveBroadCastActivity::recordVideoRecordState_signal);
 
     window->startRecordVideo();
@@ -192,8 +165,8 @@ void TestClassRecording::recordRetries()
     }
     QVERIFY(!window->recordRetryTimer()->isActive());
     QCOMPARE(window->isRecording(), records);
-    QCOMPARE(toastTexts().count(kRetryToast), retryToasts);
-    QCOMPARE(toastTexts().count(kGiveUpToast), records ? 0 : 1);
+    QCOMPARE(allToastTexts().count(kRetryToast), retryToasts);
+    QCOMPARE(allToastTexts().count(kGiveUpToast), records ? 0 : 1);
     QCOMPARE(state.count(), records ? 1 : 0);
     if (records) {
         QCOMPARE(window->captureIntervalMs(), 100);
@@ -211,10 +184,10 @@ void TestClassRecording::recordStartsReportsAndStops()
 {
     ClassHarness harness;
     QVERIFY(harness.isReady());
-    TQLiveBroadCastActivity *window = openTeachingClass(harness);
+    TQLiveBroadCastActivity *window = harness.openTeaching();
     QVERIFY(window);
     QVERIFY(window->context()->mediaConnected);
-    clearToasts();
+    clearAllToasts();
     QSignalSpy state(window, &TQLiveBroadCastActivity::recordVideoRecordState_signal);
     QSignalSpy seconds(window, &TQLiveBroadCastActivity::recordVideoTimeUpdate_signal);
 
@@ -228,7 +201,7 @@ void TestClassRecording::recordStartsReportsAndStops()
     QCOMPARE(seconds.at(0).at(0).toInt(), 1);
 
     window->startRecordVideo();
-    QCOMPARE(toastTexts(), QStringList{QStringLiteral("已经开始录屏")});
+    QCOMPARE(allToastTexts(), QStringList{QStringLiteral("已经开始录屏")});
     QCOMPARE(state.count(), 1);
 
     window->stopRecordVideo();
@@ -243,11 +216,11 @@ void TestClassRecording::autoRecordStartsALiveClassRecording()
     GlobalConfig(nullptr).switchAutoRecord(true);
     ClassHarness harness;
     QVERIFY(harness.isReady());
-    TQLiveBroadCastActivity *window = openTeachingClass(harness);
+    TQLiveBroadCastActivity *window = harness.openTeaching();
     QVERIFY(window);
     // The class start scheduled the check 2000 ms after the start.
     QTRY_VERIFY_WITH_TIMEOUT(window->isRecording(), 5000);
-    QVERIFY(toastTexts().contains(QStringLiteral("已启用自动录屏")));
+    QVERIFY(allToastTexts().contains(QStringLiteral("已启用自动录屏")));
     window->stopRecordVideo();
 }
 
@@ -255,11 +228,11 @@ void TestClassRecording::rtmpAddressFailures()
 {
     ClassHarness harness;
     QVERIFY(harness.isReady());
-    TQLiveBroadCastActivity *window = openTeachingClass(harness);
+    TQLiveBroadCastActivity *window = harness.openTeaching();
     QVERIFY(window);
     StandInService &service = harness.service();
     TQBroadcastViewModel *viewModel = window->getBroadcastViewModel();
-    clearToasts();
+    clearAllToasts();
     const auto fetch = [&](const StandInService::Reply &reply) {
         const int before = service.requestsTo(ApiPaths::kGetScheduleUpStream).size();
         service.queueReply(ApiPaths::kGetScheduleUpStream, reply);
@@ -284,7 +257,7 @@ void TestClassRecording::rtmpAddressFailures()
     for (int i = 1; i <= 7; ++i) {
         QVERIFY(fetch(failure));
         QTRY_COMPARE(window->rtmpUrlFailures(), i);
-        QCOMPARE(toastTexts().count(kRtmpGiveUpToast), i == 7 ? 1 : 0);
+        QCOMPARE(allToastTexts().count(kRtmpGiveUpToast), i == 7 ? 1 : 0);
     }
     // The seventh gives up: the count-down of the sixth is left to run out.
     QVERIFY(window->reconnectRtmpTimeLeft() <= TQLiveBroadCastActivity::kRtmpReconnectTicks);
@@ -294,13 +267,13 @@ void TestClassRecording::publisherDropFromItsThread()
 {
     ClassHarness harness;
     QVERIFY(harness.isReady());
-    TQLiveBroadCastActivity *window = openTeachingClass(harness);
+    TQLiveBroadCastActivity *window = harness.openTeaching();
     QVERIFY(window);
     // A started publish hands the window's adapter to the publisher.
     window->lbca_onGetRtmpUrl(QStringLiteral("rtmp://127.0.0.1:1/live/30001"));
     RtmpPublisherInterface *adapter = RtmpPublisher::instance().publisherInterface();
     QVERIFY(adapter);
-    clearToasts();
+    clearAllToasts();
 
     // The publisher's loop asks again on every cycle until it is stopped.
     std::atomic<bool> done{false};
@@ -311,11 +284,11 @@ void TestClassRecording::publisherDropFromItsThread()
     });
     publisherThread.join();
     QVERIFY(done);
-    QVERIFY(toastTexts().isEmpty());
+    QVERIFY(allToastTexts().isEmpty());
 
-    QTRY_COMPARE(toastTexts(), QStringList{QStringLiteral("直播推流失败")});
+    QTRY_COMPARE(allToastTexts(), QStringList{QStringLiteral("直播推流失败")});
     QTest::qWait(100);
-    QCOMPARE(toastTexts().size(), 1);
+    QCOMPARE(allToastTexts().size(), 1);
     QCOMPARE(window->reconnectRtmpTimeLeft(), TQLiveBroadCastActivity::kRtmpReconnectTicks);
     QVERIFY(window->isPostDelayTimerActive());
 }
@@ -324,7 +297,7 @@ void TestClassRecording::frameListWithAConsumerThread()
 {
     ClassHarness harness;
     QVERIFY(harness.isReady());
-    TQLiveBroadCastActivity *window = openTeachingClass(harness);
+    TQLiveBroadCastActivity *window = harness.openTeaching();
     QVERIFY(window);
     TestClock &clock = harness.clock();
     window->releaseFrames();
@@ -371,7 +344,7 @@ void TestClassRecording::frameListCap()
 {
     ClassHarness harness;
     QVERIFY(harness.isReady());
-    TQLiveBroadCastActivity *window = openTeachingClass(harness);
+    TQLiveBroadCastActivity *window = harness.openTeaching();
     QVERIFY(window);
     window->releaseFrames();
     for (int i = 0; i <= TQCaptureVideoMainThread::kMaxQueuedFrames; ++i)

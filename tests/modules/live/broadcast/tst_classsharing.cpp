@@ -7,9 +7,9 @@
 // the stand-in service receives them, two overlapping uploads answered in
 // reverse order, and a failed grab that does not block the next moment.
 #include "ClassHarness.h"
+#include "ToastTexts.h"
 #include "TestLogCapture.h"
 
-#include "base/dialog/CToast.h"
 #include "common/remoteconfig/LiveConfig.h"
 #include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
@@ -34,25 +34,6 @@
 #include <atomic>
 
 namespace {
-
-// Every toast on screen now, with or without a parent.
-QStringList toastTexts()
-{
-    QStringList texts;
-    for (QWidget *widget : QApplication::allWidgets())
-        if (auto *toast = qobject_cast<CToast *>(widget))
-            for (QLabel *label : toast->findChildren<QLabel *>())
-                texts << label->text();
-    return texts;
-}
-
-void clearToasts()
-{
-    for (QWidget *widget : QApplication::allWidgets())
-        if (auto *toast = qobject_cast<CToast *>(widget))
-            toast->deleteLater();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 QQuickItem *pageItem(TQLiveBroadCastActivity *window, const char *name)
 {
@@ -79,10 +60,7 @@ TQLiveBroadCastActivity *openTeachingClass(ClassHarness &harness)
 {
     // The share's notice has one button.
     harness.answerDialogs(ModalAnswerer::PressFirst);
-    TQLiveBroadCastActivity *window = harness.open(TQLiveBroadCastActivity::kLiveClass, QSize(1350, 800));
-    if (!window || !harness.waitForTeaching())
-        return nullptr;
-    return window;
+    return harness.openTeaching();
 }
 
 } // namespace
@@ -117,7 +95,7 @@ void TestClassSharing::init()
 void TestClassSharing::cleanup()
 {
     TQLiveBroadCastActivity::setCameraListProvider({});
-    clearToasts();
+    clearAllToasts();
 }
 
 void TestClassSharing::shareRefusals_data()
@@ -299,13 +277,13 @@ void TestClassSharing::cameraFullScreen()
     if (previewing)
         camera->startPreview();
     course->mTeacherAudioMuted = true;
-    clearToasts();
+    clearAllToasts();
 
     window->switchCameraFullScreen();
     context->m_pCameraPlayer = camera;
 
     QCOMPARE(ClassHarness::openNotices(), notice.isEmpty() ? QStringList() : QStringList{notice});
-    QCOMPARE(toastTexts(), toast.isEmpty() ? QStringList() : QStringList{toast});
+    QCOMPARE(allToastTexts(), toast.isEmpty() ? QStringList() : QStringList{toast});
     if (!notice.isEmpty() || !toast.isEmpty()) {
         QCOMPARE(course->mTeacherViewMode, 0);
         QVERIFY(!camera->isFullScreen());
