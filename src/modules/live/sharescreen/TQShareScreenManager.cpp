@@ -18,10 +18,10 @@ constexpr int kShareProfile = 2;
 
 TQShareScreenManager::TQShareScreenManager(QWidget *classWindow, TQLiveBroadCastContext *context,
                                            TQBroadCastMethodService *service)
-    : m_pRealTimeManager(context ? context->m_pRealTimeManager : nullptr)
+    : QObject(classWindow)
+    , m_pRealTimeManager(context ? context->m_pRealTimeManager : nullptr)
     , mImageMode(TQDataModelBean::m_pOngoingCourse && TQDataModelBean::m_pOngoingCourse->isImageVideoMode())
 {
-    Q_UNUSED(classWindow)
     Q_UNUSED(service)
     m_pSelectRect = new QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
 }

@@ -15,7 +15,8 @@ class TQRealTimeManager;
 // Shares a region of the teacher's desktop with the class: the region frame
 // is shown on request, and its start, stop, close and tool-bar requests
 // reach the class window as the lbca_ signals. The window creates one on
-// its first share and keeps it for the rest of the class.
+// its first share and keeps it for the rest of the class: the manager is the
+// window's Qt child and goes with it, its region frame with the manager.
 //
 // This build grabs no desktop pictures yet: the region frame is a plain
 // frameless window, and while sharing the board compositor finds no frame
@@ -25,7 +26,9 @@ class TQShareScreenManager : public QObject, public TQDrawLayout::ScreenShare
     Q_OBJECT
 
 public:
-    // The service is not used; the context is not owned.
+    // The service is not used; the context is not owned. The real-time
+    // manager is taken from the context now and used only while the class
+    // runs.
     TQShareScreenManager(QWidget *classWindow, TQLiveBroadCastContext *context, TQBroadCastMethodService *service);
     ~TQShareScreenManager() override;
 

@@ -207,6 +207,13 @@ void TestClassSharing::shareRoundTripRestoresTheWindow()
     window->startShareScreen();
     QCOMPARE(window->shareScreenManager(), share);
     share->requestStopShare();
+
+    // The manager and its region frame go with the window.
+    QPointer<TQShareScreenManager> manager(share);
+    QPointer<QWidget> frame(share->selectRect());
+    QVERIFY(harness.close());
+    QVERIFY(manager.isNull());
+    QVERIFY(frame.isNull());
 }
 
 void TestClassSharing::shareStopWithoutCameraPlayer()
