@@ -122,6 +122,12 @@ QStringList ClassHarness::openNotices()
     return notices;
 }
 
+TQLiveBroadCastActivity *ClassHarness::openTeaching(int type, const QSize &size)
+{
+    TQLiveBroadCastActivity *opened = open(type, size);
+    return opened && waitForTeaching() ? opened : nullptr;
+}
+
 bool ClassHarness::waitForTeaching()
 {
     const auto teaching = [this] {

@@ -72,6 +72,8 @@ public:
     QStringList dialogTexts() const { return m_dialogTexts; }
     // "title|text" of the non-modal boxes (notices, warnings) open now.
     static QStringList openNotices();
+    // open, then waitForTeaching: the teaching window, or null.
+    TQLiveBroadCastActivity *openTeaching(int type = 0, const QSize &size = QSize(1350, 800));
     // Waits until the open window teaches (both networks up) and its start's
     // own board work is done, then forgets the start's boxes and closes its
     // notices, so a test sees only what it caused. False on time-out.

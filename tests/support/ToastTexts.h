@@ -2,6 +2,9 @@
 
 #include "base/dialog/CToast.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QStringList>
 #include <QWidget>
@@ -14,4 +17,24 @@ inline QStringList toastTextsOf(QWidget *window)
         for (QLabel *label : toast->findChildren<QLabel *>())
             texts << label->text();
     return texts;
+}
+
+// The texts of every toast in the process, with or without a parent.
+inline QStringList allToastTexts()
+{
+    QStringList texts;
+    for (QWidget *widget : QApplication::allWidgets())
+        if (auto *toast = qobject_cast<CToast *>(widget))
+            for (QLabel *label : toast->findChildren<QLabel *>())
+                texts << label->text();
+    return texts;
+}
+
+// Deletes every toast now, so that a test sees only the ones it causes.
+inline void clearAllToasts()
+{
+    for (QWidget *widget : QApplication::allWidgets())
+        if (auto *toast = qobject_cast<CToast *>(widget))
+            toast->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

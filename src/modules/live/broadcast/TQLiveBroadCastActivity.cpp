@@ -585,33 +585,3 @@ void TQLiveBroadCastActivity::captureFrame()
     if (m_pDrawLayout)
         m_pDrawLayout->getContentBitmap(mCaptureWidth, mCaptureHeight, currentTimeMillis());
 }
-
-void TQLiveBroadCastActivity::onCaptureFrame(char *data, int size, qlonglong frameId)
-{
-    Q_UNUSED(size)
-    Q_UNUSED(frameId)
-    // Nothing takes board frames yet.
-    std::free(data);
-}
-
-// Replies --------------------------------------------------------------------
-
-void TQLiveBroadCastActivity::lbca_onGetRtmpUrl(QString url)
-{
-    Q_UNUSED(url)
-}
-
-void TQLiveBroadCastActivity::lbca_onGetRtmpUrlFailed(Failure &f)
-{
-    Q_UNUSED(f)
-}
-
-void TQLiveBroadCastActivity::lbca_handelUploadMomentImageSuccess_slot(QString fileUrl)
-{
-    Q_UNUSED(fileUrl)
-}
-
-void TQLiveBroadCastActivity::lbca_rtmpPublisherDisconnect_slot()
-{
-}
-

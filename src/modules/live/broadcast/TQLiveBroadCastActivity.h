@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QList>
 #include <QRect>
+#include <QSharedPointer>
+#include <QStringList>
 #include <QSize>
 #include <QString>
 #include <QTimer>
@@ -23,6 +25,8 @@ class Failure;
 class GlobalConfig;
 class MaterialService;
 class QBasicTimer;
+class QPixmap;
+class QQuickItemGrabResult;
 class QQuickItem;
 class RemoteConfigViewModel;
 class TQAgoraAudioFrameObserver;
@@ -567,9 +571,6 @@ public:
     // The spans the statistics push sends: every record not reported yet,
     // an open one up to now; a closed record is marked reported on the way.
     static QList<TQStageTimeSpan> collectStageTimeSpans(TQStageTimeTracker &tracker);
-    // The publisher's thread asks for a reconnection: only emits
-    // rtmpPublisherDisconnect_signal, which reaches the window queued.
-    void handleRtmpDicsconnected();
     TQBroadCastDrawDataSourceInterface *getDrawDataSource() const { return m_pDrawDataSource; }
     TQBroadCastRtmpPublisherInterface *getRtmpPublisherInterface() const { return m_pRtmpPublisherInterface; }
     RemoteConfigViewModel *getRemoteConfigViewModel() const { return m_pRemoteConfigViewModel; }
@@ -618,4 +619,81 @@ private:
     bool mMinimumSizeDerived = false;
     int mMinimumWidth = 0;
     int mMinimumHeight = 0;
+    // Screen sharing, screenshots and moment capture.
+public:
+    // The camera names the full-screen switch looks at; tests replace Qt
+    // Multimedia's list, an empty provider restores it.
+    using CameraListProvider = std::function<QStringList()>;
+    static void setCameraListProvider(CameraListProvider provider);
+
+    // Opens the screenshot tool; its cut is pasted onto the board.
+    Q_INVOKABLE void startScreenShot();
+    // Shows the share region frame and shrinks the window to its student
+    // list, on top of other windows; refused with a box where sharing
+    // cannot run now.
+    Q_INVOKABLE void startShareScreen();
+    // Toggles the teacher's camera picture between its tile and the
+    // students' full screen.
+    Q_INVOKABLE void switchCameraFullScreen();
+    // A picture of the board kMomentGrabDelayMs later becomes a class moment
+    // of the student; ignored while a capture is pending.
+    void startMomentCapture(QString userId);
+    // The grab timer's tick.
+    void grabDrawArea();
+    void uploadMomentPixmap(QString userId, QPixmap pixmap);
+
+    TQShareScreenManager *shareScreenManager() const { return m_pShareScreenManager; }
+    bool isMomentCapturePending() const { return mMomentCapturePending; }
+    bool isGrabTimerActive() const;
+
+    static constexpr int kMomentGrabDelayMs = 700;
+
+public slots:
+    void lbca_grabDone_slot(QPixmap *pImage, bool pasteInBlackBoard);
+    void lbca_handleScreenShotClosed();
+    void lbca_startShareScreen();
+    void lbca_stopShareScreen();
+    void lbca_closeShareDialog();
+    void lbca_showDialog(int dialogType);
+    void lbca_saveGrabImage();
+
+private:
+    void clearPendingMoment();
+
+    QSize mSizeBeforeShare;
+    QSize mMinimumSizeBeforeShare;
+    Qt::WindowFlags mFlagsBeforeShare;
+    QSharedPointer<QQuickItemGrabResult> mGrabResult;
+
+    // Recording and live stream in class.
+public:
+    // The record button: refused outside live classes; before the media
+    // engine connected, retried kRecordRetryBudget times kRecordRetryMs apart.
+    Q_INVOKABLE void startRecordVideo();
+    Q_INVOKABLE void stopRecordVideo();
+    Q_INVOKABLE bool isRecording();
+    // The recorder's reports, raised as the window's signals.
+    Q_INVOKABLE void notifyRecordVideoTimeUpdate(int seconds);
+    Q_INVOKABLE void notifyRecordVideoRecordState(bool recording);
+    // The RTMP adapter's report of a broken stream, possibly from the
+    // publisher's thread; spelled as the adapter calls it.
+    void handleRtmpDicsconnected();
+
+    TQLiveRecorderManager *liveRecorderManager() const { return m_pLiveRecorderManager; }
+    // The single-shot timer of the next automatic record attempt.
+    QTimer *recordRetryTimer();
+    int recordRetryTimes() const { return mRecordRetryTimes; }
+    int rtmpUrlFailures() const { return mRtmpUrlFailures; }
+    int reconnectRtmpTimeLeft() const { return mReconnectRtmpTimeLeft; }
+    int captureIntervalMs() const { return mCaptureInterval; }
+
+    static constexpr int kRecordRetryBudget = 6;
+    static constexpr int kRecordRetryMs = 4000;
+    static constexpr int kRtmpUrlFailureLimit = 6;
+    static constexpr int kRtmpReconnectTicks = 10;
+
+private:
+    int mRecordRetryTimes = -1;
+    int mRtmpUrlFailures = 0;
+    QTimer *m_pRecordRetryTimer = nullptr; // child of the window
 };

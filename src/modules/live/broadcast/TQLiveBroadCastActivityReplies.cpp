@@ -233,7 +233,3 @@ QList<TQStageTimeSpan> TQLiveBroadCastActivity::collectStageTimeSpans(TQStageTim
     return spans;
 }
 
-void TQLiveBroadCastActivity::handleRtmpDicsconnected()
-{
-    emit rtmpPublisherDisconnect_signal();
-}

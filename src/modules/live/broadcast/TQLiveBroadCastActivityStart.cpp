@@ -557,6 +557,7 @@ void TQLiveBroadCastActivity::lbca_checkAutoRecord()
     switch (mType) {
     case kLiveClass:
         CDialogManager::toast(this, QStringLiteral("已启用自动录屏"), 3000);
+        startRecordVideo();
         break;
     case kRecordedLesson:
         CDialogManager::toast(this, QStringLiteral("录播课停止自动录屏"), 3000);

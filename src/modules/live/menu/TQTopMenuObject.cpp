@@ -140,6 +140,8 @@ void TQTopMenuObject::teachingShapeClicked()
 void TQTopMenuObject::screenShotClicked()
 {
     logClicked("TQTopMenuObject::screenShotClicked");
+    if (TQLiveBroadCastActivity *window = activity())
+        window->startScreenShot();
 }
 
 void TQTopMenuObject::forwardClicked()
@@ -278,6 +280,8 @@ void TQTopMenuObject::fullScreenVideoButtonClicked()
 void TQTopMenuObject::launchShareScreen()
 {
     logClicked("TQTopMenuObject::launchShareScreen");
+    if (TQLiveBroadCastActivity *window = activity())
+        window->startShareScreen();
 }
 
 void TQTopMenuObject::stopShareScreen()

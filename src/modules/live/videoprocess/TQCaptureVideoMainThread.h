@@ -1,12 +1,21 @@
 #pragma once
 
+#include "modules/live/videoprocess/TQFrameData.h"
+
+#include <list>
+#include <mutex>
+
 // The board-frame source of the class recorder and the RTMP publisher. The
 // live-class window implements it: startCapture starts its frame tick,
 // stopCapture stops it, and each tick's captureFrame asks the board for one
-// picture of width x height.
+// picture of width x height, which the window queues in the frame list.
+// The list is filled on the GUI thread and emptied from its front by the
+// consumers' threads; neither side ever waits for the other.
 class TQCaptureVideoMainThread
 {
 public:
+    static constexpr int kMaxQueuedFrames = 50;
+
     TQCaptureVideoMainThread() = default;
     virtual ~TQCaptureVideoMainThread();
     TQCaptureVideoMainThread(const TQCaptureVideoMainThread &) = delete;
@@ -15,6 +24,14 @@ public:
     virtual void startCapture() = 0;
     virtual void stopCapture() = 0;
     virtual void captureFrame() = 0;
+
+    // The oldest queued frame, now the caller's (free its data); an empty
+    // record when none is queued or the producer holds the list.
+    TQFrameData popFrame();
+    // Frees every queued frame; nothing when the list is busy. (Not named
+    // release: the window's own teardown helpers go by that name.)
+    void releaseFrames();
+    int queuedFrameCount();
 
     int captureWidth() const { return mCaptureWidth; }
     int captureHeight() const { return mCaptureHeight; }
@@ -26,4 +43,7 @@ protected:
     int mCaptureWidth = 1280;
     int mCaptureHeight = 720;
     int mCaptureFrameRate = 10;
+    // std::mutex rather than QMutex: ThreadSanitizer sees it.
+    std::mutex mFrameMutex;
+    std::list<TQFrameData> mFrames;
 };

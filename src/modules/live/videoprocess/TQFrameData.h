@@ -2,8 +2,8 @@
 
 #include <QtGlobal>
 
-// One PCM frame of the audio queue. data is a malloc'd buffer; whoever takes
-// the frame off the queue frees it.
+// One record of a capture queue: a PCM block or a board picture. data is a
+// malloc'd buffer; whoever takes the record off the queue frees it.
 struct TQFrameData
 {
     char *data = nullptr;

@@ -22,7 +22,14 @@ public:
     void setRealTimeManager(TQRealTimeManager *realTimeManager) { m_pRealTimeManager = realTimeManager; }
     TQRealTimeManager *realTimeManager() const { return m_pRealTimeManager; }
 
+    // This build opens no camera device here: the preview state is what the
+    // class reads and sets.
+    void startPreview();
+    void stopPreview();
     bool isPreviewing() const { return mPreviewing; }
+    // The teacher's picture fills the students' screens.
+    void setFullScreen(bool fullScreen);
+    bool isFullScreen() const { return mFullScreen; }
     bool isImageMode() const { return mImageMode; }
     TQBinaryTransporterManager *binaryTransporter() const { return m_pBinaryTransporter; }
 
@@ -33,6 +40,7 @@ signals:
 private:
     TQRealTimeManager *m_pRealTimeManager = nullptr;
     bool mPreviewing = false;
+    bool mFullScreen = false;
     const bool mImageMode;
     TQBinaryTransporterManager *const m_pBinaryTransporter;
 };

@@ -1,0 +1,359 @@
+// Recording and the live stream of the class window, through the class
+// harness against the stand-in service and the stand-in real-time SDK: the
+// record button's refusals per class type, its automatic retries while the
+// media engine is not connected (the retry timer's 4000 ms checked, then run
+// at once), the recorder's reports, the automatic start, the stream address
+// fetched from the stand-in failing seven times in a row (and a success in
+// between resetting the count), a publisher drop reported repeatedly from a
+// thread of its own, and the board-frame list filled on the GUI thread while
+// a consumer thread empties it.
+#include "ClassHarness.h"
+#include "ToastTexts.h"
+#include "TestClock.h"
+
+#include "modules/live/bean/CourseDetailBean.h"
+#include "modules/live/bean/TQDataModelBean.h"
+#include "modules/live/broadcast/TQBroadcastViewModel.h"
+#include "modules/live/broadcast/TQLiveBroadCastActivity.h"
+#include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/record/RtmpPublisher.h"
+#include "modules/record/RtmpPublisherInterface.h"
+#include "modules/record/TQLiveRecorderManager.h"
+#include "platform/http/ApiPaths.h"
+#include "utils/GlobalConfig.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const QString kRetryToast = QStringLiteral("当前音视频模块尚未连接成功, 无法开启录制, 稍后自动重试");
+const QString kGiveUpToast = QStringLiteral("音视频模块连接失败，请稍后重新点击录制按钮，或退出重进后重试");
+const QString kRtmpGiveUpToast = QStringLiteral("直播推流重连失败，请尝试退出重进");
+
+// Runs the pending automatic record attempt now instead of in 4000 ms.
+bool runRetryNow(TQLiveBroadCastActivity *window)
+{
+    QTimer *timer = window->recordRetryTimer();
+    if (!timer->isActive() || timer->interval() != TQLiveBroadCastActivity::kRecordRetryMs)
+        return false;
+    QSignalSpy fired(timer, &QTimer::timeout);
+    timer->start(0);
+    return fired.wait(1000);
+}
+
+} // namespace
+
+class TestClassRecording : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void recordRefusals_data();
+    void recordRefusals();
+    void recordRetries_data();
+    void recordRetries();
+    void recordStartsReportsAndStops();
+    void autoRecordStartsALiveClassRecording();
+    void rtmpAddressFailures();
+    void publisherDropFromItsThread();
+    void frameListWithAConsumerThread();
+    void frameListCap();
+};
+
+void TestClassRecording::init()
+{
+    delete TQDataModelBean::m_pOngoingCourse;
+    TQDataModelBean::m_pOngoingCourse = nullptr;
+}
+
+void TestClassRecording::cleanup()
+{
+    clearAllToasts();
+    GlobalConfig(nullptr).switchAutoRecord(false);
+}
+
+void TestClassRecording::recordRefusals_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("priceType");
+    QTest::addColumn<QString>("toast");
+
+    QTest::newRow("recorded lesson") << 1 << 0 << QStringLiteral("录播课下不能录制视频");
+    QTest::newRow("rehearsal") << 2 << 0 << QStringLiteral("磨课状态下不能录制视频");
+    QTest::newRow("password big class") << 3 << 3 << QStringLiteral("口令大班课不能录制视频");
+    QTest::newRow("wechat big class") << 3 << 4 << QStringLiteral("微信大班课不能录制视频");
+    QTest::newRow("other big class") << 3 << 0 << QString();
+    QTest::newRow("unknown type") << 7 << 0 << QString();
+}
+
+void TestClassRecording::recordRefusals()
+{
+    QFETCH(int, type);
+    QFETCH(int, priceType);
+    QFETCH(QString, toast);
+
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    // A big class that has not ended yet.
+    if (type == TQLiveBroadCastActivity::kRtmpBigClass) {
+        QJsonObject detail = harness.courseDetailWithStream();
+        detail.insert(QStringLiteral("course_end_time"),
+                      QDateTime::currentDateTime().addSecs(3600).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        harness.setCourseDetail(detail);
+    }
+    TQLiveBroadCastActivity *window = harness.open(type, QSize(1350, 800));
+    QVERIFY(window);
+    QTRY_VERIFY(TQDataModelBean::m_pOngoingCourse);
+    TQDataModelBean::m_pOngoingCourse->price_type = priceType;
+    // Refused whether the engine is connected or not.
+    window->context()->mediaConnected = false;
+    clearAllToasts();
+
+    window->startRecordVideo();
+    QCOMPARE(allToastTexts(), toast.isEmpty() ? QStringList() : QStringList{toast});
+    QVERIFY(!window->isRecording());
+    QVERIFY(!window->recordRetryTimer()->isActive());
+    QCOMPARE(window->recordRetryTimes(), -1);
+}
+
+void TestClassRecording::recordRetries_data()
+{
+    QTest::addColumn<int>("connectBeforeRetry");
+    QTest::addColumn<int>("retryToasts");
+    QTest::addColumn<bool>("records");
+
+    // Pressed about three seconds before the engine connects: the first
+    // retry finds it connected.
+    QTest::newRow("connected at the first retry") << 1 << 1 << true;
+    QTest::newRow("connected at the sixth retry") << 6 << 6 << true;
+    QTest::newRow("never connected") << 0 << 6 << false;
+}
+
+void TestClassRecording::recordRetries()
+{
+    QFETCH(int, connectBeforeRetry);
+    QFETCH(int, retryToasts);
+    QFETCH(bool, records);
+
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    TQLiveBroadCastActivity *window = harness.openTeaching();
+    QVERIFY(window);
+    bool &mediaConnected = window->context()->mediaConnected;
+    mediaConnected = false;
+    clearAllToasts();
+    QSignalSpy state(window, &TQLiveBroadCastActivity::recordVideoRecordState_signal);
+
+    window->startRecordVideo();
+    QCOMPARE(window->recordRetryTimes(), TQLiveBroadCastActivity::kRecordRetryBudget);
+    for (int retry = 1; retry <= TQLiveBroadCastActivity::kRecordRetryBudget; ++retry) {
+        if (retry == connectBeforeRetry)
+            mediaConnected = true;
+        QVERIFY2(runRetryNow(window), qPrintable(QStringLiteral("retry %1").arg(retry)));
+        if (window->isRecording())
+            break;
+    }
+    QVERIFY(!window->recordRetryTimer()->isActive());
+    QCOMPARE(window->isRecording(), records);
+    QCOMPARE(allToastTexts().count(kRetryToast), retryToasts);
+    QCOMPARE(allToastTexts().count(kGiveUpToast), records ? 0 : 1);
+    QCOMPARE(state.count(), records ? 1 : 0);
+    if (records) {
+        QCOMPARE(window->captureIntervalMs(), 100);
+        window->stopRecordVideo();
+        return;
+    }
+    // Given up: the budget is whole again for the next press.
+    QCOMPARE(window->recordRetryTimes(), -1);
+    window->startRecordVideo();
+    QCOMPARE(window->recordRetryTimes(), TQLiveBroadCastActivity::kRecordRetryBudget);
+    QVERIFY(window->recordRetryTimer()->isActive());
+}
+
+void TestClassRecording::recordStartsReportsAndStops()
+{
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    TQLiveBroadCastActivity *window = harness.openTeaching();
+    QVERIFY(window);
+    QVERIFY(window->context()->mediaConnected);
+    clearAllToasts();
+    QSignalSpy state(window, &TQLiveBroadCastActivity::recordVideoRecordState_signal);
+    QSignalSpy seconds(window, &TQLiveBroadCastActivity::recordVideoTimeUpdate_signal);
+
+    window->startRecordVideo();
+    QVERIFY(window->isRecording());
+    QCOMPARE(state.count(), 1);
+    QCOMPARE(state.at(0).at(0).toBool(), true);
+    // The recording takes board frames.
+    QTRY_VERIFY(window->queuedFrameCount() > 0);
+    QVERIFY(seconds.wait(2000));
+    QCOMPARE(seconds.at(0).at(0).toInt(), 1);
+
+    window->startRecordVideo();
+    QCOMPARE(allToastTexts(), QStringList{QStringLiteral("已经开始录屏")});
+    QCOMPARE(state.count(), 1);
+
+    window->stopRecordVideo();
+    QVERIFY(!window->isRecording());
+    QCOMPARE(state.count(), 2);
+    QCOMPARE(state.at(1).at(0).toBool(), false);
+    window->releaseFrames();
+}
+
+void TestClassRecording::autoRecordStartsALiveClassRecording()
+{
+    GlobalConfig(nullptr).switchAutoRecord(true);
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    TQLiveBroadCastActivity *window = harness.openTeaching();
+    QVERIFY(window);
+    // The class start scheduled the check 2000 ms after the start.
+    QTRY_VERIFY_WITH_TIMEOUT(window->isRecording(), 5000);
+    QVERIFY(allToastTexts().contains(QStringLiteral("已启用自动录屏")));
+    window->stopRecordVideo();
+}
+
+void TestClassRecording::rtmpAddressFailures()
+{
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    TQLiveBroadCastActivity *window = harness.openTeaching();
+    QVERIFY(window);
+    StandInService &service = harness.service();
+    TQBroadcastViewModel *viewModel = window->getBroadcastViewModel();
+    clearAllToasts();
+    const auto fetch = [&](const StandInService::Reply &reply) {
+        const int before = service.requestsTo(ApiPaths::kGetScheduleUpStream).size();
+        service.queueReply(ApiPaths::kGetScheduleUpStream, reply);
+        viewModel->getRtmpUrl(ClassHarness::kCourseScheduleID);
+        return QTest::qWaitFor([&] { return service.requestsTo(ApiPaths::kGetScheduleUpStream).size() > before; });
+    };
+    const StandInService::Reply failure = StandInService::Reply::failure(500, QStringLiteral("no stream"));
+
+    // Three failures, then an address: the count starts again.
+    for (int i = 1; i <= 3; ++i) {
+        QVERIFY(fetch(failure));
+        QTRY_COMPARE(window->rtmpUrlFailures(), i);
+        QCOMPARE(window->reconnectRtmpTimeLeft(), TQLiveBroadCastActivity::kRtmpReconnectTicks);
+        QVERIFY(window->isPostDelayTimerActive());
+    }
+    const QString url = QStringLiteral("rtmp://127.0.0.1:1/live/30001");
+    QVERIFY(fetch(StandInService::Reply::ok(QJsonObject{{"rtmp", url}})));
+    QTRY_COMPARE(window->rtmpUrlFailures(), 0);
+    QCOMPARE(window->reconnectRtmpTimeLeft(), -1);
+    QCOMPARE(QString::fromStdString(RtmpPublisher::instance().streamAddress()), url);
+
+    for (int i = 1; i <= 7; ++i) {
+        QVERIFY(fetch(failure));
+        QTRY_COMPARE(window->rtmpUrlFailures(), i);
+        QCOMPARE(allToastTexts().count(kRtmpGiveUpToast), i == 7 ? 1 : 0);
+    }
+    // The seventh gives up: the count-down of the sixth is left to run out.
+    QVERIFY(window->reconnectRtmpTimeLeft() <= TQLiveBroadCastActivity::kRtmpReconnectTicks);
+}
+
+void TestClassRecording::publisherDropFromItsThread()
+{
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    TQLiveBroadCastActivity *window = harness.openTeaching();
+    QVERIFY(window);
+    // A started publish hands the window's adapter to the publisher.
+    window->lbca_onGetRtmpUrl(QStringLiteral("rtmp://127.0.0.1:1/live/30001"));
+    RtmpPublisherInterface *adapter = RtmpPublisher::instance().publisherInterface();
+    QVERIFY(adapter);
+    clearAllToasts();
+
+    // The publisher's loop asks again on every cycle until it is stopped.
+    std::atomic<bool> done{false};
+    std::thread publisherThread([adapter, &done] {
+        for (int i = 0; i < 5; ++i)
+            adapter->handleRtmpDisconnect();
+        done = true;
+    });
+    publisherThread.join();
+    QVERIFY(done);
+    QVERIFY(allToastTexts().isEmpty());
+
+    QTRY_COMPARE(allToastTexts(), QStringList{QStringLiteral("直播推流失败")});
+    QTest::qWait(100);
+    QCOMPARE(allToastTexts().size(), 1);
+    QCOMPARE(window->reconnectRtmpTimeLeft(), TQLiveBroadCastActivity::kRtmpReconnectTicks);
+    QVERIFY(window->isPostDelayTimerActive());
+}
+
+void TestClassRecording::frameListWithAConsumerThread()
+{
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    TQLiveBroadCastActivity *window = harness.openTeaching();
+    QVERIFY(window);
+    TestClock &clock = harness.clock();
+    window->releaseFrames();
+
+    constexpr int kFrames = 400;
+    std::atomic<bool> producing{true};
+    std::atomic<int> taken{0};
+    std::vector<qint64> stamps;
+    std::thread consumer([window, &producing, &taken, &stamps] {
+        while (producing || window->queuedFrameCount() > 0) {
+            TQFrameData frame = window->popFrame();
+            if (!frame.data) {
+                std::this_thread::yield();
+                continue;
+            }
+            // Each frame carries its own bytes.
+            if (frame.size == 16 && frame.data[0] == frame.data[15])
+                ++taken;
+            stamps.push_back(frame.timestamp);
+            std::free(frame.data);
+        }
+    });
+    for (int i = 0; i < kFrames; ++i) {
+        clock.advance(100);
+        char *data = static_cast<char *>(std::malloc(16));
+        std::memset(data, i % 128, 16);
+        window->onCaptureFrame(data, 16, i);
+        QVERIFY(window->queuedFrameCount() <= TQCaptureVideoMainThread::kMaxQueuedFrames);
+    }
+    producing = false;
+    consumer.join();
+
+    // Frames taken in order, stamped in microseconds of the product clock.
+    QVERIFY(taken > 0);
+    QCOMPARE(int(stamps.size()), taken.load());
+    for (size_t i = 1; i < stamps.size(); ++i) {
+        QVERIFY(stamps[i] > stamps[i - 1]);
+        QCOMPARE((stamps[i] - stamps[i - 1]) % 100000, qint64(0));
+    }
+    QVERIFY(stamps.back() <= clock.now() * 1000);
+}
+
+void TestClassRecording::frameListCap()
+{
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    TQLiveBroadCastActivity *window = harness.openTeaching();
+    QVERIFY(window);
+    window->releaseFrames();
+    for (int i = 0; i <= TQCaptureVideoMainThread::kMaxQueuedFrames; ++i)
+        window->onCaptureFrame(static_cast<char *>(std::malloc(64)), 64, i);
+    // The 51st was freed (the leak checker sees it), the first 50 wait.
+    QCOMPARE(window->queuedFrameCount(), TQCaptureVideoMainThread::kMaxQueuedFrames);
+    window->releaseFrames();
+    QCOMPARE(window->queuedFrameCount(), 0);
+}
+
+QTEST_MAIN(TestClassRecording)
+#include "tst_classrecording.moc"

@@ -1,0 +1,452 @@
+// The class window's picture work beside the board, through the class harness
+// against the stand-in service and the stand-in real-time SDK: the share's
+// refusals, notice and compact stay-on-top window restored exactly, the
+// share's start and stop (also a stop while no camera player exists), the
+// camera full-screen switch with an injected camera list, the screenshot
+// pasted onto the board, and class moments: their grab, upload and report as
+// the stand-in service receives them, two overlapping uploads answered in
+// reverse order, and a failed grab that does not block the next moment.
+#include "ClassHarness.h"
+#include "ToastTexts.h"
+#include "TestLogCapture.h"
+
+#include "common/remoteconfig/LiveConfig.h"
+#include "modules/live/bean/CourseDetailBean.h"
+#include "modules/live/bean/TQDataModelBean.h"
+#include "modules/live/broadcast/TQLiveBroadCastActivity.h"
+#include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/broadcast/tempView.h"
+#include "modules/live/draws/TQDrawManager.h"
+#include "modules/live/draws/TQShapeAbstract.h"
+#include "modules/live/sharescreen/TQShareScreenManager.h"
+#include "modules/live/videocard/TQVideoCardPlayerLayout.h"
+#include "modules/live/videoprocess/camera/TQCameraPlayer.h"
+#include "platform/http/ApiPaths.h"
+#include "utils/screenShot/CScreenShot.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <atomic>
+
+namespace {
+
+QQuickItem *pageItem(TQLiveBroadCastActivity *window, const char *name)
+{
+    return window->quickView()->rootObject()->findChild<QQuickItem *>(QLatin1String(name));
+}
+
+// The moments the service received, as "user id|image url".
+QStringList reportedMoments(const StandInService &service)
+{
+    QStringList moments;
+    for (const StandInService::Request &request : service.requestsTo(ApiPaths::kPushScheduleMoments)) {
+        const QJsonArray array = QJsonDocument::fromJson(request.formValue(QStringLiteral("moments")).toUtf8()).array();
+        for (const QJsonValue &value : array) {
+            const QJsonObject moment = value.toObject();
+            moments << moment.value(QStringLiteral("user_id")).toString() + QLatin1Char('|')
+                           + moment.value(QStringLiteral("tmp_image_url")).toString();
+        }
+    }
+    return moments;
+}
+
+// A live class that teaches, ready for a test to act on.
+TQLiveBroadCastActivity *openTeachingClass(ClassHarness &harness)
+{
+    // The share's notice has one button.
+    harness.answerDialogs(ModalAnswerer::PressFirst);
+    return harness.openTeaching();
+}
+
+} // namespace
+
+class TestClassSharing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void shareRefusals_data();
+    void shareRefusals();
+    void shareRoundTripRestoresTheWindow();
+    void shareStopWithoutCameraPlayer();
+    void cameraFullScreen_data();
+    void cameraFullScreen();
+    void screenshotIsPastedOntoTheBoard_data();
+    void screenshotIsPastedOntoTheBoard();
+    void awardsWithinTheGrabDelayMakeOneMoment();
+    void overlappingUploadsKeepTheirStudents();
+    void failedGrabDoesNotBlockTheNextMoment();
+};
+
+void TestClassSharing::init()
+{
+    delete TQDataModelBean::m_pOngoingCourse;
+    TQDataModelBean::m_pOngoingCourse = nullptr;
+    TQLiveBroadCastActivity::setCameraListProvider([] { return QStringList{QStringLiteral("/dev/video0")}; });
+}
+
+void TestClassSharing::cleanup()
+{
+    TQLiveBroadCastActivity::setCameraListProvider({});
+    clearAllToasts();
+}
+
+void TestClassSharing::shareRefusals_data()
+{
+    QTest::addColumn<int>("priceType");
+    QTest::addColumn<int>("rtm");
+    QTest::addColumn<bool>("randomPick");
+    QTest::addColumn<QString>("notice");
+
+    QTest::newRow("speed mode") << 1 << 2 << false << QStringLiteral("|极速模式下，无法使用共享屏幕");
+    QTest::newRow("random pick running") << 0 << 0 << true << QStringLiteral("|请先结束随机选，然后使用共享屏幕");
+    // Image-video mode shares pictures instead of video.
+    QTest::newRow("image-video mode") << 2 << 0 << false << QString();
+    QTest::newRow("video course") << 0 << 0 << false << QString();
+}
+
+void TestClassSharing::shareRefusals()
+{
+    QFETCH(int, priceType);
+    QFETCH(int, rtm);
+    QFETCH(bool, randomPick);
+    QFETCH(QString, notice);
+
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    TQLiveBroadCastActivity *window = openTeachingClass(harness);
+    QVERIFY(window);
+    CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
+    course->price_type = priceType;
+    course->rtm = rtm;
+    // Only its presence is looked at.
+    static char runningPick;
+    if (randomPick)
+        window->context()->m_pRunningRandomSelect = reinterpret_cast<TQRandomSelectLayout *>(&runningPick);
+
+    window->startShareScreen();
+    window->context()->m_pRunningRandomSelect = nullptr;
+
+    if (!notice.isEmpty()) {
+        QCOMPARE(ClassHarness::openNotices(), QStringList{notice});
+        QVERIFY(harness.dialogTexts().isEmpty());
+        QVERIFY(!window->shareScreenManager());
+        QVERIFY(!course->mShareDialogOpen);
+        return;
+    }
+    QCOMPARE(harness.dialogTexts(),
+             QStringList{QStringLiteral(
+                 "|如果学生反应分享屏幕模糊，您可以适当缩小分享区域，聚焦到您要分享的区域。|开始分享")});
+    QVERIFY(window->shareScreenManager());
+    QVERIFY(window->shareScreenManager()->isSelectRectVisible());
+    QVERIFY(course->mShareDialogOpen);
+    window->shareScreenManager()->requestStopShare();
+}
+
+void TestClassSharing::shareRoundTripRestoresTheWindow()
+{
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    TQLiveBroadCastActivity *window = openTeachingClass(harness);
+    QVERIFY(window);
+    CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
+    TQCameraPlayer *camera = window->context()->m_pCameraPlayer;
+    QVERIFY(camera);
+    camera->startPreview();
+    course->mTeacherVideoOff = false;
+
+    const QSize size = window->size();
+    const QSize minimum(700, 500);
+    window->setMinimumSize(minimum);
+    const Qt::WindowFlags flags = window->windowFlags();
+    QQuickItem *userList = pageItem(window, "userListLayout");
+    QVERIFY(userList);
+    QSignalSpy ui(window, &TQLiveBroadCastActivity::switchScreenShareUI);
+
+    window->startShareScreen();
+    TQShareScreenManager *share = window->shareScreenManager();
+    QVERIFY(share);
+    QCOMPARE(ui.count(), 1);
+    QCOMPARE(ui.at(0).at(0).toBool(), true);
+    QCOMPARE(window->minimumSize(), QSize(int(userList->width()), int(userList->height())));
+    QCOMPARE(window->maximumSize(), window->minimumSize());
+    QVERIFY(window->windowFlags() & Qt::WindowStaysOnTopHint);
+
+    // The teacher presses start: the students are told about a share and the
+    // camera's preview stops meanwhile.
+    share->onStartShare();
+    QCOMPARE(course->mTeacherViewMode, 2);
+    QVERIFY(!course->mTeacherVideoOff);
+    QVERIFY(share->isCameraClosedBeforeShare() == false);
+    QVERIFY(!camera->isPreviewing());
+    QVERIFY(share->isSharing());
+
+    share->onStopShare();
+    QCOMPARE(course->mTeacherViewMode, 0);
+    QVERIFY(camera->isPreviewing());
+    QVERIFY(!course->mTeacherVideoOff);
+
+    share->onCloseShareDialog();
+    QVERIFY(!share->isSelectRectVisible());
+    QCOMPARE(ui.count(), 2);
+    QCOMPARE(ui.at(1).at(0).toBool(), false);
+    QCOMPARE(window->size(), size);
+    QCOMPARE(window->minimumSize(), minimum);
+    QCOMPARE(window->maximumSize(), QSize(16777215, 16777215));
+    QCOMPARE(window->windowFlags(), flags);
+    QVERIFY(!course->mShareDialogOpen);
+
+    // A second share reuses the manager.
+    window->startShareScreen();
+    QCOMPARE(window->shareScreenManager(), share);
+    share->requestStopShare();
+
+    // The manager and its region frame go with the window.
+    QPointer<TQShareScreenManager> manager(share);
+    QPointer<QWidget> frame(share->selectRect());
+    QVERIFY(harness.close());
+    QVERIFY(manager.isNull());
+    QVERIFY(frame.isNull());
+}
+
+void TestClassSharing::shareStopWithoutCameraPlayer()
+{
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    TQLiveBroadCastActivity *window = openTeachingClass(harness);
+    QVERIFY(window);
+    CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
+    // As before teaching: no camera player yet, and the camera counted as on.
+    TQLiveBroadCastContext *context = window->context();
+    TQCameraPlayer *camera = context->m_pCameraPlayer;
+    context->m_pCameraPlayer = nullptr;
+    course->mTeacherVideoOff = false;
+
+    window->startShareScreen();
+    TQShareScreenManager *share = window->shareScreenManager();
+    share->onStartShare();
+    QCOMPARE(course->mTeacherViewMode, 2);
+    share->requestStopShare();
+    QCOMPARE(course->mTeacherViewMode, 0);
+    QVERIFY(!course->mTeacherVideoOff);
+    QVERIFY(!share->isSelectRectVisible());
+    context->m_pCameraPlayer = camera;
+}
+
+void TestClassSharing::cameraFullScreen_data()
+{
+    QTest::addColumn<bool>("cameras");
+    QTest::addColumn<bool>("cameraPlayer");
+    QTest::addColumn<bool>("videoCardPlays");
+    QTest::addColumn<bool>("previewing");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("toast");
+
+    QTest::newRow("no camera device") << false << true << false << true << QStringLiteral("|当前摄像头不可用")
+                                      << QString();
+    QTest::newRow("no camera player") << true << false << false << true << QString()
+                                      << QStringLiteral("课堂数据初始化中");
+    QTest::newRow("video card plays") << true << true << true << true << QString()
+                                      << QStringLiteral("当前正在播放视频");
+    QTest::newRow("camera off") << true << true << false << false << QString() << QStringLiteral("请先打开摄像头");
+    QTest::newRow("switched") << true << true << false << true << QString() << QString();
+}
+
+void TestClassSharing::cameraFullScreen()
+{
+    QFETCH(bool, cameras);
+    QFETCH(bool, cameraPlayer);
+    QFETCH(bool, videoCardPlays);
+    QFETCH(bool, previewing);
+    QFETCH(QString, notice);
+    QFETCH(QString, toast);
+
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    TQLiveBroadCastActivity *window = openTeachingClass(harness);
+    QVERIFY(window);
+    CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
+    TQLiveBroadCastContext *context = window->context();
+    TQCameraPlayer *camera = context->m_pCameraPlayer;
+    if (!cameras)
+        TQLiveBroadCastActivity::setCameraListProvider([] { return QStringList(); });
+    if (!cameraPlayer)
+        context->m_pCameraPlayer = nullptr;
+    if (videoCardPlays)
+        window->getVideoCardPlayerLayout()->startPlay();
+    if (previewing)
+        camera->startPreview();
+    course->mTeacherAudioMuted = true;
+    clearAllToasts();
+
+    window->switchCameraFullScreen();
+    context->m_pCameraPlayer = camera;
+
+    QCOMPARE(ClassHarness::openNotices(), notice.isEmpty() ? QStringList() : QStringList{notice});
+    QCOMPARE(allToastTexts(), toast.isEmpty() ? QStringList() : QStringList{toast});
+    if (!notice.isEmpty() || !toast.isEmpty()) {
+        QCOMPARE(course->mTeacherViewMode, 0);
+        QVERIFY(!camera->isFullScreen());
+        QVERIFY(course->mTeacherAudioMuted);
+        return;
+    }
+    QCOMPARE(course->mTeacherViewMode, 1);
+    QVERIFY(camera->isFullScreen());
+    QVERIFY(!course->mTeacherAudioMuted);
+    QVERIFY(window->windowState() & Qt::WindowFullScreen);
+
+    // Pressed again: back to the tile, whatever the checks would say now.
+    camera->stopPreview();
+    window->switchCameraFullScreen();
+    QCOMPARE(course->mTeacherViewMode, 0);
+    QVERIFY(!camera->isFullScreen());
+    QVERIFY(!(window->windowState() & Qt::WindowFullScreen));
+}
+
+void TestClassSharing::screenshotIsPastedOntoTheBoard_data()
+{
+    QTest::addColumn<bool>("smallBoard");
+    QTest::addColumn<int>("tool");
+    QTest::newRow("small blackboard") << true << 100;
+    QTest::newRow("drawing area") << false << 101;
+}
+
+void TestClassSharing::screenshotIsPastedOntoTheBoard()
+{
+    QFETCH(bool, smallBoard);
+    QFETCH(int, tool);
+
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    TQLiveBroadCastActivity *window = openTeachingClass(harness);
+    QVERIFY(window);
+    harness.service().clearRequests();
+
+    TestLogCapture log;
+    window->startScreenShot();
+    QPointer<CScreenShot> shot;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<CScreenShot *>(widget))
+            shot = found;
+    QVERIFY(shot);
+    QVERIFY(shot->isVisible());
+    // The offscreen platform has no desktop to cut: the tool hands out a
+    // picture of its own making.
+    QPixmap cut(240, 160);
+    cut.fill(Qt::darkCyan);
+    emit shot->screenshot_grabDone_signal(&cut, smallBoard);
+    shot->screenshot_grabClose_slot();
+
+    // The cutting box of the chosen kind, and the picture handed to the
+    // board's upload as a JPEG (whose upload the class does not have yet).
+    TQShapeAbstract *current = window->drawManager()->currentTool();
+    QVERIFY(current);
+    QCOMPARE(current->type, tool);
+    QCOMPARE(log.messages().filter(QStringLiteral("(kind 1, 0) not uploaded")).size(), 1);
+    // The tool is gone once closed.
+    QTRY_VERIFY(shot.isNull());
+}
+
+void TestClassSharing::awardsWithinTheGrabDelayMakeOneMoment()
+{
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    TQLiveBroadCastActivity *window = openTeachingClass(harness);
+    QVERIFY(window);
+    harness.service().clearRequests();
+
+    window->startMomentCapture(QStringLiteral("20001"));
+    QVERIFY(window->isGrabTimerActive());
+    window->startMomentCapture(QStringLiteral("20002"));
+    window->grabDrawArea();
+    QVERIFY(!window->isGrabTimerActive());
+    QTRY_COMPARE(reportedMoments(harness.service()).size(), 1);
+    QVERIFY(reportedMoments(harness.service()).first().startsWith(QStringLiteral("20001|")));
+    const StandInService::Request upload = harness.service().requestsTo(ApiPaths::kUploadTempFile).first();
+    // The moment picture is a JPEG.
+    QVERIFY(!upload.parts.isEmpty());
+    bool jpeg = false;
+    for (const StandInService::Part &part : upload.parts)
+        jpeg = jpeg || part.data.startsWith("\xFF\xD8\xFF");
+    QVERIFY(jpeg);
+    const QJsonArray sent = QJsonDocument::fromJson(harness.service()
+                                                        .requestsTo(ApiPaths::kPushScheduleMoments)
+                                                        .first()
+                                                        .formValue(QStringLiteral("moments"))
+                                                        .toUtf8())
+                                .array();
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().toObject().keys(), (QStringList{QStringLiteral("tmp_image_url"), QStringLiteral("user_id")}));
+    QCOMPARE(harness.service().requestsTo(ApiPaths::kPushScheduleMoments).first().formValue(
+                 QStringLiteral("courseScheduleID")),
+             QString::number(ClassHarness::kCourseScheduleID));
+}
+
+void TestClassSharing::overlappingUploadsKeepTheirStudents()
+{
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    TQLiveBroadCastActivity *window = openTeachingClass(harness);
+    QVERIFY(window);
+    StandInService &service = harness.service();
+    service.clearRequests();
+    // The first picture's reply comes last.
+    auto uploads = std::make_shared<std::atomic<int>>(0);
+    const QString base = service.baseUrl();
+    service.setHandler(ApiPaths::kUploadTempFile, [uploads, base](const StandInService::Request &) {
+        const int n = ++*uploads;
+        StandInService::Reply reply = StandInService::Reply::ok(
+            QJsonObject{{"file_url", QStringLiteral("%1/files/moment%2.jpg").arg(base).arg(n)}});
+        reply.delayMs = n == 1 ? 1500 : 0;
+        return reply;
+    });
+
+    window->startMomentCapture(QStringLiteral("20001"));
+    window->grabDrawArea();
+    QTRY_COMPARE(uploads->load(), 1);
+    QVERIFY(!window->isMomentCapturePending());
+    QTest::qWait(300);
+    window->startMomentCapture(QStringLiteral("20002"));
+    window->grabDrawArea();
+
+    QTRY_COMPARE_WITH_TIMEOUT(reportedMoments(service).size(), 2, 5000);
+    QCOMPARE(reportedMoments(service),
+             (QStringList{QStringLiteral("20002|%1/files/moment2.jpg").arg(base),
+                          QStringLiteral("20001|%1/files/moment1.jpg").arg(base)}));
+}
+
+void TestClassSharing::failedGrabDoesNotBlockTheNextMoment()
+{
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    TQLiveBroadCastActivity *window = openTeachingClass(harness);
+    QVERIFY(window);
+    harness.service().clearRequests();
+    QQuickItem *drawArea = pageItem(window, "drawArea");
+    QVERIFY(drawArea);
+    const QSizeF size = drawArea->size();
+
+    // An area without size cannot be grabbed.
+    drawArea->setSize(QSizeF(0, 0));
+    window->startMomentCapture(QStringLiteral("20001"));
+    window->grabDrawArea();
+    QVERIFY(!window->isMomentCapturePending());
+    drawArea->setSize(size);
+
+    window->startMomentCapture(QStringLiteral("20002"));
+    QVERIFY(window->isMomentCapturePending());
+    window->grabDrawArea();
+    QTRY_COMPARE(reportedMoments(harness.service()).size(), 1);
+    QVERIFY(reportedMoments(harness.service()).first().startsWith(QStringLiteral("20002|")));
+    QCOMPARE(harness.service().requestsTo(ApiPaths::kUploadTempFile).size(), 1);
+}
+
+QTEST_MAIN(TestClassSharing)
+#include "tst_classsharing.moc"
