@@ -551,6 +551,10 @@ void TQLiveBroadCastActivity::timerEvent(QTimerEvent *event)
         timedPostDelayCheck();
         return;
     }
+    if (m_pGrabTimer && id == m_pGrabTimer->timerId()) {
+        grabDrawArea();
+        return;
+    }
     if (m_pLiveInfoTimer && id == m_pLiveInfoTimer->timerId()) {
         m_pLiveInfoTimer->stop();
         checkLiveInfo();

@@ -671,6 +671,9 @@ public:
     // engine connected, retried kRecordRetryBudget times kRecordRetryMs apart.
     Q_INVOKABLE void startRecordVideo();
     Q_INVOKABLE void stopRecordVideo();
+    // Asks the service for the big class's RTMP address (the reply reaches
+    // lbca_onGetRtmpUrl or lbca_onGetRtmpUrlFailed).
+    void requestRtmpUrl();
     Q_INVOKABLE bool isRecording();
     // The recorder's reports, raised as the window's signals.
     Q_INVOKABLE void notifyRecordVideoTimeUpdate(int seconds);

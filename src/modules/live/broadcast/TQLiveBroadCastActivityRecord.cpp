@@ -3,6 +3,8 @@
 // address with its bounded retry, and the publisher's drop.
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 
+#include "modules/live/broadcast/TQBroadcastViewModel.h"
+
 #include "base/dialog/CDialogManager.h"
 #include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
@@ -128,6 +130,12 @@ void TQLiveBroadCastActivity::lbca_onGetRtmpUrlFailed(Failure &f)
     mReconnectRtmpTimeLeft = kRtmpReconnectTicks;
     if (m_pPostDelayTimer)
         m_pPostDelayTimer->start(kPostDelayMs, this);
+}
+
+void TQLiveBroadCastActivity::requestRtmpUrl()
+{
+    if (m_pBroadcastViewModel)
+        m_pBroadcastViewModel->getRtmpUrl(mCourseScheduleID);
 }
 
 void TQLiveBroadCastActivity::handleRtmpDicsconnected()

@@ -184,6 +184,8 @@ void TQLiveBroadCastActivity::lbca_startShareScreen()
         if (m_pUserListManager)
             m_pUserListManager->showTeacherDefaultImage();
     }
+    // Students see the teacher's picture change at once.
+    composeSessionStatusAndSend();
     CLog::printf("TQLiveBroadCastActivity::lbca_startShareScreen");
 }
 
@@ -207,6 +209,8 @@ void TQLiveBroadCastActivity::lbca_stopShareScreen()
         m_pBroadcastViewModel->updateLiveConfig(config->isCameraOn() ? 1 : 0, config->live_profile,
                                                 config->profile_filter);
     }
+    // Students see the teacher's picture change at once.
+    composeSessionStatusAndSend();
     CLog::printf("TQLiveBroadCastActivity::lbca_stopShareScreen");
 }
 

@@ -430,6 +430,9 @@ void TQLiveBroadCastActivity::timedPostDelayCheck()
         if (manager)
             manager->loadDataChannel();
     }
+    // The RTMP count-down ran out: ask for a fresh address.
+    if (mReconnectRtmpTimeLeft == 0)
+        requestRtmpUrl();
 
     if (mExitClassTimes >= 0)
         ++mExitClassTimes;

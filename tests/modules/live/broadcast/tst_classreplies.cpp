@@ -34,6 +34,7 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -224,6 +225,13 @@ void TestClassReplies::participantReply()
 
     TeachingClass &c = *m_class;
     QVERIFY(c.start());
+    // The status tick would send the owed snapshots and clear the change
+    // mark this test looks at; it runs again afterwards.
+    c.window->stopStatusTimer();
+    const auto restartTick = qScopeGuard([&c] {
+        if (c.window)
+            c.window->startStatusTimer();
+    });
     CourseDetailBean *current = course();
     TQUserListManager *list = c.window->userListManager();
     if (awaited)
