@@ -193,6 +193,14 @@ void ClassHarness::releaseQuickCaches()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+void ClassHarness::adopt(TQLiveBroadCastActivity *window)
+{
+    m_window = window;
+    m_closedSeen = false;
+    if (window)
+        QObject::connect(window, &TQLiveBroadCastActivity::closed, [this] { m_closedSeen = true; });
+}
+
 bool ClassHarness::close()
 {
     if (!m_window)

@@ -54,6 +54,9 @@ public:
     // shown unless told otherwise (a window never shown has no board area).
     TQLiveBroadCastActivity *open(int type = 0, const QSize &size = QSize(), bool shown = true);
     TQLiveBroadCastActivity *window() const { return m_window; }
+    // A class window another owner opened (the main window's "进入课堂"),
+    // from now on waited for and closed by the harness like its own.
+    void adopt(TQLiveBroadCastActivity *window);
     // Closes the window and waits until it is gone; true when it said
     // closed() on the way. The close question is answered "退出" and left
     // out of dialogTexts().
