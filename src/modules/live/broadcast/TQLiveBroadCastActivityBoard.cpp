@@ -414,9 +414,6 @@ void TQLiveBroadCastActivity::pasteImageFile(const QString &path)
     request.kind = kind;
     request.tag = kPhotoShadeTag;
     request.fromFile = true;
-    request.extra = 0;
-    request.waitMs = -1;
-    request.preview = false;
     manager->uploadPasteArea(request);
 }
 

@@ -103,10 +103,6 @@ void TQLiveBroadCastActivity::lbca_grabDone_slot(QPixmap *pImage, bool pasteInBl
     request.picture = pImage;
     request.kind = kJpgKind;
     request.tag = kSelectedAreaShadeTag;
-    request.fromFile = false;
-    request.extra = 0;
-    request.waitMs = -1;
-    request.preview = false;
     manager->uploadPasteArea(request);
 }
 
