@@ -25,6 +25,7 @@
 #include "modules/live/menu/TQShapeLayout.h"
 #include "modules/live/menu/TQTopMenuObject.h"
 #include "modules/live/popover/TQLivePopoverManager.h"
+#include "modules/live/sharescreen/TQShareScreenManager.h"
 #include "modules/live/pptplayer/TQPPTPlayerLayout.h"
 #include "modules/live/takepicture/TQBroadCastTakePictureInterface.h"
 #include "modules/live/userlist/TQBroadCastUserListInterface.h"
@@ -275,8 +276,12 @@ void TQLiveBroadCastActivity::closeEvent(QCloseEvent *event)
         CLog::printf("TQLiveBroadCastActivity::closeEvent mExitClassTimes %d", mExitClassTimes);
     }
 
+    if (m_pLiveRecorderManager && m_pLiveRecorderManager->isRecording())
+        m_pLiveRecorderManager->stopRecord();
     if (mType == kRtmpBigClass)
         stopRtmpPublish();
+    if (m_pShareScreenManager && m_pShareScreenManager->isSelectRectVisible())
+        m_pShareScreenManager->requestStopShare();
     quit();
     event->accept();
 }
