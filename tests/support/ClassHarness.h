@@ -88,8 +88,12 @@ public:
     // The product's clock, fixed at the current time on first use.
     TestClock &clock();
 
-private:
+    // Frees what Qt Quick keeps process-wide after its windows are gone (the
+    // image cache, the scene graph's textures), so that a leak check at the
+    // end of the test sees only what the product left.
     static void releaseQuickCaches();
+
+private:
     StandInService m_service;
     ModalAnswerer m_dialogs;
     QStringList m_dialogTexts;

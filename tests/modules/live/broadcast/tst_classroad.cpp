@@ -180,6 +180,8 @@ void TestClassRoad::aWholeClass()
 
     home->close();
     QTRY_VERIFY(home.isNull());
+    // The course list's pictures stay in Qt Quick's cache after its window.
+    ClassHarness::releaseQuickCaches();
 }
 
 QTEST_MAIN(TestClassRoad)
