@@ -101,8 +101,9 @@ bool TQLiveBroadCastActivity::layOutBoardForDrawArea()
     const bool teaching = m_pContext && m_pContext->teachingStarted;
     CLog::log(QStringLiteral("check teaching started %1 %2").arg(quintptr(touchView), 0, 16).arg(teaching),
               tag("drawAreaSizeChanged"));
-    const int w = m_pDrawLayoutItem->property("width").toInt();
-    const int h = m_pDrawLayoutItem->property("height").toInt();
+    // Truncated like every other board size of the window (a QVariant would round).
+    const int w = int(m_pDrawLayoutItem->width());
+    const int h = int(m_pDrawLayoutItem->height());
     CLog::log(QStringLiteral("size %1,%2").arg(w).arg(h), tag("drawAreaSizeChanged"));
     if (!teaching)
         return false;

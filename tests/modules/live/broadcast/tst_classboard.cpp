@@ -20,7 +20,6 @@
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/broadcast/tempView.h"
-#include "modules/live/communications/TQRealTimeManager.h"
 #include "modules/live/draws/TQDrawLayout.h"
 #include "modules/live/draws/TQDrawManager.h"
 #include "modules/live/menu/TQShapeLayout.h"
@@ -389,17 +388,16 @@ void TestClassBoard::pageTurns()
     QCOMPARE(c.manager()->pageIndex(), shownPage);
     if (!pageChange.isEmpty()) {
         const QRegularExpression turn(QStringLiteral("\\[-?\\d+,4,%1,%2,").arg(material).arg(shownPage));
-        TQRealTimeManager *sender = c.window->context()->m_pRealTimeManager;
-        QVERIFY(SimStudent::waitUntil([student, sender, &turn] {
-            // The class's status tick: the class start's clear-all goes
-            // first, and the drawing pause of the first turns counts down.
-            sender->countDownDrawingPause();
-            sender->sendPendingControlActions();
-            for (const SimStudent::Envelope &envelope : student->envelopes())
-                if (envelope.tqMsg.contains(turn))
-                    return true;
-            return false;
-        }));
+        // The class's status tick sends it once the start's clear-all went
+        // and the drawing pause of the first turns has counted down.
+        QVERIFY(SimStudent::waitUntil(
+            [student, &turn] {
+                for (const SimStudent::Envelope &envelope : student->envelopes())
+                    if (envelope.tqMsg.contains(turn))
+                        return true;
+                return false;
+            },
+            kBoardFollowMs));
     }
 }
 
