@@ -156,6 +156,8 @@ Run replay(int actions = kActions)
     sinceTick.start();
     input.start(10);
     loop.exec();
+    // What the last actions left for the layers to draw belongs to the replay.
+    QCoreApplication::sendPostedEvents();
     input.stop();
     run.totalMs = events.clock.nsecsElapsed() / 1e6;
     run.worstEventGapMs = events.worstGap / 1e6;
@@ -201,9 +203,10 @@ int main(int argc, char *argv[])
 
     // Per-action cost by replay length, against the shortest in each round.
     const int lengths = int(std::size(kReplayLengths));
-    std::vector<std::vector<double>> perAction(static_cast<size_t>(lengths)), ratios(static_cast<size_t>(lengths));
+    const size_t count = std::size(kReplayLengths);
+    std::vector<std::vector<double>> perAction(count), ratios(count);
     for (int round = 0; round < kRuns; ++round) {
-        std::vector<double> us(static_cast<size_t>(lengths));
+        std::vector<double> us(count);
         for (int k = 0; k < lengths; ++k) {
             // Take turns: the order of the lengths is turned every round.
             const int i = (k + round) % lengths;

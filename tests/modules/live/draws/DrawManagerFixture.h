@@ -48,11 +48,15 @@ public:
         drain();
     }
 
-    // Delivers the manager's action events until its queue is empty.
+    // Delivers every posted event until the manager's queue is empty, then
+    // once more for what the last action posted (the layers draw on a
+    // posted event when there is no window).
     void drain()
     {
-        while (manager.queuedActionCount() > 0)
-            QCoreApplication::sendPostedEvents(&manager, TQQTActionEvent::eventType());
+        do
+            QCoreApplication::sendPostedEvents();
+        while (manager.queuedActionCount() > 0);
+        QCoreApplication::sendPostedEvents();
     }
 
     // The published actions of one code, in the order sent.
