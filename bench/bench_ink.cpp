@@ -5,7 +5,8 @@
 // the same smoothed curves (quadratic segments through the midpoints, the
 // stroke's own pen with round caps, antialiased) into a transparent image of
 // the board's size. Both sides are timed in the same rounds, taking turns to
-// go first; the ratio is per round. Prints median (min-max).
+// go first, in processor time of the thread; the ratio is per round. Prints
+// median (min-max).
 #include "BenchFigure.h"
 
 #include "actions/drawing/TQDrawingActionSelectMaterial.h"
@@ -19,7 +20,6 @@
 #include "modules/live/draws/TQPenFactory.h"
 #include "modules/live/draws/TQQTActionEvent.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <vector>
@@ -46,6 +47,15 @@ constexpr int kStudent = 20002;
 constexpr int kMaterial = 501;
 
 void silent(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+// Processor time of this thread: both sides run on it alone, and other work
+// on the machine weighs less than in wall time.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 // Every stroke's points in quarter units: a wandering pen inside the board.
 std::vector<std::vector<TQPointW>> makeStrokes()
@@ -108,8 +118,7 @@ struct Board
     // Seconds until the queue is empty and everything it posted was delivered.
     double drain()
     {
-        QElapsedTimer clock;
-        clock.start();
+        const double start = threadSeconds();
         QEventLoop loop;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
@@ -119,7 +128,7 @@ struct Board
         poll.start(0);
         loop.exec();
         QCoreApplication::sendPostedEvents();
-        return clock.nsecsElapsed() / 1e9;
+        return threadSeconds() - start;
     }
 
     MemorySource source;
@@ -145,15 +154,14 @@ QPainterPath smoothed(const std::vector<TQPointW> &stroke)
 double paintReference(const std::vector<std::vector<TQPointW>> &strokes, const QPen &pen, QImage *image)
 {
     image->fill(Qt::transparent);
-    QElapsedTimer clock;
-    clock.start();
+    const double start = threadSeconds();
     QPainter painter(image);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(pen);
     for (const std::vector<TQPointW> &stroke : strokes)
         painter.drawPath(smoothed(stroke));
     painter.end();
-    return clock.nsecsElapsed() / 1e9;
+    return threadSeconds() - start;
 }
 
 } // namespace

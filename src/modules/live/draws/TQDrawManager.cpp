@@ -225,6 +225,8 @@ void TQDrawManager::customEvent(QEvent *event)
     applyNextAction();
     if (!mActionQueue.empty())
         postActionEvent();
+    else if (mTemporalView)
+        mTemporalView->drawWithoutFrames();
     event->accept();
 }
 

@@ -11,8 +11,6 @@
 #include "utils/CLog.h"
 #include "utils/TimeUtils.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QPainter>
 #include <QPixmap>
 
@@ -31,11 +29,6 @@ int pointCountOf(const TQPath *path)
     return int(qMax(path->points.size(), path->rawPoints.size()));
 }
 
-QEvent::Type drawEventType()
-{
-    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
-    return type;
-}
 
 } // namespace
 
@@ -193,16 +186,8 @@ void TQDrawTemporalView::updateInContent()
 void TQDrawTemporalView::scheduleDrawing()
 {
     update();
-    if (window()) {
+    if (window())
         polish();
-        return;
-    }
-    // No frames without a window: the drawing goes after the events that
-    // are already waiting, however many hand-overs they bring.
-    if (!mDrawPosted) {
-        mDrawPosted = true;
-        QCoreApplication::postEvent(this, new QEvent(drawEventType()), Qt::LowEventPriority);
-    }
 }
 
 void TQDrawTemporalView::updatePolish()
@@ -210,14 +195,10 @@ void TQDrawTemporalView::updatePolish()
     drawPending();
 }
 
-void TQDrawTemporalView::customEvent(QEvent *event)
+void TQDrawTemporalView::drawWithoutFrames()
 {
-    if (event->type() != drawEventType()) {
-        QQuickPaintedItem::customEvent(event);
-        return;
-    }
-    mDrawPosted = false;
-    drawPending();
+    if (!window())
+        drawPending();
 }
 
 void TQDrawTemporalView::drawPending()

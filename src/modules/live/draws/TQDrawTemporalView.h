@@ -19,8 +19,8 @@ class TQPenFactory;
 // before the next freeze follows the measured drawing times.
 //
 // A hand-over only says what changed; the drawing waits for the next frame
-// (in a window, the frame's polish; elsewhere a posted event), so a burst of
-// hand-overs is drawn once. Paths that stay are not drawn again: a new path
+// (the polish of the window's next frame; without a window, until the draw
+// manager ran out of actions), so a burst of hand-overs is drawn once. Paths that stay are not drawn again: a new path
 // is drawn on top, and where a path went only its area is cleared and drawn
 // again. Everything is drawn again after a scroll, a zoom or a freeze. The
 // growing stroke is drawn at once, as the throttle lets it, so that a freeze
@@ -49,6 +49,9 @@ public:
     void updateInContent();
     // Draws what the hand-overs since the last drawing changed.
     void drawPending();
+    // Without a window there are no frames: the manager calls this when it
+    // applied every action it had.
+    void drawWithoutFrames();
     void paint(QPainter *painter) override;
 
     // Adjusts maxPointsPerLine from the times (ms) the last path took to copy
@@ -71,7 +74,6 @@ public:
 
 protected:
     void updatePolish() override;
-    void customEvent(QEvent *event) override;
 
 private:
     // A path drawn into the content pixmap: which object, and the pixels its
@@ -127,9 +129,8 @@ private:
     View mDrawnView;
     // The content must be drawn from scratch (new pixmaps, a freeze).
     bool mRedrawAll = true;
-    // Hand-overs wait to be drawn; a drawing event is on its way.
+    // Hand-overs wait to be drawn.
     bool mDrawPending = false;
-    bool mDrawPosted = false;
     // False between releasePaths and the next hand-over.
     bool mPathsUsable = true;
     // Nothing was drawn on the uncompleted pixmap since it was cleared.

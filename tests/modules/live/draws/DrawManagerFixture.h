@@ -48,9 +48,9 @@ public:
         drain();
     }
 
-    // Delivers every posted event until the manager's queue is empty, then
-    // once more for what the last action posted (the layers draw on a
-    // posted event when there is no window).
+    // Delivers every posted event until the manager's queue is empty (the
+    // layers that wait for a frame draw then when there is no window), then
+    // once more for what the last action posted.
     void drain()
     {
         do

@@ -347,7 +347,7 @@ void TestTemporalView::burstDrawnOnce()
         }
     }
     QCOMPARE(layer.view.drawingsFromScratch(), 0);
-    QCoreApplication::sendPostedEvents();
+    layer.view.drawWithoutFrames();
     QCOMPARE(layer.view.drawingsFromScratch(), 1);
     // The strokes taken back in the burst left nothing; the others are there.
     const QImage picture = layer.view.uncompletedImage();
@@ -361,7 +361,7 @@ void TestTemporalView::burstDrawnOnce()
     list.push_back(strokes.back().get());
     clock.advance(60);
     layer.view.setPaths(list, 0, 0, 1.0f);
-    QCoreApplication::sendPostedEvents();
+    layer.view.drawWithoutFrames();
     QCOMPARE(layer.view.drawingsFromScratch(), 1);
     QCOMPARE(qAlpha(layer.view.contentImage().pixel(200, 250)), 255);
 }
