@@ -24,6 +24,8 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSGRendererInterface>
@@ -32,8 +34,11 @@
 #include <QTest>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <cstdio>
 #include <vector>
 
@@ -59,6 +64,32 @@ double residentMiB()
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return -1;
+}
+
+// Processor seconds of every thread of this process, by thread name.
+std::map<QString, double> threadSeconds()
+{
+    std::map<QString, double> seconds;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const int open = text.indexOf('(');
+        const int close = text.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        // utime and stime are fields 14 and 15; the name may hold spaces.
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (fields.size() < 13)
+            continue;
+        QString name = QString::fromUtf8(text.mid(open + 1, close - open - 1));
+        // Numbered pools (llvmpipe-0..7) count as one.
+        name.remove(QRegularExpression(QStringLiteral("[-:]?\\d+$")));
+        seconds[name] += (fields.at(11).toDouble() + fields.at(12).toDouble()) / tick;
+    }
+    return seconds;
 }
 
 // Frames rendered by the class view and video frames its tiles received,
@@ -160,8 +191,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption minutesOption(QStringLiteral("minutes"),
                                            QStringLiteral("A long run of this many minutes, memory every minute."),
                                            QStringLiteral("m"), QStringLiteral("0"));
-    const QCommandLineOption sizeOption(QStringLiteral("size"), QStringLiteral("Class window size (1920x1080)."),
-                                        QStringLiteral("WxH"), QStringLiteral("1920x1080"));
+    const QCommandLineOption sizeOption(QStringLiteral("size"),
+                                        QStringLiteral("Class window size (default: the size the window takes)."),
+                                        QStringLiteral("WxH"));
     parser.addOptions({studentsOption, secondsOption, windowOption, minutesOption, sizeOption});
     parser.addHelpOption();
     parser.process(app);
@@ -170,7 +202,7 @@ int main(int argc, char *argv[])
     const double windowSeconds = qBound(1.0, parser.value(windowOption).toDouble(), seconds);
     const int minutes = qMax(0, parser.value(minutesOption).toInt());
     const QStringList size = parser.value(sizeOption).split(QLatin1Char('x'));
-    const QSize windowSize(size.value(0).toInt(), size.value(1).toInt());
+    const QSize windowSize = parser.isSet(sizeOption) ? QSize(size.value(0).toInt(), size.value(1).toInt()) : QSize();
     qInstallMessageHandler(silent);
 
     ChildProgram relay{QStringLiteral(VELTRO_RELAY_BINARY)};
@@ -199,8 +231,8 @@ int main(int argc, char *argv[])
     }
 
     Counters counters;
-    std::printf("Class idle: %d students with video over the relay, window %d x %d, platform %s\n", students,
-                windowSize.width(), windowSize.height(), qPrintable(QGuiApplication::platformName()));
+    std::printf("Class idle: %d students with video over the relay, platform %s\n", students,
+                qPrintable(QGuiApplication::platformName()));
 
     // The reference: the same process, nothing open.
     std::vector<Window> reference;
@@ -240,13 +272,30 @@ int main(int argc, char *argv[])
             break;
     }
     QTest::qWait(2000);
-    std::printf("  scene: %s, %d video tiles\n", graphicsOf(view), int(watched.size()));
+    std::printf("  scene: %s, class window %d x %d, %d video tiles\n", graphicsOf(view), view->width(), view->height(),
+                int(watched.size()));
 
     std::vector<Window> open;
+    const std::map<QString, double> threadsBefore = threadSeconds();
+    QElapsedTimer measured;
+    measured.start();
     for (double done = 0; done < seconds; done += windowSeconds)
         open.push_back(idle(windowSeconds, counters));
+    const double measuredSeconds = measured.nsecsElapsed() / 1e9;
+    std::vector<std::pair<double, QString>> byThread;
+    for (const auto &entry : threadSeconds()) {
+        const auto before = threadsBefore.find(entry.first);
+        const double used = entry.second - (before == threadsBefore.end() ? 0 : before->second);
+        if (used > 0)
+            byThread.emplace_back(used / measuredSeconds, entry.first);
+    }
+    std::sort(byThread.rbegin(), byThread.rend());
     printWindows("no class open (reference)", reference);
     printWindows("class open", open);
+    std::printf("    by thread       ");
+    for (size_t i = 0; i < byThread.size() && i < 8; ++i)
+        std::printf(" %s %.3f", qPrintable(byThread[i].second), byThread[i].first);
+    std::printf(" (cores)\n");
     std::vector<double> cores;
     for (const Window &w : open)
         cores.push_back(w.cores);

@@ -110,8 +110,6 @@ TQDrawingActionLine *TQDrawingActionLine::lineFromText(std::string_view text)
         return nullptr;
 
     std::vector<TQPointW> points;
-    // Every point opens with "(", so this is enough for all of them.
-    points.reserve(countOf(text, '('));
     // The first ",(" opens the first element after element 0 that starts with
     // "(" (a "(" inside an element follows no ","); when none of the elements
     // read above does, it lies beyond them.
@@ -122,6 +120,9 @@ TQDrawingActionLine *TQDrawingActionLine::lineFromText(std::string_view text)
     }
     if (open == std::string_view::npos)
         open = pointOpenFrom(text, size_t(fields[count - 1].data() + fields[count - 1].size() - text.data()));
+    // Every point opens with "(", so this is enough for all of them.
+    if (open != std::string_view::npos)
+        points.reserve(countOf(text.substr(open), '('));
     while (open != std::string_view::npos) {
         const size_t start = open + 1;
         // The form we write, "x,y,cid)" followed by ",(" or the end, read in
