@@ -120,15 +120,19 @@ private:
         const int count = nonDigits ? __builtin_ctzll(nonDigits) / 8 : 8;
         if (count == 0)
             return 0;
-        // The digits alone, moved up so that leading zeros fill the front,
-        // then combined in pairs, fours and the eight.
-        quint64 v = shifted << (8 * (8 - count));
-        v = (v * 10) + (v >> 8);
-        v = (((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)))
-             + (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))))
-            >> 32;
-        *value = v;
+        // The digits alone, moved up so that leading zeros fill the front.
+        *value = combineDigits(shifted << (8 * (8 - count)));
         return count;
+    }
+
+    // Eight digit values, one a byte, first the most significant, as a
+    // number: combined in pairs, fours and the eight.
+    static quint64 combineDigits(quint64 v)
+    {
+        v = (v * 10) + (v >> 8);
+        return (((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)))
+                + (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))))
+               >> 32;
     }
 
     std::string_view m_text;
