@@ -126,6 +126,17 @@ bool RtcHub::frameOf(const RtcEndpoint *viewer, uint32_t uid, I420Picture &out) 
     return true;
 }
 
+bool RtcHub::hasFrameOf(const RtcEndpoint *viewer, uint32_t uid) const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    const Member *self = memberOf(viewer);
+    if (!self)
+        return false;
+    const auto &members = mChannels.at(mPlaces.at(viewer).channel);
+    auto it = members.find(uid);
+    return it != members.end() && it->second.hasPicture && hear(*self, it->second);
+}
+
 std::vector<uint32_t> RtcHub::audibleUids(const RtcEndpoint *viewer) const
 {
     std::lock_guard<std::mutex> lock(mMutex);
