@@ -140,24 +140,24 @@ void TestBinaryExchange::imagesBothWays()
     QFETCH(int, rtmType);
     m_manager->init(0, 1, rtmType);
 
-    // 0. Before the channel is logged in, a file transfer is lost: it does
-    // not count as sent, so it goes again later without a resend flag.
+    // 0. Before the channel has joined, a file transfer is not taken: it
+    // stays queued and does not count as sent.
     const QString fileUrl = QStringLiteral("http://files/board/7.png");
     const QByteArray file = pattern(2 * 28000 + 14000, 1);
     QVERIFY(FileUtils::putFileContent(FileUtils::getResourceFileFromUrl(fileUrl), file));
     m_transporter->sendImageFileForUrl(fileUrl.toStdString(), 1, -1, true, false);
     QVERIFY(!m_transporter->isUrlTransported(fileUrl.toStdString()));
-    QCOMPARE(m_transporter->queuedPartitionCount(), 0);
+    QCOMPARE(m_transporter->queuedPartitionCount(), 3);
 
     m_manager->loadDataChannel();
-    QVERIFY(SimStudent::waitUntil(teacherInAltChannel));
+    QVERIFY(SimStudent::waitUntil([&] { return m_manager->isAltChannelJoined(); }));
+    QVERIFY(teacherInAltChannel());
     SimStudent student(kStudent, kSchedule);
     QVERIFY(student.enter());
     QVERIFY(SimStudent::waitUntil([&] { return m_window.count("online 42") == 1; }));
 
-    // 1. The cached file of three slices, then a frame of two: the student
-    // joins each and finds the tag right.
-    m_transporter->sendImageFileForUrl(fileUrl.toStdString(), 1, -1, true, false);
+    // 1. The queued file of three slices goes at the next status ticks, then
+    // a frame of two: the student joins each and finds the tag right.
     QVERIFY(SimStudent::waitUntil([&] {
         m_transporter->sendPendingPartitions(); // the status tick
         return student.images().size() == 1;
@@ -178,15 +178,16 @@ void TestBinaryExchange::imagesBothWays()
     QVERIFY(student.refused().isEmpty());
     QVERIFY(m_transporter->isUrlTransported(fileUrl.toStdString()));
 
-    // 2. Back from the student, raw: a homework picture the teacher's side
-    // expects from it, and a frame.
+    // 2. Back from the student, raw: a file, which nothing in the class asks
+    // for, is refused and written nowhere; a frame is joined.
+    TestLogCapture refusals;
     const std::string homework = "http://files/homework/42.jpg";
     const QByteArray photo = pattern(28000 + 9000, 3);
-    m_transporter->expectFileFrom("42", homework);
     QCOMPARE(student.sendImage(QString::fromStdString(homework), photo, 0, true), 0);
-    const QString received = TQBinaryTransporterManager::receivedFilePath("42", homework);
-    QVERIFY(SimStudent::waitUntil([&] { return QFile::exists(received); }));
-    QCOMPARE(FileUtils::getFileContent(received), photo);
+    QVERIFY(SimStudent::waitUntil([&] {
+        return refusals.messages().filter("a file; nothing in the class asks for one").size() == 2;
+    }));
+    QVERIFY(QDir(FileUtils::getResourceDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).filter("received").isEmpty());
     const QByteArray studentFrame = pattern(30000, 4);
     QCOMPARE(student.sendImage("user/image/42/1", studentFrame, 1, true), 0);
     QVERIFY(SimStudent::waitUntil([&] { return m_frames.size() == 1; }));
