@@ -55,6 +55,9 @@ private:
     static bool hear(const Member &a, const Member &b) { return a.secret == b.secret && a.mode == b.mode; }
     Member *memberOf(const RtcEndpoint *endpoint);
     const Member *memberOf(const RtcEndpoint *endpoint) const;
+    /** The member uid whose pushed picture the viewer may see; null when
+     *  none. Under mMutex. */
+    const Member *pictureSource(const RtcEndpoint *viewer, uint32_t uid) const;
     bool roll(int percent);
 
     mutable std::mutex mMutex;

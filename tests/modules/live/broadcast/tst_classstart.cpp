@@ -331,11 +331,15 @@ void TestClassStart::refusedMediaJoinIsTriedAgain()
     QCOMPARE(log.messages().filter(refused).size(), 2);
     QVERIFY(window->isPostDelayTimerActive());
 
-    // The network answers again: the next attempt joins.
+    // The network answers again: the next attempt joins. A course record
+    // that names the other engine by now does not change the audio observer:
+    // it is the chosen (Agora) engine's.
     rtsdk::StandInControl::setRtcJoinFault(0);
+    TQDataModelBean::m_pOngoingCourse->data_channel = 2;
     clock.advance(TQLiveBroadCastActivity::kMediaReloadGapMs + 1);
     window->timedPostDelayCheck();
     QVERIFY(manager->isRTCLoaded());
+    QVERIFY(log.messages().filter(QStringLiteral("should not set tessel audio frame observer")).isEmpty());
     QTRY_VERIFY(window->context()->mediaConnected);
     QTRY_VERIFY(window->context()->teachingStarted);
     QCOMPARE(rtsdk::StandInControl::rtcMembersOf(channel).size(), size_t(1));
