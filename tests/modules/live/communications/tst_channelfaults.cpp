@@ -20,20 +20,19 @@
 #include "modules/live/communications/TQRealTimeEngineFactory.h"
 #include "modules/live/communications/binary/TQBinaryPartition.h"
 #include "modules/live/communications/binary/TQBinaryTransporterManager.h"
-#include "modules/live/communications/binary/TQBroadCastBinaryTransporterInterface.h"
-#include "modules/login/LoginManager.h"
 #include "utils/FileUtils.h"
 
 #include "rtsdk/StandInControl.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include "CourseWithHistory.h"
 #include "RecordingWindow.h"
+#include "SignInAs.h"
+#include "TeacherChannelSide.h"
 #include "SimStudent.h"
 #include "TQRealTimeManagerProbe.h"
 #include "TestLogCapture.h"
@@ -100,36 +99,34 @@ private slots:
 
 private:
     void startManager(int rtmType);
+    // The student enters, then the teacher logs in and joins both channels.
+    bool startClass(SimStudent &student);
     bool joined() const { return m_manager->isMainChannelJoined() && m_manager->isAltChannelJoined(); }
 
     CourseDetailBean *m_course = nullptr;
-    std::unique_ptr<TQRealTimeManager> m_manager;
-    std::unique_ptr<TQBroadCastBinaryTransporterInterface> m_interface;
-    std::unique_ptr<TQBinaryTransporterManager> m_transporter;
-    RecordingWindow m_window;
+    TeacherChannelSide m_teacher;
+    // Short names for the teacher's side.
+    TQRealTimeManager *m_manager = nullptr;
+    TQBinaryTransporterManager *m_transporter = nullptr;
+    RecordingWindow &m_window = m_teacher.window;
 };
 
 void TestChannelFaults::initTestCase()
 {
-    LoginManager::saveLoginInfo(QJsonObject{
-        {"tokenStatus", QJsonObject{{"token", "t"}}},
-        {"accountDetails", QJsonObject{{"user_id", QString::number(kTeacher)}, {"user_nick_name", "T"}}}});
+    signInAs(kTeacher);
 }
 
 void TestChannelFaults::init()
 {
     rtsdk::StandInControl::reset();
     QDir(FileUtils::getResourceDir()).removeRecursively();
-    m_window = RecordingWindow();
     m_course = newCourseWithHistory(kSchedule, kHistory);
     TQDataModelBean::m_pOngoingCourse = m_course;
 }
 
 void TestChannelFaults::cleanup()
 {
-    m_transporter.reset();
-    m_interface.reset();
-    m_manager.reset();
+    m_teacher.stop();
     rtsdk::StandInControl::reset();
     TQDataModelBean::m_pOngoingCourse = nullptr;
     delete m_course;
@@ -138,12 +135,10 @@ void TestChannelFaults::cleanup()
 
 void TestChannelFaults::startManager(int rtmType)
 {
-    m_manager = std::make_unique<TQRealTimeManager>();
-    m_interface = std::make_unique<TQBroadCastBinaryTransporterInterface>(m_manager.get());
-    m_transporter = std::make_unique<TQBinaryTransporterManager>();
-    m_transporter->setTransporterInterface(m_interface.get());
-    m_manager->setDelegate(&m_window);
-    TQRealTimeManager *manager = m_manager.get();
+    m_teacher.start();
+    m_manager = m_teacher.manager.get();
+    m_transporter = m_teacher.transporter.get();
+    TQRealTimeManager *manager = m_manager;
     // As the class window: a history request from the requested start to
     // the end of the history.
     m_window.inspect = [manager](TQActionsFromNet &actions) {
@@ -154,6 +149,15 @@ void TestChannelFaults::startManager(int rtmType)
         }
     };
     m_manager->init(0, 1, rtmType);
+}
+
+bool TestChannelFaults::startClass(SimStudent &student)
+{
+    if (!student.enter())
+        return false;
+    startManager(4);
+    m_manager->loadDataChannel();
+    return waitFor([&] { return joined(); });
 }
 
 void TestChannelFaults::joinFaults_data()
@@ -178,7 +182,7 @@ void TestChannelFaults::joinFaults()
     SimStudent student(kStudent, kSchedule); // before the faults, which hit every joiner
     QVERIFY(student.enter());
     startManager(rtmType);
-    QSignalSpy network(m_manager.get(), &TQRealTimeManager::onNetworkChange_signal);
+    QSignalSpy network(m_manager, &TQRealTimeManager::onNetworkChange_signal);
 
     using rtsdk::FaultMode;
     if (fault == "main refused")
@@ -247,10 +251,7 @@ void TestChannelFaults::historyRequests()
 {
     QFETCH(int, requests);
     SimStudent student(kStudent, kSchedule);
-    QVERIFY(student.enter());
-    startManager(4);
-    m_manager->loadDataChannel();
-    QVERIFY(waitFor([&] { return joined(); }));
+    QVERIFY(startClass(student));
 
     TestLogCapture log;
     for (int i = 0; i < requests; ++i)
@@ -280,10 +281,7 @@ void TestChannelFaults::historyRequests()
 void TestChannelFaults::strokeBeforeLaterClearAll()
 {
     SimStudent student(kStudent, kSchedule);
-    QVERIFY(student.enter());
-    startManager(4);
-    m_manager->loadDataChannel();
-    QVERIFY(waitFor([&] { return joined(); }));
+    QVERIFY(startClass(student));
 
     m_manager->pauseDrawingSending(2);
     auto *stroke = new TQDrawingActionLine;
@@ -312,10 +310,7 @@ void TestChannelFaults::strokeBeforeLaterClearAll()
 void TestChannelFaults::stalledChannel()
 {
     SimStudent student(kStudent, kSchedule);
-    QVERIFY(student.enter());
-    startManager(4);
-    m_manager->loadDataChannel();
-    QVERIFY(waitFor([&] { return joined(); }));
+    QVERIFY(startClass(student));
 
     TestLogCapture log;
     rtsdk::StandInControl::setSendStall(20);

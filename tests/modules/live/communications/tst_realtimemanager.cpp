@@ -101,6 +101,16 @@ std::vector<int> controlIds(const std::vector<RealTimeJournal::ChannelSend> &sen
     return ids;
 }
 
+// Three points of stroke 5 from (first, first) on.
+TQDrawingActionLine *linePiece(int first)
+{
+    auto *line = new TQDrawingActionLine;
+    line->strokeId = 5;
+    for (int i = 0; i < 3; ++i)
+        line->points.emplace_back(first + i, first + i, 0);
+    return line;
+}
+
 TQInClassMessage *chatMessage(qint64 index, const std::string &body)
 {
     auto *m = new TQInClassMessage;
@@ -743,19 +753,12 @@ void TestRealTimeManager::drawingEnvelopes()
 
 void TestRealTimeManager::drawingMergesOnAdd()
 {
-    auto piece = [](int first) {
-        auto *line = new TQDrawingActionLine;
-        line->strokeId = 5;
-        for (int i = 0; i < 3; ++i)
-            line->points.emplace_back(first + i, first + i, 0);
-        return line;
-    };
-    m_manager->addDrawingAction(piece(0));
+    m_manager->addDrawingAction(linePiece(0));
     // Three more pieces of the stroke while the first is on its way: they
     // merge into one pending action and one history entry.
-    m_manager->addDrawingAction(piece(10));
-    m_manager->addDrawingAction(piece(20));
-    m_manager->addDrawingAction(piece(30));
+    m_manager->addDrawingAction(linePiece(10));
+    m_manager->addDrawingAction(linePiece(20));
+    m_manager->addDrawingAction(linePiece(30));
     QCOMPARE(Probe::pendingDrawing(*m_manager), 1);
     QCOMPARE(m_course->getDrawingActionCount(), 2);
     std::string history;
@@ -813,19 +816,12 @@ void TestRealTimeManager::drawingPause()
 
 void TestRealTimeManager::drawingBeforeBoardChangeGoesFirst()
 {
-    auto piece = [](int first) {
-        auto *line = new TQDrawingActionLine;
-        line->strokeId = 5;
-        for (int i = 0; i < 3; ++i)
-            line->points.emplace_back(first + i, first + i, 0);
-        return line;
-    };
     m_manager->pauseDrawingSending(2);
-    m_manager->addDrawingAction(piece(0));
+    m_manager->addDrawingAction(linePiece(0));
     m_manager->sendControlAction(new TQControlClearAll);
     // A piece of the same stroke after the clear-all is not merged into the
     // one before it: it must reach the students after the clear-all.
-    m_manager->addDrawingAction(piece(10));
+    m_manager->addDrawingAction(linePiece(10));
     QCOMPARE(Probe::pendingDrawing(*m_manager), 2);
     QVERIFY(m_journal.channel.empty());
 
@@ -847,24 +843,17 @@ void TestRealTimeManager::drawingBeforeBoardChangeGoesFirst()
 
 void TestRealTimeManager::mergeAfterHistoryCleared()
 {
-    auto piece = [](int first) {
-        auto *line = new TQDrawingActionLine;
-        line->strokeId = 5;
-        for (int i = 0; i < 3; ++i)
-            line->points.emplace_back(first + i, first + i, 0);
-        return line;
-    };
     // A stroke held back, then the history is emptied and a new action
     // takes position 0: a later piece of the held stroke neither merges into
     // it (its index named the old history) nor writes over position 0.
     m_manager->pauseDrawingSending(5);
-    m_manager->addDrawingAction(piece(0));
+    m_manager->addDrawingAction(linePiece(0));
     m_manager->addDrawingAction(new TextDrawing(40));
     m_course->clearDrawings();
     auto *other = new TextDrawing(40);
     other->drawingIndex = 0;
     m_course->addDrawingAction(other, -1);
-    m_manager->addDrawingAction(piece(10));
+    m_manager->addDrawingAction(linePiece(10));
     QCOMPARE(m_course->getDrawingActionCount(), 2);
     QCOMPARE(m_course->drawingActionAt(0), static_cast<TQDrawingAction *>(other));
     QVERIFY(dynamic_cast<TQDrawingActionLine *>(m_course->drawingActionAt(1)));
@@ -873,7 +862,7 @@ void TestRealTimeManager::mergeAfterHistoryCleared()
 
     // Pieces of one history still merge (under ASan nothing leaks or is
     // freed twice).
-    m_manager->addDrawingAction(piece(20));
+    m_manager->addDrawingAction(linePiece(20));
     QCOMPARE(Probe::pendingDrawing(*m_manager), 3);
     QCOMPARE(m_course->getDrawingActionCount(), 2);
     QCOMPARE(dynamic_cast<TQDrawingActionLine *>(m_course->drawingActionAt(1))->points.size(), size_t(6));

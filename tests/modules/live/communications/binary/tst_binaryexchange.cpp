@@ -14,8 +14,6 @@
 #include "modules/live/communications/TQRealTimeEngineFactory.h"
 #include "modules/live/communications/TQRealTimeManager.h"
 #include "modules/live/communications/binary/TQBinaryPartition.h"
-#include "modules/live/communications/binary/TQBroadCastBinaryTransporterInterface.h"
-#include "modules/login/LoginManager.h"
 #include "utils/FileUtils.h"
 
 #include "rtsdk/StandInControl.h"
@@ -25,7 +23,9 @@
 #include <QtTest>
 
 #include "RecordingWindow.h"
+#include "SignInAs.h"
 #include "SimStudent.h"
+#include "TeacherChannelSide.h"
 #include "TestLogCapture.h"
 
 #include <algorithm>
@@ -68,25 +68,23 @@ private slots:
 
 private:
     CourseDetailBean *m_course = nullptr;
-    std::unique_ptr<TQRealTimeManager> m_manager;
-    std::unique_ptr<TQBroadCastBinaryTransporterInterface> m_interface;
-    std::unique_ptr<TQBinaryTransporterManager> m_transporter;
-    RecordingWindow m_window;
+    TeacherChannelSide m_teacher;
+    // Short names for the teacher's side.
+    TQRealTimeManager *m_manager = nullptr;
+    TQBinaryTransporterManager *m_transporter = nullptr;
+    RecordingWindow &m_window = m_teacher.window;
     QList<QPair<QString, QByteArray>> m_frames;
 };
 
 void TestBinaryExchange::initTestCase()
 {
-    LoginManager::saveLoginInfo(QJsonObject{
-        {"tokenStatus", QJsonObject{{"token", "t"}}},
-        {"accountDetails", QJsonObject{{"user_id", QString::number(kTeacher)}, {"user_nick_name", "T"}}}});
+    signInAs(kTeacher);
 }
 
 void TestBinaryExchange::init()
 {
     rtsdk::StandInControl::reset();
     QDir(FileUtils::getResourceDir()).removeRecursively();
-    m_window = RecordingWindow();
     m_frames.clear();
     m_course = new CourseDetailBean(QJsonObject{});
     m_course->course_id = "11";
@@ -96,12 +94,10 @@ void TestBinaryExchange::init()
     m_course->rtm_token = "tok";
     TQDataModelBean::m_pOngoingCourse = m_course;
 
-    m_manager = std::make_unique<TQRealTimeManager>();
-    m_interface = std::make_unique<TQBroadCastBinaryTransporterInterface>(m_manager.get());
-    m_transporter = std::make_unique<TQBinaryTransporterManager>();
-    m_transporter->setTransporterInterface(m_interface.get());
-    m_manager->setDelegate(&m_window);
-    TQBinaryTransporterManager *transporter = m_transporter.get();
+    m_teacher.start();
+    m_manager = m_teacher.manager.get();
+    m_transporter = m_teacher.transporter.get();
+    TQBinaryTransporterManager *transporter = m_transporter;
     m_window.inspect = [transporter](TQActionsFromNet &actions) {
         if (TQBinaryPartition *partition = actions.takePartition()) {
             if (partition->raw.isEmpty())
@@ -110,7 +106,7 @@ void TestBinaryExchange::init()
                 transporter->receiveRawBinaryPartitions(partition);
         }
     };
-    connect(m_transporter.get(), &TQBinaryTransporterManager::dispatchBinaryData, this,
+    connect(m_transporter, &TQBinaryTransporterManager::dispatchBinaryData, this,
             [this](const QString &from, int, QByteArray *bytes) {
                 m_frames << qMakePair(from, *bytes);
                 delete bytes;
@@ -119,9 +115,7 @@ void TestBinaryExchange::init()
 
 void TestBinaryExchange::cleanup()
 {
-    m_transporter.reset();
-    m_interface.reset();
-    m_manager.reset();
+    m_teacher.stop();
     rtsdk::StandInControl::reset();
     TQDataModelBean::m_pOngoingCourse = nullptr;
     delete m_course;
