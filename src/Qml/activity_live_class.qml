@@ -67,6 +67,7 @@ Item {
             width: teachingAssistant.x
             visible: !root.isShareScreenMode
             hoverPanelManager: hoverPanelManager
+            typingPanel: drawLayoutSubContent.typingPanel
             isLowPriceCourse: root.isLowPriceCourse
             onHeightChanged: {
                 // The window's size handling is not in every build.
@@ -137,6 +138,7 @@ Item {
             }
 
             ViewLiveClassDrawLayoutSubContent {
+                id: drawLayoutSubContent
                 objectName: "drawLayoutSubContent"
                 anchors.fill: drawLayout
                 textSmallIcon: "qrc:/res/type_text/text_small.png"
