@@ -77,11 +77,59 @@ Item {
             }
         }
 
+        // While the screen is shared the window is only the student list,
+        // kept on top; this bar says so and stops the share from there.
+        Rectangle {
+            id: shareBar
+            objectName: "shareScreenBar"
+            visible: root.isShareScreenMode
+            width: userListLayout.width
+            height: visible ? 3 * root.normalTextHeight : 0
+            color: "#3E629B"
+
+            Text {
+                anchors.left: parent.left
+                anchors.leftMargin: root.normalTextHeight
+                anchors.verticalCenter: parent.verticalCenter
+                color: "white"
+                font.pointSize: 10
+                text: "正在共享屏幕"
+            }
+
+            Rectangle {
+                objectName: "stopShareButton"
+                anchors.right: parent.right
+                anchors.rightMargin: root.normalTextHeight / 2
+                anchors.verticalCenter: parent.verticalCenter
+                width: stopShareText.implicitWidth + 2 * root.normalTextHeight
+                height: 2 * root.normalTextHeight
+                radius: height / 2
+                color: "white"
+
+                Text {
+                    id: stopShareText
+                    anchors.centerIn: parent
+                    color: "red"
+                    font.pointSize: 10
+                    text: "退出共享"
+                }
+
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: {
+                        if (typeof shareScreenManager !== "undefined" && shareScreenManager)
+                            shareScreenManager.requestStopShare()
+                    }
+                }
+            }
+        }
+
         UserListLayout {
             id: userListLayout
             objectName: "userListLayout"
             x: 0
-            y: root.isShareScreenMode ? 0 : topMenuItem.y + topMenuItem.height
+            y: root.isShareScreenMode ? shareBar.height : topMenuItem.y + topMenuItem.height
             height: parent.height - y
             boardArea: drawArea
             topMenuBottom: topMenuItem.y + topMenuItem.height
