@@ -254,6 +254,31 @@ Item {
             }
         }
 
+        // Lasting while the message channel is down: the teacher's strokes
+        // reach no student until it is back (they are sent then).
+        Rectangle {
+            id: channelNotice
+            objectName: "dataChannelNotice"
+            readonly property var notice: typeof dataChannelNotice !== "undefined" ? dataChannelNotice : null
+            visible: notice !== null && notice.channelDown
+            x: root.isShareScreenMode ? 0 : drawArea.x
+            y: root.isShareScreenMode ? shareBar.height : drawArea.y
+            width: root.isShareScreenMode ? parent.width : drawArea.width
+            height: channelNoticeText.implicitHeight + root.normalTextHeight
+            color: "#E6F5222D"
+
+            Text {
+                id: channelNoticeText
+                anchors.centerIn: parent
+                width: parent.width - 2 * root.normalTextHeight
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                color: "white"
+                font.pointSize: 11
+                text: "网络已断开，正在重新连接……学生暂时收不到板书，恢复后会补发"
+            }
+        }
+
         Image {
             id: nailButton
             objectName: "nailButton"
