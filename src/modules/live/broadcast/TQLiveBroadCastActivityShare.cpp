@@ -179,6 +179,9 @@ void TQLiveBroadCastActivity::startShareScreen()
         setFixedSize(int(m_pUserListLayout->width()), int(m_pUserListLayout->y() + m_pUserListLayout->height()));
     changeShownWindowFlags(this, mFlagsBeforeShare | Qt::WindowStaysOnTopHint);
     show();
+    // Above the region frame, which is on top too: its stop control must
+    // stay in sight.
+    raise();
 
     current->mShareDialogOpen = true;
     CLog::printf("TQLiveBroadCastActivity::startShareScreen");
