@@ -216,6 +216,13 @@ void TestCourseLists::fixtureListsAsTheServiceSendsThem()
     QCOMPARE(model->data(first, CourseListModel::CourseScheduleIdRole).toInt(), 30001);
     QCOMPARE(model->data(first, CourseListModel::StartTypeRole).toInt(), 0);
     QCOMPARE(model->data(first, CourseListModel::TitleRole).toString(), QStringLiteral("二次函数的图像与性质"));
+    // The card and the course detail the class asks for name the same course
+    // (re-entering a class asks about its board only then).
+    const QJsonObject detail = ServiceFixtures::reply("biz_mv/edu/v3/courses/getCourseScheduleDetailForLecturer.json")
+                                   .value("returnResult").toObject();
+    QCOMPARE(detail.value("course_schedule_id").toString(), QStringLiteral("30001"));
+    QCOMPARE(detail.value("course_id").toString().toInt(), model->data(first, CourseListModel::CourseIdRole).toInt());
+    QCOMPARE(detail.value("course_content").toString(), model->data(first, CourseListModel::TitleRole).toString());
     QCOMPARE(model->data(first, CourseListModel::ButtonStateRole).toString(), QStringLiteral("enter"));
     QCOMPARE(model->data(model->index(2), CourseListModel::NumberTextRole).toString(),
              QStringLiteral("课程编号:2003;口令:8848"));
