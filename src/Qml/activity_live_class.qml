@@ -93,7 +93,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 color: "white"
                 font.pointSize: 10
-                text: "正在共享屏幕"
+                text: "屏幕共享"
             }
 
             Rectangle {

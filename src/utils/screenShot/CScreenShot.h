@@ -3,6 +3,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+class QPainter;
+
 // The screenshot tool: covers the desktop with a frozen picture of itself,
 // taken when opened, and hands out the cut picture. The widget deletes
 // itself when closed.
