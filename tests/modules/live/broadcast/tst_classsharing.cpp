@@ -94,7 +94,6 @@ private slots:
     void shareStopWithoutCameraPlayer();
     void cameraFullScreen_data();
     void cameraFullScreen();
-    void screenshotGestures_data();
     void screenshotGestures();
     void awardsWithinTheGrabDelayMakeOneMoment();
     void overlappingUploadsKeepTheirStudents();
@@ -354,24 +353,8 @@ void TestClassSharing::cameraFullScreen()
     QVERIFY(!(window->windowState() & Qt::WindowFullScreen));
 }
 
-void TestClassSharing::screenshotGestures_data()
-{
-    QTest::addColumn<QString>("gesture");
-    QTest::addColumn<bool>("pasted");
-    // A click or Enter takes the whole picture onto the drawing area (the
-    // floating cut, tool 101); Escape or a right click leave without one.
-    QTest::newRow("left click") << "click" << true;
-    QTest::newRow("Enter") << "enter" << true;
-    QTest::newRow("Return") << "return" << true;
-    QTest::newRow("Escape") << "escape" << false;
-    QTest::newRow("right click") << "right" << false;
-}
-
 void TestClassSharing::screenshotGestures()
 {
-    QFETCH(QString, gesture);
-    QFETCH(bool, pasted);
-
     ClassHarness harness;
     QVERIFY(harness.isReady());
     TQLiveBroadCastActivity *window = openTeachingClass(harness);
@@ -381,43 +364,55 @@ void TestClassSharing::screenshotGestures()
     window->move(-50, -50);
     QQuickView *view = window->quickView();
     QVERIFY(QTest::qWaitForWindowExposed(view));
-    TQShapeAbstract *toolBefore = window->drawManager()->currentTool();
-    const int typeBefore = toolBefore ? toolBefore->type : -1;
 
-    TestLogCapture log;
-    clickItem(view, pageItem(window, "screenShotItem"));
-    QList<CScreenShot *> shots = topLevelWidgetsOf<CScreenShot>();
-    QCOMPARE(shots.size(), 1);
-    QPointer<CScreenShot> shot = shots.first();
-    QVERIFY(shot->isVisible());
-    QCOMPARE(shot->geometry(), QGuiApplication::primaryScreen()->geometry());
-    QVERIFY(QTest::qWaitForWindowExposed(shot));
-    QVERIFY(!saveTestPicture(shot->grab().toImage(), QStringLiteral("screenshot_open")).isEmpty());
+    // One class for every gesture (a class takes seconds to open): a click
+    // or Enter takes the whole picture onto the drawing area (the floating
+    // cut, tool 101); Escape or a right click leave without one.
+    const struct
+    {
+        const char *gesture;
+        bool pasted;
+    } gestures[] = {{"escape", false}, {"right", false}, {"click", true}, {"enter", true}, {"return", true}};
+    for (const auto &row : gestures) {
+        const QString gesture = QString::fromLatin1(row.gesture);
+        TQShapeAbstract *toolBefore = window->drawManager()->currentTool();
+        const int typeBefore = toolBefore ? toolBefore->type : -1;
+        TestLogCapture log;
+        clickItem(view, pageItem(window, "screenShotItem"));
+        QList<CScreenShot *> shots = topLevelWidgetsOf<CScreenShot>();
+        QCOMPARE(shots.size(), 1);
+        QPointer<CScreenShot> shot = shots.first();
+        QVERIFY(shot->isVisible());
+        QCOMPARE(shot->geometry(), QGuiApplication::primaryScreen()->geometry());
+        QVERIFY(QTest::qWaitForWindowExposed(shot));
+        if (gesture == QLatin1String("escape"))
+            QVERIFY(!saveTestPicture(shot->grab().toImage(), QStringLiteral("screenshot_open")).isEmpty());
 
-    const QPoint middle = shot->rect().center();
-    if (gesture == QLatin1String("click"))
-        QTest::mouseClick(shot, Qt::LeftButton, Qt::NoModifier, middle);
-    else if (gesture == QLatin1String("right"))
-        QTest::mouseClick(shot, Qt::RightButton, Qt::NoModifier, middle);
-    else
-        QTest::keyClick(shot, gesture == QLatin1String("enter")    ? Qt::Key_Enter
-                              : gesture == QLatin1String("return") ? Qt::Key_Return
-                                                                   : Qt::Key_Escape);
-    // Whatever the gesture, the tool is gone.
-    QTRY_VERIFY(shot.isNull());
-    QCOMPARE(log.messages().filter(QStringLiteral("CScreenShot::~CScreenShot")).size(), 1);
+        const QPoint middle = shot->rect().center();
+        if (gesture == QLatin1String("click"))
+            QTest::mouseClick(shot, Qt::LeftButton, Qt::NoModifier, middle);
+        else if (gesture == QLatin1String("right"))
+            QTest::mouseClick(shot, Qt::RightButton, Qt::NoModifier, middle);
+        else
+            QTest::keyClick(shot, gesture == QLatin1String("enter")    ? Qt::Key_Enter
+                                  : gesture == QLatin1String("return") ? Qt::Key_Return
+                                                                       : Qt::Key_Escape);
+        // Whatever the gesture, the tool is gone.
+        QTRY_VERIFY2(shot.isNull(), row.gesture);
+        QCOMPARE(log.messages().filter(QStringLiteral("CScreenShot::~CScreenShot")).size(), 1);
 
-    TQShapeAbstract *current = window->drawManager()->currentTool();
-    if (pasted) {
-        // The cutting box for the drawing area, and the picture handed to
-        // the board's upload as a JPEG (whose upload the class does not
-        // have yet).
-        QVERIFY(current);
-        QCOMPARE(current->type, 101);
-        QCOMPARE(log.messages().filter(QStringLiteral("(kind 1, 0) not uploaded")).size(), 1);
-    } else {
-        QCOMPARE(current ? current->type : -1, typeBefore);
-        QVERIFY(log.messages().filter(QStringLiteral("not uploaded")).isEmpty());
+        TQShapeAbstract *current = window->drawManager()->currentTool();
+        if (row.pasted) {
+            // The cutting box for the drawing area, and the picture handed
+            // to the board's upload as a JPEG (whose upload the class does
+            // not have yet).
+            QVERIFY2(current, row.gesture);
+            QCOMPARE(current->type, 101);
+            QCOMPARE(log.messages().filter(QStringLiteral("(kind 1, 0) not uploaded")).size(), 1);
+        } else {
+            QCOMPARE(current ? current->type : -1, typeBefore);
+            QVERIFY2(log.messages().filter(QStringLiteral("not uploaded")).isEmpty(), row.gesture);
+        }
     }
 }
 
