@@ -288,8 +288,10 @@ void TestDrawManagerPages::receivedScrollStaysInThePage_data()
     QTest::newRow("past the bottom") << 5 << 8000 << 120000 << 0 << 14080 << 112640 << true;
     QTest::newRow("past the bottom, following") << 5 << 8000 << 120000 << 1 << 14080 << 112640 << false;
     QTest::newRow("above the top") << 5 << 8000 << -800 << 0 << 0 << 0 << false;
+    // A stroke beyond the page is kept at the last offset of its author's
+    // units inside it (28 x 500 = 14000), and relayed from there.
     QTest::newRow("student line at 2e9 on a 2-wide canvas")
-        << 0 << 2 << 2000000000 << 1 << 14080 << 14080 / 500 << false;
+        << 0 << 2 << 2000000000 << 1 << 14000 << 14080 / 500 << false;
     QTest::newRow("scroll at the largest offset") << 5 << 2 << INT_MAX << 1 << 14080 << 14080 / 500 << false;
     QTest::newRow("line at the smallest offset") << 0 << 2 << INT_MIN << 0 << 0 << 0 << false;
 }
@@ -333,6 +335,11 @@ void TestDrawManagerPages::receivedScrollStaysInThePage()
     const auto *move = board.lastSent<TQDrawingActionMoveUpDown>(5);
     QCOMPARE(move->topOffset, republished);
     QCOMPARE(move->secondOffset, republished);
+    // The stroke goes to the class where the scroll went, not at its raw offset.
+    if (const auto *line = code == 0 ? board.lastSent<TQDrawingActionLine>(0) : nullptr) {
+        QCOMPARE(line->topOffset, republished);
+        QCOMPARE(line->secondOffset, republished);
+    }
     QCOMPARE(board.f.manager.topOffset(), expected);
     QCOMPARE(board.f.source.getPageTopOffset(), expected);
     QCOMPARE(Board::takeToasts(), toast ? QStringList{kPageBottom} : QStringList());
