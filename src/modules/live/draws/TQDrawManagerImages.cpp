@@ -373,7 +373,10 @@ void TQDrawManager::imageDownloaded_slot(QString url)
         }
         const int pause = kFirstPictureRetryMs << (wait.attempts - 1);
         wait.retryAt = currentTimeMillis() + pause;
-        CLog::log(QStringLiteral("picture %1 not downloaded, attempt %2 in %3 ms").arg(url).arg(wait.attempts + 1).arg(pause),
+        CLog::log(QStringLiteral("picture %1 not downloaded, attempt %2 in %3 ms")
+                      .arg(url)
+                      .arg(wait.attempts + 1)
+                      .arg(pause),
                   QStringLiteral("TQDrawManager::imageDownloaded_slot "));
         if (!mPictureRetryTimer.isActive())
             mPictureRetryTimer.start(kPictureRetryTickMs, this);
@@ -517,6 +520,7 @@ void TQDrawManager::handleUploadFileFailure()
     if (mPasteUploads.empty())
         return;
     const int tag = mPasteUploads.front().tag;
+    FileUtils::removeFile(mPasteUploads.front().path);
     mPasteUploads.pop_front();
     switch (tag) {
     case 0:

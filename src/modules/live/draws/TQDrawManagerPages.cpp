@@ -121,7 +121,8 @@ void replacePlaceholder(CourseDetailBean &course, MaterialDetailBean *placeholde
         moveDrawings(blank, page);
     }
     if (kept > realPages)
-        CLog::print(QStringLiteral("material %1 keeps %2 blank pages drawn on").arg(real->materialId).arg(kept - realPages));
+        CLog::print(
+            QStringLiteral("material %1 keeps %2 blank pages drawn on").arg(real->materialId).arg(kept - realPages));
     const int index = placeholder->mOngoingPageIndex;
     if (real->changeOngoingPage(index))
         real->mOngoingPageIndex = index;

@@ -298,7 +298,8 @@ void TestBoardIntegrity::filledFigureIsFilledOnTheBoard()
     board.f.drain();
 
     const QImage drawn = board.f.sketchView.bufferImage();
-    drawn.copy(0, 0, 500, 400).save(qEnvironmentVariable("VELTRO_TEST_HOME") + QStringLiteral("/triangle-%1.png").arg(fill));
+    const QString picture = qEnvironmentVariable("VELTRO_TEST_HOME") + QStringLiteral("/triangle-%1.png").arg(fill);
+    drawn.copy(0, 0, 500, 400).save(picture);
     QCOMPARE(qAlpha(drawn.pixel(250, 180)), insideAlpha);
     QVERIFY(qAlpha(drawn.pixel(250, 100)) > 150); // the outline, either way
     QCOMPARE(qAlpha(drawn.pixel(250, 60)), 0);    // outside
@@ -373,7 +374,8 @@ void TestBoardIntegrity::overlappingPastesBothLand()
         (board.f.drain(), board.f.sent<TQDrawActionDrawImage>(10).size() == 2), 5000);
     QMap<QString, QRect> placed;
     for (const TQDrawActionDrawImage *image : board.f.sent<TQDrawActionDrawImage>(10))
-        placed[QString::fromStdString(image->url)] = QRect(image->x / 4, image->y / 4, image->width / 4, image->height / 4);
+        placed[QString::fromStdString(image->url)] =
+            QRect(image->x / 4, image->y / 4, image->width / 4, image->height / 4);
     QCOMPARE(placed.value(redUrl), first);
     QCOMPARE(placed.value(blueUrl), second);
 
