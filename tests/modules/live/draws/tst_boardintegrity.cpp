@@ -1,8 +1,12 @@
-// What the board keeps and what it refuses when the course around it changes
-// under it or sends it nonsense: the draw manager over real board layers and
-// the live data source over an in-memory course (DrawManagerFixture), the
-// material detail and pictures from the local stand-in service. Run under
-// ASan too: freed strokes read by an undo or a redraw fail it there.
+// What the board keeps and what it refuses when the course changes under it
+// or a download, an upload or a received action goes wrong: a re-selected
+// and a replaced material with their strokes and undo history, a picture
+// that never comes (counted on the settable clock), filled figures on the
+// stroke layer, an eraser stroke across a turn, overlapping pastes and a
+// refused turn. The draw manager runs over real board layers and the live
+// data source over an in-memory course (DrawManagerFixture); material details
+// and pictures come from the local stand-in service. Run under ASan too:
+// freed strokes read by an undo or a redraw fail it there.
 #include "DrawManagerFixture.h"
 #include "StandInService.h"
 #include "TestClock.h"
@@ -11,7 +15,6 @@
 #include "actions/drawing/TQDrawActionCutImagePortion.h"
 #include "actions/drawing/TQDrawActionDrawImage.h"
 #include "actions/drawing/TQDrawingActionLine.h"
-#include "actions/drawing/TQDrawingActionSave.h"
 #include "actions/drawing/TQDrawingActionTurnPage.h"
 #include "modules/live/draws/TQPath.h"
 #include "modules/live/draws/TQPathLine.h"
