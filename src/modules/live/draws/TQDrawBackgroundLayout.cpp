@@ -21,8 +21,7 @@
 
 namespace {
 const QString kTag = QStringLiteral("TQDrawBackgroundLayout ");
-
-} // namespace
+}
 
 TQDrawBackgroundLayout::TQDrawBackgroundLayout(QQuickItem *parent)
     : QQuickPaintedItem(parent)
