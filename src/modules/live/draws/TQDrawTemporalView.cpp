@@ -29,7 +29,6 @@ int pointCountOf(const TQPath *path)
     return int(qMax(path->points.size(), path->rawPoints.size()));
 }
 
-
 } // namespace
 
 TQDrawTemporalView::TQDrawTemporalView(QQuickItem *parent)
