@@ -4,12 +4,14 @@
 // upgrade page and the about page. Then the first course of the day opens
 // as a live class, with the relay and the simulated students running as
 // child processes (as scripts/run starts them): their tiles, a student's
-// strokes on the board once given the pen, and their chat in the assistant.
+// strokes on the board once given the pen, and their chat in the assistant;
+// then the classroom controls clicked as a teacher does (ClassroomControlsWalk).
 //
 //   VeltroScreens <output folder>
 //
 // Meant for a virtual X screen (scripts/screens) with a throwaway data folder.
 #include "ChildProgram.h"
+#include "ClassroomControlsWalk.h"
 #include "MainWindowProbe.h"
 #include "ModalAnswerer.h"
 #include "ServiceFixtures.h"
@@ -171,7 +173,20 @@ void saveLiveClass(mainWindow *window, ChildProgram &students)
                 "the board to draw the strokes");
         QTest::qWait(1500);
         save(grabQuickView(live->quickView()), QStringLiteral("live_class"));
+
+        ClassroomControlsWalk controls;
+        controls.live = live;
+        controls.students = &students;
+        controls.studentId = kFirstStudent;
+        controls.save = save;
+        controls.fail = [](const QString &what) {
+            std::fprintf(stderr, "%s\n", qPrintable(what));
+            ++g_failures;
+        };
+        controls.run();
     }
+    // The close question is answered "退出".
+    boxes.setAnswer(ModalAnswerer::PressFirst);
     if (live)
         live->close();
     waitFor([&] { return live.isNull(); }, "the class to close");
