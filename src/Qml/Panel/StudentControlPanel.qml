@@ -2,8 +2,7 @@ import QtQuick 2.12
 import "../CustomItem"
 
 // A student's card: his name, phone and whether he is in class. It follows
-// studentControl's data and closes with "×"; the card's controls come with
-// the student card itself.
+// studentControl's data and closes with "×".
 Rectangle {
     id: panel
     objectName: "studentControlPanel"

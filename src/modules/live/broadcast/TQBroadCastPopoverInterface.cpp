@@ -26,7 +26,6 @@ namespace {
 using Self = TQBroadCastPopoverInterface;
 using Check = TQBroadCastPopoverInterface::Check;
 
-const char kTag[] = "TQBroadCastPopoverInterface::responseFromPopover ";
 const char kTeacherName[] = "老师";
 const char kTooFewToPick[] = "在线人数不足2人，不能进行随机选。";
 

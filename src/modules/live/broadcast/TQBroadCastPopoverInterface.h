@@ -19,7 +19,7 @@ class TQAction;
 // the class's managers through the class context and the window through the
 // method service; it owns neither. GUI thread only.
 //
-// The dispatcher is one table (routes()): each response code names its
+// The dispatcher is one table (kRoutes): each response code names its
 // handler and the checks that may refuse it first. A family of codes shares
 // one handler, which reads the code. The handlers live by concern:
 // TQBroadCastPopoverInterface.cpp (the table, messages and the small
@@ -49,7 +49,9 @@ public:
     // Codes above this one do nothing.
     static constexpr int kLastCode = 77;
 
-    // One response as the handlers see it.
+    // One response as the handlers see it. The records it points at are the
+    // course's: a handler that shows a modal box looks them up again after
+    // it, since a course-detail reply may replace them meanwhile.
     struct Response
     {
         int code = 0;
@@ -95,7 +97,7 @@ public:
     TQBroadCastPopoverInterface(TQBroadCastMethodService *methodService, TQLiveBroadCastContext *context);
     ~TQBroadCastPopoverInterface() override;
 
-    // The row of a code; null for the codes that do nothing.
+    // The row of a code; null for a code that has none (it does nothing).
     static const Route *route(int code);
 
     // TQPopoverInterface.
