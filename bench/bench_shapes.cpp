@@ -5,10 +5,12 @@
 // own pace. A move event is the touch handed to the manager plus everything
 // it queues being applied (restore, the outline, sending). Prints the median
 // and the worst move over all runs; a figure whose class is not built yet is
-// skipped and said.
+// skipped and said. Then the same for a marked number line whose end is
+// thrown far off the board, which must stay as cheap as one on it.
 #include "BenchFigure.h"
 #include "ShapeHarness.h"
 
+#include "actions/TQDrawingAction.h"
 #include "shapes/TQShapeFactory.h"
 #include "shapes/TQShapeGeneric.h"
 #include "shapes/TQVertex.h"
@@ -16,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -95,6 +98,47 @@ std::vector<double> timeOneDrag(const Figure &figure, int &sends)
     return ms;
 }
 
+// Milliseconds of each move of a marked number line whose right end a touch
+// throws some ten million pixels off the board, each move late enough that
+// the line redraws; ticks counts the tick actions its last draw sent.
+std::vector<double> timeFarNumberLine(int &ticks)
+{
+    constexpr int kFarMoves = 10;
+    constexpr qint64 kRedrawMs = 600;
+    ShapeHarness h;
+    h.install(createShape(2001, TQShapeParams()));
+    const QPointF grip = h.controlPoints()[1];
+    h.touch(grip, 0);
+    std::vector<double> ms;
+    QElapsedTimer timer;
+    for (int i = 0; i < kFarMoves; ++i) {
+        h.clock.advance(kRedrawMs);
+        h.clearSent();
+        timer.start();
+        h.touch(QPointF(1e7 + 37 * i, grip.y()), 1);
+        ms.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    // The line, its arrow head, then the ticks.
+    ticks = std::max(0, int(h.board.sent<TQDrawingAction>(0).size()) - 2);
+    h.clock.advance(kRedrawMs);
+    h.touch(QPointF(1e7, grip.y()), 2);
+    return ms;
+}
+
+void printFarNumberLine()
+{
+    std::vector<double> all;
+    int ticks = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const std::vector<double> ms = timeFarNumberLine(ticks);
+        all.insert(all.end(), ms.begin(), ms.end());
+    }
+    const BenchFigure f = BenchFigure::of(all);
+    std::printf("\nA marked number line dragged to x = 1e7 px (a redraw per move, %d runs)\n", kRuns);
+    std::printf("%-28s %6s %12s %12s %14s\n", "figure", "code", "median ms", "worst ms", "ticks sent");
+    std::printf("%-28s %6d %12.3f %12.3f %14d\n", "far number line", 2001, f.median, f.max, ticks);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -124,5 +168,6 @@ int main(int argc, char **argv)
         const BenchFigure f = BenchFigure::of(all);
         std::printf("%-28s %6d %12.3f %12.3f %14d\n", figure.name, figure.code, f.median, f.max, sends / kRuns);
     }
+    printFarNumberLine();
     return 0;
 }

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -40,6 +42,45 @@ std::vector<float> sweep(float start, float end, float h)
         xs.push_back(x);
     }
     return xs;
+}
+
+// The stretches of one branch of a curve that lie within the frame. A sample
+// outside the frame (or at an asymptote) ends the stretch, so that the curve
+// is cut where it leaves the frame instead of being joined straight across
+// to where it comes back in. A stretch of one point makes no line (every
+// receiver refuses a line of one point) and is dropped.
+class CurveRuns
+{
+public:
+    void add(const std::optional<TQPointWF> &p)
+    {
+        if (p)
+            mCurrent.push_back(*p);
+        else
+            cut();
+    }
+    void cut()
+    {
+        if (mCurrent.size() >= 2)
+            mRuns.push_back(std::move(mCurrent));
+        mCurrent.clear();
+    }
+    // The stretches in sweep order, the last one closed.
+    const std::vector<std::vector<TQPointWF>> &runs()
+    {
+        cut();
+        return mRuns;
+    }
+
+private:
+    std::vector<std::vector<TQPointWF>> mRuns;
+    std::vector<TQPointWF> mCurrent;
+};
+
+void addRuns(TQShapeOutline &outline, CurveRuns &branch)
+{
+    for (const std::vector<TQPointWF> &run : branch.runs())
+        outline.addLine(run);
 }
 
 bool hasMirror(int code)
@@ -263,24 +304,18 @@ void TQShapeAnalyticals::addHyperbolaBranches(TQShapeOutline &outline, const TQD
 {
     const TQCoordinateFrame &f = *mFrame;
     const float h = 0.5f / float(f.unit);
-    std::vector<TQPointWF> negative;
+    CurveRuns negative;
     if (f.unitsLeft > 0 && f.unitsUp > 0) {
-        for (float x : sweep(float(-f.unitsLeft), -h + 0.01f, h)) {
-            if (auto p = curvePoint(context, x, 1 / x))
-                negative.push_back(*p);
-        }
+        for (float x : sweep(float(-f.unitsLeft), -h + 0.01f, h))
+            negative.add(curvePoint(context, x, 1 / x));
     }
-    std::vector<TQPointWF> positive;
+    CurveRuns positive;
     if (f.unitsRight > 0 && f.unitsUp > 0) {
-        for (float x : sweep(h, float(f.unitsRight) + 0.01f, h)) {
-            if (auto p = curvePoint(context, x, 1 / x))
-                positive.push_back(*p);
-        }
+        for (float x : sweep(h, float(f.unitsRight) + 0.01f, h))
+            positive.add(curvePoint(context, x, 1 / x));
     }
-    for (const auto *branch : {&negative, &positive}) {
-        if (!branch->empty())
-            outline.addLine(*branch);
-    }
+    addRuns(outline, negative);
+    addRuns(outline, positive);
 }
 
 void TQShapeAnalyticals::addTangentBranches(TQShapeOutline &outline, const TQDrawManager &context) const
@@ -289,34 +324,34 @@ void TQShapeAnalyticals::addTangentBranches(TQShapeOutline &outline, const TQDra
     const float halfPi = kPi / 2;
     const float start = f.unitsLeft == 0 ? 0.0f : -(float(truncInt((f.unitsLeft - halfPi) / kPi)) * kPi + halfPi);
     const float end = float(truncInt((f.unitsRight - halfPi) / kPi)) * kPi + halfPi;
-    std::vector<TQPointWF> branch;
+    CurveRuns branches;
     float previous = std::tan(start);
     for (float x : sweep(start, end, 0.2f / float(f.unit))) {
         const float y = std::tan(x);
-        if (previous - y > kAsymptoteJump) {
-            if (!branch.empty())
-                outline.addLine(branch);
-            branch.clear();
-        } else if (auto p = curvePoint(context, x, y)) {
-            branch.push_back(*p);
-        }
+        // Across an asymptote the sample itself is not kept either.
+        if (previous - y > kAsymptoteJump)
+            branches.cut();
+        else
+            branches.add(curvePoint(context, x, y));
         previous = y;
     }
-    if (!branch.empty())
-        outline.addLine(branch);
+    addRuns(outline, branches);
 }
 
 void TQShapeAnalyticals::addGuide(TQShapeOutline &outline, const TQDrawManager &context,
-                                  const std::vector<TQPointWF> &from, const std::vector<TQPointWF> &to) const
+                                  const std::vector<std::vector<TQPointWF>> &from,
+                                  const std::vector<std::vector<TQPointWF>> &to) const
 {
-    const bool fromShown = from.size() >= 2;
-    const bool toShown = to.size() >= 2;
+    // A branch is shown when it has a stretch (of two points or more); its
+    // far end is the last point of its last stretch.
+    const bool fromShown = !from.empty();
+    const bool toShown = !to.empty();
     if (!fromShown && !toShown)
         return;
     const std::optional<TQPointWF> origin = curvePoint(context, 0, 0);
     // A branch too short to show stands in with the origin, and is not moved.
-    TQPointWF a = fromShown ? from.back() : origin.value_or(to.back());
-    TQPointWF b = toShown ? to.back() : origin.value_or(from.back());
+    TQPointWF a = fromShown ? from.back().back() : origin.value_or(to.back().back());
+    TQPointWF b = toShown ? to.back().back() : origin.value_or(from.back().back());
     // Each shown end moves one unit away from the other, so the asymptote
     // reaches a little past both branches.
     const bool aAbove = a.y < b.y;
@@ -353,28 +388,21 @@ void TQShapeAnalyticals::buildOutline(TQShapeOutline &outline, TQDrawManager *co
         start = 1;
 
     // Main branch, (x, -y), (-x, -y), (-x, y).
-    std::vector<TQPointWF> branches[4];
+    CurveRuns branches[4];
     for (float x : sweep(start, float(f.unitsRight) + 0.01f, h)) {
         const float y = valueAt(type, x);
-        if (auto p = curvePoint(*context, x, y))
-            branches[0].push_back(*p);
-        if (hasMirror(type)) {
-            if (auto p = curvePoint(*context, x, -y))
-                branches[1].push_back(*p);
-        }
+        branches[0].add(curvePoint(*context, x, y));
+        if (hasMirror(type))
+            branches[1].add(curvePoint(*context, x, -y));
         if (hasFourBranches(type)) {
-            if (auto p = curvePoint(*context, -x, -y))
-                branches[2].push_back(*p);
-            if (auto p = curvePoint(*context, -x, y))
-                branches[3].push_back(*p);
+            branches[2].add(curvePoint(*context, -x, -y));
+            branches[3].add(curvePoint(*context, -x, y));
         }
     }
-    for (const std::vector<TQPointWF> &branch : branches) {
-        if (!branch.empty())
-            outline.addLine(branch);
-    }
+    for (CurveRuns &branch : branches)
+        addRuns(outline, branch);
     if (type == 2517) {
-        addGuide(outline, *context, branches[0], branches[2]);
-        addGuide(outline, *context, branches[3], branches[1]);
+        addGuide(outline, *context, branches[0].runs(), branches[2].runs());
+        addGuide(outline, *context, branches[3].runs(), branches[1].runs());
     }
 }

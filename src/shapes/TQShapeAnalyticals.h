@@ -58,8 +58,9 @@ private:
     void addTangentBranches(TQShapeOutline &outline, const TQDrawManager &context) const;
     void addHyperbolaBranches(TQShapeOutline &outline, const TQDrawManager &context) const;
     // The dotted asymptote between the far ends of two opposite branches.
-    void addGuide(TQShapeOutline &outline, const TQDrawManager &context, const std::vector<TQPointWF> &from,
-                  const std::vector<TQPointWF> &to) const;
+    // Each branch is given as its stretches within the frame.
+    void addGuide(TQShapeOutline &outline, const TQDrawManager &context,
+                  const std::vector<std::vector<TQPointWF>> &from, const std::vector<std::vector<TQPointWF>> &to) const;
 
     std::unique_ptr<TQCoordinateFrame> mFrame;
 };

@@ -70,15 +70,21 @@ void TQShapeAxisLine::placeVertices(TQDrawManager *context)
 std::vector<int> TQShapeAxisLine::tickPositions(int left, int right, int canvasWidth)
 {
     std::vector<int> ticks;
-    const int step0 = canvasWidth * 4 / 20;
+    const long long step0 = (long long)canvasWidth * 4 / 20;
     // A canvas narrower than 5 has no step to count with.
     if (step0 < 1)
         return ticks;
-    const int len = right - left;
-    const int count = len < 2 * step0 ? 3 : len / step0;
-    const int spacing = std::max((len - step0) / count, 1);
-    for (int x = left + step0 / 2; x < right; x += spacing)
-        ticks.push_back(x);
+    const long long len = (long long)right - left;
+    const long long count = len < 2 * step0 ? 3 : len / step0;
+    const long long spacing = std::max((len - step0) / count, 1LL);
+    // Only the ticks on the page are drawn: a line dragged far past the
+    // canvas would otherwise queue a tick every step of its whole length.
+    const long long pageRight = (long long)canvasWidth * 4;
+    long long x = left + step0 / 2;
+    if (x < 0)
+        x += (-x + spacing - 1) / spacing * spacing;
+    for (; x < right && x <= pageRight; x += spacing)
+        ticks.push_back(int(x));
     return ticks;
 }
 

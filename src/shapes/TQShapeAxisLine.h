@@ -16,8 +16,8 @@ public:
     void adjustVertex(float dx, float dy) override;
 
     // The x positions (quarter units) of the ticks of a line from left to
-    // right (quarter units) on a canvas canvasWidth wide; none when the
-    // canvas gives no step.
+    // right (quarter units) on a canvas canvasWidth wide, those on the canvas
+    // only; none when the canvas gives no step.
     static std::vector<int> tickPositions(int left, int right, int canvasWidth);
 
 protected:

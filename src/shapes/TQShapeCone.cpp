@@ -81,6 +81,11 @@ void TQShapeCone::buildOutline(TQShapeOutline &outline, TQDrawManager *context)
     const float w = r.x - l.x;
     const TQPointWF boxTopLeft(l.x, l.y - w / 8);
     const TQPointWF boxBottomRight(r.x, r.y + w / 8);
-    addEdge(outline, turnedHalfEllipse(boxTopLeft, boxBottomRight, true, top), true);
+    // The cone hides the back of its rim only when the apex stands above the
+    // rim (seen from above, as the ellipse is drawn). A base dragged above the
+    // apex, or a cone so flat that the apex falls within the ellipse, shows
+    // the whole rim.
+    const bool backHidden = top.y < boxTopLeft.y;
+    addEdge(outline, turnedHalfEllipse(boxTopLeft, boxBottomRight, true, top), backHidden);
     addEdge(outline, turnedHalfEllipse(boxTopLeft, boxBottomRight, false, top));
 }

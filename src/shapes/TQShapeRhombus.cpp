@@ -24,7 +24,12 @@ void TQShapeRhombus::adjustVertex(float dx, float dy)
     const double length = pointDistance(anchorPoint(), dragged);
     if (pointDistance(target, dragged) > kMaxJump || reach < kMinLength || length < kMinLength)
         return;
-    opposite = scaledAbout(opposite, anchorPoint(), reach / length);
-    dragged = scaledAbout(dragged, anchorPoint(), reach / length);
+    // Both ends scale about the same centre, where the diagonals cross: a
+    // centre taken again after the opposite end moved would leave the
+    // diagonals not halving each other (a kite), the more so the larger the
+    // step.
+    const TQPointWF centre = anchorPoint();
+    opposite = scaledAbout(opposite, centre, reach / length);
+    dragged = scaledAbout(dragged, centre, reach / length);
     refreshHandles();
 }

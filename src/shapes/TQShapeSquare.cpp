@@ -1,5 +1,6 @@
 #include "shapes/TQShapeSquare.h"
 
+#include "shapes/TQShapePoints.h"
 #include "shapes/TQVertex.h"
 
 TQShapeSquare::TQShapeSquare()
@@ -14,12 +15,17 @@ void TQShapeSquare::placeVertices(TQDrawManager *context)
 
 void TQShapeSquare::adjustVertex(float dx, float dy)
 {
-    Q_UNUSED(dy)
     if (!hasAllCorners() || selectedVertex != 1)
         return;
-    // Only the horizontal movement counts, on both axes.
+    // Only the movement along the square's own horizontal counts, on both of
+    // its own axes: measured on the screen's axes instead, a turned square
+    // (a quarter turn puts its diagonal across the screen's) would grow
+    // whichever way the finger went.
+    const TQPointWF origin(0, 0);
+    const float along = rotatePointAround(TQPointWF(dx, dy), origin, -angle).x;
+    const TQPointWF step = rotatePointAround(TQPointWF(along, along), origin, angle);
     TQVertex *corner = vertices[1];
-    const TQPointWF target(corner->pressPosition.x + dx, corner->pressPosition.y + dx);
+    const TQPointWF target(corner->pressPosition.x + step.x, corner->pressPosition.y + step.y);
     if (slideTowards(anchorPoint(), corner->position, target, corner->position))
         refreshHandles();
 }

@@ -93,8 +93,12 @@ void TQShapeSquareParamid::addHiddenCornerEdges(TQShapeOutline &outline, int x) 
     const TQPointWF &hidden = ring[x];
     const TQPointWF &other = ring[widthNeighbour(x)];
     const int d = depthNeighbour(x);
-    addEdge(outline, {other, hidden, a, hidden, ring[d]}, true);
-    addEdge(outline, {other, a, other, ring[widthNeighbour(d)]});
+    // The three edges at the hidden corner, each once: a dotted edge traced
+    // there and back again has its dots fill each other's gaps and looks
+    // solid. The other back corner's two edges meet at it.
+    addEdge(outline, {other, hidden, a}, true);
+    addEdge(outline, {hidden, ring[d]}, true);
+    addEdge(outline, {a, other, ring[widthNeighbour(d)]});
 }
 
 void TQShapeSquareParamid::addBackEdges(TQShapeOutline &outline) const

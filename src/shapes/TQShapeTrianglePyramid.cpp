@@ -51,7 +51,10 @@ void TQShapeTrianglePyramid::buildOutline(TQShapeOutline &outline, TQDrawManager
                             vertices[3]->position};
     addEdge(outline, {p[0], p[1], p[2], p[0]});
     if (pointInTriangle(p[3], p[0], p[1], p[2])) {
-        addEdge(outline, {p[3], p[0], p[3], p[1], p[3], p[2], p[3]}, true);
+        // Each hidden edge once: a dotted edge traced there and back again
+        // has its dots fill each other's gaps and looks solid.
+        addEdge(outline, {p[0], p[3], p[1]}, true);
+        addEdge(outline, {p[3], p[2]}, true);
         return;
     }
     // The pair of corners seen from point 3 under the widest angle bounds the

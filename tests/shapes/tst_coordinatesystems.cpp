@@ -88,7 +88,13 @@ void TestCoordinateSystems::numberLineTicks_data()
     QTest::newRow("shorter than two steps: 3 parts") << 0 << 300 << 1000 << 7 << 100 << 33;
     QTest::newRow("spacing never below 1") << 0 << 201 << 1000 << 101 << 100 << 1;
     QTest::newRow("placed off the origin") << 1000 << 3000 << 1000 << 11 << 1100 << 180;
-    QTest::newRow("canvas 5: step 1") << 0 << 40 << 5 << 40 << 0 << 1;
+    QTest::newRow("canvas 5: step 1") << 0 << 20 << 5 << 20 << 0 << 1;
+    // Only the ticks on the canvas (0 to 4000 here) are drawn, however far
+    // the line reaches past it.
+    QTest::newRow("reaching past the canvas") << 0 << 40 << 5 << 21 << 0 << 1;
+    QTest::newRow("dragged far out to the right") << 0 << 40000000 << 1000 << 20 << 100 << 199;
+    QTest::newRow("dragged far out to the left") << -40000000 << 4000 << 1000 << 20 << 95 << 199;
+    QTest::newRow("wholly off the canvas") << 5000 << 40000000 << 1000 << 0 << 0 << 0;
     // No step to count with: the line goes without ticks.
     QTest::newRow("canvas 1") << 0 << 4 << 1 << 0 << 0 << 0;
     QTest::newRow("canvas 0") << 0 << 4000 << 0 << 0 << 0 << 0;
@@ -111,7 +117,7 @@ void TestCoordinateSystems::numberLineTicks()
     if (count > 1)
         QCOMPARE(ticks[1] - ticks[0], spacing);
     for (int x : ticks)
-        QVERIFY(x < right);
+        QVERIFY(x < right && x >= 0 && x <= canvasWidth * 4);
 }
 
 void TestCoordinateSystems::numberLineOutline()
@@ -154,6 +160,26 @@ void TestCoordinateSystems::numberLineStaysHorizontal()
     COMPARE_POINTS(sentPolylines(h)[1], poly({{930, 310}, {950, 320}, {930, 330}}), 0.01);
     // The handle goes with the middle of the line.
     QCOMPARE(h.shape()->anchorPoint().x, 890.f);
+
+    // A marked line whose end a touch throws some ten million pixels away
+    // sends the ticks on the page only, about one every 50 px.
+    ShapeHarness far;
+    far.install(createShape(2001, TQShapeParams()));
+    far.clearSent();
+    far.drag({far.controlPoints().at(1), QPointF(1e7, 320)}, 50);
+    QCOMPARE(far.controlPoints().at(1), QPointF(1e7, 320));
+    const std::vector<QPolygonF> lines = sentPolylines(far);
+    // The last draw: the line to the far end, its arrow head, the ticks.
+    size_t last = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].size() == 2 && lines[i].back().x() > 1e6)
+            last = i;
+    }
+    QVERIFY(last + 2 < lines.size());
+    const size_t ticks = lines.size() - last - 2;
+    QVERIFY2(ticks >= 15 && ticks <= 21, qPrintable(QString::number(ticks)));
+    for (size_t i = last + 2; i < lines.size(); ++i)
+        QVERIFY(lines[i].front().x() >= 250 && lines[i].front().x() <= 1000);
 }
 
 void TestCoordinateSystems::coordinatesUnit_data()

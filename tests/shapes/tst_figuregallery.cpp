@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -64,6 +65,7 @@ private slots:
     void withoutControlPoints_data();
     void withoutControlPoints();
     void gallery();
+    void editedGallery();
     void contactSheet();
 };
 
@@ -131,6 +133,50 @@ void TestFigureGallery::gallery()
         gallery.place(int(i), students, QString("%1 %2").arg(code).arg(shapeClassForCode(code)));
     }
     QVERIFY(!gallery.save("figure_gallery").isEmpty());
+}
+
+// Figures edited into the places where their hidden edges, rims and drag
+// rules are tested: pyramids with a corner behind the front face, cones with
+// the base above the apex or the apex within the rim, a turned square pulled
+// in and a rhombus pulled out in one step.
+void TestFigureGallery::editedGallery()
+{
+    struct Edit
+    {
+        int code;
+        QString label;
+        std::function<void(ShapeHarness &)> apply;
+    };
+    const auto moveTo = [](size_t index, QPointF to) {
+        return [index, to](ShapeHarness &h) { dragControlPoint(h, index, to - h.controlPoints()[index], 3); };
+    };
+    const std::vector<Edit> edits{
+        {2405, "corner behind the front face", moveTo(3, QPointF(480, 360))},
+        {2407, "back-left corner hidden", moveTo(3, QPointF(480, 360))},
+        {2407, "back-right corner hidden", moveTo(3, QPointF(220, 380))},
+        {2404, "base above the apex", moveTo(1, QPointF(600, 150))},
+        {2404, "apex within the rim", moveTo(1, QPointF(600, 310))},
+        {2404, "turned over", [](ShapeHarness &h) { turnFigure(h, kPi); }},
+        {2308, "turned a quarter, pulled in",
+         [](ShapeHarness &h) {
+             turnFigure(h, kPi / 2);
+             dragControlPoint(h, 1, QPointF(50, -50), 1);
+         }},
+        {2309, "pulled out in one step", [](ShapeHarness &h) { dragControlPoint(h, 2, QPointF(150, 0), 1); }},
+    };
+    GallerySheet gallery(int(edits.size()));
+    for (size_t i = 0; i < edits.size(); ++i) {
+        ShapeHarness h;
+        h.install(createShape(edits[i].code, TQShapeParams()));
+        QVERIFY(h.shape());
+        edits[i].apply(h);
+        h.touch(QPointF(20, 620), 0);
+        h.touch(QPointF(20, 620), 2);
+        const QImage students = renderActions(h.board.services.sentActions, QSize(1000, 640));
+        QVERIFY2(paintedPixels(students) > 500, qPrintable(edits[i].label));
+        gallery.place(int(i), students, QString("%1 %2").arg(edits[i].code).arg(edits[i].label));
+    }
+    QVERIFY(!gallery.save("figure_gallery_edited").isEmpty());
 }
 
 void TestFigureGallery::contactSheet()

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -126,6 +127,10 @@ private slots:
     void firstQuadrantKeepsThePointIn();
     void moveCarriesTheFrame();
     void hyperbolaWithoutUpperHalf();
+    void cutAtTheFrame_data();
+    void cutAtTheFrame();
+    void neverALineOfOnePoint_data();
+    void neverALineOfOnePoint();
     void guidesOfTheHyperbola();
 };
 
@@ -341,6 +346,102 @@ void TestFunctionGraphs::hyperbolaWithoutUpperHalf()
     other.install(createShape(2501, TQShapeParams()));
     QCOMPARE(graphOf(other)->frame()->origin.y, 320.f);
     QCOMPARE(int(solidLines(other, 1).size()), 2);
+}
+
+void TestFunctionGraphs::cutAtTheFrame_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QPointF>("dragTo");
+    QTest::addColumn<int>("lines");
+
+    // The default frame, 20 px a unit, 8 units up and down: stretched to 9
+    // units high the sine leaves it over each of its 8 crests and troughs
+    // between -12 and 12, and comes back in after each.
+    QTest::newRow("sine stretched past the frame") << 2506 << QPointF(531.4159, 140) << 9;
+    // The cosine stretched to 10 units high: cut at its 7 crests and
+    // troughs, and outside the frame at both ends.
+    QTest::newRow("cosine stretched past the frame") << 2507 << QPointF(520.944, 220) << 8;
+    // Wider too: fewer crests in the frame.
+    QTest::newRow("sine stretched both ways") << 2506 << QPointF(562.8319, 100) << 5;
+    // Upside down (the point dragged below the axis) the parabola leaves at
+    // the bottom edge and is one arc.
+    QTest::newRow("parabola turned over") << 2502 << QPointF(520, 360) << 1;
+}
+
+void TestFunctionGraphs::cutAtTheFrame()
+{
+    QFETCH(int, code);
+    QFETCH(QPointF, dragTo);
+    QFETCH(int, lines);
+
+    ShapeHarness h;
+    h.install(createShape(code, TQShapeParams()));
+    h.drag({h.controlPoints().at(0), dragTo}, 50);
+    const TQShapeAnalyticals *g = graphOf(h);
+    h.clearSent();
+    h.shape()->draw(&h.board.manager, true, false);
+    h.board.drain();
+
+    const std::vector<QPolygonF> sent = solidLines(h, 1);
+    QCOMPARE(int(sent.size()), lines);
+    // Consecutive samples are half a unit step apart in x: a longer segment
+    // bridges a stretch the curve spends outside the frame.
+    const double step = 0.5 * std::fabs(g->stretchX);
+    const QRect frame = g->bounds;
+    for (const QPolygonF &line : sent) {
+        QVERIFY(line.size() > 1);
+        for (int i = 1; i < line.size(); ++i) {
+            const QPointF d = line[i] - line[i - 1];
+            QVERIFY2(std::fabs(d.x()) <= 3 * step + 0.5,
+                     qPrintable(QString("(%1, %2) to (%3, %4)")
+                                    .arg(line[i - 1].x())
+                                    .arg(line[i - 1].y())
+                                    .arg(line[i].x())
+                                    .arg(line[i].y())));
+        }
+        for (const QPointF &p : line)
+            QVERIFY(p.y() >= frame.top() - 0.5 && p.y() <= frame.bottom() + 0.5);
+    }
+}
+
+void TestFunctionGraphs::neverALineOfOnePoint_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QList<int>>("units");
+    QTest::addColumn<QPointF>("dragTo");
+
+    const QList<int> none{0, 0, 0, 0};
+    const QList<int> usual{12, 12, 8, 8};
+    // A committed coordinate system shrunk to nothing: its frame is the
+    // origin alone, where the line and the sine have their one point.
+    QTest::newRow("line in a frame of no extent") << 2500 << none << QPointF();
+    QTest::newRow("sine in a frame of no extent") << 2506 << none << QPointF();
+    // The control point thrown far out: a sample step wider than the frame.
+    QTest::newRow("sine stretched a million times wide") << 2506 << usual << QPointF(3e7, 300);
+    QTest::newRow("parabola stretched a million times high") << 2502 << usual << QPointF(520, -2e7);
+}
+
+void TestFunctionGraphs::neverALineOfOnePoint()
+{
+    QFETCH(int, code);
+    QFETCH(QList<int>, units);
+    QFETCH(QPointF, dragTo);
+
+    ShapeHarness h;
+    addPageFrame(h, QPointF(500, 320), 20, units);
+    h.install(createShape(code, TQShapeParams()));
+    QCOMPARE(graphOf(h)->frame()->unitsRight, units[1]);
+    if (!dragTo.isNull())
+        h.drag({h.controlPoints().at(0), dragTo}, 50);
+    // Whatever went out, a student's board takes it: its text reads back,
+    // with two points or more.
+    for (const TQDrawingActionLine *line : h.board.sent<TQDrawingActionLine>(0)) {
+        QVERIFY2(line->points.size() >= 2, qPrintable(QString::number(line->points.size())));
+        std::string text;
+        line->toString(text);
+        std::unique_ptr<TQDrawingActionLine> back(TQDrawingActionLine::lineFromString(text.substr(1, text.size() - 2)));
+        QVERIFY2(back, text.c_str());
+    }
 }
 
 void TestFunctionGraphs::guidesOfTheHyperbola()

@@ -20,16 +20,27 @@
 
 namespace {
 
-std::vector<int> galleryCodes()
+struct Tile
 {
-    std::vector<int> codes;
+    int code;
+    // Where the graph's control point is dragged to, none when null.
+    QPointF stretchTo;
+    QString note;
+};
+
+std::vector<Tile> galleryTiles()
+{
+    std::vector<Tile> tiles;
     for (int code = 2000; code <= 2009; ++code)
-        codes.push_back(code);
+        tiles.push_back({code, {}, {}});
     for (int code = 2500; code <= 2518; ++code)
-        codes.push_back(code);
-    codes.push_back(3001);
-    codes.push_back(102);
-    return codes;
+        tiles.push_back({code, {}, {}});
+    // Stretched past the frame: cut at its edges.
+    tiles.push_back({2506, QPointF(600, 20), "stretched past the frame"});
+    tiles.push_back({2507, QPointF(560, 150), "stretched past the frame"});
+    tiles.push_back({3001, {}, {}});
+    tiles.push_back({102, {}, {}});
+    return tiles;
 }
 
 // Drags the current shape's two control points to a and b.
@@ -83,10 +94,10 @@ private slots:
 
 void TestGraphGallery::gallery()
 {
-    const std::vector<int> codes = galleryCodes();
-    GallerySheet gallery(int(codes.size()));
-    for (size_t i = 0; i < codes.size(); ++i) {
-        const int code = codes[i];
+    const std::vector<Tile> tiles = galleryTiles();
+    GallerySheet gallery(int(tiles.size()));
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        const int code = tiles[i].code;
         ShapeHarness h;
         if (code >= 2500 && code <= 2518) {
             h.install(createShape(2003, TQShapeParams()));
@@ -104,6 +115,8 @@ void TestGraphGallery::gallery()
             spanBox(h, QPointF(150, 80), QPointF(850, 560));
         if (code == 2508 || code == 2502)
             h.drag({h.controlPoints().at(0), h.controlPoints().at(0) + QPointF(20, 10)}, 50);
+        if (!tiles[i].stretchTo.isNull())
+            h.drag({h.controlPoints().at(0), tiles[i].stretchTo}, 50);
         if (code == 3001) {
             TQShapeGeneric *picture = h.shape();
             const QPointF handle(picture->rotationHandle.x, picture->rotationHandle.y);
@@ -116,7 +129,8 @@ void TestGraphGallery::gallery()
         QPainter pictures(&students);
         paintPictures(pictures, h.board.services.sentActions);
         pictures.end();
-        gallery.place(int(i), students, QString("%1 %2").arg(code).arg(shapeClassForCode(code)));
+        gallery.place(int(i), students,
+                      QString("%1 %2 %3").arg(code).arg(shapeClassForCode(code)).arg(tiles[i].note));
     }
     QVERIFY(!gallery.save("graph_gallery").isEmpty());
 }

@@ -62,6 +62,8 @@ private slots:
     void drag_data();
     void drag();
     void rectangleTurnedKeepsRightAngles();
+    void turnedSquareDrag_data();
+    void turnedSquareDrag();
     void rightAngleMark_data();
     void rightAngleMark();
 };
@@ -135,11 +137,17 @@ void TestQuadrilaterals::drag_data()
         << 2306 << 2 << QPointF(-30, 25) << 1 << Points{{250, 320}, {500, 120}, {720, 295}, {750, 420}};
     QTest::newRow("rectangle corner follows")
         << 2307 << 1 << QPointF(20, -30) << 1 << Points{{500, 320}, {2000 / 3.0 + 20, 1280 / 3.0 - 30}};
-    // The dragged diagonal scales about the centre; the other one stays.
+    // The dragged diagonal scales about the centre (530, 370), both of its
+    // ends alike, so the diagonals keep halving each other (a rhombus, not a
+    // kite); the other one stays.
     QTest::newRow("rhombus, corner 2 outward")
-        << 2309 << 2 << QPointF(40, 0) << 1 << Points{{360, 370}, {530, 300}, {520 + 140 * 17 / 13.0, 370}, {530, 440}};
-    QTest::newRow("rhombus, corner 3 downward") << 2309 << 3 << QPointF(0, 30) << 1
-        << Points{{400, 370}, {530, 270}, {660, 370}, {530, 362.5 + 77.5 * 10 / 7.0}};
+        << 2309 << 2 << QPointF(40, 0) << 1 << Points{{360, 370}, {530, 300}, {700, 370}, {530, 440}};
+    QTest::newRow("rhombus, corner 3 downward")
+        << 2309 << 3 << QPointF(0, 30) << 1 << Points{{400, 370}, {530, 270}, {660, 370}, {530, 470}};
+    QTest::newRow("rhombus, one large step")
+        << 2309 << 2 << QPointF(150, 0) << 1 << Points{{250, 370}, {530, 300}, {810, 370}, {530, 440}};
+    QTest::newRow("rhombus, corner 3 inward")
+        << 2309 << 3 << QPointF(0, -50) << 1 << Points{{400, 370}, {530, 350}, {660, 370}, {530, 390}};
     QTest::newRow("rhombus, a jump ignored") << 2309 << 2 << QPointF(170, 0) << 1 << kRhombus;
     QTest::newRow("parallelogram, corner 3")
         << 2310 << 3 << QPointF(30, 20) << 1 << Points{{550, 420}, {600, 320}, {850, 340}, {800, 440}};
@@ -211,6 +219,57 @@ void TestQuadrilaterals::rectangleTurnedKeepsRightAngles()
     QVERIFY(std::abs(cross(first, turnedUp)) < 1e-3 * std::hypot(first.x(), first.y()));
     // And that is what the students got.
     COMPARE_POINTS(viewPoints(h.board.sent<TQDrawingActionLine>(0).back()->points), corners, 0.25);
+}
+
+void TestQuadrilaterals::turnedSquareDrag_data()
+{
+    QTest::addColumn<double>("turn");
+    QTest::addColumn<QPointF>("ownStep");
+    QTest::addColumn<double>("growth");
+
+    // The finger's step in the square's own frame (x along its unturned
+    // horizontal); only that x counts, on both of its own axes, so the free
+    // corner moves along the diagonal by x times the square root of 2.
+    const double root2 = std::sqrt(2.0);
+    QTest::newRow("quarter turn, dragged inward") << kPi / 2 << QPointF(-50, -50) << -50 * root2;
+    QTest::newRow("quarter turn, dragged outward") << kPi / 2 << QPointF(40, 40) << 40 * root2;
+    QTest::newRow("quarter turn, along its own vertical: nothing") << kPi / 2 << QPointF(0, 80) << 0.0;
+    QTest::newRow("half turn, dragged inward") << kPi << QPointF(-60, -60) << -60 * root2;
+    QTest::newRow("turned 30 degrees, dragged inward") << kPi / 6 << QPointF(-30, -30) << -30 * root2;
+    QTest::newRow("turned 30 degrees, its own vertical ignored") << kPi / 6 << QPointF(40, -25) << 40 * root2;
+}
+
+void TestQuadrilaterals::turnedSquareDrag()
+{
+    QFETCH(double, turn);
+    QFETCH(QPointF, ownStep);
+    QFETCH(double, growth);
+
+    ShapeHarness h;
+    h.install(createShape(2308, TQShapeParams()));
+    turnFigure(h, turn);
+    const Points turned = h.controlPoints();
+    const QPointF centre = (turned[0] + turned[1]) / 2;
+    const QPointF half = turned[1] - centre;
+    const double halfDiagonal = std::hypot(half.x(), half.y());
+    QVERIFY(std::abs(halfDiagonal - 175 * std::sqrt(2.0)) < 0.01);
+
+    // The finger's step on the screen: the own step turned with the square.
+    const QPointF step(ownStep.x() * std::cos(turn) - ownStep.y() * std::sin(turn),
+                       ownStep.y() * std::cos(turn) + ownStep.x() * std::sin(turn));
+    dragControlPoint(h, 1, step, 1);
+    const Points expected{turned[0], centre + half * ((halfDiagonal + growth) / halfDiagonal)};
+    COMPARE_POINTS(h.controlPoints(), expected, 0.01);
+    // Still a square in its turned frame: four equal sides at right angles.
+    const Points outline = viewPoints(h.board.sent<TQDrawingActionLine>(0).back()->points);
+    QCOMPARE(outline.size(), size_t(5));
+    const double side = (halfDiagonal + growth) * std::sqrt(2.0) / 2 + halfDiagonal * std::sqrt(2.0) / 2;
+    for (int i = 0; i < 4; ++i) {
+        const QPointF a = outline[size_t(i + 1)] - outline[size_t(i)];
+        const QPointF b = outline[size_t((i + 1) % 4 + 1)] - outline[size_t(i + 1)];
+        QVERIFY2(std::abs(std::hypot(a.x(), a.y()) - side) < 0.5, qPrintable(QString("side %1").arg(i)));
+        QVERIFY(std::abs(dot(a, b)) < 0.01 * side * side);
+    }
 }
 
 void TestQuadrilaterals::rightAngleMark_data()

@@ -6,14 +6,19 @@
 
 #include "actions/drawing/TQDrawActionDrawCircle.h"
 #include "actions/drawing/TQDrawingActionLine.h"
+#include "modules/live/draws/TQDrawSketchView.h"
+#include "modules/live/draws/TQPathCircle.h"
+#include "modules/live/draws/TQPenFactory.h"
 #include "shapes/TQShapeEllipse.h"
 #include "shapes/TQShapeFactory.h"
 #include "shapes/TQShapePoints.h"
 #include "shapes/TQVertex.h"
 
+#include <QPainter>
 #include <QtTest>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -49,6 +54,8 @@ private slots:
     void sectorActions();
     void ellipseGuideBox();
     void ellipseTurnedKeepsItsFrame();
+    void filledTurnPaintedWhole_data();
+    void filledTurnPaintedWhole();
 };
 
 void TestRoundShapes::circle_data()
@@ -236,6 +243,60 @@ void TestRoundShapes::ellipseTurnedKeepsItsFrame()
             QVERIFY2(std::abs(std::hypot(u, v) - 1) < 0.02, qPrintable(QString::number(std::hypot(u, v))));
         }
     }
+}
+
+void TestRoundShapes::filledTurnPaintedWhole_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("filledTurns");
+
+    // The filled circle with its centre dot, and the point figure's dot.
+    QTest::newRow("filled circle") << 2315 << 2;
+    QTest::newRow("point") << 2200 << 1;
+}
+
+void TestRoundShapes::filledTurnPaintedWhole()
+{
+    QFETCH(int, code);
+    QFETCH(int, filledTurns);
+
+    ShapeHarness h;
+    h.install(make(code));
+    if (code == 2315)
+        refill(h, 1);
+    // The board paints the circles it drew for the figure, crisp (no
+    // smoothing) so that a line shows in the pixels it covers.
+    QImage board(1000, 640, QImage::Format_RGB32);
+    board.fill(Qt::white);
+    QPainter painter(&board);
+    TQPenFactory pens;
+    std::vector<QRectF> turns;
+    for (TQPath *path : h.localPaths()) {
+        const auto *circle = dynamic_cast<TQPathCircle *>(path);
+        if (!circle || !circle->filled)
+            continue;
+        turns.push_back(circle->rect);
+        std::unique_ptr<TQPath> copy(path->copyShifted(0, 0, QSize(1000, 640), 1.0f));
+        TQDrawSketchView::drawPathCopy(&painter, copy.get(), &pens, false);
+    }
+    painter.end();
+    QCOMPARE(int(turns.size()), filledTurns);
+
+    // A full turn has no radius: along the centre line to the right the
+    // fill looks as it does the same distance straight above the centre
+    // (both clear of the rim and of a smaller dot on the centre).
+    const QRectF turn = turns.back();
+    const QPoint centre = turn.center().toPoint();
+    const int radius = int(turn.width() / 2);
+    const int clear = radius / 3;
+    int compared = 0;
+    for (int d = clear; d <= radius - clear; ++d) {
+        QCOMPARE(QColor(board.pixel(centre + QPoint(d, 0))), QColor(board.pixel(centre + QPoint(0, -d))));
+        QCOMPARE(QColor(board.pixel(centre + QPoint(d, -1))), QColor(board.pixel(centre + QPoint(1, -d))));
+        ++compared;
+    }
+    QVERIFY(compared > 0);
+    QVERIFY(QColor(board.pixel(centre + QPoint(clear, 0))) != QColor(Qt::white));
 }
 
 QTEST_MAIN(TestRoundShapes)

@@ -68,6 +68,28 @@ QVector<int> dottedOf(const std::vector<SentEdge> &edges)
     return dotted;
 }
 
+// The dotted segments (pairs of consecutive points, either way round) and
+// how many of them were sent more than once: a dotted edge traced twice has
+// its dots fill each other's gaps and looks solid.
+std::pair<int, int> dottedSegments(const std::vector<SentEdge> &edges)
+{
+    std::vector<std::pair<QPointF, QPointF>> seen;
+    int repeated = 0;
+    const auto same = [](QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()) < 0.3; };
+    for (const SentEdge &edge : edges) {
+        if (!edge.dotted)
+            continue;
+        for (size_t i = 1; i < edge.points.size(); ++i) {
+            const QPointF a = edge.points[i - 1];
+            const QPointF b = edge.points[i];
+            for (const auto &s : seen)
+                repeated += (same(s.first, a) && same(s.second, b)) || (same(s.first, b) && same(s.second, a));
+            seen.emplace_back(a, b);
+        }
+    }
+    return {int(seen.size()), repeated};
+}
+
 void installFigure(ShapeHarness &h, int code)
 {
     h.install(createShape(code, TQShapeParams()));
@@ -398,12 +420,11 @@ void TestSolids::trianglePyramid_data()
         << QPointF(200, 330)
         << QVector<Points>{front, {{500, 220}, {200, 330}, {333, 420}}, {{200, 330}, {600, 420}}}
         << QVector<int>{2};
-    // Behind the front face: its three edges dotted, in one action.
+    // Behind the front face: its three edges dotted, each sent once.
     QTest::newRow("fourth corner behind the front face")
         << QPointF(480, 360)
-        << QVector<Points>{front,
-                           {{480, 360}, {500, 220}, {480, 360}, {333, 420}, {480, 360}, {600, 420}, {480, 360}}}
-        << QVector<int>{1};
+        << QVector<Points>{front, {{500, 220}, {480, 360}, {333, 420}}, {{480, 360}, {600, 420}}}
+        << QVector<int>{1, 2};
 }
 
 void TestSolids::trianglePyramid()
@@ -420,6 +441,11 @@ void TestSolids::trianglePyramid()
     for (int i = 0; i < edges.size(); ++i)
         COMPARE_POINTS(sent[size_t(i)].points, edges[i], 0.3);
     QCOMPARE(dottedOf(sent), dotted);
+    // Each hidden edge goes out once.
+    int dottedCount = 0;
+    for (int i : dotted)
+        dottedCount += int(edges[i].size()) - 1;
+    QCOMPARE(dottedSegments(sent), std::make_pair(dottedCount, 0));
 }
 
 void TestSolids::squarePyramid_data()
@@ -427,19 +453,27 @@ void TestSolids::squarePyramid_data()
     QTest::addColumn<int>("point");
     QTest::addColumn<QPointF>("to");
     QTest::addColumn<QVector<int>>("dotted");
-    QTest::addColumn<Points>("dottedPoints");
+    QTest::addColumn<QVector<Points>>("dottedEdges");
+    QTest::addColumn<Points>("solidAtOtherCorner");
 
     // The new pyramid, seen from above and in front: only the back edge of
     // the base is hidden. Edges: 0 front face, then per back corner (left,
     // right) its edge to the apex and to the front, then the back edge.
     QTest::newRow("new: the back edge of the base")
-        << -1 << QPointF() << QVector<int>{5} << Points{{380, 320}, {680, 320}};
-    // The back-left corner inside the front face: its three edges in one
-    // dotted action (from the back-right corner), the back-right corner's
-    // edges solid in one action.
+        << -1 << QPointF() << QVector<int>{5} << QVector<Points>{{{380, 320}, {680, 320}}} << Points{};
+    // The back-left corner inside the front face: its three edges dotted,
+    // each sent once (from the back-right corner to the apex, and down to the
+    // front), the back-right corner's two other edges solid in one action.
     QTest::newRow("back-left corner behind the front face")
-        << 3 << QPointF(480, 360) << QVector<int>{1}
-        << Points{{780, 360}, {480, 360}, {500, 220}, {480, 360}, {350, 420}};
+        << 3 << QPointF(480, 360) << QVector<int>{1, 2}
+        << QVector<Points>{{{780, 360}, {480, 360}, {500, 220}}, {{480, 360}, {350, 420}}}
+        << Points{{500, 220}, {780, 360}, {650, 420}};
+    // The back-left corner far out to the left puts the back-right one,
+    // (520, 380), inside the front face: its edges are the dotted ones.
+    QTest::newRow("back-right corner behind the front face")
+        << 3 << QPointF(220, 380) << QVector<int>{1, 2}
+        << QVector<Points>{{{220, 380}, {520, 380}, {500, 220}}, {{520, 380}, {650, 420}}}
+        << Points{{500, 220}, {220, 380}, {350, 420}};
 }
 
 void TestSolids::squarePyramid()
@@ -447,7 +481,8 @@ void TestSolids::squarePyramid()
     QFETCH(int, point);
     QFETCH(QPointF, to);
     QFETCH(QVector<int>, dotted);
-    QFETCH(Points, dottedPoints);
+    QFETCH(QVector<Points>, dottedEdges);
+    QFETCH(Points, solidAtOtherCorner);
 
     ShapeHarness h;
     installFigure(h, 2407);
@@ -455,7 +490,17 @@ void TestSolids::squarePyramid()
         dragControlPoint(h, size_t(point), to - h.controlPoints()[size_t(point)], 3);
     const std::vector<SentEdge> edges = redrawnEdges(h);
     QCOMPARE(dottedOf(edges), dotted);
-    COMPARE_POINTS(edges[size_t(dotted.front())].points, dottedPoints, 0.3);
+    int dottedCount = 0;
+    for (int i = 0; i < dotted.size(); ++i) {
+        COMPARE_POINTS(edges[size_t(dotted[i])].points, dottedEdges[i], 0.3);
+        dottedCount += int(dottedEdges[i].size()) - 1;
+    }
+    // Each hidden edge goes out once.
+    QCOMPARE(dottedSegments(edges), std::make_pair(dottedCount, 0));
+    if (!solidAtOtherCorner.empty()) {
+        QCOMPARE(int(edges.size()), dotted.back() + 2);
+        COMPARE_POINTS(edges.back().points, solidAtOtherCorner, 0.3);
+    }
     for (const SentEdge &edge : edges)
         QCOMPARE(edge.fill, 0);
 }
@@ -490,15 +535,24 @@ void TestSolids::coneBase_data()
     QTest::addColumn<QPointF>("basePoint");
     QTest::addColumn<Points>("slant");
     QTest::addColumn<QRect>("bounds");
+    QTest::addColumn<bool>("backDotted");
 
     // Apex (500, 290). The bounds reach 0.15 of the base's width below its
     // middle, where the front of the base bulges, plus the margin of 60.
+    // The back (upper) half of the rim is hidden only while the apex stands
+    // above the rim's ellipse (a quarter as high as wide).
     QTest::newRow("new") << QPointF(600, 480) << Points{{400, 480}, {500, 290}, {600, 480}}
-                         << QRect(340, 230, 320, 340);
+                         << QRect(340, 230, 320, 340) << true;
     QTest::newRow("base point left of the apex: mirrored")
-        << QPointF(380, 470) << Points{{380, 470}, {500, 290}, {620, 470}} << QRect(320, 230, 360, 336);
-    QTest::newRow("base point at the apex's height: the low point is the left end")
-        << QPointF(600, 290) << Points{{400, 290}, {500, 290}, {600, 290}} << QRect(340, 230, 320, 120);
+        << QPointF(380, 470) << Points{{380, 470}, {500, 290}, {620, 470}} << QRect(320, 230, 360, 336) << true;
+    QTest::newRow("base point at the apex's height: the low point is the left end, the whole rim in sight")
+        << QPointF(600, 290) << Points{{400, 290}, {500, 290}, {600, 290}} << QRect(340, 230, 320, 120) << false;
+    QTest::newRow("base above the apex: the whole rim in sight")
+        << QPointF(600, 150) << Points{{400, 150}, {500, 290}, {600, 150}} << QRect(340, 60, 320, 290) << false;
+    QTest::newRow("apex within the rim's ellipse: the whole rim in sight")
+        << QPointF(600, 310) << Points{{400, 310}, {500, 290}, {600, 310}} << QRect(340, 230, 320, 170) << false;
+    QTest::newRow("apex just above the rim's ellipse")
+        << QPointF(600, 316) << Points{{400, 316}, {500, 290}, {600, 316}} << QRect(340, 230, 320, 176) << true;
 }
 
 void TestSolids::coneBase()
@@ -506,6 +560,7 @@ void TestSolids::coneBase()
     QFETCH(QPointF, basePoint);
     QFETCH(Points, slant);
     QFETCH(QRect, bounds);
+    QFETCH(bool, backDotted);
 
     ShapeHarness h;
     installFigure(h, 2404);
@@ -516,7 +571,7 @@ void TestSolids::coneBase()
     QCOMPARE(int(edges.size()), 3);
     COMPARE_POINTS(edges[0].points, slant, 0.3);
     // The back (upper) half of the base is the dotted one, on either side.
-    QCOMPARE(dottedOf(edges), QVector<int>{1});
+    QCOMPARE(dottedOf(edges), backDotted ? QVector<int>{1} : QVector<int>{});
     const double baseY = slant.front().y();
     for (int half : {1, 2}) {
         const Points &samples = edges[size_t(half)].points;

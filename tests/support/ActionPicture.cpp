@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPolygonF>
 
+#include <cmath>
+
 namespace {
 
 QPen penFor(const TQBrushStyle &brush)
@@ -65,7 +67,11 @@ void paintCircle(QPainter &p, const TQDrawActionDrawCircle &circle, double width
     const auto sixteenths = [](double value) { return int(value / 10000 * 180 / 3.141592653589793 * 16); };
     p.setPen(penFor(circle.brush));
     p.setBrush(circle.filled ? QBrush(fillFor(circle.brush)) : QBrush(Qt::NoBrush));
-    if (circle.filled)
+    // As the board paints it: a full filled turn is an ellipse, without the
+    // radius line a pie just short of 360 degrees would have.
+    if (circle.filled && std::fabs(sweep) >= 62831)
+        p.drawEllipse(rect);
+    else if (circle.filled)
         p.drawPie(rect, -sixteenths(circle.startAngle), -sixteenths(sweep));
     else
         p.drawArc(rect, -sixteenths(circle.startAngle), -sixteenths(sweep));

@@ -19,6 +19,10 @@
 
 namespace {
 
+// A span at least this wide (degrees) is a full turn: the full turn of a
+// circle action converted to degrees, less a little for float rounding.
+constexpr float kFullTurnDegrees = 359.99f;
+
 QColor translucent(QColor colour)
 {
     colour.setAlpha(204);
@@ -58,7 +62,14 @@ void TQDrawSketchView::drawPathCopy(QPainter *painter, TQPath *copy, TQPenFactor
         const int span = int(-circle->spanAngle * 16);
         if (circle->filled) {
             painter->setBrush(QBrush(translucent(pen.color()), Qt::SolidPattern));
-            painter->drawPie(circle->rect, start, span);
+            // A pie's sides run from the centre to the rim; a full turn has
+            // none to show, but the protocol's full turn (62831 ten-thousandths
+            // of a radian) falls just short of 360 degrees and a pie would draw
+            // a radius line. It is an ellipse.
+            if (std::fabs(circle->spanAngle) >= kFullTurnDegrees)
+                painter->drawEllipse(circle->rect);
+            else
+                painter->drawPie(circle->rect, start, span);
         } else {
             painter->drawArc(circle->rect, start, span);
         }
