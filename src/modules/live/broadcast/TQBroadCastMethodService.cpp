@@ -52,10 +52,7 @@ bool hasParticipants()
 template <class Action>
 Action *commandFor(int userId)
 {
-    auto *action = new Action;
-    action->targetUserId = userId;
-    action->receiver = userId;
-    return action;
+    return TQControlAction::forStudent<Action>(userId);
 }
 
 } // namespace

@@ -19,16 +19,6 @@ namespace {
 
 const char kTag[] = "TQBroadCastPopoverInterface::responseFromPopover ";
 
-// A command for one student: he receives it and it names him.
-template <class Action>
-Action *commandFor(int userId)
-{
-    auto *action = new Action;
-    action->receiver = userId;
-    action->targetUserId = userId;
-    return action;
-}
-
 TQUserListManager *userList(TQLiveBroadCastContext *context)
 {
     return context ? context->m_pUserListManager : nullptr;
@@ -65,9 +55,9 @@ void TQBroadCastPopoverInterface::voiceSwitch(const Response &response)
     if (TQUserListManager *list = userList(context))
         list->updateStudentVideoSession(false);
     if (on)
-        sendControl(commandFor<TQControlUnSilence>(response.userId));
+        sendControl(TQControlAction::forStudent<TQControlUnSilence>(response.userId));
     else
-        sendControl(commandFor<TQControlSilence>(response.userId));
+        sendControl(TQControlAction::forStudent<TQControlSilence>(response.userId));
 }
 
 void TQBroadCastPopoverInterface::videoSwitch(const Response &response)
@@ -95,9 +85,9 @@ void TQBroadCastPopoverInterface::videoSwitch(const Response &response)
     if (TQUserListManager *list = userList(context))
         list->updateStudentVideoSession(false);
     if (on)
-        sendControl(commandFor<TQControlUnmuteVideo>(response.userId));
+        sendControl(TQControlAction::forStudent<TQControlUnmuteVideo>(response.userId));
     else
-        sendControl(commandFor<TQControlMuteVideo>(response.userId));
+        sendControl(TQControlAction::forStudent<TQControlMuteVideo>(response.userId));
 }
 
 void TQBroadCastPopoverInterface::fullScreenVideo(const Response &response)

@@ -2,7 +2,6 @@
 
 #include "modules/live/popover/TQPopoverInterface.h"
 #include "modules/live/popover/TQPopoverRequestData.h"
-#include "modules/live/popover/TQPopoverResponseData.h"
 
 TQBasePopupWindowPanel::TQBasePopupWindowPanel(int popoverType, TQPopoverRequestData *requestData, int userId,
                                                TQPopoverInterface *popoverInterface)
@@ -35,11 +34,6 @@ void TQBasePopupWindowPanel::showSelf(int popoverType, TQPopoverRequestData *rec
 
 void TQBasePopupWindowPanel::sendResponse(int code, int userId)
 {
-    if (!m_pPopoverInterface)
-        return;
-    TQPopoverResponseData response;
-    response.popoverType = mPopoverType;
-    response.responseCode = code;
-    response.userId = userId;
-    m_pPopoverInterface->responseFromPopover(&response, mPopoverType);
+    if (m_pPopoverInterface)
+        m_pPopoverInterface->respond(mPopoverType, code, userId);
 }

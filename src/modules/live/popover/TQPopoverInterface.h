@@ -1,9 +1,10 @@
 #pragma once
 
+#include "modules/live/popover/TQPopoverResponseData.h"
+
 #include <string>
 
 class QWidget;
-class TQPopoverResponseData;
 
 // How the popovers, the classroom dialogs and the top menu hand the teacher's
 // choices back to the class. Texts are UTF-8. The bodies here do nothing; the
@@ -12,6 +13,17 @@ class TQPopoverInterface
 {
 public:
     virtual ~TQPopoverInterface() = default;
+
+    // How every sender answers: the record {popoverType, code, userId}, on
+    // the stack for the length of the call.
+    void respond(int popoverType, int code, int userId)
+    {
+        TQPopoverResponseData response;
+        response.popoverType = popoverType;
+        response.responseCode = code;
+        response.userId = userId;
+        responseFromPopover(&response, popoverType);
+    }
 
     // The choice of a popover opened under `popoverType`; the record is the
     // sender's and lives only for the call.

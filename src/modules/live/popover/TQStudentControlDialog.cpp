@@ -11,20 +11,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-namespace {
-
-QWidget *classWindow(TQBroadCastMethodService *methodService)
-{
-    return methodService ? methodService->getActivity() : nullptr;
-}
-
-} // namespace
-
 TQStudentControlDialog::TQStudentControlDialog(TQBroadCastMethodService *methodService,
                                                TQLiveBroadCastContext *context)
-    : CCommonDialog(classWindow(methodService))
-    , m_pMethodService(methodService)
-    , m_pContext(context)
+    : CCommonDialog(methodService ? methodService->getActivity() : nullptr)
+    , TQLiveClassAccess(methodService, context)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     init(QStringLiteral("studentControl"), QStringLiteral("qrc:///Qml/Panel/StudentControlPanel.qml"));

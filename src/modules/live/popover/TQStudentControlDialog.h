@@ -1,11 +1,10 @@
 #pragma once
 
 #include "base/dialog/CCommonDialog.h"
+#include "modules/live/broadcast/TQLiveClassAccess.h"
 
 #include <QJsonObject>
 
-class TQBroadCastMethodService;
-class TQLiveBroadCastContext;
 class TQPopoverInterface;
 class TQPopoverRequestData;
 class TQPopoverRequestDataStudentIcon;
@@ -15,7 +14,7 @@ class TQPopoverRequestDataStudentIcon;
 // makes it when none is open and shows it again for every click; it deletes
 // itself when closed, and the manager's next click makes a new one. It owns
 // the record it shows. GUI thread only.
-class TQStudentControlDialog : public CCommonDialog
+class TQStudentControlDialog : public CCommonDialog, public TQLiveClassAccess
 {
     Q_OBJECT
 
@@ -50,6 +49,4 @@ private:
     int mUserId = 0;
     TQPopoverRequestData *m_pRequestData = nullptr; // owned
     TQPopoverInterface *m_pPopoverInterface = nullptr;
-    TQBroadCastMethodService *const m_pMethodService;
-    TQLiveBroadCastContext *const m_pContext;
 };
