@@ -48,6 +48,26 @@ private slots:
         QCOMPARE(a.events(), (std::vector<std::string>{"joined c 1", "user 2", "offline 2 0"}));
     }
 
+    // A held join is in the channel at once, but reports its success only
+    // when the hold is lifted; one that left meanwhile reports nothing.
+    void heldJoinReports()
+    {
+        StandInControl::holdRtcJoinReports(true);
+        RtcTestPeer a, gone;
+        QCOMPARE(a.join("c", 1, kSecret), 0);
+        QCOMPARE(gone.join("c", 2, kSecret), 0);
+        QVERIFY(a.waitFor("user 2"));
+        QCOMPARE(gone.engine->leaveChannel(), 0);
+        QVERIFY(gone.waitFor("left"));
+        QVERIFY(StandInControl::waitIdle());
+        QCOMPARE(a.events(), (std::vector<std::string>{"user 2", "offline 2 0"}));
+
+        StandInControl::holdRtcJoinReports(false);
+        QVERIFY(a.waitFor("joined c 1"));
+        QVERIFY(StandInControl::waitIdle());
+        QCOMPARE(gone.events(), (std::vector<std::string>{"user 1", "left"}));
+    }
+
     void streamFaults_data()
     {
         QTest::addColumn<int>("loss");
