@@ -2,7 +2,6 @@
 // students send is in TQBroadCastRealTimeInterfaceActions.cpp.
 #include "modules/live/broadcast/TQBroadCastRealTimeInterface.h"
 
-#include "actions/control/TQControlStudentPermissionInfo.h"
 #include "base/dialog/CDialogManager.h"
 #include "modules/live/bean/CParticipantBean.h"
 #include "modules/live/bean/CourseDetailBean.h"
@@ -194,12 +193,10 @@ void TQBroadCastRealTimeInterface::userGetOnlineData(long uid)
     CourseDetailBean *currentCourse = course();
     if (!currentCourse)
         return;
-    // The student is asked for its device permissions at once.
-    auto *permission = new TQControlStudentPermissionInfo;
-    permission->targetUserId = int(uid);
-    permission->receiver = int(uid);
-    permission->mHeadImageUrl = currentCourse->mTeacherHeadImage;
-    liveContext()->m_pRealTimeManager->sendControlAction(permission);
+    // The student is asked for its device permissions at once (unless he
+    // just was).
+    if (methodService())
+        methodService()->requestPermissionOnJoin(int(uid));
 
     CParticipantBean *participant = participantSeen(uid, false);
     if (!participant)

@@ -129,6 +129,8 @@ public:
     void schedulePublicMessages();
     void sendPrivateMessage(TQAction *action);
     void sendPendingPrivateMessages();
+    // Queued and sent one at a time; device-permission requests wait behind
+    // every other control action, which keeps its order.
     void sendControlAction(TQAction *action);
     void sendPendingControlActions();
     // Sends every queued control action at once, oldest first, each in its
@@ -167,6 +169,8 @@ private:
     bool sendFirstPublicMessage(TQAction *action);
     bool sendFirstPrivateMessage(TQAction *action);
     bool sendFirstControlAction(TQAction *action);
+    // A device-permission request, which waits behind the teacher's decisions.
+    static bool isPermissionRequest(const TQAction *action);
     void scheduleDrawingTask(bool runNow);
     void sendDrawingActions();
     // One round of a fetch list; true when a chunk went out.
