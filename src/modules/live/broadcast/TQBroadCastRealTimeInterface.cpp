@@ -399,7 +399,9 @@ void TQBroadCastRealTimeInterface::onLocalAudioStateChanged(bool enabled)
 void TQBroadCastRealTimeInterface::onLocalVideoFallBackToAudioOnly(bool isFallBackToAudio)
 {
     if (CourseDetailBean *currentCourse = course()) {
-        currentCourse->mTeacherVideoOff = isFallBackToAudio;
+        // Apart from the camera-off flag: recovering must not switch on a
+        // camera the teacher switched off.
+        currentCourse->mTeacherVideoFallback = isFallBackToAudio;
         currentCourse->mTeacherVideoState = isFallBackToAudio ? kTeacherVideoFallenBack : kTeacherVideoRecovered;
     }
 }

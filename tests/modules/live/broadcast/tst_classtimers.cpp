@@ -6,7 +6,8 @@
 // service; who student rotation swaps; the empty-room exit with its shade
 // and the close six post-delay ticks later, the exit dropped when a student
 // comes back, the class types that never exit by an empty room and the
-// rehearsal's exit; the session snapshot as a student decodes it; board
+// rehearsal's exit; the session snapshot as a student decodes it, the
+// teacher's camera in it around the engine's fallback to audio; board
 // drawing reaching a student by the running tick alone; and a class of
 // thirty joining at once, whose permission requests leave one a tick
 // without holding back the teacher's revoke.
@@ -32,6 +33,7 @@
 #include "modules/live/videocard/TQVideoCardPlayerLayout.h"
 #include "modules/login/LoginManager.h"
 #include "platform/http/ApiPaths.h"
+#include "rtsdk/StandInControl.h"
 #include "utils/TimeUtils.h"
 
 #include <QPointer>
@@ -161,6 +163,7 @@ private slots:
     void sessionSnapshot();
     void boardDrawingReachesAStudentByTheTick();
     void joiningClassDoesNotHoldARevokeBack();
+    void teacherVideoInTheSnapshot();
 };
 
 void TestClassTimers::tickSchedule_data()
@@ -697,6 +700,52 @@ void TestClassTimers::joiningClassDoesNotHoldARevokeBack()
     QCOMPARE(asked.size(), kStudents);
     for (auto it = asked.cbegin(); it != asked.cend(); ++it)
         QVERIFY2(it.value() == 1, qPrintable(QStringLiteral("%1 asked %2 times").arg(it.key()).arg(it.value())));
+}
+
+// The teacher's camera as the students learn it from the snapshot, with the
+// engine's fallback reports coming through the stand-in media engine, one
+// class walking through the states in order.
+void TestClassTimers::teacherVideoInTheSnapshot()
+{
+    struct Step
+    {
+        const char *what;
+        bool cameraOff;
+        int fallback; // the engine's report: 1 fallen back, 0 recovered, -1 none
+        bool videoOn;
+    };
+    const Step steps[] = {
+        {"camera on", false, -1, true},
+        {"camera on, fallen back", false, 1, false},
+        {"camera on, recovered", false, 0, true},
+        {"camera off, fallen back", true, 1, false},
+        // Recovering does not switch on a camera the teacher switched off.
+        {"camera off, recovered", true, 0, false},
+    };
+
+    TimerClass c(TQLiveBroadCastActivity::kLiveClass, QJsonObject(), kWatcher);
+    QVERIFY(c.ready);
+    const unsigned teacherUid = LoginManager::getUserID().toUInt();
+    for (const Step &step : steps) {
+        course()->mTeacherVideoOff = step.cameraOff;
+        if (step.fallback >= 0) {
+            const rtsdk::RtcEvent report{rtsdk::RtcEventKind::LocalFallback, 0, {step.fallback}};
+            QCOMPARE(rtsdk::StandInControl::injectRtcEvent(teacherUid, report), 1);
+            QTRY_COMPARE(course()->mTeacherVideoState, step.fallback ? 5 : 6);
+        }
+        QVERIFY2(course()->mTeacherVideoOff == step.cameraOff, step.what);
+
+        const int before = c.snapshotsSoFar();
+        QVERIFY(before >= 0);
+        c.window->composeSessionStatusAndSend();
+        QVERIFY(SimStudent::waitUntil([&] { return actionsOf(*c.student, 109).size() > before; }));
+        const std::unique_ptr<TQSessionStatus> s(
+            TQSessionStatus::classStatusFromString(actionsOf(*c.student, 109).last().toStdString()));
+        QVERIFY(s && !s->userStatuses.empty());
+        const TQSessionStatus::TQUserStatus &teacher = *s->userStatuses.back();
+        QCOMPARE(QString::number(teacher.userID), LoginManager::getUserID());
+        QVERIFY2(teacher.isVideoOn == step.videoOn, step.what);
+    }
 }
 
 QTEST_MAIN(TestClassTimers)
