@@ -132,7 +132,8 @@ public:
     virtual void logoutData();
     virtual void logoutRtc();
 
-    // Moves the scroll bar and the page's players with the board's top offset.
+    // The board's report of its top offset: moves the scroll bar and the
+    // page's players, except for a report from before the window's last scroll.
     virtual void handleDrawLayoutTopOffset(int y);
 
     virtual void findQmlItems();
@@ -463,9 +464,16 @@ public:
 
 private:
     void restyleEditedShape(const std::function<void(TQShapeGeneric &)> &change);
+    // Moves the scroll bar and the page's players to the board's top offset.
+    void emitTopOffset(int y);
+    // The players' offset for the board's top offset y.
+    static int playerOffset(const TQDrawManager &manager, int y);
 
     int mPendingMaterialID = 0;
     int mCursorMode = 0;
+    // The top offset of the last scroll the window asked the board for,
+    // until the board reports having applied it; -1 for none.
+    int mAwaitedTopOffset = -1;
 
     // Typing text on the board.
 public:
