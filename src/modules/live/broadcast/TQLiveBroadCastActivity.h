@@ -296,7 +296,7 @@ private:
     TQBroadCastPPTPlayerInterface *m_pPPTPlayerInterface = nullptr;
     TQPPTPlayerLayout *m_pPPTPlayerLayout = nullptr;
     TQRecordVideoPlayerLayout *m_pRecordVideoPlayerLayout = nullptr;
-    TQLiveRecorderManager *m_pLiveRecorderManager = nullptr; // child of the window
+    TQLiveRecorderManager *m_pLiveRecorderManager = nullptr; // deletes itself once the window is destroyed
 
     // The page's items (owned by the page).
     QQuickItem *m_pDrawLayoutItem = nullptr;
