@@ -540,7 +540,15 @@ void TQLiveBroadCastActivity::clearAllAndOpenDefaultMaterial()
         return;
     const std::pair<qint64, int> opening = current->getDefaultMaterialAndPage();
     manager->queueSelectMaterialInstruction(opening.first, opening.second, teacherId(), true);
-    emit pageChange(int(opening.first), manager->pageIndex(), m_pDrawDataSource ? m_pDrawDataSource->getPageCount() : 0);
+    // The selection waits in the board's queue, so the board still reports
+    // the page before it: the page control gets the opened page and the
+    // material's own count.
+    int pageCount = 0;
+    for (const MaterialDetailBean *material : qAsConst(current->course_materials)) {
+        if (material->materialId == opening.first)
+            pageCount = int(material->mFileItems.size());
+    }
+    emit pageChange(int(opening.first), opening.second, pageCount);
     manager->reinitCurrentTool();
 }
 

@@ -3,16 +3,19 @@
 // decisions (class type, refused entry, the overdue big class, the
 // communication-fee box answered every way, the speaking-mode notice), the
 // keep-board question on re-entry, the 40 s connect guard on the product
-// clock, the forced start on the post-delay tick, one balance unit in both
-// balance boxes, the live-stream timers from server figures, a class
-// that starts for real: a simulated student in the channel receives the
-// teacher's clear-all sent at the start; and students already online when
-// teaching starts, let into the video room whichever network reported first
-// (or neither: the forced start), with the camera started the same way.
+// clock, the lost message channel's lasting notice on the class page and
+// the toast when it is back, the forced start on the post-delay tick, one
+// balance unit in both balance boxes, the live-stream timers from server
+// figures, a class that starts for real: a simulated student in the channel
+// receives the teacher's clear-all sent at the start; and students already
+// online when teaching starts, let into the video room whichever network
+// reported first (or neither: the forced start), with the camera started the
+// same way.
 #include "ClassHarness.h"
 #include "SimStudent.h"
 #include "TestClock.h"
 #include "TestLogCapture.h"
+#include "ToastTexts.h"
 
 #include "common/remoteconfig/LiveConfig.h"
 #include "modules/live/bean/CParticipantBean.h"
@@ -95,6 +98,7 @@ private slots:
     void keepBoardQuestion();
     void connectGuard();
     void interruptedDataChannelIsReloaded();
+    void lostMessageChannelIsShownUntilItIsBack();
     void forcedStartOnTheFifteenthTick();
     void balanceBoxesShareOneUnit();
     void liveStreamTimers_data();
@@ -314,6 +318,35 @@ void TestClassStart::interruptedDataChannelIsReloaded()
     window->timedPostDelayCheck();
     QTRY_VERIFY(manager->isDataChannelLoggedIn());
     QVERIFY(rtsdk::StandInControl::isOnline(teacher));
+}
+
+void TestClassStart::lostMessageChannelIsShownUntilItIsBack()
+{
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    TQLiveBroadCastActivity *window = harness.openTeaching();
+    QVERIFY(window);
+    QObject *notice = window->quickView()->rootObject()->findChild<QObject *>(QStringLiteral("dataChannelNotice"));
+    QVERIFY(notice);
+    QVERIFY(!notice->property("visible").toBool());
+    // The class start's own toasts are not looked at.
+    clearAllToasts();
+    const QString back = QStringLiteral("网络已恢复");
+
+    // The channel goes (reconnecting, interrupted): a lasting notice, and no
+    // toast.
+    const std::string teacher = LoginManager::getUserID().toStdString() + "_rtm";
+    QCOMPARE(rtsdk::StandInControl::forceConnectionState(teacher, 4, 5), 1);
+    QTRY_VERIFY(notice->property("visible").toBool());
+    // Still there a while later: it lasts as long as the channel is down.
+    QTest::qWait(CToast::kDefaultDuration / 3);
+    QVERIFY(notice->property("visible").toBool());
+    QVERIFY(!toastTextsOf(window).contains(back));
+
+    // Back: the notice goes, a short toast says so, once.
+    QCOMPARE(rtsdk::StandInControl::forceConnectionState(teacher, 3, 2), 1);
+    QTRY_VERIFY(!notice->property("visible").toBool());
+    QTRY_COMPARE(toastTextsOf(window).count(back), 1);
 }
 
 void TestClassStart::forcedStartOnTheFifteenthTick()
