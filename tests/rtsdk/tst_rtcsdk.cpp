@@ -107,12 +107,20 @@ private slots:
         QCOMPARE(gone.engine->leaveChannel(), 0);
         QVERIFY(gone.waitFor("left"));
         QVERIFY(StandInControl::waitIdle());
-        QCOMPARE(a.events(), (std::vector<std::string>{"user 2", "offline 2 0"}));
+        // The members' audio states come as for any join; the join reports are what is held.
+        const auto membership = [](const RtcTestPeer &peer) {
+            std::vector<std::string> kept;
+            for (const std::string &e : peer.events())
+                if (e.rfind("audio ", 0) != 0)
+                    kept.push_back(e);
+            return kept;
+        };
+        QCOMPARE(membership(a), (std::vector<std::string>{"user 2", "offline 2 0"}));
 
         StandInControl::holdRtcJoinReports(false);
         QVERIFY(a.waitFor("joined c 1"));
         QVERIFY(StandInControl::waitIdle());
-        QCOMPARE(gone.events(), (std::vector<std::string>{"user 1", "left"}));
+        QCOMPARE(membership(gone), (std::vector<std::string>{"user 1", "left"}));
     }
 
     void streamFaults_data()
