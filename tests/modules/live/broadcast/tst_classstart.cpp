@@ -271,7 +271,11 @@ void TestClassStart::connectGuard()
     QVERIFY(harness.isReady());
     TestClock &clock = harness.clock();
     TQLiveBroadCastActivity *window = harness.open(TQLiveBroadCastActivity::kLiveClass, QSize(1350, 800));
-    QTRY_VERIFY(window->context()->m_pRealTimeManager->isInitialised());
+    TQRealTimeManager *realTime = window->context()->m_pRealTimeManager;
+    QTRY_VERIFY(realTime->isInitialised());
+    // The message channels are in: a connect while they are still joining
+    // takes the reload path instead, which a slow machine may otherwise hit.
+    QTRY_VERIFY(window->context()->dataConnected && !realTime->isDataChannelInterrupted());
 
     TestLogCapture log;
     const QString refused = QStringLiteral("connect RTC/RTM error for time");
