@@ -68,11 +68,14 @@ void TQBroadCastDrawSourceLink::enableBackForwardButton(bool canUndo, bool canRe
         emit menu->isEnableBackForwardButton_signal(canUndo, canRedo);
 }
 
-void TQBroadCastDrawSourceLink::updateTopOffset(int)
+void TQBroadCastDrawSourceLink::updateTopOffset(int y)
 {
-    // The board reports its offset on every redraw, a stale one included
-    // while a scroll is under way; the window tells the scroll bar itself
-    // after each scroll it makes, so these reports are not passed on.
+    // The board's own scrolls (a page copy pasted below the content, a page
+    // turn to a scrolled page, a student's stroke) reach the scroll bar and
+    // the players this way; the window drops the reports that predate a
+    // scroll it asked for.
+    if (mWindow)
+        mWindow->handleDrawLayoutTopOffset(y);
 }
 
 void TQBroadCastDrawSourceLink::handleDrawLayoutTurnPage(int a, int b)
