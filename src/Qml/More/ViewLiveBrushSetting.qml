@@ -68,6 +68,46 @@ ArrowItem {
         }
     }
 
+    // One choice of the style and size rows: an icon over its name, shaded
+    // when chosen.
+    component Choice: Rectangle {
+        property string icon
+        property string label
+        property bool chosen: false
+        readonly property real naturalWidth: cell.width + card.unit
+        signal picked()
+
+        width: naturalWidth
+        height: cell.height + card.unit / 2
+        radius: card.unit / 3
+        color: chosen ? "#DCEBFF" : "transparent"
+
+        Column {
+            id: cell
+            anchors.centerIn: parent
+            spacing: card.unit / 4
+
+            Image {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 2.4 * card.unit
+                height: width
+                source: icon
+                fillMode: Image.PreserveAspectFit
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                font.pointSize: 9
+                text: label
+            }
+        }
+
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: parent.picked()
+        }
+    }
+
     Connections {
         target: card.setting
         ignoreUnknownSignals: true
@@ -97,42 +137,19 @@ ArrowItem {
             Repeater {
                 model: card.styles
 
-                Rectangle {
+                Choice {
                     objectName: "brushStyle" + modelData.type
-                    width: Math.max(card.styleWidth, styleCell.width + card.unit)
-                    height: styleCell.height + card.unit / 2
-                    radius: card.unit / 3
-                    color: card.selectedStyle === modelData.type ? "#DCEBFF" : "transparent"
-                    Component.onCompleted: card.styleWidth = Math.max(card.styleWidth, styleCell.width + card.unit)
-
-                    Column {
-                        id: styleCell
-                        anchors.centerIn: parent
-                        spacing: card.unit / 4
-
-                        Image {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            width: 2.4 * card.unit
-                            height: width
-                            source: modelData.path
-                            fillMode: Image.PreserveAspectFit
-                        }
-                        Text {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            font.pointSize: 9
-                            text: modelData.name
-                        }
-                    }
-
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: {
-                            if (card.setting)
-                                card.setting.penIconClicked(modelData.type)
-                            card.updateView(modelData.type)
-                            card.selectedStyle = modelData.type
-                        }
+                    icon: modelData.path
+                    label: modelData.name
+                    chosen: card.selectedStyle === modelData.type
+                    // All as wide as the widest.
+                    width: Math.max(card.styleWidth, naturalWidth)
+                    Component.onCompleted: card.styleWidth = Math.max(card.styleWidth, naturalWidth)
+                    onPicked: {
+                        if (card.setting)
+                            card.setting.penIconClicked(modelData.type)
+                        card.updateView(modelData.type)
+                        card.selectedStyle = modelData.type
                     }
                 }
             }
@@ -171,40 +188,15 @@ ArrowItem {
             Repeater {
                 model: card.sizes
 
-                Rectangle {
+                Choice {
                     objectName: "brushSize" + modelData.type
-                    width: sizeCell.width + card.unit
-                    height: sizeCell.height + card.unit / 2
-                    radius: card.unit / 3
-                    color: card.selectedSize === modelData.type ? "#DCEBFF" : "transparent"
-
-                    Column {
-                        id: sizeCell
-                        anchors.centerIn: parent
-                        spacing: card.unit / 4
-
-                        Image {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            width: 2.4 * card.unit
-                            height: width
-                            source: modelData.path
-                            fillMode: Image.PreserveAspectFit
-                        }
-                        Text {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            font.pointSize: 9
-                            text: modelData.name
-                        }
-                    }
-
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: {
-                            if (card.setting)
-                                card.setting.sizeIconClicked(modelData.type)
-                            card.selectedSize = modelData.type
-                        }
+                    icon: modelData.path
+                    label: modelData.name
+                    chosen: card.selectedSize === modelData.type
+                    onPicked: {
+                        if (card.setting)
+                            card.setting.sizeIconClicked(modelData.type)
+                        card.selectedSize = modelData.type
                     }
                 }
             }

@@ -124,6 +124,8 @@ private slots:
     void annotatedResult();
     void textBox();
     void textCommitAndDrag();
+    void completeWithOpenText_data();
+    void completeWithOpenText();
     void undoAndEraser();
     void refusesWithoutPicture();
     void realGrab();
@@ -423,6 +425,29 @@ void TestScreenShot::textCommitAndDrag()
     const QPoint moved = inText + QPoint(-100, 60) - QPoint(100, 100);
     QVERIFY(redPixels(image.copy(QRect(moved - QPoint(30, 20), QSize(60, 40)))) > 0);
     QCOMPARE(redPixels(image.copy(QRect(inText - QPoint(100, 100) - QPoint(10, 5), QSize(20, 10)))), 0);
+}
+
+void TestScreenShot::completeWithOpenText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("inked");
+    QTest::newRow("a word") << "HHHH" << true;
+    QTest::newRow("spaces only") << "   " << false;
+}
+
+// Pasting with the text box still open takes its text along, if any.
+void TestScreenShot::completeWithOpenText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, inked);
+    Shot shot;
+    shot.drag(QPoint(100, 100), QPoint(500, 400));
+    shot.click(kText);
+    QTest::keyClicks(shot.widget->textBox(), text);
+    shot.click(kBlackBoard);
+    QCOMPARE(shot.results, 1);
+    QVERIFY(shot.pasteInBlackBoard);
+    QCOMPARE(redPixels(shot.result.toImage()) > 0, inked);
 }
 
 // Undo removes the last shape and disables the item when none is left;

@@ -27,6 +27,7 @@
 #include "modules/live/videocard/TQVideoCardPlayerLayout.h"
 #include "modules/live/videoprocess/camera/TQCameraPlayer.h"
 #include "platform/http/ApiPaths.h"
+#include "utils/CFileDownloader.h"
 #include "utils/CClickLabel.h"
 #include "utils/screenShot/CScreenShot.h"
 #include "utils/screenShot/CScreenShotTool.h"
@@ -382,6 +383,7 @@ void TestClassSharing::screenshotGestures()
         TQShapeAbstract *toolBefore = window->drawManager()->currentTool();
         const int typeBefore = toolBefore ? toolBefore->type : -1;
         TestLogCapture log;
+        const int uploadsBefore = harness.service().requestsTo(ApiPaths::kUploadTempFile).size();
         clickItem(view, pageItem(window, "screenShotItem"));
         QList<CScreenShot *> shots = topLevelWidgetsOf<CScreenShot>();
         QCOMPARE(shots.size(), 1);
@@ -421,14 +423,16 @@ void TestClassSharing::screenshotGestures()
 
         TQShapeAbstract *current = window->drawManager()->currentTool();
         if (row.pastedTool >= 0) {
-            // The cutting box, and the picture handed to the board's upload
-            // as a JPEG (whose upload the class does not have yet).
+            // The cutting box, and the picture uploaded to the service and
+            // kept under its address for the students.
             QVERIFY2(current, row.gesture);
             QCOMPARE(current->type, row.pastedTool);
-            QCOMPARE(log.messages().filter(QStringLiteral("(kind 1, 0) not uploaded")).size(), 1);
+            QTRY_VERIFY2(harness.service().requestsTo(ApiPaths::kUploadTempFile).size() > uploadsBefore, row.gesture);
+            const QString url = harness.service().baseUrl() + QStringLiteral("/files/board.png");
+            QTRY_VERIFY2(!CFileDownloader::getDownloadedFile(url).isEmpty(), row.gesture);
         } else {
             QCOMPARE(current ? current->type : -1, typeBefore);
-            QVERIFY2(log.messages().filter(QStringLiteral("not uploaded")).isEmpty(), row.gesture);
+            QCOMPARE(harness.service().requestsTo(ApiPaths::kUploadTempFile).size(), uploadsBefore);
         }
     }
 
