@@ -13,6 +13,7 @@
 #include "TestPictures.h"
 #include "ToastTexts.h"
 
+#include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
 #include "modules/live/broadcast/TQBroadCastPPTPlayerInterface.h"
 #include "modules/live/broadcast/TQBroadCastRtmpPublisherInterface.h"
@@ -235,13 +236,17 @@ void TestClassAdapters::clipsTheStudentsHoldDoNotCount()
     window->drawManager()->showWaitingShade(false, 0, std::string(), 0);
     QCOMPARE(adapter->onVideosInCsvFileDownloaded(&card), 0);
     // The transporter sends a batch per status tick, at most one per half
-    // second of the product clock.
+    // second of the product clock, and only once the class's channel has
+    // joined, which a loaded machine may not have done yet: the ticks are
+    // given with the event loop running between them.
     TQBinaryTransporterManager *transporter = window->context()->m_pBinaryTransporter;
-    for (int tick = 0; tick < 500 && !transporter->isUrlTransported(clip.url.toStdString()); ++tick) {
-        m_harness->clock().advance(TQBinaryTransporterManager::kBatchGapMs + 1);
-        transporter->sendPendingPartitions();
-    }
-    QVERIFY(transporter->isUrlTransported(clip.url.toStdString()));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            m_harness->clock().advance(TQBinaryTransporterManager::kBatchGapMs + 1);
+            transporter->sendPendingPartitions();
+            return transporter->isUrlTransported(clip.url.toStdString());
+        },
+        60000));
 
     // The clip has grown since: the students hold it, so it adds no wait.
     QVERIFY(cacheFile(clip.url, 3 * kMiB));

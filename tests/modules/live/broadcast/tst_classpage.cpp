@@ -126,7 +126,7 @@ void TestClassPage::gesturesReachTheWindow()
     const qreal unit = prop(f.page(), "normalTextHeight");
     QQuickItem *userList = f.quickItem("userListLayout");
     const QString boardCheck = QStringLiteral("check drawing layout");
-    f.settle();
+    QVERIFY(f.settle());
     const int before = f.consoleCount(boardCheck);
 
     // The handle drags the student list's edge, within 10 to 30 text heights,
@@ -194,7 +194,7 @@ void TestClassPage::assistantNail()
 
     f.emitSignal("disableAssistant_signal", Q_ARG(bool, false));
     QVERIFY(nail->isEnabled());
-    f.settle();
+    QVERIFY(f.settle());
     // The board fit the class defers until teaching has begun is done first.
     QVERIFY(f.harness.waitForTeaching());
     QTRY_VERIFY(!f.window->isPostDelayTimerActive());
