@@ -382,6 +382,8 @@ public:
     int rehearsalSecondsToStart() const { return mRehearsalSecondsToStart; }
     int exitClassTimes() const { return mExitClassTimes; }
     bool isPostDelayTimerActive() const;
+    // A resize whose end has not been settled yet (the board is refit then).
+    bool isResizeSettling() const { return mResizing; }
 
 public slots:
     // Started recording when the settings ask for it; run by

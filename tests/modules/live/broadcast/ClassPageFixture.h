@@ -87,9 +87,14 @@ public:
                 out << messages.at(i);
         return out;
     }
-    // Lets the window's first resize settle, so that it says nothing more of
-    // its own.
-    void settle() { QTest::qWait(TQLiveBroadCastActivity::kResizeSettleMs + 100); }
+    // Waits until the window's first resize has settled and nothing it put
+    // off (the board's fit, the start's checks) is still to run, so that it
+    // says nothing more of its own.
+    bool settle()
+    {
+        return QTest::qWaitFor(
+            [this] { return window && !window->isResizeSettling() && !window->isPostDelayTimerActive(); }, 20000);
+    }
 
     // How many console lines contain `text`.
     int consoleCount(const QString &text) const { return log.messages().filter(text).size(); }

@@ -13,6 +13,7 @@
 #include "TestPictures.h"
 #include "ToastTexts.h"
 
+#include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
 #include "modules/live/broadcast/TQBroadCastPPTPlayerInterface.h"
 #include "modules/live/broadcast/TQBroadCastRtmpPublisherInterface.h"
@@ -235,13 +236,17 @@ void TestClassAdapters::clipsTheStudentsHoldDoNotCount()
     window->drawManager()->showWaitingShade(false, 0, std::string(), 0);
     QCOMPARE(adapter->onVideosInCsvFileDownloaded(&card), 0);
     // The transporter sends a batch per status tick, at most one per half
-    // second of the product clock.
+    // second of the product clock, and only once the class's channel has
+    // joined, which a loaded machine may not have done yet: the ticks are
+    // given with the event loop running between them.
     TQBinaryTransporterManager *transporter = window->context()->m_pBinaryTransporter;
-    for (int tick = 0; tick < 500 && !transporter->isUrlTransported(clip.url.toStdString()); ++tick) {
-        m_harness->clock().advance(TQBinaryTransporterManager::kBatchGapMs + 1);
-        transporter->sendPendingPartitions();
-    }
-    QVERIFY(transporter->isUrlTransported(clip.url.toStdString()));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            m_harness->clock().advance(TQBinaryTransporterManager::kBatchGapMs + 1);
+            transporter->sendPendingPartitions();
+            return transporter->isUrlTransported(clip.url.toStdString());
+        },
+        60000));
 
     // The clip has grown since: the students hold it, so it adds no wait.
     QVERIFY(cacheFile(clip.url, 3 * kMiB));
@@ -465,19 +470,45 @@ void TestClassAdapters::awardPanelFades()
     QCOMPARE(panel->size(), QSizeF(480, 360));
     QCOMPARE(card->width(), 320.0);
 
+    // The fade's ticks are driven here, one by one: a loaded machine fires a
+    // late timer once, not as often as it fell behind, so counting on the
+    // real timer would measure the machine. Thirty ticks of 100 ms fade the
+    // panel out over its three seconds.
+    QObject *fadeTick = view.rootObject()->findChild<QObject *>(QStringLiteral("awardFadeTick"));
+    QVERIFY(fadeTick);
+    QCOMPARE(fadeTick->property("interval").toInt(), 100);
+    const auto tick = [fadeTick](int times) {
+        fadeTick->setProperty("running", false);
+        for (int i = 0; i < times; ++i)
+            QMetaObject::invokeMethod(fadeTick, "triggered");
+    };
+
     emit source.showAward_signal(20001, QStringLiteral("李明"));
+    QVERIFY(fadeTick->property("running").toBool());
+    tick(0);
     QVERIFY(panel->isVisible());
     QCOMPARE(panel->opacity(), 1.0);
     QCOMPARE(text->property("text").toString(), QStringLiteral("恭喜李明\n    获得火箭奖励一枚"));
     const QImage picture = grabQuickView(&view);
     QVERIFY(!saveTestPicture(picture, QStringLiteral("award_panel")).isEmpty());
 
-    // Fading: a second award restarts it with the new name.
-    QTRY_VERIFY(panel->opacity() < 0.8);
+    tick(3);
+    QVERIFY(qAbs(panel->opacity() - 0.9) < 1e-6);
+    // A second award restarts the fade with the new name.
     emit source.showAward_signal(20002, QStringLiteral("王芳"));
+    tick(0);
     QCOMPARE(panel->opacity(), 1.0);
     QCOMPARE(text->property("text").toString(), QStringLiteral("恭喜王芳\n    获得火箭奖励一枚"));
-    QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), 5000);
+    tick(29);
+    QVERIFY(panel->isVisible());
+    QVERIFY(panel->opacity() > 0 && panel->opacity() < 0.05);
+    tick(1);
+    QVERIFY(!panel->isVisible());
+    QVERIFY(!fadeTick->property("running").toBool());
+    // Its own timer alone fades it too.
+    emit source.showAward_signal(20003, QStringLiteral("李明"));
+    QVERIFY(fadeTick->property("running").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), 60000);
 }
 
 QTEST_MAIN(TestClassAdapters)

@@ -51,15 +51,26 @@ void TestClassPage::waitingTextCountsSeconds()
 {
     ClassPageFixture f(true, 4000);
     QObject *text = f.item("drawAreaText");
-    // Counted at once when the page completes, then every second.
-    QCOMPARE(text->property("text").toString(), QStringLiteral("初始化中(1s)"));
-    QTRY_COMPARE_WITH_TIMEOUT(text->property("text").toString(), QStringLiteral("初始化中(2s)"), 1500);
+    QObject *timer = f.item("initTimer");
+    // Counted at once when the page completes, then every second. The
+    // seconds are ticked here: a loaded machine runs a late timer once, and
+    // may show several seconds between two looks.
+    QVERIFY(timer && timer->property("running").toBool());
+    QVERIFY(timer->property("triggeredOnStart").toBool());
+    QCOMPARE(timer->property("interval").toInt(), 1000);
+    timer->setProperty("running", false);
+    const int counted = f.page()->property("initTimeLength").toInt();
+    QVERIFY(counted >= 1);
+    QCOMPARE(text->property("text").toString(), QStringLiteral("初始化中(%1s)").arg(counted));
+    QMetaObject::invokeMethod(timer, "triggered");
+    QCOMPARE(text->property("text").toString(), QStringLiteral("初始化中(%1s)").arg(counted + 1));
 
+    // The course detail ends the count.
+    timer->setProperty("running", true);
     f.emitSignal("courseDetailInitDonw_signal");
     QVERIFY(!text->property("visible").toBool());
     QVERIFY(f.item("pageControl")->property("visible").toBool());
-    QTest::qWait(1100);
-    QCOMPARE(text->property("text").toString(), QStringLiteral("初始化中(2s)"));
+    QVERIFY(!timer->property("running").toBool());
     QVERIFY_NO_QML_WARNINGS(f);
 }
 
@@ -126,7 +137,7 @@ void TestClassPage::gesturesReachTheWindow()
     const qreal unit = prop(f.page(), "normalTextHeight");
     QQuickItem *userList = f.quickItem("userListLayout");
     const QString boardCheck = QStringLiteral("check drawing layout");
-    f.settle();
+    QVERIFY(f.settle());
     const int before = f.consoleCount(boardCheck);
 
     // The handle drags the student list's edge, within 10 to 30 text heights,
@@ -194,7 +205,7 @@ void TestClassPage::assistantNail()
 
     f.emitSignal("disableAssistant_signal", Q_ARG(bool, false));
     QVERIFY(nail->isEnabled());
-    f.settle();
+    QVERIFY(f.settle());
     // The board fit the class defers until teaching has begun is done first.
     QVERIFY(f.harness.waitForTeaching());
     QTRY_VERIFY(!f.window->isPostDelayTimerActive());

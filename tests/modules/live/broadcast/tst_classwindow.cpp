@@ -235,7 +235,9 @@ void TestClassWindow::resizeSettles()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     // The class start resizes the board once more.
     QVERIFY(harness.waitForTeaching());
-    QTest::qWait(TQLiveBroadCastActivity::kResizeSettleMs * 2); // the opening resize settled
+    // The opening resize settled and the board's deferred fit done: neither
+    // adds to what the spy sees.
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isResizeSettling() && !window->isPostDelayTimerActive(), 20000);
     QSignalSpy spy(window, &TQLiveBroadCastActivity::resize_signal);
 
     // No event loop runs between the steps and the ending, so the Linux
