@@ -18,6 +18,7 @@
 #include "modules/live/sharescreen/TQShareScreenManager.h"
 #include "modules/live/userlist/TQUserListManager.h"
 #include "modules/live/videocard/TQVideoCardPlayerLayout.h"
+#include "modules/live/videoprocess/camera/TQCamera.h"
 #include "modules/live/videoprocess/camera/TQCameraPlayer.h"
 #include "platform/http/Failure.h"
 #include "shapes/TQShapeParams.h"
@@ -27,7 +28,6 @@
 #include "utils/screenShot/CScreenShot.h"
 
 #include <QBasicTimer>
-#include <QCameraInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPixmap>
@@ -67,10 +67,7 @@ QStringList availableCameras()
 {
     if (cameraListProvider())
         return cameraListProvider()();
-    QStringList names;
-    for (const QCameraInfo &camera : QCameraInfo::availableCameras())
-        names << camera.deviceName();
-    return names;
+    return TQCamera::cameraList();
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 #include "modules/live/menu/TQTopMenuObject.h"
 #include "modules/live/userlist/TQUserListManager.h"
 #include "modules/live/videoprocess/TQRecordVideoPlayerLayout.h"
+#include "modules/live/videoprocess/TQPreviewView.h"
 #include "modules/live/videoprocess/camera/TQCameraPlayer.h"
 #include "modules/login/LoginManager.h"
 #include "modules/record/RtmpPublisher.h"
@@ -487,10 +488,15 @@ void TQLiveBroadCastActivity::startTeachingOrLearning()
     if (!m_pContext->m_pCameraPlayer) {
         auto *camera = new TQCameraPlayer(m_pContext->m_pBinaryTransporter, current && current->isImageVideoMode());
         camera->setRealTimeManager(m_pContext->m_pRealTimeManager);
+        if (m_pVideoPreview)
+            connect(camera, &TQCameraPlayer::requestRenderFrame, m_pVideoPreview, &TQPreviewView::deliverVideoFrame);
         m_pContext->m_pCameraPlayer = camera;
     }
-    if (current)
+    if (current) {
         current->mTeacherVideoOff = !(LiveConfig::getInstance()->isCameraOn() && current->isRtcVideoEnabled());
+        if (!current->mTeacherVideoOff && !m_pContext->m_pCameraPlayer->isPreviewing())
+            m_pContext->m_pCameraPlayer->startPreview();
+    }
 
     TQDrawManager *manager = m_pDrawLayout ? m_pDrawLayout->drawManager() : nullptr;
     MaterialDetailBean *material = current ? current->m_pOngoingMaterial : nullptr;

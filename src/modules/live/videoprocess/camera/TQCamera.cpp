@@ -3,6 +3,8 @@
 #include "modules/live/videoprocess/TQFilterChain.h"
 #include "modules/live/videoprocess/TQVideoFrame.h"
 #include "utils/CLog.h"
+#include "utils/GlobalConfig.h"
+#include "utils/KV.h"
 
 #include <QCameraInfo>
 #include <QMetaMethod>
@@ -174,6 +176,44 @@ QString TQCamera::cameraDeviceAt(int index)
     if (index >= 0 && index < cameras.size())
         return cameras.at(index);
     return QCameraInfo::defaultCamera().deviceName();
+}
+
+int TQCamera::getAvailableCameraType()
+{
+    const QString tag = QStringLiteral("TQCamera::getAvailableCameraType ");
+    const int forced = GlobalConfig::getForceCamera();
+    if (isCameraType(forced)) {
+        CLog::log(QStringLiteral("get force camera type %1").arg(forced), tag);
+        return forced;
+    }
+    const QString record = KV::get(kCameraStatusKey);
+    const QStringList parts = record.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (parts.size() < 2)
+        return kTypeOpenCv;
+    const int type = parts.at(0).trimmed().toInt();
+    const int step = parts.at(1).trimmed().toInt();
+    if (!isCameraType(type)) {
+        // A damaged record must not leave the class without a camera.
+        CLog::log(QStringLiteral("unknown camera status %1, using opencv").arg(record), tag);
+        return kTypeOpenCv;
+    }
+    if (step == 2) {
+        setLastConfirmedCameraType(type);
+        return type;
+    }
+    const int preferred = GlobalConfig::getDefaultCamera();
+    if (isCameraType(preferred)) {
+        CLog::log(QStringLiteral("get default camera type %1").arg(preferred), tag);
+        return preferred;
+    }
+    return type == kTypeFFmpeg ? kTypeOpenCv : type == kTypeOpenCv ? kTypeQt : kTypeFFmpeg;
+}
+
+void TQCamera::doSetCameraStatus(int cameraType, int cameraStep)
+{
+    const QString record = QStringLiteral("%1,%2").arg(cameraType).arg(cameraStep);
+    KV::set(kCameraStatusKey, record);
+    CLog::log(QStringLiteral("set camera status %1").arg(record));
 }
 
 void TQCamera::timerEvent(QTimerEvent *event)

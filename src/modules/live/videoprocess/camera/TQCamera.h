@@ -96,6 +96,17 @@ public:
     using CameraListProvider = std::function<QStringList()>;
     static void setCameraListProvider(CameraListProvider provider);
 
+    // The camera status record: "type,step" of the last capture (step 1
+    // started, 2 confirmed a working picture, 0 the Qt camera failed).
+    static constexpr const char *kCameraStatusKey = "key_camera_status";
+    // The back-end to create: a forced one from the settings; else the
+    // stored one when it confirmed a picture; else the settings' default;
+    // else the next one after the unconfirmed one (FFmpeg, OpenCV, Qt,
+    // FFmpeg...). No or an unreadable record gives OpenCV, never no back-end.
+    static int getAvailableCameraType();
+    static void doSetCameraStatus(int cameraType, int cameraStep);
+    static bool isCameraType(int type) { return type >= kTypeFFmpeg && type <= kTypeQt; }
+
     // The back-end type whose capture last confirmed a working picture in
     // the stored status record; 0 until one is read.
     static int lastConfirmedCameraType() { return sLastConfirmedCameraType; }
