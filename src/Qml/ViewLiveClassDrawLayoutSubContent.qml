@@ -7,6 +7,8 @@ Item {
     id: subContent
 
     property alias showInput: typingPanel.visible
+    // The panel itself, for the top menu's "打字".
+    readonly property alias typingPanel: typingPanel
     property url textSmallIcon
     property url textMiddleIcon
     property url textBigIcon

@@ -67,6 +67,7 @@ Item {
             width: teachingAssistant.x
             visible: !root.isShareScreenMode
             hoverPanelManager: hoverPanelManager
+            typingPanel: drawLayoutSubContent.typingPanel
             isLowPriceCourse: root.isLowPriceCourse
             onHeightChanged: {
                 // The window's size handling is not in every build.
@@ -76,11 +77,59 @@ Item {
             }
         }
 
+        // While the screen is shared the window is only the student list,
+        // kept on top; this bar says so and stops the share from there.
+        Rectangle {
+            id: shareBar
+            objectName: "shareScreenBar"
+            visible: root.isShareScreenMode
+            width: userListLayout.width
+            height: visible ? 3 * root.normalTextHeight : 0
+            color: "#3E629B"
+
+            Text {
+                anchors.left: parent.left
+                anchors.leftMargin: root.normalTextHeight
+                anchors.verticalCenter: parent.verticalCenter
+                color: "white"
+                font.pointSize: 10
+                text: "屏幕共享"
+            }
+
+            Rectangle {
+                objectName: "stopShareButton"
+                anchors.right: parent.right
+                anchors.rightMargin: root.normalTextHeight / 2
+                anchors.verticalCenter: parent.verticalCenter
+                width: stopShareText.implicitWidth + 2 * root.normalTextHeight
+                height: 2 * root.normalTextHeight
+                radius: height / 2
+                color: "white"
+
+                Text {
+                    id: stopShareText
+                    anchors.centerIn: parent
+                    color: "red"
+                    font.pointSize: 10
+                    text: "退出共享"
+                }
+
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: {
+                        if (typeof shareScreenManager !== "undefined" && shareScreenManager)
+                            shareScreenManager.requestStopShare()
+                    }
+                }
+            }
+        }
+
         UserListLayout {
             id: userListLayout
             objectName: "userListLayout"
             x: 0
-            y: root.isShareScreenMode ? 0 : topMenuItem.y + topMenuItem.height
+            y: root.isShareScreenMode ? shareBar.height : topMenuItem.y + topMenuItem.height
             height: parent.height - y
             boardArea: drawArea
             topMenuBottom: topMenuItem.y + topMenuItem.height
@@ -137,6 +186,7 @@ Item {
             }
 
             ViewLiveClassDrawLayoutSubContent {
+                id: drawLayoutSubContent
                 objectName: "drawLayoutSubContent"
                 anchors.fill: drawLayout
                 textSmallIcon: "qrc:/res/type_text/text_small.png"
@@ -201,6 +251,31 @@ Item {
                 objectName: "awardPanel"
                 textHeight: root.normalTextHeight
                 z: 300
+            }
+        }
+
+        // Lasting while the message channel is down: the teacher's strokes
+        // reach no student until it is back (they are sent then).
+        Rectangle {
+            id: channelNotice
+            objectName: "dataChannelNotice"
+            readonly property var notice: typeof dataChannelNotice !== "undefined" ? dataChannelNotice : null
+            visible: notice !== null && notice.channelDown
+            x: root.isShareScreenMode ? 0 : drawArea.x
+            y: root.isShareScreenMode ? shareBar.height : drawArea.y
+            width: root.isShareScreenMode ? parent.width : drawArea.width
+            height: channelNoticeText.implicitHeight + root.normalTextHeight
+            color: "#E6F5222D"
+
+            Text {
+                id: channelNoticeText
+                anchors.centerIn: parent
+                width: parent.width - 2 * root.normalTextHeight
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                color: "white"
+                font.pointSize: 11
+                text: "网络已断开，正在重新连接……学生暂时收不到板书，恢复后会补发"
             }
         }
 

@@ -24,8 +24,10 @@
 #include "actions/status/TQStatusUserResponse.h"
 #include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
+#include "modules/live/bean/TQInClassMessage.h"
 #include "modules/live/communications/TQRealTimeEngineFactory.h"
 #include "modules/login/LoginManager.h"
+#include "utils/TimeUtils.h"
 
 #include <QJsonObject>
 #include <QtTest>
@@ -36,6 +38,7 @@
 #include "RecordingWindow.h"
 #include "SimStudent.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -142,8 +145,14 @@ void TestRelayClass::classAcrossProcesses()
                 m_received << "choice" + from;
             else if (dynamic_cast<TQStatusUserResponse *>(action))
                 m_received << "device report" + from;
-            else if (dynamic_cast<TQPublicMessageAction *>(action))
-                m_received << "chat" + from;
+            else if (auto *chat = dynamic_cast<TQPublicMessageAction *>(action)) {
+                // With its send time, as real students' clients write it.
+                const bool timed = !chat->mMessages.empty()
+                    && std::all_of(chat->mMessages.begin(), chat->mMessages.end(), [](const TQInClassMessage *m) {
+                           return m->mFromSeqNum > 0 && m->shownTimeMillis() == referenceSecsToMillis(m->mFromSeqNum);
+                       });
+                m_received << (timed ? "chat" : "untimed chat") + from;
+            }
             else
                 m_received << "other" + from;
         }
@@ -199,6 +208,10 @@ void TestRelayClass::classAcrossProcesses()
             const auto log = viewer.frameLog();
             return std::find(log.begin(), log.end(), "160x120 y32") != log.end();
         }));
+        // And their cameras and microphones count as on, as with the real
+        // SDK, without anyone injecting a state.
+        QVERIFY(viewer.waitFor("video 42 2 6"));
+        QVERIFY(viewer.waitFor("audio 43 2 6"));
     }
 
     // 4. The relay goes away: a network failure the teacher hears of ...

@@ -3,15 +3,17 @@
 // organisation choice, course list, menu, settings, the upgrade box, the
 // upgrade page and the about page. Then the first course of the day opens
 // as a live class, with the relay and the simulated students running as
-// child processes (as scripts/run starts them): their tiles, a student's
-// strokes on the board once given the pen, and their chat in the assistant.
+// child processes (as scripts/run starts them), and the class walk's steps
+// (classWalkSteps(), one file per area) drive it from its own controls.
 //
 //   VeltroScreens <output folder>
 //
 // Meant for a virtual X screen (scripts/screens) with a throwaway data folder.
 #include "ChildProgram.h"
+#include "ClassWalk.h"
 #include "MainWindowProbe.h"
 #include "ModalAnswerer.h"
+#include "ScreensWalk.h"
 #include "ServiceFixtures.h"
 #include "StandInService.h"
 #include "TestPictures.h"
@@ -19,13 +21,9 @@
 #include "QmlTypes.h"
 
 #include "common/remoteconfig/UpgradeInfo.h"
-#include "modules/live/TeachingAssistant/TQTeachingAssistant.h"
-#include "modules/live/broadcast/TQBroadCastMethodService.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/broadcast/tempView.h"
-#include "modules/live/draws/TQDrawManager.h"
-#include "modules/live/userlist/TQUserListManager.h"
 #include "modules/main/mainWindow.h"
 #include "utils/GlobalConfig.h"
 #include "utils/TextMetrics.h"
@@ -46,36 +44,9 @@
 #include <functional>
 
 using namespace MainWindowProbe;
+using namespace ScreensWalk;
 
 namespace {
-
-// The fixture's first course of the day and the students its detail lists.
-constexpr int kClassStudents = 3;
-constexpr int kFirstStudent = 20001;
-constexpr int kSchedule = 30001;
-
-QString g_out;
-int g_failures = 0;
-
-bool waitFor(const std::function<bool()> &done, const char *what, int timeoutMs = 15000)
-{
-    if (QTest::qWaitFor(done, timeoutMs))
-        return true;
-    std::fprintf(stderr, "timed out waiting for %s\n", what);
-    ++g_failures;
-    return false;
-}
-
-void save(const QImage &picture, const QString &name)
-{
-    const QString path = g_out + QLatin1Char('/') + name + QStringLiteral(".png");
-    if (picture.isNull() || !picture.save(path)) {
-        std::fprintf(stderr, "could not save %s\n", qPrintable(path));
-        ++g_failures;
-        return;
-    }
-    std::printf("saved %s\n", qPrintable(path));
-}
 
 void savePage(mainWindow *window, const QString &name)
 {
@@ -108,18 +79,6 @@ QQuickItem *firstEnterButton(QQuickItem *under, QQuickItem *best = nullptr)
     return best;
 }
 
-// A left click in the middle of an item of the class page.
-void clickIn(QQuickView *view, QQuickItem *target)
-{
-    if (!target || !target->isVisible()) {
-        std::fprintf(stderr, "nothing to click on the class page\n");
-        ++g_failures;
-        return;
-    }
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-}
-
 // The relay, and the SDK's own configuration file naming it in the data
 // folder, before anything here uses the SDK.
 bool startRelay(ChildProgram &relay)
@@ -138,44 +97,71 @@ bool startRelay(ChildProgram &relay)
 }
 
 // Opens the first course of the day from the course list as a teacher does
-// and saves the class once the students came in, one of them drew with the
-// pen and they chatted.
-void saveLiveClass(mainWindow *window, ChildProgram &students)
+// and runs the class walk's steps on it once it teaches.
+void walkLiveClass(mainWindow *window, ChildProgram &relay, ChildProgram &students)
 {
     // Boxes of the class start (notices, the speaking mode) are dismissed.
     ModalAnswerer boxes(ModalAnswerer::PressSecond, 300);
     if (!click(window, firstEnterButton(window->quickView()->rootObject()))) {
-        ++g_failures;
+        fail(QStringLiteral("no course to enter"));
         return;
     }
+    ClassWalk walk;
+    walk.live = window->liveWindow();
+    walk.relay = &relay;
+    walk.relayAddress = relay.firstLine(QStringLiteral("listening on")).section(QLatin1Char(' '), -1);
+    walk.students = &students;
+    walk.boxes = &boxes;
+    if (!walk.live || walk.live->courseScheduleID() != ClassWalk::kSchedule) {
+        fail(QStringLiteral("the first card did not open class %1").arg(ClassWalk::kSchedule));
+        return;
+    }
+    walk.live->resize(1600, 900);
+    if (waitFor([&] { return walk.live && walk.live->context() && walk.live->context()->teachingStarted; },
+                "teaching", 30000)) {
+        for (const ClassWalkStep &step : classWalkSteps()) {
+            if (!walk.live) {
+                fail(QStringLiteral("the class closed before %1").arg(QString::fromUtf8(step.name)));
+                break;
+            }
+            std::printf("class walk: %s\n", step.name);
+            std::fflush(stdout);
+            step.run(walk);
+        }
+    }
+    // "确定退出教室?" is answered "退出".
+    boxes.setAnswer(ModalAnswerer::PressFirst);
+    if (walk.live)
+        walk.live->close();
+    waitFor([&] { return walk.live.isNull(); }, "the class to close");
+}
+
+// Enters the same course again: the class asks whether to keep its board,
+// is answered "保留板书", and comes back with the board as it was left.
+void reenterLiveClass(mainWindow *window)
+{
+    ModalAnswerer boxes(ModalAnswerer::PressFirst, 300);
+    QStringList asked;
+    QObject::connect(&boxes, &ModalAnswerer::boxSeen,
+                     [&asked](const QString &, const QString &text, const QStringList &) { asked << text; });
+    if (!waitFor([&] { return window->isVisible() && firstEnterButton(window->quickView()->rootObject()); },
+                 "the course list after the class"))
+        return;
+    click(window, firstEnterButton(window->quickView()->rootObject()));
     QPointer<TQLiveBroadCastActivity> live = window->liveWindow();
-    if (!live || live->courseScheduleID() != kSchedule) {
-        std::fprintf(stderr, "the first card did not open class %d\n", kSchedule);
-        ++g_failures;
+    if (!live) {
+        fail(QStringLiteral("the course did not open again"));
         return;
     }
     live->resize(1600, 900);
-    int chats = 0;
-    QObject::connect(live->getTeachingAssistant(), &TQTeachingAssistant::addPublicMessage_signal,
-                     [&chats] { ++chats; });
-    if (waitFor([&] { return live->context() && live->context()->teachingStarted; }, "teaching", 30000)) {
-        waitFor([&] { return live->userListManager()->getRemoteUserCount() == kClassStudents; }, "the students' tiles");
-        // The class has no control of its own for the pen yet (the student
-        // card is not shown): the window's service object decides it.
-        TQBroadCastMethodService service(live, live->context());
-        service.assignWritingRight(kFirstStudent);
-        waitFor([&] { return students.count(QStringLiteral("student %1 drew").arg(kFirstStudent)) == 1; },
-                "the student's strokes");
-        waitFor([&] { return chats >= kClassStudents; }, "the students' chat");
-        clickIn(live->quickView(), item(live->quickView()->rootObject(), QStringLiteral("tab_1")));
-        waitFor([&] { return live->drawManager() && live->drawManager()->queuedActionCount() == 0; },
-                "the board to draw the strokes");
+    waitFor([&] { return asked.contains(QStringLiteral("保存这节课之前的板书？")); }, "the keep-board question");
+    if (waitFor([&] { return live && live->context() && live->context()->teachingStarted; }, "teaching again", 30000)) {
         QTest::qWait(1500);
-        save(grabQuickView(live->quickView()), QStringLiteral("live_class"));
+        save(grabQuickView(live->quickView()), QStringLiteral("class_reentered"));
     }
     if (live)
         live->close();
-    waitFor([&] { return live.isNull(); }, "the class to close");
+    waitFor([&] { return live.isNull(); }, "the class to close again");
 }
 
 } // namespace
@@ -187,8 +173,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: VeltroScreens <output folder>\n");
         return 2;
     }
-    g_out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    QDir().mkpath(g_out);
+    setOutputFolder(QString::fromLocal8Bit(argv[1]));
     installFontSubstitutions();
     registerQmlTypes();
 
@@ -210,8 +195,8 @@ int main(int argc, char *argv[])
     // The students wait in the class for the teacher, as in scripts/run.
     ChildProgram students(QStringLiteral(VELTRO_SIMCLASS_BINARY));
     students.start({ QStringLiteral("--relay"), relay.firstLine(QStringLiteral("listening on")).section(' ', -1),
-                     QStringLiteral("--schedule"), QString::number(kSchedule), QStringLiteral("--students"),
-                     QString::number(kClassStudents), QStringLiteral("--first-uid"), QString::number(kFirstStudent) });
+                     QStringLiteral("--schedule"), QString::number(ClassWalk::kSchedule), QStringLiteral("--students"),
+                     QString::number(ClassWalk::kStudents), QStringLiteral("--first-uid"), QString::number(ClassWalk::kFirstStudent) });
     if (!students.waitForLine(QStringLiteral("class ready"), 1, 15000)) {
         std::fprintf(stderr, "the simulated class did not start\n%s\n", qPrintable(students.dump()));
         return 1;
@@ -271,9 +256,10 @@ int main(int argc, char *argv[])
     savePage(window, QStringLiteral("about"));
     item(window, QStringLiteral("aboutItem"))->setVisible(false);
 
-    saveLiveClass(window, students);
+    walkLiveClass(window, relay, students);
+    reenterLiveClass(window);
 
     window->close();
     waitFor([&] { return window.isNull(); }, "the window to close");
-    return g_failures == 0 ? 0 : 1;
+    return failures() == 0 ? 0 : 1;
 }

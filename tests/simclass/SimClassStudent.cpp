@@ -2,6 +2,8 @@
 
 #include "agora/IAgoraRtcEngine.h"
 
+#include <QDateTime>
+
 #include <vector>
 
 // The media listener only writes down that the join went through.
@@ -22,6 +24,13 @@ const char kChatBodyMark[] = "&#12&+-X?";
 const int kStrokes = 3;
 const int kPatternWidth = 160;
 const int kPatternHeight = 120;
+
+// A chat message's send time as students' clients write it: seconds since
+// local midnight at the start of 2019-05-01.
+qint64 chatSendTime()
+{
+    return QDateTime(QDate(2019, 5, 1), QTime(0, 0)).secsTo(QDateTime::currentDateTime());
+}
 } // namespace
 
 SimClassStudent::SimClassStudent(qint64 uid, qint64 courseScheduleId, const SimClassRoll &roll,
@@ -92,7 +101,8 @@ void SimClassStudent::greet()
     if (mBehaviour.chat)
         QTimer::singleShot(1500, this, [this] {
             const QString text = QStringLiteral("老师好，我是%1").arg(mUid);
-            mStudent.sendEnvelope(QStringLiteral("0,%1,1,").arg(mUid) + QLatin1String(kChatBodyMark) + text,
+            mStudent.sendEnvelope(QStringLiteral("0,%1,%2,").arg(mUid).arg(chatSendTime())
+                                      + QLatin1String(kChatBodyMark) + text,
                                   kPublicMessageEnvelope);
             say(QStringLiteral("chat ") + text);
         });

@@ -163,9 +163,11 @@ Rectangle {
                 text: "教学图形"
                 icon: "qrc:/res/live_menu/menu_tuxing.png"
                 onClicked: {
-                    topMenu.menuObject.teachingShapeClicked()
+                    // The panel first: its menu is made on first use and
+                    // must exist to hear the catalogue the native side sends.
                     if (topMenu.hoverPanelManager)
                         topMenu.hoverPanelManager.setLastEnteredTag("all_shape", getPosInRect())
+                    topMenu.menuObject.teachingShapeClicked()
                 }
             }
             TopMenuItemBig {

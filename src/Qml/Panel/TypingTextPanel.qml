@@ -30,8 +30,10 @@ Item {
                       int xPos, int yPos, bool isEnd)
 
     function emitText(isEnd) {
-        panel.typingText(field.font.family, field.font.pointSize, field.text, field.contentWidth,
-                         field.contentHeight, field.color, field.leftPadding, field.topPadding,
+        // Whole pixels, rounded up: a width cut short wraps the picture of
+        // the text where the field did not.
+        panel.typingText(field.font.family, field.font.pointSize, field.text, Math.ceil(field.contentWidth),
+                         Math.ceil(field.contentHeight), field.color, field.leftPadding, field.topPadding,
                          field.rightPadding, field.bottomPadding, panel.lineHeight, field.x, field.y, isEnd)
     }
     // Finishes the text in the field, if any, and empties the field without

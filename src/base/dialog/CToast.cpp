@@ -11,6 +11,14 @@
 namespace {
 // Longer texts wrap at the width of their first this many characters.
 const int kLineChars = 20;
+
+// Every toast alive, so that toasts shown together stack instead of
+// covering each other.
+QList<CToast *> &liveToasts()
+{
+    static QList<CToast *> toasts;
+    return toasts;
+}
 } // namespace
 
 CToast::CToast(QWidget *parent, const QString &text, int duration, int position)
@@ -36,13 +44,18 @@ CToast::CToast(QWidget *parent, const QString &text, int duration, int position)
     m_pLabel->move(lineHeight, lineHeight);
     resize(m_pLabel->width() + 2 * lineHeight, m_pLabel->height() + 2 * lineHeight);
     place();
+    liveToasts().append(this);
 
     m_pTimer = new QTimer(this);
     connect(m_pTimer, &QTimer::timeout, this, &CToast::timeout_slot);
     m_pTimer->start(kTickInterval);
 }
 
-CToast::~CToast() = default; // the label and the timer are children
+CToast::~CToast()
+{
+    // The label and the timer are children.
+    liveToasts().removeOne(this);
+}
 
 QWidget *CToast::windowInUse()
 {
@@ -75,6 +88,8 @@ QRect CToast::referenceArea(QWidget *reference)
 void CToast::place()
 {
     QWidget *reference = parentWidget();
+    const int margin = QFontMetrics(m_pLabel->font()).height();
+    QPoint target;
     if (mPosition < 1 || mPosition > 4) {
         // Centred where the teacher looks: over the parent, else over the
         // window in use. Left to the window system, a toast may land in a
@@ -82,24 +97,46 @@ void CToast::place()
         if (!reference)
             reference = windowInUse();
         const QRect area = referenceArea(reference);
-        if (area.isValid())
-            move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-        return;
+        if (!area.isValid())
+            return;
+        target = QPoint(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    } else {
+        const QRect area = referenceArea(reference);
+        if (!area.isValid())
+            return;
+        const int left = area.x() + margin;
+        const int right = area.x() + area.width() - width() - margin;
+        const int top = area.y() + margin;
+        const int bottom = area.y() + area.height() - height() - margin;
+        switch (mPosition) {
+        case 1: target = QPoint(left, top); break;
+        case 2: target = QPoint(right, top); break;
+        case 3: target = QPoint(right, bottom); break;
+        default: target = QPoint(left, bottom); break;
+        }
     }
-    const QRect area = referenceArea(reference);
-    if (!area.isValid())
-        return;
-    const int margin = QFontMetrics(m_pLabel->font()).height();
-    const int left = area.x() + margin;
-    const int right = area.x() + area.width() - width() - margin;
-    const int top = area.y() + margin;
-    const int bottom = area.y() + area.height() - height() - margin;
-    switch (mPosition) {
-    case 1: move(left, top); break;
-    case 2: move(right, top); break;
-    case 3: move(right, bottom); break;
-    default: move(left, bottom); break;
+    move(stacked(QRect(target, size()), margin / 2).topLeft());
+}
+
+QRect CToast::stacked(QRect place, int gap) const
+{
+    // Toasts of the bottom corners pile upwards, the others downwards, each
+    // past every shown toast it would cover. Every step moves one way only,
+    // so the walk ends.
+    const bool upwards = mPosition == 3 || mPosition == 4;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const CToast *other : qAsConst(liveToasts())) {
+            if (other == this || !other->isVisible() || !other->geometry().intersects(place))
+                continue;
+            if (upwards)
+                place.moveBottom(other->geometry().top() - gap);
+            else
+                place.moveTop(other->geometry().bottom() + gap);
+            moved = true;
+        }
     }
+    return place;
 }
 
 void CToast::timeout_slot()

@@ -19,7 +19,9 @@ public:
     // position: 1 top-left, 2 top-right, 3 bottom-right, 4 bottom-left of the
     // parent (or of the screen's work area without a parent); any other value
     // centres the toast over the parent, else over the window in use (the
-    // active one, else a visible main window), else over the work area.
+    // active one, else a visible main window), else over the work area. A
+    // toast that would cover one already shown goes next to it: above it in
+    // the bottom corners, below it elsewhere.
     CToast(QWidget *parent, const QString &text, int duration = kDefaultDuration, int position = 0);
     ~CToast() override;
 
@@ -31,6 +33,8 @@ protected:
 
 private:
     void place();
+    // `place` moved past the toasts already shown that it would cover.
+    QRect stacked(QRect place, int gap) const;
     // The rectangle, in screen coordinates, a toast is placed against.
     static QRect referenceArea(QWidget *reference);
     // The active window, else a visible main window; null when there is none.

@@ -3,11 +3,15 @@
 #include <QPixmap>
 #include <QWidget>
 
-// The screenshot tool: shows the desktop as it was when opened and hands out
-// the cut picture. The widget deletes itself when closed.
+class QPainter;
+
+// The screenshot tool: covers the desktop with a frozen picture of itself,
+// taken when opened, and hands out the cut picture. The widget deletes
+// itself when closed.
 //
-// This build has no selection and annotation tools yet: the cut is the
-// whole grabbed desktop.
+// This build has no selection and annotation tools yet: a left click or
+// Enter takes the whole picture for the drawing area; Escape or a right
+// click leaves without one.
 class CScreenShot : public QWidget
 {
     Q_OBJECT
@@ -17,7 +21,8 @@ public:
     // Says screenshot_colsed_signal.
     ~CScreenShot() override;
 
-    // Grabs the desktop and shows it.
+    // Grabs the desktop and shows it over the whole screen, taking the
+    // keyboard.
     void open();
 
 signals:
@@ -32,8 +37,15 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void paintHint(QPainter &painter);
+
     QPixmap mDesktop;
     QPixmap mResult;
+    // A left press on the widget that its release turns into a click.
+    bool mLeftPressed = false;
 };

@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 QList<CToast *> toasts()
@@ -34,6 +36,8 @@ private slots:
     void size();
     void placement_data();
     void placement();
+    void togetherTheyStack_data();
+    void togetherTheyStack();
     void grabForReview();
 };
 
@@ -188,6 +192,58 @@ void TestToast::placement()
     QVERIFY(centreArea.contains(QRect(centred, toast.size())));
     if (reference == QLatin1String("child"))
         QVERIFY(child->mapToGlobal(QPoint(0, 0)) != window.pos()); // the child, not its window
+}
+
+void TestToast::togetherTheyStack_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<bool>("upwards");
+    QTest::newRow("centred") << 0 << false;
+    QTest::newRow("top-left") << 1 << false;
+    QTest::newRow("bottom-right") << 3 << true;
+    QTest::newRow("bottom-left") << 4 << true;
+}
+
+void TestToast::togetherTheyStack()
+{
+    QFETCH(int, position);
+    QFETCH(bool, upwards);
+
+    QWidget window;
+    window.setGeometry(200, 150, 900, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // Three raised hands at once, as the teaching assistant shows them.
+    const QStringList hands{QStringLiteral("小明举手了"), QStringLiteral("小红举手了，请老师看一下"),
+                            QStringLiteral("Leo举手了")};
+    // Where a toast goes alone (never shown, so it covers nothing).
+    const QPoint alone = CToast(&window, hands.first(), 3000, position).pos();
+    for (const QString &text : hands)
+        CDialogManager::toast(&window, text, 3000, position);
+    QList<CToast *> shown = toasts();
+    QCOMPARE(shown.size(), 3);
+    std::sort(shown.begin(), shown.end(), [](CToast *a, CToast *b) { return a->y() < b->y(); });
+    if (upwards)
+        std::reverse(shown.begin(), shown.end());
+    // The first where a toast alone goes, each later one past the one before.
+    QCOMPARE(shown.first()->pos(), alone);
+    for (int i = 1; i < shown.size(); ++i) {
+        const QRect before = shown.at(i - 1)->geometry();
+        const QRect mine = shown.at(i)->geometry();
+        QVERIFY(!mine.intersects(before));
+        QVERIFY(upwards ? mine.bottom() < before.top() : mine.top() > before.bottom());
+    }
+
+    // Once the first has gone, a new toast takes its place.
+    const QPoint first = shown.first()->pos();
+    QPointer<CToast> gone = shown.first();
+    gone->close();
+    QTRY_VERIFY(gone.isNull());
+    CDialogManager::toast(&window, QStringLiteral("小刚举手了"), 3000, position);
+    QList<CToast *> now = toasts();
+    QCOMPARE(now.size(), 3);
+    QVERIFY(std::any_of(now.begin(), now.end(), [&](CToast *t) { return t->pos() == first; }));
 }
 
 void TestToast::grabForReview()

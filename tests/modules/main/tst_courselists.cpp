@@ -212,10 +212,17 @@ void TestCourseLists::fixtureListsAsTheServiceSendsThem()
     CourseListModel *model = page.weekCourses();
     QCOMPARE(model->rowCount(), 7);
     const QModelIndex first = model->index(0);
-    QCOMPARE(model->data(first, CourseListModel::CourseIdRole).toInt(), 2001);
+    QCOMPARE(model->data(first, CourseListModel::CourseIdRole).toInt(), 3001);
     QCOMPARE(model->data(first, CourseListModel::CourseScheduleIdRole).toInt(), 30001);
     QCOMPARE(model->data(first, CourseListModel::StartTypeRole).toInt(), 0);
-    QCOMPARE(model->data(first, CourseListModel::TitleRole).toString(), QStringLiteral("数学 第1讲"));
+    QCOMPARE(model->data(first, CourseListModel::TitleRole).toString(), QStringLiteral("二次函数的图像与性质"));
+    // The card and the course detail the class asks for name the same course
+    // (re-entering a class asks about its board only then).
+    const QJsonObject detail = ServiceFixtures::reply("biz_mv/edu/v3/courses/getCourseScheduleDetailForLecturer.json")
+                                   .value("returnResult").toObject();
+    QCOMPARE(detail.value("course_schedule_id").toString(), QStringLiteral("30001"));
+    QCOMPARE(detail.value("course_id").toString().toInt(), model->data(first, CourseListModel::CourseIdRole).toInt());
+    QCOMPARE(detail.value("course_content").toString(), model->data(first, CourseListModel::TitleRole).toString());
     QCOMPARE(model->data(first, CourseListModel::ButtonStateRole).toString(), QStringLiteral("enter"));
     QCOMPARE(model->data(model->index(2), CourseListModel::NumberTextRole).toString(),
              QStringLiteral("课程编号:2003;口令:8848"));

@@ -15,13 +15,21 @@ std::string TQInClassMessage::toString() const
         .toStdString();
 }
 
+qint64 TQInClassMessage::shownTimeMillis() const
+{
+    const qint64 sent = mFromSeqNum > 0 ? referenceSecsToMillis(mFromSeqNum) : 0;
+    if (mReceivingTimeStamp == 0)
+        return sent; // 0: now
+    // A sender whose number is no time of this class (a counter, a clock far
+    // off) has not said when he sent it: the arrival tells it better.
+    if (sent > 0 && qAbs(sent - mReceivingTimeStamp) <= kSendTimeToleranceMs)
+        return sent;
+    return mReceivingTimeStamp;
+}
+
 QJsonObject TQInClassMessage::toJson() const
 {
-    qint64 timeMs = 0; // now
-    if (mFromSeqNum != 0)
-        timeMs = referenceSecsToMillis(mFromSeqNum);
-    else if (mReceivingTimeStamp != 0)
-        timeMs = mReceivingTimeStamp;
+    const qint64 timeMs = shownTimeMillis();
     QJsonObject json;
     json.insert(QStringLiteral("userID"), QString::number(mFromUserID));
     json.insert(QStringLiteral("fromSeqNum"), QString::number(mFromSeqNum));

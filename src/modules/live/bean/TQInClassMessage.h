@@ -13,10 +13,16 @@ public:
 
     // A debug text of every field (UTF-8).
     std::string toString() const;
+    // A send time further than this from the arrival is no send time.
+    static constexpr qint64 kSendTimeToleranceMs = 24 * 3600 * 1000LL;
+
     // The message as the teaching assistant's views show it; every value a
-    // text. "messageTime" ("hh:mm:ss") is the send time when the message has
-    // a sequence number, else its receiving time, else now.
+    // text. "messageTime" ("hh:mm:ss") is shownTimeMillis().
     QJsonObject toJson() const;
+    // The send time (the sequence number: seconds since the reference date)
+    // when the message carries one within a day of its arrival, else the
+    // receiving time; 0 (now) when it has neither.
+    qint64 shownTimeMillis() const;
 
     // UTF-8.
     std::string mMessageBody;

@@ -11,6 +11,7 @@
 #include "modules/live/bean/TQMomentUploadBean.h"
 #include "modules/live/broadcast/TQBroadcastViewModel.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/broadcast/tempView.h"
 #include "modules/live/communications/TQRealTimeManager.h"
 #include "modules/live/draws/TQDrawLayout.h"
 #include "modules/live/draws/TQDrawManager.h"
@@ -33,6 +34,8 @@
 #include <QPixmap>
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
+#include <QQmlContext>
+#include <QWindow>
 
 #include <cstdlib>
 
@@ -56,6 +59,22 @@ constexpr int kSelectedAreaShadeTag = 1;
 
 constexpr int kRefusalCountDownSecs = 5;
 constexpr int kWidgetSizeMax = 16777215;
+
+// Sets the window's flags on its native window as it stands. Changing a shown
+// widget's own flags destroys and recreates its native window, and the Qt
+// Quick view embedded in it does not come back: the class would be a blank
+// strip. The widget is told the new flags without recreating anything.
+void changeShownWindowFlags(QWidget *window, Qt::WindowFlags flags)
+{
+    QWindow *handle = window->windowHandle();
+    if (!handle) {
+        // Nothing made yet: the flags apply when the window is.
+        window->setWindowFlags(flags);
+        return;
+    }
+    handle->setFlags(flags);
+    window->overrideWindowFlags(flags);
+}
 
 TQLiveBroadCastActivity::CameraListProvider &cameraListProvider()
 {
@@ -142,6 +161,9 @@ void TQLiveBroadCastActivity::startShareScreen()
         connect(m_pShareScreenManager, SIGNAL(lbca_showDialog(int)), this, SLOT(lbca_showDialog(int)));
         if (m_pDrawLayout)
             m_pDrawLayout->setShareScreenManager(m_pShareScreenManager);
+        // The compact window's stop control on the class page.
+        if (m_pView)
+            m_pView->rootContext()->setContextProperty(QStringLiteral("shareScreenManager"), m_pShareScreenManager);
     }
     m_pShareScreenManager->showSelectRect();
     emit switchScreenShareUI(true);
@@ -149,10 +171,14 @@ void TQLiveBroadCastActivity::startShareScreen()
     mSizeBeforeShare = size();
     mMinimumSizeBeforeShare = minimumSize();
     mFlagsBeforeShare = windowFlags();
+    // The student list with the share bar above it.
     if (m_pUserListLayout)
-        setFixedSize(int(m_pUserListLayout->width()), int(m_pUserListLayout->height()));
-    setWindowFlags(mFlagsBeforeShare | Qt::WindowStaysOnTopHint);
+        setFixedSize(int(m_pUserListLayout->width()), int(m_pUserListLayout->y() + m_pUserListLayout->height()));
+    changeShownWindowFlags(this, mFlagsBeforeShare | Qt::WindowStaysOnTopHint);
     show();
+    // Above the region frame, which is on top too: its stop control must
+    // stay in sight.
+    raise();
 
     current->mShareDialogOpen = true;
     CLog::printf("TQLiveBroadCastActivity::startShareScreen");
@@ -214,7 +240,7 @@ void TQLiveBroadCastActivity::lbca_closeShareDialog()
     setMinimumSize(mMinimumSizeBeforeShare);
     setMaximumSize(kWidgetSizeMax, kWidgetSizeMax);
     resize(mSizeBeforeShare);
-    setWindowFlags(mFlagsBeforeShare);
+    changeShownWindowFlags(this, mFlagsBeforeShare);
     show();
     mLastResizeTime = currentTimeMillis();
     mForceResizeDone = true;

@@ -362,13 +362,15 @@ void TQLiveBroadCastActivity::connectToRealTimeNetworks()
 void TQLiveBroadCastActivity::loadMediaEngine()
 {
     TQRealTimeManager *manager = m_pContext ? m_pContext->m_pRealTimeManager : nullptr;
-    const CourseDetailBean *current = course();
     if (!manager)
         return;
-    if (current && current->data_channel == 1)
-        manager->setAgoraAudioFrameObserver(m_pAgoraAudioObserver);
-    else
+    // The observer of the engine the manager chose, whatever a later course
+    // record says.
+    if (manager->getRtcType() == 3)
         manager->setTesselAudioFrameObserver(m_pTesselAudioObserver);
+    else
+        manager->setAgoraAudioFrameObserver(m_pAgoraAudioObserver);
+    mLastMediaLoadTime = currentTimeMillis();
     manager->loadRTC();
 }
 
@@ -377,6 +379,13 @@ void TQLiveBroadCastActivity::handleDataConnectFailure()
     CLog::log(QStringLiteral("rtm disconnected or login failed"),
               QStringLiteral("TQLiveBroadCastActivity::handleDataConnectFailure"));
     mNeedLoadDataChannel = true;
+    startPostDelayTimer(kPostDelayReloadMs);
+}
+
+void TQLiveBroadCastActivity::handleMediaConnectFailure()
+{
+    CLog::log(QStringLiteral("rtc join refused"), QStringLiteral("TQLiveBroadCastActivity::handleMediaConnectFailure"));
+    mNeedLoadRTC = true;
     startPostDelayTimer(kPostDelayReloadMs);
 }
 
@@ -406,7 +415,9 @@ void TQLiveBroadCastActivity::timedPostDelayCheck()
     if (mReconnectRtmpTimeLeft >= 0)
         --mReconnectRtmpTimeLeft;
 
-    if (mPostDelayTicks % kForceStartTicks == 0 && mCheckForceStartTeaching && !mNeedLoadRTC && !mNeedLoadDataChannel
+    // A media join that keeps being refused is retried meanwhile; it does not
+    // hold the forced start back.
+    if (mPostDelayTicks % kForceStartTicks == 0 && mCheckForceStartTeaching && !mNeedLoadDataChannel
         && mExitClassTimes < 0 && retryTimes < 1 && live) {
         mCheckForceStartTeaching = false;
         checkForceStartTeaching();
@@ -420,11 +431,11 @@ void TQLiveBroadCastActivity::timedPostDelayCheck()
     }
 
     TQRealTimeManager *manager = m_pContext ? m_pContext->m_pRealTimeManager : nullptr;
-    if (live && mNeedLoadRTC) {
+    const qint64 now = currentTimeMillis();
+    if (live && mNeedLoadRTC && now - mLastMediaLoadTime > kMediaReloadGapMs) {
         mNeedLoadRTC = false;
         loadMediaEngine();
     }
-    const qint64 now = currentTimeMillis();
     if (live && mNeedLoadDataChannel && now - mLastDataChannelLoadTime > kDataChannelReloadGapMs) {
         mLastDataChannelLoadTime = now;
         mNeedLoadDataChannel = false;
@@ -535,7 +546,15 @@ void TQLiveBroadCastActivity::clearAllAndOpenDefaultMaterial()
         return;
     const std::pair<qint64, int> opening = current->getDefaultMaterialAndPage();
     manager->queueSelectMaterialInstruction(opening.first, opening.second, teacherId(), true);
-    emit pageChange(int(opening.first), manager->pageIndex(), m_pDrawDataSource ? m_pDrawDataSource->getPageCount() : 0);
+    // The selection waits in the board's queue, so the board still reports
+    // the page before it: the page control gets the opened page and the
+    // material's own count.
+    int pageCount = 0;
+    for (const MaterialDetailBean *material : qAsConst(current->course_materials)) {
+        if (material->materialId == opening.first)
+            pageCount = int(material->mFileItems.size());
+    }
+    emit pageChange(int(opening.first), opening.second, pageCount);
     manager->reinitCurrentTool();
 }
 

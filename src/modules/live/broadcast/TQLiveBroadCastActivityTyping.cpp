@@ -118,9 +118,16 @@ void TQLiveBroadCastActivity::typeText(QString fontFamily, int fontSize, QString
         QPainter painter(&picture);
         painter.setFont(QFont(fontFamily, fontSize));
         painter.setPen(QColor(color));
+        // Laid out as the panel's field laid it out (its width is the
+        // field's content width): unhinted advances, as Qt Quick measures,
+        // and the field's wrapping. Hinted advances are wider and pushed the
+        // last word of a full line onto a line the picture has no room for.
+        QTextOption layout;
+        layout.setUseDesignMetrics(true);
+        layout.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         painter.drawText(QRectF(leftMargin, topMargin, width - rightMargin - leftMargin,
                                 height - bottomMargin - topMargin),
-                         text, QTextOption());
+                         text, layout);
     }
 
     const float k = panelToCanvas(manager);

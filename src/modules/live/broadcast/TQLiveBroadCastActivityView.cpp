@@ -3,6 +3,7 @@
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 
 #include "modules/live/broadcast/TQBroadcastViewModel.h"
+#include "modules/live/broadcast/TQDataChannelNotice.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/broadcast/tempView.h"
 #include "modules/live/draws/TQBroadCastDrawDataSourceInterface.h"
@@ -108,6 +109,9 @@ void TQLiveBroadCastActivity::initView()
     // No count-down runs while the page is built: the page sees null.
     context->setContextProperty(QStringLiteral("countDownLayout"), static_cast<QObject *>(nullptr));
     context->setContextProperty(QStringLiteral("recordVideoPlayer"), m_pRecordVideoPlayerLayout);
+    // A Qt child of the window: it goes with it.
+    context->setContextProperty(QStringLiteral("dataChannelNotice"),
+                                new TQDataChannelNotice(m_pContext ? m_pContext->m_pRealTimeManager : nullptr, this));
 
     // The page follows the view, and the view the window.
     m_pView->setResizeMode(QQuickView::SizeRootObjectToView);

@@ -35,8 +35,9 @@ public:
     void showSelectRect();
     bool isSelectRectVisible() const;
     // As if the teacher pressed the region frame's quit control: a running
-    // share stops, then the frame closes.
-    void requestStopShare();
+    // share stops, then the frame closes. The class page's own stop control
+    // calls it too.
+    Q_INVOKABLE void requestStopShare();
 
     void setCameraClosedBeforeShare(bool closed) { mCameraClosedBeforeShare = closed; }
     bool isCameraClosedBeforeShare() const { return mCameraClosedBeforeShare; }

@@ -140,7 +140,7 @@ void TestCourseService::initTestCase()
         {"new schedules, a later page of any size", [=] { return s->getNewCourseSchedules(2, 0, "", week1); },
          path("v3/courses/getCourseSchedulesForLecturer"),
          common({{"page", "2"}, {"sortOrder", "2"}, {"courseScheduleStatus", "3"}, {"periodEnd", week1}}), {},
-         "returnResult/course_schedules/0/course_id", "2001"},
+         "returnResult/course_schedules/0/course_id", "3001"},
         {"past schedules", [=] { return s->getPastCourseSchedules("", ""); },
          path("v3/courses/getCourseSchedulesForLecturer"),
          common({{"page", "1"}, {"pageSize", "5"}, {"sortOrder", "3"}, {"courseScheduleStatus", "20"}}), {},

@@ -165,6 +165,7 @@ private slots:
     void unconvertedMaterial();
     void newMaterialReply_data();
     void newMaterialReply();
+    void pageCountBeforeTheFirstTurn();
     void pageTurns_data();
     void pageTurns();
     void pageExtras_data();
@@ -350,6 +351,22 @@ void TestClassBoard::pageTurns_data()
     // A handout without pages turns nowhere, and nothing breaks.
     QTest::newRow("no pages, next") << 7006 << 0 << "turn" << 1 << QList<int>() << "提示|已经是讲义最后一页了";
     QTest::newRow("no pages, go to 0") << 7006 << 0 << "goto" << 0 << QList<int>() << "";
+}
+
+void TestClassBoard::pageCountBeforeTheFirstTurn()
+{
+    // The handout of three pages opens at the class start; its materials
+    // carry no page count of their own, so the page control has only what
+    // the window tells it.
+    BoardClass c;
+    QVERIFY(c.manager() && c.course());
+    QQuickItem *page = c.window->quickView()->rootObject();
+    QObject *pageText = page->findChild<QObject *>(QStringLiteral("pageText"));
+    QVERIFY(pageText);
+    QTRY_COMPARE(pageText->property("text").toString(), QStringLiteral("1/3"));
+    QTRY_VERIFY_WITH_TIMEOUT(c.manager()->materialId() == 7001 && c.manager()->queuedActionCount() == 0,
+                             kBoardFollowMs);
+    QCOMPARE(pageText->property("text").toString(), QStringLiteral("1/3"));
 }
 
 void TestClassBoard::pageTurns()

@@ -153,13 +153,24 @@ void TestClassPage::screenShareHidesTheTools()
     const qreal belowMenu = topMenu->y() + topMenu->height();
     QCOMPARE(userList->y(), belowMenu);
 
+    QQuickItem *shareBar = f.quickItem("shareScreenBar");
+    QVERIFY(!shareBar->isVisible());
+
+    // The student list moves to the top, under the share bar with its stop
+    // control, as wide as the list.
     f.emitSignal("switchScreenShareUI", Q_ARG(bool, true));
-    QCOMPARE(userList->y(), 0.0);
+    QVERIFY(shareBar->isVisible());
+    QCOMPARE(shareBar->y(), 0.0);
+    QCOMPARE(shareBar->width(), userList->width());
+    QVERIFY(shareBar->height() > 0);
+    QCOMPARE(userList->y(), shareBar->height());
+    QVERIFY(f.quickItem("stopShareButton")->isVisible());
     for (const char *name : {"topMenuItem", "teachingAssistant", "drawArea", "nailButton", "dragHandle"})
         QVERIFY2(!f.item(name)->property("visible").toBool(), name);
 
     f.emitSignal("switchScreenShareUI", Q_ARG(bool, false));
     QCOMPARE(userList->y(), belowMenu);
+    QVERIFY(!shareBar->isVisible());
     for (const char *name : {"topMenuItem", "teachingAssistant", "drawArea", "nailButton", "dragHandle"})
         QVERIFY2(f.item(name)->property("visible").toBool(), name);
 }

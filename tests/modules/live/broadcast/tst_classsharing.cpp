@@ -1,14 +1,19 @@
 // The class window's picture work beside the board, through the class harness
 // against the stand-in service and the stand-in real-time SDK: the share's
-// refusals, notice and compact stay-on-top window restored exactly, the
-// share's start and stop (also a stop while no camera player exists), the
-// camera full-screen switch with an injected camera list, the screenshot
-// pasted onto the board, and class moments: their grab, upload and report as
-// the stand-in service receives them, two overlapping uploads answered in
-// reverse order, and a failed grab that does not block the next moment.
+// refusals; the share opened from the bar's "屏幕共享", its compact
+// stay-on-top window (the same native window, still showing the student
+// list and its stop control, saved as a picture) and "退出共享" clicked there
+// restoring the class exactly; a stop while no camera player exists; the
+// camera full-screen switch with an injected camera list; the screenshot
+// tool opened from "截图" and left or taken with the mouse and the keys;
+// and class moments: their grab, upload and report as the stand-in service
+// receives them, two overlapping uploads answered in reverse order, and a
+// failed grab that does not block the next moment.
 #include "ClassHarness.h"
-#include "ToastTexts.h"
 #include "TestLogCapture.h"
+#include "TestPictures.h"
+#include "ToastTexts.h"
+#include "TopLevelWidgets.h"
 
 #include "common/remoteconfig/LiveConfig.h"
 #include "modules/live/bean/CourseDetailBean.h"
@@ -28,6 +33,9 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QQuickItem>
+#include <QQuickView>
+#include <QScreen>
+#include <QWindow>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -38,6 +46,14 @@ namespace {
 QQuickItem *pageItem(TQLiveBroadCastActivity *window, const char *name)
 {
     return window->quickView()->rootObject()->findChild<QQuickItem *>(QLatin1String(name));
+}
+
+// A left click in the middle of a shown item of the class page.
+void clickItem(QQuickView *view, QQuickItem *item)
+{
+    QVERIFY(item && item->isVisible());
+    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre);
 }
 
 // The moments the service received, as "user id|image url".
@@ -78,8 +94,7 @@ private slots:
     void shareStopWithoutCameraPlayer();
     void cameraFullScreen_data();
     void cameraFullScreen();
-    void screenshotIsPastedOntoTheBoard_data();
-    void screenshotIsPastedOntoTheBoard();
+    void screenshotGestures();
     void awardsWithinTheGrabDelayMakeOneMoment();
     void overlappingUploadsKeepTheirStudents();
     void failedGrabDoesNotBlockTheNextMoment();
@@ -162,25 +177,45 @@ void TestClassSharing::shareRoundTripRestoresTheWindow()
     camera->startPreview();
     course->mTeacherVideoOff = false;
 
+    QQuickView *view = window->quickView();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
     const QSize size = window->size();
     const QSize minimum(700, 500);
     window->setMinimumSize(minimum);
     const Qt::WindowFlags flags = window->windowFlags();
+    QWindow *const native = window->windowHandle();
     QQuickItem *userList = pageItem(window, "userListLayout");
     QVERIFY(userList);
     QSignalSpy ui(window, &TQLiveBroadCastActivity::switchScreenShareUI);
 
-    window->startShareScreen();
+    // "屏幕共享" on the bar; the notice is answered "开始分享".
+    clickItem(view, pageItem(window, "shareScreenItem"));
     TQShareScreenManager *share = window->shareScreenManager();
     QVERIFY(share);
+    QVERIFY(share->isSelectRectVisible());
     QCOMPARE(ui.count(), 1);
     QCOMPARE(ui.at(0).at(0).toBool(), true);
-    QCOMPARE(window->minimumSize(), QSize(int(userList->width()), int(userList->height())));
+    // The compact window: the student list with the share bar above it,
+    // kept on top by its own native window, which still holds the page.
+    QCOMPARE(window->minimumSize(), QSize(int(userList->width()), int(userList->y() + userList->height())));
     QCOMPARE(window->maximumSize(), window->minimumSize());
     QVERIFY(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(window->windowHandle(), native);
+    QVERIFY(native->flags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(view->parent(), native);
+    QQuickItem *stop = pageItem(window, "stopShareButton");
+    QVERIFY(stop && stop->isVisible());
+    QTRY_COMPARE(view->size(), window->size());
+    const QImage compact = grabQuickView(view);
+    QVERIFY(!saveTestPicture(compact, QStringLiteral("share_compact_window")).isEmpty());
+    // The share bar's blue and the stop control's white, not a blank strip.
+    const QQuickItem *bar = pageItem(window, "shareScreenBar");
+    QCOMPARE(compact.pixelColor(bar->mapToScene(QPointF(2, bar->height() / 2)).toPoint()), QColor("#3E629B"));
+    QCOMPARE(compact.pixelColor(stop->mapToScene(QPointF(stop->width() / 2, 2)).toPoint()), QColor(Qt::white));
 
-    // The teacher presses start: the students are told about a share and the
-    // camera's preview stops meanwhile.
+    // The region frame's start (a control of its own, not built yet): the
+    // students are told about a share and the camera's preview stops
+    // meanwhile.
     share->onStartShare();
     QCOMPARE(course->mTeacherViewMode, 2);
     QVERIFY(!course->mTeacherVideoOff);
@@ -188,12 +223,13 @@ void TestClassSharing::shareRoundTripRestoresTheWindow()
     QVERIFY(!camera->isPreviewing());
     QVERIFY(share->isSharing());
 
-    share->onStopShare();
+    // "退出共享" on the compact window stops the share and brings the class
+    // back whole.
+    clickItem(view, stop);
     QCOMPARE(course->mTeacherViewMode, 0);
     QVERIFY(camera->isPreviewing());
     QVERIFY(!course->mTeacherVideoOff);
-
-    share->onCloseShareDialog();
+    QVERIFY(!share->isSharing());
     QVERIFY(!share->isSelectRectVisible());
     QCOMPARE(ui.count(), 2);
     QCOMPARE(ui.at(1).at(0).toBool(), false);
@@ -201,11 +237,18 @@ void TestClassSharing::shareRoundTripRestoresTheWindow()
     QCOMPARE(window->minimumSize(), minimum);
     QCOMPARE(window->maximumSize(), QSize(16777215, 16777215));
     QCOMPARE(window->windowFlags(), flags);
+    QCOMPARE(window->windowHandle(), native);
+    QVERIFY(!(native->flags() & Qt::WindowStaysOnTopHint));
     QVERIFY(!course->mShareDialogOpen);
+    QVERIFY(!stop->isVisible());
+    QTRY_COMPARE(view->size(), size);
+    QVERIFY(pageItem(window, "drawArea")->isVisible());
+    QVERIFY(pageItem(window, "topMenuItem")->isVisible());
 
     // A second share reuses the manager.
-    window->startShareScreen();
+    clickItem(view, pageItem(window, "shareScreenItem"));
     QCOMPARE(window->shareScreenManager(), share);
+    QVERIFY(share->isSelectRectVisible());
     share->requestStopShare();
 
     // The manager and its region frame go with the window.
@@ -310,48 +353,67 @@ void TestClassSharing::cameraFullScreen()
     QVERIFY(!(window->windowState() & Qt::WindowFullScreen));
 }
 
-void TestClassSharing::screenshotIsPastedOntoTheBoard_data()
+void TestClassSharing::screenshotGestures()
 {
-    QTest::addColumn<bool>("smallBoard");
-    QTest::addColumn<int>("tool");
-    QTest::newRow("small blackboard") << true << 100;
-    QTest::newRow("drawing area") << false << 101;
-}
-
-void TestClassSharing::screenshotIsPastedOntoTheBoard()
-{
-    QFETCH(bool, smallBoard);
-    QFETCH(int, tool);
-
     ClassHarness harness;
     QVERIFY(harness.isReady());
     TQLiveBroadCastActivity *window = openTeachingClass(harness);
     QVERIFY(window);
-    harness.service().clearRequests();
+    // The offscreen platform grabs the desktop from the window that covers
+    // its whole screen (beyond its edges, past the window's frame).
+    window->move(-50, -50);
+    QQuickView *view = window->quickView();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
 
-    TestLogCapture log;
-    window->startScreenShot();
-    QPointer<CScreenShot> shot;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *found = qobject_cast<CScreenShot *>(widget))
-            shot = found;
-    QVERIFY(shot);
-    QVERIFY(shot->isVisible());
-    // The offscreen platform has no desktop to cut: the tool hands out a
-    // picture of its own making.
-    QPixmap cut(240, 160);
-    cut.fill(Qt::darkCyan);
-    emit shot->screenshot_grabDone_signal(&cut, smallBoard);
-    shot->screenshot_grabClose_slot();
+    // One class for every gesture (a class takes seconds to open): a click
+    // or Enter takes the whole picture onto the drawing area (the floating
+    // cut, tool 101); Escape or a right click leave without one.
+    const struct
+    {
+        const char *gesture;
+        bool pasted;
+    } gestures[] = {{"escape", false}, {"right", false}, {"click", true}, {"enter", true}, {"return", true}};
+    for (const auto &row : gestures) {
+        const QString gesture = QString::fromLatin1(row.gesture);
+        TQShapeAbstract *toolBefore = window->drawManager()->currentTool();
+        const int typeBefore = toolBefore ? toolBefore->type : -1;
+        TestLogCapture log;
+        clickItem(view, pageItem(window, "screenShotItem"));
+        QList<CScreenShot *> shots = topLevelWidgetsOf<CScreenShot>();
+        QCOMPARE(shots.size(), 1);
+        QPointer<CScreenShot> shot = shots.first();
+        QVERIFY(shot->isVisible());
+        QCOMPARE(shot->geometry(), QGuiApplication::primaryScreen()->geometry());
+        QVERIFY(QTest::qWaitForWindowExposed(shot));
+        if (gesture == QLatin1String("escape"))
+            QVERIFY(!saveTestPicture(shot->grab().toImage(), QStringLiteral("screenshot_open")).isEmpty());
 
-    // The cutting box of the chosen kind, and the picture handed to the
-    // board's upload as a JPEG (whose upload the class does not have yet).
-    TQShapeAbstract *current = window->drawManager()->currentTool();
-    QVERIFY(current);
-    QCOMPARE(current->type, tool);
-    QCOMPARE(log.messages().filter(QStringLiteral("(kind 1, 0) not uploaded")).size(), 1);
-    // The tool is gone once closed.
-    QTRY_VERIFY(shot.isNull());
+        const QPoint middle = shot->rect().center();
+        if (gesture == QLatin1String("click"))
+            QTest::mouseClick(shot, Qt::LeftButton, Qt::NoModifier, middle);
+        else if (gesture == QLatin1String("right"))
+            QTest::mouseClick(shot, Qt::RightButton, Qt::NoModifier, middle);
+        else
+            QTest::keyClick(shot, gesture == QLatin1String("enter")    ? Qt::Key_Enter
+                                  : gesture == QLatin1String("return") ? Qt::Key_Return
+                                                                       : Qt::Key_Escape);
+        // Whatever the gesture, the tool is gone.
+        QTRY_VERIFY2(shot.isNull(), row.gesture);
+        QCOMPARE(log.messages().filter(QStringLiteral("CScreenShot::~CScreenShot")).size(), 1);
+
+        TQShapeAbstract *current = window->drawManager()->currentTool();
+        if (row.pasted) {
+            // The cutting box for the drawing area, and the picture handed
+            // to the board's upload as a JPEG (whose upload the class does
+            // not have yet).
+            QVERIFY2(current, row.gesture);
+            QCOMPARE(current->type, 101);
+            QCOMPARE(log.messages().filter(QStringLiteral("(kind 1, 0) not uploaded")).size(), 1);
+        } else {
+            QCOMPARE(current ? current->type : -1, typeBefore);
+            QVERIFY2(log.messages().filter(QStringLiteral("not uploaded")).isEmpty(), row.gesture);
+        }
+    }
 }
 
 void TestClassSharing::awardsWithinTheGrabDelayMakeOneMoment()

@@ -3,7 +3,9 @@
 // decisions (class type, refused entry, the overdue big class, the
 // communication-fee box answered every way, the speaking-mode notice), the
 // keep-board question on re-entry, the 40 s connect guard on the product
-// clock, the forced start on the post-delay tick, one balance unit in both
+// clock, the lost message channel's lasting notice on the class page and
+// the toast when it is back, the forced start on the post-delay tick, one
+// balance unit in both
 // balance boxes, the live-stream timers from server figures, and a class
 // that starts for real: a simulated student in the channel receives the
 // teacher's clear-all sent at the start.
@@ -11,6 +13,7 @@
 #include "SimStudent.h"
 #include "TestClock.h"
 #include "TestLogCapture.h"
+#include "ToastTexts.h"
 
 #include "modules/live/bean/CParticipantBean.h"
 #include "modules/live/bean/CourseDetailBean.h"
@@ -18,6 +21,7 @@
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/broadcast/TQLiveStreamInfo.h"
+#include "modules/live/broadcast/tempView.h"
 #include "modules/live/communications/TQRealTimeManager.h"
 #include "modules/login/LoginManager.h"
 #include "platform/http/ApiPaths.h"
@@ -26,6 +30,7 @@
 #include <QAbstractEventDispatcher>
 #include <QDateTime>
 #include <QJsonArray>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -83,6 +88,8 @@ private slots:
     void keepBoardQuestion();
     void connectGuard();
     void interruptedDataChannelIsReloaded();
+    void refusedMediaJoinIsTriedAgain();
+    void lostMessageChannelIsShownUntilItIsBack();
     void forcedStartOnTheFifteenthTick();
     void balanceBoxesShareOneUnit();
     void liveStreamTimers_data();
@@ -300,6 +307,77 @@ void TestClassStart::interruptedDataChannelIsReloaded()
     window->timedPostDelayCheck();
     QTRY_VERIFY(manager->isDataChannelLoggedIn());
     QVERIFY(rtsdk::StandInControl::isOnline(teacher));
+}
+
+// Entering while the media network does not answer (the stand-in refuses
+// every join of the class's media channel, as the relay does when it is
+// gone): the join is tried again by the post-delay tick, at most every
+// kMediaReloadGapMs, until it works, and the class starts teaching.
+void TestClassStart::refusedMediaJoinIsTriedAgain()
+{
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    TestClock &clock = harness.clock();
+    const std::string channel = std::to_string(ClassHarness::kCourseScheduleID);
+    rtsdk::StandInControl::setRtcJoinFault(-17, channel);
+    TestLogCapture log;
+    TQLiveBroadCastActivity *window = harness.open(TQLiveBroadCastActivity::kLiveClass, QSize(1350, 800));
+    TQRealTimeManager *manager = window->context()->m_pRealTimeManager;
+    const QString refused = QStringLiteral("TQRealTimeManager::loadRTC success -17");
+    QTRY_COMPARE(log.messages().filter(refused).size(), 1);
+    QTRY_VERIFY(manager->isDataChannelLoggedIn());
+    QVERIFY(!manager->isRTCLoaded());
+    QVERIFY(window->isPostDelayTimerActive());
+
+    // Not before the gap: one attempt per kMediaReloadGapMs.
+    window->timedPostDelayCheck();
+    QCOMPARE(log.messages().filter(refused).size(), 1);
+    clock.advance(TQLiveBroadCastActivity::kMediaReloadGapMs + 1);
+    window->timedPostDelayCheck();
+    QCOMPARE(log.messages().filter(refused).size(), 2);
+    QVERIFY(window->isPostDelayTimerActive());
+
+    // The network answers again: the next attempt joins. A course record
+    // that names the other engine by now does not change the audio observer:
+    // it is the chosen (Agora) engine's.
+    rtsdk::StandInControl::setRtcJoinFault(0);
+    TQDataModelBean::m_pOngoingCourse->data_channel = 2;
+    clock.advance(TQLiveBroadCastActivity::kMediaReloadGapMs + 1);
+    window->timedPostDelayCheck();
+    QVERIFY(manager->isRTCLoaded());
+    QVERIFY(log.messages().filter(QStringLiteral("should not set tessel audio frame observer")).isEmpty());
+    QTRY_VERIFY(window->context()->mediaConnected);
+    QTRY_VERIFY(window->context()->teachingStarted);
+    QCOMPARE(rtsdk::StandInControl::rtcMembersOf(channel).size(), size_t(1));
+}
+
+void TestClassStart::lostMessageChannelIsShownUntilItIsBack()
+{
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    TQLiveBroadCastActivity *window = harness.openTeaching();
+    QVERIFY(window);
+    QObject *notice = window->quickView()->rootObject()->findChild<QObject *>(QStringLiteral("dataChannelNotice"));
+    QVERIFY(notice);
+    QVERIFY(!notice->property("visible").toBool());
+    // The class start's own toasts are not looked at.
+    clearAllToasts();
+    const QString back = QStringLiteral("网络已恢复");
+
+    // The channel goes (reconnecting, interrupted): a lasting notice, and no
+    // toast.
+    const std::string teacher = LoginManager::getUserID().toStdString() + "_rtm";
+    QCOMPARE(rtsdk::StandInControl::forceConnectionState(teacher, 4, 5), 1);
+    QTRY_VERIFY(notice->property("visible").toBool());
+    // Still there a while later: it lasts as long as the channel is down.
+    QTest::qWait(CToast::kDefaultDuration / 3);
+    QVERIFY(notice->property("visible").toBool());
+    QVERIFY(!toastTextsOf(window).contains(back));
+
+    // Back: the notice goes, a short toast says so, once.
+    QCOMPARE(rtsdk::StandInControl::forceConnectionState(teacher, 3, 2), 1);
+    QTRY_VERIFY(!notice->property("visible").toBool());
+    QTRY_COMPARE(toastTextsOf(window).count(back), 1);
 }
 
 void TestClassStart::forcedStartOnTheFifteenthTick()

@@ -5,7 +5,8 @@
 // the panel on the class page sends through the window, the student decodes
 // the live text elements from what reached it over the stand-in SDK, and the
 // finished text becomes a transparent PNG pasted on the board (saved as a
-// picture and looked at); white space alone pastes nothing.
+// picture and looked at); white space alone pastes nothing; and a finished
+// text's picture has the lines the field had (a full line's last word kept).
 #include "ClassHarness.h"
 #include "QmlScene.h"
 #include "SimStudent.h"
@@ -28,6 +29,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -90,6 +92,8 @@ private slots:
     void panelSendsOnTheTick();
     void hidingThePanelFinishesItsText();
     void typedTextReachesAStudentAndIsPasted();
+    void finishedTextKeepsTheFieldsLines_data();
+    void finishedTextKeepsTheFieldsLines();
 };
 
 namespace {
@@ -248,7 +252,7 @@ void TestTypingText::typedTextReachesAStudentAndIsPasted()
 
     // Hiding the panel finishes the text: a picture, and a fresh element next.
     const QStringList before = savedPictures();
-    const int fieldHeight = int(field->property("contentHeight").toReal());
+    const int fieldHeight = int(std::ceil(field->property("contentHeight").toReal()));
     subContent->setProperty("showInput", false);
     QCOMPARE(window->cursorMode(), 3);
     QCOMPARE(window->typingTextElementId(), 0);
@@ -289,6 +293,62 @@ void TestTypingText::typedTextReachesAStudentAndIsPasted()
     // window: it must be gone before the harness resets the stand-in SDK.
     harness.close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestTypingText::finishedTextKeepsTheFieldsLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("sizeIndex");
+    QTest::newRow("formula") << QStringLiteral("y = x^2 - 2x + 1") << 0;
+    QTest::newRow("formula, large") << QStringLiteral("y = x^2 - 2x + 1") << 2;
+    QTest::newRow("words") << QStringLiteral("Pythagoras: a*a + b*b = c*c") << 1;
+    QTest::newRow("mixed") << QStringLiteral("勾股定理 a² + b² = c²") << 0;
+}
+
+void TestTypingText::finishedTextKeepsTheFieldsLines()
+{
+    QFETCH(QString, text);
+    QFETCH(int, sizeIndex);
+
+    // The picture of a finished text shows it as the field showed it: no
+    // word the field kept on a line moves to a line of its own (where the
+    // picture, a line and a bit high, would cut it off).
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    TQLiveBroadCastActivity *window = harness.open(TQLiveBroadCastActivity::kLiveClass, QSize(1350, 800));
+    QTRY_VERIFY(window->getDrawLayout() && window->getDrawLayout()->drawManager()
+                && window->getDrawLayout()->drawManager()->visibleSize().width() > 0);
+    QQuickItem *page = window->quickView()->rootObject();
+    QQuickItem *subContent = page->findChild<QQuickItem *>(QStringLiteral("drawLayoutSubContent"));
+    QQuickItem *panel = subContent->findChild<QQuickItem *>(QStringLiteral("typingTextPanel"));
+    QQuickItem *field = panel->findChild<QQuickItem *>(QStringLiteral("typingField"));
+    subContent->setProperty("showInput", true);
+    panel->setProperty("sizeIndex", sizeIndex);
+    // The field as a click leaves it: eight lines' height wide.
+    field->setProperty("width", panel->property("lineHeight").toReal() * 8);
+    field->setProperty("text", text);
+    const int fieldLines = field->property("lineCount").toInt();
+
+    const QStringList before = savedPictures();
+    subContent->setProperty("showInput", false);
+    const QStringList after = savedPictures();
+    QCOMPARE(after.size(), before.size() + 1);
+    const QImage picture(after.last());
+    const QRect painted = paintedBounds(picture);
+    QVERIFY(!painted.isEmpty());
+    // Lines of ink: rows with paint, in runs.
+    int inkLines = 0;
+    bool inLine = false;
+    for (int y = 0; y < picture.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < picture.width() && !ink; ++x)
+            ink = qAlpha(picture.pixel(x, y)) > 0;
+        if (ink && !inLine)
+            ++inkLines;
+        inLine = ink;
+    }
+    saveTestPicture(picture, QStringLiteral("typed_lines_%1").arg(QTest::currentDataTag()).replace(' ', '_'));
+    QCOMPARE(inkLines, fieldLines);
 }
 
 QTEST_MAIN(TestTypingText)

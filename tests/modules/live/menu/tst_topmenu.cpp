@@ -80,6 +80,8 @@ private slots:
     void brushOfMenuItems_data();
     void brushOfMenuItems();
     void frozenMenuIgnoresAllButExit();
+    void shapeMenuHasItsSubjectsOnTheFirstOpening();
+    void typingItemTogglesTheTypingPanel();
     void pictureWithTheEraserCardOpen();
 };
 
@@ -280,6 +282,62 @@ void TestTopMenu::frozenMenuIgnoresAllButExit()
     clickItem(view, exit);
     QTRY_VERIFY(guard.isNull());
     QCOMPARE(harness.dialogTexts(), QStringList{QStringLiteral("|确定退出教室?|退出,取消")});
+}
+
+void TestTopMenu::shapeMenuHasItsSubjectsOnTheFirstOpening()
+{
+    ClassHarness harness;
+    TQLiveBroadCastActivity *window = harness.open(TQLiveBroadCastActivity::kLiveClass, QSize(1350, 800));
+    QQuickView *view = window->quickView();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QQuickItem *page = view->rootObject();
+    QQuickItem *item = page->findChild<QQuickItem *>(QStringLiteral("teachingShapeItem"));
+    QVERIFY(item);
+    // A fresh class has not made its shape menu yet.
+    QVERIFY(!page->findChild<QObject *>(QStringLiteral("shapeMenuLoader"))->property("item").value<QObject *>());
+
+    clickItem(view, item);
+    QObject *menu = page->findChild<QObject *>(QStringLiteral("shapeMenuLoader"))->property("item").value<QObject *>();
+    QVERIFY(menu);
+    QTRY_VERIFY(qobject_cast<QQuickItem *>(menu)->isVisible());
+    // The three subjects with their categories, at once.
+    QCOMPARE(menu->property("subjects").toList().size(), 3);
+    QVERIFY(menu->findChild<QQuickItem *>(QStringLiteral("subjectTabs")));
+    QVERIFY(visualChild(qobject_cast<QQuickItem *>(menu), QStringLiteral("subject_0")));
+
+    // Pressed again, the item closes it.
+    clickItem(view, item);
+    QTRY_VERIFY(!qobject_cast<QQuickItem *>(menu)->isVisible());
+}
+
+void TestTopMenu::typingItemTogglesTheTypingPanel()
+{
+    ClassHarness harness;
+    TQLiveBroadCastActivity *window = harness.open(TQLiveBroadCastActivity::kLiveClass, QSize(1350, 800));
+    QTRY_VERIFY(window->drawManager());
+    QQuickView *view = window->quickView();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QQuickItem *page = view->rootObject();
+    QQuickItem *item = page->findChild<QQuickItem *>(QStringLiteral("typeWordItem"));
+    QQuickItem *panel = page->findChild<QQuickItem *>(QStringLiteral("typingTextPanel"));
+    QVERIFY(item && panel);
+    QVERIFY(!panel->isVisible());
+    // The class window has the keyboard, as after a click into it.
+    view->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(view));
+
+    clickItem(view, item);
+    QTRY_VERIFY(panel->isVisible());
+    QVERIFY(item->property("focused").toBool());
+    // The field takes the keys at once.
+    QQuickItem *field = panel->findChild<QQuickItem *>(QStringLiteral("typingField"));
+    QVERIFY(field && field->hasActiveFocus());
+    QTest::keyClick(view, 'x');
+    QCOMPARE(field->property("text").toString(), QStringLiteral("x"));
+
+    clickItem(view, item);
+    QTRY_VERIFY(!panel->isVisible());
+    QVERIFY(!item->property("focused").toBool());
 }
 
 void TestTopMenu::pictureWithTheEraserCardOpen()

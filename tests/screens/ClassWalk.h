@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+#include <vector>
+
+class ChildProgram;
+class ModalAnswerer;
+class QQuickItem;
+class QQuickView;
+class TQLiveBroadCastActivity;
+
+// The live class of the screens walk, as its steps share it: the class
+// window the course list opened, and the relay and the simulated students
+// running as child processes.
+//
+// Each area of the class adds its steps in a file of its own
+// (ClassWalk<Area>.cpp) and registers them in classWalkSteps()
+// (ClassWalkSteps.cpp); the walk runs them in that order on one class, so a
+// step leaves the class as it found it (tools closed, sharing stopped).
+struct ClassWalk
+{
+    static constexpr int kStudents = 3;
+    static constexpr int kFirstStudent = 20001;
+    static constexpr int kSchedule = 30001;
+
+    QPointer<TQLiveBroadCastActivity> live;
+    ChildProgram *relay = nullptr;
+    // host:port of the relay, kept when it is restarted.
+    QString relayAddress;
+    ChildProgram *students = nullptr;
+    // Answers the class's modal boxes; a step may change the answer and puts
+    // it back.
+    ModalAnswerer *boxes = nullptr;
+
+    QQuickView *view() const;
+    QQuickItem *page() const;
+    QQuickItem *item(const QString &name) const;
+    // A click on a named item of the class page.
+    bool click(const QString &name) const;
+    // The class page as drawn, saved under `name`.
+    void savePage(const QString &name) const;
+    // The whole screen, once the class page has drawn its last change,
+    // saved under `name`: for what lies beside or over the class window.
+    void saveScreen(const QString &name) const;
+};
+
+struct ClassWalkStep
+{
+    const char *name;
+    void (*run)(ClassWalk &walk);
+};
+
+// The steps in the order they run.
+const std::vector<ClassWalkStep> &classWalkSteps();
+
+// The steps, each defined in its area's file.
+void walkStudents(ClassWalk &walk);     // ClassWalkStudents.cpp
+void walkWritingTools(ClassWalk &walk); // ClassWalkTools.cpp
+void walkShapeMenu(ClassWalk &walk);    // ClassWalkTools.cpp
+void walkTyping(ClassWalk &walk);       // ClassWalkTools.cpp
+void walkScreenShot(ClassWalk &walk);   // ClassWalkScreenShot.cpp
+void walkShareScreen(ClassWalk &walk);  // ClassWalkShare.cpp
+void walkRelayRestart(ClassWalk &walk); // ClassWalkRelay.cpp
