@@ -62,9 +62,18 @@ TQVideoProcess::~TQVideoProcess()
     } else {
         CLog::log(QStringLiteral("camera thread still running, deleted when it ends"),
                   QStringLiteral("TQVideoProcess::~TQVideoProcess "));
-        connect(mCamera, &QThread::finished, mCamera, &QObject::deleteLater);
-        if (mCamera->isFinished())
-            mCamera->deleteLater();
+        // finished() is emitted on the capture thread: waiting for the
+        // thread before deleting makes its last use of the object happen
+        // before the delete.
+        TQCamera *camera = mCamera;
+        connect(camera, &QThread::finished, camera, [camera] {
+            camera->wait();
+            camera->deleteLater();
+        });
+        if (camera->isFinished()) {
+            camera->wait();
+            camera->deleteLater();
+        }
     }
     mCamera = nullptr;
 }
