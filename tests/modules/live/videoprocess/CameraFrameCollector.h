@@ -3,6 +3,8 @@
 #include "modules/live/videoprocess/TQVideoFrame.h"
 #include "modules/live/videoprocess/camera/TQCamera.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -31,6 +33,8 @@ public:
                 [this](int type, int step) { steps << qMakePair(type, step); });
         connect(camera, &TQCamera::cameraOpenFail, this, [this] { ++failures; });
     }
+    // Frames still queued for this collector would be dropped with it.
+    ~CameraFrameCollector() override { QCoreApplication::sendPostedEvents(this, QEvent::MetaCall); }
 
     QList<Frame> frames;
     QList<QPair<int, int>> steps;
