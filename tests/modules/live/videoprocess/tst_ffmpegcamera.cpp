@@ -4,25 +4,17 @@
 // silent, so that the loop blocks in a read. Frames are taken on the GUI
 // thread as the video process takes them.
 
+#include "BlockingPipe.h"
 #include "CameraFrameCollector.h"
 #include "TestLogCapture.h"
 #include "modules/live/videoprocess/TQFFmpegInit.h"
 #include "modules/live/videoprocess/TQFilterChain.h"
 #include "modules/live/videoprocess/camera/TQFFmpegCamera.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -57,66 +49,6 @@ bool isBright(const QColor &c)
 {
     return c.red() > 192 && c.green() > 192 && c.blue() > 192;
 }
-
-// Whether a thread of this process sleeps in a read of a pipe (the kernel
-// names where each thread waits).
-bool someThreadWaitsInAPipeRead()
-{
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile wchan(tasks.filePath(task + QStringLiteral("/wchan")));
-        if (wchan.open(QIODevice::ReadOnly) && wchan.readAll().trimmed().endsWith("pipe_read"))
-            return true;
-    }
-    return false;
-}
-
-// Writes a YUV4MPEG stream of 320 x 240 grey pictures into a named pipe:
-// `frames` of them, then nothing until told to close the pipe.
-class PipeWriter
-{
-public:
-    PipeWriter(const QString &path, int frames)
-        : mThread([this, path, frames] { write(path, frames); })
-    {
-    }
-    ~PipeWriter()
-    {
-        close();
-        mThread.join();
-    }
-    bool hasWrittenAll() const { return mWrittenAll; }
-    void close()
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mClose = true;
-        mCondition.notify_all();
-    }
-
-private:
-    void write(const QString &path, int frames)
-    {
-        const int fd = ::open(path.toLocal8Bit().constData(), O_WRONLY);
-        if (fd < 0)
-            return;
-        const QByteArray header("YUV4MPEG2 W320 H240 F30:1 Ip A1:1 C420jpeg\n");
-        QByteArray frame("FRAME\n");
-        frame.append(QByteArray(320 * 240, char(128))).append(QByteArray(320 * 240 / 2, char(128)));
-        bool ok = ::write(fd, header.constData(), size_t(header.size())) == header.size();
-        for (int i = 0; ok && i < frames; ++i)
-            ok = ::write(fd, frame.constData(), size_t(frame.size())) == frame.size();
-        mWrittenAll = ok;
-        std::unique_lock<std::mutex> lock(mMutex);
-        mCondition.wait(lock, [this] { return mClose; });
-        ::close(fd);
-    }
-
-    std::mutex mMutex;
-    std::condition_variable mCondition;
-    bool mClose = false;
-    std::atomic<bool> mWrittenAll{false};
-    std::thread mThread;
-};
 
 } // namespace
 

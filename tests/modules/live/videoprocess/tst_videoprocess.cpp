@@ -8,6 +8,7 @@
 // camera and with two; and the close of a class while the camera blocks in
 // a read.
 
+#include "BlockingPipe.h"
 #include "ModalAnswerer.h"
 #include "TestChildProcess.h"
 #include "TestPictures.h"
@@ -35,14 +36,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -92,18 +86,6 @@ public:
     QList<QSize> sizes;
     bool onGuiThread = true;
 };
-
-// Whether a thread of this process sleeps in a read of a pipe.
-bool someThreadWaitsInAPipeRead()
-{
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile wchan(tasks.filePath(task + QStringLiteral("/wchan")));
-        if (wchan.open(QIODevice::ReadOnly) && wchan.readAll().trimmed().endsWith("pipe_read"))
-            return true;
-    }
-    return false;
-}
 
 // What the preview item paints at 240 x 240.
 QImage painted(TQPreviewView &view)
@@ -439,37 +421,14 @@ void TestVideoProcess::classClosesWhileTheCameraBlocks()
     const QString pipe = folder.filePath("camera.y4m");
     QCOMPARE(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
     const CameraSettings settings("1", "yuv4mpegpipe", pipe);
-    std::mutex mutex;
-    std::condition_variable closing;
-    bool close = false;
-    std::atomic<bool> written{false};
-    std::thread writer([&] {
-        const int fd = ::open(pipe.toLocal8Bit().constData(), O_WRONLY);
-        QByteArray stream("YUV4MPEG2 W320 H240 F30:1 Ip A1:1 C420jpeg\n");
-        for (int i = 0; i < 3; ++i)
-            stream.append("FRAME\n").append(QByteArray(320 * 240 * 3 / 2, char(100)));
-        written = fd >= 0 && ::write(fd, stream.constData(), size_t(stream.size())) == stream.size();
-        std::unique_lock<std::mutex> lock(mutex);
-        closing.wait(lock, [&] { return close; });
-        if (fd >= 0)
-            ::close(fd);
-    });
-    auto finishWriter = [&] {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            close = true;
-        }
-        closing.notify_all();
-        if (writer.joinable())
-            writer.join();
-    };
+    PipeWriter writer(pipe, 3);
 
     FrameListener listener;
     auto *process = new TQVideoProcess();
     QPointer<TQCamera> camera = process->camera();
     process->setListener(&listener);
     process->startCamera(0);
-    QTRY_VERIFY_WITH_TIMEOUT(!listener.sizes.isEmpty() && written, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!listener.sizes.isEmpty() && writer.hasWrittenAll(), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(someThreadWaitsInAPipeRead(), 15000);
 
     QElapsedTimer closed;
@@ -477,7 +436,7 @@ void TestVideoProcess::classClosesWhileTheCameraBlocks()
     delete process;
     QVERIFY(closed.elapsed() < TQVideoProcess::kTeardownWaitMs + 2000);
     QVERIFY(camera); // still in its read
-    finishWriter();
+    writer.close();
     QTRY_VERIFY_WITH_TIMEOUT(camera.isNull(), 15000);
 }
 
