@@ -18,6 +18,7 @@ const std::vector<ClassWalkStep> &classWalkSteps()
         {"the screenshot", walkScreenShot},
         {"screen sharing", walkShareScreen},
         {"the relay restarted", walkRelayRestart},
+        {"the classroom controls", walkClassroomControls},
     };
     return steps;
 }

@@ -47,11 +47,7 @@ class TQBroadCastUserListInterface;
 class TQBroadCastVideoCardPlayerInterface;
 class TQBroadcastViewModel;
 class TQBrushSetting;
-class TQChoiceQuestionDialog;
 class TQClassRotateSettingDialog;
-class TQCompetitiveAnswerDialog;
-class TQCountDownLayout;
-class TQCountDownSettingDialog;
 class TQDrawLayout;
 class TQDrawManager;
 class TQLiveAudioPlayerLayout;
@@ -60,8 +56,6 @@ class TQLiveMaterialListLayout;
 class TQLiveRecorderManager;
 class TQMaterialComments;
 class TQMenuListLayout;
-class TQMultiChoiceQuestionDialog;
-class TQMultiChoiceQuestionLayout;
 class TQOnsiteHomeWorkDrawDataSourceInterface;
 class TQOnsiteHomeworkLayout;
 class TQPPTPlayerLayout;
@@ -75,8 +69,6 @@ class TQStageTimeTracker;
 class TQShapeLayout;
 class TQShareScreenManager;
 class TQStageTimeTracker;
-class TQSignInCreateDialog;
-class TQSignInRunningDialog;
 class TQTakePictureInterface;
 class TQTakePictureLayout;
 class TQBroadCastDrawSourceLink;
@@ -308,16 +300,6 @@ private:
     TQDrawLayout *m_pDrawLayout = nullptr; // owned, from the board set-up
     TQPreviewView *m_pVideoPreview = nullptr; // the page's
     TQShareScreenManager *m_pShareScreenManager = nullptr;
-
-    // Running interactions, set by the popover interface; owned.
-    TQChoiceQuestionDialog *m_pChoiceQuestionDialog = nullptr;
-    TQMultiChoiceQuestionDialog *m_pMultiChoiceQuestionDialog = nullptr;
-    TQMultiChoiceQuestionLayout *m_pMultiChoiceQuestionLayout = nullptr;
-    TQCountDownLayout *m_pCountDownLayout = nullptr;
-    TQCountDownSettingDialog *m_pCountDownSettingDialog = nullptr;
-    TQSignInCreateDialog *m_pSignInCreateDialog = nullptr;
-    TQSignInRunningDialog *m_pSignInRunningDialog = nullptr;
-    TQCompetitiveAnswerDialog *m_pCompetitiveAnswerDialog = nullptr;
 
     bool mResizing = false;
     bool mForceResizeDone = false;
