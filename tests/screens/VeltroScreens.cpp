@@ -25,6 +25,7 @@
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/broadcast/tempView.h"
 #include "modules/main/mainWindow.h"
+#include "utils/GlobalConfig.h"
 #include "utils/TextMetrics.h"
 
 #include <QApplication>
@@ -182,6 +183,12 @@ int main(int argc, char *argv[])
         return 1;
     }
     ServiceFixtures::pointClientAt(service.baseUrl());
+    // No camera on a virtual screen: the teacher's tile shows generated
+    // pictures, as scripts/run sets it up.
+    GlobalConfig config;
+    config.setValue(QStringLiteral("force_camera"), QStringLiteral("1"));
+    config.setValue(QStringLiteral("camera_input_format"), QStringLiteral("lavfi"));
+    config.setValue(QStringLiteral("camera_input_device"), QStringLiteral("testsrc2=size=640x480:rate=30"));
     ChildProgram relay(QStringLiteral(VELTRO_RELAY_BINARY));
     if (!startRelay(relay))
         return 1;

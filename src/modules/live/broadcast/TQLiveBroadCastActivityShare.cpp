@@ -19,6 +19,7 @@
 #include "modules/live/sharescreen/TQShareScreenManager.h"
 #include "modules/live/userlist/TQUserListManager.h"
 #include "modules/live/videocard/TQVideoCardPlayerLayout.h"
+#include "modules/live/videoprocess/camera/TQCamera.h"
 #include "modules/live/videoprocess/camera/TQCameraPlayer.h"
 #include "platform/http/Failure.h"
 #include "shapes/TQShapeParams.h"
@@ -28,7 +29,6 @@
 #include "utils/screenShot/CScreenShot.h"
 
 #include <QBasicTimer>
-#include <QCameraInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPixmap>
@@ -87,10 +87,7 @@ QStringList availableCameras()
 {
     if (cameraListProvider())
         return cameraListProvider()();
-    QStringList names;
-    for (const QCameraInfo &camera : QCameraInfo::availableCameras())
-        names << camera.deviceName();
-    return names;
+    return TQCamera::cameraList();
 }
 
 } // namespace

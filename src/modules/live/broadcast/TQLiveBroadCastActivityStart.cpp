@@ -31,6 +31,7 @@
 #include "modules/live/userlist/TQBroadCastUserListInterface.h"
 #include "modules/live/userlist/TQUserListManager.h"
 #include "modules/live/videoprocess/TQRecordVideoPlayerLayout.h"
+#include "modules/live/videoprocess/TQPreviewView.h"
 #include "modules/live/videoprocess/camera/TQCameraPlayer.h"
 #include "modules/login/LoginManager.h"
 #include "modules/record/RtmpPublisher.h"
@@ -499,13 +500,15 @@ void TQLiveBroadCastActivity::startTeachingOrLearning()
     if (!m_pContext->m_pCameraPlayer) {
         auto *camera = new TQCameraPlayer(m_pContext->m_pBinaryTransporter, current && current->isImageVideoMode());
         camera->setRealTimeManager(m_pContext->m_pRealTimeManager);
+        if (m_pVideoPreview)
+            connect(camera, &TQCameraPlayer::requestRenderFrame, m_pVideoPreview, &TQPreviewView::deliverVideoFrame);
         m_pContext->m_pCameraPlayer = camera;
     }
     if (current) {
         // The camera runs from the start whichever report started the class,
         // as it does again after a screen share.
         current->mTeacherVideoOff = !(LiveConfig::getInstance()->isCameraOn() && current->isRtcVideoEnabled());
-        if (!current->mTeacherVideoOff)
+        if (!current->mTeacherVideoOff && !m_pContext->m_pCameraPlayer->isPreviewing())
             m_pContext->m_pCameraPlayer->startPreview();
     }
 

@@ -7,6 +7,7 @@
 
 class TQBinaryTransporterManager;
 class TQRealTimeManager;
+class TQVideoProcess;
 
 // The teacher's camera in class: sends its frames to the class as video, or
 // as pictures over the message channel in image mode. The class context owns
@@ -17,13 +18,14 @@ class TQCameraPlayer : public QObject, public TQCameraByteDataListener
 
 public:
     TQCameraPlayer(TQBinaryTransporterManager *binaryTransporter, bool imageMode);
+    ~TQCameraPlayer() override;
 
     // Set by the creator right after construction.
     void setRealTimeManager(TQRealTimeManager *realTimeManager) { m_pRealTimeManager = realTimeManager; }
     TQRealTimeManager *realTimeManager() const { return m_pRealTimeManager; }
 
-    // This build opens no camera device here: the preview state is what the
-    // class reads and sets.
+    // Starts and stops the camera; while it runs each frame goes to the
+    // preview.
     void startPreview();
     void stopPreview();
     bool isPreviewing() const { return mPreviewing; }
@@ -32,9 +34,14 @@ public:
     bool isFullScreen() const { return mFullScreen; }
     bool isImageMode() const { return mImageMode; }
     TQBinaryTransporterManager *binaryTransporter() const { return m_pBinaryTransporter; }
+    TQVideoProcess *videoProcess() const { return m_pVideoProcess; }
+
+    void newBitmapComing(TQVideoFrame *frame) override;
+    void onCameraClosed() override {}
 
 signals:
-    // One picture for the page's preview.
+    // One picture for the page's preview; it borrows the frame's pixels,
+    // so receivers copy it during the call.
     void requestRenderFrame(QImage image);
 
 private:
@@ -43,4 +50,5 @@ private:
     bool mFullScreen = false;
     const bool mImageMode;
     TQBinaryTransporterManager *const m_pBinaryTransporter;
+    TQVideoProcess *m_pVideoProcess = nullptr; // owned
 };
