@@ -55,10 +55,11 @@ TQScreenRecord::~TQScreenRecord()
         return;
     // The thread's loop ends, then the muxer writes what it was given.
     endIntake();
+    mEnd.wait();
     wait();
     if (m_pMuxer) {
         m_pMuxer->stopMux();
-        m_pMuxer->wait();
+        m_pMuxer->waitForEnd();
         disconnect(m_pMuxer.get(), nullptr, this, nullptr);
     }
     finishFile();
@@ -165,6 +166,7 @@ bool TQScreenRecord::startRecord(const QString &fileName, bool toStream)
     mStop = false;
     mRunning = true;
     noteOpen(fileName, true);
+    mEnd.reset();
     start(QThread::InheritPriority);
     m_pMuxer->startMux();
     CLog::log(QStringLiteral("%1 file name=%2").arg(QLatin1String(kTopic), fileName),
@@ -220,6 +222,7 @@ void TQScreenRecord::run()
     }
     m_pMuxer->stopMux();
     CLog::printf("%s:TQScreenRecord::run() out frameCount=%d", kTopic, mFrameCount.load());
+    mEnd.mark();
 }
 
 bool TQScreenRecord::encodeBoardFrame()
@@ -295,8 +298,9 @@ void TQScreenRecord::onMuxEnd()
     CLog::printf("%s:TQScreenRecord::onMuxEnd()", kTopic);
     disconnect(m_pMuxer.get(), nullptr, this, nullptr);
     // Both threads are past their last use of the writer.
+    mEnd.wait();
     wait();
-    m_pMuxer->wait();
+    m_pMuxer->waitForEnd();
     finishFile();
     detachSources();
     emit onRecordFinish(this, mFileName);

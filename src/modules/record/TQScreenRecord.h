@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modules/record/TQThreadEnd.h"
+
 #include <QString>
 #include <QThread>
 
@@ -100,4 +102,5 @@ private:
     int mSampleBytes = 0;
     // Held while a start is in progress.
     std::mutex mStartMutex;
+    TQThreadEnd mEnd;
 };

@@ -23,7 +23,7 @@ TQVideoMuxer::TQVideoMuxer(VideoWriter *writer)
 TQVideoMuxer::~TQVideoMuxer()
 {
     stopMux();
-    wait();
+    waitForEnd();
     for (AVPacket *packet : mAudioPackets)
         av_packet_free(&packet);
     for (AVPacket *packet : mVideoPackets)
@@ -54,6 +54,7 @@ void TQVideoMuxer::push(std::deque<AVPacket *> &queue, AVPacket *packet)
 void TQVideoMuxer::startMux()
 {
     mMuxing = true;
+    mEnd.reset();
     start(QThread::InheritPriority);
     CLog::printf("%s:TQVideoMuxer::startMux()", kTopic);
 }
@@ -123,4 +124,11 @@ void TQVideoMuxer::muxEnd()
 {
     CLog::printf("%s:TQVideoMuxer::muxEnd()", kTopic);
     emit onMuxEnd();
+    mEnd.mark();
+}
+
+void TQVideoMuxer::waitForEnd()
+{
+    mEnd.wait();
+    wait();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modules/record/TQThreadEnd.h"
+
 #include <QThread>
 
 #include <atomic>
@@ -35,6 +37,10 @@ public:
     // No more packets will come: write the rest and end.
     void stopMux();
 
+    // Waits until the thread has ended (or returns at once when it never
+    // started).
+    void waitForEnd();
+
     // A write failed (a full disk); what came after it was dropped.
     bool writeFailed() const { return mWriteFailed; }
     int writtenPackets() const { return mWritten; }
@@ -53,6 +59,7 @@ private:
     void muxEnd();
 
     VideoWriter *mWriter;
+    TQThreadEnd mEnd;
     // std::mutex rather than QMutex: ThreadSanitizer sees it.
     std::mutex mMutex;
     std::condition_variable mWake;

@@ -65,7 +65,11 @@ public:
 class Reader : public TQDataThread
 {
 public:
-    std::vector<int> taken;
+    std::vector<int> takenFrames()
+    {
+        std::lock_guard<std::mutex> lock(mTakenMutex);
+        return mTaken;
+    }
 
 protected:
     void run() override
@@ -76,10 +80,19 @@ protected:
                 msleep(1);
                 continue;
             }
-            taken.push_back(numberOf(frame));
+            {
+                std::lock_guard<std::mutex> lock(mTakenMutex);
+                mTaken.push_back(numberOf(frame));
+            }
             frame.drop();
         }
     }
+
+private:
+    // Read after the loop has ended; the lock makes that visible to
+    // ThreadSanitizer, which cannot see into QThread::wait.
+    std::mutex mTakenMutex;
+    std::vector<int> mTaken;
 };
 
 template <class Queue>
@@ -161,10 +174,11 @@ void TestFrameQueues::microphoneQueueAcrossThreads()
     QVERIFY(!reader.isRunning());
 
     // Taken in order; only what overflowed the bound is missing.
-    QVERIFY(!reader.taken.empty());
-    QCOMPARE(reader.taken.back(), kBlocks - 1);
-    QVERIFY(std::is_sorted(reader.taken.begin(), reader.taken.end()));
-    QVERIFY(std::adjacent_find(reader.taken.begin(), reader.taken.end()) == reader.taken.end());
+    const std::vector<int> taken = reader.takenFrames();
+    QVERIFY(!taken.empty());
+    QCOMPARE(taken.back(), kBlocks - 1);
+    QVERIFY(std::is_sorted(taken.begin(), taken.end()));
+    QVERIFY(std::adjacent_find(taken.begin(), taken.end()) == taken.end());
 }
 
 QTEST_GUILESS_MAIN(TestFrameQueues)
