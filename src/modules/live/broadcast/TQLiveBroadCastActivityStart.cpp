@@ -33,6 +33,7 @@
 #include "modules/live/videoprocess/camera/TQCameraPlayer.h"
 #include "modules/login/LoginManager.h"
 #include "modules/record/RtmpPublisher.h"
+#include "modules/record/TQLiveRecorderManager.h"
 #include "platform/http/Failure.h"
 #include "utils/CDataHelper.h"
 #include "utils/CLog.h"
@@ -364,10 +365,17 @@ void TQLiveBroadCastActivity::loadMediaEngine()
     const CourseDetailBean *current = course();
     if (!manager)
         return;
-    if (current && current->data_channel == 1)
+    TQCaptureAudioAgoraThread *classAudio = nullptr;
+    if (current && current->data_channel == 1) {
         manager->setAgoraAudioFrameObserver(m_pAgoraAudioObserver);
-    else
+        classAudio = m_pAgoraAudioObserver;
+    } else {
         manager->setTesselAudioFrameObserver(m_pTesselAudioObserver);
+        classAudio = m_pTesselAudioObserver;
+    }
+    // The recording hears the class through the chosen engine's observer.
+    if (m_pLiveRecorderManager)
+        m_pLiveRecorderManager->setAudioCapture(classAudio);
     manager->loadRTC();
 }
 
