@@ -13,4 +13,14 @@ public:
 
     // The student a command is about; 0 until the creator or a parser sets it.
     int targetUserId = 0;
+
+    // A new command of type Action about one student that only he receives.
+    template <class Action>
+    static Action *forStudent(int userId)
+    {
+        auto *action = new Action;
+        action->targetUserId = userId;
+        action->receiver = userId;
+        return action;
+    }
 };

@@ -56,11 +56,12 @@ struct ClassWalkStep
 const std::vector<ClassWalkStep> &classWalkSteps();
 
 // The steps, each defined in its area's file.
-void walkStudents(ClassWalk &walk);     // ClassWalkStudents.cpp
-void walkWritingTools(ClassWalk &walk); // ClassWalkTools.cpp
-void walkShapeMenu(ClassWalk &walk);    // ClassWalkTools.cpp
-void walkTyping(ClassWalk &walk);       // ClassWalkTools.cpp
-void walkScreenShot(ClassWalk &walk);   // ClassWalkScreenShot.cpp
-void walkShareScreen(ClassWalk &walk);  // ClassWalkShare.cpp
-void walkRecord(ClassWalk &walk);       // ClassWalkRecord.cpp
-void walkRelayRestart(ClassWalk &walk); // ClassWalkRelay.cpp
+void walkStudents(ClassWalk &walk);          // ClassWalkStudents.cpp
+void walkWritingTools(ClassWalk &walk);      // ClassWalkTools.cpp
+void walkShapeMenu(ClassWalk &walk);         // ClassWalkTools.cpp
+void walkTyping(ClassWalk &walk);            // ClassWalkTools.cpp
+void walkScreenShot(ClassWalk &walk);        // ClassWalkScreenShot.cpp
+void walkShareScreen(ClassWalk &walk);       // ClassWalkShare.cpp
+void walkRecord(ClassWalk &walk);            // ClassWalkRecord.cpp
+void walkRelayRestart(ClassWalk &walk);      // ClassWalkRelay.cpp
+void walkClassroomControls(ClassWalk &walk); // ClassWalkControls.cpp

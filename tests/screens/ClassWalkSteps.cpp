@@ -19,6 +19,7 @@ const std::vector<ClassWalkStep> &classWalkSteps()
         {"screen sharing", walkShareScreen},
         {"recording", walkRecord},
         {"the relay restarted", walkRelayRestart},
+        {"the classroom controls", walkClassroomControls},
     };
     return steps;
 }

@@ -2,6 +2,7 @@
 
 #include "base/dialog/CMessageBox.h"
 #include "base/dialog/CToast.h"
+#include "utils/CLog.h"
 
 #include <QPointer>
 
@@ -53,4 +54,33 @@ int CDialogManager::toast(QWidget *parent, const QString &text, int ms, int posi
     toast->setAttribute(Qt::WA_DeleteOnClose);
     toast->show();
     return 0;
+}
+
+struct CDialogManagerHolder
+{
+    CDialogManager manager;
+};
+
+Q_GLOBAL_STATIC(CDialogManagerHolder, gDialogManager)
+
+CDialogManager *CDialogManager::instance()
+{
+    return &gDialogManager()->manager;
+}
+
+void CDialogManager::addButtonDialog(int tag, CButtonDialog *dialog)
+{
+    mDialogs.insert(tag, dialog);
+}
+
+void CDialogManager::dialogButtonClicked(int type, int dialogTag)
+{
+    CLog::log(QStringLiteral("type %1,tag %2").arg(type).arg(dialogTag));
+    if (auto *dialog = qobject_cast<CButtonDialog *>(mDialogs.value(dialogTag))) {
+        CLog::log(QStringLiteral("emit buttonClicked"));
+        emit dialog->buttonClicked(static_cast<CustomDialogButtonType>(type), dialog->customData());
+        mDialogs.remove(dialogTag);
+        dialog->deleteLater();
+    }
+    CLog::log(QStringLiteral("buttonClicked done"));
 }

@@ -53,6 +53,7 @@ private slots:
     void dragging_data();
     void dragging();
     void destructorLogs();
+    void buttonBridge();
     void grabForReview();
 };
 
@@ -283,6 +284,42 @@ void TestMessageBox::destructorLogs()
     delete new CMessageBox(nullptr, QString(), QStringLiteral("再见"), QStringLiteral("确定"));
     QVERIFY(capture.messages().join(QLatin1Char('\n')).contains(
         QStringLiteral("[LOG] CMessageBox::~CMessageBox destructor for 再见")));
+}
+
+// The page's two-button component answers through the manager by tag: the
+// waiting question hears which button, once, and goes; other tags are only
+// logged, and a question deleted while it waits is simply gone.
+void TestMessageBox::buttonBridge()
+{
+    CDialogManager *manager = CDialogManager::instance();
+    QCOMPARE(CDialogManager::instance(), manager);
+    QPointer<CButtonDialog> waiting = new CButtonDialog(0, QStringLiteral("moveToBlackRoom"));
+    manager->addButtonDialog(41, waiting);
+    QSignalSpy answered(waiting.data(), &CButtonDialog::buttonClicked);
+
+    TestLogCapture capture;
+    manager->dialogButtonClicked(ButtonConfirm, 41);
+    QCOMPARE(answered.size(), 1);
+    QCOMPARE(answered.first().at(0).value<CustomDialogButtonType>(), ButtonConfirm);
+    QCOMPARE(answered.first().at(1).toString(), QStringLiteral("moveToBlackRoom"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(waiting.isNull());
+    const QString log = capture.messages().join(QLatin1Char('\n'));
+    QVERIFY(log.contains(QStringLiteral("type 2,tag 41")));
+    QVERIFY(log.contains(QStringLiteral("emit buttonClicked")));
+
+    // The tag is forgotten; an unknown tag logs its two lines only.
+    capture.clear();
+    manager->dialogButtonClicked(ButtonCancel, 41);
+    QStringList lines;
+    for (const QString &message : capture.messages())
+        lines << message.section(QStringLiteral("[LOG] "), 1);
+    QCOMPARE(lines, (QStringList{QStringLiteral("type 1,tag 41"), QStringLiteral("buttonClicked done")}));
+
+    auto *gone = new CButtonDialog(0);
+    manager->addButtonDialog(42, gone);
+    delete gone;
+    manager->dialogButtonClicked(ButtonConfirm, 42);
 }
 
 void TestMessageBox::grabForReview()

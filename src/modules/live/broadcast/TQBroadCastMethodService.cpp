@@ -16,6 +16,9 @@
 #include "modules/live/communications/TQRealTimeManager.h"
 #include "modules/live/draws/TQDrawLayout.h"
 #include "modules/live/draws/TQStudentWritingManager.h"
+#include "modules/live/popover/TQLivePopoverManager.h"
+#include "modules/live/popover/TQPopoverRequestDataStudentIcon.h"
+#include "modules/live/popover/TQPopoverRequestDataTeacherIcon.h"
 #include "modules/live/userlist/TQUserListManager.h"
 #include "modules/login/LoginManager.h"
 #include "utils/CLog.h"
@@ -49,10 +52,7 @@ bool hasParticipants()
 template <class Action>
 Action *commandFor(int userId)
 {
-    auto *action = new Action;
-    action->targetUserId = userId;
-    action->receiver = userId;
-    return action;
+    return TQControlAction::forStudent<Action>(userId);
 }
 
 } // namespace
@@ -388,7 +388,8 @@ void TQBroadCastMethodService::restoreStudentWriting()
 void TQBroadCastMethodService::commonStudentIconClicked(long userId)
 {
     CLog::print(QStringLiteral("student clicked %1").arg(userId));
-    if (!course()) {
+    CourseDetailBean *c = course();
+    if (!c) {
         CLog::error(QStringLiteral("student clicked %1, but there is no ongoing course").arg(userId));
         return;
     }
@@ -399,13 +400,31 @@ void TQBroadCastMethodService::commonStudentIconClicked(long userId)
     }
     if (p->mTimeStampHandRaised > 0)
         p->mTimeStampHandRaised = 0;
+    TQLivePopoverManager *popovers = mContext ? mContext->m_pPopoverManager : nullptr;
+    if (!popovers)
+        return;
+    TQPopoverRequestDataStudentIcon *record = p->createStudentIconRequestData(true, true);
+    record->classType = c->course_category_type;
+    popovers->showPopover(TQLivePopoverManager::kStudentIcon, 0, int(userId), record);
 }
 
 void TQBroadCastMethodService::showTeacherPopover(int x, int y)
 {
-    // The popover manager has no show operation yet: nothing to open.
-    (void)x;
-    (void)y;
+    CourseDetailBean *c = course();
+    TQLivePopoverManager *popovers = mContext ? mContext->m_pPopoverManager : nullptr;
+    if (!c || !popovers)
+        return;
+    auto *record = new TQPopoverRequestDataTeacherIcon;
+    record->userId = LoginManager::getUserID().toInt(nullptr, 10);
+    record->isTeacherMuted = c->mTeacherAudioMuted;
+    record->isCameraOff = c->mTeacherVideoOff;
+    record->isTeacherOnStage = c->mTeacherOnStage != 0;
+    record->statusTickCount = mActivity ? mActivity->statusTickCount() : 0;
+    // The teacher's own call quality is not summarised for her popover.
+    record->quality = TQMediaQualityInfo(0, "zzzz", 0, "yyyy", 0, "xxxx");
+    record->courseFlag = c->mDefaultStudentAudioOn;
+    popovers->setPopoverPosition(x, y);
+    popovers->showPopover(TQLivePopoverManager::kTeacherIcon, 0, record->userId, record);
 }
 
 // Panels -----------------------------------------------------------------------------

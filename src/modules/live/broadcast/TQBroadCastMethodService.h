@@ -69,7 +69,8 @@ public:
     bool suspendAllStudentWriting(int reason);
     void restoreStudentWriting();
 
-    // Popovers.
+    // Popovers: a student's card (his raised hand lowered), and the
+    // teacher's own popover at the point of her click.
     void commonStudentIconClicked(long userId);
     void showTeacherPopover(int x, int y);
 

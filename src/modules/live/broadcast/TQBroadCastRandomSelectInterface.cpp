@@ -5,6 +5,7 @@
 #include "actions/control/TQControlRandomSelectPick.h"
 #include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
+#include "modules/live/broadcast/TQBroadCastPopoverInterface.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/communications/TQRealTimeManager.h"
 
@@ -57,5 +58,6 @@ void TQBroadCastRandomSelectInterface::upstage(int userId)
 {
     // The students' pick closes before the stage changes.
     closeRandomSelect();
-    (void)userId;
+    if (TQBroadCastPopoverInterface *popovers = liveContext() ? liveContext()->m_pPopoverInterface : nullptr)
+        popovers->moveStudentToStage(userId);
 }

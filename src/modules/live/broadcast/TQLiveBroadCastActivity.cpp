@@ -153,6 +153,9 @@ void TQLiveBroadCastActivity::createLiveObjects()
     m_pTeachingAssistant = new TQTeachingAssistant(m_pMethodService, m_pContext);
     m_pUserListManager->setUserListInterface(m_pUserListInterface);
     m_pContext->m_pViewModel = m_pBroadcastViewModel;
+    m_pContext->m_pUserListManager = m_pUserListManager;
+    m_pContext->m_pTeachingAssistant = m_pTeachingAssistant;
+    m_pContext->m_pPopoverInterface = m_pPopoverInterface;
 
     m_pLiveAudioPlayerViewInterface = new TQBroadCastLiveAudioPlayerViewInterface(m_pMethodService, m_pContext);
     m_pRtmpPublisherInterface = new TQBroadCastRtmpPublisherInterface(m_pMethodService);

@@ -47,11 +47,7 @@ class TQBroadCastUserListInterface;
 class TQBroadCastVideoCardPlayerInterface;
 class TQBroadcastViewModel;
 class TQBrushSetting;
-class TQChoiceQuestionDialog;
 class TQClassRotateSettingDialog;
-class TQCompetitiveAnswerDialog;
-class TQCountDownLayout;
-class TQCountDownSettingDialog;
 class TQDrawLayout;
 class TQDrawManager;
 class TQLiveAudioPlayerLayout;
@@ -60,8 +56,6 @@ class TQLiveMaterialListLayout;
 class TQLiveRecorderManager;
 class TQMaterialComments;
 class TQMenuListLayout;
-class TQMultiChoiceQuestionDialog;
-class TQMultiChoiceQuestionLayout;
 class TQOnsiteHomeWorkDrawDataSourceInterface;
 class TQOnsiteHomeworkLayout;
 class TQPPTPlayerLayout;
@@ -75,8 +69,6 @@ class TQStageTimeTracker;
 class TQShapeLayout;
 class TQShareScreenManager;
 class TQStageTimeTracker;
-class TQSignInCreateDialog;
-class TQSignInRunningDialog;
 class TQTakePictureInterface;
 class TQTakePictureLayout;
 class TQBroadCastDrawSourceLink;
@@ -227,6 +219,7 @@ private:
     bool keepBoard = false;
     qint64 mLastConnectTime = 0;
     qint64 mLastDataChannelLoadTime = 0;
+    qint64 mLastMediaLoadTime = 0;
     int mExitClassTimes = -1;
     QString mLastStudentDurationText;
     tempView *m_pView = nullptr; // owned
@@ -308,16 +301,6 @@ private:
     TQPreviewView *m_pVideoPreview = nullptr; // the page's
     TQShareScreenManager *m_pShareScreenManager = nullptr;
 
-    // Running interactions, set by the popover interface; owned.
-    TQChoiceQuestionDialog *m_pChoiceQuestionDialog = nullptr;
-    TQMultiChoiceQuestionDialog *m_pMultiChoiceQuestionDialog = nullptr;
-    TQMultiChoiceQuestionLayout *m_pMultiChoiceQuestionLayout = nullptr;
-    TQCountDownLayout *m_pCountDownLayout = nullptr;
-    TQCountDownSettingDialog *m_pCountDownSettingDialog = nullptr;
-    TQSignInCreateDialog *m_pSignInCreateDialog = nullptr;
-    TQSignInRunningDialog *m_pSignInRunningDialog = nullptr;
-    TQCompetitiveAnswerDialog *m_pCompetitiveAnswerDialog = nullptr;
-
     bool mResizing = false;
     bool mForceResizeDone = false;
     qint64 mLastResizeTime = 0;
@@ -367,6 +350,8 @@ public:
     void setupLiveCourse(TQLiveStreamInfo info);
     // The data channel failed to log in: the post-delay tick reloads it.
     void handleDataConnectFailure();
+    // The media engine's join was refused: the post-delay tick joins again.
+    void handleMediaConnectFailure();
     // The auto-record check runs kAutoRecordDelayMs later.
     void scheduleAutoRecordCheck();
     void reportOnlineToServer();
@@ -383,6 +368,7 @@ public:
 
     static constexpr qint64 kConnectGuardMs = 40000;
     static constexpr qint64 kDataChannelReloadGapMs = 20000;
+    static constexpr qint64 kMediaReloadGapMs = 20000;
     static constexpr int kPostDelayMs = 1000;
     static constexpr int kPostDelayReloadMs = 2000;
     static constexpr int kForceStartTicks = 15;

@@ -254,11 +254,11 @@ void TQLiveBroadCastActivity::lbca_closeShareDialog()
 
 void TQLiveBroadCastActivity::lbca_showDialog(int dialogType)
 {
-    if (m_pChoiceQuestionDialog || m_pMultiChoiceQuestionDialog) {
+    if (m_pContext && (m_pContext->m_pChoiceQuestionDialog || m_pContext->m_pMultiChoiceQuestionDialog)) {
         CDialogManager::toast(nullptr, QStringLiteral("请先完成当前选择题设置"), 3000);
         return;
     }
-    if (m_pCountDownSettingDialog) {
+    if (m_pContext && m_pContext->m_pCountDownSettingDialog) {
         CDialogManager::toast(nullptr, QStringLiteral("请先完成倒计时设置"), 3000);
         return;
     }

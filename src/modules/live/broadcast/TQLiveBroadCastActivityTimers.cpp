@@ -123,7 +123,8 @@ void TQLiveBroadCastActivity::timedStatusCheck()
         m_pContext->m_pBinaryTransporter->sendPendingPartitions();
 
     if (m_pContext->m_pPopoverManager && m_pPopoverInterface) {
-        const long userId = m_pContext->m_pPopoverManager->currentStudentDialogUserId();
+        const long userId =
+            m_pContext->m_pPopoverManager->currentStudentDialogUserId(TQLivePopoverManager::kStudentIcon);
         if (userId != 0)
             m_pPopoverInterface->refreshStudentPopover(userId);
     }

@@ -5,16 +5,26 @@
 class TQBinaryDownloadManager;
 class TQBinaryTransporterManager;
 class TQBroadCastBinaryTransporterInterface;
+class TQBroadCastPopoverInterface;
 class TQBroadcastViewModel;
 class TQCameraPlayer;
+class TQChoiceQuestionDialog;
+class TQCompetitiveAnswerDialog;
+class TQCountDownLayout;
+class TQCountDownSettingDialog;
 class TQLiveAudioPlayerLayout;
 class TQLivePopoverManager;
+class TQMultiChoiceQuestionDialog;
 class TQMultiChoiceQuestionLayout;
 class TQOnsiteHomeworkLayout;
 class TQRandomSelectLayout;
 class TQRealTimeManager;
+class TQSignInCreateDialog;
+class TQSignInRunningDialog;
 class TQStudentWritingManager;
 class TQTakePictureLayout;
+class TQTeachingAssistant;
+class TQUserListManager;
 
 // What one class shares between the window and its adapters: the managers
 // of the class (owned here), the interactions that run right now, and the
@@ -46,7 +56,7 @@ public:
     TQOnsiteHomeworkLayout *m_pRunningOnsiteHomework = nullptr;       // not owned
     TQTakePictureLayout *m_pRunningTakePicture = nullptr;             // not owned
     TQCameraPlayer *m_pCameraPlayer = nullptr;                        // owned
-    TQMultiChoiceQuestionLayout *m_pRunningMultiChoice = nullptr;     // not owned
+    TQMultiChoiceQuestionLayout *m_pRunningMultiChoice = nullptr;     // not owned: the question's results
     TQRandomSelectLayout *m_pRunningRandomSelect = nullptr;           // not owned
 
     int courseScheduleID = 0;
@@ -61,6 +71,21 @@ public:
     bool participantsChanged = true;
 
     TQLiveAudioPlayerLayout *m_pLiveAudioPlayer = nullptr;            // not owned
+
+    // The window's objects the classroom controls work with; not owned.
+    TQUserListManager *m_pUserListManager = nullptr;
+    TQTeachingAssistant *m_pTeachingAssistant = nullptr;
+    TQBroadCastPopoverInterface *m_pPopoverInterface = nullptr;
+
+    // The classroom dialogs open right now, one of each kind at most; each
+    // dialog clears its entry when it is deleted. Not owned.
+    TQChoiceQuestionDialog *m_pChoiceQuestionDialog = nullptr;            // single-choice setting
+    TQMultiChoiceQuestionDialog *m_pMultiChoiceQuestionDialog = nullptr;  // multiple-choice setting
+    TQCountDownLayout *m_pCountDownLayout = nullptr;                      // a running count-down
+    TQCountDownSettingDialog *m_pCountDownSettingDialog = nullptr;
+    TQSignInCreateDialog *m_pSignInCreateDialog = nullptr;
+    TQSignInRunningDialog *m_pRunningSignIn = nullptr;
+    TQCompetitiveAnswerDialog *m_pCompetitiveAnswerDialog = nullptr;
 
 private:
     TQBroadCastDrawDataSourceInterface::Context mDrawSourceContext;

@@ -10,7 +10,6 @@
 #include "modules/live/menu/TQBrushSetting.h"
 #include "modules/live/menu/TQShapeLayout.h"
 #include "modules/live/popover/TQPopoverInterface.h"
-#include "modules/live/popover/TQPopoverResponseData.h"
 #include "modules/login/LoginManager.h"
 #include "utils/CLog.h"
 
@@ -78,13 +77,8 @@ void TQTopMenuObject::postPopoverResponse(int responseCode, int popoverType, int
 {
     TQLiveBroadCastActivity *window = activity();
     TQPopoverInterface *popovers = window ? window->getPopoverInterface() : nullptr;
-    if (!popovers)
-        return;
-    TQPopoverResponseData response;
-    response.popoverType = popoverType;
-    response.responseCode = responseCode;
-    response.userId = userId;
-    popovers->responseFromPopover(&response, popoverType);
+    if (popovers)
+        popovers->respond(popoverType, responseCode, userId);
 }
 
 bool TQTopMenuObject::refusedInBigClass()

@@ -1,5 +1,6 @@
 #include "modules/live/popover/TQBasePopupWindowPanel.h"
 
+#include "modules/live/popover/TQPopoverInterface.h"
 #include "modules/live/popover/TQPopoverRequestData.h"
 
 TQBasePopupWindowPanel::TQBasePopupWindowPanel(int popoverType, TQPopoverRequestData *requestData, int userId,
@@ -15,4 +16,24 @@ TQBasePopupWindowPanel::~TQBasePopupWindowPanel()
 {
     emit popupWindowDismiss_signal();
     delete m_pRequestData;
+}
+
+void TQBasePopupWindowPanel::showSelf(int popoverType, TQPopoverRequestData *record, int userId,
+                                      TQPopoverInterface *popoverInterface)
+{
+    mPopoverType = popoverType;
+    mUserId = userId;
+    m_pPopoverInterface = popoverInterface;
+    if (record != m_pRequestData) {
+        delete m_pRequestData;
+        m_pRequestData = record;
+    }
+    refreshPanel();
+    announceShown();
+}
+
+void TQBasePopupWindowPanel::sendResponse(int code, int userId)
+{
+    if (m_pPopoverInterface)
+        m_pPopoverInterface->respond(mPopoverType, code, userId);
 }

@@ -4,3 +4,8 @@ TQBlackRoomControlPanel::TQBlackRoomControlPanel()
     : TQBasePopupWindowPanel(0, nullptr, 0, nullptr)
 {
 }
+
+void TQBlackRoomControlPanel::announceShown()
+{
+    emit showBlackRoom_signal();
+}

@@ -10,4 +10,10 @@ class TQBlackRoomControlPanel : public TQBasePopupWindowPanel
 
 public:
     TQBlackRoomControlPanel();
+
+signals:
+    void showBlackRoom_signal();
+
+protected:
+    void announceShown() override;
 };

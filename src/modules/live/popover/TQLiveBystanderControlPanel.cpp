@@ -4,3 +4,8 @@ TQLiveBystanderControlPanel::TQLiveBystanderControlPanel()
     : TQBasePopupWindowPanel(0, nullptr, 0, nullptr)
 {
 }
+
+void TQLiveBystanderControlPanel::announceShown()
+{
+    emit showBystanderPanel_signal();
+}

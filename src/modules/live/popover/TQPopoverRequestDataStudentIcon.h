@@ -3,6 +3,8 @@
 #include "modules/live/broadcast/TQMediaQualityInfo.h"
 #include "modules/live/popover/TQPopoverRequestData.h"
 
+#include <QJsonObject>
+
 #include <string>
 
 // What the student popover shows of one participant, taken when the teacher
@@ -12,6 +14,11 @@ class TQPopoverRequestDataStudentIcon : public TQPopoverRequestData
 {
 public:
     TQPopoverRequestDataStudentIcon() = default;
+
+    // The student object the student dialog publishes: one key per member
+    // (the quality as three levels and three texts), the user id and the
+    // background time as decimal texts.
+    QJsonObject toJson() const;
 
     // Remark name, else nick name, else "无备注".
     std::string studentName;

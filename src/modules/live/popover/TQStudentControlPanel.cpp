@@ -4,3 +4,8 @@ TQStudentControlPanel::TQStudentControlPanel()
     : TQBasePopupWindowPanel(0, nullptr, 0, nullptr)
 {
 }
+
+void TQStudentControlPanel::announceShown()
+{
+    emit showStudentControlPanel_signal();
+}

@@ -7,9 +7,13 @@
 #include "modules/live/broadcast/TQBroadCastMethodService.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/popover/TQLivePopoverManager.h"
+#include "modules/live/popover/TQPopoverRequestBlackRoomData.h"
+#include "modules/live/popover/TQPopoverRequestLiveBystanderData.h"
 #include "modules/live/userlist/TQClassRotateSettingDialog.h"
 #include "modules/live/userlist/TQRemoteUser.h"
 #include "modules/live/userlist/TQUserListManager.h"
+#include "modules/login/LoginManager.h"
 #include "utils/CLog.h"
 
 #include <algorithm>
@@ -130,10 +134,9 @@ void TQBroadCastUserListInterface::showBlackRoomPopover()
                                         QStringLiteral("确定"));
         return;
     }
-    // The popover manager cannot show the black-room panel yet: the sorted
-    // list is all there is to hand it.
-    CLog::debug(QStringLiteral("black room students %1").arg(inside.size()),
-                QStringLiteral("TQBroadCastUserListInterface::showBlackRoomPopover "));
+    showListPopover(TQLivePopoverManager::kBlackRoom,
+                    new TQPopoverRequestBlackRoomData(course->course_category_type,
+                                                      std::vector<CParticipantBean *>(inside.begin(), inside.end())));
 }
 
 void TQBroadCastUserListInterface::showBystanderPopover()
@@ -143,6 +146,20 @@ void TQBroadCastUserListInterface::showBystanderPopover()
         return;
     // Sorted in the course's own list, which the bystander panel reads.
     sortBystanders(course->bystanders);
+    showListPopover(TQLivePopoverManager::kBystanders,
+                    new TQPopoverRequestLiveBystanderData(
+                        course->course_category_type,
+                        std::vector<CParticipantBean *>(course->bystanders.begin(), course->bystanders.end())));
+}
+
+void TQBroadCastUserListInterface::showListPopover(int type, TQPopoverRequestData *record)
+{
+    TQLivePopoverManager *popovers = liveContext() ? liveContext()->m_pPopoverManager : nullptr;
+    if (!popovers) {
+        delete record;
+        return;
+    }
+    popovers->showPopover(type, 0, LoginManager::getUserID().toInt(nullptr, 10), record);
 }
 
 void TQBroadCastUserListInterface::fitVideoRoomToCapacity()

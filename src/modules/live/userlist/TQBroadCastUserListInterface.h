@@ -8,6 +8,7 @@
 
 class CParticipantBean;
 class CourseDetailBean;
+class TQPopoverRequestData;
 
 // The class's answer to the student list ("userListInterface"): clicks on
 // the teacher, a student, the black room and the bystanders open their
@@ -43,4 +44,8 @@ public:
     static QList<CParticipantBean *> blackRoomStudents(const CourseDetailBean &course);
     // Offline first, each part by id.
     static void sortBystanders(QList<CParticipantBean *> &bystanders);
+
+private:
+    // Opens a list popover under the teacher's own id; the record is taken.
+    void showListPopover(int type, TQPopoverRequestData *record);
 };

@@ -22,7 +22,10 @@
 #include "modules/live/bean/TQDataModelBean.h"
 #include "modules/live/bean/TQInClassMessage.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
+#include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/broadcast/tempView.h"
+#include "modules/live/popover/TQLivePopoverManager.h"
+#include "modules/live/popover/TQStudentControlDialog.h"
 #include "modules/login/LoginManager.h"
 #include "platform/http/ApiPaths.h"
 
@@ -506,7 +509,8 @@ void TestTeachingAssistant::raisedHandViewReachesTheStudent()
     cls.assistant->addRaiseHandMessage(int(kOtherStudent), QStringLiteral("李华"), cls.harness.clock().now());
 
     // The page's "私信" tab lists the hand; its "查看 >" goes where a click
-    // on the student's place in the list goes, which takes his hand down.
+    // on the student's place in the list goes: his card opens and his hand
+    // goes down.
     // A conversation an earlier test opened slides back first.
     cls.pageItem("assistantTabs")->setProperty("focusValue", 2);
     QQuickItem *conversation = cls.pageItem("conversation");
@@ -523,6 +527,12 @@ void TestTeachingAssistant::raisedHandViewReachesTheStudent()
     QTest::qWait(50);
     cls.click(tip);
     QCOMPARE(student->mTimeStampHandRaised, qint64(0));
+    // His card opened; closed again, it leaves the window to the next test.
+    TQLivePopoverManager *popovers = cls.window->context()->m_pPopoverManager;
+    QVERIFY(popovers->studentDialog());
+    QCOMPARE(popovers->studentDialog()->userId(), int(kOtherStudent));
+    popovers->studentDialog()->close();
+    QTRY_VERIFY(!popovers->studentDialog());
 }
 
 void TestTeachingAssistant::addMaterialOpensTheMaterialList()

@@ -1,0 +1,7 @@
+#include "base/dialog/CButtonDialog.h"
+
+CButtonDialog::CButtonDialog(int value, const QString &customData)
+    : mValue(value)
+    , mCustomData(customData)
+{
+}

@@ -1,0 +1,200 @@
+// The classroom controls of a live class as the teacher uses them: mouse
+// clicks on the class page's own items open the popovers (a student's tile
+// opens his card, which the status tick keeps up to date and "×" closes; her
+// own picture opens her panel where she clicked; the black-room and
+// bystander entries open theirs), and the top menu's interaction items are
+// refused with the boxes the dispatcher shows. The class of the harness:
+// stand-in service, stand-in SDK with simulated students, the page shown
+// offscreen.
+
+#include "ClassHarness.h"
+#include "SimStudent.h"
+#include "TestPictures.h"
+
+#include "modules/live/bean/CParticipantBean.h"
+#include "modules/live/bean/CourseDetailBean.h"
+#include "modules/live/bean/TQDataModelBean.h"
+#include "modules/live/broadcast/TQLiveBroadCastActivity.h"
+#include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/broadcast/tempView.h"
+#include "modules/live/popover/TQBlackRoomControlPanel.h"
+#include "modules/live/popover/TQLiveBystanderControlPanel.h"
+#include "modules/live/popover/TQLivePopoverManager.h"
+#include "modules/live/popover/TQPopoverRequestBlackRoomData.h"
+#include "modules/live/popover/TQPopoverRequestLiveBystanderData.h"
+#include "modules/live/popover/TQStudentControlDialog.h"
+#include "modules/live/popover/TQTeacherControlPanel.h"
+#include "modules/login/LoginManager.h"
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWidget>
+#include <QtTest>
+
+namespace {
+
+constexpr int kStudent = 20001;
+constexpr int kWaitMs = 15000;
+
+// The first visible item of that name below `under` (visual children too).
+QQuickItem *find(QQuickItem *under, const QString &name, const std::function<bool(QQuickItem *)> &also = nullptr)
+{
+    for (QQuickItem *child : under->childItems()) {
+        if (child->objectName() == name && child->isVisible() && (!also || also(child)))
+            return child;
+        if (QQuickItem *found = find(child, name, also))
+            return found;
+    }
+    return nullptr;
+}
+
+void clickIn(QQuickWindow *view, QQuickItem *item)
+{
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier,
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+} // namespace
+
+class TestClassPopovers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void studentTileOpensHisCard();
+    void teacherAndListEntriesOpenTheirPanels();
+    void topMenuRefusals();
+};
+
+void TestClassPopovers::studentTileOpensHisCard()
+{
+    ClassHarness harness;
+    TQLiveBroadCastActivity *window = harness.openTeaching();
+    QVERIFY(window);
+    QVERIFY(harness.addStudent(kStudent));
+    QQuickView *view = window->quickView();
+    // He is online, so he gets a seat in the video room: his tile.
+    QQuickItem *tile = nullptr;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            tile = find(view->rootObject(), QStringLiteral("studentVideo"),
+                        [](QQuickItem *v) { return v->property("userID").toInt() == kStudent; });
+            return tile != nullptr;
+        },
+        kWaitMs));
+    TQLivePopoverManager *popovers = window->context()->m_pPopoverManager;
+    QVERIFY(!popovers->studentDialog());
+
+    // Where the list placed it once its positioners ran: the next frame.
+    QSignalSpy frame(view, &QQuickWindow::afterRendering);
+    view->update();
+    QVERIFY(frame.wait());
+    clickIn(view, tile);
+    QPointer<TQStudentControlDialog> card = popovers->studentDialog();
+    QVERIFY(card);
+    QTRY_VERIFY(card->isVisible());
+    QCOMPARE(card->userId(), kStudent);
+    QCOMPARE(card->parentWidget(), window);
+    QVERIFY(card->isStudentOnline());
+    auto *panel = card->findChild<QQuickWidget *>();
+    QVERIFY(panel && panel->rootObject());
+    QQuickItem *name = panel->rootObject()->findChild<QQuickItem *>(QStringLiteral("studentName"));
+    QCOMPARE(name->property("text").toString(), QStringLiteral("小明（三班）"));
+
+    // A second a status tick: the card follows the student.
+    QSignalSpy updates(card.data(), &TQStudentControlDialog::updateStudentData_signal);
+    TQDataModelBean::m_pOngoingCourse->getParticipant(kStudent)->goldCupNum = 5;
+    QVERIFY(updates.wait(3000));
+    QCOMPARE(updates.last().first().toJsonObject().value("numOfGold").toInt(), 5);
+    QCOMPARE(updates.last().first().toJsonObject().value("classType").toString(), QStringLiteral("2"));
+    QVERIFY(!saveTestPicture(card->grab().toImage(), QStringLiteral("student_card")).isEmpty());
+
+    // "×" closes it, and it goes.
+    QQuickItem *close = panel->rootObject()->findChild<QQuickItem *>(QStringLiteral("closeButton"));
+    QVERIFY(close);
+    QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier,
+                      close->mapToScene(QPointF(close->width() / 2, close->height() / 2)).toPoint());
+    QTRY_VERIFY(card.isNull());
+    QVERIFY(!popovers->studentDialog());
+    QVERIFY(harness.close());
+}
+
+void TestClassPopovers::teacherAndListEntriesOpenTheirPanels()
+{
+    ClassHarness harness;
+    TQLiveBroadCastActivity *window = harness.openTeaching();
+    QVERIFY(window);
+    QQuickView *view = window->quickView();
+    TQLivePopoverManager *popovers = window->context()->m_pPopoverManager;
+
+    // Her own picture: her panel, where she clicked.
+    QSignalSpy teacher(popovers->teacherPanel(), &TQTeacherControlPanel::showTeacherControlPanel_signal);
+    QQuickItem *picture = find(view->rootObject(), QStringLiteral("teacherVideo"));
+    QVERIFY(picture);
+    clickIn(view, picture);
+    QCOMPARE(teacher.size(), 1);
+    QCOMPARE(popovers->teacherPanel()->getUserId(), LoginManager::getUserID().toInt());
+    QVERIFY(!popovers->popoverPosition().isNull());
+    QCOMPARE(teacher.first().at(0).toInt(), popovers->popoverPosition().x());
+
+    // The black room: empty, a box says so; with a student, his list.
+    QSignalSpy blackRoom(popovers->blackRoomPanel(), &TQBlackRoomControlPanel::showBlackRoom_signal);
+    QQuickItem *blackRoomEntry = find(view->rootObject(), QStringLiteral("blackRoomBox"));
+    QVERIFY(blackRoomEntry);
+    clickIn(view, blackRoomEntry);
+    QTRY_COMPARE(harness.dialogTexts(), QStringList{QStringLiteral("|没有学生在黑屋|确定")});
+    QCOMPARE(blackRoom.size(), 0);
+    CParticipantBean *inside = TQDataModelBean::m_pOngoingCourse->getParticipant(20002);
+    inside->mInsideBlackroom = true;
+    clickIn(view, blackRoomEntry);
+    QCOMPARE(blackRoom.size(), 1);
+    auto *record = dynamic_cast<TQPopoverRequestBlackRoomData *>(popovers->blackRoomPanel()->requestData());
+    QVERIFY(record);
+    QCOMPARE(record->participants, std::vector<CParticipantBean *>{inside});
+
+    // The bystanders' badge, once the status tick counted them.
+    QSignalSpy bystanders(popovers->bystanderPanel(), &TQLiveBystanderControlPanel::showBystanderPanel_signal);
+    QQuickItem *badge = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (badge = find(view->rootObject(), QStringLiteral("bystanderBadge"))); },
+                            kWaitMs));
+    clickIn(view, badge);
+    QCOMPARE(bystanders.size(), 1);
+    QVERIFY(dynamic_cast<TQPopoverRequestLiveBystanderData *>(popovers->bystanderPanel()->requestData()));
+    QCOMPARE(dynamic_cast<TQPopoverRequestLiveBystanderData *>(popovers->bystanderPanel()->requestData())
+                 ->participants.size(),
+             size_t(TQDataModelBean::m_pOngoingCourse->bystanders.size()));
+    QVERIFY(harness.close());
+}
+
+void TestClassPopovers::topMenuRefusals()
+{
+    ClassHarness harness;
+    TQLiveBroadCastActivity *window = harness.openTeaching();
+    QVERIFY(window);
+    QQuickView *view = window->quickView();
+    const auto menuItem = [&](const char *name) {
+        QQuickItem *item = find(view->rootObject(), QLatin1String(name));
+        return item;
+    };
+
+    // No student came: the exercises and the random pick wait for some.
+    clickIn(view, menuItem("choiceQuestionItem"));
+    clickIn(view, menuItem("randomSelectItem"));
+    clickIn(view, menuItem("signInItem"));
+    QTRY_COMPARE(harness.dialogTexts(),
+                 (QStringList{QStringLiteral("|还没有学生来上课，等学生进来之后再开始做练习吧。|知道了"),
+                              QStringLiteral("|在线人数不足2人，不能进行随机选。|知道了"),
+                              QStringLiteral("|还没有学生来上课，等学生进来之后再开始签到吧。|知道了")}));
+
+    // Not a live class (a rehearsal's course): every control is refused
+    // with a notice that closes itself.
+    TQDataModelBean::m_pOngoingCourse->mPlayMode = 2;
+    clickIn(view, menuItem("competitiveAnswerItem"));
+    QCOMPARE(ClassHarness::openNotices(), QStringList{QStringLiteral("|录播课，无法使用语音")});
+    QCOMPARE(harness.dialogTexts().size(), 3);
+    QVERIFY(harness.close());
+}
+
+QTEST_MAIN(TestClassPopovers)
+#include "tst_classpopovers.moc"

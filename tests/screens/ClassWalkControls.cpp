@@ -1,0 +1,167 @@
+// The classroom controls: a student's tile opens his card, "查看 >" of a
+// raised hand in the assistant opens it too, and "×" closes it; the top
+// menu's free-talk switch mutes the class and lets it talk again (the
+// simulated students say what reached them); the black-room entry, with
+// nobody inside, says so in a box.
+#include "ClassWalk.h"
+
+#include "ChildProgram.h"
+#include "ModalAnswerer.h"
+#include "ScreensWalk.h"
+
+#include "modules/live/broadcast/TQLiveBroadCastActivity.h"
+#include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/popover/TQLivePopoverManager.h"
+#include "modules/live/popover/TQStudentControlDialog.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWidget>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <functional>
+
+using namespace ScreensWalk;
+
+namespace {
+
+// The first visible item of that name below `under` that also passes `also`.
+QQuickItem *findWhere(QQuickItem *under, const QString &name, const std::function<bool(QQuickItem *)> &also)
+{
+    for (QQuickItem *child : under->childItems()) {
+        if (child->objectName() == name && child->isVisible() && also(child))
+            return child;
+        if (QQuickItem *found = findWhere(child, name, also))
+            return found;
+    }
+    return nullptr;
+}
+
+// The next frame of the view: its positioners have placed what changed.
+void settle(QQuickView *view)
+{
+    QSignalSpy frame(view, &QQuickWindow::frameSwapped);
+    view->update();
+    frame.wait(2000);
+}
+
+// Turns the mouse wheel over the student list until `item` lies inside it,
+// as the teacher scrolls down to the black room below the tiles.
+bool scrollIntoView(QQuickView *view, QQuickItem *list, QQuickItem *item)
+{
+    for (int turn = 0; list && item && turn < 40; ++turn) {
+        const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        const QRectF wanted = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        if (shown.contains(wanted))
+            return true;
+        const QPointF at = shown.center();
+        const qreal before = list->property("contentY").toReal();
+        QWheelEvent wheel(at, view->mapToGlobal(at.toPoint()), QPoint(),
+                          QPoint(0, wanted.top() > shown.top() ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view, &wheel);
+        QTest::qWaitFor([&] { return list->property("contentY").toReal() != before; }, 1000);
+        // A flick the wheel started comes to rest first.
+        QTest::qWaitFor([&] { return !list->property("moving").toBool(); }, 2000);
+    }
+    return false;
+}
+
+// The student card open now: a picture of it, then its "×".
+void saveAndCloseCard(ClassWalk &walk, const QString &name)
+{
+    QPointer<TQStudentControlDialog> card = walk.live->context()->m_pPopoverManager->studentDialog();
+    if (!waitFor([&] { return card && card->isVisible(); }, "the student's card"))
+        return;
+    auto *panel = card->findChild<QQuickWidget *>();
+    QQuickItem *close = panel && panel->rootObject()
+                            ? panel->rootObject()->findChild<QQuickItem *>(QStringLiteral("closeButton"))
+                            : nullptr;
+    waitFor([&] { return close && close->property("text").toString() == QStringLiteral("×") && card->width() > 0; },
+            "the card's content");
+    QTest::qWait(400);
+    save(card->grab().toImage(), name);
+    if (!close) {
+        fail(QStringLiteral("the card has no close button"));
+        return;
+    }
+    QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier,
+                      close->mapToScene(QPointF(close->width() / 2, close->height() / 2)).toPoint());
+    waitFor([&] { return card.isNull(); }, "the card to close");
+}
+
+} // namespace
+
+void walkClassroomControls(ClassWalk &walk)
+{
+    QQuickView *view = walk.view();
+
+    // A student's tile: his card.
+    QQuickItem *tile = findWhere(walk.page(), QStringLiteral("studentVideo"), [](QQuickItem *video) {
+        return video->property("userID").toInt() == ClassWalk::kFirstStudent;
+    });
+    settle(view);
+    if (clickIn(view, tile))
+        saveAndCloseCard(walk, QStringLiteral("class_student_card"));
+
+    // A raised hand in the assistant's "私信" tab: "查看 >" opens the card too.
+    if (walk.students->waitForLine(QStringLiteral("raised hand"), 1, 15000)) {
+        walk.click(QStringLiteral("tab_2"));
+        QQuickItem *tip = nullptr;
+        if (waitFor([&] { return (tip = walk.item(QStringLiteral("raiseHandTip"))) != nullptr; },
+                    "a raised hand in the assistant")) {
+            settle(view);
+            walk.savePage(QStringLiteral("class_raised_hand"));
+            clickIn(view, tip);
+            saveAndCloseCard(walk, QStringLiteral("class_raised_hand_card"));
+        }
+        walk.click(QStringLiteral("tab_1"));
+    } else {
+        fail(QStringLiteral("no student raised a hand"));
+    }
+
+    // Free talk: off mutes the class (the class snapshot tells the students),
+    // on lets everyone talk again (a command every student receives).
+    const QString unmuted = QStringLiteral("student %1 received [-1,148,0]").arg(ClassWalk::kFirstStudent);
+    const int before = walk.students->count(unmuted);
+    walk.click(QStringLiteral("freeTalkItem"));
+    settle(view);
+    walk.savePage(QStringLiteral("class_free_talk_off"));
+    walk.click(QStringLiteral("freeTalkItem"));
+    waitFor([&] { return walk.students->count(unmuted) > before; }, "the students to hear free talk is on");
+    settle(view);
+    walk.savePage(QStringLiteral("class_free_talk_on"));
+
+    // The black room is empty: a box says so. The class's answerer waits
+    // while the box is pictured, and the box's own button closes it.
+    QQuickItem *blackRoom = walk.item(QStringLiteral("blackRoomBox"));
+    if (!scrollIntoView(view, walk.item(QStringLiteral("userListScroll")), blackRoom))
+        fail(QStringLiteral("the black-room entry stays out of sight"));
+    const ModalAnswerer::Answer answer = walk.boxes->answer();
+    walk.boxes->setAnswer(ModalAnswerer::Wait);
+    bool pictured = false;
+    QTimer boxWatch;
+    boxWatch.setInterval(100);
+    QObject::connect(&boxWatch, &QTimer::timeout, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        boxWatch.stop();
+        QTest::qWait(300);
+        save(box->grab().toImage(), QStringLiteral("class_black_room_empty"));
+        pictured = true;
+        if (auto *first = box->findChild<QPushButton *>(QStringLiteral("firstButton")))
+            ModalAnswerer::pressButton(first);
+    });
+    boxWatch.start();
+    clickIn(view, blackRoom);
+    waitFor([&] { return pictured; }, "the black-room box to be pictured");
+    boxWatch.stop();
+    walk.boxes->setAnswer(answer);
+}
