@@ -1,5 +1,14 @@
 #include "TestMedia.h"
 
+#include "modules/record/TQVideoWriter.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+extern "C" {
+#include <libavcodec/packet.h>
+}
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -165,6 +174,43 @@ double toneFrequency(const QVector<qint16> &samples, int sampleRate)
     if (crossings == 0)
         return 0;
     return double(crossings) * sampleRate / double(last - first);
+}
+
+QByteArray smallRecording(int size, const QByteArray &tag)
+{
+    static const QByteArray base = [] {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("small.mp4");
+        TQVideoWriter writer;
+        writer.setVideoParams(64, 64, 64, 64, 10);
+        if (!writer.init(path) || !writer.addVideoStream() || !writer.writeHead())
+            return QByteArray();
+        const QByteArray picture(64 * 64 * 4, char(0x80));
+        for (int i = 0; i <= 3; ++i) {
+            if (i < 3)
+                writer.encodeVideo(reinterpret_cast<const uint8_t *>(picture.constData()));
+            else
+                writer.flushVideo();
+            while (AVPacket *packet = writer.receiveVideoPacket()) {
+                writer.writeFrame(packet);
+                av_packet_free(&packet);
+            }
+        }
+        if (!writer.writeEnd())
+            return QByteArray();
+        writer.close();
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const int box = size - base.size();
+    if (base.isEmpty() || box < 8)
+        return QByteArray();
+    QByteArray data = base;
+    const char header[8] = {char(box >> 24), char(box >> 16), char(box >> 8), char(box), 'f', 'r', 'e', 'e'};
+    data.append(header, 8);
+    data.append(tag.left(box - 8));
+    data.append(QByteArray(size - data.size(), 'v'));
+    return data;
 }
 
 } // namespace TestMedia

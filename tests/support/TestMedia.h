@@ -54,6 +54,10 @@ struct Probe
     const Stream *stream(const QString &type) const;
 };
 
+// A playable MP4 of exactly `size` bytes (at least 2048): three small
+// pictures, then a padding box holding `tag` so that files differ.
+QByteArray smallRecording(int size, const QByteArray &tag);
+
 // Whether ffprobe and ffmpeg can be run.
 bool toolsAvailable();
 Probe probe(const QString &path);

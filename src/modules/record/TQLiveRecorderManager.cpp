@@ -101,10 +101,18 @@ void TQLiveRecorderManager::startRecord()
 
 void TQLiveRecorderManager::stopRecord()
 {
-    // A stop in the second after a cut also cancels the restart.
+    // A stop in the second after a cut also cancels the restart, and the
+    // teacher is told the recording stopped even if the cut segment has
+    // already finished.
+    const bool restartPending = mRestartPending;
     mRestartPending = false;
-    if (!isRecording())
+    if (!isRecording()) {
+        if (restartPending) {
+            mTickTimer.stop();
+            notifyState(false);
+        }
         return;
+    }
     CLog::printf("%s:TQLiveRecorderManager::stopRecord()", kTopic);
     m_pCurrent->stopRecord();
     notifyState(false);

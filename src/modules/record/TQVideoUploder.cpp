@@ -3,7 +3,6 @@
 #include "common/CommonService.h"
 #include "common/uploadfile/TQUploadVideoService.h"
 #include "modules/login/LoginManager.h"
-#include "modules/record/TQScreenRecord.h"
 #include "utils/CLog.h"
 #include "utils/FileUtils.h"
 #include "utils/TimeUtils.h"
@@ -142,7 +141,6 @@ void TQVideoUploder::checkUploadVideo(qint64 after)
         // Retries of files that are gone (deleted, moved by hand) are forgotten.
         for (auto retry = m_retries.begin(); retry != m_retries.end();)
             retry = QFileInfo::exists(retry.key()) ? std::next(retry) : m_retries.erase(retry);
-        recoverLeftovers();
     }
     if (!m_inFlightPath.isEmpty()) {
         // One upload at a time: a second one could pick the file in flight
@@ -231,22 +229,6 @@ bool TQVideoUploder::isVideoValid(const QString &path)
         return false;
     }
     return true;
-}
-
-void TQVideoUploder::recoverLeftovers()
-{
-    const QString recordingDir = FileUtils::getRecordingDir();
-    const QString recordDir = FileUtils::getRecordDir();
-    for (const QString &name : folderEntries(recordingDir)) {
-        const QString path = recordingDir + QLatin1Char('/') + name;
-        if (!name.endsWith(QLatin1String(".mp4")) || TQScreenRecord::isWritingFile(path))
-            continue;
-        // A killed program's segment: its fragments up to the kill play.
-        const QString target = recordDir + QLatin1Char('/') + name;
-        const bool moved = !QFileInfo::exists(target) && QFile::rename(path, target);
-        CLog::printf("%s:TQVideoUploder::recoverLeftovers() %s=>%s %s", kTopic, utf8(path).constData(),
-                     utf8(target).constData(), moved ? "ok" : "failed");
-    }
 }
 
 bool TQVideoUploder::isDue(const QString &path) const

@@ -19,9 +19,8 @@ class TQUploadVideoService;
 // recorded); a failed upload stays in "/record" and is tried again later,
 // each time after a longer pause. Files whose name values are unusable, that
 // are too small or that are no playable MP4 go to "/record_temp" and are not
-// uploaded. Recordings a killed program left in "/recording" are taken into
-// "/record" by the next scan from the start. The folders, the names and the
-// retry pauses are the whole state. GUI thread only.
+// uploaded. The folders, the names and the retry pauses are the whole state.
+// GUI thread only.
 class TQVideoUploder : public QObject
 {
     Q_OBJECT
@@ -64,8 +63,6 @@ private:
 
     void createService();
     void finishUpload(const QString &filePath, long courseID, long courseScheduleID, qlonglong sketchNum);
-    // Moves into "/record" what no segment of this program is writing.
-    void recoverLeftovers();
     bool isDue(const QString &path) const;
     // After an upload's result: the scan goes on with newer files.
     void continueScan(qint64 after);

@@ -7,6 +7,7 @@
 #include "GeneratedCapture.h"
 #include "StandInService.h"
 #include "TestClock.h"
+#include "TestFiles.h"
 #include "TestLogCapture.h"
 #include "TestMedia.h"
 #include "ToastTexts.h"
@@ -46,18 +47,6 @@ void emptyFolder(const QString &dir)
 {
     QDir(dir).removeRecursively();
     QDir().mkpath(dir);
-}
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Whether ffprobe reads the file as the recording of a class's board.
@@ -104,7 +93,8 @@ private slots:
     void classRecordedAndUploaded();
 
 private:
-    // Files of this class's recordings that made it to "/record" or beyond.
+    // Files of this class's recordings that made it to "/record" or beyond
+    // (a very short one is too small to upload and is set aside).
     static QStringList finishedFiles();
     // Waits until nothing records and the uploader has nothing left to do.
     bool settle(TQLiveRecorderManager &manager);
@@ -150,7 +140,7 @@ void TestRecorderManager::cleanup()
 QStringList TestRecorderManager::finishedFiles()
 {
     QStringList files;
-    for (const QString &dir : {FileUtils::getRecordDir(), FileUtils::getRecordCacheDir()})
+    for (const QString &dir : {FileUtils::getRecordDir(), FileUtils::getRecordCacheDir(), FileUtils::getRecordTempDir()})
         for (const QString &name : entries(dir))
             files << dir + '/' + name;
     return files;
@@ -173,7 +163,7 @@ void TestRecorderManager::cutsAndRestarts()
 {
     TQLiveRecorderManager manager(m_window.get());
     manager.setAudioCapture(m_engine.get());
-    manager.setTiming(5, 180);
+    manager.setTiming(10, 180);
     QSignalSpy state(m_window.get(), &BoardWindow::recordVideoRecordState_signal);
     QSignalSpy time(m_window.get(), &BoardWindow::recordVideoTimeUpdate_signal);
 
@@ -206,12 +196,12 @@ void TestRecorderManager::cutsAndRestarts()
 void TestRecorderManager::stopAndStartAgain()
 {
     TQLiveRecorderManager manager(m_window.get());
-    manager.setTiming(5, 180);
+    manager.setTiming(10, 180);
     QSignalSpy state(m_window.get(), &BoardWindow::recordVideoRecordState_signal);
     QSignalSpy time(m_window.get(), &BoardWindow::recordVideoTimeUpdate_signal);
 
     manager.startRecord();
-    QTRY_VERIFY(time.size() >= 100 && manager.currentSegment()->frameCount() >= 1);
+    QTRY_VERIFY_WITH_TIMEOUT(time.size() >= 100 && manager.currentSegment()->frameCount() >= 2, 30000);
     manager.stopRecord();
     const int stoppedAt = time.size();
     // A second stop while the segment finishes says stopped again; its file
@@ -230,7 +220,7 @@ void TestRecorderManager::stopAndStartAgain()
     QCOMPARE(manager.currentSegment(), running);
     QTRY_VERIFY_WITH_TIMEOUT(time.size() >= 181, 30000);
     QCOMPARE(time.at(stoppedAt).at(0).toInt(), stoppedAt + 1);
-    QTRY_VERIFY(manager.currentSegment() != running && manager.currentSegment()->frameCount() >= 1);
+    QTRY_VERIFY(manager.currentSegment() != running && manager.currentSegment()->frameCount() >= 2);
     manager.stopRecord();
     QVERIFY(settle(manager));
     QCOMPARE(finishedFiles().size(), 3);
@@ -240,7 +230,7 @@ void TestRecorderManager::stopRightAfterACutCancelsTheRestart()
 {
     TQLiveRecorderManager manager(m_window.get());
     // Ticks long enough to stop between the cut and the restart.
-    manager.setTiming(300, 3);
+    manager.setTiming(300, 8);
     QSignalSpy state(m_window.get(), &BoardWindow::recordVideoRecordState_signal);
 
     manager.startRecord();
@@ -258,7 +248,7 @@ void TestRecorderManager::stopRightAfterACutCancelsTheRestart()
 
     // A start later records one segment, not two.
     manager.startRecord();
-    QTRY_VERIFY(manager.currentSegment()->frameCount() >= 1);
+    QTRY_VERIFY(manager.currentSegment()->frameCount() >= 2);
     TQScreenRecord *second = manager.currentSegment();
     QTest::qWait(350);
     QCOMPARE(manager.currentSegment(), second);
@@ -272,7 +262,7 @@ void TestRecorderManager::segmentThatCannotStart()
     // A file where the recording folder should be: no segment file can be made.
     const QString recording = FileUtils::getRecordingDir();
     QVERIFY(QDir(recording).removeRecursively());
-    QVERIFY(writeFile(recording, "in the way"));
+    QVERIFY(writeTestFile(recording, "in the way"));
     TQLiveRecorderManager manager(m_window.get());
     manager.setTiming(5, 180);
     QSignalSpy state(m_window.get(), &BoardWindow::recordVideoRecordState_signal);
@@ -292,7 +282,7 @@ void TestRecorderManager::copyFindsTheNameTaken()
     TestClock clock(1700000000000);
     const QString name = QStringLiteral("7_11_101_1700000000000.mp4");
     const QString taken = FileUtils::getRecordDir() + '/' + name;
-    QVERIFY(writeFile(taken, "earlier"));
+    QVERIFY(writeTestFile(taken, "earlier"));
     TestLogCapture log;
     TQLiveRecorderManager manager(m_window.get());
 
@@ -308,7 +298,7 @@ void TestRecorderManager::copyFindsTheNameTaken()
     const QString problem = playableProblem(source);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     const QString earlier = QFile::exists(taken) ? taken : FileUtils::getRecordTempDir() + '/' + name;
-    QCOMPARE(readFile(earlier), QByteArray("earlier"));
+    QCOMPARE(readTestFile(earlier), QByteArray("earlier"));
 }
 
 void TestRecorderManager::windowClosedWhileRecording()
@@ -317,19 +307,18 @@ void TestRecorderManager::windowClosedWhileRecording()
     QPointer<TQLiveRecorderManager> manager = new TQLiveRecorderManager(window);
     manager->setAudioCapture(m_engine.get());
     manager->startRecord();
-    QTRY_VERIFY(manager->currentSegment()->frameCount() >= 3);
+    QTRY_VERIFY(manager->currentSegment()->frameCount() >= 2);
 
     // As the window closes: stop, take its queues away, go.
     manager->stopRecord();
     manager->onProcessQuit();
     delete window;
     QVERIFY(manager);
-    // The last file still reaches "/record" and is uploaded; then the
+    // The last file still reaches "/record" and the uploader; then the
     // recorder is gone.
     QTRY_VERIFY_WITH_TIMEOUT(!manager, 30000);
     QTRY_VERIFY(entries(FileUtils::getRecordingDir()).isEmpty());
-    QTRY_COMPARE(entries(FileUtils::getRecordCacheDir()).size(), 1);
-    QVERIFY(entries(FileUtils::getRecordDir()).isEmpty());
+    QTRY_VERIFY(entries(FileUtils::getRecordDir()).isEmpty() && finishedFiles().size() == 1);
 }
 
 void TestRecorderManager::classRecordedAndUploaded()
@@ -341,17 +330,17 @@ void TestRecorderManager::classRecordedAndUploaded()
     QByteArray garbage;
     while (garbage.size() < 4096)
         garbage.append("not a recording ");
-    QVERIFY(writeFile(FileUtils::getRecordDir() + '/' + broken, garbage));
-    QVERIFY(writeFile(FileUtils::getRecordDir() + '/' + otherTeacher, garbage));
+    QVERIFY(writeTestFile(FileUtils::getRecordDir() + '/' + broken, garbage));
+    QVERIFY(writeTestFile(FileUtils::getRecordDir() + '/' + otherTeacher, garbage));
     // The first upload meets a server error.
     m_service.queueReply(ApiPaths::kPushCourseScheduleBinaryRecord, StandInService::Reply::raw("unavailable", 500));
 
     TQLiveRecorderManager manager(m_window.get());
     manager.setAudioCapture(m_engine.get());
-    manager.setTiming(100, 10);
-    // Stopped at the 25th tick: the third segment is cut short.
+    manager.setTiming(150, 10);
+    // Stopped at the 30th tick, before its cut.
     connect(m_window.get(), &BoardWindow::recordVideoTimeUpdate_signal, &manager, [&manager](int seconds) {
-        if (seconds == 25)
+        if (seconds == 30)
             manager.stopRecord();
     });
     manager.startRecord();

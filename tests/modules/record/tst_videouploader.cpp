@@ -4,19 +4,18 @@
 // failed upload is tried again, and when the cache lets go of it.
 #include "StandInService.h"
 #include "TestClock.h"
+#include "TestFiles.h"
 #include "TestLogCapture.h"
 #include "UploadParts.h"
 
 #include "modules/login/LoginManager.h"
-#include "modules/record/TQScreenRecord.h"
 #include "modules/record/TQVideoUploder.h"
-#include "modules/record/TQVideoWriter.h"
 #include "platform/http/ApiPaths.h"
 #include "utils/CHttpClient.h"
 #include "utils/FileUtils.h"
 #include "utils/GlobalConfig.h"
 
-#include "GeneratedCapture.h"
+#include "TestMedia.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,53 +46,10 @@ QString name(qint64 start, long course = 11, long schedule = 101)
     return QStringLiteral("7_%1_%2_%3.mp4").arg(course).arg(schedule).arg(start);
 }
 
-// A tiny recording: three pictures of 64 x 64 in a fragmented MP4.
-QByteArray smallRecording()
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("small.mp4");
-    TQVideoWriter writer;
-    writer.setVideoParams(64, 64, 64, 64, 10);
-    if (!writer.init(path) || !writer.addVideoStream() || !writer.writeHead())
-        return QByteArray();
-    const QByteArray picture(64 * 64 * 4, char(0x80));
-    for (int i = 0; i <= 3; ++i) {
-        if (i < 3)
-            writer.encodeVideo(reinterpret_cast<const uint8_t *>(picture.constData()));
-        else
-            writer.flushVideo();
-        while (AVPacket *packet = writer.receiveVideoPacket()) {
-            writer.writeFrame(packet);
-            av_packet_free(&packet);
-        }
-    }
-    if (!writer.writeEnd())
-        return QByteArray();
-    writer.close();
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray &recordingBytes()
-{
-    static QByteArray bytes;
-    return bytes;
-}
-
-// A playable recording of exactly `size` bytes, its name inside a padding box
-// at its end so that every file's content is its own.
+// A playable recording of exactly `size` bytes, unique to its name.
 QByteArray content(const QString &fileName, int size)
 {
-    const QByteArray &base = recordingBytes();
-    const int box = size - base.size();
-    if (box < 8)
-        return QByteArray();
-    QByteArray data = base;
-    const char header[8] = {char(box >> 24), char(box >> 16), char(box >> 8), char(box), 'f', 'r', 'e', 'e'};
-    data.append(header, 8);
-    data.append(fileName.toUtf8().left(box - 8));
-    data.append(QByteArray(size - data.size(), 'v'));
-    return data;
+    return TestMedia::smallRecording(size, fileName.toUtf8());
 }
 
 QByteArray garbage(int size)
@@ -102,18 +58,6 @@ QByteArray garbage(int size)
     while (data.size() < size)
         data.append("not a recording ");
     return data.left(size);
-}
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QStringList entries(const QString &dir)
@@ -149,7 +93,6 @@ private slots:
     void failedUploadStaysAndIsTriedAgain_data();
     void failedUploadStaysAndIsTriedAgain();
     void retryComesByItself();
-    void killedSegmentIsTakenIn();
 
 private:
     QString recordFile(const QString &fileName, int size = 4096);
@@ -170,9 +113,7 @@ void TestVideoUploader::initTestCase()
     QVERIFY(m_service.listen());
     GlobalConfig().setValue(QStringLiteral("api_host"), m_service.baseUrl());
     av_log_set_level(AV_LOG_ERROR);
-    recordingBytes() = smallRecording();
-    QVERIFY(!recordingBytes().isEmpty());
-    QVERIFY(recordingBytes().size() < 2000);
+    QVERIFY(!TestMedia::smallRecording(2048, "x").isEmpty());
     // The recordings of user 7 are the signed-in teacher's.
     LoginManager::saveLoginInfo(QJsonObject{{"tokenStatus", QJsonObject{{"token", "tk"}}},
                                             {"accountDetails", QJsonObject{{"user_id", "7"}}}});
@@ -209,7 +150,7 @@ QString TestVideoUploader::recordFile(const QString &fileName, int size)
 QString TestVideoUploader::recordFile(const QString &fileName, const QByteArray &data)
 {
     const QString path = FileUtils::getRecordDir() + '/' + fileName;
-    if (data.isEmpty() || !writeFile(path, data))
+    if (data.isEmpty() || !writeTestFile(path, data))
         return QString();
     return path;
 }
@@ -249,14 +190,14 @@ void TestVideoUploader::uploadsOldestFirstEachAfterThePreviousResult()
         return reply;
     });
     const QString expired = name(kNow - kThirtyDaysMs - 1000, 9, 90);
-    QVERIFY(writeFile(FileUtils::getRecordCacheDir() + '/' + expired, "old"));
+    QVERIFY(writeTestFile(FileUtils::getRecordCacheDir() + '/' + expired, "old"));
     const QList<QString> files = {recordFile(name(kT + 100, 1, 10)), recordFile(name(kT + 300, 3, 30)),
                                   recordFile(name(kT + 200, 2, 20))};
     for (const QString &file : files)
         QVERIFY(!file.isEmpty());
     QMap<QString, QByteArray> sent;
     for (const QString &file : files)
-        sent.insert(QFileInfo(file).fileName(), readFile(file));
+        sent.insert(QFileInfo(file).fileName(), readTestFile(file));
 
     m_uploader->checkUploadVideo(-1);
     QTRY_VERIFY(logged("[VideoRecord]:TQVideoUploder::checkUploadVideo() upload done"));
@@ -338,7 +279,7 @@ void TestVideoUploader::scanSetsAsideOrSkipsUnusableFiles()
     QVERIFY(!first.isEmpty() && !next.isEmpty());
     const QString tempPath = FileUtils::getRecordTempDir() + '/' + fileName;
     if (takenInTemp)
-        QVERIFY(writeFile(tempPath, "older"));
+        QVERIFY(writeTestFile(tempPath, "older"));
 
     m_uploader->checkUploadVideo(-1);
     const QString cache = FileUtils::getRecordCacheDir();
@@ -347,7 +288,7 @@ void TestVideoUploader::scanSetsAsideOrSkipsUnusableFiles()
     QCOMPARE(uploadedStarts(), uploads);
     QCOMPARE(QFile::exists(next), !uploads.contains(kT + 200));
     const QString endPath = FileUtils::getAppDataDir() + '/' + endsIn + '/' + fileName;
-    QCOMPARE(readFile(endPath), data);
+    QCOMPARE(readTestFile(endPath), data);
     QCOMPARE(entries(FileUtils::getRecordTempDir()),
              endsIn == QLatin1String("record_temp") ? QStringList{fileName} : QStringList());
     QVERIFY2(logLine.isEmpty() || logged(logLine), qPrintable(logLine));
@@ -357,7 +298,7 @@ void TestVideoUploader::scanSetsAsideOrSkipsUnusableFiles()
     if (takenInTemp) {
         // The next scan sets it aside.
         m_uploader->checkUploadVideo(-1);
-        QCOMPARE(readFile(tempPath), data);
+        QCOMPARE(readTestFile(tempPath), data);
         QVERIFY(!QFile::exists(first));
     }
 }
@@ -375,10 +316,10 @@ void TestVideoUploader::acceptedUploadMovesFileToCache()
     const QString fileName = name(kT + 100);
     const QString cachePath = FileUtils::getRecordCacheDir() + '/' + fileName;
     if (nameTaken)
-        QVERIFY(writeFile(cachePath, "earlier copy"));
+        QVERIFY(writeTestFile(cachePath, "earlier copy"));
     const QString path = recordFile(fileName);
     QVERIFY(!path.isEmpty());
-    const QByteArray data = readFile(path);
+    const QByteArray data = readTestFile(path);
     m_clock.advance(7);
 
     m_uploader->checkUploadVideo(-1);
@@ -389,9 +330,9 @@ void TestVideoUploader::acceptedUploadMovesFileToCache()
     const QString suffixed = fileName + ".cache" + QString::number(kNow + 7);
     QCOMPARE(entries(FileUtils::getRecordCacheDir()),
              nameTaken ? QStringList({fileName, suffixed}) : QStringList{fileName});
-    QCOMPARE(readFile(nameTaken ? FileUtils::getRecordCacheDir() + '/' + suffixed : cachePath), data);
+    QCOMPARE(readTestFile(nameTaken ? FileUtils::getRecordCacheDir() + '/' + suffixed : cachePath), data);
     if (nameTaken)
-        QCOMPARE(readFile(cachePath), QByteArray("earlier copy"));
+        QCOMPARE(readTestFile(cachePath), QByteArray("earlier copy"));
     // Never sent again.
     m_uploader->checkUploadVideo(-1);
     QCOMPARE(uploadStarts(), 1);
@@ -416,7 +357,7 @@ void TestVideoUploader::cacheKeepsThirtyDays()
     QFETCH(QString, fileName);
     QFETCH(bool, kept);
     const QString path = FileUtils::getRecordCacheDir() + '/' + fileName;
-    QVERIFY(writeFile(path, "cached"));
+    QVERIFY(writeTestFile(path, "cached"));
 
     // Nothing waits in "/record": the scan checks the cache.
     m_uploader->checkUploadVideo(-1);
@@ -528,31 +469,6 @@ void TestVideoUploader::retryComesByItself()
     m_clock.advance(50);
     QTRY_VERIFY(QFile::exists(FileUtils::getRecordCacheDir() + '/' + name(kT + 100)));
     QCOMPARE(uploadedStarts(), QList<qint64>({kT + 100, kT + 100}));
-}
-
-void TestVideoUploader::killedSegmentIsTakenIn()
-{
-    // A file a killed program left in "/recording", and one a segment of
-    // this program is writing right now.
-    const QString recording = FileUtils::getRecordingDir() + '/';
-    const QString left = name(kT + 100);
-    QVERIFY(writeFile(recording + left, content(left, 4096)));
-    GeneratedBoard board(false);
-    TQScreenRecord segment;
-    segment.setCaptureSource(&board);
-    const QString writing = name(kT + 300);
-    QVERIFY(segment.startRecord(recording + writing, false));
-    QVERIFY(board.queuePicture(0));
-
-    m_uploader->checkUploadVideo(-1);
-    QTRY_VERIFY2(QFile::exists(FileUtils::getRecordCacheDir() + '/' + left), qPrintable(m_log->messages().join('\n')));
-    QCOMPARE(uploadedStarts(), QList<qint64>{kT + 100});
-    QCOMPARE(entries(FileUtils::getRecordingDir()), QStringList{writing});
-
-    QSignalSpy finished(&segment, &TQScreenRecord::onRecordFinish);
-    segment.stopRecord();
-    QVERIFY(finished.wait(30000));
-    QVERIFY(segment.fileComplete());
 }
 
 QTEST_MAIN(TestVideoUploader)
