@@ -63,5 +63,6 @@ void walkShapeMenu(ClassWalk &walk);         // ClassWalkTools.cpp
 void walkTyping(ClassWalk &walk);            // ClassWalkTools.cpp
 void walkScreenShot(ClassWalk &walk);        // ClassWalkScreenShot.cpp
 void walkShareScreen(ClassWalk &walk);       // ClassWalkShare.cpp
+void walkRecord(ClassWalk &walk);            // ClassWalkRecord.cpp
 void walkRelayRestart(ClassWalk &walk);      // ClassWalkRelay.cpp
 void walkClassroomControls(ClassWalk &walk); // ClassWalkControls.cpp

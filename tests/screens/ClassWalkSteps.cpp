@@ -18,6 +18,7 @@ const std::vector<ClassWalkStep> &classWalkSteps()
         {"typing", walkTyping},
         {"the screenshot", walkScreenShot},
         {"screen sharing", walkShareScreen},
+        {"recording", walkRecord},
         {"the relay restarted", walkRelayRestart},
         {"the classroom controls", walkClassroomControls},
     };

@@ -8,6 +8,27 @@ TQDataThread::TQDataThread(QObject *parent)
 TQDataThread::~TQDataThread()
 {
     TQDataThread::StopThread();
+    TQDataThread::ClearFrames();
+}
+
+void TQDataThread::PushFrame(TQFrameData frame)
+{
+    std::lock_guard<std::mutex> lock(mFrameMutex);
+    if (int(mFrames.size()) > kQueueLimit) {
+        mFrames.front().drop();
+        mFrames.pop_front();
+    }
+    mFrames.push_back(frame);
+}
+
+TQFrameData TQDataThread::PopFrame()
+{
+    std::lock_guard<std::mutex> lock(mFrameMutex);
+    if (mFrames.empty())
+        return TQFrameData();
+    const TQFrameData frame = mFrames.front();
+    mFrames.pop_front();
+    return frame;
 }
 
 bool TQDataThread::StartThread()
@@ -21,4 +42,18 @@ void TQDataThread::StopThread()
 {
     mExit = true;
     wait();
+}
+
+void TQDataThread::ClearFrames()
+{
+    std::lock_guard<std::mutex> lock(mFrameMutex);
+    for (TQFrameData &frame : mFrames)
+        frame.drop();
+    mFrames.clear();
+}
+
+int TQDataThread::queuedFrameCount()
+{
+    std::lock_guard<std::mutex> lock(mFrameMutex);
+    return int(mFrames.size());
 }

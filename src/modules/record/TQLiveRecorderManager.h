@@ -1,46 +1,94 @@
 #pragma once
 
 #include <QBasicTimer>
+#include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
+class TQCaptureAudioAgoraThread;
 class TQCaptureVideoMainThread;
+class TQScreenRecord;
 
-// Records the class. It has no Qt parent so that a segment still being
-// finished can outlive the class window; it deletes itself once the window
-// is gone and nothing of the recording is left to finish.
+// Records the class in segments: each segment is one MP4 file in the data
+// folder's "/recording", cut every kCutTicks seconds of recording; the next
+// one starts on the following tick. A finished file is copied into
+// "/record", where the uploader takes it from; one that could not be written
+// whole goes to "/record_temp" instead.
 //
-// This build has no segment encoder yet: a recording runs the window's
-// board capture and counts its seconds, reporting both to the window
-// (notifyRecordVideoRecordState, notifyRecordVideoTimeUpdate), but writes no
-// file. GUI thread only.
+// The manager has no Qt parent: it outlives the class window, so that the
+// last segment of a class is still finished, copied and handed to the
+// uploader after the window has gone; then it deletes itself. It reaches the
+// window only through what it was given: the window's board queue (the
+// window is a TQCaptureVideoMainThread), the audio queue the window hands
+// over, and the window's two recording signals, raised on it by name.
+// GUI thread only.
 class TQLiveRecorderManager : public QObject
 {
     Q_OBJECT
 
 public:
+    static constexpr int kTickMs = 1000;
+    static constexpr int kCutTicks = 180;
+
     explicit TQLiveRecorderManager(QObject *classWindow);
+    // Finishes the files of the segments still recording.
+    ~TQLiveRecorderManager() override;
 
     // The window on which the recording signals are raised; null once it is
     // gone.
     QObject *classWindow() const { return m_pClassWindow; }
+    // The PCM queue of the class's media engine.
+    void setAudioCapture(TQCaptureAudioAgoraThread *audioSource) { m_pAudioSource = audioSource; }
+    // Another tick length and cut, for tests that cannot wait three minutes.
+    void setTiming(int tickMs, int cutTicks);
 
+    // A segment is recording, or stopped and still being finished.
+    bool isRecording() const;
+    // Starts a segment; nothing while one records. A segment that cannot
+    // start is reported (state false and a toast) and nothing ticks.
     void startRecord();
     // Nothing when nothing records.
     void stopRecord();
-    bool isRecording() const { return mRecording; }
+    // The window's queues are going away: no segment touches them again.
+    void onProcessQuit();
+
     // Recorded seconds of the class; never reset.
     qint64 recordedSeconds() const { return mRecordCount; }
+    bool isRestartPending() const { return mRestartPending; }
+    bool isTicking() const { return mTickTimer.isActive(); }
+    TQScreenRecord *currentSegment() const { return m_pCurrent; }
+
+public slots:
+    void onRecordFinish(TQScreenRecord *sender, QString fileName);
 
 protected:
     void timerEvent(QTimerEvent *event) override;
 
+private slots:
+    void onRecordError(TQScreenRecord *sender);
+    void onWindowDestroyed();
+
 private:
-    TQCaptureVideoMainThread *boardSource() const;
+    void checkCutVideo();
+    QString nextFileName() const;
+    void copyAndDeleteFile(const QString &fileName);
+    void setAside(const QString &fileName);
     void notifyState(bool recording);
+    void notifyTime(int seconds);
+    void raiseOnWindow(const char *signal, QGenericArgument argument);
+    void deleteWhenDone();
 
     QPointer<QObject> m_pClassWindow;
-    QBasicTimer mTickTimer;
+    TQCaptureVideoMainThread *m_pBoardSource = nullptr; // the window's
+    TQCaptureAudioAgoraThread *m_pAudioSource = nullptr; // the window's
     qint64 mRecordCount = 0;
-    bool mRecording = false;
+    QBasicTimer mTickTimer;
+    bool mRestartPending = false;
+    int mTickMs = kTickMs;
+    int mCutTicks = kCutTicks;
+    TQScreenRecord *m_pCurrent = nullptr; // owned
+    // Replaced segments whose files are still being finished; owned.
+    QList<TQScreenRecord *> mFinishing;
+    bool mWindowGone = false;
 };

@@ -2,6 +2,7 @@
 
 #include "common/CommonService.h"
 #include "common/uploadfile/TQUploadVideoService.h"
+#include "modules/login/LoginManager.h"
 #include "utils/CLog.h"
 #include "utils/FileUtils.h"
 #include "utils/TimeUtils.h"
@@ -10,6 +11,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTimer>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 namespace {
 
@@ -22,6 +28,7 @@ constexpr qint64 kCacheKeepSecs = 30 * 24 * 3600;
 struct RecordName
 {
     bool valid = false; // at least four parts
+    QString userID;
     long courseID = 0;
     long courseScheduleID = 0;
     qint64 startMillis = 0;
@@ -33,6 +40,7 @@ struct RecordName
         if (parts.size() < 4)
             return;
         valid = true;
+        userID = parts.at(0);
         courseID = parts.at(1).toInt();
         courseScheduleID = parts.at(2).toInt();
         startMillis = parts.at(3).section(QLatin1Char('.'), 0, 0).toLongLong();
@@ -53,6 +61,34 @@ QByteArray utf8(const QString &text)
     return text.toUtf8();
 }
 
+// Whether FFmpeg reads the file as an MP4 with an H.264 picture in it: a
+// recording the service can play, not a name on a broken file.
+bool isPlayableMp4(const QString &path)
+{
+    AVFormatContext *input = nullptr;
+    if (avformat_open_input(&input, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return false;
+    bool playable = QByteArray(input->iformat->name).contains("mp4") && avformat_find_stream_info(input, nullptr) >= 0;
+    const int video = playable ? av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) : -1;
+    playable = video >= 0 && input->streams[video]->codecpar->codec_id == AV_CODEC_ID_H264;
+    AVPacket *packet = playable ? av_packet_alloc() : nullptr;
+    if (packet) {
+        playable = false;
+        // Within the first few packets a picture must come.
+        for (int i = 0; i < 64 && av_read_frame(input, packet) >= 0; ++i) {
+            const bool picture = packet->stream_index == video && packet->size > 0;
+            av_packet_unref(packet);
+            if (picture) {
+                playable = true;
+                break;
+            }
+        }
+        av_packet_free(&packet);
+    }
+    avformat_close_input(&input);
+    return playable;
+}
+
 } // namespace
 
 TQVideoUploder *TQVideoUploder::instance()
@@ -64,6 +100,15 @@ TQVideoUploder *TQVideoUploder::instance()
 TQVideoUploder::TQVideoUploder()
 {
     createService();
+    m_pRetryTimer = new QTimer(this);
+    m_pRetryTimer->setSingleShot(true);
+    connect(m_pRetryTimer, &QTimer::timeout, this, [this] { checkUploadVideo(-1); });
+}
+
+void TQVideoUploder::setRetryDelay(int firstMs, int maxMs)
+{
+    mFirstRetryMs = qMax(1, firstMs);
+    mMaxRetryMs = qMax(mFirstRetryMs, maxMs);
 }
 
 TQVideoUploder::~TQVideoUploder() = default;
@@ -92,6 +137,22 @@ void TQVideoUploder::release()
 void TQVideoUploder::checkUploadVideo(qint64 after)
 {
     const QString recordDir = FileUtils::getRecordDir();
+    if (after < 0) {
+        // Retries of files that are gone (deleted, moved by hand) are forgotten.
+        for (auto retry = m_retries.begin(); retry != m_retries.end();)
+            retry = QFileInfo::exists(retry.key()) ? std::next(retry) : m_retries.erase(retry);
+    }
+    if (!m_inFlightPath.isEmpty()) {
+        // One upload at a time: a second one could pick the file in flight
+        // again once the first result moved the mark. The result goes on
+        // with a scan from the start instead.
+        CLog::printf("%s:TQVideoUploder::checkUploadVideo() %s is uploading", kTopic, utf8(m_inFlightPath).constData());
+        m_rescanPending = true;
+        return;
+    }
+    // Another user's recordings wait for that user; nobody's go while
+    // nobody is signed in.
+    const QString user = LoginManager::getUserID();
     // A rejected file is set aside and the scan goes on with the next newer one.
     for (;;) {
         QString path;
@@ -103,6 +164,8 @@ void TQVideoUploder::checkUploadVideo(qint64 after)
                              utf8(name).constData());
                 continue;
             }
+            if (user.isEmpty() || record.userID != user || !isDue(recordDir + QLatin1Char('/') + name))
+                continue;
             if (record.startMillis > after && (path.isEmpty() || record.startMillis < found.startMillis)) {
                 found = record;
                 path = recordDir + QLatin1Char('/') + name;
@@ -114,12 +177,6 @@ void TQVideoUploder::checkUploadVideo(qint64 after)
             checkClearCache();
             return;
         }
-        if (path == m_inFlightPath) {
-            // Its result goes on with the scan.
-            CLog::printf("%s:TQVideoUploder::checkUploadVideo() %s is uploading", kTopic, utf8(path).constData());
-            return;
-        }
-
         if (isVideoValid(path) && found.startMillis > 0 && found.courseID > 0 && found.courseScheduleID > 0) {
             CLog::printf("%s:TQVideoUploder::checkUploadVideo() upload file is:%s courseId=%d courseScheduleId=%d "
                          "sketchNum=%lld",
@@ -165,7 +222,31 @@ bool TQVideoUploder::isVideoValid(const QString &path)
         CLog::printf("%s:TQVideoUploder::isVideoValid() video=%s not exists", kTopic, utf8(path).constData());
         return false;
     }
-    return info.isFile() && info.size() >= kMinVideoBytes;
+    if (!info.isFile() || info.size() < kMinVideoBytes)
+        return false;
+    if (!isPlayableMp4(path)) {
+        CLog::printf("%s:TQVideoUploder::isVideoValid() video=%s is no playable MP4", kTopic, utf8(path).constData());
+        return false;
+    }
+    return true;
+}
+
+bool TQVideoUploder::isDue(const QString &path) const
+{
+    const auto retry = m_retries.constFind(path);
+    return retry == m_retries.constEnd() || retry->dueMillis <= currentTimeMillis();
+}
+
+void TQVideoUploder::scheduleRetry()
+{
+    if (m_retries.isEmpty()) {
+        m_pRetryTimer->stop();
+        return;
+    }
+    qint64 due = m_retries.constBegin()->dueMillis;
+    for (const Retry &retry : qAsConst(m_retries))
+        due = qMin(due, retry.dueMillis);
+    m_pRetryTimer->start(int(qBound<qint64>(0, due - currentTimeMillis(), mMaxRetryMs)));
 }
 
 void TQVideoUploder::checkClearCache()
@@ -196,11 +277,21 @@ void TQVideoUploder::onVideoUploadSuccess(QJsonObject &result, QString filePath,
 void TQVideoUploder::onVideoUploadFailed(Failure &f, QString filePath, long courseID, long courseScheduleID,
                                          qlonglong sketchNum)
 {
-    // A failed upload is not retried: the file goes to the cache like an uploaded one.
     Q_UNUSED(f)
     CLog::printf("%s:TQVideoUploder::onVideoUploadFailed() %s %d %d %lld", kTopic, utf8(filePath).constData(),
                  int(courseID), int(courseScheduleID), static_cast<long long>(sketchNum));
-    finishUpload(filePath, courseID, courseScheduleID, sketchNum);
+    if (filePath == m_inFlightPath)
+        m_inFlightPath.clear();
+    // The recording stays in "/record" and is tried again after a pause that
+    // doubles with each failure; meanwhile the scan goes on with newer ones.
+    Retry &retry = m_retries[filePath];
+    ++retry.failures;
+    const qint64 pause = qMin<qint64>(qint64(mFirstRetryMs) << qMin(retry.failures - 1, 20), mMaxRetryMs);
+    retry.dueMillis = currentTimeMillis() + pause;
+    CLog::printf("%s:TQVideoUploder::onVideoUploadFailed() retry %d of %s in %lld ms", kTopic, retry.failures,
+                 utf8(filePath).constData(), static_cast<long long>(pause));
+    scheduleRetry();
+    continueScan(sketchNum);
 }
 
 void TQVideoUploder::finishUpload(const QString &filePath, long courseID, long courseScheduleID,
@@ -210,8 +301,18 @@ void TQVideoUploder::finishUpload(const QString &filePath, long courseID, long c
     Q_UNUSED(courseScheduleID)
     if (filePath == m_inFlightPath)
         m_inFlightPath.clear();
+    if (m_retries.remove(filePath) > 0)
+        scheduleRetry();
     const QString target = FileUtils::getRecordCacheDir() + QLatin1Char('/') + QFileInfo(filePath).fileName();
     if (!QFile::rename(filePath, target))
         QFile::rename(filePath, target + QStringLiteral(".cache") + QString::number(currentTimeMillis()));
-    checkUploadVideo(sketchNum);
+    continueScan(sketchNum);
+}
+
+void TQVideoUploder::continueScan(qint64 after)
+{
+    // A scan asked for during the upload starts again from the oldest file.
+    const bool fromStart = m_rescanPending;
+    m_rescanPending = false;
+    checkUploadVideo(fromStart ? -1 : after);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/http/Failure.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -9,14 +10,17 @@
 #include <memory>
 
 class CommonService;
+class QTimer;
 class TQUploadVideoService;
 
 // Uploads finished class recordings from the data folder's "/record", one at
-// a time, oldest start time first. Whatever the upload's outcome the file
-// moves to "/record_cache" (deleted 30 days after it was recorded); files
-// whose name values are unusable or that are too small go to "/record_temp"
-// and are not uploaded. The folders and the start times in the file names
-// are the whole state, apart from the file in flight. GUI thread only.
+// a time, oldest start time first, and only the signed-in user's. A file the
+// service accepted moves to "/record_cache" (deleted 30 days after it was
+// recorded); a failed upload stays in "/record" and is tried again later,
+// each time after a longer pause. Files whose name values are unusable, that
+// are too small or that are no playable MP4 go to "/record_temp" and are not
+// uploaded. The folders, the names and the retry pauses are the whole state.
+// GUI thread only.
 class TQVideoUploder : public QObject
 {
     Q_OBJECT
@@ -36,6 +40,12 @@ public:
     // an upload in flight. The next upload creates them again.
     void release();
 
+    // The pause before the first retry of a failed upload, doubled for each
+    // failure after it up to maxMs.
+    void setRetryDelay(int firstMs, int maxMs);
+    static constexpr int kFirstRetryMs = 30 * 1000;
+    static constexpr int kMaxRetryMs = 30 * 60 * 1000;
+
 public slots:
     void onVideoUploadSuccess(QJsonObject &result, QString filePath, long courseID, long courseScheduleID,
                               qlonglong sketchNum);
@@ -45,8 +55,18 @@ private:
     TQVideoUploder();
     ~TQVideoUploder() override;
 
+    struct Retry
+    {
+        int failures = 0;
+        qint64 dueMillis = 0;
+    };
+
     void createService();
     void finishUpload(const QString &filePath, long courseID, long courseScheduleID, qlonglong sketchNum);
+    bool isDue(const QString &path) const;
+    // After an upload's result: the scan goes on with newer files.
+    void continueScan(qint64 after);
+    void scheduleRetry();
 
     // Declared before the service, which keeps a pointer to it.
     std::unique_ptr<CommonService> m_pCommonService;
@@ -54,4 +74,11 @@ private:
     // The recording being uploaded, empty when none is: a scan meanwhile must
     // not send it a second time.
     QString m_inFlightPath;
+    // A scan was asked for while an upload was in flight.
+    bool m_rescanPending = false;
+    // Failed uploads waiting for their next try, by path.
+    QHash<QString, Retry> m_retries;
+    QTimer *m_pRetryTimer = nullptr; // child
+    int mFirstRetryMs = kFirstRetryMs;
+    int mMaxRetryMs = kMaxRetryMs;
 };

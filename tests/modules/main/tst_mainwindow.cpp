@@ -6,6 +6,7 @@
 #include "ModalAnswerer.h"
 #include "ServiceFixtures.h"
 #include "StandInService.h"
+#include "TestMedia.h"
 #include "TestClock.h"
 #include "TestLogCapture.h"
 #include "TestPictures.h"
@@ -566,7 +567,7 @@ void TestMainWindow::signInResumesRecordingUploads()
     const QString name = QStringLiteral("10001_2001_30001_%1.mp4").arg(currentTimeMillis() - 60000);
     QFile recording(FileUtils::getRecordDir() + QLatin1Char('/') + name);
     QVERIFY(recording.open(QIODevice::WriteOnly));
-    recording.write(QByteArray(4096, 'v'));
+    recording.write(TestMedia::smallRecording(4096, name.toUtf8()));
     recording.close();
 
     QVERIFY(openSignedIn());

@@ -1,23 +1,38 @@
 // The recording uploader against the local stand-in, on real files in the
-// data folder: which recording goes up when, where every file ends up, and
-// when the cache lets go of it.
+// data folder (small real MP4s, each made unique by a padding box): which
+// recording goes up when and for whom, where every file ends up, when a
+// failed upload is tried again, and when the cache lets go of it.
 #include "StandInService.h"
 #include "TestClock.h"
+#include "TestFiles.h"
 #include "TestLogCapture.h"
 #include "UploadParts.h"
 
+#include "modules/login/LoginManager.h"
 #include "modules/record/TQVideoUploder.h"
 #include "platform/http/ApiPaths.h"
 #include "utils/CHttpClient.h"
 #include "utils/FileUtils.h"
 #include "utils/GlobalConfig.h"
 
+#include "TestMedia.h"
+
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QMutex>
+#include <QTemporaryDir>
 #include <QtTest>
 
+extern "C" {
+#include <libavcodec/packet.h>
+#include <libavutil/log.h>
+}
+
+#include <atomic>
 #include <memory>
+
+Q_DECLARE_METATYPE(StandInService::Reply)
 
 namespace {
 
@@ -31,23 +46,18 @@ QString name(qint64 start, long course = 11, long schedule = 101)
     return QStringLiteral("7_%1_%2_%3.mp4").arg(course).arg(schedule).arg(start);
 }
 
+// A playable recording of exactly `size` bytes, unique to its name.
 QByteArray content(const QString &fileName, int size)
 {
-    QByteArray data = fileName.toUtf8();
-    data.append(QByteArray(qMax(0, size - data.size()), 'v'));
+    return TestMedia::smallRecording(size, fileName.toUtf8());
+}
+
+QByteArray garbage(int size)
+{
+    QByteArray data;
+    while (data.size() < size)
+        data.append("not a recording ");
     return data.left(size);
-}
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QStringList entries(const QString &dir)
@@ -74,15 +84,20 @@ private slots:
     void uploadsOldestFirstEachAfterThePreviousResult();
     void scanSetsAsideOrSkipsUnusableFiles_data();
     void scanSetsAsideOrSkipsUnusableFiles();
-    void resultMovesFileToCache_data();
-    void resultMovesFileToCache();
+    void acceptedUploadMovesFileToCache_data();
+    void acceptedUploadMovesFileToCache();
     void cacheKeepsThirtyDays_data();
     void cacheKeepsThirtyDays();
     void scanWhileUploadingDoesNotSendTheFileAgain();
     void uploadsAgainAfterRelease();
+    void failedUploadStaysAndIsTriedAgain_data();
+    void failedUploadStaysAndIsTriedAgain();
+    void retryComesByItself();
 
 private:
     QString recordFile(const QString &fileName, int size = 4096);
+    QString recordFile(const QString &fileName, const QByteArray &data);
+    int uploadStarts() const;
     QList<qint64> uploadedStarts() const;
     bool logged(const QString &text) const;
 
@@ -97,6 +112,12 @@ void TestVideoUploader::initTestCase()
 {
     QVERIFY(m_service.listen());
     GlobalConfig().setValue(QStringLiteral("api_host"), m_service.baseUrl());
+    av_log_set_level(AV_LOG_ERROR);
+    QVERIFY(!TestMedia::smallRecording(2048, "x").isEmpty());
+    // The recordings of user 7 are the signed-in teacher's.
+    LoginManager::saveLoginInfo(QJsonObject{{"tokenStatus", QJsonObject{{"token", "tk"}}},
+                                            {"accountDetails", QJsonObject{{"user_id", "7"}}}});
+    QCOMPARE(LoginManager::getUserID(), QStringLiteral("7"));
     m_uploader = TQVideoUploder::instance();
     QCOMPARE(TQVideoUploder::instance(), m_uploader);
 }
@@ -109,6 +130,8 @@ void TestVideoUploader::init()
     emptyFolder(FileUtils::getRecordDir());
     emptyFolder(FileUtils::getRecordTempDir());
     emptyFolder(FileUtils::getRecordCacheDir());
+    emptyFolder(FileUtils::getRecordingDir());
+    m_uploader->setRetryDelay(TQVideoUploder::kFirstRetryMs, TQVideoUploder::kMaxRetryMs);
     m_log = std::make_unique<TestLogCapture>();
 }
 
@@ -121,10 +144,20 @@ void TestVideoUploader::cleanup()
 
 QString TestVideoUploader::recordFile(const QString &fileName, int size)
 {
+    return recordFile(fileName, content(fileName, size));
+}
+
+QString TestVideoUploader::recordFile(const QString &fileName, const QByteArray &data)
+{
     const QString path = FileUtils::getRecordDir() + '/' + fileName;
-    if (!writeFile(path, content(fileName, size)))
+    if (data.isEmpty() || !writeTestFile(path, data))
         return QString();
     return path;
+}
+
+int TestVideoUploader::uploadStarts() const
+{
+    return m_log->messages().filter(QStringLiteral("TQVideoUploder::checkUploadVideo() upload file is:")).size();
 }
 
 QList<qint64> TestVideoUploader::uploadedStarts() const
@@ -157,14 +190,14 @@ void TestVideoUploader::uploadsOldestFirstEachAfterThePreviousResult()
         return reply;
     });
     const QString expired = name(kNow - kThirtyDaysMs - 1000, 9, 90);
-    QVERIFY(writeFile(FileUtils::getRecordCacheDir() + '/' + expired, "old"));
+    QVERIFY(writeTestFile(FileUtils::getRecordCacheDir() + '/' + expired, "old"));
     const QList<QString> files = {recordFile(name(kT + 100, 1, 10)), recordFile(name(kT + 300, 3, 30)),
                                   recordFile(name(kT + 200, 2, 20))};
     for (const QString &file : files)
         QVERIFY(!file.isEmpty());
     QMap<QString, QByteArray> sent;
     for (const QString &file : files)
-        sent.insert(QFileInfo(file).fileName(), readFile(file));
+        sent.insert(QFileInfo(file).fileName(), readTestFile(file));
 
     m_uploader->checkUploadVideo(-1);
     QTRY_VERIFY(logged("[VideoRecord]:TQVideoUploder::checkUploadVideo() upload done"));
@@ -196,7 +229,7 @@ void TestVideoUploader::scanSetsAsideOrSkipsUnusableFiles_data()
 {
     // The first file of a folder that also holds a good, newer recording.
     QTest::addColumn<QString>("fileName");
-    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("size"); // of a playable MP4; negative: of bytes that are none
     QTest::addColumn<bool>("takenInTemp");
     QTest::addColumn<QString>("endsIn"); // folder of the first file after the scan
     QTest::addColumn<QList<qint64>>("uploads");
@@ -220,6 +253,12 @@ void TestVideoUploader::scanSetsAsideOrSkipsUnusableFiles_data()
         << "[VideoRecord]:TQVideoUploder::checkUploadVideo get error file clip.mp4 in RecordDir";
     QTest::newRow("three parts") << "7_11_101.mp4" << 4096 << false << "record" << QList<qint64>{kT + 200}
                                  << "get error file 7_11_101.mp4 in RecordDir";
+    QTest::newRow("no playable MP4") << good << -4096 << false << "record_temp" << QList<qint64>{kT + 200}
+                                     << "[VideoRecord]:TQVideoUploder::isVideoValid() video=" + FileUtils::getRecordDir()
+                                            + '/' + good + " is no playable MP4";
+    // It waits for its own teacher; nothing is said about it.
+    QTest::newRow("another user's") << QStringLiteral("8_11_101_%1.mp4").arg(kT + 100) << 4096 << false << "record"
+                                    << QList<qint64>{kT + 200} << QString();
     // The older namesake in "/record_temp" makes room; the file moves at a later scan.
     QTest::newRow("2047 bytes, name taken in /record_temp")
         << good << 2047 << true << "record" << QList<qint64>{kT + 200}
@@ -234,12 +273,13 @@ void TestVideoUploader::scanSetsAsideOrSkipsUnusableFiles()
     QFETCH(QString, endsIn);
     QFETCH(QList<qint64>, uploads);
     QFETCH(QString, logLine);
-    const QString first = recordFile(fileName, size);
+    const QByteArray data = size > 0 ? content(fileName, size) : garbage(-size);
+    const QString first = recordFile(fileName, data);
     const QString next = recordFile(name(kT + 200, 12, 102));
     QVERIFY(!first.isEmpty() && !next.isEmpty());
     const QString tempPath = FileUtils::getRecordTempDir() + '/' + fileName;
     if (takenInTemp)
-        QVERIFY(writeFile(tempPath, "older"));
+        QVERIFY(writeTestFile(tempPath, "older"));
 
     m_uploader->checkUploadVideo(-1);
     const QString cache = FileUtils::getRecordCacheDir();
@@ -248,63 +288,54 @@ void TestVideoUploader::scanSetsAsideOrSkipsUnusableFiles()
     QCOMPARE(uploadedStarts(), uploads);
     QCOMPARE(QFile::exists(next), !uploads.contains(kT + 200));
     const QString endPath = FileUtils::getAppDataDir() + '/' + endsIn + '/' + fileName;
-    QCOMPARE(readFile(endPath), content(fileName, size));
+    QCOMPARE(readTestFile(endPath), data);
     QCOMPARE(entries(FileUtils::getRecordTempDir()),
              endsIn == QLatin1String("record_temp") ? QStringList{fileName} : QStringList());
-    QVERIFY2(logged(logLine), qPrintable(logLine));
+    QVERIFY2(logLine.isEmpty() || logged(logLine), qPrintable(logLine));
     if (logLine.startsWith(QLatin1String("[VideoRecord] ")))
         QVERIFY(logged("[ERROR] TQVideoUploder::checkUploadVideo " + logLine));
 
     if (takenInTemp) {
         // The next scan sets it aside.
         m_uploader->checkUploadVideo(-1);
-        QCOMPARE(readFile(tempPath), content(fileName, size));
+        QCOMPARE(readTestFile(tempPath), data);
         QVERIFY(!QFile::exists(first));
     }
 }
 
-void TestVideoUploader::resultMovesFileToCache_data()
+void TestVideoUploader::acceptedUploadMovesFileToCache_data()
 {
-    QTest::addColumn<bool>("refused");
     QTest::addColumn<bool>("nameTaken");
-    QTest::newRow("uploaded") << false << false;
-    QTest::newRow("refused") << true << false;
-    QTest::newRow("uploaded, name taken in /record_cache") << false << true;
-    QTest::newRow("refused, name taken in /record_cache") << true << true;
+    QTest::newRow("uploaded") << false;
+    QTest::newRow("uploaded, name taken in /record_cache") << true;
 }
 
-void TestVideoUploader::resultMovesFileToCache()
+void TestVideoUploader::acceptedUploadMovesFileToCache()
 {
-    QFETCH(bool, refused);
     QFETCH(bool, nameTaken);
-    if (refused) {
-        m_service.setReply(ApiPaths::kPushCourseScheduleBinaryRecord,
-                           StandInService::Reply::failure(4107, QStringLiteral("文件过大")));
-    }
     const QString fileName = name(kT + 100);
     const QString cachePath = FileUtils::getRecordCacheDir() + '/' + fileName;
     if (nameTaken)
-        QVERIFY(writeFile(cachePath, "earlier copy"));
+        QVERIFY(writeTestFile(cachePath, "earlier copy"));
     const QString path = recordFile(fileName);
     QVERIFY(!path.isEmpty());
-    const QByteArray data = readFile(path);
+    const QByteArray data = readTestFile(path);
     m_clock.advance(7);
 
     m_uploader->checkUploadVideo(-1);
     QTRY_VERIFY(!QFile::exists(path));
     QTRY_VERIFY(logged("upload done"));
 
-    const QString slot = refused ? QStringLiteral("onVideoUploadFailed") : QStringLiteral("onVideoUploadSuccess");
-    QVERIFY(logged(QStringLiteral("[VideoRecord]:TQVideoUploder::%1() %2 11 101 %3").arg(slot, path).arg(kT + 100)));
+    QVERIFY(logged(QStringLiteral("[VideoRecord]:TQVideoUploder::onVideoUploadSuccess() %1 11 101 %2").arg(path).arg(kT + 100)));
     const QString suffixed = fileName + ".cache" + QString::number(kNow + 7);
     QCOMPARE(entries(FileUtils::getRecordCacheDir()),
              nameTaken ? QStringList({fileName, suffixed}) : QStringList{fileName});
-    QCOMPARE(readFile(nameTaken ? FileUtils::getRecordCacheDir() + '/' + suffixed : cachePath), data);
+    QCOMPARE(readTestFile(nameTaken ? FileUtils::getRecordCacheDir() + '/' + suffixed : cachePath), data);
     if (nameTaken)
-        QCOMPARE(readFile(cachePath), QByteArray("earlier copy"));
-    // Never sent again, refused or not.
+        QCOMPARE(readTestFile(cachePath), QByteArray("earlier copy"));
+    // Never sent again.
     m_uploader->checkUploadVideo(-1);
-    QTest::qWait(50);
+    QCOMPARE(uploadStarts(), 1);
     QCOMPARE(uploadedStarts(), QList<qint64>{kT + 100});
 }
 
@@ -326,7 +357,7 @@ void TestVideoUploader::cacheKeepsThirtyDays()
     QFETCH(QString, fileName);
     QFETCH(bool, kept);
     const QString path = FileUtils::getRecordCacheDir() + '/' + fileName;
-    QVERIFY(writeFile(path, "cached"));
+    QVERIFY(writeTestFile(path, "cached"));
 
     // Nothing waits in "/record": the scan checks the cache.
     m_uploader->checkUploadVideo(-1);
@@ -365,6 +396,79 @@ void TestVideoUploader::uploadsAgainAfterRelease()
     m_uploader->checkUploadVideo(-1);
     QTRY_VERIFY(QFile::exists(FileUtils::getRecordCacheDir() + '/' + name(kT + 100)));
     QCOMPARE(uploadedStarts(), QList<qint64>{kT + 100});
+}
+
+void TestVideoUploader::failedUploadStaysAndIsTriedAgain_data()
+{
+    QTest::addColumn<StandInService::Reply>("failure");
+    QTest::newRow("refused by the service") << StandInService::Reply::failure(4107, QStringLiteral("文件过大"));
+    QTest::newRow("server error") << StandInService::Reply::raw("unavailable", 500);
+    StandInService::Reply dropped;
+    dropped.drop = true;
+    QTest::newRow("connection dropped") << dropped;
+}
+
+void TestVideoUploader::failedUploadStaysAndIsTriedAgain()
+{
+    QFETCH(StandInService::Reply, failure);
+    // Pauses the retry timer cannot reach while the test runs: the product's
+    // clock alone says when a retry is due.
+    m_uploader->setRetryDelay(60000, 240000);
+    // The oldest recording fails until the test lets it through (Qt may
+    // send a request again by itself after a dropped connection, so the
+    // requests are not counted).
+    std::atomic<bool> acceptOldest{false};
+    m_service.setHandler(ApiPaths::kPushCourseScheduleBinaryRecord, [&](const StandInService::Request &request) {
+        const bool oldest = UploadParts::textFields(request).value("sketchNum").toLongLong() == kT + 100;
+        return oldest && !acceptOldest ? failure : StandInService::Reply::ok();
+    });
+    const QString path = recordFile(name(kT + 100));
+    const QString newer = name(kT + 200, 12, 102);
+    QVERIFY(!path.isEmpty() && !recordFile(newer).isEmpty());
+    const QString cache = FileUtils::getRecordCacheDir() + '/';
+
+    // The failed one stays; the newer one goes up meanwhile.
+    m_uploader->checkUploadVideo(-1);
+    QTRY_VERIFY(QFile::exists(cache + newer));
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(uploadStarts(), 2);
+
+    // Tried again a minute later...
+    m_clock.advance(59999);
+    m_uploader->checkUploadVideo(-1);
+    QCOMPARE(uploadStarts(), 2);
+    m_clock.advance(1);
+    m_uploader->checkUploadVideo(-1);
+    QCOMPARE(uploadStarts(), 3);
+    QTRY_VERIFY(logged("retry 2 of"));
+    acceptOldest = true;
+    // ...and two minutes after that, when the service takes it.
+    m_clock.advance(119999);
+    m_uploader->checkUploadVideo(-1);
+    QCOMPARE(uploadStarts(), 3);
+    m_clock.advance(1);
+    m_uploader->checkUploadVideo(-1);
+    QCOMPARE(uploadStarts(), 4);
+    // Accepted at the third try: only now it moves.
+    QTRY_VERIFY(!QFile::exists(path));
+    QVERIFY(QFile::exists(cache + name(kT + 100)));
+    QVERIFY(uploadedStarts().endsWith(kT + 100));
+}
+
+void TestVideoUploader::retryComesByItself()
+{
+    m_uploader->setRetryDelay(50, 50);
+    m_service.queueReply(ApiPaths::kPushCourseScheduleBinaryRecord, StandInService::Reply::raw("unavailable", 500));
+    const QString path = recordFile(name(kT + 100));
+    QVERIFY(!path.isEmpty());
+
+    m_uploader->checkUploadVideo(-1);
+    QTRY_VERIFY(logged("retry 1 of"));
+    QVERIFY(QFile::exists(path));
+    // Due now; nobody scans but the uploader's own timer.
+    m_clock.advance(50);
+    QTRY_VERIFY(QFile::exists(FileUtils::getRecordCacheDir() + '/' + name(kT + 100)));
+    QCOMPARE(uploadedStarts(), QList<qint64>({kT + 100, kT + 100}));
 }
 
 QTEST_MAIN(TestVideoUploader)

@@ -372,6 +372,8 @@ void TQLiveBroadCastActivity::releaseLiveObjects()
         return;
     mQuitDone = true;
     mResizeSettleTimer.stop();
+    // First, while the board and the audio observers are still there.
+    releaseRecording();
 
     // The board goes before the page whose items it draws into, and the page
     // before every object its bindings read. The view's container owns the
@@ -475,8 +477,6 @@ void TQLiveBroadCastActivity::releaseLiveObjects()
     release(m_pGrabTimer);
     release(m_pLiveInfoTimer);
     release(m_pCloseTimer);
-    // The recorder is no child of the window: it deletes itself, later, once
-    // the window is destroyed.
 }
 
 // Window events --------------------------------------------------------------

@@ -289,7 +289,7 @@ private:
     TQBroadCastPPTPlayerInterface *m_pPPTPlayerInterface = nullptr;
     TQPPTPlayerLayout *m_pPPTPlayerLayout = nullptr;
     TQRecordVideoPlayerLayout *m_pRecordVideoPlayerLayout = nullptr;
-    TQLiveRecorderManager *m_pLiveRecorderManager = nullptr; // deletes itself once the window is destroyed
+    TQLiveRecorderManager *m_pLiveRecorderManager = nullptr; // no parent: deletes itself after its last file once released
 
     // The page's items (owned by the page).
     QQuickItem *m_pDrawLayoutItem = nullptr;
@@ -671,9 +671,6 @@ public:
     // lbca_onGetRtmpUrl or lbca_onGetRtmpUrlFailed).
     void requestRtmpUrl();
     Q_INVOKABLE bool isRecording();
-    // The recorder's reports, raised as the window's signals.
-    Q_INVOKABLE void notifyRecordVideoTimeUpdate(int seconds);
-    Q_INVOKABLE void notifyRecordVideoRecordState(bool recording);
     // The RTMP adapter's report of a broken stream, possibly from the
     // publisher's thread; spelled as the adapter calls it.
     void handleRtmpDicsconnected();
@@ -692,6 +689,10 @@ public:
     static constexpr int kRtmpReconnectTicks = 10;
 
 private:
+    // Stops the recording and takes the window's queues away from it, before
+    // they go; the recorder finishes its last file on its own.
+    void releaseRecording();
+
     int mRecordRetryTimes = -1;
     int mRtmpUrlFailures = 0;
     QTimer *m_pRecordRetryTimer = nullptr; // child of the window

@@ -87,14 +87,13 @@ bool TQLiveBroadCastActivity::isRecording()
     return m_pLiveRecorderManager && m_pLiveRecorderManager->isRecording();
 }
 
-void TQLiveBroadCastActivity::notifyRecordVideoTimeUpdate(int seconds)
+void TQLiveBroadCastActivity::releaseRecording()
 {
-    emit recordVideoTimeUpdate_signal(seconds);
-}
-
-void TQLiveBroadCastActivity::notifyRecordVideoRecordState(bool recording)
-{
-    emit recordVideoRecordState_signal(recording);
+    if (!m_pLiveRecorderManager)
+        return;
+    m_pLiveRecorderManager->onProcessQuit();
+    // It deletes itself once its last file is finished.
+    m_pLiveRecorderManager = nullptr;
 }
 
 QTimer *TQLiveBroadCastActivity::recordRetryTimer()

@@ -423,10 +423,9 @@ void TQLiveBroadCastActivity::onCaptureFrame(char *data, int size, qlonglong fra
     Q_UNUSED(frameId)
     // The GUI thread never waits for a consumer: a busy or full list drops
     // the frame.
-    std::unique_lock<std::mutex> lock(mFrameMutex, std::try_to_lock);
-    if (!lock.owns_lock() || int(mFrames.size()) >= kMaxQueuedFrames) {
-        std::free(data);
-        return;
-    }
-    mFrames.push_back(TQFrameData{data, size, currentTimeMicros()});
+    TQFrameData frame;
+    frame.data = data;
+    frame.size = size;
+    frame.timestamp = currentTimeMicros();
+    pushFrame(frame);
 }

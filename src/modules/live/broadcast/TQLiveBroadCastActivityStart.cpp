@@ -35,6 +35,7 @@
 #include "modules/live/videoprocess/camera/TQCameraPlayer.h"
 #include "modules/login/LoginManager.h"
 #include "modules/record/RtmpPublisher.h"
+#include "modules/record/TQLiveRecorderManager.h"
 #include "platform/http/Failure.h"
 #include "utils/CDataHelper.h"
 #include "utils/CLog.h"
@@ -367,10 +368,17 @@ void TQLiveBroadCastActivity::loadMediaEngine()
         return;
     // The observer of the engine the manager chose, whatever a later course
     // record says.
-    if (manager->getRtcType() == 3)
+    TQCaptureAudioAgoraThread *classAudio = nullptr;
+    if (manager->getRtcType() == 3) {
         manager->setTesselAudioFrameObserver(m_pTesselAudioObserver);
-    else
+        classAudio = m_pTesselAudioObserver;
+    } else {
         manager->setAgoraAudioFrameObserver(m_pAgoraAudioObserver);
+        classAudio = m_pAgoraAudioObserver;
+    }
+    // The recording hears the class through the chosen engine's observer.
+    if (m_pLiveRecorderManager)
+        m_pLiveRecorderManager->setAudioCapture(classAudio);
     mLastMediaLoadTime = currentTimeMillis();
     manager->loadRTC();
 }

@@ -45,3 +45,20 @@ TQFrameData TQCaptureAudioAgoraThread::popFrame(int bytes)
     }
     return frame;
 }
+
+void TQCaptureAudioAgoraThread::releaseFrames()
+{
+    std::unique_lock<std::mutex> lock(mFrameMutex, std::try_to_lock);
+    CLog::printf("TQCaptureAudioAgoraThread::release %d", lock.owns_lock() ? int(mFrames.size()) : -1);
+    if (!lock.owns_lock())
+        return;
+    for (TQFrameData &frame : mFrames)
+        frame.drop();
+    mFrames.clear();
+}
+
+int TQCaptureAudioAgoraThread::queuedFrameCount()
+{
+    std::lock_guard<std::mutex> lock(mFrameMutex);
+    return int(mFrames.size());
+}

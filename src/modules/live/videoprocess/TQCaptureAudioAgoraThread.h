@@ -33,8 +33,25 @@ public:
     // stereo is expected) is freed with a log line and an empty record comes
     // back, so nobody reads past its end.
     TQFrameData popFrame(int bytes);
+    // Frees every queued frame; nothing when the queue is busy.
+    void releaseFrames();
+    // Waits for the lock: for measurements, not for the audio thread.
+    int queuedFrameCount();
+
+    // The format of the last block the engine delivered (paused or not); 0
+    // before any. A recording reads its PCM with these, so that a stereo
+    // engine is never read as mono.
+    int audioChannels() const { return mChannels; }
+    int audioSampleRate() const { return mSampleRate; }
 
 protected:
+    // Called by the observer on the SDK's audio thread for every block.
+    void noteAudioFormat(int channels, int sampleRate)
+    {
+        mChannels = channels;
+        mSampleRate = sampleRate;
+    }
+
     // Written by the recorder's side, read on the SDK's audio thread.
     std::atomic<bool> paused{true};
     // A std::mutex rather than a QMutex: ThreadSanitizer sees its locking.
@@ -43,4 +60,6 @@ protected:
 
 private:
     std::list<TQFrameData> mFrames;
+    std::atomic<int> mChannels{0};
+    std::atomic<int> mSampleRate{0};
 };

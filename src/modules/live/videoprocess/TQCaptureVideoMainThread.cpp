@@ -14,6 +14,17 @@ TQCaptureVideoMainThread::~TQCaptureVideoMainThread()
     mFrames.clear();
 }
 
+bool TQCaptureVideoMainThread::pushFrame(TQFrameData frame)
+{
+    std::unique_lock<std::mutex> lock(mFrameMutex, std::try_to_lock);
+    if (!lock.owns_lock() || int(mFrames.size()) >= kMaxQueuedFrames) {
+        frame.drop();
+        return false;
+    }
+    mFrames.push_back(frame);
+    return true;
+}
+
 TQFrameData TQCaptureVideoMainThread::popFrame()
 {
     std::unique_lock<std::mutex> lock(mFrameMutex, std::try_to_lock);

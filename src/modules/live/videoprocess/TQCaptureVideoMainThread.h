@@ -25,6 +25,10 @@ public:
     virtual void stopCapture() = 0;
     virtual void captureFrame() = 0;
 
+    // Queues a picture; the record's buffer is the queue's from now on. A
+    // busy list or one holding kMaxQueuedFrames frees it instead (false):
+    // the producer never waits for a consumer.
+    bool pushFrame(TQFrameData frame);
     // The oldest queued frame, now the caller's (free its data); an empty
     // record when none is queued or the producer holds the list.
     TQFrameData popFrame();

@@ -205,8 +205,9 @@ void TestClassRecording::recordStartsReportsAndStops()
     QCOMPARE(state.count(), 1);
 
     window->stopRecordVideo();
-    QVERIFY(!window->isRecording());
     QCOMPARE(state.count(), 2);
+    // Recording until the segment's file is finished.
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isRecording(), 30000);
     QCOMPARE(state.at(1).at(0).toBool(), false);
     window->releaseFrames();
 }

@@ -43,8 +43,10 @@ public:
             if (length <= INT_MAX)
                 queueCopy(frame.buffer, int(length));
         }
-        if (hasSamples)
+        if (hasSamples) {
+            noteAudioFormat(frame.channels, frame.samplesPerSec);
             hasAudio = true;
+        }
         return true;
     }
 

@@ -1,0 +1,227 @@
+// Cost of class recording on two cores (the program pins itself, and the
+// ffmpeg it starts, to the first two it may use):
+// - encode time per board picture: the recording writer turning 1280 x 720
+//   BGRA pictures into H.264 in a fragmented MP4, against the ffmpeg program
+//   encoding the same raw pictures with the same settings (libx264
+//   superfast, GOP 50, no B-frames, 250 kbps, 10 frames a second, fragmented
+//   MP4); the ratio is ours / ffmpeg's, per round, the program's start
+//   included in ffmpeg's time;
+// - the queues over a recording segment: a segment fed by a board producer
+//   at 10 pictures a second and the engine's sound at about 47 blocks a
+//   second, sampled every 10 ms.
+#include "BenchFigure.h"
+#include "BenchHome.h"
+#include "GeneratedCapture.h"
+
+#include "modules/record/TQScreenRecord.h"
+#include "modules/record/TQVideoWriter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+extern "C" {
+#include <libavcodec/packet.h>
+#include <libavutil/log.h>
+}
+
+#include <sched.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+constexpr int kFrames = 100;
+constexpr int kRounds = 7;
+
+void silent(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+// Two cores, as a modest teacher's computer has for the recording.
+int pinToTwoCores()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return 0;
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    int taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &two);
+            ++taken;
+        }
+    }
+    return sched_setaffinity(0, sizeof two, &two) == 0 ? taken : 0;
+}
+
+// A board while the teacher writes: white, with strokes that grow from
+// picture to picture and a pointer that moves.
+QByteArray boardPicture(int index)
+{
+    QByteArray picture(kWidth * kHeight * 4, char(0xff));
+    auto *pixels = reinterpret_cast<quint32 *>(picture.data());
+    const auto dot = [&](int x, int y, quint32 colour) {
+        if (x >= 0 && y >= 0 && x < kWidth && y < kHeight)
+            pixels[y * kWidth + x] = colour;
+    };
+    for (int stroke = 0; stroke < 12; ++stroke) {
+        const int length = std::min(index * 12, 1000);
+        for (int t = 0; t < length; ++t) {
+            const int x = 40 + t + stroke * 7;
+            const int y = 60 + stroke * 50 + int(20 * std::sin((t + stroke * 13) / 25.0));
+            for (int w = 0; w < 3; ++w)
+                dot(x, y + w, 0xff202080u + quint32(stroke * 0x00100000));
+        }
+    }
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 24; ++x)
+            dot(200 + index * 9 + x, 500 + y, 0xffe03030u);
+    }
+    return picture;
+}
+
+// Seconds for the writer to encode and write every picture.
+double encodeWithWriter(const std::vector<QByteArray> &pictures, const QString &path)
+{
+    QElapsedTimer clock;
+    clock.start();
+    TQVideoWriter writer;
+    writer.setVideoParams(kWidth, kHeight, kWidth, kHeight, 10);
+    if (!writer.init(path) || !writer.addVideoStream() || !writer.writeHead())
+        return -1;
+    const auto drain = [&] {
+        while (AVPacket *packet = writer.receiveVideoPacket()) {
+            writer.writeFrame(packet);
+            av_packet_free(&packet);
+        }
+    };
+    for (const QByteArray &picture : pictures) {
+        writer.encodeVideo(reinterpret_cast<const uint8_t *>(picture.constData()));
+        drain();
+    }
+    writer.flushVideo();
+    drain();
+    const bool ok = writer.writeEnd();
+    writer.close();
+    return ok ? clock.nsecsElapsed() / 1e9 : -1;
+}
+
+// Seconds for the ffmpeg program to encode the same pictures.
+double encodeWithFfmpeg(const QString &rawPath, const QString &path)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-y", "-v", "error", "-f", "rawvideo", "-pix_fmt", "bgra", "-s", "1280x720", "-r", "10", "-i", rawPath,
+                  "-c:v", "libx264", "-preset", "superfast", "-g", "50", "-bf", "0", "-b:v", "250k", "-pix_fmt",
+                  "yuv420p", "-movflags", "frag_keyframe+empty_moov+default_base_moof", "-frag_duration", "1000000",
+                  path});
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0)
+        return -1;
+    return clock.nsecsElapsed() / 1e9;
+}
+
+void queuesOverASegment(const QString &folder, double seconds)
+{
+    GeneratedBoard board;
+    GeneratedEngine engine;
+    while (!engine.hasAudioFrames())
+        QThread::msleep(5);
+    TQScreenRecord segment;
+    segment.setCaptureSource(&board);
+    segment.setAudioSource(&engine);
+    bool finished = false;
+    QObject::connect(&segment, &TQScreenRecord::onRecordFinish, [&finished] { finished = true; });
+    if (!segment.startRecord(folder + QStringLiteral("/segment.mp4"), false)) {
+        std::printf("segment: could not start\n");
+        return;
+    }
+    std::vector<double> pcm;
+    std::vector<double> pictures;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < seconds * 1000) {
+        QThread::msleep(10);
+        pcm.push_back(engine.queuedFrameCount());
+        pictures.push_back(board.queuedFrameCount());
+    }
+    segment.stopRecord();
+    QElapsedTimer tail;
+    tail.start();
+    while (!finished)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const BenchFigure pcmQueue = BenchFigure::of(pcm);
+    const BenchFigure pictureQueue = BenchFigure::of(pictures);
+    std::printf("segment of %.0f s: %d pictures, %d PCM blocks delivered, finished %.0f ms after the stop\n", seconds,
+                segment.frameCount(), engine.delivered(), double(tail.elapsed()));
+    std::printf("  PCM queue length:     median %.0f, max %.0f blocks\n", pcmQueue.median, pcmQueue.max);
+    std::printf("  board queue length:   median %.0f, max %.0f pictures\n", pictureQueue.median, pictureQueue.max);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qInstallMessageHandler(silent);
+    av_log_set_level(AV_LOG_ERROR);
+    QCoreApplication app(argc, argv);
+    const int cores = pinToTwoCores();
+    std::printf("recording on %d cores (home %s)\n", cores, BenchHome::path());
+    const QString folder = QString::fromLocal8Bit(BenchHome::path());
+
+    std::vector<QByteArray> pictures;
+    QFile raw(folder + QStringLiteral("/board.bgra"));
+    if (!raw.open(QIODevice::WriteOnly))
+        return 1;
+    for (int i = 0; i < kFrames; ++i) {
+        pictures.push_back(boardPicture(i));
+        raw.write(pictures.back());
+    }
+    raw.close();
+
+    const bool haveFfmpeg = !QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty();
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    std::vector<double> ratios;
+    for (int round = 0; round < kRounds; ++round) {
+        // Taking turns to go first, so that neither always finds the caches warm.
+        double a = 0;
+        double b = 0;
+        if (round % 2 == 0) {
+            a = encodeWithWriter(pictures, folder + QStringLiteral("/ours.mp4"));
+            b = haveFfmpeg ? encodeWithFfmpeg(raw.fileName(), folder + QStringLiteral("/theirs.mp4")) : -1;
+        } else {
+            b = haveFfmpeg ? encodeWithFfmpeg(raw.fileName(), folder + QStringLiteral("/theirs.mp4")) : -1;
+            a = encodeWithWriter(pictures, folder + QStringLiteral("/ours.mp4"));
+        }
+        if (a < 0)
+            return 1;
+        ours.push_back(a / kFrames);
+        if (b > 0) {
+            theirs.push_back(b / kFrames);
+            ratios.push_back(a / b);
+        }
+    }
+    std::printf("encode per picture, %d pictures of %dx%d, %d rounds:\n", kFrames, kWidth, kHeight, kRounds);
+    std::printf("  recording writer:     %s ms\n", BenchFigure::of(ours).text(1000, 2).c_str());
+    if (!theirs.empty()) {
+        std::printf("  ffmpeg program:       %s ms\n", BenchFigure::of(theirs).text(1000, 2).c_str());
+        std::printf("  ratio writer/ffmpeg:  %s (goal <= 1.1)\n", BenchFigure::of(ratios).text(1, 2).c_str());
+    } else {
+        std::printf("  ffmpeg program: not installed, no ratio\n");
+    }
+
+    queuesOverASegment(folder, 10);
+    return 0;
+}

@@ -1,0 +1,332 @@
+// A recording segment on real threads and real FFmpeg: the board's pictures
+// come from a producer thread at 10 a second and the engine's sound from
+// another at about 47 blocks a second, as in a class; the segment's thread
+// encodes and its muxer thread writes. What is checked is the file, with
+// FFmpeg's tools: its streams, that every picture taken is in it (the tail
+// too, after a stop), a decoded picture's colour and the sound's pitch; a
+// full disk reported; and a segment killed with SIGKILL (a child process)
+// still leaving a file that plays.
+#include "GeneratedCapture.h"
+#include "TestChildProcess.h"
+#include "TestMedia.h"
+
+#include "modules/record/TQScreenRecord.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace {
+
+bool colourNear(const QColor &actual, const QColor &expected, int tolerance = 8)
+{
+    return actual.isValid() && qAbs(actual.red() - expected.red()) <= tolerance
+           && qAbs(actual.green() - expected.green()) <= tolerance
+           && qAbs(actual.blue() - expected.blue()) <= tolerance;
+}
+
+QString describe(const QColor &colour)
+{
+    return colour.isValid() ? colour.name() : QStringLiteral("none");
+}
+
+} // namespace
+
+class TestScreenRecord : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void segmentFromProducerThreads();
+    void videoOnlyWhenTheEngineIsSilent();
+    void stopKeepsTheTail();
+    void startRefusals_data();
+    void startRefusals();
+    void fullDiskIsReported();
+    void killedSegmentStillPlays();
+
+private:
+    // Waits for the segment's end; false when it did not come.
+    static bool finish(TQScreenRecord &segment, QSignalSpy &finished);
+
+    QTemporaryDir m_dir;
+};
+
+void TestScreenRecord::initTestCase()
+{
+    QVERIFY2(TestMedia::toolsAvailable(), "ffprobe and ffmpeg are needed (Debian package ffmpeg)");
+    QVERIFY(m_dir.isValid());
+    // The encoders' reports would bury the test's own output.
+    av_log_set_level(AV_LOG_ERROR);
+    // A write into a pipe nobody reads must fail, not end the test.
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool TestScreenRecord::finish(TQScreenRecord &segment, QSignalSpy &finished)
+{
+    segment.stopRecord();
+    // The muxer notices the end at once; writing the rest takes what it takes.
+    if (finished.isEmpty() && !finished.wait(30000))
+        return false;
+    return finished.size() == 1 && finished.first().at(0).value<TQScreenRecord *>() == &segment
+           && !segment.isRecording();
+}
+
+void TestScreenRecord::segmentFromProducerThreads()
+{
+    GeneratedBoard board;
+    GeneratedEngine engine;
+    QTRY_VERIFY(engine.hasAudioFrames());
+    TQScreenRecord segment;
+    segment.setCaptureSource(&board);
+    segment.setAudioSource(&engine);
+    QSignalSpy finished(&segment, &TQScreenRecord::onRecordFinish);
+    const QString path = m_dir.filePath("threads.mp4");
+
+    QVERIFY(segment.startRecord(path, false));
+    QVERIFY(segment.isRecording());
+    QVERIFY(segment.hasAudio());
+    QVERIFY(board.capturing());
+    // Three seconds of class.
+    QTRY_VERIFY_WITH_TIMEOUT(segment.frameCount() >= 30, 20000);
+    QVERIFY(finish(segment, finished));
+    QCOMPARE(finished.first().at(1).toString(), path);
+    QVERIFY(segment.fileComplete());
+    QVERIFY(!board.capturing());
+
+    const TestMedia::Probe probe = TestMedia::probe(path);
+    QVERIFY2(probe.ok, qPrintable(probe.error));
+    QCOMPARE(probe.streams.size(), 2);
+    QCOMPARE(probe.stream("video")->width, 1280);
+    QCOMPARE(probe.stream("audio")->sampleRate, 48000);
+    // Every picture taken is in the file, in the order it was queued.
+    const int frames = segment.frameCount();
+    QCOMPARE(TestMedia::packetTimes(path, "v").size(), frames);
+    const int last = frames - 1;
+    QVERIFY2(colourNear(TestMedia::frameMean(path, last), TestMedia::pictureColour(last)),
+             qPrintable(describe(TestMedia::frameMean(path, last))));
+    const QVector<qint16> sound = TestMedia::audioChannel(path);
+    QVERIFY(sound.size() > 48000);
+    const double pitch = TestMedia::toneFrequency(sound, 48000);
+    QVERIFY2(qAbs(pitch - 1000) < 10, qPrintable(QString::number(pitch)));
+}
+
+void TestScreenRecord::videoOnlyWhenTheEngineIsSilent()
+{
+    // The engine has not delivered any sound yet when the segment starts.
+    GeneratedBoard board;
+    GeneratedEngine engine(false);
+    TQScreenRecord segment;
+    segment.setCaptureSource(&board);
+    segment.setAudioSource(&engine);
+    QSignalSpy finished(&segment, &TQScreenRecord::onRecordFinish);
+    const QString path = m_dir.filePath("silent.mp4");
+
+    QVERIFY(segment.startRecord(path, false));
+    QVERIFY(!segment.hasAudio());
+    QTRY_VERIFY_WITH_TIMEOUT(segment.frameCount() >= 10, 20000);
+    QVERIFY(finish(segment, finished));
+    QVERIFY(segment.fileComplete());
+
+    const TestMedia::Probe probe = TestMedia::probe(path);
+    QVERIFY2(probe.ok, qPrintable(probe.error));
+    QCOMPARE(probe.streams.size(), 1);
+    QCOMPARE(probe.streams.first().codec, QStringLiteral("h264"));
+    QCOMPARE(TestMedia::packetTimes(path, "v").size(), segment.frameCount());
+}
+
+void TestScreenRecord::stopKeepsTheTail()
+{
+    // Everything queued when the stop comes, and everything the encoders
+    // still hold, goes into the file.
+    GeneratedBoard board(false);
+    GeneratedEngine engine(false);
+    engine.deliver(); // the engine has been heard
+    TQScreenRecord segment;
+    segment.setCaptureSource(&board);
+    segment.setAudioSource(&engine);
+    QSignalSpy finished(&segment, &TQScreenRecord::onRecordFinish);
+    const QString path = m_dir.filePath("tail.mp4");
+
+    QVERIFY(segment.startRecord(path, false));
+    constexpr int kPictures = 20;
+    constexpr int kBlocks = 100;
+    for (int i = 0; i < kPictures; ++i)
+        QVERIFY(board.queuePicture(i));
+    for (int i = 0; i < kBlocks; ++i)
+        engine.deliver();
+    QVERIFY(finish(segment, finished));
+    QVERIFY(segment.fileComplete());
+    QCOMPARE(segment.frameCount(), kPictures);
+
+    const TestMedia::Probe probe = TestMedia::probe(path);
+    QVERIFY2(probe.ok, qPrintable(probe.error));
+    QCOMPARE(TestMedia::packetTimes(path, "v").size(), kPictures);
+    QVERIFY2(colourNear(TestMedia::frameMean(path, kPictures - 1), TestMedia::pictureColour(kPictures - 1)),
+             qPrintable(describe(TestMedia::frameMean(path, kPictures - 1))));
+    const QVector<qint16> sound = TestMedia::audioChannel(path);
+    QVERIFY2(qAbs(sound.size() - kBlocks * GeneratedEngine::kBlockSamples) <= GeneratedEngine::kBlockSamples,
+             qPrintable(QString::number(sound.size())));
+}
+
+void TestScreenRecord::startRefusals_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("empty name") << QString();
+    QTest::newRow("folder missing") << "missing/segment.mp4";
+    QTest::newRow("no such container") << "segment.nosuchformat";
+}
+
+void TestScreenRecord::startRefusals()
+{
+    QFETCH(QString, fileName);
+    const QString path = fileName.isEmpty() ? QString() : m_dir.filePath(fileName);
+    GeneratedBoard board(false);
+    TQScreenRecord segment;
+    segment.setCaptureSource(&board);
+    QSignalSpy finished(&segment, &TQScreenRecord::onRecordFinish);
+
+    // Nothing runs, nothing is captured, no file is left.
+    QVERIFY(!segment.startRecord(path, false));
+    QVERIFY(!segment.isRecording());
+    QVERIFY(!segment.isRunning());
+    QVERIFY(!board.capturing());
+    QVERIFY(path.isEmpty() || !QFile::exists(path));
+
+    // The same segment records afterwards, and refuses a second start while
+    // it does.
+    const QString good = m_dir.filePath(QStringLiteral("after %1.mp4").arg(QTest::currentDataTag()));
+    QVERIFY(segment.startRecord(good, false));
+    QVERIFY(!segment.startRecord(m_dir.filePath("second.mp4"), false));
+    QVERIFY(board.queuePicture(0));
+    QVERIFY(finish(segment, finished));
+    QVERIFY(segment.fileComplete());
+    QCOMPARE(finished.first().at(1).toString(), good);
+    QVERIFY(!QFile::exists(m_dir.filePath("second.mp4")));
+    QVERIFY(TestMedia::probe(good).ok);
+}
+
+void TestScreenRecord::fullDiskIsReported()
+{
+    // Full from the start: the segment does not start.
+    const QString full = m_dir.filePath("full.mp4");
+    QVERIFY(QFile::link("/dev/full", full));
+    GeneratedBoard board;
+    GeneratedEngine engine;
+    QTRY_VERIFY(engine.hasAudioFrames());
+    TQScreenRecord segment;
+    segment.setCaptureSource(&board);
+    segment.setAudioSource(&engine);
+    QVERIFY(!segment.startRecord(full, false));
+    QVERIFY(!segment.isRecording());
+    QVERIFY(!board.capturing());
+
+    // Full after the first 16 KiB: a pipe whose reader goes away, so every
+    // later write fails as on a disk that has run full.
+    const QString filling = m_dir.filePath("filling.mp4");
+    QCOMPARE(::mkfifo(QFile::encodeName(filling).constData(), 0600), 0);
+    std::atomic<qint64> taken{0};
+    std::thread disk([&] {
+        const int fd = ::open(QFile::encodeName(filling).constData(), O_RDONLY);
+        char buffer[4096];
+        while (fd >= 0 && taken < 16 * 1024) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            taken += n;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    });
+    QSignalSpy failed(&segment, &TQScreenRecord::onRecordError);
+    QSignalSpy finished(&segment, &TQScreenRecord::onRecordFinish);
+    const bool started = segment.startRecord(filling, false);
+    if (!started) // the reader must be let go
+        ::close(::open(QFile::encodeName(filling).constData(), O_WRONLY | O_NONBLOCK));
+    disk.join();
+    QVERIFY(started);
+    // Reported as soon as it happens, while still recording.
+    QVERIFY(failed.wait(20000));
+    QCOMPARE(failed.first().at(0).value<TQScreenRecord *>(), &segment);
+    QVERIFY(segment.isRecording());
+    QVERIFY(finish(segment, finished));
+    QVERIFY(!segment.fileComplete());
+    QCOMPARE(failed.size(), 1);
+}
+
+void TestScreenRecord::killedSegmentStillPlays()
+{
+    const QString path = m_dir.filePath("killed.mp4");
+    QProcess child;
+    TestChildProcess::start(child, QStringLiteral("record:") + path);
+    QVERIFY(child.waitForStarted());
+    // Two and a half seconds recorded: fragments have reached the file.
+    int frames = 0;
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 out += child.readAllStandardOutput();
+                                 const QList<QByteArray> lines = out.trimmed().split('\n');
+                                 frames = QJsonDocument::fromJson(lines.last()).object().value("frames").toInt();
+                                 return frames >= 25 || child.state() == QProcess::NotRunning;
+                             }()),
+                             30000);
+    QCOMPARE(child.state(), QProcess::Running);
+    child.kill(); // SIGKILL: no trailer, no clean-up
+    QVERIFY(child.waitForFinished());
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    const TestMedia::Probe probe = TestMedia::probe(path);
+    QVERIFY2(probe.ok, qPrintable(probe.error));
+    QVERIFY(probe.stream("video"));
+    QVERIFY(probe.stream("audio"));
+    const QList<double> times = TestMedia::packetTimes(path, "v");
+    QVERIFY2(times.size() >= 10, qPrintable(QString::number(times.size())));
+    QVERIFY2(colourNear(TestMedia::frameMean(path, 9), TestMedia::pictureColour(9)),
+             qPrintable(describe(TestMedia::frameMean(path, 9))));
+}
+
+namespace {
+
+// The killed child: records from generated sources and reports the frames
+// it has encoded, ten times a second, until it is killed.
+int childMain(const QString &mode)
+{
+    if (!mode.startsWith(QLatin1String("record:")))
+        return 2;
+    av_log_set_level(AV_LOG_ERROR);
+    GeneratedBoard board;
+    GeneratedEngine engine;
+    while (!engine.hasAudioFrames())
+        QThread::msleep(5);
+    TQScreenRecord segment;
+    segment.setCaptureSource(&board);
+    segment.setAudioSource(&engine);
+    if (!segment.startRecord(mode.mid(7), false))
+        return 3;
+    for (;;) {
+        QThread::msleep(100);
+        TestChildProcess::report(QJsonObject{{"frames", segment.frameCount()}});
+    }
+}
+
+} // namespace
+
+VELTRO_TEST_MAIN_WITH_CHILD(TestScreenRecord, childMain)
+#include "tst_screenrecord.moc"

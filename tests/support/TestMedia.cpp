@@ -1,0 +1,216 @@
+#include "TestMedia.h"
+
+#include "modules/record/TQVideoWriter.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+extern "C" {
+#include <libavcodec/packet.h>
+}
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <cmath>
+
+namespace TestMedia {
+
+namespace {
+
+QByteArray run(const QString &program, const QStringList &arguments, QString *error = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted(10000))
+        return QByteArray();
+    process.closeWriteChannel();
+    process.waitForFinished(60000);
+    if (error)
+        *error = QString::fromUtf8(process.readAllStandardError()).trimmed();
+    return process.readAllStandardOutput();
+}
+
+} // namespace
+
+QColor pictureColour(int index)
+{
+    return QColor((40 + index * 37) % 256, (200 + index * 53) % 256, (90 + index * 71) % 256);
+}
+
+QByteArray boardPicture(int width, int height, int index)
+{
+    const QColor colour = pictureColour(index);
+    QByteArray picture(width * height * 4, Qt::Uninitialized);
+    char *p = picture.data();
+    for (int i = 0; i < width * height; ++i) {
+        *p++ = char(colour.blue());
+        *p++ = char(colour.green());
+        *p++ = char(colour.red());
+        *p++ = char(255);
+    }
+    return picture;
+}
+
+QByteArray Sine::next(int samples)
+{
+    QByteArray pcm(samples * mChannels * 2, Qt::Uninitialized);
+    auto *out = reinterpret_cast<qint16 *>(pcm.data());
+    for (int i = 0; i < samples; ++i, ++mPosition) {
+        const qint16 v = qint16(8000 * std::sin(2 * M_PI * mFrequency * double(mPosition) / mRate));
+        for (int c = 0; c < mChannels; ++c)
+            *out++ = v;
+    }
+    return pcm;
+}
+
+const Stream *Probe::stream(const QString &type) const
+{
+    for (const Stream &s : streams) {
+        if (s.type == type)
+            return &s;
+    }
+    return nullptr;
+}
+
+bool toolsAvailable()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty()
+           && !QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty();
+}
+
+Probe probe(const QString &path)
+{
+    Probe result;
+    QString error;
+    const QByteArray out = run(QStringLiteral("ffprobe"), {"-v", "error", "-print_format", "json", "-show_format",
+                                                           "-show_streams", path},
+                               &error);
+    result.error = error;
+    const QJsonObject root = QJsonDocument::fromJson(out).object();
+    const QJsonObject format = root.value("format").toObject();
+    result.ok = !format.isEmpty() && error.isEmpty();
+    result.formatName = format.value("format_name").toString();
+    result.duration = format.value("duration").toString().toDouble();
+    for (const QJsonValue &value : root.value("streams").toArray()) {
+        const QJsonObject s = value.toObject();
+        Stream stream;
+        stream.type = s.value("codec_type").toString();
+        stream.codec = s.value("codec_name").toString();
+        stream.width = s.value("width").toInt();
+        stream.height = s.value("height").toInt();
+        stream.sampleRate = s.value("sample_rate").toString().toInt();
+        stream.channels = s.value("channels").toInt();
+        result.streams << stream;
+    }
+    return result;
+}
+
+QList<double> packetTimes(const QString &path, const QString &type)
+{
+    const QByteArray out = run(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", type + ":0",
+                                                           "-show_entries", "packet=pts_time", "-of", "csv=p=0",
+                                                           path});
+    QList<double> times;
+    for (const QByteArray &line : out.split('\n')) {
+        if (!line.trimmed().isEmpty())
+            times << line.trimmed().toDouble();
+    }
+    return times;
+}
+
+QColor frameMean(const QString &path, int index)
+{
+    const QByteArray out = run(QStringLiteral("ffmpeg"),
+                               {"-v", "error", "-i", path, "-vf", QStringLiteral("select=eq(n\\,%1)").arg(index),
+                                "-vsync", "0", "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    if (out.isEmpty() || out.size() % 3 != 0)
+        return QColor();
+    qint64 sum[3] = {0, 0, 0};
+    for (int i = 0; i < out.size(); i += 3) {
+        for (int c = 0; c < 3; ++c)
+            sum[c] += quint8(out.at(i + c));
+    }
+    const qint64 pixels = out.size() / 3;
+    return QColor(int(sum[0] / pixels), int(sum[1] / pixels), int(sum[2] / pixels));
+}
+
+QVector<qint16> audioChannel(const QString &path, int *channels)
+{
+    const Probe info = probe(path);
+    const Stream *audio = info.stream(QStringLiteral("audio"));
+    const int count = audio ? audio->channels : 0;
+    if (channels)
+        *channels = count;
+    if (count <= 0)
+        return {};
+    const QByteArray out = run(QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-vn", "-f", "s16le", "-acodec",
+                                                          "pcm_s16le", "-"});
+    QVector<qint16> samples;
+    const auto *pcm = reinterpret_cast<const qint16 *>(out.constData());
+    const int frames = out.size() / (2 * count);
+    samples.reserve(frames);
+    for (int i = 0; i < frames; ++i)
+        samples << pcm[i * count];
+    return samples;
+}
+
+double toneFrequency(const QVector<qint16> &samples, int sampleRate)
+{
+    int first = -1;
+    int last = -1;
+    int crossings = 0;
+    for (int i = 1; i < samples.size(); ++i) {
+        if (samples[i - 1] < 0 && samples[i] >= 0) {
+            if (first < 0)
+                first = i;
+            else
+                ++crossings;
+            last = i;
+        }
+    }
+    if (crossings == 0)
+        return 0;
+    return double(crossings) * sampleRate / double(last - first);
+}
+
+QByteArray smallRecording(int size, const QByteArray &tag)
+{
+    static const QByteArray base = [] {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("small.mp4");
+        TQVideoWriter writer;
+        writer.setVideoParams(64, 64, 64, 64, 10);
+        if (!writer.init(path) || !writer.addVideoStream() || !writer.writeHead())
+            return QByteArray();
+        const QByteArray picture(64 * 64 * 4, char(0x80));
+        for (int i = 0; i <= 3; ++i) {
+            if (i < 3)
+                writer.encodeVideo(reinterpret_cast<const uint8_t *>(picture.constData()));
+            else
+                writer.flushVideo();
+            while (AVPacket *packet = writer.receiveVideoPacket()) {
+                writer.writeFrame(packet);
+                av_packet_free(&packet);
+            }
+        }
+        if (!writer.writeEnd())
+            return QByteArray();
+        writer.close();
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const int box = size - base.size();
+    if (base.isEmpty() || box < 8)
+        return QByteArray();
+    QByteArray data = base;
+    const char header[8] = {char(box >> 24), char(box >> 16), char(box >> 8), char(box), 'f', 'r', 'e', 'e'};
+    data.append(header, 8);
+    data.append(tag.left(box - 8));
+    data.append(QByteArray(size - data.size(), 'v'));
+    return data;
+}
+
+} // namespace TestMedia
