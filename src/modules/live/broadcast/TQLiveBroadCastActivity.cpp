@@ -372,6 +372,8 @@ void TQLiveBroadCastActivity::releaseLiveObjects()
         return;
     mQuitDone = true;
     mResizeSettleTimer.stop();
+    if (m_pContext)
+        m_pContext->deleteClassroomDialogs();
 
     // The board goes before the page whose items it draws into, and the page
     // before every object its bindings read. The view's container owns the

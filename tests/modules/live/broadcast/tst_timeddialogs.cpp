@@ -148,6 +148,7 @@ private slots:
     void signInReportCountsEachStudentOnce();
     void countDownAsTheTeacherRunsIt();
     void signInAsTheTeacherRunsIt();
+    void classEndsWithTheDialogsOpen();
 };
 
 void TestTimedDialogs::remainingText_data()
@@ -387,6 +388,28 @@ void TestTimedDialogs::signInAsTheTeacherRunsIt()
     QCOMPARE(data, QStringLiteral("{\"timestamp\":\"1700000123\",\"uids\":[\"20001\",\"20002\"]}"));
     QVERIFY(snapshotSeen(*first, [](const TQSessionStatus &s) { return s.interactionType == 0; }));
     QVERIFY(harness.close());
+}
+
+void TestTimedDialogs::classEndsWithTheDialogsOpen()
+{
+    // The dialogs reach the class through its context: they go before it.
+    ClassHarness harness;
+    TQLiveBroadCastActivity *window = harness.openTeaching();
+    QVERIFY(window);
+    QVERIFY(harness.addStudent(20001));
+    TQLiveBroadCastContext *context = window->context();
+    QTRY_VERIFY(TQDataModelBean::m_pOngoingCourse->hasOnlineStudent());
+    clickMenu(window, "countDownItem");
+    QPointer<TQCountDownSettingDialog> setting = context->m_pCountDownSettingDialog;
+    QVERIFY(click(setting, "okButton"));
+    QTRY_VERIFY(setting.isNull());
+    QPointer<TQCountDownLayout> countDown = context->m_pCountDownLayout;
+    clickMenu(window, "signInItem");
+    QVERIFY(click(context->m_pSignInCreateDialog, "startButton"));
+    QPointer<TQSignInRunningDialog> signIn = context->m_pRunningSignIn;
+    QVERIFY(countDown && signIn);
+    QVERIFY(harness.close());
+    QVERIFY(countDown.isNull() && signIn.isNull());
 }
 
 QTEST_MAIN(TestTimedDialogs)
