@@ -9,17 +9,15 @@
 #include "utils/CLog.h"
 
 TQCountDownLayout::TQCountDownLayout(TQBroadCastMethodService *methodService, TQLiveBroadCastContext *context)
-    : CCommonDialog(methodService ? methodService->getActivity() : nullptr)
-    , TQLiveClassAccess(methodService, context)
+    : TQClassroomDialog(methodService, context)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     init(QStringLiteral("countDownLayout"), QStringLiteral("qrc:///Qml/Panel/CountDownRunning.qml"));
 }
 
 TQCountDownLayout::~TQCountDownLayout()
 {
-    if (TQLiveBroadCastContext *context = liveContext(); context && context->m_pCountDownLayout == this)
-        context->m_pCountDownLayout = nullptr;
+    if (TQLiveBroadCastContext *context = liveContext())
+        forget(context->m_pCountDownLayout);
 }
 
 void TQCountDownLayout::fillStatus(TQSessionStatus *status) const

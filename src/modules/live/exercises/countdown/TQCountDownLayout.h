@@ -1,7 +1,6 @@
 #pragma once
 
-#include "base/dialog/CCommonDialog.h"
-#include "modules/live/broadcast/TQLiveClassAccess.h"
+#include "modules/live/exercises/TQClassroomDialog.h"
 
 class TQSessionStatus;
 
@@ -10,7 +9,7 @@ class TQSessionStatus;
 // and end; the students' copy runs on its own and is set right by the class
 // status snapshot, which goes out at every start, pause and end. Deleted on
 // close; while it lives it is the class context's count-down. GUI thread only.
-class TQCountDownLayout : public CCommonDialog, public TQLiveClassAccess
+class TQCountDownLayout : public TQClassroomDialog
 {
     Q_OBJECT
 

@@ -7,17 +7,15 @@
 
 TQCountDownSettingDialog::TQCountDownSettingDialog(TQBroadCastMethodService *methodService,
                                                    TQLiveBroadCastContext *context)
-    : CCommonDialog(methodService ? methodService->getActivity() : nullptr)
-    , TQLiveClassAccess(methodService, context)
+    : TQClassroomDialog(methodService, context)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     init(QStringLiteral("countDownSettingDialog"), QStringLiteral("qrc:///Qml/Panel/CountDownSetting.qml"));
 }
 
 TQCountDownSettingDialog::~TQCountDownSettingDialog()
 {
-    if (TQLiveBroadCastContext *context = liveContext(); context && context->m_pCountDownSettingDialog == this)
-        context->m_pCountDownSettingDialog = nullptr;
+    if (TQLiveBroadCastContext *context = liveContext())
+        forget(context->m_pCountDownSettingDialog);
 }
 
 void TQCountDownSettingDialog::ok(int timeSec, QString title)

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "base/dialog/CCommonDialog.h"
-#include "modules/live/broadcast/TQLiveClassAccess.h"
+#include "modules/live/exercises/TQClassroomDialog.h"
 
 // The teacher's choice of a count-down's time and title
 // ("Panel/CountDownSetting.qml" under "countDownSettingDialog"). Made anew
 // for each opening and deleted on close; while it lives it is the class
 // context's count-down setting dialog. GUI thread only.
-class TQCountDownSettingDialog : public CCommonDialog, public TQLiveClassAccess
+class TQCountDownSettingDialog : public TQClassroomDialog
 {
     Q_OBJECT
 

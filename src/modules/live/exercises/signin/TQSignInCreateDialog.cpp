@@ -5,17 +5,15 @@
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 
 TQSignInCreateDialog::TQSignInCreateDialog(TQBroadCastMethodService *methodService, TQLiveBroadCastContext *context)
-    : CCommonDialog(methodService ? methodService->getActivity() : nullptr)
-    , TQLiveClassAccess(methodService, context)
+    : TQClassroomDialog(methodService, context)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     init(QStringLiteral("signInCreateDialog"), QStringLiteral("qrc:///Qml/Panel/SignInCreatePannel.qml"));
 }
 
 TQSignInCreateDialog::~TQSignInCreateDialog()
 {
-    if (TQLiveBroadCastContext *context = liveContext(); context && context->m_pSignInCreateDialog == this)
-        context->m_pSignInCreateDialog = nullptr;
+    if (TQLiveBroadCastContext *context = liveContext())
+        forget(context->m_pSignInCreateDialog);
 }
 
 void TQSignInCreateDialog::start(int timeInMs)

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "base/dialog/CCommonDialog.h"
-#include "modules/live/broadcast/TQLiveClassAccess.h"
+#include "modules/live/exercises/TQClassroomDialog.h"
 
 // The teacher's choice of how long the students have to sign in
 // ("Panel/SignInCreatePannel.qml" under "signInCreateDialog"). Made anew for
 // each opening and deleted on close; the popover adapter closes it when the
 // sign-in starts. GUI thread only.
-class TQSignInCreateDialog : public CCommonDialog, public TQLiveClassAccess
+class TQSignInCreateDialog : public TQClassroomDialog
 {
     Q_OBJECT
 

@@ -18,18 +18,16 @@ constexpr int kSignInKind = 3;
 
 TQSignInRunningDialog::TQSignInRunningDialog(TQBroadCastMethodService *methodService,
                                              TQLiveBroadCastContext *context)
-    : CCommonDialog(methodService ? methodService->getActivity() : nullptr)
-    , TQLiveClassAccess(methodService, context)
+    : TQClassroomDialog(methodService, context)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     init(QStringLiteral("signInRunningDialog"), QStringLiteral("qrc:///Qml/Panel/SignInRunningPannel.qml"));
 }
 
 TQSignInRunningDialog::~TQSignInRunningDialog()
 {
     mTimer.stop();
-    if (TQLiveBroadCastContext *context = liveContext(); context && context->m_pRunningSignIn == this)
-        context->m_pRunningSignIn = nullptr;
+    if (TQLiveBroadCastContext *context = liveContext())
+        forget(context->m_pRunningSignIn);
     if (TQLiveBroadCastActivity *window = activity())
         window->composeSessionStatusAndSend();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "base/dialog/CCommonDialog.h"
-#include "modules/live/broadcast/TQLiveClassAccess.h"
+#include "modules/live/exercises/TQClassroomDialog.h"
 
 #include <QBasicTimer>
 #include <QJsonArray>
@@ -16,7 +15,7 @@ class TQSessionStatus;
 // "signInRunningDialog"): the time left, who has and has not signed in, and
 // on closing the report of who did. Deleted on close; while it lives it is
 // the class context's running sign-in. GUI thread only.
-class TQSignInRunningDialog : public CCommonDialog, public TQLiveClassAccess
+class TQSignInRunningDialog : public TQClassroomDialog
 {
     Q_OBJECT
 
