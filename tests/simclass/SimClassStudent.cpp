@@ -1,8 +1,10 @@
 #include "SimClassStudent.h"
 
+#include "actions/status/TQSessionStatus.h"
 #include "agora/IAgoraRtcEngine.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <vector>
 
@@ -167,9 +169,40 @@ void SimClassStudent::handle(const SimStudent::Envelope &envelope)
         mStudent.sendEnvelope(QStringLiteral("[-1,157,1,1,1,0,2,300,310,50,0,0,0,0]"), kStatusEnvelope);
         say(QStringLiteral("answered permission"));
     }
+    static const QRegularExpression record(QStringLiteral("\\[([^\\[\\]]*)\\]"));
+    for (auto it = record.globalMatch(envelope.tqMsg); it.hasNext();) {
+        const QString fields = it.next().captured(1);
+        if (fields.section(QLatin1Char(','), 1, 1) == QLatin1String("109"))
+            followSnapshot(fields);
+    }
     const QStringList pen = controlOf(envelope, 105);
     if (mBehaviour.drawWhenAllowed && !pen.isEmpty() && pen.at(2) == me)
         drawStrokes();
+}
+
+void SimClassStudent::followSnapshot(const QString &record)
+{
+    const std::unique_ptr<TQSessionStatus> status(TQSessionStatus::classStatusFromString(record.toStdString()));
+    if (!status)
+        return;
+    const int kSignIn = 3;
+    if (mBehaviour.signIn && status->interactionType == kSignIn && status->interactionID != mLastSignInId) {
+        mLastSignInId = status->interactionID;
+        mStudent.sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope);
+        say(QStringLiteral("signed in to %1").arg(mLastSignInId));
+    }
+    // The students' copy of a count-down runs on its own between snapshots.
+    const QString countDown = status->countDownState == 0
+        ? QStringLiteral("none")
+        : QStringLiteral("state %1, %2 of %3 s left, \"%4\"")
+              .arg(status->countDownState)
+              .arg(status->countDownCurrent)
+              .arg(status->countDownTotal)
+              .arg(QString::fromStdString(status->countDownTitle));
+    if (countDown != mLastCountDown) {
+        mLastCountDown = countDown;
+        say(QStringLiteral("count-down ") + countDown);
+    }
 }
 
 void SimClassStudent::drawStrokes()

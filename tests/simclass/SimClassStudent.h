@@ -27,6 +27,7 @@ struct SimClassBehaviour
     bool chat = true; // one chat message (129) in the class chat
     bool drawWhenAllowed = true; // a few strokes once given the pen (105)
     bool answerChoice = true; // a choice answer (116)
+    bool signIn = true; // signs in (116) to each sign-in the class snapshot announces
     bool media = true; // joins the media channel
     bool video = true; // pushes a moving test pattern there (needs media)
 };
@@ -66,6 +67,9 @@ private:
     void noticeMember(const QString &event);
     void handle(const SimStudent::Envelope &envelope);
     void drawStrokes();
+    // What a class snapshot (109) asks of the student: a sign-in to answer,
+    // a count-down to watch.
+    void followSnapshot(const QString &record);
     void pushFrame();
     void say(const QString &line);
     // The control record's elements when tqMsg is "[-1,<code>,...]", else empty.
@@ -80,6 +84,8 @@ private:
     int mEnvelopesSeen = 0;
     int mEventsSeen = 0;
     int mStrokesDrawn = 0;
+    int mLastSignInId = 0;
+    QString mLastCountDown;
     QTimer mPoll;
     QTimer mVideo;
     int mFrameTick = 0;

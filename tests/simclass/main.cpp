@@ -41,6 +41,7 @@ int main(int argc, char *argv[])
         { "no-chat", &SimClassBehaviour::chat, "Send no chat message." },
         { "no-strokes", &SimClassBehaviour::drawWhenAllowed, "Do not draw when given the pen." },
         { "no-choice", &SimClassBehaviour::answerChoice, "Do not answer the choice question." },
+        { "no-sign-in", &SimClassBehaviour::signIn, "Do not sign in." },
         { "no-media", &SimClassBehaviour::media, "Stay out of the media channel." },
         { "no-video", &SimClassBehaviour::video, "Push no video." },
     };

@@ -5,9 +5,16 @@
 #include "modules/live/broadcast/TQBroadCastPopoverInterface.h"
 
 #include "actions/control/TQControlSendMedal.h"
+#include "actions/TQActionHelpers.h"
 #include "modules/live/bean/CParticipantBean.h"
+#include "modules/live/bean/CourseDetailBean.h"
+#include "modules/live/bean/TQDataModelBean.h"
+#include "modules/live/broadcast/TQBroadCastMethodService.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/exercises/countdown/TQCountDownSettingDialog.h"
+#include "modules/live/exercises/signin/TQSignInCreateDialog.h"
+#include "modules/live/exercises/signin/TQSignInRunningDialog.h"
 #include "modules/live/userlist/TQUserListManager.h"
 #include "utils/CLog.h"
 
@@ -21,6 +28,13 @@ void notOpened(const char *what, int code)
 {
     CLog::log(QStringLiteral("no %1 for code %2").arg(QLatin1String(what)).arg(code),
               QStringLiteral("TQBroadCastPopoverInterface::responseFromPopover "));
+}
+
+// A classroom dialog opens window-modal over the class window.
+void openModal(CCommonDialog *dialog)
+{
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->showSelf();
 }
 
 } // namespace
@@ -97,12 +111,28 @@ void TQBroadCastPopoverInterface::singleChoiceQuestion(const Response &response)
 
 void TQBroadCastPopoverInterface::countDown(const Response &response)
 {
-    notOpened("count-down", response.code);
+    Q_UNUSED(response)
+    TQLiveBroadCastContext *context = liveContext();
+    if (!context)
+        return;
+    auto *dialog = new TQCountDownSettingDialog(methodService(), context);
+    context->m_pCountDownSettingDialog = dialog;
+    openModal(dialog);
+    CLog::log(QStringLiteral("count down setting dialog show"),
+              QStringLiteral("TQBroadCastPopoverInterface::responseFromPopover "));
 }
 
 void TQBroadCastPopoverInterface::signIn(const Response &response)
 {
-    notOpened("sign-in", response.code);
+    Q_UNUSED(response)
+    TQLiveBroadCastContext *context = liveContext();
+    if (!context)
+        return;
+    auto *dialog = new TQSignInCreateDialog(methodService(), context);
+    context->m_pSignInCreateDialog = dialog;
+    connect(dialog, &TQSignInCreateDialog::startSignIn_signal, this,
+            &TQBroadCastPopoverInterface::startSignIn_slot);
+    openModal(dialog);
 }
 
 void TQBroadCastPopoverInterface::competitiveAnswer(const Response &response)
@@ -112,8 +142,11 @@ void TQBroadCastPopoverInterface::competitiveAnswer(const Response &response)
 
 bool TQBroadCastPopoverInterface::restoreMinimisedSignIn()
 {
-    // No sign-in window runs in this build, so none can be minimised.
-    return false;
+    TQSignInRunningDialog *running = liveContext() ? liveContext()->m_pRunningSignIn : nullptr;
+    if (!running || !running->isMinimized())
+        return false;
+    running->showNormal();
+    return true;
 }
 
 void TQBroadCastPopoverInterface::startMultiChoiceQuestion_slot(int answerMachineType, QJsonArray correctAnswers,
@@ -129,5 +162,25 @@ void TQBroadCastPopoverInterface::startMultiChoiceQuestion_slot(int answerMachin
 
 void TQBroadCastPopoverInterface::startSignIn_slot(int timeInMs)
 {
-    Q_UNUSED(timeInMs)
+    TQLiveBroadCastContext *context = liveContext();
+    CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
+    if (!context || !course)
+        return;
+    if (TQSignInCreateDialog *create = context->m_pSignInCreateDialog) {
+        create->disconnect();
+        create->close();
+    }
+    // Everybody of the class is listed, online or not.
+    std::vector<TQSignInRunningDialog::Student> students;
+    for (const CParticipantBean *p : course->participants)
+        if (p && p->getRoleType() == 0)
+            students.push_back({p->getDisplayName(), p->mUserId, false});
+
+    auto *running = new TQSignInRunningDialog(methodService(), context);
+    context->m_pRunningSignIn = running;
+    running->setupStudentList(timeInMs, students, nextSequenceNumber(true),
+                              QString::fromStdString(course->course_schedule_id));
+    running->showSelf();
+    if (TQLiveBroadCastActivity *window = activity())
+        window->composeSessionStatusAndSend();
 }

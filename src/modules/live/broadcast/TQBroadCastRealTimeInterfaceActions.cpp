@@ -28,6 +28,7 @@
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/broadcast/TQStageTimeSpan.h"
+#include "modules/live/exercises/signin/TQSignInRunningDialog.h"
 #include "modules/live/broadcast/TQStageTimeTracker.h"
 #include "modules/live/communications/TQBulkSendingRequest.h"
 #include "modules/live/communications/TQRealTimeManager.h"
@@ -391,12 +392,26 @@ void TQBroadCastRealTimeInterface::handleAnswer(const TQAction *action, const CP
     CLog::log(QStringLiteral("receive"));
     if (participant->userBriefInfo.userId.empty())
         return;
-    QString letters;
-    QList<int> indexes;
-    if (!readAnswers(static_cast<const TQControlAnswerMachineAnswer *>(action)->mAnswers, &letters, &indexes))
+    TQLiveBroadCastContext *context = liveContext();
+    if (!context)
         return;
-    CLog::printf("TQBroadCastRealTimeInterface::actionMessageFromStudent userID %d, %s choose %s", sender,
-                 participant->userBriefInfo.userNickName.c_str(), letters.toUtf8().constData());
+    // One action carries a choice answer, a sign-in and a contest press: the
+    // running interaction says which it is.
+    if (context->m_pRunningMultiChoice) {
+        QString letters;
+        QList<int> indexes;
+        if (!readAnswers(static_cast<const TQControlAnswerMachineAnswer *>(action)->mAnswers, &letters, &indexes))
+            return;
+        CLog::printf("TQBroadCastRealTimeInterface::actionMessageFromStudent userID %d, %s choose %s", sender,
+                     participant->userBriefInfo.userNickName.c_str(), letters.toUtf8().constData());
+        return;
+    }
+    if (TQSignInRunningDialog *signIn = context->m_pRunningSignIn) {
+        signIn->updateStudentSignIn(sender, QString::fromStdString(participant->getDisplayName()));
+        return;
+    }
+    if (context->m_pCompetitiveAnswerDialog)
+        CLog::printf("TQBroadCastRealTimeInterface::actionMessageFromStudent userID %d, contest press", sender);
 }
 
 void TQBroadCastRealTimeInterface::handleUserResponse(const TQAction *action, CParticipantBean *participant,

@@ -374,6 +374,8 @@ void TQLiveBroadCastActivity::releaseLiveObjects()
     mResizeSettleTimer.stop();
     // First, while the board and the audio observers are still there.
     releaseRecording();
+    if (m_pContext)
+        m_pContext->deleteClassroomDialogs();
 
     // The board goes before the page whose items it draws into, and the page
     // before every object its bindings read. The view's container owns the

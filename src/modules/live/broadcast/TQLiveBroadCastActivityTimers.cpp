@@ -20,7 +20,9 @@
 #include "modules/live/draws/TQDrawLayout.h"
 #include "modules/live/draws/TQDrawManager.h"
 #include "modules/live/draws/TQStudentWritingManager.h"
+#include "modules/live/exercises/countdown/TQCountDownLayout.h"
 #include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkLayout.h"
+#include "modules/live/exercises/signin/TQSignInRunningDialog.h"
 #include "modules/live/popover/TQLivePopoverManager.h"
 #include "modules/live/pptplayer/TQPPTPlayerLayout.h"
 #include "modules/live/takepicture/TQTakePictureLayout.h"
@@ -309,12 +311,12 @@ void TQLiveBroadCastActivity::composeSessionStatusAndSend()
 
     status->classStateA = current->mStatusZeroA;
     status->isOnsiteHomeworkRunning = m_pContext->m_pRunningOnsiteHomework != nullptr;
-    // The multiple-choice, sign-in and competitive-answer tools do not run in
-    // this build: no interaction, and no count-down.
     status->interactionType = 0;
     status->interactionOptions = 0;
     status->interactionID = 0;
     status->interactionTime = 0;
+    if (const TQSignInRunningDialog *signIn = m_pContext->m_pRunningSignIn; signIn && !m_pContext->m_pRunningMultiChoice)
+        signIn->fillStatus(status);
 
     status->maxDrawingIndex = current->getDrawingActionCount() - 1;
     status->isRandomSelectRunning = current->mRandomPickRunning;
@@ -328,6 +330,8 @@ void TQLiveBroadCastActivity::composeSessionStatusAndSend()
     status->classStateC = current->mStatusZeroC;
     status->isFreeTalkEnabled = current->mFreeTalkEnabled;
     status->countDownTitle = "0";
+    if (const TQCountDownLayout *countDown = m_pContext->m_pCountDownLayout)
+        countDown->fillStatus(status);
 
     if (m_pDrawLayoutItem && (boardWidth() <= 0 || boardHeight() != 0))
         setBoardSize(int(m_pDrawLayoutItem->width()), int(m_pDrawLayoutItem->height()));

@@ -6,6 +6,10 @@
 #include "modules/live/communications/binary/TQBinaryTransporterManager.h"
 #include "modules/live/communications/binary/TQBroadCastBinaryTransporterInterface.h"
 #include "modules/live/draws/TQStudentWritingManager.h"
+#include "modules/live/exercises/countdown/TQCountDownLayout.h"
+#include "modules/live/exercises/countdown/TQCountDownSettingDialog.h"
+#include "modules/live/exercises/signin/TQSignInCreateDialog.h"
+#include "modules/live/exercises/signin/TQSignInRunningDialog.h"
 #include "modules/live/popover/TQLivePopoverManager.h"
 #include "modules/live/videoprocess/camera/TQCameraPlayer.h"
 
@@ -38,4 +42,14 @@ TQLiveBroadCastContext::~TQLiveBroadCastContext()
         m_pRealTimeManager->clearDelegate();
         m_pRealTimeManager->deleteLater();
     }
+}
+
+void TQLiveBroadCastContext::deleteClassroomDialogs()
+{
+    // Each destructor clears its own entry (and a running sign-in tells the
+    // students it is over).
+    delete m_pCountDownSettingDialog;
+    delete m_pCountDownLayout;
+    delete m_pSignInCreateDialog;
+    delete m_pRunningSignIn;
 }

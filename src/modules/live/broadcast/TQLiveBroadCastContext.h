@@ -43,6 +43,10 @@ public:
     TQLiveBroadCastContext(const TQLiveBroadCastContext &) = delete;
     TQLiveBroadCastContext &operator=(const TQLiveBroadCastContext &) = delete;
 
+    // Deletes the open count-down and sign-in windows, which reach the class
+    // through this context: the window calls it first when the class ends.
+    void deleteClassroomDialogs();
+
     // The managers as the board's data source reaches them.
     TQBroadCastDrawDataSourceInterface::Context *drawSourceContext() { return &mDrawSourceContext; }
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "base/dialog/CCommonDialog.h"
+#include "modules/live/broadcast/TQLiveClassAccess.h"
+
+// Base of the classroom dialogs (count-down, sign-in and the like): one QML
+// panel under its context name, parented to the class window, deleted on
+// close. Each dialog clears its own entry of the class context when it is
+// deleted. GUI thread only.
+class TQClassroomDialog : public CCommonDialog, public TQLiveClassAccess
+{
+    Q_OBJECT
+
+public:
+    // The subclass loads its panel (CCommonDialog::init) from its own
+    // constructor: the panel binds to the dialog's type as it is then.
+    TQClassroomDialog(TQBroadCastMethodService *methodService, TQLiveBroadCastContext *context);
+
+protected:
+    // Sets `entry` to null when it points at this dialog.
+    template <class T>
+    void forget(T *&entry)
+    {
+        if (entry == this)
+            entry = nullptr;
+    }
+};

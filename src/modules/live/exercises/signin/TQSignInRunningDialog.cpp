@@ -1,0 +1,119 @@
+#include "modules/live/exercises/signin/TQSignInRunningDialog.h"
+
+#include "actions/status/TQSessionStatus.h"
+#include "modules/live/broadcast/TQBroadCastMethodService.h"
+#include "modules/live/broadcast/TQBroadcastViewModel.h"
+#include "modules/live/broadcast/TQLiveBroadCastActivity.h"
+#include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "utils/CLog.h"
+#include "utils/TimeUtils.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimerEvent>
+
+namespace {
+constexpr int kSignInKind = 3;
+}
+
+TQSignInRunningDialog::TQSignInRunningDialog(TQBroadCastMethodService *methodService,
+                                             TQLiveBroadCastContext *context)
+    : TQClassroomDialog(methodService, context)
+{
+    init(QStringLiteral("signInRunningDialog"), QStringLiteral("qrc:///Qml/Panel/SignInRunningPannel.qml"));
+}
+
+TQSignInRunningDialog::~TQSignInRunningDialog()
+{
+    mTimer.stop();
+    if (TQLiveBroadCastContext *context = liveContext())
+        forget(context->m_pRunningSignIn);
+    if (TQLiveBroadCastActivity *window = activity())
+        window->composeSessionStatusAndSend();
+}
+
+QString TQSignInRunningDialog::formatRemaining(int seconds)
+{
+    seconds = qMax(0, seconds);
+    return QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+void TQSignInRunningDialog::setupStudentList(int timeSec, const std::vector<Student> &students, int signInId,
+                                             const QString &scheduleId)
+{
+    mSignInId = signInId;
+    mRemainingSeconds = timeSec;
+    mScheduleId = scheduleId;
+    QJsonArray array;
+    for (const Student &s : students)
+        array.append(QJsonObject{{"user_name", QString::fromStdString(s.name)},
+                                 {"user_id", QString::number(s.userId)},
+                                 {"is_sign", s.isSigned}});
+    emit setupStudentList_qml_signal(timeSec, array);
+    mTimer.start(1000, Qt::PreciseTimer, this);
+}
+
+void TQSignInRunningDialog::updateStudentSignIn(int userId, const QString &userName)
+{
+    const QString id = QString::number(userId);
+    if (mSignedInIds.contains(id)) {
+        CLog::printf("TQSignInRunningDialog::updateStudentSignIn %d signed in before", userId);
+        return;
+    }
+    mSignedInIds << id;
+    emit updateStudentSignInStatus_qml_signal(userId, userName);
+}
+
+void TQSignInRunningDialog::tick()
+{
+    mRemainingSeconds -= 1;
+    if (mRemainingSeconds < 0)
+        return;
+    if (mRemainingSeconds == 0) {
+        emit updateRemainTimes(QStringLiteral("00:00"), true);
+        mTimer.stop();
+        return;
+    }
+    emit updateRemainTimes(formatRemaining(mRemainingSeconds), false);
+}
+
+void TQSignInRunningDialog::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == mTimer.timerId())
+        tick();
+    else
+        CCommonDialog::timerEvent(event);
+}
+
+QByteArray TQSignInRunningDialog::report() const
+{
+    QJsonArray uids;
+    for (const QString &id : mSignedInIds)
+        uids.append(id);
+    const QJsonObject object{{"timestamp", QString::number(currentTimeMillis() / 1000)}, {"uids", uids}};
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+void TQSignInRunningDialog::fillStatus(TQSessionStatus *status) const
+{
+    status->interactionType = kSignInKind;
+    status->interactionOptions = 1;
+    status->interactionID = mSignInId;
+    status->interactionTime = qMax(0, mRemainingSeconds);
+}
+
+void TQSignInRunningDialog::showAsMini()
+{
+    showMinimized();
+}
+
+void TQSignInRunningDialog::dismiss()
+{
+    if (!mSignedInIds.isEmpty()) {
+        const QString text = QString::fromUtf8(report());
+        if (TQBroadcastViewModel *model = liveContext() ? liveContext()->m_pViewModel : nullptr)
+            model->sendSignInStatistics(mScheduleId.toInt(), text);
+        CLog::log(QStringLiteral("close %1").arg(text), QStringLiteral("TQSignInRunningDialog::dismiss "));
+    }
+    close();
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "modules/live/exercises/TQClassroomDialog.h"
+
+#include <QBasicTimer>
+#include <QJsonArray>
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+class TQSessionStatus;
+
+// A running sign-in ("Panel/SignInRunningPannel.qml" under
+// "signInRunningDialog"): the time left, who has and has not signed in, and
+// on closing the report of who did. Deleted on close; while it lives it is
+// the class context's running sign-in. GUI thread only.
+class TQSignInRunningDialog : public TQClassroomDialog
+{
+    Q_OBJECT
+
+public:
+    // One listed student as the sign-in starts.
+    struct Student
+    {
+        std::string name;
+        int userId = 0;
+        bool isSigned = false;
+    };
+
+    TQSignInRunningDialog(TQBroadCastMethodService *methodService, TQLiveBroadCastContext *context);
+    // Tells the students at once that the sign-in is over.
+    ~TQSignInRunningDialog() override;
+
+    // "mm:ss" of a number of seconds: 125 reads "02:05".
+    static QString formatRemaining(int seconds);
+
+    // Starts the sign-in: the list goes to the panel and the time runs.
+    void setupStudentList(int timeSec, const std::vector<Student> &students, int signInId,
+                          const QString &scheduleId);
+    // A student signed in. A repeated sign-in of the same student is
+    // dropped: he counts once in the panel and in the report.
+    void updateStudentSignIn(int userId, const QString &userName);
+    // The one-second tick (the timer's, and a test's).
+    void tick();
+
+    int signInId() const { return mSignInId; }
+    int remainingSeconds() const { return mRemainingSeconds; }
+    QStringList signedInIds() const { return mSignedInIds; }
+    // The report of who signed in: {"timestamp": now in seconds as text,
+    // "uids": the ids in arrival order}, compact.
+    QByteArray report() const;
+    // Kind 3 with the sign-in's id and the time left.
+    void fillStatus(TQSessionStatus *status) const;
+
+    Q_INVOKABLE void showAsMini();
+    // Sends the report when somebody signed in, then closes.
+    Q_INVOKABLE void dismiss();
+
+signals:
+    void setupStudentList_qml_signal(int time, QJsonArray studentArray);
+    void updateStudentSignInStatus_qml_signal(long userId, QString userName);
+    void updateRemainTimes(QString remainTimes, bool isEnd);
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    int mSignInId = 0;
+    int mRemainingSeconds = 0;
+    QBasicTimer mTimer;
+    QString mScheduleId;
+    QStringList mSignedInIds;
+};

@@ -1,0 +1,416 @@
+// The count-down and the sign-in as the teacher runs them in a teaching
+// class: opened from the top menu, set up and ended with clicks on their own
+// panels, while SimStudents in the class's channels sign in and read the
+// class status snapshots that tell them what runs. The sign-in's report
+// reaches the stand-in service.
+
+#include "actions/status/TQSessionStatus.h"
+#include "modules/live/bean/CParticipantBean.h"
+#include "modules/live/bean/CourseDetailBean.h"
+#include "modules/live/bean/TQDataModelBean.h"
+#include "modules/live/broadcast/TQLiveBroadCastActivity.h"
+#include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/broadcast/tempView.h"
+#include "modules/live/exercises/countdown/TQCountDownLayout.h"
+#include "modules/live/exercises/countdown/TQCountDownSettingDialog.h"
+#include "modules/live/exercises/signin/TQSignInCreateDialog.h"
+#include "modules/live/exercises/signin/TQSignInRunningDialog.h"
+#include "platform/http/ApiPaths.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWidget>
+#include <QRegularExpression>
+#include <QUrlQuery>
+#include <QtTest>
+
+#include "ClassHarness.h"
+#include "SimStudent.h"
+#include "TestClock.h"
+#include "TestPictures.h"
+
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+constexpr int kControlEnvelope = 3;
+constexpr int kSnapshotCode = 109;
+
+// The first visible item of that name below `under`.
+QQuickItem *find(QQuickItem *under, const QString &name)
+{
+    for (QQuickItem *child : under->childItems()) {
+        if (child->objectName() == name && child->isVisible())
+            return child;
+        if (QQuickItem *found = find(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+bool clickAt(QWidget *widget, QQuickItem *item)
+{
+    if (!item)
+        return false;
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier,
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    return true;
+}
+
+// A click on the named item of a dialog's panel.
+bool click(QWidget *dialog, const char *name)
+{
+    auto *view = dialog ? dialog->findChild<QQuickWidget *>() : nullptr;
+    return view && view->rootObject() && clickAt(view, find(view->rootObject(), QString::fromUtf8(name)));
+}
+
+QString textOf(QWidget *dialog, const char *name)
+{
+    auto *view = dialog->findChild<QQuickWidget *>();
+    QQuickItem *item = view && view->rootObject() ? find(view->rootObject(), QString::fromUtf8(name)) : nullptr;
+    return item ? item->property("text").toString() : QStringLiteral("<none>");
+}
+
+// A number box's value of the count-down setting.
+int stepperValue(QWidget *dialog, const char *name)
+{
+    auto *view = dialog->findChild<QQuickWidget *>();
+    QQuickItem *item = find(view->rootObject(), QString::fromUtf8(name));
+    return item ? item->property("choosedValue").toInt() : -1;
+}
+
+// A click on a named stepper's "-" or "+".
+bool step(QWidget *dialog, const char *stepper, const char *sign)
+{
+    auto *view = dialog->findChild<QQuickWidget *>();
+    QQuickItem *box = find(view->rootObject(), QLatin1String(stepper));
+    return box && clickAt(view, find(box, QLatin1String(sign)));
+}
+
+void clickMenu(TQLiveBroadCastActivity *window, const char *name)
+{
+    QQuickView *view = window->quickView();
+    QQuickItem *item = find(view->rootObject(), QString::fromUtf8(name));
+    QVERIFY(item);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier,
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+// The snapshots a student decoded, oldest first.
+std::vector<std::unique_ptr<TQSessionStatus>> snapshotsOf(const SimStudent &student)
+{
+    static const QRegularExpression record(QStringLiteral("\\[([^\\[\\]]*)\\]"));
+    std::vector<std::unique_ptr<TQSessionStatus>> out;
+    for (const SimStudent::Envelope &e : student.envelopes()) {
+        auto it = record.globalMatch(e.tqMsg);
+        while (it.hasNext()) {
+            const QString fields = it.next().captured(1);
+            if (fields.section(QLatin1Char(','), 1, 1) == QString::number(kSnapshotCode))
+                if (TQSessionStatus *s = TQSessionStatus::classStatusFromString(fields.toStdString()))
+                    out.emplace_back(s);
+        }
+    }
+    return out;
+}
+
+// True once the student's newest snapshot passes `check`.
+bool snapshotSeen(const SimStudent &student, const std::function<bool(const TQSessionStatus &)> &check)
+{
+    return QTest::qWaitFor(
+        [&] {
+            auto all = snapshotsOf(student);
+            return !all.empty() && check(*all.back());
+        },
+        kWaitMs);
+}
+
+// The dialog's panel as it stands now (a grab of the whole dialog shows the
+// panel's last rendered frame, which may be older).
+QImage pictureOf(QWidget *dialog)
+{
+    auto *view = dialog->findChild<QQuickWidget *>();
+    return view ? view->grabFramebuffer() : dialog->grab().toImage();
+}
+
+} // namespace
+
+class TestTimedDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void remainingText_data();
+    void remainingText();
+    void signInReportCountsEachStudentOnce();
+    void countDownAsTheTeacherRunsIt();
+    void signInAsTheTeacherRunsIt();
+    void classEndsWithTheDialogsOpen();
+};
+
+void TestTimedDialogs::remainingText_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("two minutes five") << 125 << "02:05";
+    QTest::newRow("under a minute") << 59 << "00:59";
+    QTest::newRow("ten minutes") << 600 << "10:00";
+    QTest::newRow("out") << 0 << "00:00";
+    QTest::newRow("below zero reads out") << -3 << "00:00";
+}
+
+void TestTimedDialogs::remainingText()
+{
+    QFETCH(int, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(TQSignInRunningDialog::formatRemaining(seconds), text);
+}
+
+void TestTimedDialogs::signInReportCountsEachStudentOnce()
+{
+    // No class: the dialog alone, on the settable clock.
+    TQSignInRunningDialog dialog(nullptr, nullptr);
+    QSignalSpy shown(&dialog, &TQSignInRunningDialog::updateStudentSignInStatus_qml_signal);
+    QSignalSpy times(&dialog, &TQSignInRunningDialog::updateRemainTimes);
+    dialog.setupStudentList(2, {{"甲", 7, false}, {"乙", 8, false}}, 41, QStringLiteral("30001"));
+    dialog.updateStudentSignIn(8, QStringLiteral("乙"));
+    dialog.updateStudentSignIn(8, QStringLiteral("乙"));
+    dialog.updateStudentSignIn(9, QStringLiteral("丙"));
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(dialog.signedInIds(), (QStringList{"8", "9"}));
+
+    dialog.tick();
+    dialog.tick();
+    // Out of time: one "00:00", then the ticks say nothing.
+    dialog.tick();
+    QCOMPARE(times.size(), 2);
+    QCOMPARE(times.at(0), (QVariantList{"00:01", false}));
+    QCOMPARE(times.at(1), (QVariantList{"00:00", true}));
+    // Taken after the time ran out too.
+    dialog.updateStudentSignIn(7, QStringLiteral("甲"));
+
+    ClassHarness harness;
+    harness.clock().set(1700000123456);
+    const QJsonObject report = QJsonDocument::fromJson(dialog.report()).object();
+    QCOMPARE(report.value("timestamp").toString(), QStringLiteral("1700000123"));
+    QCOMPARE(report.value("uids").toArray(), (QJsonArray{"8", "9", "7"}));
+    QVERIFY(!dialog.report().contains(' '));
+}
+
+void TestTimedDialogs::countDownAsTheTeacherRunsIt()
+{
+    ClassHarness harness;
+    TQLiveBroadCastActivity *window = harness.openTeaching();
+    QVERIFY(window);
+    SimStudent *student = harness.addStudent(20001);
+    QVERIFY(student);
+    TQLiveBroadCastContext *context = window->context();
+
+    clickMenu(window, "countDownItem");
+    QPointer<TQCountDownSettingDialog> setting = context->m_pCountDownSettingDialog;
+    QVERIFY(setting);
+    QTRY_VERIFY(setting->isVisible());
+    QCOMPARE(setting->windowModality(), Qt::WindowModal);
+    QCOMPARE(stepperValue(setting, "minutes"), 3);
+    QCOMPARE(stepperValue(setting, "seconds"), 0);
+
+    // No minutes: at least 10 seconds, and a click below stays there.
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(step(setting, "minutes", "minus"));
+    QCOMPARE(stepperValue(setting, "minutes"), 0);
+    QCOMPARE(stepperValue(setting, "seconds"), 10);
+    QVERIFY(step(setting, "seconds", "minus"));
+    QCOMPARE(stepperValue(setting, "seconds"), 10);
+    // A minute again: the seconds may go down to 0.
+    QVERIFY(step(setting, "minutes", "plus"));
+    QVERIFY(step(setting, "seconds", "minus"));
+    QVERIFY(step(setting, "seconds", "minus"));
+    QVERIFY(step(setting, "seconds", "minus"));
+    QCOMPARE(stepperValue(setting, "seconds"), 0);
+    QVERIFY(step(setting, "minutes", "minus"));
+    QCOMPARE(stepperValue(setting, "seconds"), 10);
+    QVERIFY(step(setting, "seconds", "plus"));
+    QCOMPARE(stepperValue(setting, "seconds"), 15);
+    QVERIFY(!saveTestPicture(pictureOf(setting), QStringLiteral("countdown_setting")).isEmpty());
+
+    // No title chosen: the window says "倒计时", paused at 00:15.
+    QVERIFY(click(setting, "okButton"));
+    QTRY_VERIFY(setting.isNull());
+    QPointer<TQCountDownLayout> running = context->m_pCountDownLayout;
+    QVERIFY(running);
+    QTRY_VERIFY(running->isVisible());
+    QCOMPARE(running->totalSeconds(), 15);
+    QCOMPARE(running->title(), QString());
+    QCOMPARE(textOf(running, "countDownTitle"), QStringLiteral("倒计时"));
+    QCOMPARE(textOf(running, "startPauseButton"), QStringLiteral("开始"));
+    QCOMPARE(running->state(), int(TQCountDownLayout::kNone));
+    QVERIFY(!saveTestPicture(pictureOf(running), QStringLiteral("countdown_paused")).isEmpty());
+
+    // A second count-down is refused while this one exists.
+    clickMenu(window, "countDownItem");
+    QVERIFY(!context->m_pCountDownSettingDialog);
+
+    // Started, it runs to 0 and stays there, running, until it is ended.
+    auto *panel = running->findChild<QQuickWidget *>()->rootObject();
+    QObject *ticker = panel->findChild<QObject *>(QStringLiteral("ticker"));
+    QVERIFY(ticker);
+    ticker->setProperty("interval", 20);
+    QVERIFY(click(running, "startPauseButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(running->state() == TQCountDownLayout::kRunning && running->currentSeconds() == 0, kWaitMs);
+    QVERIFY(!ticker->property("running").toBool());
+    QVERIFY(snapshotSeen(*student, [](const TQSessionStatus &s) {
+        return s.countDownState == 1 && s.countDownTotal == 15 && s.countDownTitle.empty();
+    }));
+    QVERIFY(!saveTestPicture(pictureOf(running), QStringLiteral("countdown_out")).isEmpty());
+
+    // A pause at 0 is a pause at 0.
+    QVERIFY(click(running, "startPauseButton"));
+    QCOMPARE(running->state(), int(TQCountDownLayout::kPaused));
+    QCOMPARE(running->currentSeconds(), 0);
+    QVERIFY(snapshotSeen(*student, [](const TQSessionStatus &s) {
+        return s.countDownState == 2 && s.countDownCurrent == 0;
+    }));
+
+    // The compact strip shows the same time.
+    QVERIFY(click(running, "minimiseButton"));
+    QTRY_COMPARE(textOf(running, "compactTime"), QStringLiteral("00:00"));
+    QVERIFY(!saveTestPicture(pictureOf(running), QStringLiteral("countdown_compact")).isEmpty());
+    QVERIFY(click(running, "expandButton"));
+
+    // Ended: the window goes and the students see no count-down.
+    QVERIFY(click(running, "endButton"));
+    QTRY_VERIFY(running.isNull());
+    QVERIFY(!context->m_pCountDownLayout);
+    QVERIFY(snapshotSeen(*student, [](const TQSessionStatus &s) { return s.countDownState == 0; }));
+
+    // Cancelled, the setting makes none.
+    clickMenu(window, "countDownItem");
+    setting = context->m_pCountDownSettingDialog;
+    QVERIFY(setting);
+    QVERIFY(click(setting, "title_课间休息"));
+    QVERIFY(click(setting, "cancelButton"));
+    QTRY_VERIFY(setting.isNull());
+    QVERIFY(!context->m_pCountDownLayout);
+    QVERIFY(harness.close());
+}
+
+void TestTimedDialogs::signInAsTheTeacherRunsIt()
+{
+    ClassHarness harness;
+    TQLiveBroadCastActivity *window = harness.openTeaching();
+    QVERIFY(window);
+    SimStudent *first = harness.addStudent(20001);
+    SimStudent *second = harness.addStudent(20002);
+    QVERIFY(first && second);
+    TQLiveBroadCastContext *context = window->context();
+    CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
+    QTRY_VERIFY(course->hasOnlineStudent());
+    int listed = 0;
+    for (const CParticipantBean *p : course->participants)
+        listed += p->getRoleType() == 0 ? 1 : 0;
+    QVERIFY(listed >= 2);
+    const auto requestsOfType2 = [&] {
+        int n = 0;
+        for (const StandInService::Request &r : harness.service().requestsTo(ApiPaths::kPushScheduleStatistics))
+            for (const auto &field : r.form)
+                n += field.first == QLatin1String("type") && field.second == QLatin1String("2") ? 1 : 0;
+        return n;
+    };
+
+    // Nobody signs in: closing sends no report.
+    clickMenu(window, "signInItem");
+    QPointer<TQSignInCreateDialog> create = context->m_pSignInCreateDialog;
+    QVERIFY(create);
+    QTRY_VERIFY(create->isVisible());
+    QVERIFY(!saveTestPicture(pictureOf(create), QStringLiteral("signin_create")).isEmpty());
+    QVERIFY(click(create, "startButton"));
+    QTRY_VERIFY(create.isNull());
+    QPointer<TQSignInRunningDialog> running = context->m_pRunningSignIn;
+    QVERIFY(running);
+    QCOMPARE(running->remainingSeconds(), 30);
+    while (running->remainingSeconds() > 0)
+        running->tick();
+    QTRY_COMPARE(textOf(running, "bottomButton"), QStringLiteral("关闭"));
+    QVERIFY(click(running, "bottomButton"));
+    QTRY_VERIFY(running.isNull());
+    QVERIFY(!context->m_pRunningSignIn);
+    QCOMPARE(requestsOfType2(), 0);
+
+    // A minute: the students learn of it at once.
+    clickMenu(window, "signInItem");
+    create = context->m_pSignInCreateDialog;
+    QVERIFY(create);
+    QVERIFY(click(create, "duration_60"));
+    QVERIFY(click(create, "startButton"));
+    QTRY_VERIFY(create.isNull());
+    running = context->m_pRunningSignIn;
+    QVERIFY(running);
+    const int id = running->signInId();
+    QVERIFY(snapshotSeen(*first, [id](const TQSessionStatus &s) {
+        return s.interactionType == 3 && s.interactionOptions == 1 && s.interactionID == id && s.interactionTime == 60;
+    }));
+    QCOMPARE(textOf(running, "signInTitle"), QStringLiteral("签到学生(0/%1)").arg(listed));
+
+    // One signs in twice, the other once: each counts once.
+    QCOMPARE(first->sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope), 0);
+    QCOMPARE(first->sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope), 0);
+    QCOMPARE(second->sendEnvelope(QStringLiteral("[-1,116,66]"), kControlEnvelope), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(running->signedInIds(), (QStringList{"20001", "20002"}), kWaitMs);
+    // The first's repeat went before the second's sign-in, so it was seen.
+    QCOMPARE(textOf(running, "signInTitle"), QStringLiteral("签到学生(2/%1)").arg(listed));
+    running->tick();
+    QCOMPARE(textOf(running, "timeLine"), QStringLiteral("倒计时 00:59"));
+    QVERIFY(!saveTestPicture(pictureOf(running), QStringLiteral("signin_running")).isEmpty());
+
+    // Minimised it shows the time in a strip.
+    QVERIFY(click(running, "bottomButton"));
+    QTRY_COMPARE(textOf(running, "compactTime"), QStringLiteral("签到:00:59"));
+    QVERIFY(!saveTestPicture(pictureOf(running), QStringLiteral("signin_compact")).isEmpty());
+    QVERIFY(click(running, "expandButton"));
+
+    // Out of time it stays and is closed by the teacher: the report goes.
+    while (running->remainingSeconds() > 0)
+        running->tick();
+    QTRY_COMPARE(textOf(running, "timeLine"), QStringLiteral("倒计时 00:00"));
+    QVERIFY(!saveTestPicture(pictureOf(running), QStringLiteral("signin_out")).isEmpty());
+    harness.clock().set(1700000123456);
+    QVERIFY(click(running, "bottomButton"));
+    QTRY_VERIFY(running.isNull());
+    QTRY_COMPARE_WITH_TIMEOUT(requestsOfType2(), 1, kWaitMs);
+    QString data;
+    for (const StandInService::Request &r : harness.service().requestsTo(ApiPaths::kPushScheduleStatistics))
+        for (const auto &field : r.form)
+            if (field.first == QLatin1String("data"))
+                data = field.second;
+    QCOMPARE(data, QStringLiteral("{\"timestamp\":\"1700000123\",\"uids\":[\"20001\",\"20002\"]}"));
+    QVERIFY(snapshotSeen(*first, [](const TQSessionStatus &s) { return s.interactionType == 0; }));
+    QVERIFY(harness.close());
+}
+
+void TestTimedDialogs::classEndsWithTheDialogsOpen()
+{
+    // The dialogs reach the class through its context: they go before it.
+    ClassHarness harness;
+    TQLiveBroadCastActivity *window = harness.openTeaching();
+    QVERIFY(window);
+    QVERIFY(harness.addStudent(20001));
+    TQLiveBroadCastContext *context = window->context();
+    QTRY_VERIFY(TQDataModelBean::m_pOngoingCourse->hasOnlineStudent());
+    clickMenu(window, "countDownItem");
+    QPointer<TQCountDownSettingDialog> setting = context->m_pCountDownSettingDialog;
+    QVERIFY(click(setting, "okButton"));
+    QTRY_VERIFY(setting.isNull());
+    QPointer<TQCountDownLayout> countDown = context->m_pCountDownLayout;
+    clickMenu(window, "signInItem");
+    QVERIFY(click(context->m_pSignInCreateDialog, "startButton"));
+    QPointer<TQSignInRunningDialog> signIn = context->m_pRunningSignIn;
+    QVERIFY(countDown && signIn);
+    QVERIFY(harness.close());
+    QVERIFY(countDown.isNull() && signIn.isNull());
+}
+
+QTEST_MAIN(TestTimedDialogs)
+#include "tst_timeddialogs.moc"
