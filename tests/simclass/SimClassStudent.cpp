@@ -1,9 +1,11 @@
 #include "SimClassStudent.h"
 
+#include "actions/status/TQSessionStatus.h"
 #include "agora/IAgoraRtcEngine.h"
 
 #include <QDateTime>
 
+#include <memory>
 #include <vector>
 
 // The media listener only writes down that the join went through.
@@ -167,9 +169,45 @@ void SimClassStudent::handle(const SimStudent::Envelope &envelope)
         mStudent.sendEnvelope(QStringLiteral("[-1,157,1,1,1,0,2,300,310,50,0,0,0,0]"), kStatusEnvelope);
         say(QStringLiteral("answered permission"));
     }
+    followSeat(envelope);
     const QStringList pen = controlOf(envelope, 105);
     if (mBehaviour.drawWhenAllowed && !pen.isEmpty() && pen.at(2) == me)
         drawStrokes();
+}
+
+void SimClassStudent::followSeat(const SimStudent::Envelope &envelope)
+{
+    const QString me = QString::number(mUid);
+    QString seat;
+    const QStringList onStage = controlOf(envelope, 111);
+    const QStringList offStage = controlOf(envelope, 121);
+    if (!onStage.isEmpty() && onStage.at(2) == me) {
+        seat = QStringLiteral("stage");
+    } else if (!offStage.isEmpty() && offStage.at(2) == me) {
+        // Where he goes from there the next snapshot says.
+        say(QStringLiteral("left the stage"));
+        mSeat = QStringLiteral("off stage");
+        return;
+    } else if (envelope.tqMsg.startsWith(QLatin1String("[-1,109,"))) {
+        const std::unique_ptr<TQSessionStatus> status(
+            TQSessionStatus::classStatusFromString(envelope.tqMsg.toStdString()));
+        if (!status)
+            return;
+        seat = QStringLiteral("listen area");
+        for (const std::string &id : status->blackRoomUserIDs)
+            if (id == me.toStdString())
+                seat = QStringLiteral("black room");
+        for (const TQSessionStatus::TQUserStatus *entry : status->userStatuses)
+            if (entry->userID == mUid)
+                seat = entry->isHandPicked != 0 ? QStringLiteral("stage") : QStringLiteral("interactive area");
+    } else {
+        return;
+    }
+    if (seat == mSeat)
+        return;
+    // The first snapshot only says where he sits; later ones that he moved.
+    say((mSeat.isEmpty() ? QStringLiteral("place: ") : QStringLiteral("moved to the ")) + seat);
+    mSeat = seat;
 }
 
 void SimClassStudent::drawStrokes()

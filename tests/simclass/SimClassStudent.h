@@ -65,6 +65,10 @@ private:
     void greet();
     void noticeMember(const QString &event);
     void handle(const SimStudent::Envelope &envelope);
+    // Says where the teacher seated him when her class snapshot or a stage
+    // command moves him: the stage, the interactive area, the listen area
+    // or the black room.
+    void followSeat(const SimStudent::Envelope &envelope);
     void drawStrokes();
     void pushFrame();
     void say(const QString &line);
@@ -80,6 +84,7 @@ private:
     int mEnvelopesSeen = 0;
     int mEventsSeen = 0;
     int mStrokesDrawn = 0;
+    QString mSeat;
     QTimer mPoll;
     QTimer mVideo;
     int mFrameTick = 0;
