@@ -158,6 +158,12 @@ void TestClassPopovers::cardMovesTheStudent()
                           control->mapToScene(QPointF(control->width() / 2, control->height() / 2)).toPoint());
     };
     QTRY_VERIFY(panel->rootObject()->findChild<QQuickItem *>(QStringLiteral("toBlackRoom"))->isVisible());
+    QTRY_COMPARE(panel->rootObject()->findChild<QQuickItem *>(QStringLiteral("studentName"))->property("text"),
+                 QVariant(QStringLiteral("小明（三班）")));
+    // The card as drawn once its panel rendered the student.
+    QSignalSpy drawn(panel->quickWindow(), &QQuickWindow::afterRendering);
+    panel->update();
+    QVERIFY(drawn.wait());
     QVERIFY(!saveTestPicture(card->grab().toImage(), QStringLiteral("student_card_in_class")).isEmpty());
 
     QSignalSpy award(window, &TQLiveBroadCastActivity::showAward_signal);
@@ -173,7 +179,7 @@ void TestClassPopovers::cardMovesTheStudent()
     QVERIFY(!student->mSelectedToVideoRoom);
     QVERIFY(!window->userListManager()->hasRemoteUser(kStudent));
     QVERIFY(harness.dialogTexts().contains(
-        QStringLiteral("|是否要将此学生关进小黑屋。（除非您把他拉出来，他不会有声音和视频的交流）|我知道了|取消")));
+        QStringLiteral("|是否要将此学生关进小黑屋。（除非您把他拉出来，他不会有声音和视频的交流）|我知道了,取消")));
     const QString inside = QStringLiteral(",(%1)").arg(kStudent);
     QVERIFY(QTest::qWaitFor(
         [&] {
@@ -193,7 +199,7 @@ void TestClassPopovers::cardMovesTheStudent()
     QVERIFY(!saveTestPicture(grabQuickView(view), QStringLiteral("black_room_in_class")).isEmpty());
     clickIn(view, letOut);
     QTRY_VERIFY(!TQDataModelBean::m_pOngoingCourse->getParticipant(kStudent)->mInsideBlackroom);
-    QVERIFY(harness.dialogTexts().contains(QStringLiteral("|把学生小明（三班）移到听课区？|移过去|取消")));
+    QVERIFY(harness.dialogTexts().contains(QStringLiteral("|把学生小明（三班）移到听课区？|移过去,取消")));
     QVERIFY(harness.close());
 }
 
@@ -229,6 +235,11 @@ void TestClassPopovers::teacherAndListEntriesOpenTheirPanels()
     auto *record = dynamic_cast<TQPopoverRequestBlackRoomData *>(popovers->blackRoomPanel()->requestData());
     QVERIFY(record);
     QCOMPARE(record->participants, std::vector<CParticipantBean *>{inside});
+    // The list covers the page; a click beside it closes it.
+    QQuickItem *blackRoomList = find(view->rootObject(), QStringLiteral("blackRoomPanel"));
+    QVERIFY(blackRoomList);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(view->width() - 5, view->height() - 5));
+    QVERIFY(!blackRoomList->isVisible());
 
     // The bystanders' badge, once the status tick counted them.
     QSignalSpy bystanders(popovers->bystanderPanel(), &TQLiveBystanderControlPanel::showBystanderPanel_signal);
