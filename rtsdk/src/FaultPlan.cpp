@@ -72,6 +72,19 @@ FaultPlan::Failure FaultPlan::joinFault(const std::string &channelId) const
     return matches(mJoinChannel, channelId) ? mJoin : Failure {};
 }
 
+void FaultPlan::setRtcJoinFault(int code, const std::string &channel)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mRtcJoinCode = code;
+    mRtcJoinChannel = channel;
+}
+
+int FaultPlan::rtcJoinFault(const std::string &channel) const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return matches(mRtcJoinChannel, channel) ? mRtcJoinCode : 0;
+}
+
 void FaultPlan::setMessageFault(MessageFault fault, int count, int delayMs, const std::string &channelId)
 {
     std::lock_guard<std::mutex> lock(mMutex);
@@ -145,6 +158,8 @@ void FaultPlan::clear()
     mLoginUser.clear();
     mJoin = Failure {};
     mJoinChannel.clear();
+    mRtcJoinCode = 0;
+    mRtcJoinChannel.clear();
     mMessageFault = MessageFault::None;
     mMessageCount = 0;
     mMessageDelayMs = 0;

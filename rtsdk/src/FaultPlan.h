@@ -36,6 +36,9 @@ public:
     Failure loginFault(const std::string &userId) const;
     void setJoinFault(FaultMode mode, int code, const std::string &channelId);
     Failure joinFault(const std::string &channelId) const;
+    void setRtcJoinFault(int code, const std::string &channel);
+    /** What joinChannel of a media channel returns instead of joining; 0: none. */
+    int rtcJoinFault(const std::string &channel) const;
 
     void setMessageFault(MessageFault fault, int count, int delayMs, const std::string &channelId);
     /** The effect on one channel message; a counted fault is used up here. */
@@ -60,6 +63,8 @@ private:
     std::string mLoginUser;
     Failure mJoin;
     std::string mJoinChannel;
+    int mRtcJoinCode = 0;
+    std::string mRtcJoinChannel;
     MessageFault mMessageFault = MessageFault::None;
     int mMessageCount = 0;
     int mMessageDelayMs = 0;

@@ -234,6 +234,13 @@ bool RelayRtc::frameOf(const RtcEndpoint *viewer, uint32_t uid, I420Picture &out
     return true;
 }
 
+bool RelayRtc::hasFrameOf(const RtcEndpoint *viewer, uint32_t uid) const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    const Member *member = memberOf(viewer);
+    return member && member->pictures.count(uid) > 0;
+}
+
 std::vector<uint32_t> RelayRtc::audibleUids(const RtcEndpoint *viewer) const
 {
     std::lock_guard<std::mutex> lock(mMutex);

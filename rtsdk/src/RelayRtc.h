@@ -36,6 +36,7 @@ public:
     void sendStream(const RtcEndpoint *endpoint, int streamId, const std::string &data) override;
     void pushFrame(const RtcEndpoint *endpoint, I420Picture picture) override;
     bool frameOf(const RtcEndpoint *viewer, uint32_t uid, I420Picture &out) const override;
+    bool hasFrameOf(const RtcEndpoint *viewer, uint32_t uid) const override;
     std::vector<uint32_t> audibleUids(const RtcEndpoint *viewer) const override;
 
 private:

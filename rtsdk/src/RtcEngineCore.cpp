@@ -82,6 +82,8 @@ int RtcEngineCore::join(const std::string &channel, uint32_t uid)
         secret = mSecret;
         mode = mMode;
     }
+    if (const int refused = Runtime::instance().faults().rtcJoinFault(channel))
+        return refused;
     // The join is answered at once, like the real network's first reply, but
     // its report comes on the callback thread.
     const long long given = Runtime::instance().rtcNetwork().join(shared_from_this(), channel, uid, secret, mode);
@@ -117,6 +119,8 @@ int RtcEngineCore::leave()
         if (!mJoined)
             return 0;
         mJoined = false;
+        mAudioPlaying.clear();
+        mVideoPlaying.clear();
         duration = unsigned(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - mJoinedAt).count());
     }
     stopThreads();
@@ -211,11 +215,59 @@ void RtcEngineCore::userJoined(uint32_t uid)
 {
     const int elapsed = elapsedMs();
     post([uid, elapsed](RtcEngineSink *sink) { sink->userJoined(uid, elapsed); });
+    // Every member heard sends its (test) audio, and the real SDK says so.
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (!mAudioPlaying.insert(uid).second)
+            return;
+    }
+    postRemoteState(RtcEventKind::RemoteAudioState, uid, kRemoteStarting, kReasonRemoteUnmuted);
+    postRemoteState(RtcEventKind::RemoteAudioState, uid, kRemoteDecoding, kReasonRemoteUnmuted);
 }
 
 void RtcEngineCore::userOffline(uint32_t uid, int reason)
 {
+    bool audio = false, video = false;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        audio = mAudioPlaying.erase(uid) > 0;
+        video = mVideoPlaying.erase(uid) > 0;
+    }
+    if (video)
+        postRemoteState(RtcEventKind::RemoteVideoState, uid, kRemoteStopped, kReasonRemoteOffline);
+    if (audio)
+        postRemoteState(RtcEventKind::RemoteAudioState, uid, kRemoteStopped, kReasonRemoteOffline);
     post([uid, reason](RtcEngineSink *sink) { sink->userOffline(uid, reason); });
+}
+
+void RtcEngineCore::postRemoteState(RtcEventKind kind, uint32_t uid, int state, int reason)
+{
+    injected(RtcEvent { kind, uid, { state, reason, elapsedMs() } });
+}
+
+void RtcEngineCore::reportNewVideo(const std::vector<uint32_t> &uids, uint32_t own)
+{
+    std::vector<uint32_t> started;
+    for (uint32_t uid : uids) {
+        if (uid == own)
+            continue;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            if (!mJoined || mVideoPlaying.count(uid))
+                continue;
+        }
+        // Asked outside the engine's lock: the network calls into engines
+        // with its own lock held.
+        if (!Runtime::instance().rtcNetwork().hasFrameOf(this, uid))
+            continue;
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (mVideoPlaying.insert(uid).second)
+            started.push_back(uid);
+    }
+    for (uint32_t uid : started) {
+        postRemoteState(RtcEventKind::RemoteVideoState, uid, kRemoteStarting, kReasonRemoteUnmuted);
+        postRemoteState(RtcEventKind::RemoteVideoState, uid, kRemoteDecoding, kReasonRemoteUnmuted);
+    }
 }
 
 void RtcEngineCore::streamMessage(uint32_t uid, int streamId, const std::string &data)
@@ -255,9 +307,12 @@ void RtcEngineCore::reportTick()
             mNextQuality = now + kQualityPeriod;
         }
     }
+    const std::vector<uint32_t> uids = Runtime::instance().rtcNetwork().audibleUids(this);
+    // A member's first pushed picture shows its video as playing, as a real
+    // peer's published video does.
+    reportNewVideo(uids, own);
     if (!volume && !quality)
         return;
-    const std::vector<uint32_t> uids = Runtime::instance().rtcNetwork().audibleUids(this);
     if (volume) {
         // The own user is reported as uid 0, as the real SDKs do.
         RtcEvent report { RtcEventKind::VolumeIndication, 0, {} };

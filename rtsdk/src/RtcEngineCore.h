@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "CallbackQueue.h"
@@ -46,6 +47,13 @@ public:
     static const int kErrNotReady = -7;
     static const int kErrRejected = -17;
     static const int kMaxStreamMessage = 1024;
+    // Remote audio and video states and reasons, as the real SDKs report
+    // them for a peer that publishes.
+    static const int kRemoteStopped = 0;
+    static const int kRemoteStarting = 1;
+    static const int kRemoteDecoding = 2;
+    static const int kReasonRemoteUnmuted = 6;
+    static const int kReasonRemoteOffline = 7;
 
     RtcEngineCore(std::string name, RtcEngineSink *sink);
     ~RtcEngineCore() override;
@@ -81,6 +89,11 @@ public:
 
 private:
     void post(std::function<void(RtcEngineSink *)> job);
+    /** Posts a remote audio or video state of uid, as the SDK reports it. */
+    void postRemoteState(RtcEventKind kind, uint32_t uid, int state, int reason);
+    /** The video of the members heard whose first picture came since the
+     *  last tick is reported as decoding. */
+    void reportNewVideo(const std::vector<uint32_t> &uids, uint32_t own);
     int elapsedMs() const;
     void reportTick();
     void audioTick();
@@ -105,6 +118,9 @@ private:
     std::chrono::steady_clock::time_point mNextVolume;
     std::chrono::steady_clock::time_point mNextQuality;
     long long mAudioFrames = 0;
+    // Members whose audio or video was reported as playing.
+    std::set<uint32_t> mAudioPlaying;
+    std::set<uint32_t> mVideoPlaying;
     std::atomic<long long> mPatternTick { 0 };
 
     Ticker mAudio;

@@ -112,18 +112,31 @@ void RtcHub::pushFrame(const RtcEndpoint *endpoint, I420Picture picture)
     member->hasPicture = true;
 }
 
-bool RtcHub::frameOf(const RtcEndpoint *viewer, uint32_t uid, I420Picture &out) const
+const RtcHub::Member *RtcHub::pictureSource(const RtcEndpoint *viewer, uint32_t uid) const
 {
-    std::lock_guard<std::mutex> lock(mMutex);
     const Member *self = memberOf(viewer);
     if (!self)
-        return false;
+        return nullptr;
     const auto &members = mChannels.at(mPlaces.at(viewer).channel);
     auto it = members.find(uid);
     if (it == members.end() || !it->second.hasPicture || !hear(*self, it->second))
-        return false;
-    out = it->second.picture;
-    return true;
+        return nullptr;
+    return &it->second;
+}
+
+bool RtcHub::frameOf(const RtcEndpoint *viewer, uint32_t uid, I420Picture &out) const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    const Member *source = pictureSource(viewer, uid);
+    if (source)
+        out = source->picture;
+    return source != nullptr;
+}
+
+bool RtcHub::hasFrameOf(const RtcEndpoint *viewer, uint32_t uid) const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return pictureSource(viewer, uid) != nullptr;
 }
 
 std::vector<uint32_t> RtcHub::audibleUids(const RtcEndpoint *viewer) const

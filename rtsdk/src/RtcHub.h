@@ -26,6 +26,7 @@ public:
     void sendStream(const RtcEndpoint *endpoint, int streamId, const std::string &data) override;
     void pushFrame(const RtcEndpoint *endpoint, I420Picture picture) override;
     bool frameOf(const RtcEndpoint *viewer, uint32_t uid, I420Picture &out) const override;
+    bool hasFrameOf(const RtcEndpoint *viewer, uint32_t uid) const override;
     std::vector<uint32_t> audibleUids(const RtcEndpoint *viewer) const override;
     int inject(uint32_t uid, const RtcEvent &event);
     std::vector<uint32_t> membersOf(const std::string &channel) const;
@@ -54,6 +55,9 @@ private:
     static bool hear(const Member &a, const Member &b) { return a.secret == b.secret && a.mode == b.mode; }
     Member *memberOf(const RtcEndpoint *endpoint);
     const Member *memberOf(const RtcEndpoint *endpoint) const;
+    /** The member uid whose pushed picture the viewer may see; null when
+     *  none. Under mMutex. */
+    const Member *pictureSource(const RtcEndpoint *viewer, uint32_t uid) const;
     bool roll(int percent);
 
     mutable std::mutex mMutex;

@@ -47,6 +47,8 @@ public:
     virtual void pushFrame(const RtcEndpoint *endpoint, I420Picture picture) = 0;
     /** The last picture uid pushed, as the viewer may see it; false when none. */
     virtual bool frameOf(const RtcEndpoint *viewer, uint32_t uid, I420Picture &out) const = 0;
+    /** Whether uid has pushed a picture the viewer may see. */
+    virtual bool hasFrameOf(const RtcEndpoint *viewer, uint32_t uid) const = 0;
     /** The uids the viewer hears in its channel (itself included). */
     virtual std::vector<uint32_t> audibleUids(const RtcEndpoint *viewer) const = 0;
 };

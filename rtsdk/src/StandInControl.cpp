@@ -95,6 +95,10 @@ void StandInControl::setStreamFault(const StreamFault &fault)
 {
     rt().rtcHub().setStreamFault(fault);
 }
+void StandInControl::setRtcJoinFault(int code, const std::string &channel)
+{
+    rt().faults().setRtcJoinFault(code, channel);
+}
 int StandInControl::injectRtcEvent(unsigned int engineUid, const RtcEvent &event)
 {
     return rt().rtcHub().inject(engineUid, event);

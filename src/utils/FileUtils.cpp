@@ -99,9 +99,14 @@ bool FileUtils::copyFileToResource(const QString &source, const QString &url)
 QString FileUtils::saveBitmapToLocal(const QPixmap &picture, const QString &suffix)
 {
     const QString tag = QStringLiteral("%1 ").arg(QStringLiteral("FileUtils::saveBitmapToLocal"));
-    const QString path = getTmpDir() + QLatin1Char('/') + QString::number(currentTimeMillis()) + QLatin1Char('.')
-                         + suffix.toLower();
-    removeFile(path);
+    // Named by the moment; a second picture saved within the same millisecond
+    // (two pastes, a paste and a moment) gets a name of its own instead of
+    // replacing a file that may still wait for its upload.
+    const QString stem = getTmpDir() + QLatin1Char('/') + QString::number(currentTimeMillis());
+    const QString ending = QLatin1Char('.') + suffix.toLower();
+    QString path = stem + ending;
+    for (int n = 1; QFile::exists(path); ++n)
+        path = stem + QLatin1Char('_') + QString::number(n) + ending;
     if (picture.isNull())
         CLog::error(QStringLiteral("pixmap isNull()"), tag);
     CLog::printf("FileUtils::saveBitmapToLocal localFilePath=%s", path.toUtf8().constData());

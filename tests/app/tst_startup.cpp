@@ -126,8 +126,11 @@ void TestStartup::startLogsInOrder()
     QCOMPARE(probes.at(3), getOsVersion());
     QVERIFY2(QRegularExpression(QStringLiteral(R"(^ \d+\.\d\d GB / \d+\.\d\d GB$)")).match(probes.at(4)).hasMatch(),
              qPrintable(probes.at(4)));
-    QCOMPARE(probes.at(5), getCameraInfo());
-    QCOMPARE(probes.at(6), getAudioInfo());
+    // Qt's multimedia back-ends may print their own complaints (no sound
+    // server, say) straight to the console while the camera and sound
+    // devices are listed; they land after the probe's line, not in it.
+    QVERIFY2(probes.at(5).startsWith(getCameraInfo()), qPrintable(probes.at(5)));
+    QVERIFY2(probes.at(6).startsWith(getAudioInfo()), qPrintable(probes.at(6)));
     QCOMPARE(probes.at(7), getDesktopRect());
 }
 

@@ -208,6 +208,10 @@ void TestRelayClass::classAcrossProcesses()
             const auto log = viewer.frameLog();
             return std::find(log.begin(), log.end(), "160x120 y32") != log.end();
         }));
+        // And their cameras and microphones count as on, as with the real
+        // SDK, without anyone injecting a state.
+        QVERIFY(viewer.waitFor("video 42 2 6"));
+        QVERIFY(viewer.waitFor("audio 43 2 6"));
     }
 
     // 4. The relay goes away: a network failure the teacher hears of ...

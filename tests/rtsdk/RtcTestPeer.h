@@ -89,6 +89,14 @@ public:
         add("stream " + std::to_string(uid) + " " + std::string(data, length));
     }
     void onLeaveChannel(const agora::rtc::RtcStats &) override { add("left"); }
+    void onRemoteVideoStateChanged(agora::rtc::uid_t uid, int state, int reason, int) override
+    {
+        add("video " + std::to_string(uid) + " " + std::to_string(state) + " " + std::to_string(reason));
+    }
+    void onRemoteAudioStateChanged(agora::rtc::uid_t uid, int state, int reason, int) override
+    {
+        add("audio " + std::to_string(uid) + " " + std::to_string(state) + " " + std::to_string(reason));
+    }
 
     agora::rtc::IRtcEngine *engine;
     int streamId = -1;

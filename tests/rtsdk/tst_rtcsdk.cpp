@@ -44,8 +44,55 @@ private slots:
         QVERIFY(b.waitFor("left"));
         QVERIFY(StandInControl::waitIdle());
         // A member with another secret hears nobody and is heard by nobody.
+        // Those heard are heard: their audio starts, and stops when they go.
         QCOMPARE(stranger.events(), std::vector<std::string>{"joined c 3"});
-        QCOMPARE(a.events(), (std::vector<std::string>{"joined c 1", "user 2", "offline 2 0"}));
+        QCOMPARE(a.events(), (std::vector<std::string>{"joined c 1", "user 2", "audio 2 1 6", "audio 2 2 6",
+                                                       "audio 2 0 7", "offline 2 0"}));
+    }
+
+    // As with the real SDK, a member that publishes is reported so: its
+    // video plays from its first pushed picture on, and both stop with
+    // reason "offline" when it leaves. A member that pushes nothing has no
+    // video state.
+    void remoteStatesOfPublishers()
+    {
+        RtcTestPeer teacher, student, quiet;
+        QCOMPARE(teacher.join("c", 1, kSecret), 0);
+        QCOMPARE(student.join("c", 2, kSecret), 0);
+        QCOMPARE(quiet.join("c", 3, kSecret), 0);
+        QVERIFY(teacher.waitFor("audio 2 2 6"));
+        QVERIFY(teacher.waitFor("audio 3 2 6"));
+        QVERIFY(student.waitFor("audio 1 2 6"));
+
+        student.media()->setExternalVideoSource(true, false);
+        QCOMPARE(student.pushFlatPicture(64, 48, 77), 0);
+        QVERIFY(teacher.waitFor("video 2 2 6"));
+        QVERIFY(quiet.waitFor("video 2 2 6"));
+        QCOMPARE(student.pushFlatPicture(64, 48, 78), 0);
+
+        QCOMPARE(student.engine->leaveChannel(), 0);
+        QVERIFY(teacher.waitFor("offline 2 0"));
+        QVERIFY(StandInControl::waitIdle());
+        std::vector<std::string> aboutStudent;
+        for (const std::string &e : teacher.events())
+            for (const char *prefix : {"user 2", "audio 2 ", "video 2 ", "offline 2 "})
+                if (e.rfind(prefix, 0) == 0)
+                    aboutStudent.push_back(e);
+        QCOMPARE(aboutStudent, (std::vector<std::string>{"user 2", "audio 2 1 6", "audio 2 2 6", "video 2 1 6",
+                                                         "video 2 2 6", "video 2 0 7", "audio 2 0 7", "offline 2 0"}));
+        for (const std::string &e : teacher.events())
+            QVERIFY2(e.rfind("video 3", 0) != 0, e.c_str());
+    }
+
+    void refusedJoinFault()
+    {
+        StandInControl::setRtcJoinFault(-17, "c");
+        RtcTestPeer a, b;
+        QCOMPARE(a.join("c", 1, kSecret), -17);
+        QCOMPARE(b.join("d", 2, kSecret), 0);
+        StandInControl::setRtcJoinFault(0);
+        QCOMPARE(a.join("c", 1, kSecret), 0);
+        QVERIFY(a.waitFor("joined c 1"));
     }
 
     void streamFaults_data()

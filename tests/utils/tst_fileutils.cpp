@@ -194,11 +194,14 @@ void TestFileUtils::saveBitmapToLocal()
     QCOMPARE(first, FileUtils::getTmpDir() + QStringLiteral("/1570844465123.png"));
     QCOMPARE(QImage(first).size(), QSize(8, 6));
 
-    // Same millisecond, same suffix: the second replaces the first.
+    // Same millisecond: the second picture gets a name of its own and the
+    // first, which may still wait for its upload, stays as it was.
     QPixmap other(4, 4);
     other.fill(Qt::blue);
-    QCOMPARE(FileUtils::saveBitmapToLocal(other, QStringLiteral("png")), first);
-    QCOMPARE(QImage(first).size(), QSize(4, 4));
+    const QString second = FileUtils::saveBitmapToLocal(other, QStringLiteral("png"));
+    QCOMPARE(second, FileUtils::getTmpDir() + QStringLiteral("/1570844465123_1.png"));
+    QCOMPARE(QImage(second).size(), QSize(4, 4));
+    QCOMPARE(QImage(first).size(), QSize(8, 6));
 
     QCOMPARE(FileUtils::saveBitmapToLocal(QPixmap(), QStringLiteral("png")), QString());
 }

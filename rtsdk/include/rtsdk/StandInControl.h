@@ -159,6 +159,9 @@ public:
     /** Faults of every data-stream message from now on; a default record
      *  switches them off. */
     static void setStreamFault(const StreamFault &fault);
+    /** joinChannel of the media channel (empty: of every one) returns code
+     *  instead of joining, as when no network answers it; 0 switches it off. */
+    static void setRtcJoinFault(int code, const std::string &channel = std::string());
     /** Delivers the event to the listener of the engine that joined as
      *  engineUid (on its callback thread). Returns how many it reached. */
     static int injectRtcEvent(unsigned int engineUid, const RtcEvent &event);

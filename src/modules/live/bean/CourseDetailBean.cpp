@@ -32,11 +32,20 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <typeinfo>
 
 namespace {
+
+// Process-wide, so that no two histories (of this or another record) share a
+// generation.
+quint64 nextDrawingGeneration()
+{
+    static std::atomic<quint64> counter{0};
+    return ++counter;
+}
 
 const QString kParseTag = QStringLiteral("CourseDetailBean::initWithCourseScheduleDetail ");
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
@@ -136,6 +145,7 @@ void moveAll(QList<T *> &from, QList<T *> &to)
 CourseDetailBean::CourseDetailBean(const QJsonObject &returnResult)
     : mStageTimeTracker(new TQStageTimeTracker)
 {
+    mDrawingGeneration = nextDrawingGeneration();
     CLog::printf("CourseDetailBean::CourseDetailBean constructed.");
     // This client always parses in the teacher's role.
     initWithCourseScheduleDetail(returnResult);
@@ -949,6 +959,7 @@ void CourseDetailBean::deleteDrawingActions()
         delete action;
     mDrawingHistory.clear();
     mTextPositions.clear();
+    mDrawingGeneration = nextDrawingGeneration();
 }
 
 void CourseDetailBean::clearDrawingHistory()

@@ -136,6 +136,9 @@ public:
     bool hasMoreThanFiveDrawingActions() const { return mDrawingHistory.size() > 5; }
     // Null outside the history.
     TQDrawingAction *drawingActionAt(int position) const;
+    // Changes whenever the history is emptied, and differs between records:
+    // a history index taken under another generation names nothing here.
+    quint64 drawingHistoryGeneration() const { return mDrawingGeneration; }
 
     // Public messages ------------------------------------------------------
     // Takes ownership of `message`.
@@ -230,6 +233,7 @@ public:
     MaterialDetailBean *m_pOngoingMaterial = nullptr;
     // Position = drawing index; owned. Thinned positions hold empty actions.
     std::vector<TQDrawingAction *> mDrawingHistory;
+    quint64 mDrawingGeneration = 0;
     // Drawing indexes of the appended restores.
     std::map<int, int> mRestoreMarks;
     std::unordered_map<int, CParticipantBean *> mUserMap;

@@ -100,7 +100,12 @@ void TQBroadCastRealTimeInterface::mediaNetworkConnected()
         window->scheduleAutoRecordCheck();
 }
 
-void TQBroadCastRealTimeInterface::mediaNetworkConnectFailure() {}
+void TQBroadCastRealTimeInterface::mediaNetworkConnectFailure()
+{
+    // A refused join is tried again, or the class stays without media.
+    if (TQLiveBroadCastActivity *window = methodService()->getActivity())
+        window->handleMediaConnectFailure();
+}
 
 void TQBroadCastRealTimeInterface::dataNetworkConnected()
 {

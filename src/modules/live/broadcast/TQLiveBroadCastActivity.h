@@ -219,6 +219,7 @@ private:
     bool keepBoard = false;
     qint64 mLastConnectTime = 0;
     qint64 mLastDataChannelLoadTime = 0;
+    qint64 mLastMediaLoadTime = 0;
     int mExitClassTimes = -1;
     QString mLastStudentDurationText;
     tempView *m_pView = nullptr; // owned
@@ -349,6 +350,8 @@ public:
     void setupLiveCourse(TQLiveStreamInfo info);
     // The data channel failed to log in: the post-delay tick reloads it.
     void handleDataConnectFailure();
+    // The media engine's join was refused: the post-delay tick joins again.
+    void handleMediaConnectFailure();
     // The auto-record check runs kAutoRecordDelayMs later.
     void scheduleAutoRecordCheck();
     void reportOnlineToServer();
@@ -365,6 +368,7 @@ public:
 
     static constexpr qint64 kConnectGuardMs = 40000;
     static constexpr qint64 kDataChannelReloadGapMs = 20000;
+    static constexpr qint64 kMediaReloadGapMs = 20000;
     static constexpr int kPostDelayMs = 1000;
     static constexpr int kPostDelayReloadMs = 2000;
     static constexpr int kForceStartTicks = 15;

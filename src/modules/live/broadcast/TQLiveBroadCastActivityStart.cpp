@@ -361,13 +361,15 @@ void TQLiveBroadCastActivity::connectToRealTimeNetworks()
 void TQLiveBroadCastActivity::loadMediaEngine()
 {
     TQRealTimeManager *manager = m_pContext ? m_pContext->m_pRealTimeManager : nullptr;
-    const CourseDetailBean *current = course();
     if (!manager)
         return;
-    if (current && current->data_channel == 1)
-        manager->setAgoraAudioFrameObserver(m_pAgoraAudioObserver);
-    else
+    // The observer of the engine the manager chose, whatever a later course
+    // record says.
+    if (manager->getRtcType() == 3)
         manager->setTesselAudioFrameObserver(m_pTesselAudioObserver);
+    else
+        manager->setAgoraAudioFrameObserver(m_pAgoraAudioObserver);
+    mLastMediaLoadTime = currentTimeMillis();
     manager->loadRTC();
 }
 
@@ -376,6 +378,13 @@ void TQLiveBroadCastActivity::handleDataConnectFailure()
     CLog::log(QStringLiteral("rtm disconnected or login failed"),
               QStringLiteral("TQLiveBroadCastActivity::handleDataConnectFailure"));
     mNeedLoadDataChannel = true;
+    startPostDelayTimer(kPostDelayReloadMs);
+}
+
+void TQLiveBroadCastActivity::handleMediaConnectFailure()
+{
+    CLog::log(QStringLiteral("rtc join refused"), QStringLiteral("TQLiveBroadCastActivity::handleMediaConnectFailure"));
+    mNeedLoadRTC = true;
     startPostDelayTimer(kPostDelayReloadMs);
 }
 
@@ -405,7 +414,9 @@ void TQLiveBroadCastActivity::timedPostDelayCheck()
     if (mReconnectRtmpTimeLeft >= 0)
         --mReconnectRtmpTimeLeft;
 
-    if (mPostDelayTicks % kForceStartTicks == 0 && mCheckForceStartTeaching && !mNeedLoadRTC && !mNeedLoadDataChannel
+    // A media join that keeps being refused is retried meanwhile; it does not
+    // hold the forced start back.
+    if (mPostDelayTicks % kForceStartTicks == 0 && mCheckForceStartTeaching && !mNeedLoadDataChannel
         && mExitClassTimes < 0 && retryTimes < 1 && live) {
         mCheckForceStartTeaching = false;
         checkForceStartTeaching();
@@ -419,11 +430,11 @@ void TQLiveBroadCastActivity::timedPostDelayCheck()
     }
 
     TQRealTimeManager *manager = m_pContext ? m_pContext->m_pRealTimeManager : nullptr;
-    if (live && mNeedLoadRTC) {
+    const qint64 now = currentTimeMillis();
+    if (live && mNeedLoadRTC && now - mLastMediaLoadTime > kMediaReloadGapMs) {
         mNeedLoadRTC = false;
         loadMediaEngine();
     }
-    const qint64 now = currentTimeMillis();
     if (live && mNeedLoadDataChannel && now - mLastDataChannelLoadTime > kDataChannelReloadGapMs) {
         mLastDataChannelLoadTime = now;
         mNeedLoadDataChannel = false;

@@ -72,6 +72,12 @@ void TQRTMDataHandler::onJoinChannelFailure() { emit onJoinChannelFailure_signal
 void TQRTMDataHandler::onConnectRTMFailure_slot()
 {
     CLog::print(QStringLiteral("[RTM] TQRTMDataHandler::onConnectRTMFailure"));
+    // A refused login is a failed one: the class tries again later.
+    if (!m_manager)
+        return;
+    m_manager->emitDataNetworkChange(false);
+    if (TQRealTimeInterface *delegate = m_manager->getDelegate())
+        delegate->dataNetworkConnectFailure();
 }
 
 void TQRTMDataHandler::onLoginRtmSuccess_slot()
@@ -88,6 +94,7 @@ void TQRTMDataHandler::onLoginRtmFailure_slot()
         return;
     m_manager->handleLoginStatus(false);
     m_manager->getRtmEngine()->onLoginFailure();
+    m_manager->emitDataNetworkChange(false);
     if (TQRealTimeInterface *delegate = m_manager->getDelegate())
         delegate->dataNetworkConnectFailure();
 }
@@ -114,14 +121,28 @@ void TQRTMDataHandler::onJoinChannelFailure_slot()
 void TQRTMDataHandler::onJoinDataChannelSuccess_slot(bool inMainDataChannel)
 {
     CLog::printf("[RTM] TQRTMDataHandler::onJoinDataChannelSuccess inMainDataChannel=%d", inMainDataChannel ? 1 : 0);
-    if (inMainDataChannel && m_manager && m_manager->getDelegate())
+    if (!m_manager)
+        return;
+    m_manager->handleJoinStatus(inMainDataChannel, true);
+    if (!inMainDataChannel)
+        return;
+    // The message channel carries from now on.
+    m_manager->emitDataNetworkChange(true);
+    if (m_manager->getDelegate())
         m_manager->getDelegate()->dataNetworkConnected();
 }
 
 void TQRTMDataHandler::onJoinDataChannelFailure_slot(bool inMainDataChannel)
 {
     CLog::printf("[RTM] TQRTMDataHandler::onJoinDataChannelFailure inMainDataChannel=%d", inMainDataChannel ? 1 : 0);
-    if (inMainDataChannel && m_manager && m_manager->getDelegate())
+    if (!m_manager)
+        return;
+    m_manager->handleJoinStatus(inMainDataChannel, false);
+    if (inMainDataChannel)
+        m_manager->emitDataNetworkChange(false);
+    // Without the alternate channel no picture reaches the class: a failure
+    // the class recovers from by logging in again, like the main one's.
+    if (m_manager->getDelegate())
         m_manager->getDelegate()->dataNetworkConnectFailure();
 }
 
@@ -155,21 +176,33 @@ void TQRTMDataHandler::onStateChanged_slot(int state, int reason)
     if (!m_manager)
         return;
     m_manager->setRtmState(state);
+    const bool sessionEnded = state == 1 || state == 5;
+    // Only a session of ours ending counts; the state 1 that follows a
+    // failed login or our own logout is no news.
+    const bool lostSession = sessionEnded && m_manager->isDataChannelLoggedIn();
+    if (lostSession)
+        m_manager->handleSessionEnded();
     const int rtmType = m_manager->getRtmType();
     TQRealTimeInterface *delegate = m_manager->getDelegate();
     if (delegate && (rtmType == kRtmTypeTessel || rtmType == kRtmTypeAgora)) {
         if (reason == kKickoutReason) {
             delegate->onDataChannelKickout();
-        } else if (state == 1 || state == 5) {
+        } else if (sessionEnded) {
             CLog::log(rtmType == kRtmTypeTessel ? QStringLiteral("tessel rtm connect error")
                                                 : QStringLiteral("agora rtm connect error"),
                       QStringLiteral("TQRTMDataHandler::onStateChanged_slot "));
         }
     }
-    if (state == 3)
+    // The message channel carries only when connected with the main channel
+    // joined: connected before the join is not yet news, the join tells.
+    if (state == 3 && m_manager->isMainChannelJoined())
         m_manager->emitDataNetworkChange(true);
-    else if (state == 1 || state == 4 || state == 5)
+    else if (sessionEnded || state == 4)
         m_manager->emitDataNetworkChange(false);
+    // An ended session does not come back by itself: the class logs in
+    // again (a kick-out closes the class instead).
+    if (lostSession && reason != kKickoutReason && m_manager->getDelegate())
+        m_manager->getDelegate()->dataNetworkConnectFailure();
 }
 
 void TQRTMDataHandler::onMessageArrived_slot(QString messageBody, QByteArray messageData, long uid,

@@ -206,11 +206,25 @@ void TQRealTimeManager::loadDataChannel()
     if (!course || !course->isLiveMode() || !m_initialised)
         return;
     if (m_rtmLoggedIn) {
-        CLog::error(QStringLiteral("LiveBroadcast:TQRealTimeManager.loadDataChannel() skipped, because it is already in rtm"),
-                    QStringLiteral("TQRealTimeManager::loadDataChannel "));
-        return;
+        if (!isDataChannelInterrupted()) {
+            CLog::error(QStringLiteral("LiveBroadcast:TQRealTimeManager.loadDataChannel() skipped, because it is already in rtm"),
+                        QStringLiteral("TQRealTimeManager::loadDataChannel "));
+            return;
+        }
+        // Logged in, but the session ended or a channel never joined: a
+        // reload that only looked at the login would leave the class deaf.
+        // Leave and log in again.
+        CLog::log(QStringLiteral("logged in without both channels joined (state %1, main %2, alternate %3): "
+                                 "logging in again")
+                      .arg(m_rtmState)
+                      .arg(m_mainJoined ? 1 : 0)
+                      .arg(m_altJoined ? 1 : 0),
+                  QStringLiteral("TQRealTimeManager::loadDataChannel "));
+        leaveDataChannelManager();
     }
     m_rtmState = 1;
+    m_mainJoined = false;
+    m_altJoined = false;
     if (!m_rtmEngine) {
         CLog::error(QStringLiteral("no message channel"), QStringLiteral("TQRealTimeManager::loadDataChannel "));
         if (m_delegate)
@@ -247,11 +261,27 @@ void TQRealTimeManager::leaveDataChannelManager()
     m_rtmEngine->leaveDataChannels();
     m_rtmLoginRequested = false;
     m_rtmLoggedIn = false;
+    m_mainJoined = false;
+    m_altJoined = false;
 }
 
 bool TQRealTimeManager::isDataChannelInterrupted() const
 {
-    return m_rtmLoggedIn && (m_rtmState == 1 || m_rtmState == 5);
+    return m_rtmLoggedIn && (m_rtmState == 1 || m_rtmState == 5 || !m_mainJoined || !m_altJoined);
+}
+
+void TQRealTimeManager::handleJoinStatus(bool isMainChannel, bool joined)
+{
+    CLog::log(QStringLiteral("%1 channel joined=%2").arg(isMainChannel ? QStringLiteral("main") : QStringLiteral("alternate"))
+                  .arg(joined ? 1 : 0),
+              QStringLiteral("TQRealTimeManager::handleJoinStatus "));
+    (isMainChannel ? m_mainJoined : m_altJoined) = joined;
+}
+
+void TQRealTimeManager::handleSessionEnded()
+{
+    m_mainJoined = false;
+    m_altJoined = false;
 }
 
 void TQRealTimeManager::emitRTCNetworkChange(bool isOk)

@@ -7,8 +7,11 @@
 #include <QObject>
 #include <QString>
 
+#include <deque>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QBasicTimer;
@@ -60,6 +63,12 @@ public:
     // Chat records larger than this are cut from the oldest message on, so
     // that the envelope stays well inside what the students accept.
     static constexpr int kPublicMessageMaxChars = 16 * 1024;
+    // Board-history requests one student may make per list (current board,
+    // older history) within kRequestWindowMs; later ones are refused.
+    static constexpr int kMaxRequestsPerStudent = 5;
+    static constexpr qint64 kRequestWindowMs = 60000;
+    // Board-history fetches running at once, per list.
+    static constexpr int kMaxFetches = 50;
 
     // A null factory chooses the product's engines.
     explicit TQRealTimeManager(std::unique_ptr<TQRealTimeEngineFactory> factory = nullptr);
@@ -79,8 +88,14 @@ public:
     bool isRTCInterrupted() const;
     void loadDataChannel();
     void leaveDataChannelManager();
+    // Logged in, but the session ended or a channel of it is not joined.
     bool isDataChannelInterrupted() const;
     void handleLoginStatus(bool isSuccess);
+    // A channel's join result (main or alternate), from the data handler.
+    void handleJoinStatus(bool isMainChannel, bool joined);
+    // The message service ended the session (state 1 or 5): the channels
+    // are gone with it.
+    void handleSessionEnded();
 
     void emitRTCNetworkChange(bool isOk);
     void emitDataNetworkChange(bool isOk);
@@ -93,6 +108,8 @@ public:
     bool isInitialised() const { return m_initialised; }
     bool isRTCLoaded() const { return m_rtcLoaded; }
     bool isDataChannelLoggedIn() const { return m_rtmLoggedIn; }
+    bool isMainChannelJoined() const { return m_mainJoined; }
+    bool isAltChannelJoined() const { return m_altJoined; }
     int getRtmState() const { return m_rtmState; }
     void setRtmState(int state) { m_rtmState = state; }
     int getStartType() const { return m_startType; }
@@ -140,10 +157,14 @@ public:
     void pauseDrawingSending(int seconds) override;
     void countDownDrawingPause();
     void registerUserIDForBulkSending(TQBulkSendingRequest request);
-    // The caller keeps `raw`. True when the message channel took it while
-    // logged in; false when the partition is lost (no channel, or none
-    // logged in), so that the transporter can send the transfer again.
+    // The caller keeps `raw`. True when the message channel took it for a
+    // channel that has joined (the alternate one for the whole class, the
+    // session for one student); false, and nothing is sent, otherwise, so
+    // that the transporter sends it again later.
     bool sendBinaryPartition(const std::string &partitionJson, const QByteArray *raw, long targetUserID);
+    // The same for a partition of a picture frame, which a channel that
+    // falls behind may drop for newer ones.
+    bool sendFramePartition(const std::string &partitionJson, const QByteArray *raw, long targetUserID);
 
     int getDrawingPauseSeconds() const { return m_drawingPauseSeconds; }
 
@@ -169,10 +190,27 @@ private:
     bool sendFirstControlAction(TQAction *action);
     void scheduleDrawingTask(bool runNow);
     void sendDrawingActions();
+    // One envelope of the first pending drawing actions, at most `limit` of
+    // them; false when none was pending.
+    bool sendPendingDrawing(size_t limit);
+    // How many pending drawing actions were drawn before the first waiting
+    // control action that changes the board (all of them when none waits):
+    // only those may leave before it.
+    size_t drawingsAllowedNow() const;
+    // For a control action that changes the board: how many pending drawing
+    // actions still have to leave before it.
+    size_t drawingsOwedBefore(const TQAction *action) const;
+    static bool changesBoard(const TQAction *action);
+    bool sendPartition(const std::string &partitionJson, const QByteArray *raw, long targetUserID, bool frame);
+    // Whether a partition for targetUserID would reach a joined channel.
+    bool canCarryPartition(long targetUserID) const;
+    // Drops the fetches nobody waits for any more.
+    static void dropUnwantedFetches(std::vector<TQLateRequestFetch *> &fetches);
+    // False (and logged) when the student asked too often lately.
+    bool admitRequest(const TQBulkSendingRequest &request);
     // One round of a fetch list; true when a chunk went out.
     bool sendBulkChunks(std::vector<TQLateRequestFetch *> &fetches, int &rotation, bool fast, int passes);
     bool isDrawingSideIdle() const;
-    bool hasPendingClearAll() const;
     void startResendTimer();
     void sendDueCopy();
     void onPublicTimer();
@@ -198,6 +236,8 @@ private:
     int m_rtmState = 0;
     TQMessagePackagingService *m_packagingService = nullptr;
     bool m_rtmLoggedIn = false;
+    bool m_mainJoined = false;
+    bool m_altJoined = false;
     // The engine was asked to join (whatever it answered) and not yet to
     // leave; the channel was asked to log in and not yet to leave. Teardown
     // reads them so that a refused join or a pending login is released too.
@@ -216,8 +256,23 @@ private:
     std::vector<TQAction *> m_controlQueue;
     int m_drawingIntervalMs = 30;
     qint64 m_lastDrawingSendMs = 0;
-    std::vector<TQAction *> m_pendingDrawing;
+    // A drawing action not yet sent (a clone; the history owns the
+    // original) and the history generation its index belongs to.
+    struct PendingDrawing
+    {
+        TQDrawingAction *action;
+        quint64 generation;
+    };
+    std::vector<PendingDrawing> m_pendingDrawing;
     std::vector<TQAction *> m_sendScratch;
+    // Drawing actions ever queued and ever sent, and for each waiting
+    // control action that changes the board, how many had been queued when
+    // it came: those go before it, the later ones after it.
+    quint64 m_drawingQueued = 0;
+    quint64 m_drawingSent = 0;
+    std::map<const TQAction *, quint64> m_drawnBeforeControl;
+    // When each student's recent history requests came, per list.
+    std::map<std::pair<int, bool>, std::deque<qint64>> m_requestTimes;
     std::vector<TQLateRequestFetch *> m_fastFetches;
     int m_fastFetchIndex = 0;
     std::vector<TQLateRequestFetch *> m_slowFetches;

@@ -212,6 +212,10 @@ void TQRealTimeManager::sendControlAction(TQAction *action)
 {
     if (!action)
         return;
+    // The drawing actions queued so far go before a board change, the later
+    // ones after it.
+    if (changesBoard(action))
+        m_drawnBeforeControl[action] = m_drawingQueued;
     m_controlQueue.push_back(action);
     sendPendingControlActions();
 }
@@ -231,6 +235,10 @@ void TQRealTimeManager::flushPendingControlActions()
     std::vector<TQAction *> pending;
     pending.swap(m_controlQueue);
     for (TQAction *action : pending) {
+        // What was drawn before a board change still goes before it.
+        for (size_t owed = drawingsOwedBefore(action); owed > 0 && sendPendingDrawing(owed);)
+            owed = drawingsOwedBefore(action);
+        m_drawnBeforeControl.erase(action);
         sendActions({action}, 1);
         delete action;
     }
@@ -240,13 +248,42 @@ void TQRealTimeManager::flushPendingControlActions()
 
 bool TQRealTimeManager::sendFirstControlAction(TQAction *action)
 {
-    return sendIfSpaced(action, m_lastControlSendMs, m_controlIntervalMs - 10, 3);
+    // A board change waits for what was drawn before it: at once unless the
+    // drawing is paused, else once the pause has run out.
+    size_t owed = drawingsOwedBefore(action);
+    if (owed > 0 && m_drawingPauseSeconds <= 0) {
+        while (owed > 0 && sendPendingDrawing(owed))
+            owed = drawingsOwedBefore(action);
+        m_lastDrawingSendMs = currentTimeMillis();
+    }
+    if (owed > 0)
+        return false;
+    if (!sendIfSpaced(action, m_lastControlSendMs, m_controlIntervalMs - 10, 3))
+        return false;
+    m_drawnBeforeControl.erase(action);
+    return true;
 }
 
-bool TQRealTimeManager::hasPendingClearAll() const
+bool TQRealTimeManager::changesBoard(const TQAction *action)
 {
-    return std::any_of(m_controlQueue.begin(), m_controlQueue.end(),
-                       [](const TQAction *a) { return dynamic_cast<const TQControlClearAll *>(a) != nullptr; });
+    return dynamic_cast<const TQControlClearAll *>(action) != nullptr;
+}
+
+size_t TQRealTimeManager::drawingsOwedBefore(const TQAction *action) const
+{
+    const auto it = m_drawnBeforeControl.find(action);
+    if (it == m_drawnBeforeControl.end() || it->second <= m_drawingSent)
+        return 0;
+    return size_t(it->second - m_drawingSent);
+}
+
+size_t TQRealTimeManager::drawingsAllowedNow() const
+{
+    for (const TQAction *action : m_controlQueue) {
+        if (changesBoard(action))
+            return qMin(m_pendingDrawing.size(), drawingsOwedBefore(action));
+    }
+    return m_pendingDrawing.size();
 }
 
 // Immediate send -------------------------------------------------------------------
@@ -276,20 +313,34 @@ void TQRealTimeManager::addDrawingAction(TQDrawingAction *action)
         return;
     }
     const bool idle = isDrawingSideIdle();
+    const quint64 generation = course->drawingHistoryGeneration();
 
+    // The last pending action takes the new one in only when both belong to
+    // the same history and no board change waits between them.
     TQDrawingAction *merged = nullptr;
-    if (!m_pendingDrawing.empty())
-        merged = static_cast<TQDrawingAction *>(m_pendingDrawing.back())->mergeWith(action);
+    const bool afterBoardChange = std::any_of(m_drawnBeforeControl.begin(), m_drawnBeforeControl.end(),
+                                              [this](const auto &entry) { return entry.second == m_drawingQueued; });
+    if (!m_pendingDrawing.empty() && m_pendingDrawing.back().generation == generation && !afterBoardChange)
+        merged = m_pendingDrawing.back().action->mergeWith(action);
     if (merged) {
-        delete m_pendingDrawing.back();
-        m_pendingDrawing.pop_back();
-        m_pendingDrawing.push_back(merged->clone());
-        course->addDrawingAction(merged, merged->drawingIndex);
+        delete m_pendingDrawing.back().action;
+        m_pendingDrawing.back().action = merged->clone();
+        const int index = merged->drawingIndex;
+        if (index >= 0 && index < course->getDrawingActionCount()) {
+            course->addDrawingAction(merged, index);
+        } else {
+            // Its place is gone: it is recorded anew rather than written over
+            // whatever holds that place now.
+            merged->drawingIndex = course->getDrawingActionCount();
+            m_pendingDrawing.back().action->drawingIndex = merged->drawingIndex;
+            course->addDrawingAction(merged, -1);
+        }
         // Its content lives on in the merged action.
         delete action;
     } else {
         action->drawingIndex = course->getDrawingActionCount();
-        m_pendingDrawing.push_back(action->clone());
+        m_pendingDrawing.push_back(PendingDrawing{action->clone(), generation});
+        ++m_drawingQueued;
         course->addDrawingAction(action, -1);
     }
 
@@ -322,35 +373,15 @@ void TQRealTimeManager::sendDrawingActions()
     const qint64 now = currentTimeMillis();
     if (now - m_lastDrawingSendMs < m_drawingIntervalMs)
         return;
-    CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
-    if (!course)
+    if (!TQDataModelBean::m_pOngoingCourse)
         return;
 
     bool sent = false;
-    if (!hasPendingClearAll()) {
-        if (m_drawingPauseSeconds <= 0 && !m_pendingDrawing.empty()) {
-            m_lastDrawingSendMs = now;
-            m_sendScratch.clear();
-            size_t total = 0;
-            const bool fetching = !m_fastFetches.empty() || !m_slowFetches.empty();
-            std::string text;
-            while (!m_pendingDrawing.empty()) {
-                sent = true;
-                TQAction *first = m_pendingDrawing.front();
-                first->toString(text);
-                if (!m_sendScratch.empty() && total + text.size() > size_t(kDrawingEnvelopeChars))
-                    break;
-                m_sendScratch.push_back(first);
-                m_pendingDrawing.erase(m_pendingDrawing.begin());
-                total += text.size();
-                if (!fetching)
-                    course->mergeLineActions(static_cast<TQDrawingAction *>(first)->drawingIndex);
-            }
-            sendActions(m_sendScratch, 3);
-            for (TQAction *a : m_sendScratch)
-                delete a;
-            m_sendScratch.clear();
-        }
+    // Drawing actions queued after a waiting board change wait for it.
+    const size_t allowed = drawingsAllowedNow();
+    if (m_drawingPauseSeconds <= 0 && allowed > 0) {
+        m_lastDrawingSendMs = now;
+        sent = sendPendingDrawing(allowed);
     }
 
     if (sendBulkChunks(m_fastFetches, m_fastFetchIndex, true, 2))
@@ -358,6 +389,36 @@ void TQRealTimeManager::sendDrawingActions()
     if (sent)
         return;
     sendBulkChunks(m_slowFetches, m_slowFetchIndex, false, 1);
+}
+
+bool TQRealTimeManager::sendPendingDrawing(size_t limit)
+{
+    CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
+    if (m_pendingDrawing.empty() || limit == 0 || !course)
+        return false;
+    const quint64 generation = course->drawingHistoryGeneration();
+    const bool fetching = !m_fastFetches.empty() || !m_slowFetches.empty();
+    m_sendScratch.clear();
+    size_t total = 0;
+    std::string text;
+    while (!m_pendingDrawing.empty() && m_sendScratch.size() < limit) {
+        const PendingDrawing first = m_pendingDrawing.front();
+        first.action->toString(text);
+        if (!m_sendScratch.empty() && total + text.size() > size_t(kDrawingEnvelopeChars))
+            break;
+        m_sendScratch.push_back(first.action);
+        m_pendingDrawing.erase(m_pendingDrawing.begin());
+        ++m_drawingSent;
+        total += text.size();
+        // Only an index of the history as it is now names a line there.
+        if (!fetching && first.generation == generation)
+            course->mergeLineActions(first.action->drawingIndex);
+    }
+    sendActions(m_sendScratch, 3);
+    for (TQAction *a : m_sendScratch)
+        delete a;
+    m_sendScratch.clear();
+    return true;
 }
 
 bool TQRealTimeManager::sendBulkChunks(std::vector<TQLateRequestFetch *> &fetches, int &rotation, bool fast,
@@ -386,15 +447,57 @@ bool TQRealTimeManager::sendBulkChunks(std::vector<TQLateRequestFetch *> &fetche
     return sent;
 }
 
+bool TQRealTimeManager::admitRequest(const TQBulkSendingRequest &request)
+{
+    const qint64 now = currentTimeMillis();
+    for (auto it = m_requestTimes.begin(); it != m_requestTimes.end();) {
+        std::deque<qint64> &times = it->second;
+        while (!times.empty() && now - times.front() >= kRequestWindowMs)
+            times.pop_front();
+        it = times.empty() ? m_requestTimes.erase(it) : std::next(it);
+    }
+    std::deque<qint64> &times = m_requestTimes[{request.uid, request.fast}];
+    if (int(times.size()) >= kMaxRequestsPerStudent) {
+        CLog::error(QStringLiteral("refused uid=%1 start-end(%2, %3) %4: %5 requests within %6 ms")
+                        .arg(request.uid)
+                        .arg(request.start)
+                        .arg(request.end)
+                        .arg(request.fast ? QStringLiteral("fast") : QStringLiteral("slow"))
+                        .arg(times.size())
+                        .arg(kRequestWindowMs),
+                    QStringLiteral("TQRealTimeManager::registerUserIDForBulkSending "));
+        return false;
+    }
+    times.push_back(now);
+    return true;
+}
+
+void TQRealTimeManager::dropUnwantedFetches(std::vector<TQLateRequestFetch *> &fetches)
+{
+    for (auto it = fetches.begin(); it != fetches.end();) {
+        if (!(*it)->uids.empty()) {
+            ++it;
+            continue;
+        }
+        // Its students asked again for other ranges: nobody waits for it.
+        CLog::printf("registerUserIDForBulkSending LiveBroadcast:drop TQLateRequestFetch start-end(%d, %d), nobody "
+                     "waits for it",
+                     (*it)->start, (*it)->end);
+        delete *it;
+        it = fetches.erase(it);
+    }
+}
+
 void TQRealTimeManager::registerUserIDForBulkSending(TQBulkSendingRequest request)
 {
-    if (!m_initialised)
+    if (!m_initialised || !admitRequest(request))
         return;
     const bool idle = isDrawingSideIdle();
     std::vector<TQLateRequestFetch *> &fetches = request.fast ? m_fastFetches : m_slowFetches;
 
     for (TQLateRequestFetch *fetch : fetches)
         fetch->uids.erase(std::remove(fetch->uids.begin(), fetch->uids.end(), request.uid), fetch->uids.end());
+    dropUnwantedFetches(fetches);
 
     bool matched = false;
     for (TQLateRequestFetch *fetch : fetches) {
@@ -405,7 +508,14 @@ void TQRealTimeManager::registerUserIDForBulkSending(TQBulkSendingRequest reques
                          request.uid, int(fetch->uids.size()));
         }
     }
-    if (!matched) {
+    if (!matched && int(fetches.size()) >= kMaxFetches) {
+        CLog::error(QStringLiteral("refused uid=%1 start-end(%2, %3): %4 fetches running")
+                        .arg(request.uid)
+                        .arg(request.start)
+                        .arg(request.end)
+                        .arg(fetches.size()),
+                    QStringLiteral("TQRealTimeManager::registerUserIDForBulkSending "));
+    } else if (!matched) {
         auto *fetch = new TQLateRequestFetch;
         fetch->uids.push_back(request.uid);
         fetch->start = request.start;
@@ -437,7 +547,29 @@ void TQRealTimeManager::countDownDrawingPause()
 bool TQRealTimeManager::sendBinaryPartition(const std::string &partitionJson, const QByteArray *raw,
                                             long targetUserID)
 {
-    if (!m_rtmEngine || !m_packagingService)
+    return sendPartition(partitionJson, raw, targetUserID, false);
+}
+
+bool TQRealTimeManager::sendFramePartition(const std::string &partitionJson, const QByteArray *raw,
+                                           long targetUserID)
+{
+    return sendPartition(partitionJson, raw, targetUserID, true);
+}
+
+bool TQRealTimeManager::canCarryPartition(long targetUserID) const
+{
+    // Partitions for the class travel on the alternate channel; one for a
+    // student needs the session, which the main channel's join proves.
+    return m_rtmLoggedIn && m_rtmState == 3 && (targetUserID == -1 ? m_altJoined : m_mainJoined);
+}
+
+bool TQRealTimeManager::sendPartition(const std::string &partitionJson, const QByteArray *raw, long targetUserID,
+                                      bool frame)
+{
+    // A partition handed to a channel that has not joined would be lost for
+    // good while the transporter counts it as sent: refused, it is sent
+    // again once the channel is there.
+    if (!m_rtmEngine || !m_packagingService || !canCarryPartition(targetUserID))
         return false;
     const int length = raw ? raw->size() : 0;
     char *buffer = nullptr;
@@ -447,8 +579,11 @@ bool TQRealTimeManager::sendBinaryPartition(const std::string &partitionJson, co
         std::memcpy(buffer, raw->constData(), size_t(length));
     }
     const std::string envelope = m_packagingService->packPartitionMessage(partitionJson, int(targetUserID));
-    m_rtmEngine->sendDataMessage(envelope, buffer, length, false, targetUserID);
-    return m_rtmLoggedIn;
+    if (frame)
+        m_rtmEngine->sendFrameMessage(envelope, buffer, length, false, targetUserID);
+    else
+        m_rtmEngine->sendDataMessage(envelope, buffer, length, false, targetUserID);
+    return true;
 }
 
 // Teardown -------------------------------------------------------------------------
@@ -458,11 +593,15 @@ void TQRealTimeManager::releaseQueues()
     for (TQAction *action : m_publicQueue)
         freePublicAction(action);
     m_publicQueue.clear();
-    for (auto *queue : {&m_privateQueue, &m_controlQueue, &m_pendingDrawing, &m_sendScratch}) {
+    for (auto *queue : {&m_privateQueue, &m_controlQueue, &m_sendScratch}) {
         for (TQAction *action : *queue)
             delete action;
         queue->clear();
     }
+    for (const PendingDrawing &pending : m_pendingDrawing)
+        delete pending.action;
+    m_pendingDrawing.clear();
+    m_drawnBeforeControl.clear();
     for (auto *fetches : {&m_fastFetches, &m_slowFetches}) {
         for (TQLateRequestFetch *fetch : *fetches)
             delete fetch;

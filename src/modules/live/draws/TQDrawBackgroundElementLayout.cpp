@@ -76,6 +76,12 @@ void TQDrawBackgroundElementLayout::setImage(const QString &path)
         mImageView->setImagePath(path);
 }
 
+void TQDrawBackgroundElementLayout::setImage(const QString &path, const QImage &picture)
+{
+    if (mImageView && !path.isEmpty())
+        mImageView->setImage(path, picture);
+}
+
 bool TQDrawBackgroundElementLayout::isVisibleIn(int y, int height) const
 {
     const int t = top;

@@ -28,6 +28,8 @@ public:
     void setGeometry(const QRect &rect, int captionHeight);
     // An empty path leaves the image as it is.
     void setImage(const QString &path);
+    // A picture decoded elsewhere; a null one shows the placeholder meanwhile.
+    void setImage(const QString &path, const QImage &picture);
     // Whether the element overlaps the band from y, h high; touching it only
     // at an edge does not count.
     bool isVisibleIn(int y, int height) const;

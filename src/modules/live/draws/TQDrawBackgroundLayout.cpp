@@ -5,12 +5,17 @@
 #include "modules/live/draws/TQDrawBackgroundElementLayout.h"
 #include "modules/live/draws/TQDrawDataSourceInterface.h"
 #include "modules/live/draws/TQDrawingElement.h"
+#include "modules/live/draws/TQVirtualImageView.h"
 #include "utils/CFileDownloader.h"
 #include "utils/CLog.h"
 #include "utils/FileUtils.h"
 
 #include <QFileInfo>
+#include <QFutureInterface>
+#include <QFutureWatcher>
+#include <QImageReader>
 #include <QPainter>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -168,10 +173,10 @@ void TQDrawBackgroundLayout::setupBackgroundImage(const QString &url, TQDrawBack
             continue;
         }
         const QString local = FileUtils::getResourceFileFromUrl(url);
-        if (QFileInfo::exists(local) && !QImage(local).isNull()) {
-            target->setImage(local);
+        // The header tells whether the file is a picture, without decoding it.
+        QImageReader header(local);
+        if (QFileInfo::exists(local) && header.canRead() && showCachedFile(target, url, local, header.size()))
             continue;
-        }
         CLog::log(QStringLiteral("imageFile error url=%1  localFile=%2  fileSize=%3")
                       .arg(url, local)
                       .arg(FileUtils::getFileSize(local)),
@@ -179,12 +184,84 @@ void TQDrawBackgroundLayout::setupBackgroundImage(const QString &url, TQDrawBack
         if (redownloadAsked)
             continue;
         redownloadAsked = true;
-        if (mDownloadManager)
-            mDownloadManager->redownloadUrl(url);
-        else
-            CLog::error(QStringLiteral("no download manager for %1").arg(url), kTag);
+        redownload(url);
     }
     updateInContent();
+}
+
+void TQDrawBackgroundLayout::redownload(const QString &url)
+{
+    if (mDownloadManager)
+        mDownloadManager->redownloadUrl(url);
+    else
+        CLog::error(QStringLiteral("no download manager for %1").arg(url), kTag);
+}
+
+bool TQDrawBackgroundLayout::showCachedFile(TQDrawBackgroundElementLayout *target, const QString &url,
+                                            const QString &local, const QSize &headerSize)
+{
+    const QString key = TQVirtualImageView::fileVersionKey(local);
+    if (const QImage *picture = mPictures.object(key)) {
+        target->setImage(local, *picture);
+        return true;
+    }
+    if (qint64(headerSize.width()) * headerSize.height() >= kLargePicturePixels) {
+        target->setImage(local, QImage());
+        decodeLater(url, local, key);
+        return true;
+    }
+    const QImage picture(local);
+    if (picture.isNull())
+        return false;
+    rememberPicture(key, picture);
+    target->setImage(local, picture);
+    return true;
+}
+
+void TQDrawBackgroundLayout::decodeLater(const QString &url, const QString &local, const QString &key)
+{
+    if (mDecoding.contains(key))
+        return;
+    mDecoding.insert(key);
+    // The watcher goes with the layer: a decode that ends after it reaches nobody.
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, url, local, key] {
+        const QImage picture = watcher->future().resultCount() > 0 ? watcher->result() : QImage();
+        watcher->deleteLater();
+        pictureDecoded(url, local, key, picture);
+    });
+    QFutureInterface<QImage> decoded;
+    decoded.reportStarted();
+    watcher->setFuture(decoded.future());
+    QThreadPool::globalInstance()->start([decoded, local]() mutable {
+        decoded.reportResult(QImage(local));
+        decoded.reportFinished();
+    });
+}
+
+void TQDrawBackgroundLayout::pictureDecoded(const QString &url, const QString &local, const QString &key,
+                                            const QImage &picture)
+{
+    mDecoding.remove(key);
+    if (picture.isNull()) {
+        CLog::log(QStringLiteral("imageFile error url=%1  localFile=%2  fileSize=%3")
+                      .arg(url, local)
+                      .arg(FileUtils::getFileSize(local)),
+                  kTag);
+        redownload(url);
+        return;
+    }
+    rememberPicture(key, picture);
+    for (TQDrawBackgroundElementLayout *view : qAsConst(views)) {
+        if (view->imageView() && view->imageView()->imagePath() == local)
+            view->setImage(local, picture);
+    }
+    updateInContent();
+}
+
+void TQDrawBackgroundLayout::rememberPicture(const QString &key, const QImage &picture)
+{
+    mPictures.insert(key, new QImage(picture), int(std::max<qint64>(1, picture.sizeInBytes() / 1024)));
 }
 
 void TQDrawBackgroundLayout::fileDownloaded_slot(QString fileUrl)
@@ -198,6 +275,12 @@ void TQDrawBackgroundLayout::fileDownloaded_slot(QString fileUrl)
         return;
     }
     CLog::log(QStringLiteral("file %1 download for background success").arg(fileUrl), kTag);
+    // The file may be new under the same name: its old picture goes.
+    const QString prefix = FileUtils::getResourceFileFromUrl(fileUrl) + QLatin1Char('|');
+    for (const QString &key : mPictures.keys()) {
+        if (key.startsWith(prefix))
+            mPictures.remove(key);
+    }
     setupBackgroundImage(fileUrl, nullptr, false);
 }
 

@@ -2,9 +2,11 @@
 
 #include "modules/live/draws/TQLayerContent.h"
 
+#include <QCache>
 #include <QImage>
 #include <QList>
 #include <QQuickPaintedItem>
+#include <QSet>
 #include <QSize>
 
 class TQDrawBackgroundDownloader;
@@ -16,12 +18,17 @@ class TQDrawingElement;
 // page image, images placed on the board, copied regions) painted into one
 // cached pixmap. Images come from the course file cache; one that is missing
 // or unreadable is asked for again through the layer's download manager and
-// drawn when its download ends. GUI thread only.
+// drawn when its download ends. A cached file is checked by its header and
+// decoded once; a large one on a worker thread, its views showing the
+// placeholder meanwhile. GUI thread only.
 class TQDrawBackgroundLayout : public QQuickPaintedItem
 {
     Q_OBJECT
 
 public:
+    // Pictures of at least this many pixels are decoded off the GUI thread.
+    static constexpr qint64 kLargePicturePixels = 2000000;
+
     explicit TQDrawBackgroundLayout(QQuickItem *parent = nullptr);
     ~TQDrawBackgroundLayout() override;
 
@@ -60,6 +67,15 @@ private:
     // wide; false when the element names no width to scale from.
     static bool scaledGeometry(const TQDrawingElement &e, int canvasWidth, float scale, QRect *rect,
                                int *captionHeight);
+    // Gives `target` the picture of the cached file `local` of `url`: decoded
+    // before, decoded now, or decoded on a worker thread when large. False
+    // when it does not decode.
+    bool showCachedFile(TQDrawBackgroundElementLayout *target, const QString &url, const QString &local,
+                        const QSize &headerSize);
+    void decodeLater(const QString &url, const QString &local, const QString &key);
+    void pictureDecoded(const QString &url, const QString &local, const QString &key, const QImage &picture);
+    void rememberPicture(const QString &key, const QImage &picture);
+    void redownload(const QString &url);
 
     bool redrawn = true;
     bool changed = true;
@@ -69,4 +85,8 @@ private:
     QSize size;
     QSize contentSize;
     TQLayerContent content;
+    // Decoded pictures by file and version; the cost is in KiB.
+    QCache<QString, QImage> mPictures{96 * 1024};
+    // Files being decoded on a worker thread, by the same key.
+    QSet<QString> mDecoding;
 };

@@ -7,6 +7,7 @@
 #include "shapes/TQShapeParams.h"
 
 #include <QBasicTimer>
+#include <QDeadlineTimer>
 #include <QMap>
 #include <QPixmap>
 #include <QObject>
@@ -14,6 +15,7 @@
 #include <QSize>
 #include <QString>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -154,6 +156,7 @@ public:
     void uploadPasteArea(const PasteRequest &request);
     void handleUploadFileSuccess(QString url);
     void handleUploadFileFailure();
+    // Places the uploaded paste of `url` (the send-image job).
     void sendPastedImage(QString url);
     // A page image finished downloading.
     void handleBinaryDownloaded(QString url);
@@ -255,6 +258,8 @@ private:
     // The top offset in visible pixels, as the cover-board hit tests take it.
     int coverBoardTopOffset() const;
     void startJob(bool &flag, int milliseconds);
+    // Places the uploaded pastes whose wait is over; re-arms for the next.
+    void placeDuePastes();
 
     // Strokes, circles, text.
     void internalDrawLine(TQDrawingActionLine *action);
@@ -281,12 +286,18 @@ private:
 
     // Pages, scrolling, undo and images (minimal here).
     int maxTopOffset() const;
+    // A received offset beyond the page is brought into it before anything
+    // uses it, so that what is drawn, the scroll it causes and what is
+    // relayed to the class agree.
+    int authorOffsetInPage(const TQDrawingAction &action, int topOffset, double scale) const;
     void adjustMaterialOrPage(const TQDrawingAction &action);
     void internalDrawUpDown(TQDrawingActionMoveUpDown *action);
     // Applies at once a scroll of our own page to `top` pixels.
     void applyOwnScroll(int top, bool publish, bool refresh);
     void internalDrawTurnPage(TQDrawingAction *action);
     void internalDrawTurnPageForTeacherApp(TQDrawingActionTurnPage *action);
+    // Drops a turn the board cannot make and gives the students' writing back.
+    void refuseTurn(TQDrawingActionTurnPage *turn);
     void pushPageImagesAhead();
     void internalSelectMaterial(TQDrawingAction *action);
     void requestMaterialDetail(int materialId);
@@ -294,12 +305,19 @@ private:
     void queueRestore(int snapshotId, bool publish);
     void internalDrawImage(TQDrawingAction *action);
     void internalCutImagePortion(TQDrawingAction *action);
+    // Keeps the action until its picture is downloaded, retrying a failed
+    // download a few times with growing pauses before dropping the action.
+    void waitForPicture(TQDrawingAction *action, const QString &url);
+    void fetchPicture(const QString &url);
+    void retryPictures();
     QString pictureCaption(const TQDrawActionDrawImage &image) const;
     void redrawBackground(bool materialChanged);
     void redrawForeground(bool materialChanged);
     void updateContentSize();
     void updateBackForwardButtons();
 
+    // Strokes or eraser strokes drawn and not yet committed to the page.
+    bool hasPendingStrokes() const { return !mTemporalPaths.empty() || !mTemporalErasePaths.empty(); }
     // Pending list housekeeping. A chalk stroke owns its inner layer: the
     // list shows the inner layer too but never deletes it on its own.
     void repaintTemporal();
@@ -348,17 +366,38 @@ private:
     int mShadeTag = 0;
     bool mToolInitJob = false;
     bool mSendImageJob = false;
-    QString mSendImageUrl;
-    // The paste being uploaded.
-    QString mPastePath;
-    QRect mPasteRect;
-    int mPasteKind = 1;
-    int mPasteWaitMs = 3000;
-    bool mPasteFromFile = false;
+    // One pasted picture from its upload until it is placed. An upload's
+    // reply names no file, so replies are matched to uploads in the order
+    // the uploads were started.
+    struct PasteUpload
+    {
+        QString path;
+        QRect rect;
+        int kind = 1;
+        int waitMs = 3000;
+        bool fromFile = false;
+        // The waiting shade's tag: which toast a failure shows.
+        int tag = -1;
+        QString url;
+        QDeadlineTimer placeAt;
+    };
+    std::deque<PasteUpload> mPasteUploads;
+    // Uploaded pastes waiting for their place on the board, oldest first.
+    std::deque<PasteUpload> mUploadedPastes;
     // Child object, created on the first picture that must be fetched.
     TQBinaryDownloadManager *mDownloadManager = nullptr;
-    // Actions waiting for their picture, by url.
-    std::map<QString, std::unique_ptr<TQDrawingAction>> mImageWaitingActions;
+    // An action waiting for its picture, and the picture's download attempts.
+    struct PictureWait
+    {
+        std::unique_ptr<TQDrawingAction> action;
+        int attempts = 0;
+        // When the next attempt is due (ms); 0 while one is under way.
+        qint64 retryAt = 0;
+    };
+    // By url.
+    std::map<QString, PictureWait> mImageWaitingActions;
+    // Ticks while a picture waits for its next attempt.
+    QBasicTimer mPictureRetryTimer;
     bool mPointerJob = false;
     qint64 mLastPointerTime = 0;
     qint64 mLastCoverResizeTime = 0;

@@ -26,6 +26,8 @@
 #include "utils/FileUtils.h"
 #include "utils/TimeUtils.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
 
@@ -46,6 +48,30 @@ constexpr int kPngKind = 4;
 constexpr double kCaptionBand = 90.0;
 
 const char *const kPageBottomToast = "已经到达本讲义页最低处，请换页讲解";
+
+// A picture that does not come is asked for this many times in all, the
+// pauses between the attempts doubling from the first one.
+constexpr int kPictureAttempts = 5;
+constexpr int kFirstPictureRetryMs = 1000;
+// How often a waiting retry looks at the clock.
+constexpr int kPictureRetryTickMs = 200;
+
+// A saved paste is named after the current millisecond, which two quick
+// pastes share: each upload gets a file of its own.
+QString ownFile(const QString &saved)
+{
+    static int count = 0;
+    const QFileInfo file(saved);
+    const QString own =
+        file.dir().filePath(QStringLiteral("%1-%2.%3").arg(file.completeBaseName()).arg(++count).arg(file.suffix()));
+    QFile::remove(own);
+    return QFile::rename(saved, own) ? own : saved;
+}
+
+bool hasCachedPicture(const QString &url)
+{
+    return QFileInfo::exists(FileUtils::getResourceFileFromUrl(url));
+}
 
 int estimateWaitMs(qint64 bytes)
 {
@@ -136,6 +162,7 @@ void TQDrawManager::internalDrawImage(TQDrawingAction *action)
         return;
     const int ourWidth = mCanvasSize.width();
     const float scale = float(ourWidth * 1.0 / a->canvasWidth);
+    a->topOffset = authorOffsetInPage(*a, a->topOffset, scale);
     if (a->scrollTo && std::abs(int(a->topOffset * scale) - mTopOffset) > 1)
         followAuthorScroll(*a, a->topOffset, a->canvasWidth, a->canvasHeight, 0, scale);
     publishClone(a.get());
@@ -225,20 +252,14 @@ void TQDrawManager::internalCutImagePortion(TQDrawingAction *action)
         return;
     }
     const QString url = QString::fromStdString(c->url);
-    if (!url.isEmpty() && !QFileInfo::exists(FileUtils::getResourceFileFromUrl(url))) {
-        if (!mDownloadManager) {
-            mDownloadManager = new TQBinaryDownloadManager(this);
-            connect(mDownloadManager, &TQBinaryDownloadManager::bdManager_handleBinaryDownloaded_signal, this,
-                    &TQDrawManager::imageDownloaded_slot);
-        }
-        // A second action for the same file replaces the first.
-        mImageWaitingActions[url].reset(c);
-        mDownloadManager->downloadUrl(url);
+    if (!url.isEmpty() && !hasCachedPicture(url)) {
+        waitForPicture(c, url);
         return;
     }
     std::unique_ptr<TQDrawActionCutImagePortion> owned(c);
     const int ourWidth = mCanvasSize.width();
     const float scale = float(ourWidth * 1.0 / c->canvasWidth);
+    c->topOffset = authorOffsetInPage(*c, c->topOffset, scale);
     followAuthorScroll(*c, c->topOffset, c->canvasWidth, c->canvasHeight, 0, scale);
     if (!mDataSource)
         return;
@@ -283,12 +304,85 @@ void TQDrawManager::internalCutImagePortion(TQDrawingAction *action)
     saveNow(refresh, true);
 }
 
+void TQDrawManager::waitForPicture(TQDrawingAction *action, const QString &url)
+{
+    // Only a web address can be fetched; anything else would wait for ever.
+    if (!url.startsWith(QLatin1String("http"), Qt::CaseInsensitive)) {
+        CLog::error(QStringLiteral("picture %1 cannot be downloaded: action %2 dropped").arg(url).arg(action->type),
+                    QStringLiteral("TQDrawManager::waitForPicture "));
+        delete action;
+        return;
+    }
+    if (!mDownloadManager) {
+        mDownloadManager = new TQBinaryDownloadManager(this);
+        connect(mDownloadManager, &TQBinaryDownloadManager::bdManager_handleBinaryDownloaded_signal, this,
+                &TQDrawManager::imageDownloaded_slot);
+    }
+    PictureWait &wait = mImageWaitingActions[url];
+    const bool underWay = wait.action != nullptr;
+    // A second action for the same file replaces the first and waits for the
+    // same download.
+    wait.action.reset(action);
+    if (!underWay)
+        fetchPicture(url);
+}
+
+void TQDrawManager::fetchPicture(const QString &url)
+{
+    const auto found = mImageWaitingActions.find(url);
+    if (found == mImageWaitingActions.end())
+        return;
+    ++found->second.attempts;
+    found->second.retryAt = 0;
+    // May report at once, the entry gone or due again when it returns.
+    mDownloadManager->downloadUrl(url);
+}
+
+void TQDrawManager::retryPictures()
+{
+    const qint64 now = currentTimeMillis();
+    QStringList due;
+    for (const auto &entry : mImageWaitingActions) {
+        if (entry.second.retryAt != 0 && entry.second.retryAt <= now)
+            due << entry.first;
+    }
+    for (const QString &url : qAsConst(due))
+        fetchPicture(url);
+    const bool waiting = std::any_of(mImageWaitingActions.begin(), mImageWaitingActions.end(),
+                                     [](const auto &entry) { return entry.second.retryAt != 0; });
+    if (!waiting)
+        mPictureRetryTimer.stop();
+}
+
 void TQDrawManager::imageDownloaded_slot(QString url)
 {
     auto found = mImageWaitingActions.find(url);
     if (found == mImageWaitingActions.end())
         return;
-    TQDrawingAction *action = found->second.release();
+    // The downloader reports failures too: only a file counts.
+    if (!hasCachedPicture(url)) {
+        PictureWait &wait = found->second;
+        if (wait.attempts >= kPictureAttempts) {
+            CLog::error(QStringLiteral("picture %1 not downloaded after %2 attempts: action %3 dropped")
+                            .arg(url)
+                            .arg(wait.attempts)
+                            .arg(wait.action->type),
+                        QStringLiteral("TQDrawManager::imageDownloaded_slot "));
+            mImageWaitingActions.erase(found);
+            return;
+        }
+        const int pause = kFirstPictureRetryMs << (wait.attempts - 1);
+        wait.retryAt = currentTimeMillis() + pause;
+        CLog::log(QStringLiteral("picture %1 not downloaded, attempt %2 in %3 ms")
+                      .arg(url)
+                      .arg(wait.attempts + 1)
+                      .arg(pause),
+                  QStringLiteral("TQDrawManager::imageDownloaded_slot "));
+        if (!mPictureRetryTimer.isActive())
+            mPictureRetryTimer.start(kPictureRetryTickMs, this);
+        return;
+    }
+    TQDrawingAction *action = found->second.action.release();
     mImageWaitingActions.erase(found);
     const bool image = action->type == 10;
     const int strokeId = image ? static_cast<TQDrawActionDrawImage *>(action)->elementId : 0;
@@ -358,7 +452,7 @@ void TQDrawManager::uploadPasteArea(const PasteRequest &r)
     }
     if (rect.isNull())
         return;
-    const QString saved = FileUtils::saveBitmapToLocal(*picture, r.kind == kPngKind ? "PNG" : "JPG");
+    QString saved = FileUtils::saveBitmapToLocal(*picture, r.kind == kPngKind ? "PNG" : "JPG");
     if (saved.isEmpty()) {
         CLog::log(QStringLiteral("LiveBroadcast: file creation failure uploadPasteArea"));
         if (mDataSource)
@@ -366,19 +460,23 @@ void TQDrawManager::uploadPasteArea(const PasteRequest &r)
                                    kToastType, 3000);
         return;
     }
-    mPastePath = saved;
-    mPasteRect = rect;
-    mPasteKind = r.kind;
-    mPasteFromFile = r.fromFile;
-    mPasteWaitMs = estimateWaitMs(QFileInfo(saved).size());
+    saved = ownFile(saved);
+    PasteUpload paste;
+    paste.path = saved;
+    paste.rect = rect;
+    paste.kind = r.kind;
+    paste.fromFile = r.fromFile;
+    paste.tag = r.tag;
+    paste.waitMs = estimateWaitMs(QFileInfo(saved).size());
     if (!r.filePath.isEmpty() && r.fromFile)
-        mPasteWaitMs /= 2;
+        paste.waitMs /= 2;
+    if (r.waitMs >= 0)
+        paste.waitMs = r.waitMs;
+    mPasteUploads.push_back(paste);
     if (mDataSource)
         mDataSource->uploadImageFile(saved, r.kind, r.extra);
-    if (r.waitMs >= 0)
-        mPasteWaitMs = r.waitMs;
-    if (mPasteWaitMs > 0)
-        showWaitingShade(true, r.tag, "正在传输给学生.", mPasteWaitMs);
+    if (paste.waitMs > 0)
+        showWaitingShade(true, r.tag, "正在传输给学生.", paste.waitMs);
     if (r.preview && mTemporalView && w > 0) {
         const double s = mVisibleSize.width() * 1.0 / w;
         QPixmap shown = *picture;
@@ -389,22 +487,42 @@ void TQDrawManager::uploadPasteArea(const PasteRequest &r)
 
 void TQDrawManager::handleUploadFileSuccess(QString url)
 {
-    if (url.size() < 2 || mPastePath.isEmpty())
+    if (url.size() < 2 || mPasteUploads.empty())
         return;
-    FileUtils::copyFileToResource(mPastePath, url);
-    FileUtils::removeFile(mPastePath);
-    mPastePath.clear();
+    PasteUpload paste = mPasteUploads.front();
+    mPasteUploads.pop_front();
+    FileUtils::copyFileToResource(paste.path, url);
+    FileUtils::removeFile(paste.path);
+    paste.path.clear();
     if (mDataSource)
-        mDataSource->sendImageFileForUrl(url.toStdString(), mPasteKind, true, false);
+        mDataSource->sendImageFileForUrl(url.toStdString(), paste.kind, true, false);
     const int tool = mCurrentTool ? mCurrentTool->type : kFreeDrawTool;
-    const bool placeAtOnce = tool != kSmallBoardTool && tool != kCopyPasteTool && mPasteFromFile;
-    mSendImageUrl = url;
-    startJob(mSendImageJob, placeAtOnce ? 0 : std::max(1000, mPasteWaitMs / 2));
+    const bool placeAtOnce = tool != kSmallBoardTool && tool != kCopyPasteTool && paste.fromFile;
+    const int wait = placeAtOnce ? 0 : std::max(1000, paste.waitMs / 2);
+    paste.url = url;
+    paste.placeAt = QDeadlineTimer(wait);
+    mUploadedPastes.push_back(paste);
+    startJob(mSendImageJob, wait);
+}
+
+void TQDrawManager::placeDuePastes()
+{
+    while (!mUploadedPastes.empty() && mUploadedPastes.front().placeAt.hasExpired())
+        sendPastedImage(mUploadedPastes.front().url);
+    // A coarse timer may fire a little early, and a later paste has its own wait.
+    if (!mUploadedPastes.empty())
+        startJob(mSendImageJob, int(std::max<qint64>(0, mUploadedPastes.front().placeAt.remainingTime())));
 }
 
 void TQDrawManager::handleUploadFileFailure()
 {
-    switch (mWaitingTag) {
+    // The oldest upload failed; without one in flight there is nothing to tell.
+    if (mPasteUploads.empty())
+        return;
+    const int tag = mPasteUploads.front().tag;
+    FileUtils::removeFile(mPasteUploads.front().path);
+    mPasteUploads.pop_front();
+    switch (tag) {
     case 0:
         if (mDataSource)
             mDataSource->showToast(QStringLiteral("由于网络问题，小黑板的内容没有传输给学生。"), kToastType, 3000);
@@ -430,9 +548,15 @@ void TQDrawManager::sendPastedImage(QString url)
     showWaitingShade(false, 0, std::string(), 0);
     const int tool = mCurrentTool ? mCurrentTool->type : kFreeDrawTool;
     const int user = signedInUserId();
-    const QRect r = mPasteRect;
+    PasteUpload paste;
+    const auto found = std::find_if(mUploadedPastes.begin(), mUploadedPastes.end(),
+                                    [&](const PasteUpload &p) { return p.url == url; });
+    if (found != mUploadedPastes.end()) {
+        paste = *found;
+        mUploadedPastes.erase(found);
+    }
+    const QRect r = paste.rect;
     const bool remembered = !r.isNull();
-    mPasteRect = QRect();
     if (tool == kCopyPasteTool) {
         if (!remembered)
             return;
@@ -457,7 +581,7 @@ void TQDrawManager::sendPastedImage(QString url)
     }
     if (!remembered)
         return;
-    if (mPasteFromFile) {
+    if (paste.fromFile) {
         if (mDataSource)
             mDataSource->updateTakePictureImage(url, QStringLiteral("来自任课教师"));
     } else {

@@ -30,6 +30,10 @@ void TQDrawManager::startJob(bool &flag, int milliseconds)
 
 void TQDrawManager::timerEvent(QTimerEvent *event)
 {
+    if (event->timerId() == mPictureRetryTimer.timerId()) {
+        retryPictures();
+        return;
+    }
     if (event->timerId() != mTimer.timerId()) {
         QObject::timerEvent(event);
         return;
@@ -48,8 +52,7 @@ void TQDrawManager::timerEvent(QTimerEvent *event)
     }
     if (mSendImageJob) {
         mSendImageJob = false;
-        sendPastedImage(mSendImageUrl);
-        mSendImageUrl.clear();
+        placeDuePastes();
     }
     if (mPointerJob && currentTimeMillis() - mLastPointerTime > kPointerIdleMs) {
         showPointer(false, 0, 0, 0, 0, mPointerPosition);

@@ -56,27 +56,73 @@ MaterialDetailBean *findPlaceholder(const CourseDetailBean &course, qint64 mater
     return nullptr;
 }
 
-// The real material takes the placeholder's place, and each of its pages the
-// strokes drawn on the blank page of the same number. The page lists that
-// own those strokes and the blank page elements move along, so that the undo
-// snapshots, which point at them, stay valid once the placeholder is gone.
+// Something the teacher put on a page: strokes, pictures beside the page's
+// own image, cover boards or drawn frames.
+bool holdsDrawings(const FileBean &page)
+{
+    return !page.mOwnedPaths.isEmpty() || page.mReservoirBackgroundElements.size() > 1
+           || !page.mReservoirForegroundElements.isEmpty() || !page.mPageState.records.empty();
+}
+
+// What was drawn on `blank` goes to `page`, which shows its own image: the
+// visible strokes, the pictures beside the blank image, the cover boards, the
+// scroll position and the drawn frames. The lists that own strokes and
+// elements move along, so that the undo snapshots and the sketch view, which
+// point at them, stay valid once the placeholder is gone.
+void moveDrawings(FileBean &blank, FileBean &page)
+{
+    page.mVisiblePaths = blank.mVisiblePaths;
+    blank.mVisiblePaths.clear();
+    page.mOwnedPaths.append(blank.mOwnedPaths);
+    blank.mOwnedPaths.clear();
+    for (TQDrawingElement *e : qAsConst(blank.mReservoirBackgroundElements)) {
+        if (e && e->kind != TQDrawingElement::PageImage)
+            page.mReservoirBackgroundElements.append(e);
+    }
+    page.mReservoirForegroundElements.append(blank.mReservoirForegroundElements);
+    page.mOwnedBackgroundElements.append(blank.mOwnedBackgroundElements);
+    blank.mOwnedBackgroundElements.clear();
+    page.mOwnedForegroundElements.append(blank.mOwnedForegroundElements);
+    blank.mOwnedForegroundElements.clear();
+    blank.mReservoirBackgroundElements.clear();
+    blank.mReservoirForegroundElements.clear();
+    page.mPageState = std::move(blank.mPageState);
+    blank.mPageState = FileBean::PageState();
+}
+
+// The real material takes the placeholder's place, and each of its pages
+// what was drawn on the blank page of the same number. A real material with
+// fewer pages keeps the blank pages past its end up to the last one drawn on
+// or shown, as blank pages of its own, so that nothing drawn is lost and the
+// board need not move.
 void replacePlaceholder(CourseDetailBean &course, MaterialDetailBean *placeholder, MaterialDetailBean *real)
 {
-    const size_t common = std::min(placeholder->mFileItems.size(), real->mFileItems.size());
-    for (size_t i = 0; i < common; ++i) {
-        FileBean &blank = placeholder->mFileItems[i];
-        FileBean &page = real->mFileItems[i];
-        page.mVisiblePaths = blank.mVisiblePaths;
-        blank.mVisiblePaths.clear();
-        page.mOwnedPaths.append(blank.mOwnedPaths);
-        blank.mOwnedPaths.clear();
-        page.mOwnedBackgroundElements.append(blank.mOwnedBackgroundElements);
-        blank.mOwnedBackgroundElements.clear();
-        page.mOwnedForegroundElements.append(blank.mOwnedForegroundElements);
-        blank.mOwnedForegroundElements.clear();
-        blank.mReservoirBackgroundElements.clear();
-        blank.mReservoirForegroundElements.clear();
+    const size_t realPages = real->mFileItems.size();
+    const size_t common = std::min(placeholder->mFileItems.size(), realPages);
+    for (size_t i = 0; i < common; ++i)
+        moveDrawings(placeholder->mFileItems[i], real->mFileItems[i]);
+    const bool shown = course.m_pOngoingMaterial == placeholder;
+    size_t kept = realPages;
+    for (size_t i = realPages; i < placeholder->mFileItems.size(); ++i) {
+        if (holdsDrawings(placeholder->mFileItems[i]) || (shown && int(i) == placeholder->mOngoingPageIndex))
+            kept = i + 1;
     }
+    for (size_t i = realPages; i < kept; ++i) {
+        FileBean &blank = placeholder->mFileItems[i];
+        real->mFileItems.emplace_back();
+        FileBean &page = real->mFileItems.back();
+        // The blank page image comes along: its tag is the one the students know.
+        for (TQDrawingElement *e : qAsConst(blank.mReservoirBackgroundElements)) {
+            if (e && e->kind == TQDrawingElement::PageImage) {
+                page.mReservoirBackgroundElements.append(e);
+                break;
+            }
+        }
+        moveDrawings(blank, page);
+    }
+    if (kept > realPages)
+        CLog::print(
+            QStringLiteral("material %1 keeps %2 blank pages drawn on").arg(real->materialId).arg(kept - realPages));
     const int index = placeholder->mOngoingPageIndex;
     if (real->changeOngoingPage(index))
         real->mOngoingPageIndex = index;
@@ -85,7 +131,7 @@ void replacePlaceholder(CourseDetailBean &course, MaterialDetailBean *placeholde
         course.course_materials[at] = real;
     else
         course.course_materials.append(real);
-    if (course.m_pOngoingMaterial == placeholder)
+    if (shown)
         course.m_pOngoingMaterial = real;
     delete placeholder;
 }
@@ -160,7 +206,7 @@ void TQDrawManager::internalSelectMaterial(TQDrawingAction *action)
     const int materialId = action->materialId;
     CLog::printf("TQDrawManager::internalSelectMaterial materialID=%ld pageNum=%d", long(materialId), mPageIndex);
     // What is pending was drawn on the page being left.
-    if (!mTemporalPaths.empty())
+    if (hasPendingStrokes())
         saveNow(action->refresh);
     publishItself(action);
     mMaterialId = materialId;
@@ -191,11 +237,18 @@ void TQDrawManager::requestMaterialDetail(int materialId)
     CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
     if (!course)
         return;
+    bool hasPages = false;
     if (!mDataSource->isFirstMaterialReady()) {
         for (int i = course->course_materials.size() - 1; i >= 0; --i) {
             MaterialDetailBean *m = course->course_materials.at(i);
             if (m->materialId != materialId || m->mIsBlankPlaceholder)
                 continue;
+            // A material with pages is converted already, and its pages hold
+            // what the board shows and the undo history points at.
+            if (!m->mFileItems.empty()) {
+                hasPages = true;
+                continue;
+            }
             CLog::print(QStringLiteral("remove unconverted material %1").arg(materialId));
             course->course_materials.removeAt(i);
             if (course->m_pOngoingMaterial == m)
@@ -204,7 +257,7 @@ void TQDrawManager::requestMaterialDetail(int materialId)
         }
     }
     // A placeholder made before keeps what was drawn on it: no second one.
-    if (findPlaceholder(*course, materialId))
+    if (hasPages || findPlaceholder(*course, materialId))
         return;
     auto *placeholder = new MaterialDetailBean;
     placeholder->materialId = materialId;
@@ -253,12 +306,13 @@ void TQDrawManager::handleMaterialDetail_slot(QJsonObject &json)
     if (!wasCurrent)
         return;
     // Rebuild the page with its real image; the students have it already.
+    // Should the board have to move, that turn is one the students follow.
     auto *turn = new TQDrawingActionTurnPage;
     turn->materialId = mMaterialId;
     turn->pageIndex = mPageIndex;
     turn->targetPage = real->mOngoingPageIndex;
     turn->senderId = 0;
-    turn->publish = false;
+    turn->publish = turn->targetPage != mPageIndex;
     turn->refresh = true;
     internalDrawTurnPage(turn);
 }
@@ -276,7 +330,7 @@ void TQDrawManager::internalDrawTurnPage(TQDrawingAction *action)
                     .arg(mMaterialId)
                     .arg(mPageIndex));
     if (turn->materialId < 1) {
-        delete action;
+        refuseTurn(turn);
         return;
     }
     internalDrawTurnPageForTeacherApp(turn);
@@ -287,7 +341,7 @@ void TQDrawManager::internalDrawTurnPageForTeacherApp(TQDrawingActionTurnPage *t
     CLog::printf("TQDrawManager::internalDrawTurnPageForTeacherApp materialId=%d, toMaterialId=%d, current pageNum=%d,",
                  mMaterialId, turn->materialId, mPageIndex);
     // What is pending was drawn on the page being left.
-    if (!mTemporalPaths.empty())
+    if (hasPendingStrokes())
         saveNow(turn->refresh);
     if (turn->materialId != mMaterialId) {
         auto *select = new TQDrawingActionSelectMaterial;
@@ -301,7 +355,7 @@ void TQDrawManager::internalDrawTurnPageForTeacherApp(TQDrawingActionTurnPage *t
     if (pageCount > 0 && (turn->targetPage < 0 || turn->targetPage >= pageCount)) {
         CLog::error(QStringLiteral("refused turn to page %1 of %2").arg(turn->targetPage).arg(pageCount),
                     QStringLiteral("TQDrawManager::internalDrawTurnPage "));
-        delete turn;
+        refuseTurn(turn);
         return;
     }
     const int fromPage = mPageIndex;
@@ -348,6 +402,15 @@ void TQDrawManager::internalDrawTurnPageForTeacherApp(TQDrawingActionTurnPage *t
     // The new page's first snapshot; its image may still be on its way.
     saveNow(true, true);
     mDataSource->prepareTurnPage(false);
+}
+
+void TQDrawManager::refuseTurn(TQDrawingActionTurnPage *turn)
+{
+    delete turn;
+    // A requested turn withdrew the students' writing before it came here;
+    // the board stays where it is, and so must their pens.
+    if (mDataSource)
+        mDataSource->prepareTurnPage(false);
 }
 
 void TQDrawManager::pushPageImagesAhead()

@@ -80,6 +80,23 @@ int TQDrawManager::maxTopOffset() const
     return int((height * mMaxNumberOfScreen * mZoom - height) / mZoom);
 }
 
+int TQDrawManager::authorOffsetInPage(const TQDrawingAction &action, int topOffset, double scale) const
+{
+    const double wanted = topOffset * scale;
+    const int maxTop = maxTopOffset();
+    if (!(scale > 0) || (wanted >= 0 && wanted <= maxTop))
+        return topOffset;
+    // The last offset of the author's units that still lies in the page.
+    const int kept = limitedInt(std::floor(limitedInt(wanted, 0, maxTop) / scale), 0, INT_MAX);
+    CLog::error(QStringLiteral("action %1 of %2 at offset %3 beyond the page, kept at %4")
+                    .arg(action.type)
+                    .arg(action.senderId)
+                    .arg(topOffset)
+                    .arg(kept),
+                QStringLiteral("TQDrawManager::authorOffsetInPage "));
+    return kept;
+}
+
 int TQDrawManager::getMaxContentHeight() const
 {
     return int(mCanvasSize.height() * mMaxNumberOfScreen);
@@ -185,7 +202,7 @@ void TQDrawManager::internalDrawUpDown(TQDrawingActionMoveUpDown *action)
                     .arg(mCanvasSize.width()));
     if (action->noAdjust == 0)
         adjustMaterialOrPage(*action);
-    if (!mTemporalPaths.empty()) {
+    if (hasPendingStrokes()) {
         CLog::printf("TQDrawManager::internalDrawUpDown 1-uncommited path count %d", int(mTemporalPaths.size()));
         saveNow(action->refresh);
         CLog::printf("TQDrawManager::internalDrawUpDown 2-uncommited path count %d", int(mTemporalPaths.size()));

@@ -91,6 +91,9 @@ void TQDrawManager::internalDrawLine(TQDrawingActionLine *action)
         return;
     }
     const float scale = float(mCanvasSize.width() * 1.0 / action->canvasWidth);
+    const int top = authorOffsetInPage(*action, action->topOffset, scale);
+    if (top != action->topOffset)
+        action->topOffset = action->secondOffset = top;
     followAuthorScroll(*action, action->topOffset, action->canvasWidth, action->canvasHeight, action->noAdjust,
                        scale);
     if (action->brush.isCalligraphy())
@@ -171,7 +174,8 @@ void TQDrawManager::updatePointerAfterLine(const TQDrawingActionLine &action, fl
 
 void TQDrawManager::addLinePath(TQDrawingActionLine *action, const std::vector<TQPointWF> &points)
 {
-    auto *path = new TQPathLine(action->brush, action->strokeId, action->alphaFlag, 0, 0, action->straight, 0, 0, 0);
+    // The alpha flag (a filled figure) goes last: that is where the views read it.
+    auto *path = new TQPathLine(action->brush, action->strokeId, 0, 0, 0, action->straight, 0, 0, action->alphaFlag);
     path->setPoints(points);
     if (action->brush.isEraserColour()) {
         // An eraser stroke must be painted over the committed strokes, which
@@ -261,6 +265,9 @@ void TQDrawManager::internalDrawCircle(TQDrawActionDrawCircle *action)
         return;
     }
     const float scale = float(mCanvasSize.width() * 1.0 / action->canvasWidth);
+    const int top = authorOffsetInPage(*action, action->topOffset, scale);
+    if (top != action->topOffset)
+        action->topOffset = action->secondOffset = top;
     followAuthorScroll(*action, action->topOffset, action->canvasWidth, action->canvasHeight, 0, scale);
     publishClone(action);
     if (TQPathCircle *previous = findFromFront<TQPathCircle>(mTemporalPaths, action->elementId))

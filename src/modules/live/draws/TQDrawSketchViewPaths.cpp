@@ -8,13 +8,16 @@
 #include "modules/live/draws/TQPathLine.h"
 #include "modules/live/draws/TQPathText.h"
 #include "modules/live/draws/TQPenFactory.h"
+#include "modules/live/draws/TQVirtualImageView.h"
 #include "utils/CFileDownloader.h"
 
+#include <QCache>
 #include <QFileInfo>
+#include <QImage>
 #include <QPainter>
-#include <QPixmap>
 #include <QTextOption>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -27,6 +30,22 @@ QColor translucent(QColor colour)
 {
     colour.setAlpha(204);
     return colour;
+}
+
+// The decoded picture of an image path's file. Every full redraw draws every
+// image path again: the file is read once, until it changes.
+QImage cachedPicture(const QString &file)
+{
+    static QCache<QString, QImage> pictures(64 * 1024); // KiB
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return QImage();
+    const QString key = TQVirtualImageView::fileVersionKey(file);
+    if (const QImage *picture = pictures.object(key))
+        return *picture;
+    const QImage picture(file);
+    if (!picture.isNull())
+        pictures.insert(key, new QImage(picture), int(std::max<qint64>(1, picture.sizeInBytes() / 1024)));
+    return picture;
 }
 
 } // namespace
@@ -123,21 +142,14 @@ void TQDrawSketchView::drawImage(QPainter *painter, TQPath *copy)
 {
     auto *image = static_cast<TQPathImage *>(copy);
     const QString url = QString::fromUtf8(image->url);
-    QPixmap pixmap;
-    if (image->sourceKind != 0) {
-        pixmap.load(url);
-    } else {
-        const QString local = CFileDownloader::getDownloadedFile(url);
-        if (!local.isEmpty() && QFileInfo::exists(local))
-            pixmap.load(local);
-    }
-    if (pixmap.isNull())
+    const QImage picture = cachedPicture(image->sourceKind != 0 ? url : CFileDownloader::getDownloadedFile(url));
+    if (picture.isNull())
         return;
     const QRectF &rect = image->rect;
     const QTransform previous = painter->transform();
     painter->translate(rect.center());
     painter->rotate(double(image->rotation) * 180.0 / M_PI);
-    painter->drawPixmap(QRectF(-rect.width() / 2, -rect.height() / 2, rect.width(), rect.height()), pixmap,
-                        QRectF(pixmap.rect()));
+    painter->drawImage(QRectF(-rect.width() / 2, -rect.height() / 2, rect.width(), rect.height()), picture,
+                       QRectF(picture.rect()));
     painter->setTransform(previous);
 }

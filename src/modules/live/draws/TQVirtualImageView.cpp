@@ -1,5 +1,7 @@
 #include "modules/live/draws/TQVirtualImageView.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 
@@ -14,6 +16,18 @@ void TQVirtualImageView::setImagePath(const QString &path)
 {
     mImagePath = path;
     mImage.reset();
+}
+
+void TQVirtualImageView::setImage(const QString &path, const QImage &picture)
+{
+    mImagePath = path;
+    mImage = std::make_unique<QImage>(picture);
+}
+
+QString TQVirtualImageView::fileVersionKey(const QString &path)
+{
+    const QFileInfo file(path);
+    return QStringLiteral("%1|%2|%3").arg(path).arg(file.size()).arg(file.lastModified().toMSecsSinceEpoch());
 }
 
 QImage *TQVirtualImageView::image()

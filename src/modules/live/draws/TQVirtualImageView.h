@@ -20,6 +20,9 @@ public:
 
     // A resource path (":/res/...") or a local file.
     void setImagePath(const QString &path);
+    // The picture of `path`, decoded elsewhere; a null picture draws nothing
+    // (and loads nothing) until the next one is set.
+    void setImage(const QString &path, const QImage &picture);
     QString imagePath() const { return mImagePath; }
     void setVisible(bool visible) { mVisible = visible; }
     bool isVisible() const { return mVisible; }
@@ -27,6 +30,9 @@ public:
     QImage *image();
     // Whether the picture has been loaded (or tried) since the last path change.
     bool isImageLoaded() const { return mImage != nullptr; }
+    // Names a file as it is on disk now (path, size, modification time), so
+    // that a picture decoded from it can be kept until the file changes.
+    static QString fileVersionKey(const QString &path);
 
 private:
     QString mImagePath;

@@ -88,6 +88,7 @@ private slots:
     void keepBoardQuestion();
     void connectGuard();
     void interruptedDataChannelIsReloaded();
+    void refusedMediaJoinIsTriedAgain();
     void lostMessageChannelIsShownUntilItIsBack();
     void forcedStartOnTheFifteenthTick();
     void balanceBoxesShareOneUnit();
@@ -306,6 +307,48 @@ void TestClassStart::interruptedDataChannelIsReloaded()
     window->timedPostDelayCheck();
     QTRY_VERIFY(manager->isDataChannelLoggedIn());
     QVERIFY(rtsdk::StandInControl::isOnline(teacher));
+}
+
+// Entering while the media network does not answer (the stand-in refuses
+// every join of the class's media channel, as the relay does when it is
+// gone): the join is tried again by the post-delay tick, at most every
+// kMediaReloadGapMs, until it works, and the class starts teaching.
+void TestClassStart::refusedMediaJoinIsTriedAgain()
+{
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    TestClock &clock = harness.clock();
+    const std::string channel = std::to_string(ClassHarness::kCourseScheduleID);
+    rtsdk::StandInControl::setRtcJoinFault(-17, channel);
+    TestLogCapture log;
+    TQLiveBroadCastActivity *window = harness.open(TQLiveBroadCastActivity::kLiveClass, QSize(1350, 800));
+    TQRealTimeManager *manager = window->context()->m_pRealTimeManager;
+    const QString refused = QStringLiteral("TQRealTimeManager::loadRTC success -17");
+    QTRY_COMPARE(log.messages().filter(refused).size(), 1);
+    QTRY_VERIFY(manager->isDataChannelLoggedIn());
+    QVERIFY(!manager->isRTCLoaded());
+    QVERIFY(window->isPostDelayTimerActive());
+
+    // Not before the gap: one attempt per kMediaReloadGapMs.
+    window->timedPostDelayCheck();
+    QCOMPARE(log.messages().filter(refused).size(), 1);
+    clock.advance(TQLiveBroadCastActivity::kMediaReloadGapMs + 1);
+    window->timedPostDelayCheck();
+    QCOMPARE(log.messages().filter(refused).size(), 2);
+    QVERIFY(window->isPostDelayTimerActive());
+
+    // The network answers again: the next attempt joins. A course record
+    // that names the other engine by now does not change the audio observer:
+    // it is the chosen (Agora) engine's.
+    rtsdk::StandInControl::setRtcJoinFault(0);
+    TQDataModelBean::m_pOngoingCourse->data_channel = 2;
+    clock.advance(TQLiveBroadCastActivity::kMediaReloadGapMs + 1);
+    window->timedPostDelayCheck();
+    QVERIFY(manager->isRTCLoaded());
+    QVERIFY(log.messages().filter(QStringLiteral("should not set tessel audio frame observer")).isEmpty());
+    QTRY_VERIFY(window->context()->mediaConnected);
+    QTRY_VERIFY(window->context()->teachingStarted);
+    QCOMPARE(rtsdk::StandInControl::rtcMembersOf(channel).size(), size_t(1));
 }
 
 void TestClassStart::lostMessageChannelIsShownUntilItIsBack()

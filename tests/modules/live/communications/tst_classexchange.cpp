@@ -26,6 +26,7 @@
 
 #include "CourseWithHistory.h"
 #include "RecordingWindow.h"
+#include "SignInAs.h"
 #include "SimStudent.h"
 #include "TestLogCapture.h"
 
@@ -88,9 +89,7 @@ private:
 
 void TestClassExchange::initTestCase()
 {
-    LoginManager::saveLoginInfo(QJsonObject{
-        {"tokenStatus", QJsonObject{{"token", "t"}}},
-        {"accountDetails", QJsonObject{{"user_id", QString::number(kTeacher)}, {"user_nick_name", "T"}}}});
+    signInAs(kTeacher);
     QCOMPARE(LoginManager::getUserID(), QString::number(kTeacher));
 }
 

@@ -129,18 +129,20 @@ void TestRealTimeDataHandlers::reports_data()
         h.onMemberLeft(5, false);
         h.onMemberLeft(6, true);
     }) << QStringList{"online 6", "offline 6"} << 0;
-    QTest::newRow("joins: only the main one connects") << 4 << Report([](TQRTMDataHandler &h, TQRTCDataHanlder &) {
+    // Without the alternate channel no picture reaches the class: its
+    // failure is a failure too.
+    QTest::newRow("joins: the main one connects, either one fails") << 4 << Report([](TQRTMDataHandler &h, TQRTCDataHanlder &) {
         h.onJoinDataChannelSuccess(true);
         h.onJoinDataChannelSuccess(false);
         h.onJoinDataChannelFailure(false);
         h.onJoinDataChannelFailure(true);
-    }) << QStringList{"dataNetworkConnected", "dataNetworkConnectFailure"} << 0;
-    QTest::newRow("login refused later") << 4 << Report([](TQRTMDataHandler &h, TQRTCDataHanlder &) {
+    }) << QStringList{"dataNetworkConnected", "dataNetworkConnectFailure", "dataNetworkConnectFailure"} << 0;
+    QTest::newRow("login failing later or refused at once") << 4 << Report([](TQRTMDataHandler &h, TQRTCDataHanlder &) {
         h.onLoginRtmFailure();
         h.onLogout();
         h.onConnectRTMFailure();
         h.onDataChannelTokenExpired();
-    }) << QStringList{"dataNetworkConnectFailure", "logoutData"} << 0;
+    }) << QStringList{"dataNetworkConnectFailure", "logoutData", "dataNetworkConnectFailure"} << 0;
     QTest::newRow("volume report") << 4 << Report([](TQRTMDataHandler &, TQRTCDataHanlder &h) {
         auto *info = new TQAudioVolumeInfo;
         info->totalVolume = 30;
@@ -179,15 +181,21 @@ void TestRealTimeDataHandlers::stateChanges_data()
     QTest::addColumn<int>("rtmType");
     QTest::addColumn<int>("state");
     QTest::addColumn<int>("reason");
+    // Logged in with both channels joined before the report; else logging in.
+    QTest::addColumn<bool>("inClass");
     QTest::addColumn<int>("kickouts");
+    QTest::addColumn<int>("failures"); // the class is told to log in again
     QTest::addColumn<QString>("network"); // "ok", "down" or "" (no report)
-    QTest::newRow("agora signed in elsewhere") << 4 << 5 << 8 << 1 << "down";
-    QTest::newRow("tessel signed in elsewhere") << 5 << 5 << 8 << 1 << "down";
-    QTest::newRow("disconnected for the other login") << 4 << 1 << 8 << 1 << "down";
-    QTest::newRow("connected") << 4 << 3 << 2 << 0 << "ok";
-    QTest::newRow("connecting") << 4 << 2 << 1 << 0 << "";
-    QTest::newRow("reconnecting") << 5 << 4 << 5 << 0 << "down";
-    QTest::newRow("local channel does not kick out") << 0 << 5 << 8 << 0 << "down";
+    QTest::newRow("agora signed in elsewhere") << 4 << 5 << 8 << true << 1 << 0 << "down";
+    QTest::newRow("tessel signed in elsewhere") << 5 << 5 << 8 << true << 1 << 0 << "down";
+    QTest::newRow("disconnected for the other login") << 4 << 1 << 8 << true << 1 << 0 << "down";
+    QTest::newRow("connected") << 4 << 3 << 2 << true << 0 << 0 << "ok";
+    QTest::newRow("connected before the join") << 4 << 3 << 2 << false << 0 << 0 << "";
+    QTest::newRow("connecting") << 4 << 2 << 1 << false << 0 << 0 << "";
+    QTest::newRow("reconnecting") << 5 << 4 << 5 << true << 0 << 0 << "down";
+    QTest::newRow("session aborted") << 4 << 5 << 2 << true << 0 << 1 << "down";
+    QTest::newRow("disconnected after a failed login") << 4 << 1 << 3 << false << 0 << 0 << "down";
+    QTest::newRow("local channel does not kick out") << 0 << 5 << 8 << true << 0 << 0 << "down";
 }
 
 void TestRealTimeDataHandlers::stateChanges()
@@ -195,16 +203,24 @@ void TestRealTimeDataHandlers::stateChanges()
     QFETCH(int, rtmType);
     QFETCH(int, state);
     QFETCH(int, reason);
+    QFETCH(bool, inClass);
     QFETCH(int, kickouts);
+    QFETCH(int, failures);
     QFETCH(QString, network);
     m_manager->init(0, 1, rtmType);
+    m_manager->handleLoginStatus(inClass);
+    m_manager->handleJoinStatus(true, inClass);
+    m_manager->handleJoinStatus(false, inClass);
     QSignalSpy spy(m_manager.get(), &TQRealTimeManager::onNetworkChange_signal);
     fromSdkThread([=](TQRTMDataHandler &h, TQRTCDataHanlder &) { h.onStateChanged(state, reason); });
     QCOMPARE(m_window.count("kickout"), kickouts);
+    QCOMPARE(m_window.count("dataNetworkConnectFailure"), failures);
     QCOMPARE(m_manager->getRtmState(), state);
     QCOMPARE(spy.size(), network.isEmpty() ? 0 : 1);
     if (!network.isEmpty())
         QCOMPARE(spy.first(), (QList<QVariant>{true, network == "ok"}));
+    // An ended session takes the channels with it.
+    QCOMPARE(m_manager->isMainChannelJoined(), inClass && state != 1 && state != 5);
 }
 
 void TestRealTimeDataHandlers::volumeRecordWithoutWindowIsFreed()

@@ -101,6 +101,16 @@ std::vector<int> controlIds(const std::vector<RealTimeJournal::ChannelSend> &sen
     return ids;
 }
 
+// Three points of stroke 5 from (first, first) on.
+TQDrawingActionLine *linePiece(int first)
+{
+    auto *line = new TQDrawingActionLine;
+    line->strokeId = 5;
+    for (int i = 0; i < 3; ++i)
+        line->points.emplace_back(first + i, first + i, 0);
+    return line;
+}
+
 TQInClassMessage *chatMessage(qint64 index, const std::string &body)
 {
     auto *m = new TQInClassMessage;
@@ -126,6 +136,7 @@ private slots:
     void loadRTCTwiceJoinsOnce();
     void refusedJoinReportsFailureAndRetries();
     void dataChannelLoginAndLeave();
+    void reloadOfAHalfJoinedChannel();
     void dataChannelInterrupted_data();
     void dataChannelInterrupted();
     void rehearsalJoinsNothingSendsNothingConsumesQueues();
@@ -153,9 +164,14 @@ private slots:
     void drawingMergesOnAdd();
     void drawingHeldBackByClearAll();
     void drawingPause();
+    void drawingBeforeBoardChangeGoesFirst();
+    void mergeAfterHistoryCleared();
     void fetchesShareAndSupersede();
+    void fetchesNobodyWaitsForAndCaps();
     void fastFetchesBeforeSlow();
 
+    void binaryPartitionTakenOnlyWhenJoined_data();
+    void binaryPartitionTakenOnlyWhenJoined();
     void binaryPartition();
 
 private:
@@ -310,6 +326,10 @@ void TestRealTimeManager::dataChannelLoginAndLeave()
     m_manager->handleLoginStatus(true);
     QVERIFY(m_manager->isDataChannelLoggedIn());
     QCOMPARE(log.messages().filter("handle login status, isSuccess=1").size(), 1);
+    // Logged in, both channels joined and connected: a reload has nothing to do.
+    m_manager->setRtmState(3);
+    m_manager->handleJoinStatus(true, true);
+    m_manager->handleJoinStatus(false, true);
     m_manager->loadDataChannel();
     QCOMPARE(log.messages().filter("already in rtm").size(), 1);
     QCOMPARE(m_journal.events, QStringList{"rtm init"});
@@ -318,28 +338,53 @@ void TestRealTimeManager::dataChannelLoginAndLeave()
     QCOMPARE(m_journal.events, (QStringList{"rtm init", "rtm leave"}));
     QCOMPARE(m_journal.rtmHandlersAtLeave, std::vector<int>{0});
     QVERIFY(!m_manager->isDataChannelLoggedIn());
+    QVERIFY(!m_manager->isMainChannelJoined());
+}
+
+void TestRealTimeManager::reloadOfAHalfJoinedChannel()
+{
+    // Logged in, but the main channel's join failed: the reload leaves and
+    // logs in again instead of calling itself "already in rtm".
+    TestLogCapture log;
+    m_manager->loadDataChannel();
+    m_manager->handleLoginStatus(true);
+    m_manager->setRtmState(3);
+    m_manager->handleJoinStatus(true, false);
+    QVERIFY(m_manager->isDataChannelInterrupted());
+    m_manager->loadDataChannel();
+    QCOMPARE(m_journal.events, (QStringList{"rtm init", "rtm leave", "rtm init"}));
+    QCOMPARE(log.messages().filter("already in rtm").size(), 0);
+    QCOMPARE(log.messages().filter("logged in without both channels joined (state 3, main 0, alternate 0)").size(), 1);
+    QVERIFY(!m_manager->isDataChannelLoggedIn());
+    QCOMPARE(m_manager->getRtmState(), 1);
 }
 
 void TestRealTimeManager::dataChannelInterrupted_data()
 {
     QTest::addColumn<bool>("loggedIn");
     QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("joined"); // "both", "main" or "none"
     QTest::addColumn<bool>("interrupted");
-    QTest::newRow("not logged in, disconnected") << false << 1 << false;
-    QTest::newRow("not logged in, aborted") << false << 5 << false;
-    QTest::newRow("disconnected") << true << 1 << true;
-    QTest::newRow("connected") << true << 3 << false;
-    QTest::newRow("reconnecting") << true << 4 << false;
-    QTest::newRow("aborted") << true << 5 << true;
+    QTest::newRow("not logged in, disconnected") << false << 1 << "none" << false;
+    QTest::newRow("not logged in, aborted") << false << 5 << "both" << false;
+    QTest::newRow("disconnected") << true << 1 << "both" << true;
+    QTest::newRow("connected") << true << 3 << "both" << false;
+    QTest::newRow("reconnecting") << true << 4 << "both" << false;
+    QTest::newRow("aborted") << true << 5 << "both" << true;
+    QTest::newRow("connected, no channel joined") << true << 3 << "none" << true;
+    QTest::newRow("connected, alternate not joined") << true << 3 << "main" << true;
 }
 
 void TestRealTimeManager::dataChannelInterrupted()
 {
     QFETCH(bool, loggedIn);
     QFETCH(int, state);
+    QFETCH(QString, joined);
     QFETCH(bool, interrupted);
     m_manager->loadDataChannel();
     m_manager->handleLoginStatus(loggedIn);
+    m_manager->handleJoinStatus(true, joined != "none");
+    m_manager->handleJoinStatus(false, joined == "both");
     m_manager->setRtmState(state);
     QCOMPARE(m_manager->isDataChannelInterrupted(), interrupted);
 }
@@ -708,19 +753,12 @@ void TestRealTimeManager::drawingEnvelopes()
 
 void TestRealTimeManager::drawingMergesOnAdd()
 {
-    auto piece = [](int first) {
-        auto *line = new TQDrawingActionLine;
-        line->strokeId = 5;
-        for (int i = 0; i < 3; ++i)
-            line->points.emplace_back(first + i, first + i, 0);
-        return line;
-    };
-    m_manager->addDrawingAction(piece(0));
+    m_manager->addDrawingAction(linePiece(0));
     // Three more pieces of the stroke while the first is on its way: they
     // merge into one pending action and one history entry.
-    m_manager->addDrawingAction(piece(10));
-    m_manager->addDrawingAction(piece(20));
-    m_manager->addDrawingAction(piece(30));
+    m_manager->addDrawingAction(linePiece(10));
+    m_manager->addDrawingAction(linePiece(20));
+    m_manager->addDrawingAction(linePiece(30));
     QCOMPARE(Probe::pendingDrawing(*m_manager), 1);
     QCOMPARE(m_course->getDrawingActionCount(), 2);
     std::string history;
@@ -776,6 +814,60 @@ void TestRealTimeManager::drawingPause()
     QCOMPARE(records(m_journal.channel[0].body).size(), 3);
 }
 
+void TestRealTimeManager::drawingBeforeBoardChangeGoesFirst()
+{
+    m_manager->pauseDrawingSending(2);
+    m_manager->addDrawingAction(linePiece(0));
+    m_manager->sendControlAction(new TQControlClearAll);
+    // A piece of the same stroke after the clear-all is not merged into the
+    // one before it: it must reach the students after the clear-all.
+    m_manager->addDrawingAction(linePiece(10));
+    QCOMPARE(Probe::pendingDrawing(*m_manager), 2);
+    QVERIFY(m_journal.channel.empty());
+
+    // The status ticks: while the pause lasts, nothing leaves; then the
+    // stroke before the clear-all, the clear-all, and the stroke after it.
+    for (int second = 1; second <= 2; ++second) {
+        advance(1000);
+        m_manager->countDownDrawingPause();
+        m_manager->sendPendingControlActions();
+        tick(30);
+    }
+    tick(30);
+    std::vector<int> codes;
+    for (const auto &send : m_journal.channel)
+        codes.push_back(element(send.body, 1));
+    QCOMPARE(codes, (std::vector<int>{0, 119, 0})); // a line's code is 0
+    QCOMPARE(records(m_journal.channel[0].body).size(), 1);
+}
+
+void TestRealTimeManager::mergeAfterHistoryCleared()
+{
+    // A stroke held back, then the history is emptied and a new action
+    // takes position 0: a later piece of the held stroke neither merges into
+    // it (its index named the old history) nor writes over position 0.
+    m_manager->pauseDrawingSending(5);
+    m_manager->addDrawingAction(linePiece(0));
+    m_manager->addDrawingAction(new TextDrawing(40));
+    m_course->clearDrawings();
+    auto *other = new TextDrawing(40);
+    other->drawingIndex = 0;
+    m_course->addDrawingAction(other, -1);
+    m_manager->addDrawingAction(linePiece(10));
+    QCOMPARE(m_course->getDrawingActionCount(), 2);
+    QCOMPARE(m_course->drawingActionAt(0), static_cast<TQDrawingAction *>(other));
+    QVERIFY(dynamic_cast<TQDrawingActionLine *>(m_course->drawingActionAt(1)));
+    QCOMPARE(m_course->drawingActionAt(1)->drawingIndex, 1);
+    QCOMPARE(Probe::pendingDrawing(*m_manager), 3);
+
+    // Pieces of one history still merge (under ASan nothing leaks or is
+    // freed twice).
+    m_manager->addDrawingAction(linePiece(20));
+    QCOMPARE(Probe::pendingDrawing(*m_manager), 3);
+    QCOMPARE(m_course->getDrawingActionCount(), 2);
+    QCOMPARE(dynamic_cast<TQDrawingActionLine *>(m_course->drawingActionAt(1))->points.size(), size_t(6));
+}
+
 void TestRealTimeManager::fetchesShareAndSupersede()
 {
     fillHistoryAndHoldDrawing(300);
@@ -810,6 +902,40 @@ void TestRealTimeManager::fetchesShareAndSupersede()
     // Both fetches ran to their ends.
     ends.sort();
     QCOMPARE(ends, (QStringList{"7", "8"}));
+}
+
+void TestRealTimeManager::fetchesNobodyWaitsForAndCaps()
+{
+    fillHistoryAndHoldDrawing(300);
+    TestLogCapture log;
+    // A student who asks again is served only the newest range: the fetch
+    // nobody waits for any more goes.
+    m_manager->registerUserIDForBulkSending({7, 0, 299, 0, true});
+    m_manager->registerUserIDForBulkSending({7, 100, 299, 100, true});
+    QCOMPARE(Probe::fetchUids(*m_manager, true), (std::vector<std::vector<int>>{{7}}));
+    QCOMPARE(log.messages().filter("drop TQLateRequestFetch start-end(0, 299), nobody waits for it").size(), 1);
+
+    // Five requests a minute per student and list; the sixth is refused.
+    for (int i = 2; i < TQRealTimeManager::kMaxRequestsPerStudent; ++i)
+        m_manager->registerUserIDForBulkSending({7, i, 299, i, true});
+    m_manager->registerUserIDForBulkSending({7, 50, 299, 50, true});
+    QCOMPARE(log.messages().filter("refused uid=7 start-end(50, 299) fast: 5 requests within 60000 ms").size(), 1);
+    QCOMPARE(Probe::fetchUids(*m_manager, true).size(), size_t(1));
+    // The older history is counted apart, and the window moves on.
+    m_manager->registerUserIDForBulkSending({7, 0, 49, 50, false});
+    QCOMPARE(Probe::fetchUids(*m_manager, false).size(), size_t(1));
+    advance(TQRealTimeManager::kRequestWindowMs);
+    m_manager->registerUserIDForBulkSending({7, 60, 299, 60, true});
+    QCOMPARE(log.messages().filter("create TQLateRequestFetch uid=7 start-end(60, 299)").size(), 1);
+
+    // At most kMaxFetches running per list; a student beyond is refused.
+    for (int uid = 100; uid < 100 + TQRealTimeManager::kMaxFetches; ++uid)
+        m_manager->registerUserIDForBulkSending({uid, uid, 299, uid, true});
+    QCOMPARE(Probe::fetchUids(*m_manager, true).size(), size_t(TQRealTimeManager::kMaxFetches));
+    QCOMPARE(log.messages().filter(QStringLiteral("fetches running")).size(), 1);
+    // Sharing a running range is no new fetch.
+    m_manager->registerUserIDForBulkSending({500, 101, 299, 101, true});
+    QCOMPARE(log.messages().filter("merge update 500, total: 2").size(), 1);
 }
 
 // A history of `count` actions of 100 characters (96 fill a chunk), and a
@@ -851,9 +977,48 @@ void TestRealTimeManager::fastFetchesBeforeSlow()
     QCOMPARE(ticks, (QList<QList<int>>{{0, 0}, {0, 0}, {1}, {1}, {}}));
 }
 
+void TestRealTimeManager::binaryPartitionTakenOnlyWhenJoined_data()
+{
+    QTest::addColumn<bool>("loggedIn");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("joined"); // "both", "main" or "none"
+    QTest::addColumn<bool>("toClass");   // else to one student
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("not logged in") << false << 3 << "none" << true << false;
+    QTest::newRow("no channel joined, to the class") << true << 3 << "none" << true << false;
+    QTest::newRow("no channel joined, to a student") << true << 3 << "none" << false << false;
+    QTest::newRow("alternate join pending, to the class") << true << 3 << "main" << true << false;
+    QTest::newRow("alternate join pending, to a student") << true << 3 << "main" << false << true;
+    QTest::newRow("both joined, to the class") << true << 3 << "both" << true << true;
+    QTest::newRow("reconnecting") << true << 4 << "both" << true << false;
+}
+
+void TestRealTimeManager::binaryPartitionTakenOnlyWhenJoined()
+{
+    QFETCH(bool, loggedIn);
+    QFETCH(int, state);
+    QFETCH(QString, joined);
+    QFETCH(bool, toClass);
+    QFETCH(bool, taken);
+    m_manager->loadDataChannel();
+    m_manager->handleLoginStatus(loggedIn);
+    m_manager->setRtmState(state);
+    m_manager->handleJoinStatus(true, joined != "none");
+    m_manager->handleJoinStatus(false, joined == "both");
+    const QByteArray raw("\x01\x02", 2);
+    QCOMPARE(m_manager->sendBinaryPartition("{}", &raw, toClass ? -1 : 42), taken);
+    QCOMPARE(m_manager->sendFramePartition("{}", &raw, toClass ? -1 : 42), taken);
+    QCOMPARE(m_journal.channel.size(), size_t(taken ? 2 : 0));
+}
+
 void TestRealTimeManager::binaryPartition()
 {
     setPlayMode(2);
+    m_manager->loadDataChannel();
+    m_manager->handleLoginStatus(true);
+    m_manager->setRtmState(3);
+    m_manager->handleJoinStatus(true, true);
+    m_manager->handleJoinStatus(false, true);
     const QByteArray raw("\x01\x00\x02\x03", 4);
     m_manager->sendBinaryPartition("{\"p\":1}", &raw, 42);
     m_manager->sendBinaryPartition("{\"p\":2}", nullptr, 43);

@@ -1,10 +1,11 @@
 // The message channel's send thread against the stand-in messaging SDK: a
 // teacher client made straight on the SDK hands its objects to the thread,
 // and simulated students write down what really reaches them. Covers arrival
-// order, channel and peer routing for both SDK object sets, raw bytes, the
-// loss before any join, dropping after a stop, stopping before the SDK
-// objects are released, the leave that sends what is queued first, and the
-// thread's re-arm for a new login.
+// order, channel and peer routing for both SDK object sets, raw bytes,
+// messages that wait for their channel's join, messages kept over a stop,
+// stopping before the SDK objects are released, the leave that sends what is
+// queued first (for a bounded time), the bound on queued frames, and the
+// thread's re-arm for a new login (stale frames dropped, the rest sent).
 
 #include "modules/live/communications/agora/rtm/TQRTMSendDataThread.h"
 
@@ -14,6 +15,7 @@
 
 #include "rtsdk/StandInControl.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <memory>
@@ -103,10 +105,12 @@ private slots:
     void routing();
     void rawBytes_data();
     void rawBytes();
-    void lostBeforeAnyJoin();
-    void droppedAfterStop();
+    void waitsForItsChannel();
+    void keptOverAStop();
     void stopWaitsBeforeRelease();
     void leaveSendsWhatIsQueued();
+    void leaveWaitIsBounded();
+    void framesGiveWayFirst();
     void rearmedForNewLogin();
 
 private:
@@ -231,27 +235,33 @@ void TestRTMSendDataThread::rawBytes()
     QCOMPARE(rawMessages, withBytes && length > 0 ? 1 : 0);
 }
 
-void TestRTMSendDataThread::lostBeforeAnyJoin()
+void TestRTMSendDataThread::waitsForItsChannel()
 {
+    // Before any join nothing reaches the SDK; each message goes once its
+    // channel is handed over: the main channel's first, the alternate
+    // channel's only at its own join.
     TestLogCapture log;
     TQRTMSendDataThread thread;
     const size_t callsBefore = rtsdk::StandInControl::calls().size();
     thread.pushSendData(envelope("early"), bytes({1, 2}), 2, true, -1);
-    QTRY_COMPARE(linesWith(log, "TQRTMSendDataThread::sendData m_pRtmClient not complete"), 1);
-    QCOMPARE(log.types().at(log.messages().indexOf(QRegularExpression(".*m_pRtmClient not complete"))), QtWarningMsg);
-    // The loop goes on polling; the message is not tried again, and the SDK
-    // never heard of it.
-    QTest::qWait(100);
-    QCOMPARE(linesWith(log, "m_pRtmClient not complete"), 1);
+    thread.pushSendData(envelope("picture"), bytes({3}), 1, false, -1);
+    thread.pushSendData(envelope("to you"), nullptr, 0, false, kAgoraStudent);
+    QTRY_VERIFY(thread.isRunning());
+    QCOMPARE(thread.queuedCount(), 3);
     QCOMPARE(rtsdk::StandInControl::calls().size(), callsBefore);
 
+    thread.setAgoraRtmObjects(m_teacher->service, mainOf(*m_teacher, kAgoraCourse), nullptr);
+    QTRY_COMPARE(receipts(*m_student), (QStringList{receipt("678_rtm", kAgoraTeacher, "early", "0102"),
+                                                     receipt("peer", kAgoraTeacher, "to you")}));
+    QCOMPARE(thread.queuedCount(), 1);
+
     handTeacherTo(thread);
-    thread.pushSendData(envelope("late"), nullptr, 0, true, -1);
-    QTRY_COMPARE(receipts(*m_student), QStringList{receipt("678_rtm", kAgoraTeacher, "late")});
-    QCOMPARE(linesWith(log, "m_pRtmClient not complete"), 1);
+    QTRY_COMPARE(receipts(*m_student).size(), 3);
+    QCOMPARE(receipts(*m_student).last(), receipt("678_alt", kAgoraTeacher, "picture", "03"));
+    QCOMPARE(linesWith(log, "m_pRtmClient not complete"), 0);
 }
 
-void TestRTMSendDataThread::droppedAfterStop()
+void TestRTMSendDataThread::keptOverAStop()
 {
     TestLogCapture log;
     TQRTMSendDataThread thread;
@@ -262,11 +272,15 @@ void TestRTMSendDataThread::droppedAfterStop()
     thread.stopSendLoop();
     QCOMPARE(linesWith(log, "TQRTMSendDataThread::stopSendLoop set thread stop tag"), 1);
     QTRY_VERIFY(thread.isFinished());
-    thread.pushSendData(envelope("after"), bytes({7}), 1, true, -1); // freed at once (ASan)
+    // Kept, not started: a stopped loop waits for the next login.
+    thread.pushSendData(envelope("after"), bytes({7}), 1, true, -1);
     QVERIFY(!thread.isRunning());
-    QTest::qWait(100);
-    QVERIFY(rtsdk::StandInControl::waitIdle());
-    QCOMPARE(receipts(*m_student), QStringList{receipt("678_rtm", kAgoraTeacher, "before")});
+    QCOMPARE(thread.queuedCount(), 1);
+
+    thread.resetSendLoop();
+    handTeacherTo(thread);
+    QTRY_COMPARE(receipts(*m_student), (QStringList{receipt("678_rtm", kAgoraTeacher, "before"),
+                                                     receipt("678_rtm", kAgoraTeacher, "after", "07")}));
 }
 
 void TestRTMSendDataThread::stopWaitsBeforeRelease()
@@ -315,7 +329,8 @@ void TestRTMSendDataThread::leaveSendsWhatIsQueued()
     QVERIFY(thread.isFinished());
     const size_t callsAtStop = rtsdk::StandInControl::calls().size();
     rtsdk::StandInControl::setSendStall(0);
-    thread.pushSendData(envelope("after"), bytes({7}), 1, true, -1); // freed at once (ASan)
+    // Kept for a next login that never comes: freed with the thread (ASan).
+    thread.pushSendData(envelope("after"), bytes({7}), 1, true, -1);
     m_teacher->releaseService();
     QVERIFY(rtsdk::StandInControl::waitIdle());
     QCOMPARE(receipts(*m_student), expected);
@@ -323,11 +338,63 @@ void TestRTMSendDataThread::leaveSendsWhatIsQueued()
     for (size_t i = callsAtStop; i < calls.size(); ++i)
         QVERIFY2(!QString::fromStdString(calls[i].call).startsWith("sendMessage"), calls[i].call.c_str());
 
-    // A loop that never ran stops at once, and stays stopped.
+    // A loop that never ran stops at once, and stays stopped: what comes
+    // later waits.
     TQRTMSendDataThread idle;
     idle.sendQueuedAndStop();
     idle.pushSendData(envelope("late"), nullptr, 0, true, -1);
     QVERIFY(!idle.isRunning());
+    QCOMPARE(idle.queuedCount(), 1);
+}
+
+void TestRTMSendDataThread::leaveWaitIsBounded()
+{
+    // An SDK that takes 100 ms a message and 50 messages queued: the leave
+    // stops waiting after its bound, and what is left waits for the next
+    // login instead of holding the window.
+    rtsdk::StandInControl::setSendStall(100);
+    TestLogCapture log;
+    TQRTMSendDataThread thread;
+    handTeacherTo(thread);
+    for (int i = 0; i < 50; ++i)
+        thread.pushSendData(envelope(QStringLiteral("m%1").arg(i)), nullptr, 0, true, -1);
+    QElapsedTimer clock;
+    clock.start();
+    thread.sendQueuedAndStop(300);
+    QVERIFY2(clock.elapsed() < 300 + 2000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(thread.isFinished());
+    QVERIFY(thread.queuedCount() > 0);
+    QCOMPARE(linesWith(log, "leave: the queue did not empty within 300 ms"), 1);
+    QCOMPARE(linesWith(log, QStringLiteral("%1 messages wait for the next login").arg(thread.queuedCount())), 1);
+    rtsdk::StandInControl::setSendStall(0);
+}
+
+void TestRTMSendDataThread::framesGiveWayFirst()
+{
+    // No channel yet, so everything waits: frames beyond the bound push out
+    // the oldest frames, never a message.
+    TestLogCapture log;
+    TQRTMSendDataThread thread;
+    const int frameBytes = 28000;
+    const int frames = TQRTMSendDataThread::kMaxQueuedFrameBytes / frameBytes + 10;
+    thread.pushSendData(envelope("control"), nullptr, 0, true, -1);
+    for (int i = 0; i < frames; ++i)
+        thread.pushSendData(envelope(QStringLiteral("f%1").arg(i)), new char[frameBytes](), frameBytes, false, -1,
+                            true);
+    thread.pushSendData(envelope("control 2"), nullptr, 0, true, -1);
+    QVERIFY(thread.queuedFrameBytes() <= TQRTMSendDataThread::kMaxQueuedFrameBytes);
+    QCOMPARE(thread.queuedCount(), 2 + TQRTMSendDataThread::kMaxQueuedFrameBytes / frameBytes);
+    QCOMPARE(linesWith(log, "send queue behind: dropped 1 frame partitions (28000 bytes), 1 dropped so far"), 1);
+
+    handTeacherTo(thread);
+    const int kept = TQRTMSendDataThread::kMaxQueuedFrameBytes / frameBytes;
+    QTRY_COMPARE_WITH_TIMEOUT(receipts(*m_student).size(), 2 + kept, 20000);
+    const QStringList got = receipts(*m_student);
+    QCOMPARE(got.first(), receipt("678_rtm", kAgoraTeacher, "control"));
+    QCOMPARE(got.filter(" control 2 ").size(), 1);
+    // The newest frames are the ones kept.
+    QVERIFY(got.filter(QStringLiteral(" f%1 ").arg(frames - 1)).size() == 1);
+    QVERIFY(got.filter(QStringLiteral(" f%1 ").arg(frames - kept - 1)).isEmpty());
 }
 
 void TestRTMSendDataThread::rearmedForNewLogin()
@@ -343,21 +410,25 @@ void TestRTMSendDataThread::rearmedForNewLogin()
     thread.stopSendLoopAndWait();
     m_teacher->releaseService();
     thread.pushSendData(envelope("while away"), nullptr, 0, true, -1);
+    thread.pushSendData(envelope("old frame"), bytes({9}), 1, false, -1, true);
 
     // The new login: the thread lets go of the old objects before the new
-    // ones come with the join, so a message in between is lost, not sent
-    // through released objects.
+    // ones come with the join; a frame from before is stale by then (dropped
+    // with a line naming it), the other messages wait for the join.
     thread.resetSendLoop();
+    QCOMPARE(linesWith(log, "not sent, stale after a new login: frame on the alternate channel"), 1);
     thread.pushSendData(envelope("before the join"), nullptr, 0, true, -1);
-    QTRY_COMPARE(linesWith(log, "m_pRtmClient not complete"), 1);
     m_teacher = joinedClient<AgoraRtm>(kAgoraTeacher, kAgoraCourse);
     QVERIFY(m_teacher);
     handTeacherTo(thread);
     thread.pushSendData(envelope("second"), nullptr, 0, true, kAgoraStudent);
 
-    QTRY_COMPARE(receipts(*m_student).size(), 2);
+    QTRY_COMPARE(receipts(*m_student).size(), 4);
     QCOMPARE(receipts(*m_student), (QStringList{receipt("678_rtm", kAgoraTeacher, "first"),
+                                                 receipt("678_rtm", kAgoraTeacher, "while away"),
+                                                 receipt("678_rtm", kAgoraTeacher, "before the join"),
                                                  receipt("peer", kAgoraTeacher, "second")}));
+    QCOMPARE(linesWith(log, "m_pRtmClient not complete"), 0);
 }
 
 QTEST_GUILESS_MAIN(TestRTMSendDataThread)

@@ -87,6 +87,7 @@ private slots:
     void downloadFinished();
     void placeholderAndScroll();
     void relayoutKeepsViews();
+    void largePictureIsDecodedOnceOffTheGuiThread();
 };
 
 void TestBackgroundLayout::geometry_data()
@@ -309,6 +310,48 @@ void TestBackgroundLayout::relayoutKeepsViews()
     board.source.addBackground(2, TQDrawingElement::PlacedImage, QRect(10, 10, 0, 10), 0, QString());
     board.redraw(false);
     QVERIFY(!board.view(2));
+}
+
+void TestBackgroundLayout::largePictureIsDecodedOnceOffTheGuiThread()
+{
+    const QString url = QStringLiteral("http://127.0.0.1/course/large.png");
+    QImage large(2000, 1000, QImage::Format_RGB32);
+    QVERIFY(qint64(large.width()) * large.height() >= TQDrawBackgroundLayout::kLargePicturePixels);
+    large.fill(Qt::darkCyan);
+    const QString local = FileUtils::getResourceFileFromUrl(url);
+    QVERIFY(large.save(local, "PNG"));
+    Board board;
+    board.source.addBackground(1, TQDrawingElement::PageImage, QRect(0, 0, 1000, 500), 1000, url);
+    board.source.filesAtHand << url;
+    board.redraw();
+
+    // The layer does not wait for the picture: the placeholder shows until
+    // the worker thread has decoded it.
+    TQVirtualImageView *image = board.view(1)->imageView();
+    QCOMPARE(image->imagePath(), local);
+    QVERIFY(image->image()->isNull());
+    QTRY_COMPARE(board.layer.contentImage().pixelColor(500, 250), QColor(Qt::darkCyan));
+
+    // Decoded once: the page built again shows it at once.
+    board.redraw();
+    QVERIFY(!board.view(1)->imageView()->image()->isNull());
+    QCOMPARE(board.layer.contentImage().pixelColor(500, 250), QColor(Qt::darkCyan));
+    QVERIFY(board.downloader->asked.isEmpty());
+
+    // A large file whose header reads but whose picture does not decode is
+    // asked for again, as any broken file is.
+    const QString brokenUrl = QStringLiteral("http://127.0.0.1/course/large-broken.png");
+    const QString broken = FileUtils::getResourceFileFromUrl(brokenUrl);
+    QFile::remove(broken);
+    QVERIFY(QFile::copy(local, broken));
+    QVERIFY(QFile::resize(broken, QFileInfo(local).size() / 2));
+    board.source.addBackground(2, TQDrawingElement::PageImage, QRect(0, 500, 1000, 500), 1000, brokenUrl);
+    board.source.filesAtHand << brokenUrl;
+    board.redraw(false);
+    QTRY_COMPARE(board.downloader->asked, QStringList{brokenUrl});
+    QVERIFY(board.view(2)->imageView()->image()->isNull());
+    QFile::remove(local);
+    QFile::remove(broken);
 }
 
 QTEST_MAIN(TestBackgroundLayout)

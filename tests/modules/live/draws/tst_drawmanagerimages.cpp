@@ -280,10 +280,13 @@ void TestDrawManagerImages::uploadFailure()
     r.picture = &shot;
     r.tag = tag;
     f.manager.uploadPasteArea(r);
+    const QString saved = f.services.calls.filter("upload ").front().section(' ', 1, 1);
+    QVERIFY(QFileInfo::exists(saved));
     const int paths = f.source.getPagePaths()->size();
     f.manager.handleUploadFileFailure();
     f.drain();
     QCOMPARE(takeShownToasts(), QStringList{toast});
+    QVERIFY(!QFileInfo::exists(saved));
     QVERIFY(f.sent<TQDrawActionDrawImage>(10).empty());
     QCOMPARE(f.source.getPagePaths()->size(), paths);
 }

@@ -9,6 +9,7 @@
 #include "TestFigure.h"
 #include "TopLevelWidgets.h"
 
+#include "actions/drawing/TQDrawActionDrawCircle.h"
 #include "actions/drawing/TQDrawingActionLine.h"
 #include "actions/drawing/TQDrawingActionMoveUpDown.h"
 #include "actions/drawing/TQDrawingActionRestore.h"
@@ -275,7 +276,7 @@ void TestDrawManagerPages::scrollNeedsAMaterial()
 
 void TestDrawManagerPages::receivedScrollStaysInThePage_data()
 {
-    QTest::addColumn<int>("code"); // 5 a scroll, 0 a line
+    QTest::addColumn<int>("code"); // 5 a scroll, 0 a line, 1 a circle
     QTest::addColumn<int>("canvasWidth");
     QTest::addColumn<int>("topOffset");
     QTest::addColumn<int>("noAdjust");
@@ -288,8 +289,12 @@ void TestDrawManagerPages::receivedScrollStaysInThePage_data()
     QTest::newRow("past the bottom") << 5 << 8000 << 120000 << 0 << 14080 << 112640 << true;
     QTest::newRow("past the bottom, following") << 5 << 8000 << 120000 << 1 << 14080 << 112640 << false;
     QTest::newRow("above the top") << 5 << 8000 << -800 << 0 << 0 << 0 << false;
+    // A stroke beyond the page is kept at the last offset of its author's
+    // units inside it (28 x 500 = 14000), and relayed from there.
     QTest::newRow("student line at 2e9 on a 2-wide canvas")
-        << 0 << 2 << 2000000000 << 1 << 14080 << 14080 / 500 << false;
+        << 0 << 2 << 2000000000 << 1 << 14000 << 14080 / 500 << false;
+    QTest::newRow("student circle at 2e9 on a 2-wide canvas")
+        << 1 << 2 << 2000000000 << 0 << 14000 << 14080 / 500 << false;
     QTest::newRow("scroll at the largest offset") << 5 << 2 << INT_MAX << 1 << 14080 << 14080 / 500 << false;
     QTest::newRow("line at the smallest offset") << 0 << 2 << INT_MIN << 0 << 0 << 0 << false;
 }
@@ -312,6 +317,14 @@ void TestDrawManagerPages::receivedScrollStaysInThePage()
         move->topOffset = move->secondOffset = topOffset;
         move->noAdjust = noAdjust;
         action = move;
+    } else if (code == 1) {
+        auto *circle = new TQDrawActionDrawCircle;
+        circle->centreX = circle->centreY = 2;
+        circle->radius = 1;
+        circle->canvasWidth = circle->canvasHeight = canvasWidth;
+        circle->topOffset = circle->secondOffset = topOffset;
+        circle->elementId = 9;
+        action = circle;
     } else {
         auto *line = new TQDrawingActionLine;
         line->points = {TQPointW(1, 1), TQPointW(2, 1)};
@@ -328,11 +341,18 @@ void TestDrawManagerPages::receivedScrollStaysInThePage()
     board.f.manager.queueAction(action);
     board.f.drain();
 
-    const std::vector<int> codes = code == 5 ? std::vector<int>{5} : std::vector<int>{5, 0};
+    const std::vector<int> codes = code == 5 ? std::vector<int>{5} : std::vector<int>{5, code};
     QCOMPARE(board.codesFrom(before), codes);
     const auto *move = board.lastSent<TQDrawingActionMoveUpDown>(5);
     QCOMPARE(move->topOffset, republished);
     QCOMPARE(move->secondOffset, republished);
+    // The stroke goes to the class where the scroll went, not at its raw offset.
+    if (const auto *line = code == 0 ? board.lastSent<TQDrawingActionLine>(0) : nullptr) {
+        QCOMPARE(line->topOffset, republished);
+        QCOMPARE(line->secondOffset, republished);
+    }
+    if (const auto *circle = code == 1 ? board.lastSent<TQDrawActionDrawCircle>(1) : nullptr)
+        QCOMPARE(circle->topOffset, republished);
     QCOMPARE(board.f.manager.topOffset(), expected);
     QCOMPARE(board.f.source.getPageTopOffset(), expected);
     QCOMPARE(Board::takeToasts(), toast ? QStringList{kPageBottom} : QStringList());

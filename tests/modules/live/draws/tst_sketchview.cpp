@@ -16,6 +16,7 @@
 #include "modules/live/draws/TQPathCalligraphy.h"
 #include "modules/live/draws/TQPathCircle.h"
 #include "modules/live/draws/TQPathClearRect.h"
+#include "modules/live/draws/TQPathImage.h"
 #include "modules/live/draws/TQPathLineBrushContent.h"
 #include "modules/live/draws/TQPathLineChalkContent.h"
 #include "modules/live/draws/TQPathLinePenContent.h"
@@ -81,6 +82,7 @@ private slots:
     void paintProblemsAreThrottled();
     void everyPen();
     void onScreenUnderTheShade();
+    void imageFileIsReadOncePerVersion();
 };
 
 void TestSketchView::eraserClearsInk_data()
@@ -336,6 +338,42 @@ void TestSketchView::onScreenUnderTheShade()
     const int dimmed = qGray(screen.pixel(300, 250));
     QVERIFY2(dimmed > 180 && dimmed < 210, qPrintable(QString::number(dimmed)));
     QVERIFY(qGray(screen.pixel(300, 50)) < 130); // ink under the shade, dimmed
+}
+
+void TestSketchView::imageFileIsReadOncePerVersion()
+{
+    Board board;
+    const QString file = QDir(qEnvironmentVariable("VELTRO_TEST_HOME")).filePath(QStringLiteral("pasted.bmp"));
+    // A BMP's size depends only on its dimensions.
+    const auto write = [&](const QColor &colour) {
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(colour);
+        return picture.save(file, "BMP");
+    };
+    const auto setTime = [&](const QDateTime &time) {
+        QFile f(file);
+        return f.open(QIODevice::ReadWrite) && f.setFileTime(time, QFileDevice::FileModificationTime);
+    };
+    QVERIFY(write(Qt::red));
+    const QDateTime written = QFileInfo(file).lastModified();
+    auto *image = new TQPathImage(kInk, 5, QRectF(100, 100, 40, 30), 1, 0.0f, file.toUtf8());
+    image->setCanvasSize(board.size.width(), board.size.height());
+    board.own(image);
+    board.view.redrawPaths({image}, 0, true, true, 0, 1.0f);
+    QCOMPARE(board.view.bufferImage().pixelColor(120, 115), QColor(Qt::red));
+
+    // The file rewritten with the same size and time: a full redraw draws
+    // what was read before, without reading the file again.
+    QVERIFY(write(Qt::blue));
+    QVERIFY(setTime(written));
+    board.view.redrawPaths({image}, 0, true, true, 0, 1.0f);
+    QCOMPARE(board.view.bufferImage().pixelColor(120, 115), QColor(Qt::red));
+
+    // A new version of the file is read.
+    QVERIFY(setTime(written.addSecs(5)));
+    board.view.redrawPaths({image}, 0, true, true, 0, 1.0f);
+    QCOMPARE(board.view.bufferImage().pixelColor(120, 115), QColor(Qt::blue));
+    QFile::remove(file);
 }
 
 QTEST_MAIN(TestSketchView)

@@ -91,8 +91,13 @@ int VideoRendererOpenGL::setup(int width, int height)
 void VideoRendererOpenGL::setSize(int width, int height)
 {
     const double scale = getDevicePixelRatio();
-    viewWidth = int(width * scale);
-    viewHeight = int(height * scale);
+    const int newWidth = int(width * scale);
+    const int newHeight = int(height * scale);
+    // The crop depends on the view's shape: a new size needs new corners.
+    if (newWidth != viewWidth || newHeight != viewHeight)
+        coordsDirty = true;
+    viewWidth = newWidth;
+    viewHeight = newHeight;
     CLog::debug(QStringLiteral("OpenGL:width:%1 height:%2 scale:%3").arg(viewWidth).arg(viewHeight).arg(scale),
                 QStringLiteral("VideoRendererOpenGL::setSize "));
 }

@@ -127,7 +127,7 @@ void TQBinaryTransporterManager::sendImageData(const QByteArray &bytes)
     for (TQBinaryPartition *partition : *partitions) {
         // A lost frame is not sent again: the next one replaces it.
         if (transporterInterface)
-            transporterInterface->sendPartition(partition->toJson(), &partition->raw, partition->receiptID);
+            transporterInterface->sendFramePartition(partition->toJson(), &partition->raw, partition->receiptID);
         delete partition;
     }
     delete partitions;
@@ -152,36 +152,28 @@ void TQBinaryTransporterManager::sendPartitionBatch(std::vector<TQBinaryPartitio
     lastBatchMs = currentTimeMillis();
     for (int sent = 0; sent < n && !queue.empty(); ++sent) {
         TQBinaryPartition *partition = queue.front();
-        queue.erase(queue.begin());
         const bool handedOver = transporterInterface
             && transporterInterface->sendPartition(partition->toJson(), &partition->raw, partition->receiptID);
-        const std::string url = partition->serverURL;
-        const bool last = partition->partitionIndex == partition->partitionTotal - 1;
-        const int index = partition->partitionIndex;
-        delete partition;
         if (!handedOver) {
-            // The rest of the transfer would be of no use to anybody; the
-            // URL stays unsent, so the next request sends it whole.
-            CLog::error(QStringLiteral("partition %1 of %2 was not sent, transfer dropped")
-                            .arg(index)
-                            .arg(QString::fromStdString(url)),
-                        QStringLiteral("TQBinaryTransporterManager::sendPartitionBatch "));
-            dropQueuedTransfer(url);
-        } else if (last) {
-            sentUrls[url] = true;
-            queuedUrls.erase(url);
+            // The channel cannot carry it now (not joined, or gone): it stays
+            // first in line and goes at a later batch.
+            if (!waitingForChannel)
+                CLog::error(QStringLiteral("partition %1 of %2 not taken, waiting for the channel")
+                                .arg(partition->partitionIndex)
+                                .arg(QString::fromStdString(partition->serverURL)),
+                            QStringLiteral("TQBinaryTransporterManager::sendPartitionBatch "));
+            waitingForChannel = true;
+            return;
         }
+        if (waitingForChannel)
+            CLog::log(QStringLiteral("the channel takes partitions again"),
+                      QStringLiteral("TQBinaryTransporterManager::sendPartitionBatch "));
+        waitingForChannel = false;
+        queue.erase(queue.begin());
+        if (partition->partitionIndex == partition->partitionTotal - 1) {
+            sentUrls[partition->serverURL] = true;
+            queuedUrls.erase(partition->serverURL);
+        }
+        delete partition;
     }
-}
-
-void TQBinaryTransporterManager::dropQueuedTransfer(const std::string &url)
-{
-    for (auto *queue : {&immediateQueue, &normalQueue}) {
-        const auto firstDropped = std::stable_partition(queue->begin(), queue->end(),
-                                                        [&](TQBinaryPartition *p) { return p->serverURL != url; });
-        for (auto it = firstDropped; it != queue->end(); ++it)
-            delete *it;
-        queue->erase(firstDropped, queue->end());
-    }
-    queuedUrls.erase(url);
 }

@@ -20,15 +20,16 @@ class TQBinaryTransporterInterface;
 // slices of 28,000 bytes that travel raw beside their partition record; file
 // transfers are paced, frames go at once. Receiving collects a sender's
 // partitions by URL and index on the text path (Base64 bodies) and on the raw
-// path, checks the 4-hex MD5 tag of the last slice, and then writes a file
-// (use type 0) or hands a frame to the student list (use type 1).
+// path, checks the 4-hex MD5 tag of the last slice, and then hands a frame
+// (use type 1) to the student list.
 //
 // Received data is not trusted: a set whose tag does not match, or whose
-// body does not decode, is thrown away and may be sent again; a file is
-// written only for a URL expected from that sender, never for a page of the
-// current course, and only into the received-files folder, never into the
-// shared download cache. Incomplete sets time out and their number is capped.
-// GUI thread only.
+// body does not decode, is thrown away and may be sent again. Files (use
+// type 0) are refused: nothing in the class asks a student for one, and a
+// student must not fill the teacher's disk. Incomplete sets time out; each
+// sender may hold a few sets and bytes of its own (its own oldest set gives
+// way), and all senders together a bounded number, so that one sender can
+// neither hold gigabytes nor push out another's sets. GUI thread only.
 //
 // Ownership: partitions handed in belong to the manager from the call on.
 class TQBinaryTransporterManager : public QObject,
@@ -44,12 +45,16 @@ public:
     static constexpr int kNormalBatch = 5;
     // An incomplete set is dropped this long after its first partition came.
     static constexpr qint64 kPendingSetTimeoutMs = 30000;
-    // Incomplete sets kept at once, both paths together; the oldest goes first.
+    // Incomplete sets and their bytes one sender may hold, both paths
+    // together; the sender's own oldest set gives way.
+    static constexpr int kMaxSetsPerSender = 4;
+    static constexpr qint64 kMaxBytesPerSender = 8 * 1024 * 1024;
+    // Incomplete sets and bytes of all senders together; past them a new set
+    // is refused (nobody else's is dropped for it).
     static constexpr int kMaxPendingSets = 64;
+    static constexpr qint64 kMaxPendingBytes = 64 * 1024 * 1024;
     // Completed transfers remembered to drop late duplicates of them.
     static constexpr int kCompletedUrlMemory = 256;
-    // Files expected from senders at once; the oldest expectation goes first.
-    static constexpr int kMaxExpectedFiles = 256;
 
     explicit TQBinaryTransporterManager(QObject *parent = nullptr);
     ~TQBinaryTransporterManager() override;
@@ -75,12 +80,6 @@ public:
     // A partition whose slice came as the message's raw bytes.
     void receiveRawBinaryPartitions(TQBinaryPartition *partition);
 
-    // Allows one file of use type 0 for `url` from the user `fromId` (decimal
-    // text); the one who shows what that user sends says so beforehand.
-    void expectFileFrom(const std::string &fromId, const std::string &url);
-    // Where a file received for `url` from `fromId` is kept.
-    static QString receivedFilePath(const std::string &fromId, const std::string &url);
-
     // The slices of `bytes`, every one with the tag of the last; null when
     // there are no bytes. The caller owns the list and its partitions.
     static std::vector<TQBinaryPartition *> *sliceRawData(const QByteArray &bytes, const std::string &url,
@@ -90,8 +89,9 @@ public:
     int queuedPartitionCount() const { return int(immediateQueue.size() + normalQueue.size()); }
     int pendingSetCount() const { return int(textInbox.pendingSets.size() + rawInbox.pendingSets.size()); }
     int pendingPartitionCount() const;
+    // Bytes held in incomplete sets: of one sender, or (empty id) of all.
+    qint64 pendingBytes(const std::string &fromId = std::string()) const;
     int completedUrlCount() const { return int(completedUrls.size()); }
-    int expectedFileCount() const { return int(expectedFiles.size()); }
 
 signals:
     // A joined frame of use type 1; whoever receives it owns the array.
@@ -105,6 +105,7 @@ private:
         int useageType = 0;
         std::string tag;
         qint64 firstMs = 0;
+        qint64 bytes = 0;
         std::map<int, TQBinaryPartition *> partitions;
     };
     using SetKey = std::pair<std::string, std::string>; // (sender, url)
@@ -116,23 +117,23 @@ private:
         std::map<SetKey, PendingSet> pendingSets;
     };
 
+    // Stops at a partition the channel does not take; it goes first next time.
     void sendPartitionBatch(std::vector<TQBinaryPartition *> &queue, int n);
-    // Drops the queued partitions of `url` after a failed hand-over.
-    void dropQueuedTransfer(const std::string &url);
 
     void receive(Inbox &inbox, TQBinaryPartition *partition);
     // Why `partition` cannot join `inbox`, or "" when it can.
     QString refusalOf(const Inbox &inbox, const TQBinaryPartition &partition) const;
+    // Makes room in `inbox` for `bytes` more of the set `key` (dropping its
+    // sender's own oldest other sets); why it cannot, or "".
+    QString roomFor(const Inbox &inbox, const SetKey &key, qint64 bytes);
     void merge(Inbox &inbox, const SetKey &key);
     // The slices of a complete set in index order, or false when one is
     // missing or its body does not decode.
     static bool sliceBytes(const Inbox &inbox, const PendingSet &set, std::vector<QByteArray> *slices);
-    void writeReceivedFile(const SetKey &key, const QByteArray &bytes);
     void dropSet(Inbox &inbox, std::map<SetKey, PendingSet>::iterator it);
     void dropStaleSets(qint64 now);
     void rememberCompleted(const std::string &url);
     bool isCompleted(const std::string &url) const;
-    static bool isCoursePage(const std::string &url);
 
     std::vector<TQBinaryPartition *> immediateQueue; // owned
     std::vector<TQBinaryPartition *> normalQueue;    // owned
@@ -141,12 +142,12 @@ private:
     // URLs sliced into a queue and not yet handed over whole.
     std::set<std::string> queuedUrls;
     qint64 lastBatchMs = 0;
+    // The last batch stopped at a partition the channel did not take.
+    bool waitingForChannel = false;
     TQBinaryTransporterInterface *transporterInterface = nullptr; // not owned
 
     Inbox textInbox;
     Inbox rawInbox{true, {}};
     // Recently completed URLs, newest last.
     std::list<std::string> completedUrls;
-    // Files allowed from senders, oldest first.
-    std::list<SetKey> expectedFiles;
 };

@@ -1,16 +1,10 @@
 // Receiving: collecting a sender's partitions, checking and joining them.
 #include "modules/live/communications/binary/TQBinaryTransporterManager.h"
 
-#include "modules/live/bean/CourseDetailBean.h"
-#include "modules/live/bean/TQDataModelBean.h"
 #include "modules/live/communications/binary/TQBinaryPartition.h"
 #include "utils/CLog.h"
-#include "utils/FileUtils.h"
 #include "utils/TimeUtils.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QMetaMethod>
 
 #include <algorithm>
@@ -22,13 +16,6 @@ const QString kTag = QStringLiteral("TQBinaryTransporterManager::receivePartitio
 QString text(const std::string &s)
 {
     return QString::fromStdString(s);
-}
-
-bool isDecimal(const std::string &s)
-{
-    const size_t start = !s.empty() && s[0] == '-' ? 1 : 0;
-    return s.size() > start && s.size() < 21
-           && std::all_of(s.begin() + long(start), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 } // namespace
@@ -50,23 +37,6 @@ void TQBinaryTransporterManager::receiveRawBinaryPartitions(TQBinaryPartition *p
         receive(rawInbox, partition);
 }
 
-void TQBinaryTransporterManager::expectFileFrom(const std::string &fromId, const std::string &url)
-{
-    const SetKey key(fromId, url);
-    expectedFiles.remove(key);
-    expectedFiles.push_back(key);
-    while (int(expectedFiles.size()) > kMaxExpectedFiles)
-        expectedFiles.pop_front();
-}
-
-QString TQBinaryTransporterManager::receivedFilePath(const std::string &fromId, const std::string &url)
-{
-    // The sender's id names its folder only when it is a plain number.
-    const QString sender = isDecimal(fromId) ? text(fromId) : md5Hex(QByteArray::fromStdString(fromId));
-    return FileUtils::getResourceDir() + QStringLiteral("/received/") + sender + QLatin1Char('/')
-           + md5Hex(QByteArray::fromStdString(url));
-}
-
 int TQBinaryTransporterManager::pendingPartitionCount() const
 {
     int count = 0;
@@ -75,6 +45,18 @@ int TQBinaryTransporterManager::pendingPartitionCount() const
             count += int(entry.second.partitions.size());
     }
     return count;
+}
+
+qint64 TQBinaryTransporterManager::pendingBytes(const std::string &fromId) const
+{
+    qint64 bytes = 0;
+    for (const Inbox *inbox : {&textInbox, &rawInbox}) {
+        for (const auto &entry : inbox->pendingSets) {
+            if (fromId.empty() || entry.first.first == fromId)
+                bytes += entry.second.bytes;
+        }
+    }
+    return bytes;
 }
 
 void TQBinaryTransporterManager::receive(Inbox &inbox, TQBinaryPartition *partition)
@@ -99,22 +81,20 @@ void TQBinaryTransporterManager::receive(Inbox &inbox, TQBinaryPartition *partit
         delete partition;
         return;
     }
+    // What the set holds of it: the slice, raw or as Base64 text.
+    const qint64 bytes = inbox.raw ? partition->raw.size() : qint64(partition->partitionBody.size());
+    const QString noRoom = roomFor(inbox, key, bytes);
+    if (!noRoom.isEmpty()) {
+        CLog::error(QStringLiteral("refused partition url=%1 index=%2 from=%3: %4")
+                        .arg(text(partition->serverURL))
+                        .arg(partition->partitionIndex)
+                        .arg(text(partition->fromId), noRoom),
+                    kTag);
+        delete partition;
+        return;
+    }
+    it = inbox.pendingSets.find(key);
     if (it == inbox.pendingSets.end()) {
-        if (pendingSetCount() >= kMaxPendingSets) {
-            // Make room by giving up the set that has waited longest.
-            Inbox *oldestInbox = nullptr;
-            std::map<SetKey, PendingSet>::iterator oldest;
-            for (Inbox *candidate : {&textInbox, &rawInbox}) {
-                for (auto at = candidate->pendingSets.begin(); at != candidate->pendingSets.end(); ++at) {
-                    if (!oldestInbox || at->second.firstMs < oldest->second.firstMs) {
-                        oldestInbox = candidate;
-                        oldest = at;
-                    }
-                }
-            }
-            CLog::error(QStringLiteral("too many incomplete sets, dropped %1").arg(text(oldest->first.second)), kTag);
-            dropSet(*oldestInbox, oldest);
-        }
         PendingSet set;
         set.total = partition->partitionTotal;
         set.useageType = partition->useageType;
@@ -122,6 +102,7 @@ void TQBinaryTransporterManager::receive(Inbox &inbox, TQBinaryPartition *partit
         set.firstMs = now;
         it = inbox.pendingSets.emplace(key, std::move(set)).first;
     }
+    it->second.bytes += bytes;
     it->second.partitions[partition->partitionIndex] = partition;
     if (int(it->second.partitions.size()) == it->second.total)
         merge(inbox, key);
@@ -135,7 +116,9 @@ QString TQBinaryTransporterManager::refusalOf(const Inbox &inbox, const TQBinary
         return QStringLiteral("total out of range");
     if (p.partitionIndex < 0 || p.partitionIndex >= p.partitionTotal)
         return QStringLiteral("index outside the total");
-    if (p.useageType != 0 && p.useageType != 1)
+    if (p.useageType == 0)
+        return QStringLiteral("a file; nothing in the class asks for one");
+    if (p.useageType != 1)
         return QStringLiteral("unknown use type");
     if (inbox.raw ? p.raw.isEmpty() : p.partitionBody.empty())
         return QStringLiteral("no slice");
@@ -151,17 +134,53 @@ QString TQBinaryTransporterManager::refusalOf(const Inbox &inbox, const TQBinary
             return QStringLiteral("use type or tag differs within the transfer");
         return QString();
     }
-    if (p.useageType == 0) {
-        // Files: only what the teacher's side expects from this sender, and
-        // never a course page, which every student would be shown.
-        if (isCoursePage(p.serverURL))
-            return QStringLiteral("a page of the course");
-        const SetKey key(p.fromId, p.serverURL);
-        if (std::find(expectedFiles.begin(), expectedFiles.end(), key) == expectedFiles.end())
-            return QStringLiteral("file not expected from this sender");
-        if (QFileInfo::exists(receivedFilePath(p.fromId, p.serverURL)))
-            return QStringLiteral("we already have this file");
+    // A transfer that could never fit what one sender may hold is refused at
+    // its first partition rather than collected in vain.
+    if (qint64(p.partitionTotal) * kSliceBytes > kMaxBytesPerSender)
+        return QStringLiteral("a transfer of %1 slices is too large").arg(p.partitionTotal);
+    return QString();
+}
+
+QString TQBinaryTransporterManager::roomFor(const Inbox &inbox, const SetKey &key, qint64 bytes)
+{
+    const std::string &sender = key.first;
+    const bool newSet = inbox.pendingSets.count(key) == 0;
+    // The sender's sets, oldest first, without the one being added to.
+    const auto sendersOldest = [&]() {
+        Inbox *oldestInbox = nullptr;
+        std::map<SetKey, PendingSet>::iterator oldest;
+        for (Inbox *candidate : {&textInbox, &rawInbox}) {
+            for (auto at = candidate->pendingSets.begin(); at != candidate->pendingSets.end(); ++at) {
+                if (at->first.first != sender || (candidate == &inbox && at->first == key))
+                    continue;
+                if (!oldestInbox || at->second.firstMs < oldest->second.firstMs) {
+                    oldestInbox = candidate;
+                    oldest = at;
+                }
+            }
+        }
+        return std::make_pair(oldestInbox, oldest);
+    };
+    int senderSets = 0;
+    for (const Inbox *each : {&textInbox, &rawInbox}) {
+        for (const auto &entry : each->pendingSets)
+            senderSets += entry.first.first == sender ? 1 : 0;
     }
+    // The sender's own oldest sets give way, never another sender's.
+    while ((newSet && senderSets >= kMaxSetsPerSender) || pendingBytes(sender) + bytes > kMaxBytesPerSender) {
+        const auto oldest = sendersOldest();
+        if (!oldest.first)
+            return QStringLiteral("over the %1 bytes a sender may hold").arg(kMaxBytesPerSender);
+        CLog::error(QStringLiteral("sender %1 holds too much, dropped its set of %2")
+                        .arg(text(sender), text(oldest.second->first.second)),
+                    kTag);
+        dropSet(*oldest.first, oldest.second);
+        --senderSets;
+    }
+    if (newSet && pendingSetCount() >= kMaxPendingSets)
+        return QStringLiteral("%1 incomplete sets held").arg(pendingSetCount());
+    if (pendingBytes() + bytes > kMaxPendingBytes)
+        return QStringLiteral("%1 bytes held").arg(pendingBytes());
     return QString();
 }
 
@@ -225,34 +244,10 @@ void TQBinaryTransporterManager::merge(Inbox &inbox, const SetKey &key)
     // the manager again.
     dropSet(inbox, it);
 
-    if (useageType == 1) {
-        // Nobody would free an array that nobody receives.
-        if (isSignalConnected(QMetaMethod::fromSignal(&TQBinaryTransporterManager::dispatchBinaryData)))
-            emit dispatchBinaryData(fromId, 1, new QByteArray(joined));
-    } else {
-        writeReceivedFile(key, joined);
-    }
-}
-
-void TQBinaryTransporterManager::writeReceivedFile(const SetKey &key, const QByteArray &bytes)
-{
-    const QString path = receivedFilePath(key.first, key.second);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    // Written beside, checked and moved into place, so that a reader never
-    // sees half a file.
-    const QString part = path + QStringLiteral(".part");
-    QFile file(part);
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
-                         && file.flush();
-    file.close();
-    if (!written || !QFile::rename(part, path)) {
-        QFile::remove(part);
-        CLog::error(QStringLiteral("could not write %1").arg(path), kTag);
-        return;
-    }
-    expectedFiles.remove(key);
-    CLog::printf("TQBinaryTransporterManager::mergePartitions receive RTM binary file: file(%s), url(%s) size %d",
-                 path.toUtf8().constData(), key.second.c_str(), int(bytes.size()));
+    // Only frames are collected (use type 1). Nobody would free an array
+    // that nobody receives.
+    if (useageType == 1 && isSignalConnected(QMetaMethod::fromSignal(&TQBinaryTransporterManager::dispatchBinaryData)))
+        emit dispatchBinaryData(fromId, 1, new QByteArray(joined));
 }
 
 void TQBinaryTransporterManager::dropSet(Inbox &inbox, std::map<SetKey, PendingSet>::iterator it)
@@ -290,10 +285,4 @@ void TQBinaryTransporterManager::rememberCompleted(const std::string &url)
 bool TQBinaryTransporterManager::isCompleted(const std::string &url) const
 {
     return std::find(completedUrls.rbegin(), completedUrls.rend(), url) != completedUrls.rend();
-}
-
-bool TQBinaryTransporterManager::isCoursePage(const std::string &url)
-{
-    const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
-    return course && course->findMaterialPageByUrl(text(url)).first != -1;
 }

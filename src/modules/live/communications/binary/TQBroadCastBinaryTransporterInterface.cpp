@@ -12,3 +12,9 @@ bool TQBroadCastBinaryTransporterInterface::sendPartition(const std::string &par
 {
     return mRealTimeManager && mRealTimeManager->sendBinaryPartition(partitionJson, raw, receiptID);
 }
+
+bool TQBroadCastBinaryTransporterInterface::sendFramePartition(const std::string &partitionJson,
+                                                               const QByteArray *raw, int receiptID)
+{
+    return mRealTimeManager && mRealTimeManager->sendFramePartition(partitionJson, raw, receiptID);
+}

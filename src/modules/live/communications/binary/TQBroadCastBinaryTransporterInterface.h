@@ -14,6 +14,7 @@ public:
     explicit TQBroadCastBinaryTransporterInterface(TQRealTimeManager *manager);
 
     bool sendPartition(const std::string &partitionJson, const QByteArray *raw, int receiptID) override;
+    bool sendFramePartition(const std::string &partitionJson, const QByteArray *raw, int receiptID) override;
 
 private:
     TQRealTimeManager *mRealTimeManager = nullptr;

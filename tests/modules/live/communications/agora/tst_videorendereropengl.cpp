@@ -100,6 +100,7 @@ private slots:
     void drawsPlanesUprightAndUnskewed_data();
     void drawsPlanesUprightAndUnskewed();
     void sizeChangeRemakesTextures();
+    void resizedViewRecomputesCrop();
     void rotatedFrameUsesSwappedSize();
     void emptyFrameOrNoProgramDrawsNothing();
 
@@ -295,6 +296,28 @@ void TestVideoRendererOpenGL::sizeChangeRemakesTextures()
     QCOMPARE(whiteHeight(cropped, 10), 60);
     QCOMPARE(whiteWidth(cropped, 10), 80);
     QVERIFY(renderer.corners()[0][0] < -1.3f && renderer.corners()[1][0] > 1.3f);
+}
+
+void TestVideoRendererOpenGL::resizedViewRecomputesCrop()
+{
+    if (!m_context)
+        QSKIP("no OpenGL context here (run under a virtual X screen with Mesa)");
+    // The same frame size before and after: only the view's new shape can
+    // call for new corners.
+    const auto made = setUpRenderer(160, 120);
+    VideoRendererOpenGL &renderer = *made;
+    const TestFrame frame(320, 240, 0, 0);
+    draw(renderer, frame.frame);
+    QVERIFY(fuzzyEqual(positions(renderer), QVector<float>{-1, -1, 1, -1, 1, 1, -1, 1}));
+
+    // A view twice as wide: the 4:3 frame fills its width and is cut above
+    // and below, its white quadrant's corner still in the middle.
+    renderer.setSize(320, 120);
+    const QImage image = draw(renderer, frame.frame);
+    QVERIFY(fuzzyEqual(positions(renderer), QVector<float>{-1, -2, 1, -2, 1, 2, -1, 2}));
+    QCOMPARE(whiteWidth(image, 10), 160);
+    QCOMPARE(whiteHeight(image, 10), 60);
+    QVERIFY(!saveTestPicture(image, QStringLiteral("renderer_resized_320x120")).isEmpty());
 }
 
 void TestVideoRendererOpenGL::rotatedFrameUsesSwappedSize()

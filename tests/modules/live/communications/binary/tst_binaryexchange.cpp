@@ -14,8 +14,6 @@
 #include "modules/live/communications/TQRealTimeEngineFactory.h"
 #include "modules/live/communications/TQRealTimeManager.h"
 #include "modules/live/communications/binary/TQBinaryPartition.h"
-#include "modules/live/communications/binary/TQBroadCastBinaryTransporterInterface.h"
-#include "modules/login/LoginManager.h"
 #include "utils/FileUtils.h"
 
 #include "rtsdk/StandInControl.h"
@@ -25,7 +23,9 @@
 #include <QtTest>
 
 #include "RecordingWindow.h"
+#include "SignInAs.h"
 #include "SimStudent.h"
+#include "TeacherChannelSide.h"
 #include "TestLogCapture.h"
 
 #include <algorithm>
@@ -68,25 +68,23 @@ private slots:
 
 private:
     CourseDetailBean *m_course = nullptr;
-    std::unique_ptr<TQRealTimeManager> m_manager;
-    std::unique_ptr<TQBroadCastBinaryTransporterInterface> m_interface;
-    std::unique_ptr<TQBinaryTransporterManager> m_transporter;
-    RecordingWindow m_window;
+    TeacherChannelSide m_teacher;
+    // Short names for the teacher's side.
+    TQRealTimeManager *m_manager = nullptr;
+    TQBinaryTransporterManager *m_transporter = nullptr;
+    RecordingWindow &m_window = m_teacher.window;
     QList<QPair<QString, QByteArray>> m_frames;
 };
 
 void TestBinaryExchange::initTestCase()
 {
-    LoginManager::saveLoginInfo(QJsonObject{
-        {"tokenStatus", QJsonObject{{"token", "t"}}},
-        {"accountDetails", QJsonObject{{"user_id", QString::number(kTeacher)}, {"user_nick_name", "T"}}}});
+    signInAs(kTeacher);
 }
 
 void TestBinaryExchange::init()
 {
     rtsdk::StandInControl::reset();
     QDir(FileUtils::getResourceDir()).removeRecursively();
-    m_window = RecordingWindow();
     m_frames.clear();
     m_course = new CourseDetailBean(QJsonObject{});
     m_course->course_id = "11";
@@ -96,12 +94,10 @@ void TestBinaryExchange::init()
     m_course->rtm_token = "tok";
     TQDataModelBean::m_pOngoingCourse = m_course;
 
-    m_manager = std::make_unique<TQRealTimeManager>();
-    m_interface = std::make_unique<TQBroadCastBinaryTransporterInterface>(m_manager.get());
-    m_transporter = std::make_unique<TQBinaryTransporterManager>();
-    m_transporter->setTransporterInterface(m_interface.get());
-    m_manager->setDelegate(&m_window);
-    TQBinaryTransporterManager *transporter = m_transporter.get();
+    m_teacher.start();
+    m_manager = m_teacher.manager.get();
+    m_transporter = m_teacher.transporter.get();
+    TQBinaryTransporterManager *transporter = m_transporter;
     m_window.inspect = [transporter](TQActionsFromNet &actions) {
         if (TQBinaryPartition *partition = actions.takePartition()) {
             if (partition->raw.isEmpty())
@@ -110,7 +106,7 @@ void TestBinaryExchange::init()
                 transporter->receiveRawBinaryPartitions(partition);
         }
     };
-    connect(m_transporter.get(), &TQBinaryTransporterManager::dispatchBinaryData, this,
+    connect(m_transporter, &TQBinaryTransporterManager::dispatchBinaryData, this,
             [this](const QString &from, int, QByteArray *bytes) {
                 m_frames << qMakePair(from, *bytes);
                 delete bytes;
@@ -119,9 +115,7 @@ void TestBinaryExchange::init()
 
 void TestBinaryExchange::cleanup()
 {
-    m_transporter.reset();
-    m_interface.reset();
-    m_manager.reset();
+    m_teacher.stop();
     rtsdk::StandInControl::reset();
     TQDataModelBean::m_pOngoingCourse = nullptr;
     delete m_course;
@@ -140,24 +134,24 @@ void TestBinaryExchange::imagesBothWays()
     QFETCH(int, rtmType);
     m_manager->init(0, 1, rtmType);
 
-    // 0. Before the channel is logged in, a file transfer is lost: it does
-    // not count as sent, so it goes again later without a resend flag.
+    // 0. Before the channel has joined, a file transfer is not taken: it
+    // stays queued and does not count as sent.
     const QString fileUrl = QStringLiteral("http://files/board/7.png");
     const QByteArray file = pattern(2 * 28000 + 14000, 1);
     QVERIFY(FileUtils::putFileContent(FileUtils::getResourceFileFromUrl(fileUrl), file));
     m_transporter->sendImageFileForUrl(fileUrl.toStdString(), 1, -1, true, false);
     QVERIFY(!m_transporter->isUrlTransported(fileUrl.toStdString()));
-    QCOMPARE(m_transporter->queuedPartitionCount(), 0);
+    QCOMPARE(m_transporter->queuedPartitionCount(), 3);
 
     m_manager->loadDataChannel();
-    QVERIFY(SimStudent::waitUntil(teacherInAltChannel));
+    QVERIFY(SimStudent::waitUntil([&] { return m_manager->isAltChannelJoined(); }));
+    QVERIFY(teacherInAltChannel());
     SimStudent student(kStudent, kSchedule);
     QVERIFY(student.enter());
     QVERIFY(SimStudent::waitUntil([&] { return m_window.count("online 42") == 1; }));
 
-    // 1. The cached file of three slices, then a frame of two: the student
-    // joins each and finds the tag right.
-    m_transporter->sendImageFileForUrl(fileUrl.toStdString(), 1, -1, true, false);
+    // 1. The queued file of three slices goes at the next status ticks, then
+    // a frame of two: the student joins each and finds the tag right.
     QVERIFY(SimStudent::waitUntil([&] {
         m_transporter->sendPendingPartitions(); // the status tick
         return student.images().size() == 1;
@@ -178,15 +172,16 @@ void TestBinaryExchange::imagesBothWays()
     QVERIFY(student.refused().isEmpty());
     QVERIFY(m_transporter->isUrlTransported(fileUrl.toStdString()));
 
-    // 2. Back from the student, raw: a homework picture the teacher's side
-    // expects from it, and a frame.
+    // 2. Back from the student, raw: a file, which nothing in the class asks
+    // for, is refused and written nowhere; a frame is joined.
+    TestLogCapture refusals;
     const std::string homework = "http://files/homework/42.jpg";
     const QByteArray photo = pattern(28000 + 9000, 3);
-    m_transporter->expectFileFrom("42", homework);
     QCOMPARE(student.sendImage(QString::fromStdString(homework), photo, 0, true), 0);
-    const QString received = TQBinaryTransporterManager::receivedFilePath("42", homework);
-    QVERIFY(SimStudent::waitUntil([&] { return QFile::exists(received); }));
-    QCOMPARE(FileUtils::getFileContent(received), photo);
+    QVERIFY(SimStudent::waitUntil([&] {
+        return refusals.messages().filter("a file; nothing in the class asks for one").size() == 2;
+    }));
+    QVERIFY(QDir(FileUtils::getResourceDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).filter("received").isEmpty());
     const QByteArray studentFrame = pattern(30000, 4);
     QCOMPARE(student.sendImage("user/image/42/1", studentFrame, 1, true), 0);
     QVERIFY(SimStudent::waitUntil([&] { return m_frames.size() == 1; }));

@@ -2,8 +2,8 @@
 // pacing on a settable clock (through a recording transporter interface that
 // can also refuse), and both receive paths fed with partitions directly:
 // what gets joined, what is refused (nothing written, nothing handed out),
-// and a soak of image-mode frames from ten students that counts the entries
-// the manager holds.
+// what one sender may hold, and a soak of image-mode frames from ten
+// students that counts the entries the manager holds.
 
 #include "modules/live/communications/binary/TQBinaryTransporterManager.h"
 
@@ -132,12 +132,14 @@ private slots:
     void slicing();
     void queuesArePacedInBatches();
     void sameUrlQueuedOnce();
-    void lostHandOverIsSentAgain();
+    void refusedPartitionGoesLater();
     void framesGoAtOnce();
 
     void joinsOnBothPaths_data();
     void joinsOnBothPaths();
-    void fileOnlyWhereExpected();
+    void filesAreRefused_data();
+    void filesAreRefused();
+    void sendersHoldBoundedShares();
     void malformedSetsAreRefused_data();
     void malformedSetsAreRefused();
     void soakOfFramesStaysFlat();
@@ -317,24 +319,31 @@ void TestBinaryTransporter::sameUrlQueuedOnce()
     QCOMPARE(m_channel.sent.size(), size_t(2));
 }
 
-void TestBinaryTransporter::lostHandOverIsSentAgain()
+void TestBinaryTransporter::refusedPartitionGoesLater()
 {
-    // The channel loses the second partition of three: the third is not
-    // sent, the URL does not count as transported, and the next request
-    // sends the file whole.
+    // The channel does not take the second partition of three (not joined):
+    // the batch stops there, the URL does not count as transported, and a
+    // later batch goes on from that partition without a new request.
     cache("http://files/c.png", pattern(3 * 28000, 3));
     m_channel.refuse = [](int alreadySent) { return alreadySent == 1; };
     m_manager->sendImageFileForUrl("http://files/c.png", 1, -1, true, false);
     QCOMPARE(m_channel.sent.size(), size_t(1));
-    QCOMPARE(m_manager->queuedPartitionCount(), 0);
+    QCOMPARE(m_manager->queuedPartitionCount(), 2);
     QVERIFY(!m_manager->isUrlTransported("http://files/c.png"));
+    m_clock->advance(501);
+    m_manager->sendPendingPartitions();
+    QCOMPARE(m_channel.sent.size(), size_t(1));
 
     m_channel.refuse = nullptr;
-    m_channel.sent.clear();
     m_clock->advance(501);
-    m_manager->sendImageFileForUrl("http://files/c.png", 1, -1, true, false);
+    m_manager->sendPendingPartitions();
     QCOMPARE(m_channel.sent.size(), size_t(3));
+    QCOMPARE(m_manager->queuedPartitionCount(), 0);
     QVERIFY(m_manager->isUrlTransported("http://files/c.png"));
+    QByteArray whole;
+    for (const RecordingTransporter::Sent &sent : m_channel.sent)
+        whole += sent.raw;
+    QCOMPARE(whole, pattern(3 * 28000, 3));
 }
 
 void TestBinaryTransporter::framesGoAtOnce()
@@ -384,23 +393,79 @@ void TestBinaryTransporter::joinsOnBothPaths()
     QVERIFY(cachedFiles().isEmpty());
 }
 
-void TestBinaryTransporter::fileOnlyWhereExpected()
+void TestBinaryTransporter::filesAreRefused_data()
 {
-    const QByteArray photo = pattern(40000, 6);
-    const std::string url = "http://files/homework/42.jpg";
-    const QString received = TQBinaryTransporterManager::receivedFilePath("42", url);
+    QTest::addColumn<bool>("raw");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("raw") << true << "http://files/homework/42.jpg";
+    QTest::newRow("text") << false << "http://files/homework/42.jpg";
+    QTest::newRow("a course page") << true << "http://files/page0.png";
+}
 
-    // Another student cannot deliver what is expected from 42.
-    m_manager->expectFileFrom("42", url);
-    receive(wire(photo, url, 0, "43", true), true);
+void TestBinaryTransporter::filesAreRefused()
+{
+    // Nothing in the class asks a student for a file: a transfer of use type
+    // 0 writes nothing anywhere and hands nothing out, whole as it may be.
+    QFETCH(bool, raw);
+    QFETCH(QString, url);
+    receive(wire(pattern(40000, 6), url.toStdString(), 0, "42", raw), raw);
     QVERIFY(cachedFiles().isEmpty());
-
-    receive(wire(photo, url, 0, "42", true), true);
-    QCOMPARE(cachedFiles(), QStringList{received});
-    QCOMPARE(FileUtils::getFileContent(received), photo);
-    QVERIFY(!QFile::exists(FileUtils::getResourceFileFromUrl(QString::fromStdString(url))));
-    QCOMPARE(m_manager->expectedFileCount(), 0);
     QVERIFY(m_frames.isEmpty());
+    QCOMPARE(m_manager->pendingSetCount(), 0);
+}
+
+void TestBinaryTransporter::sendersHoldBoundedShares()
+{
+    // The first partition of a transfer of `slices` slices.
+    const auto firstOf = [](const std::string &from, const std::string &url, int slices) {
+        std::vector<TQBinaryPartition *> parts = wire(pattern(slices * 28000, int(url.size())), url, 1, from, true);
+        for (size_t i = 1; i < parts.size(); ++i)
+            delete parts[i];
+        return parts.front();
+    };
+    const auto held = [&](const std::string &from) { return m_manager->pendingBytes(from); };
+
+    // Student 43's transfer waits while 42 starts more than it may hold at
+    // once: 42's own oldest sets give way, never 43's.
+    m_manager->receiveRawBinaryPartitions(firstOf("43", "user/image/43/1", 2));
+    for (int i = 0; i < TQBinaryTransporterManager::kMaxSetsPerSender + 3; ++i) {
+        m_clock->advance(10);
+        m_manager->receiveRawBinaryPartitions(firstOf("42", "user/image/42/" + std::to_string(i), 2));
+    }
+    QCOMPARE(m_manager->pendingSetCount(), TQBinaryTransporterManager::kMaxSetsPerSender + 1);
+    QCOMPARE(held("43"), qint64(28000));
+    QCOMPARE(held("42"), qint64(TQBinaryTransporterManager::kMaxSetsPerSender) * 28000);
+
+    // Bytes too: sets of 140 slices, each one filled but for its last slice;
+    // two fit, the third pushes out the first.
+    const int slices = 140;
+    for (int set = 0; set < 3; ++set) {
+        m_clock->advance(10);
+        std::vector<TQBinaryPartition *> parts =
+            wire(pattern(slices * 28000, set), "user/image/44/" + std::to_string(set), 1, "44", true);
+        delete parts.back();
+        parts.pop_back();
+        receive(parts, true);
+        QVERIFY(held("44") <= TQBinaryTransporterManager::kMaxBytesPerSender);
+    }
+    QCOMPARE(held("44"), qint64(2) * (slices - 1) * 28000);
+    QCOMPARE(held("43"), qint64(28000));
+    // A transfer larger than a sender may ever hold is refused at once.
+    m_manager->receiveRawBinaryPartitions(firstOf("45", "user/image/45/1", 400));
+    QCOMPARE(held("45"), qint64(0));
+    QVERIFY(m_manager->pendingBytes() <= TQBinaryTransporterManager::kMaxPendingBytes);
+
+    // All senders together: past the total a new set is refused, and
+    // nobody's set is dropped for it.
+    m_clock->advance(TQBinaryTransporterManager::kPendingSetTimeoutMs + 1);
+    m_manager->sendPendingPartitions();
+    QCOMPARE(m_manager->pendingSetCount(), 0);
+    for (int sender = 0; m_manager->pendingSetCount() < TQBinaryTransporterManager::kMaxPendingSets; ++sender)
+        m_manager->receiveRawBinaryPartitions(firstOf(std::to_string(1000 + sender / 4), "user/image/x/" + std::to_string(sender), 2));
+    m_manager->receiveRawBinaryPartitions(firstOf("9999", "user/image/9999/1", 2));
+    QCOMPARE(m_manager->pendingSetCount(), TQBinaryTransporterManager::kMaxPendingSets);
+    QCOMPARE(held("9999"), qint64(0));
+    QCOMPARE(held("1000"), qint64(4) * 28000);
 }
 
 void TestBinaryTransporter::malformedSetsAreRefused_data()
@@ -412,7 +477,6 @@ void TestBinaryTransporter::malformedSetsAreRefused_data()
     QTest::addColumn<bool>("resendTaken"); // the intact set afterwards is joined
 
     const QString frame = QStringLiteral("user/image/42/7");
-    const QString file = QStringLiteral("http://files/expected.png");
     auto each = [](std::function<void(TQBinaryPartition &)> f) {
         return Mutation([f](std::vector<TQBinaryPartition *> &ps) {
             for (TQBinaryPartition *p : ps)
@@ -427,9 +491,9 @@ void TestBinaryTransporter::malformedSetsAreRefused_data()
                                     << true;
     QTest::newRow("raw, empty tag") << true << 1 << frame << each([](TQBinaryPartition &p) { p.partitionMD.clear(); })
                                     << true;
-    QTest::newRow("raw, last slice changed") << true << 0 << file << last([](TQBinaryPartition &p) { p.raw[0] = 'X'; })
+    QTest::newRow("raw, last slice changed") << true << 1 << frame << last([](TQBinaryPartition &p) { p.raw[0] = 'X'; })
                                              << true;
-    QTest::newRow("text, wrong tag") << false << 0 << file
+    QTest::newRow("text, wrong tag") << false << 1 << frame
                                      << each([](TQBinaryPartition &p) { p.partitionMD = "abcd"; }) << true;
     QTest::newRow("text, body no base64")
         << false << 1 << frame << last([](TQBinaryPartition &p) { p.partitionBody = "**not base64**"; }) << true;
@@ -448,11 +512,6 @@ void TestBinaryTransporter::malformedSetsAreRefused_data()
     QTest::newRow("second total for the url")
         << true << 1 << frame << last([](TQBinaryPartition &p) { p.partitionTotal += 1; }) << false;
     QTest::newRow("unknown use type") << true << 2 << frame << Mutation() << false;
-    QTest::newRow("file not expected") << true << 0 << QStringLiteral("http://files/planted.png") << Mutation() << false;
-    QTest::newRow("file is a course page") << true << 0 << QStringLiteral("http://files/page0.png") << Mutation()
-                                           << false;
-    QTest::newRow("text, file not expected")
-        << false << 0 << QStringLiteral("http://files/planted.png") << Mutation() << false;
 }
 
 void TestBinaryTransporter::malformedSetsAreRefused()
@@ -464,8 +523,6 @@ void TestBinaryTransporter::malformedSetsAreRefused()
     QFETCH(bool, resendTaken);
 
     const std::string u = url.toStdString();
-    m_manager->expectFileFrom("42", "http://files/expected.png");
-    m_manager->expectFileFrom("42", "http://files/page0.png");
     const QByteArray bytes = pattern(2 * 28000 + 9, 8);
     std::vector<TQBinaryPartition *> parts = wire(bytes, u, useageType, "42", raw);
     if (mutate)
@@ -483,12 +540,8 @@ void TestBinaryTransporter::malformedSetsAreRefused()
     if (!resendTaken)
         return;
     receive(wire(bytes, u, useageType, "42", raw), raw);
-    if (useageType == 1) {
-        QCOMPARE(m_frames.size(), 1);
-        QCOMPARE(m_frames[0].second, bytes);
-    } else {
-        QCOMPARE(FileUtils::getFileContent(TQBinaryTransporterManager::receivedFilePath("42", u)), bytes);
-    }
+    QCOMPARE(m_frames.size(), 1);
+    QCOMPARE(m_frames[0].second, bytes);
 }
 
 void TestBinaryTransporter::soakOfFramesStaysFlat()

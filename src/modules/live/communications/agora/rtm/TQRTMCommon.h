@@ -35,6 +35,13 @@ public:
     virtual void sendDataMessage(std::string messageBody, char *rawData, int rawLength,
                                  bool thruMainChannel, long targetUserID) = 0;
     virtual void sendDataMessage(std::string messageBody, bool thruMainChannel, long targetUserID) = 0;
+    // A picture frame on the raw form: a newer frame replaces it, so a
+    // channel that falls behind may drop it first. Here: as any message.
+    virtual void sendFrameMessage(std::string messageBody, char *rawData, int rawLength, bool thruMainChannel,
+                                  long targetUserID)
+    {
+        sendDataMessage(std::move(messageBody), rawData, rawLength, thruMainChannel, targetUserID);
+    }
 
     // Names on the service.
     static std::string loginId(const QString &userId);

@@ -58,12 +58,14 @@ public:
                   tag("initDataChannels"));
 
         // A login after a leave (a reconnect) starts from a clean session:
-        // the earlier service, its channels and listeners are let go, the send
-        // loop is armed again and the first join is the main channel's.
+        // the send loop stops and lets go of the earlier service's objects
+        // first (messages still queued wait for the new join), then that
+        // service, its channels and listeners are let go; the first join is
+        // the main channel's.
+        mSendThread->resetSendLoop();
         retireListeners();
         releaseChannels();
         releaseService();
-        mSendThread->resetSendLoop();
         isMainJoin = true;
 
         mClientListener = new ClientListener(mEventDelegate);
@@ -90,8 +92,9 @@ public:
 
     void leaveDataChannels() override
     {
-        // What was handed over goes out first; then the loop has ended, so a
-        // message in flight never meets a released channel.
+        // What can go out goes first (for a bounded time); then the loop has
+        // ended, so a message in flight never meets a released channel.
+        // Messages left over, or sent from now on, wait for the next login.
         mSendThread->sendQueuedAndStop();
         leaveAndRelease(mMainDataChannel, "mMainDataChannel");
         leaveAndRelease(mAltDataChannel, "mAltDataChannel");
@@ -123,10 +126,11 @@ public:
     void onJoinChannelSuccess() override
     {
         CLog::log(QStringLiteral("rtm join channel success"), tag("onJoinChannelSuccess"));
-        // The send thread gets the channels before anyone hears of the join:
-        // the class starts on this news and its first actions must not find
-        // a send thread without a client (they would be dropped).
-        Traits::handOver(*mSendThread, mRtmClient, mMainDataChannel, mAltDataChannel);
+        // The send thread gets each channel at its own join, before anyone
+        // hears of it: the class starts on this news and its first actions
+        // go at once. The alternate channel is not handed over while its
+        // join is pending (its messages wait).
+        Traits::handOver(*mSendThread, mRtmClient, mMainDataChannel, isMainJoin ? nullptr : mAltDataChannel);
         const bool mainJoined = isMainJoin;
         isMainJoin = !isMainJoin;
         if (mEventDelegate)
@@ -141,6 +145,11 @@ public:
     void onJoinChannelFailure() override
     {
         CLog::log(QStringLiteral("rtm join channel failure"), tag("onJoinChannelFailure"));
+        // The join in flight is the main channel's until that one succeeded.
+        // A later failure is the same news as a refused join: the class must
+        // hear it, or it would send into a channel it is not in.
+        if (mEventDelegate)
+            mEventDelegate->onDataChannelJoinFailure(isMainJoin);
     }
 
     void onLoginSuccess() override { joinMainDataChannel(); }
@@ -150,12 +159,7 @@ public:
     void sendDataMessage(std::string messageBody, char *rawData, int rawLength, bool thruMainChannel,
                          long targetUserID) override
     {
-        if (!mRtmClient) {
-            CLog::error(QStringLiteral("m_pRtmClient not complete"), tag("sendDataMessage"));
-            delete[] rawData;
-            return;
-        }
-        mSendThread->pushSendData(std::move(messageBody), rawData, rawLength, thruMainChannel, targetUserID);
+        push(std::move(messageBody), rawData, rawLength, thruMainChannel, targetUserID, false);
     }
 
     void sendDataMessage(std::string messageBody, bool thruMainChannel, long targetUserID) override
@@ -163,10 +167,27 @@ public:
         sendDataMessage(std::move(messageBody), nullptr, 0, thruMainChannel, targetUserID);
     }
 
+    void sendFrameMessage(std::string messageBody, char *rawData, int rawLength, bool thruMainChannel,
+                          long targetUserID) override
+    {
+        push(std::move(messageBody), rawData, rawLength, thruMainChannel, targetUserID, true);
+    }
+
 private:
     static QString tag(const char *operation)
     {
         return QStringLiteral("%1::%2 ").arg(QLatin1String(Traits::channelClass), QLatin1String(operation));
+    }
+
+    void push(std::string messageBody, char *rawData, int rawLength, bool thruMainChannel, long targetUserID,
+              bool frame)
+    {
+        if (!mRtmClient) {
+            CLog::error(QStringLiteral("m_pRtmClient not complete"), tag("sendDataMessage"));
+            delete[] rawData;
+            return;
+        }
+        mSendThread->pushSendData(std::move(messageBody), rawData, rawLength, thruMainChannel, targetUserID, frame);
     }
 
     // False when no service came out of it (the caller stops there).

@@ -24,4 +24,7 @@ public:
     long targetUserID = -1; // -1: the whole channel
     char *rawData = nullptr;
     int rawLength = 0;
+    // A picture frame: a newer one replaces it, so it may give way when the
+    // channel falls behind, and it is stale once the class has left.
+    bool frame = false;
 };

@@ -7,9 +7,22 @@
 #include "agora/IAgoraRtmService.h"
 #include "tessel/ITesselRtmService.h"
 
+#include <QString>
+
+#include <vector>
+
 namespace {
 
 constexpr int kIdleSleepMs = 10;
+// A dropped frame is told of once, then every this many.
+constexpr int kDropReportEvery = 50;
+// What a log line shows of a message's text.
+constexpr int kDescribedChars = 80;
+
+QString tag(const char *operation)
+{
+    return QStringLiteral("TQRTMSendDataThread::%1 ").arg(QLatin1String(operation));
+}
 
 QString currentThreadNumber()
 {
@@ -24,41 +37,82 @@ TQRTMSendDataThread::~TQRTMSendDataThread()
 {
     stopSendLoop();
     waitForRun();
-    dropQueued();
+    dropQueued(false, QStringLiteral("the channel is gone"));
 }
 
 void TQRTMSendDataThread::pushSendData(std::string messageBody, char *rawData, int rawLength,
-                                       bool thruMainChannel, long targetUserID)
+                                       bool thruMainChannel, long targetUserID, bool frame)
 {
-    // The flag is read under the lock that stopSendLoop writes it under, so no
-    // push can start the loop again once a stop has been asked for.
-    std::unique_lock<std::mutex> lock(mQueueMutex);
-    if (mNeedStop) {
-        lock.unlock();
-        delete[] rawData;
-        return;
+    auto *record = rawData ? new TQRTMSendData(std::move(messageBody), rawData, rawLength, thruMainChannel,
+                                               targetUserID)
+                           : new TQRTMSendData(std::move(messageBody), thruMainChannel, targetUserID);
+    record->frame = frame;
+    std::lock_guard<std::mutex> lock(mQueueMutex);
+    mQueue.push_back(record);
+    if (frame) {
+        mFrameBytes += record->rawLength;
+        dropOldestFrames();
     }
-    mQueue.push_back(rawData ? new TQRTMSendData(std::move(messageBody), rawData, rawLength,
-                                                 thruMainChannel, targetUserID)
-                             : new TQRTMSendData(std::move(messageBody), thruMainChannel, targetUserID));
-    if (!isRunning())
-        start();
+    // The flag is read under the lock that stops write it under, so no push
+    // starts a loop that was asked to stop: its message waits for the next
+    // login instead.
+    if (!mNeedStop)
+        startIfIdle();
 }
 
-void TQRTMSendDataThread::setAgoraRtmObjects(agora::rtm::IRtmService *service,
-                                             agora::rtm::IChannel *mainChannel,
+void TQRTMSendDataThread::startIfIdle()
+{
+    if (!isRunning()) {
+        mRunReturned.store(false, std::memory_order_relaxed);
+        start();
+    }
+}
+
+void TQRTMSendDataThread::dropOldestFrames()
+{
+    int dropped = 0;
+    qint64 bytes = 0;
+    for (auto it = mQueue.begin(); mFrameBytes > kMaxQueuedFrameBytes && it != mQueue.end();) {
+        if (!(*it)->frame) {
+            ++it;
+            continue;
+        }
+        mFrameBytes -= (*it)->rawLength;
+        bytes += (*it)->rawLength;
+        delete *it;
+        it = mQueue.erase(it);
+        ++dropped;
+    }
+    if (dropped == 0)
+        return;
+    // Told once when the channel falls behind, then now and then, not for
+    // every frame of a long stall.
+    if (mFramesDropped % kDropReportEvery == 0)
+        CLog::error(QStringLiteral("send queue behind: dropped %1 frame partitions (%2 bytes), %3 dropped so far")
+                        .arg(dropped)
+                        .arg(bytes)
+                        .arg(mFramesDropped + dropped),
+                    tag("pushSendData"));
+    mFramesDropped += dropped;
+}
+
+void TQRTMSendDataThread::setAgoraRtmObjects(agora::rtm::IRtmService *service, agora::rtm::IChannel *mainChannel,
                                              agora::rtm::IChannel *altChannel)
 {
     std::lock_guard<std::mutex> lock(mQueueMutex);
     mAgora = {service, mainChannel, altChannel};
+    // Messages that waited for this join go now.
+    if (!mNeedStop && !mQueue.empty())
+        startIfIdle();
 }
 
-void TQRTMSendDataThread::setTesselRtmObjects(tessel::rtm::IRtmService *service,
-                                              tessel::rtm::IChannel *mainChannel,
+void TQRTMSendDataThread::setTesselRtmObjects(tessel::rtm::IRtmService *service, tessel::rtm::IChannel *mainChannel,
                                               tessel::rtm::IChannel *altChannel)
 {
     std::lock_guard<std::mutex> lock(mQueueMutex);
     mTessel = {service, mainChannel, altChannel};
+    if (!mNeedStop && !mQueue.empty())
+        startIfIdle();
 }
 
 void TQRTMSendDataThread::stopSendLoop()
@@ -75,56 +129,108 @@ void TQRTMSendDataThread::stopSendLoopAndWait()
     forgetRtmObjects();
 }
 
-void TQRTMSendDataThread::sendQueuedAndStop()
+void TQRTMSendDataThread::sendQueuedAndStop(int waitMs)
 {
     {
         std::lock_guard<std::mutex> lock(mQueueMutex);
-        // A loop that is not running has nothing queued: pushes start it.
+        // A loop that is not running has nothing it could send.
         if (isRunning())
             mStopWhenSent = true;
         else
             mNeedStop = true;
     }
+    // A stalled SDK must not hold the window: past the wait the loop stops
+    // after the record in flight, and the rest waits for the next login.
+    if (!wait(qMax(0, waitMs))) {
+        CLog::error(QStringLiteral("leave: the queue did not empty within %1 ms").arg(waitMs),
+                    tag("sendQueuedAndStop"));
+        stopSendLoop();
+    }
     waitForRun();
     forgetRtmObjects();
+    const int left = queuedCount();
+    if (left > 0)
+        CLog::log(QStringLiteral("%1 messages wait for the next login").arg(left),
+                  tag("sendQueuedAndStop"));
 }
 
 void TQRTMSendDataThread::resetSendLoop()
 {
     stopSendLoopAndWait();
-    dropQueued();
+    dropQueued(true, QStringLiteral("stale after a new login"));
     std::lock_guard<std::mutex> lock(mQueueMutex);
     mNeedStop = false;
     mStopWhenSent = false;
 }
 
+int TQRTMSendDataThread::queuedCount() const
+{
+    std::lock_guard<std::mutex> lock(mQueueMutex);
+    return int(mQueue.size());
+}
+
+int TQRTMSendDataThread::queuedFrameBytes() const
+{
+    std::lock_guard<std::mutex> lock(mQueueMutex);
+    return int(mFrameBytes);
+}
+
 void TQRTMSendDataThread::run()
 {
-    const QString tag = QStringLiteral("TQRTMSendDataThread::run ");
-    CLog::log(QStringLiteral("thread %1 run").arg(currentThreadNumber()), tag);
+    const QString runTag = tag("run");
+    CLog::log(QStringLiteral("thread %1 run").arg(currentThreadNumber()), runTag);
     while (!mNeedStop) {
         while (!mNeedStop) {
             TQRTMSendData *record = nullptr;
+            AgoraObjects agora;
+            TesselObjects tessel;
             {
                 std::lock_guard<std::mutex> lock(mQueueMutex);
-                if (mQueue.empty()) {
+                record = takeFirstReady();
+                if (!record) {
                     if (mStopWhenSent)
                         mNeedStop = true;
                     break;
                 }
-                record = mQueue.front();
-                mQueue.pop_front();
+                agora = mAgora;
+                tessel = mTessel;
             }
-            sendData(record);
+            sendData(record, agora, tessel);
             delete record;
         }
         if (!mNeedStop)
             QThread::msleep(kIdleSleepMs);
         else
-            CLog::log(QStringLiteral("mNeedStop=%1, quit").arg(1), tag);
+            CLog::log(QStringLiteral("mNeedStop=%1, quit").arg(1), runTag);
     }
-    CLog::log(QStringLiteral("thread %1 quit").arg(currentThreadNumber()), tag);
+    CLog::log(QStringLiteral("thread %1 quit").arg(currentThreadNumber()), runTag);
     mRunReturned.store(true, std::memory_order_release);
+}
+
+template <typename Objects>
+bool TQRTMSendDataThread::canCarry(const Objects &objects, const TQRTMSendData &record)
+{
+    if (!objects.service)
+        return false;
+    if (record.targetUserID != -1)
+        return true;
+    return (record.thruMainChannel ? objects.mainChannel : objects.altChannel) != nullptr;
+}
+
+TQRTMSendData *TQRTMSendDataThread::takeFirstReady()
+{
+    for (auto it = mQueue.begin(); it != mQueue.end(); ++it) {
+        TQRTMSendData *record = *it;
+        // The set that sends: Agora's when it has a service.
+        const bool ready = mAgora.service ? canCarry(mAgora, *record) : canCarry(mTessel, *record);
+        if (!ready)
+            continue;
+        mQueue.erase(it);
+        if (record->frame)
+            mFrameBytes -= record->rawLength;
+        return record;
+    }
+    return nullptr;
 }
 
 void TQRTMSendDataThread::waitForRun()
@@ -136,42 +242,49 @@ void TQRTMSendDataThread::waitForRun()
     (void)mRunReturned.load(std::memory_order_acquire);
 }
 
-void TQRTMSendDataThread::sendData(TQRTMSendData *record)
+void TQRTMSendDataThread::sendData(TQRTMSendData *record, const AgoraObjects &agora, const TesselObjects &tessel)
 {
-    RtmObjects<agora::rtm::IRtmService, agora::rtm::IChannel> agoraObjects;
-    RtmObjects<tessel::rtm::IRtmService, tessel::rtm::IChannel> tesselObjects;
-    {
-        std::lock_guard<std::mutex> lock(mQueueMutex);
-        agoraObjects = mAgora;
-        tesselObjects = mTessel;
-    }
-    if (agoraObjects.service)
-        sendThrough<agora::rtm::SendMessageOptions>(agoraObjects, *record);
-    else if (tesselObjects.service)
-        sendThrough<tessel::rtm::SendMessageOptions>(tesselObjects, *record);
-    else
-        CLog::error(QStringLiteral("m_pRtmClient not complete"), QStringLiteral("TQRTMSendDataThread::sendData "));
+    const int result = agora.service ? sendThrough<agora::rtm::SendMessageOptions>(agora, *record)
+                                     : sendThrough<tessel::rtm::SendMessageOptions>(tessel, *record);
+    noteResult(result, *record);
 }
 
-template <typename Options, typename Service, typename Channel>
-void TQRTMSendDataThread::sendThrough(const RtmObjects<Service, Channel> &objects, const TQRTMSendData &record)
+template <typename Options, typename Objects>
+int TQRTMSendDataThread::sendThrough(const Objects &objects, const TQRTMSendData &record)
 {
     auto *message = record.rawData && record.rawLength > 0
                         ? objects.service->createRawMessage(record.rawData, record.rawLength)
                         : objects.service->createMessage();
     if (!message)
-        return;
+        return -1;
     message->setText(record.messageBody.c_str());
+    int result = -1;
     if (record.targetUserID == -1) {
-        Channel *channel = record.thruMainChannel ? objects.mainChannel : objects.altChannel;
-        if (channel)
-            channel->sendMessage(message);
+        auto *channel = record.thruMainChannel ? objects.mainChannel : objects.altChannel;
+        result = channel->sendMessage(message);
     } else {
         const Options options; // both flags off
-        objects.service->sendMessageToPeer(TQRTMCommon::peerId(record.targetUserID).c_str(), message,
-                                           options);
+        result = objects.service->sendMessageToPeer(TQRTMCommon::peerId(record.targetUserID).c_str(), message,
+                                                    options);
     }
     message->release();
+    return result;
+}
+
+void TQRTMSendDataThread::noteResult(int result, const TQRTMSendData &record)
+{
+    // A message the SDK refused is lost (the SDK keeps nothing); say so when
+    // it starts, and how many when sending works again, not once a message.
+    if (result != 0) {
+        if (mRefusedInARow++ == 0)
+            CLog::error(QStringLiteral("the SDK refused a message (code %1): %2").arg(result).arg(describe(record)),
+                        tag("sendData"));
+        return;
+    }
+    if (mRefusedInARow > 1)
+        CLog::error(QStringLiteral("the SDK refused %1 messages in a row").arg(mRefusedInARow),
+                    tag("sendData"));
+    mRefusedInARow = 0;
 }
 
 void TQRTMSendDataThread::forgetRtmObjects()
@@ -181,13 +294,38 @@ void TQRTMSendDataThread::forgetRtmObjects()
     mTessel = {};
 }
 
-void TQRTMSendDataThread::dropQueued()
+void TQRTMSendDataThread::dropQueued(bool framesOnly, const QString &why)
 {
-    std::deque<TQRTMSendData *> dropped;
+    std::vector<TQRTMSendData *> dropped;
     {
         std::lock_guard<std::mutex> lock(mQueueMutex);
-        dropped.swap(mQueue);
+        for (auto it = mQueue.begin(); it != mQueue.end();) {
+            if (framesOnly && !(*it)->frame) {
+                ++it;
+                continue;
+            }
+            if ((*it)->frame)
+                mFrameBytes -= (*it)->rawLength;
+            dropped.push_back(*it);
+            it = mQueue.erase(it);
+        }
     }
-    for (TQRTMSendData *record : dropped)
+    for (TQRTMSendData *record : dropped) {
+        CLog::log(QStringLiteral("not sent, %1: %2").arg(why, describe(*record)), tag("dropQueued"));
         delete record;
+    }
+}
+
+QString TQRTMSendDataThread::describe(const TQRTMSendData &record)
+{
+    const QString where = record.targetUserID != -1
+                              ? QStringLiteral("to %1").arg(record.targetUserID)
+                              : (record.thruMainChannel ? QStringLiteral("on the main channel")
+                                                        : QStringLiteral("on the alternate channel"));
+    const QString text = QString::fromUtf8(record.messageBody.data(),
+                                           int(qMin<size_t>(record.messageBody.size(), kDescribedChars)));
+    return QStringLiteral("%1 %2, %3 bytes%4: %5")
+        .arg(record.frame ? QStringLiteral("frame") : QStringLiteral("message"), where)
+        .arg(record.messageBody.size() + size_t(record.rawLength))
+        .arg(record.rawLength > 0 ? QStringLiteral(" with raw bytes") : QString(), text);
 }

@@ -16,27 +16,41 @@ class IRtmService;
 class IChannel;
 }}
 
+class QString;
 class TQRTMSendData;
 
 // The one thread that hands a channel's outgoing messages to the messaging
 // SDK, one at a time and in arrival order, so that no sender waits for the
 // network. It has no event loop: it polls its queue every 10 ms while idle.
 // It serves both SDKs and sends through the object set its channel filled.
+//
+// A message waits in the queue until the channel it is for has joined (a
+// peer message until a service is there), also across a leave and the next
+// login: nothing is handed to a channel that has not joined, and nothing is
+// lost for being early. Frames give way first: when the frames queued exceed
+// kMaxQueuedFrameBytes the oldest are dropped, never another message.
 class TQRTMSendDataThread : public QThread
 {
     Q_OBJECT
 
 public:
+    static constexpr int kMaxQueuedFrameBytes = 4 * 1024 * 1024;
+    // How long a leave waits for what is queued to go out.
+    static constexpr int kLeaveWaitMs = 2000;
+
     TQRTMSendDataThread();
-    // Stops the loop, waits for it and deletes the records never sent.
+    // Stops the loop, waits for it and drops (with a log line) what was never
+    // sent.
     ~TQRTMSendDataThread() override;
 
     // Any thread. Queues one message (rawData, allocated with new[] or null,
-    // becomes the thread's) and starts the loop when it is not running; after
-    // stopSendLoop the message is dropped instead.
+    // becomes the thread's) and starts the loop unless it was stopped; a
+    // stopped loop keeps the message for the next login.
     void pushSendData(std::string messageBody, char *rawData, int rawLength, bool thruMainChannel,
-                      long targetUserID);
-    // GUI thread, after every join success. Each leaves the other SDK's set alone.
+                      long targetUserID, bool frame = false);
+    // GUI thread, after every join success: the service and the channels
+    // joined so far (a channel not joined yet is null and its messages wait).
+    // Each leaves the other SDK's set alone.
     void setAgoraRtmObjects(agora::rtm::IRtmService *service, agora::rtm::IChannel *mainChannel,
                             agora::rtm::IChannel *altChannel);
     void setTesselRtmObjects(tessel::rtm::IRtmService *service, tessel::rtm::IChannel *mainChannel,
@@ -47,14 +61,19 @@ public:
     // are forgotten. Call it before leaving a channel or releasing the
     // service: nothing the loop might still use is released under it.
     void stopSendLoopAndWait();
-    // The same for a leave, but the loop first sends what is queued, so that
-    // the last actions of a class reach the channel it is leaving; pushes
-    // once it stopped are dropped.
-    void sendQueuedAndStop();
-    // For a new login on the same channel: stops and waits, drops what the
-    // earlier login left queued, forgets its SDK objects and clears the stop
-    // flag, so the next push starts the loop again.
+    // The same for a leave, but the loop first sends what it can, for at
+    // most waitMs, so that the last actions of a class reach the channel it
+    // is leaving; what is left, and what is pushed afterwards, waits for the
+    // next login.
+    void sendQueuedAndStop(int waitMs = kLeaveWaitMs);
+    // For a new login on the same channel: stops and waits, forgets the
+    // earlier login's SDK objects, drops the frames it left queued (stale by
+    // now) and clears the stop flag; the other messages go once the new
+    // login's channels have joined.
     void resetSendLoop();
+
+    int queuedCount() const;
+    int queuedFrameBytes() const;
 
 protected:
     void run() override;
@@ -67,22 +86,40 @@ private:
         Channel *mainChannel = nullptr;
         Channel *altChannel = nullptr;
     };
+    using AgoraObjects = RtmObjects<agora::rtm::IRtmService, agora::rtm::IChannel>;
+    using TesselObjects = RtmObjects<tessel::rtm::IRtmService, tessel::rtm::IChannel>;
 
-    void sendData(TQRTMSendData *record);
-    template <typename Options, typename Service, typename Channel>
-    static void sendThrough(const RtmObjects<Service, Channel> &objects, const TQRTMSendData &record);
+    // Under mQueueMutex: the first record whose channel (or service, for a
+    // peer) is there, taken off the queue; null when none is.
+    TQRTMSendData *takeFirstReady();
+    template <typename Objects>
+    static bool canCarry(const Objects &objects, const TQRTMSendData &record);
+    void sendData(TQRTMSendData *record, const AgoraObjects &agora, const TesselObjects &tessel);
+    // The SDK call's result: 0 when it took the message.
+    template <typename Options, typename Objects>
+    static int sendThrough(const Objects &objects, const TQRTMSendData &record);
+    void noteResult(int result, const TQRTMSendData &record);
+    // Under mQueueMutex.
+    void dropOldestFrames();
     void forgetRtmObjects();
-    void dropQueued();
+    // Drops every queued record, or only the frames, with a log line each.
+    void dropQueued(bool framesOnly, const QString &why);
     void waitForRun();
+    void startIfIdle();
+    static QString describe(const TQRTMSendData &record);
 
-    // Guards mQueue and both object sets; never held over a call out. A
-    // std::mutex rather than a QMutex: ThreadSanitizer sees its locking.
-    std::mutex mQueueMutex;
+    // Guards the queue, both object sets and the counters; never held over
+    // a call out. A std::mutex rather than a QMutex: ThreadSanitizer sees its
+    // locking.
+    mutable std::mutex mQueueMutex;
     std::deque<TQRTMSendData *> mQueue; // owns the records
     std::atomic<bool> mNeedStop{false};
-    // The loop stops once its queue is empty (under mQueueMutex).
+    // The loop stops once nothing queued can be sent (under mQueueMutex).
     bool mStopWhenSent = false;
     std::atomic<bool> mRunReturned{false};
-    RtmObjects<agora::rtm::IRtmService, agora::rtm::IChannel> mAgora;   // not owned
-    RtmObjects<tessel::rtm::IRtmService, tessel::rtm::IChannel> mTessel; // not owned
+    AgoraObjects mAgora;   // not owned
+    TesselObjects mTessel; // not owned
+    qint64 mFrameBytes = 0;
+    int mFramesDropped = 0; // since the last line that told of it
+    int mRefusedInARow = 0; // send thread only
 };
