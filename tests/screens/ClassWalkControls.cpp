@@ -167,6 +167,8 @@ void walkSeating(ClassWalk &walk)
     const auto openCard = [&] {
         QQuickItem *tile = findWhere(walk.page(), QStringLiteral("studentVideo"),
                                      [&](QQuickItem *video) { return video->property("userID").toInt() == first; });
+        // The list may have been scrolled down to the black room.
+        scrollIntoView(view, walk.item(QStringLiteral("userListScroll")), tile);
         settle(view);
         return clickIn(view, tile) && waitFor([&] { return walk.live->context()->m_pPopoverManager->studentDialog(); },
                                               "the student's card");
