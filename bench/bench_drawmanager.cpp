@@ -3,7 +3,10 @@
 // event loop with real temporal and sketch views. Prints the total time, the
 // worst gap between two action events and how late a 10 ms timer got while
 // the queue drained (input stays responsive), and the resident memory before
-// and after; median with min-max over the runs.
+// and after; median with min-max over the runs. Then the cost per action of
+// replays of 1,000, 10,000 and 50,000 actions, taking turns in the same
+// rounds, each against the 1,000-action replay of its round: a queue that
+// pops from the front in constant time keeps the ratio near 1.
 #include "BenchFigure.h"
 
 #include "actions/drawing/TQDrawingActionLine.h"
@@ -25,12 +28,14 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
 constexpr int kActions = 10000;
+const int kReplayLengths[] = {1000, 10000, 50000};
 constexpr int kStrokeLength = 20;
 constexpr int kRuns = 5;
 
@@ -89,19 +94,20 @@ public:
             if (last >= 0)
                 worstGap = std::max(worstGap, now - last);
             last = now;
-            if (++delivered == kActions)
+            if (++delivered == expected)
                 QTimer::singleShot(0, loop, &QEventLoop::quit);
         }
         return false;
     }
     QElapsedTimer clock;
     QEventLoop *loop = nullptr;
+    int expected = kActions;
     qint64 last = -1;
     qint64 worstGap = 0;
     int delivered = 0;
 };
 
-Run replay()
+Run replay(int actions = kActions)
 {
     Run run;
     run.rssBeforeKiB = residentKiB();
@@ -120,7 +126,7 @@ Run replay()
     select->publish = false;
     manager->queueAction(select);
     QCoreApplication::sendPostedEvents(manager, TQQTActionEvent::eventType());
-    for (int i = 0; i < kActions; ++i) {
+    for (int i = 0; i < actions; ++i) {
         const int stroke = i / kStrokeLength + 1;
         if (i % kStrokeLength == kStrokeLength - 1) {
             manager->queueSave(501, 0, stroke, 20002);
@@ -136,6 +142,7 @@ Run replay()
     QEventLoop loop;
     EventClock events;
     events.loop = &loop;
+    events.expected = actions;
     manager->installEventFilter(&events);
     QElapsedTimer sinceTick;
     qint64 worstLate = 0;
@@ -149,14 +156,16 @@ Run replay()
     sinceTick.start();
     input.start(10);
     loop.exec();
+    // What the last actions left for the layers to draw belongs to the replay.
+    QCoreApplication::sendPostedEvents();
     input.stop();
     run.totalMs = events.clock.nsecsElapsed() / 1e6;
     run.worstEventGapMs = events.worstGap / 1e6;
     run.worstTimerLateMs = std::max<qint64>(worstLate, 0) / 1e6;
     delete manager;
     run.rssAfterKiB = residentKiB();
-    if (source.sent != kActions)
-        std::printf("warning: %d of %d actions were sent\n", source.sent, kActions);
+    if (source.sent != actions)
+        std::printf("warning: %d of %d actions were sent\n", source.sent, actions);
     return run;
 }
 
@@ -191,5 +200,30 @@ int main(int argc, char *argv[])
     print("worst lateness of a 10 ms timer", "ms", runs, [](const Run &r) { return r.worstTimerLateMs; });
     print("resident before", "KiB", runs, [](const Run &r) { return r.rssBeforeKiB; });
     print("resident after", "KiB", runs, [](const Run &r) { return r.rssAfterKiB; });
+
+    // Per-action cost by replay length, against the shortest in each round.
+    const int lengths = int(std::size(kReplayLengths));
+    const size_t count = std::size(kReplayLengths);
+    std::vector<std::vector<double>> perAction(count), ratios(count);
+    for (int round = 0; round < kRuns; ++round) {
+        std::vector<double> us(count);
+        for (int k = 0; k < lengths; ++k) {
+            // Take turns: the order of the lengths is turned every round.
+            const int i = (k + round) % lengths;
+            us[size_t(i)] = replay(kReplayLengths[i]).totalMs * 1000 / kReplayLengths[i];
+        }
+        for (int i = 0; i < lengths; ++i) {
+            perAction[size_t(i)].push_back(us[size_t(i)]);
+            ratios[size_t(i)].push_back(us[size_t(i)] / us[0]);
+        }
+    }
+    std::printf("replay length against %d actions, per action, %d rounds, median (min-max)\n", kReplayLengths[0],
+                kRuns);
+    for (int i = 0; i < lengths; ++i) {
+        std::printf("  %6d actions  %s us   ratio %s%s\n", kReplayLengths[i],
+                    BenchFigure::of(perAction[size_t(i)]).text(1.0, 2).c_str(),
+                    BenchFigure::of(ratios[size_t(i)]).text(1.0, 2).c_str(),
+                    i == lengths - 1 ? "  (goal: flat, about 1)" : "");
+    }
     return 0;
 }

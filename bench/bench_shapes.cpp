@@ -4,9 +4,10 @@
 // one move every 16 ms of the product's clock so that the figure sends at its
 // own pace. A move event is the touch handed to the manager plus everything
 // it queues being applied (restore, the outline, sending). Prints the median
-// and the worst move over all runs; a figure whose class is not built yet is
-// skipped and said. Then the same for a marked number line whose end is
-// thrown far off the board, which must stay as cheap as one on it.
+// and the worst move over all runs, and the worst against a frame of 60 Hz
+// (goal: 1 or less); a figure whose class is not built yet is skipped and said.
+// Then the same for a marked number line whose end is thrown far off the
+// board, which must stay as cheap as one on it.
 #include "BenchFigure.h"
 #include "ShapeHarness.h"
 
@@ -28,6 +29,8 @@ namespace {
 constexpr int kMovesPerRun = 120;
 constexpr int kRuns = 5;
 constexpr qint64 kFrameMs = 16;
+// The reference: one frame at 60 Hz (goal: the worst move within it).
+constexpr double kFrameBudgetMs = 1000.0 / 60;
 constexpr double kPi = 3.141592653589793;
 
 void silent(QtMsgType, const QMessageLogContext &, const QString &) {}
@@ -150,7 +153,8 @@ int main(int argc, char **argv)
 
     std::printf("Move events while dragging a figure (%d moves x %d runs, a move every %lld ms of the clock)\n",
                 kMovesPerRun, kRuns, static_cast<long long>(kFrameMs));
-    std::printf("%-28s %6s %12s %12s %14s\n", "figure", "code", "median ms", "worst ms", "sent per drag");
+    std::printf("%-28s %6s %12s %12s %14s %12s\n", "figure", "code", "median ms", "worst ms", "sent per drag",
+                "worst/frame");
     for (const Figure &figure : figures()) {
         TQShapeAbstract *probe = createShape(figure.code, figure.params);
         if (!probe) {
@@ -166,7 +170,8 @@ int main(int argc, char **argv)
             all.insert(all.end(), ms.begin(), ms.end());
         }
         const BenchFigure f = BenchFigure::of(all);
-        std::printf("%-28s %6d %12.3f %12.3f %14d\n", figure.name, figure.code, f.median, f.max, sends / kRuns);
+        std::printf("%-28s %6d %12.3f %12.3f %14d %12.2f\n", figure.name, figure.code, f.median, f.max, sends / kRuns,
+                    f.max / kFrameBudgetMs);
     }
     printFarNumberLine();
     return 0;

@@ -150,6 +150,25 @@ std::vector<LateCallback> FaultPlan::takeLate(bool channel, const std::string &u
     return taken;
 }
 
+std::vector<std::function<void()>> FaultPlan::setHoldRtcJoins(bool hold)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mHoldRtcJoins = hold;
+    std::vector<std::function<void()>> released;
+    if (!hold)
+        released.swap(mHeldRtcJoins);
+    return released;
+}
+
+bool FaultPlan::holdRtcJoinReport(std::function<void()> report)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (!mHoldRtcJoins)
+        return false;
+    mHeldRtcJoins.push_back(std::move(report));
+    return true;
+}
+
 void FaultPlan::clear()
 {
     std::lock_guard<std::mutex> lock(mMutex);
@@ -167,6 +186,9 @@ void FaultPlan::clear()
     mSizeCap = kDefaultSizeCap;
     mStallMs = 0;
     mLate.clear();
+    // Held reports are dropped with the sessions they belong to.
+    mHoldRtcJoins = false;
+    mHeldRtcJoins.clear();
 }
 
 } // namespace rtsdk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -54,6 +55,13 @@ public:
      *  channel (channel true) of userId. */
     std::vector<LateCallback> takeLate(bool channel, const std::string &userId);
 
+    /** While held, a media join's success report is kept here instead of
+     *  being posted; lifting the hold hands back the kept reports, to be run
+     *  by the caller (outside the plan's lock). */
+    std::vector<std::function<void()>> setHoldRtcJoins(bool hold);
+    /** Keeps the report and answers true while held; false otherwise. */
+    bool holdRtcJoinReport(std::function<void()> report);
+
     void clear();
 
 private:
@@ -72,6 +80,8 @@ private:
     int mSizeCap = kDefaultSizeCap;
     int mStallMs = 0;
     std::vector<std::pair<LateCallback, std::string>> mLate;
+    bool mHoldRtcJoins = false;
+    std::vector<std::function<void()>> mHeldRtcJoins;
 };
 
 } // namespace rtsdk

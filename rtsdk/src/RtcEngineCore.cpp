@@ -99,7 +99,15 @@ int RtcEngineCore::join(const std::string &channel, uint32_t uid)
         mNextVolume = mJoinedAt + std::chrono::milliseconds(mVolumeIntervalMs);
     }
     const uint32_t own = uint32_t(given);
-    post([channel, own](RtcEngineSink *sink) { sink->joinSuccess(channel, own, 0); });
+    // A test may hold the report back (the engine is in the channel
+    // meanwhile) to order it against the message side's.
+    std::weak_ptr<RtcEngineCore> weak = shared_from_this();
+    const bool held = Runtime::instance().faults().holdRtcJoinReport([weak, channel, own] {
+        if (auto self = weak.lock())
+            self->reportJoined(channel, own);
+    });
+    if (!held)
+        post([channel, own](RtcEngineSink *sink) { sink->joinSuccess(channel, own, 0); });
     mAudio.start(std::chrono::microseconds(1000000LL * kSamplesPerCall / kSampleRate), [this] { audioTick(); });
     mRender.start(kFramePeriod, [this] {
         ++mPatternTick;
@@ -109,6 +117,17 @@ int RtcEngineCore::join(const std::string &channel, uint32_t uid)
     });
     mReports.start(kReportCheck, [this] { reportTick(); });
     return 0;
+}
+
+void RtcEngineCore::reportJoined(const std::string &channel, uint32_t uid)
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        // Left (or joined elsewhere) while the report was held: nothing to say.
+        if (!mJoined || mChannel != channel || mUid != uid)
+            return;
+    }
+    post([channel, uid](RtcEngineSink *sink) { sink->joinSuccess(channel, uid, 0); });
 }
 
 int RtcEngineCore::leave()

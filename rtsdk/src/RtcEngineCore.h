@@ -69,6 +69,9 @@ public:
     void setVolumeInterval(int ms);
     void setMixedFrames(int sampleRate, int samplesPerCall);
     int join(const std::string &channel, uint32_t uid);
+    /** Posts the join's success report held back by the stand-in's control,
+     *  unless the engine has left that channel since. */
+    void reportJoined(const std::string &channel, uint32_t uid);
     int leave();
     int createStream(int *streamId);
     int sendStream(int streamId, const char *data, unsigned long length);

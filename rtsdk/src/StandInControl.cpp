@@ -103,6 +103,11 @@ int StandInControl::injectRtcEvent(unsigned int engineUid, const RtcEvent &event
 {
     return rt().rtcHub().inject(engineUid, event);
 }
+void StandInControl::holdRtcJoinReports(bool hold)
+{
+    for (const auto &report : rt().faults().setHoldRtcJoins(hold))
+        report();
+}
 std::vector<unsigned int> StandInControl::rtcMembersOf(const std::string &channel)
 {
     return rt().rtcHub().membersOf(channel);

@@ -107,67 +107,83 @@ Item {
         }
     }
 
-    Rectangle {
-        id: container
-        objectName: "draw_board_container"
-        property real contentHeight: touchView.height
-        x: touchView.x
-        y: touchView.y
-        width: touchView.width
-        height: touchView.height
-        clip: !root.inDebug
+    // The layers as one picture: with OpenGL the window redraws all of
+    // itself for every change anywhere (a video tile's frame), and one
+    // texture for the stack, drawn again only when a layer changed, is
+    // cheaper than every layer again. The software scene graph repaints
+    // only what changed and needs no such help. The debug aids spread the
+    // layers beyond the stack: drawn apart then.
+    Item {
+        id: boardStack
+        objectName: "boardStack"
+        anchors.fill: parent
+        layer.enabled: !root.inDebug && GraphicsInfo.api === GraphicsInfo.OpenGL
+        layer.smooth: false
+        // The container is opaque: so is the stack.
+        layer.format: ShaderEffectSource.RGB
 
-        Item {
-            id: containerItem
-            objectName: "containerItem0"
-            width: container.width
-            height: container.height
+        Rectangle {
+            id: container
+            objectName: "draw_board_container"
+            property real contentHeight: touchView.height
+            x: touchView.x
+            y: touchView.y
+            width: touchView.width
+            height: touchView.height
+            clip: !root.inDebug
 
-            TQDrawBackgroundLayout {
-                id: backgroundLayout
-                objectName: "tqdrawbackgroundLayout"
+            Item {
+                id: containerItem
+                objectName: "containerItem0"
                 width: container.width
                 height: container.height
-                DebugTag { label: "bg" }
-            }
-            TQDrawSketchView {
-                id: sketchView
-                objectName: "tqdrawsketchview0"
-                width: container.width
-                height: container.height
-                DebugTag { label: "sk"; y: height }
-            }
-            TQDrawTemporalView {
-                id: temporalView
-                objectName: "tqdrawtemporalview0"
-                width: container.width
-                height: container.height
-                DebugTag { label: "tv"; y: 2 * height }
-            }
-            TQDrawForegroundLayout {
-                id: foregroundLayout
-                objectName: "tqdrawforgroundLayout"
-                width: container.width
-                height: container.height
-                DebugTag { label: "fg"; y: 3 * height }
+
+                TQDrawBackgroundLayout {
+                    id: backgroundLayout
+                    objectName: "tqdrawbackgroundLayout"
+                    width: container.width
+                    height: container.height
+                    DebugTag { label: "bg" }
+                }
+                TQDrawSketchView {
+                    id: sketchView
+                    objectName: "tqdrawsketchview0"
+                    width: container.width
+                    height: container.height
+                    DebugTag { label: "sk"; y: height }
+                }
+                TQDrawTemporalView {
+                    id: temporalView
+                    objectName: "tqdrawtemporalview0"
+                    width: container.width
+                    height: container.height
+                    DebugTag { label: "tv"; y: 2 * height }
+                }
+                TQDrawForegroundLayout {
+                    id: foregroundLayout
+                    objectName: "tqdrawforgroundLayout"
+                    width: container.width
+                    height: container.height
+                    DebugTag { label: "fg"; y: 3 * height }
+                }
             }
         }
-    }
 
-    TQDrawShadeView {
-        objectName: "mTemporalShade0"
-        x: container.x
-        y: container.y
-        width: container.width
-        height: container.height
-    }
+        TQDrawShadeView {
+            objectName: "mTemporalShade0"
+            x: container.x
+            y: container.y
+            width: container.width
+            height: container.height
+        }
 
-    TQDrawTemporalLayout {
-        objectName: "mTemporalLayout0"
-        x: container.x
-        y: container.y
-        width: container.width
-        height: container.height
+        TQDrawTemporalLayout {
+            objectName: "mTemporalLayout0"
+            x: container.x
+            y: container.y
+            width: container.width
+            height: container.height
+        }
     }
 
     TQDrawTouchView {

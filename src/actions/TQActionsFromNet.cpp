@@ -9,9 +9,12 @@
 TQActionsFromNet::~TQActionsFromNet()
 {
     for (TQAction *action : mActionArray) {
-        // Nobody took the record, so nobody keeps its messages.
-        if (auto *publicMessages = dynamic_cast<TQPublicMessageAction *>(action))
-            publicMessages->deleteMessages();
+        // Nobody took the record, so nobody keeps its messages. The code
+        // first: most records are strokes, and the cast is the dearer test.
+        if (action && action->type == TQPublicMessageAction::kCode) {
+            if (auto *publicMessages = dynamic_cast<TQPublicMessageAction *>(action))
+                publicMessages->deleteMessages();
+        }
         delete action;
     }
     delete partition;

@@ -200,8 +200,9 @@ void TQMessagePackagingService::splitIntoActions(std::string_view payload, int f
                                                  TQActionsFromNet *result)
 {
     // "[a],[b]" gives the pieces "[a", ",[b" and "": the text after a piece's
-    // last "[" is one record without its brackets. One pass, no copies.
-    result->mActionArray.reserve(countOf(payload, ']') + 1);
+    // last "[" is one record without its brackets. One pass, no copies; room
+    // for records of 32 characters, the shortest strokes, and more if needed.
+    result->mActionArray.reserve(payload.size() / 32 + 1);
     const char *start = payload.data();
     const char *const end = start + payload.size();
     while (start < end) {

@@ -92,3 +92,30 @@ rubber() { # file size
 rubber rubber1.png 10
 rubber rubber2.png 18
 rubber rubber3.png 26
+
+# The brush card: one icon per pen style, three line widths and the mark of
+# the chosen colour.
+icon menu_yingbi_dot.png "$DARK" \
+    'polyline 26,34 48,4 58,12 36,42 24,44 26,34 stroke-dasharray 6,7 line 6,58 58,58'
+"$IM" -size 64x64 xc:none -stroke "$DARK" -strokewidth 5 -fill none \
+    -draw 'stroke-linecap round line 52,6 34,30' \
+    -fill "$DARK" -strokewidth 2 -draw 'path "M 30,26 C 40,32 42,38 36,44 C 28,52 16,58 8,60 C 12,50 18,38 24,32 Z"' \
+    "$OUT/menu_maobi.png"
+"$IM" -size 64x64 xc:none -fill white -stroke "$DARK" -strokewidth 4 \
+    -draw 'stroke-linejoin round polygon 10,46 42,14 54,26 22,58' \
+    -fill none -draw 'stroke-linecap round line 16,40 28,52' "$OUT/menu_fenbi.png"
+"$IM" -size 64x64 xc:none -fill '#FFF4007F' -stroke none -draw 'rectangle 4,48 60,60' \
+    -fill '#FFE900' -stroke "$DARK" -strokewidth 4 \
+    -draw 'stroke-linejoin round polygon 22,36 44,8 56,18 34,46 polygon 22,36 34,46 24,50 16,44' \
+    "$OUT/menu_yingguangbi.png"
+line() { # file width
+    "$IM" -size 64x64 xc:none -stroke "$DARK" -strokewidth "$2" \
+        -draw 'stroke-linecap round line 12,32 52,32' "$OUT/$1"
+}
+line menu_line1.png 3
+line menu_line2.png 8
+line menu_line3.png 14
+"$IM" -size 64x64 xc:none -fill none -stroke "$BLUE" -strokewidth 6 -draw 'circle 32,32 32,4' \
+    -stroke white -strokewidth 10 -draw 'stroke-linecap round stroke-linejoin round polyline 18,33 28,43 46,23' \
+    -stroke "$BLUE" -strokewidth 5 -draw 'stroke-linecap round stroke-linejoin round polyline 18,33 28,43 46,23' \
+    "$OUT/color_chooled.png"

@@ -25,6 +25,9 @@ public:
                     const QString &disabledImagePath = QString());
     void setEnableState(bool enabled);
     void setSelected(bool selected);
+    // Tool bars read the marks back (a chosen tool, an undo with nothing left).
+    bool isSelected() const { return m_bSelected; }
+    bool isEnableState() const { return m_bEnabled; }
 
 signals:
     void clicked_signal();

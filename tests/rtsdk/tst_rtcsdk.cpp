@@ -95,6 +95,34 @@ private slots:
         QVERIFY(a.waitFor("joined c 1"));
     }
 
+    // A held join is in the channel at once, but reports its success only
+    // when the hold is lifted; one that left meanwhile reports nothing.
+    void heldJoinReports()
+    {
+        StandInControl::holdRtcJoinReports(true);
+        RtcTestPeer a, gone;
+        QCOMPARE(a.join("c", 1, kSecret), 0);
+        QCOMPARE(gone.join("c", 2, kSecret), 0);
+        QVERIFY(a.waitFor("user 2"));
+        QCOMPARE(gone.engine->leaveChannel(), 0);
+        QVERIFY(gone.waitFor("left"));
+        QVERIFY(StandInControl::waitIdle());
+        // The members' audio states come as for any join; the join reports are what is held.
+        const auto membership = [](const RtcTestPeer &peer) {
+            std::vector<std::string> kept;
+            for (const std::string &e : peer.events())
+                if (e.rfind("audio ", 0) != 0)
+                    kept.push_back(e);
+            return kept;
+        };
+        QCOMPARE(membership(a), (std::vector<std::string>{"user 2", "offline 2 0"}));
+
+        StandInControl::holdRtcJoinReports(false);
+        QVERIFY(a.waitFor("joined c 1"));
+        QVERIFY(StandInControl::waitIdle());
+        QCOMPARE(membership(gone), (std::vector<std::string>{"user 1", "left"}));
+    }
+
     void streamFaults_data()
     {
         QTest::addColumn<int>("loss");

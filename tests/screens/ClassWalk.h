@@ -62,6 +62,7 @@ const std::vector<ClassWalkStep> &classWalkSteps();
 // The steps, each defined in its area's file.
 void walkStudents(ClassWalk &walk);          // ClassWalkStudents.cpp
 void walkWritingTools(ClassWalk &walk);      // ClassWalkTools.cpp
+void walkBrushMenu(ClassWalk &walk);         // ClassWalkTools.cpp
 void walkShapeMenu(ClassWalk &walk);         // ClassWalkTools.cpp
 void walkTyping(ClassWalk &walk);            // ClassWalkTools.cpp
 void walkScreenShot(ClassWalk &walk);        // ClassWalkScreenShot.cpp

@@ -1,19 +1,24 @@
 // The screenshot tool from the top menu's "截图": it covers the screen with
-// the frozen desktop, Escape leaves it, and a click takes the whole picture
-// onto the board.
+// the frozen desktop, Escape leaves it; the teacher drags out a selection,
+// annotates it and pastes it onto the drawing area.
 #include "ClassWalk.h"
 
 #include "ScreensWalk.h"
 
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/draws/TQDrawManager.h"
+#include "utils/CClickLabel.h"
 #include "utils/screenShot/CScreenShot.h"
+#include "utils/screenShot/CScreenShotTextEdit.h"
+#include "utils/screenShot/CScreenShotTool.h"
 
 #include "TopLevelWidgets.h"
 
+#include <QInputMethodEvent>
 #include <QPointer>
 #include <QQuickItem>
 #include <QTest>
+#include <QWindow>
 
 using namespace ScreensWalk;
 
@@ -31,6 +36,29 @@ QPointer<CScreenShot> openScreenShot(ClassWalk &walk)
     return shot;
 }
 
+// A drag on the tool through its window, as the pointer does.
+void drag(CScreenShot *shot, const QPoint &from, const QPoint &to)
+{
+    QWindow *window = shot->windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(window, from + (to - from) * step / 10, 10);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+// A click on the tool bar's item with the tool tip.
+bool clickTool(CScreenShot *shot, const char *toolTip)
+{
+    for (CClickLabel *item : shot->tool()->items()) {
+        if (item->toolTip() == QString::fromUtf8(toolTip)) {
+            QTest::mouseClick(item, Qt::LeftButton);
+            return true;
+        }
+    }
+    fail(QStringLiteral("no %1 on the screenshot tool bar").arg(QString::fromUtf8(toolTip)));
+    return false;
+}
+
 } // namespace
 
 void walkScreenShot(ClassWalk &walk)
@@ -45,12 +73,27 @@ void walkScreenShot(ClassWalk &walk)
     QTest::qWait(300);
     walk.saveScreen(QStringLiteral("class_screenshot_escaped"));
 
-    // A click takes the whole picture onto the drawing area.
+    // A selection, a box and a word on it, then "贴到讲义区".
     shot = openScreenShot(walk);
     if (!shot)
         return;
-    QTest::mouseClick(shot.data(), Qt::LeftButton, Qt::NoModifier, shot->rect().center());
-    waitFor([&] { return shot.isNull(); }, "a click to take the picture");
+    const QRect area = shot->rect();
+    const QPoint from(area.width() / 5, area.height() / 5);
+    const QPoint to(area.width() * 3 / 5, area.height() * 3 / 5);
+    drag(shot, from, to);
+    if (!clickTool(shot, "方框"))
+        return;
+    drag(shot, from + QPoint(40, 40), from + QPoint(260, 160));
+    if (!clickTool(shot, "文字"))
+        return;
+    QInputMethodEvent typed;
+    typed.setCommitString(QStringLiteral("看这里"));
+    QCoreApplication::sendEvent(shot->textBox(), &typed);
+    QTest::qWait(300);
+    walk.saveScreen(QStringLiteral("class_screenshot_annotated"));
+    if (!clickTool(shot, "贴到讲义区"))
+        return;
+    waitFor([&] { return shot.isNull(); }, "the pasted screenshot to close");
     // The board holds its students' pens back for a moment under a shade,
     // then offers the picture for placing.
     QQuickItem *shade = walk.item(QStringLiteral("mTemporalShade0"));

@@ -19,6 +19,7 @@ const std::vector<ClassWalkStep> &classWalkSteps()
     static const std::vector<ClassWalkStep> steps = {
         {"the students", walkStudents},
         {"the pens", walkWritingTools},
+        {"the brush card", walkBrushMenu},
         {"the shape menu", walkShapeMenu},
         {"typing", walkTyping},
         {"the screenshot", walkScreenShot},

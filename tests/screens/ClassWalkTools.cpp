@@ -1,5 +1,6 @@
 // The teacher's own tools from the class's top menu: the pens on the board,
-// the shape menu on its first opening, and typing onto the board.
+// the brush card under "更多", the shape menu on its first opening, and
+// typing onto the board.
 #include "ClassWalk.h"
 
 #include "ScreensWalk.h"
@@ -53,6 +54,34 @@ void walkWritingTools(ClassWalk &walk)
     drawWave(walk, 0.45);
     waitForBoard(walk);
     walk.savePage(QStringLiteral("class_pens"));
+}
+
+void walkBrushMenu(ClassWalk &walk)
+{
+    walk.click(QStringLiteral("morePenItem"));
+    QQuickItem *card = walk.item(QStringLiteral("brushMenu"));
+    if (!waitFor([&] { return card && card->isVisible() && find(card, QStringLiteral("brushStyle3")); },
+                 "the brush card"))
+        return;
+    // The calligraphy brush, red, thick.
+    for (const char *choice : {"brushStyle3", "brushColor1", "brushSize41"}) {
+        QQuickItem *item = nullptr;
+        if (!waitFor([&] { return (item = find(card, QString::fromLatin1(choice))) && item->width() > 0; },
+                     choice))
+            return;
+        // The card lays out what a choice changed on its next frame.
+        QTest::qWait(200);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(walk.view(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+    QTest::qWait(300);
+    walk.savePage(QStringLiteral("class_brush_menu"));
+    // "更多" again closes the card; the brush writes as chosen.
+    walk.click(QStringLiteral("morePenItem"));
+    waitFor([&] { return !card->isVisible(); }, "the brush card to close");
+    drawWave(walk, 0.6);
+    waitForBoard(walk);
+    walk.savePage(QStringLiteral("class_brush_drawn"));
 }
 
 void walkShapeMenu(ClassWalk &walk)

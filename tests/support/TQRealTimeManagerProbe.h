@@ -1,9 +1,11 @@
 #pragma once
 
+#include "actions/TQAction.h"
 #include "modules/live/communications/TQLateRequestFetch.h"
 #include "modules/live/communications/TQRealTimeManager.h"
 
 #include <QBasicTimer>
+#include <QStringList>
 #include <QTimer>
 #include <QTimerEvent>
 
@@ -28,6 +30,17 @@ public:
     static int publicQueued(const TQRealTimeManager &m) { return int(m.m_publicQueue.size()); }
     static int privateQueued(const TQRealTimeManager &m) { return int(m.m_privateQueue.size()); }
     static int controlQueued(const TQRealTimeManager &m) { return int(m.m_controlQueue.size()); }
+    // The text of every control action waiting, in sending order.
+    static QStringList controlQueueTexts(const TQRealTimeManager &m)
+    {
+        QStringList texts;
+        for (const TQAction *action : m.m_controlQueue) {
+            std::string text;
+            action->toString(text);
+            texts << QString::fromStdString(text);
+        }
+        return texts;
+    }
     static int pendingDrawing(const TQRealTimeManager &m) { return int(m.m_pendingDrawing.size()); }
     static bool drawingSideIdle(const TQRealTimeManager &m) { return m.isDrawingSideIdle(); }
     static std::vector<std::vector<int>> fetchUids(const TQRealTimeManager &m, bool fast)

@@ -165,6 +165,11 @@ public:
     /** Delivers the event to the listener of the engine that joined as
      *  engineUid (on its callback thread). Returns how many it reached. */
     static int injectRtcEvent(unsigned int engineUid, const RtcEvent &event);
+    /** While on, a media engine's accepted joinChannel puts it in the
+     *  channel as usual but holds its onJoinChannelSuccess back; switching
+     *  it off delivers the held reports of engines still in their channel.
+     *  Lets a test make the media side report after the message side. */
+    static void holdRtcJoinReports(bool hold);
     /** Uids of a media channel's members, ascending. */
     static std::vector<unsigned int> rtcMembersOf(const std::string &channel);
 

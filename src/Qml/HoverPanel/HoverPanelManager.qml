@@ -19,12 +19,16 @@ Item {
 
     // An eraser size was chosen on the card.
     signal eraserChosen()
+    // A pen style was chosen on the brush card.
+    signal brushFocusCleared()
 
     visible: false
 
     function panelFor(tag) {
         if (tag === eraserTag)
             return eraserMenu
+        if (tag === morePenTag)
+            return brushMenu
         if (tag === allShapeTag) {
             // Made on first use.
             if (shapeMenuLoader.source == "")
@@ -92,8 +96,20 @@ Item {
         }
     }
 
+    More.ViewLiveBrushSetting {
+        id: brushMenu
+        objectName: "brushMenu"
+        visible: false
+        onFocusCleared: manager.brushFocusCleared()
+        // Its items are made on the first show: place it again as it grows.
+        onSizeChanged: {
+            if (manager.shownPanel === brushMenu)
+                manager.place(brushMenu)
+        }
+    }
+
     // The shape menu is a component of its own; a page without it opens
-    // no panel for its tag. The brush card ("more_pen") is not built yet.
+    // no panel for its tag.
     Loader {
         id: shapeMenuLoader
         objectName: "shapeMenuLoader"

@@ -55,6 +55,7 @@ Rectangle {
         target: topMenu.hoverPanelManager
         ignoreUnknownSignals: true
         function onEraserChosen() { topMenu.focusItemTag = "eraser" }
+        function onBrushFocusCleared() { topMenu.focusItemTag = "" }
     }
 
     Row {

@@ -38,6 +38,11 @@ namespace {
 // Index of the "(" of the first ",(" whose "(" is at or after from; npos when none.
 size_t pointOpenFrom(std::string_view text, size_t from)
 {
+    // Usually the next point opens right there.
+    if (from < text.size() && text[from] == '(' && from > 0 && text[from - 1] == ',')
+        return from;
+    if (from + 1 < text.size() && text[from] == ',' && text[from + 1] == '(')
+        return from + 1;
     while (from < text.size()) {
         const void *hit = std::memchr(text.data() + from, '(', text.size() - from);
         if (!hit)
@@ -83,8 +88,10 @@ TQDrawingActionLine *TQDrawingActionLine::lineFromText(std::string_view text)
     // elements 2-13 must be numbers, the others read 0 when they are not (14
     // is the colour). Only whether there are 15 or 16 elements matters; the
     // points are read from the pieces after each ",(".
-    std::string_view fields[16];
-    int values[16] = {};
+    // Only the first `count` entries are ever read: nothing to clear first.
+    const char *fieldStart[16];
+    const char *fieldEnd[16];
+    int values[16];
     int count = 0;
     const char *const end = text.data() + text.size();
     for (const char *at = text.data(); count < 16; ++at) {
@@ -101,7 +108,8 @@ TQDrawingActionLine *TQDrawingActionLine::lineFromText(std::string_view text)
         }
         if (!numeric && count >= 2 && count <= 13)
             return nullptr;
-        fields[count] = std::string_view(start, size_t(at - start));
+        fieldStart[count] = start;
+        fieldEnd[count] = at;
         values[count++] = numeric ? value : 0;
         if (at == end)
             break;
@@ -110,18 +118,19 @@ TQDrawingActionLine *TQDrawingActionLine::lineFromText(std::string_view text)
         return nullptr;
 
     std::vector<TQPointW> points;
-    // Every point opens with "(", so this is enough for all of them.
-    points.reserve(countOf(text, '('));
     // The first ",(" opens the first element after element 0 that starts with
     // "(" (a "(" inside an element follows no ","); when none of the elements
     // read above does, it lies beyond them.
     size_t open = std::string_view::npos;
     for (int i = 1; i < count && open == std::string_view::npos; ++i) {
-        if (!fields[i].empty() && fields[i].front() == '(')
-            open = size_t(fields[i].data() - text.data());
+        if (fieldEnd[i] > fieldStart[i] && *fieldStart[i] == '(')
+            open = size_t(fieldStart[i] - text.data());
     }
     if (open == std::string_view::npos)
-        open = pointOpenFrom(text, size_t(fields[count - 1].data() + fields[count - 1].size() - text.data()));
+        open = pointOpenFrom(text, size_t(fieldEnd[count - 1] - text.data()));
+    // Every point opens with "(", so this is enough for all of them.
+    if (open != std::string_view::npos)
+        points.reserve(countOf(text.substr(open), '('));
     while (open != std::string_view::npos) {
         const size_t start = open + 1;
         // The form we write, "x,y,cid)" followed by ",(" or the end, read in
@@ -163,13 +172,14 @@ TQDrawingActionLine *TQDrawingActionLine::lineFromText(std::string_view text)
     line->secondOffset = values[5];
     line->canvasWidth = values[6];
     line->canvasHeight = values[7];
-    line->brush = TQBrushStyle(brushTypeFromText(values[9], values[10] != 0), brushColorFromRgbaString(fields[14]),
+    line->brush = TQBrushStyle(brushTypeFromText(values[9], values[10] != 0),
+                               brushColorFromRgbaString(std::string_view(fieldStart[14], size_t(fieldEnd[14] - fieldStart[14]))),
                                brushWidthFromText(values[8]), 0);
     line->senderId = values[11];
     line->straight = values[12] == 1;
     line->strokeId = values[13];
     // Texts written without the alpha flag have their first point here.
-    if (count >= 16 && (fields[15].empty() || fields[15].front() != '('))
+    if (count >= 16 && (fieldEnd[15] == fieldStart[15] || *fieldStart[15] != '('))
         line->alphaFlag = values[15];
     line->points = std::move(points);
     return line;

@@ -18,7 +18,7 @@ std::string_view view(const QByteArray &bytes)
 } // namespace
 
 TQPublicMessageAction::TQPublicMessageAction()
-    : TQAction(129)
+    : TQAction(kCode)
 {
 }
 

@@ -14,6 +14,8 @@ class TQInClassMessage;
 class TQPublicMessageAction : public TQAction
 {
 public:
+    static constexpr int kCode = 129;
+
     TQPublicMessageAction();
 
     // "index,from,seq," + body mark + body for each message, separated by the

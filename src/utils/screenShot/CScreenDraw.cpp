@@ -112,7 +112,9 @@ CScreenDraw::~CScreenDraw()
 
 void CScreenDraw::initCanvas()
 {
-    const QSize size = m_background.size();
+    // The layers are in desktop points; the background may hold more pixels.
+    const QSize size = m_screenWidth > 0 && m_screenHeight > 0 ? QSize(m_screenWidth, m_screenHeight)
+                                                               : m_background.size();
     m_strokeLayer.create(size, false);
     m_copyLayer.create(size, false);
     m_resultLayer.create(size, true);
@@ -349,8 +351,11 @@ void CScreenDraw::paintTo()
 {
     if (!m_resultLayer.pixmap || m_background.isNull())
         return;
+    // Over the whole picture, however many pixels it has per point.
     QPainter painter(&m_background);
-    painter.drawPixmap(m_background.rect(), *m_resultLayer.pixmap);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSizeF target = QSizeF(m_background.size()) / m_background.devicePixelRatioF();
+    painter.drawPixmap(QRectF(QPointF(0, 0), target), *m_resultLayer.pixmap, QRectF(m_resultLayer.pixmap->rect()));
 }
 
 QRect CScreenDraw::getRect(const QPoint &p0, const QPoint &p1, bool shift, QRect *inner)

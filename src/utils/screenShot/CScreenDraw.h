@@ -41,7 +41,8 @@ public:
     CScreenDraw(const CScreenDraw &) = delete;
     CScreenDraw &operator=(const CScreenDraw &) = delete;
 
-    // Creates the three transparent layers of the background's size.
+    // Creates the three transparent layers of the canvas size (the
+    // background's size when none was set).
     void initCanvas();
     void releaseCanvas();
 

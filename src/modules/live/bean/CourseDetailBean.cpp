@@ -306,6 +306,7 @@ void CourseDetailBean::resetParticipantsForNewSession()
 
     mTeacherAudioMuted = false;
     mTeacherVideoOff = QCameraInfo::availableCameras().isEmpty() || !isRtcVideoEnabled();
+    mTeacherVideoFallback = false;
     mTeacherOnStage = 0;
     mDefaultStudentAudioOn = true;
     if (mCallQualityStats)

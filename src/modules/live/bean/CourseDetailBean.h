@@ -163,6 +163,9 @@ public:
     bool isPayForCommunication() const { return pay_for_communication > 0; }
     bool isOrgCourse() const { return org_id > 0; }
     bool isTeacherRole() const { return true; }
+    // What the students see of the teacher's camera: nothing while it is
+    // off or while the engine fell back to audio only.
+    bool isTeacherVideoShown() const { return !mTeacherVideoOff && !mTeacherVideoFallback; }
 
     // Members ------------------------------------------------------------------
     std::unique_ptr<CParticipantBean> lecture_teacher;
@@ -191,7 +194,11 @@ public:
     bool mTeacherAudioMuted = false;
     // 3 normal, 5 fallen back to audio only, 6 back again.
     int mTeacherVideoState = 3;
+    // The teacher switched his camera off (or has none); his choice, which
+    // the engine's fallback below never changes.
     bool mTeacherVideoOff = false;
+    // The media engine sends the teacher's audio only for lack of bandwidth.
+    bool mTeacherVideoFallback = false;
     int mTeacherOnStage = 0;
     // The teacher's own call quality; created by the parse.
     std::unique_ptr<TQCallQualityStats> mCallQualityStats;

@@ -1,5 +1,6 @@
 #include "modules/live/broadcast/TQBroadCastDrawSourceLink.h"
 
+#include "common/uploadfile/UploadFileViewModel.h"
 #include "modules/live/broadcast/TQBroadCastMethodService.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/draws/TQDrawLayout.h"
@@ -53,13 +54,18 @@ TQTakePictureLayout *TQBroadCastDrawSourceLink::takePictureLayout()
 
 void TQBroadCastDrawSourceLink::uploadImageFile(const QString &path, int kind, int value)
 {
-    // The class has no upload of board pictures yet; say so rather than
-    // let the picture look sent.
-    CLog::error(QStringLiteral("board picture %1 (kind %2, %3) not uploaded: not available in class")
-                    .arg(path)
-                    .arg(kind)
-                    .arg(value),
-                QStringLiteral("TQBroadCastDrawSourceLink::uploadImageFile "));
+    // The reply reaches the board through the window's upload callbacks.
+    // The paste's extra value asks for a re-encoded copy.
+    UploadFileViewModel *upload = mWindow ? mWindow->getUploadFileViewModel() : nullptr;
+    if (!upload) {
+        CLog::error(QStringLiteral("board picture %1 (kind %2, %3) not uploaded: the class is closing")
+                        .arg(path)
+                        .arg(kind)
+                        .arg(value),
+                    QStringLiteral("TQBroadCastDrawSourceLink::uploadImageFile "));
+        return;
+    }
+    upload->uploadImageFile(path, kind, value != 0, QString());
 }
 
 void TQBroadCastDrawSourceLink::enableBackForwardButton(bool canUndo, bool canRedo)
@@ -68,11 +74,14 @@ void TQBroadCastDrawSourceLink::enableBackForwardButton(bool canUndo, bool canRe
         emit menu->isEnableBackForwardButton_signal(canUndo, canRedo);
 }
 
-void TQBroadCastDrawSourceLink::updateTopOffset(int)
+void TQBroadCastDrawSourceLink::updateTopOffset(int y)
 {
-    // The board reports its offset on every redraw, a stale one included
-    // while a scroll is under way; the window tells the scroll bar itself
-    // after each scroll it makes, so these reports are not passed on.
+    // The board's own scrolls (a page copy pasted below the content, a page
+    // turn to a scrolled page, a student's stroke) reach the scroll bar and
+    // the players this way; the window drops the reports that predate a
+    // scroll it asked for.
+    if (mWindow)
+        mWindow->handleDrawLayoutTopOffset(y);
 }
 
 void TQBroadCastDrawSourceLink::handleDrawLayoutTurnPage(int a, int b)

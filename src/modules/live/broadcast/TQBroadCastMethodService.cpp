@@ -143,15 +143,32 @@ void TQBroadCastMethodService::requestPermissionInfo(bool toEveryone)
                      [](const std::pair<qint64, int> &a, const std::pair<qint64, int> &b) { return a.first < b.first; });
     if (due.size() > size_t(kPermissionRequestsPerCall))
         due.resize(kPermissionRequestsPerCall);
-    for (const auto &entry : due) {
-        const int userId = entry.second;
-        auto *request = commandFor<TQControlStudentPermissionInfo>(userId);
-        request->mHeadImageUrl = c->mTeacherHeadImage;
-        CLog::printf("LiveBroadcast: permission request %p to user %d=%d: url %s", static_cast<void *>(request),
-                     request->receiver, userId, request->mHeadImageUrl.c_str());
-        send(request);
-        mPermissionAskedMs[userId] = now;
+    for (const auto &entry : due)
+        askPermission(entry.second, now);
+}
+
+void TQBroadCastMethodService::requestPermissionOnJoin(int userId)
+{
+    if (!course())
+        return;
+    const qint64 now = currentTimeMillis();
+    const auto last = mPermissionAskedMs.find(userId);
+    if (last != mPermissionAskedMs.end() && now - last->second < kPermissionRetryMs) {
+        CLog::printf("LiveBroadcast: permission request to user %d skipped, asked %lld ms ago", userId,
+                     static_cast<long long>(now - last->second));
+        return;
     }
+    askPermission(userId, now);
+}
+
+void TQBroadCastMethodService::askPermission(int userId, qint64 now)
+{
+    auto *request = commandFor<TQControlStudentPermissionInfo>(userId);
+    request->mHeadImageUrl = course()->mTeacherHeadImage;
+    CLog::printf("LiveBroadcast: permission request %p to user %d=%d: url %s", static_cast<void *>(request),
+                 request->receiver, userId, request->mHeadImageUrl.c_str());
+    send(request);
+    mPermissionAskedMs[userId] = now;
 }
 
 // Stage and full screen --------------------------------------------------------------

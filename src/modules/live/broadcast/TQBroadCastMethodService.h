@@ -50,6 +50,10 @@ public:
 
     // Device permissions.
     void requestPermissionInfo(bool toEveryone);
+    // A student (known to the course or not) came online: he is asked at
+    // once, unless he was asked within kPermissionRetryMs, so a class of
+    // students joining or flapping queues one request each.
+    void requestPermissionOnJoin(int userId);
 
     // Stage and full screen.
     void studentOffStage(int userId);
@@ -93,6 +97,9 @@ private:
     bool markWriting(int userId, bool enabled);
     // Students holding the writing right, in list order.
     std::vector<int> writerIds() const;
+    // Sends one student the permission request (the course exists) and
+    // notes when he was asked.
+    void askPermission(int userId, qint64 now);
 
     TQLiveBroadCastActivity *const mActivity;
     TQLiveBroadCastContext *const mContext;

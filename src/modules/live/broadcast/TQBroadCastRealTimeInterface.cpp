@@ -2,7 +2,6 @@
 // students send is in TQBroadCastRealTimeInterfaceActions.cpp.
 #include "modules/live/broadcast/TQBroadCastRealTimeInterface.h"
 
-#include "actions/control/TQControlStudentPermissionInfo.h"
 #include "base/dialog/CDialogManager.h"
 #include "modules/live/bean/CParticipantBean.h"
 #include "modules/live/bean/CourseDetailBean.h"
@@ -199,12 +198,10 @@ void TQBroadCastRealTimeInterface::userGetOnlineData(long uid)
     CourseDetailBean *currentCourse = course();
     if (!currentCourse)
         return;
-    // The student is asked for its device permissions at once.
-    auto *permission = new TQControlStudentPermissionInfo;
-    permission->targetUserId = int(uid);
-    permission->receiver = int(uid);
-    permission->mHeadImageUrl = currentCourse->mTeacherHeadImage;
-    liveContext()->m_pRealTimeManager->sendControlAction(permission);
+    // The student is asked for its device permissions at once (unless he
+    // just was).
+    if (methodService())
+        methodService()->requestPermissionOnJoin(int(uid));
 
     CParticipantBean *participant = participantSeen(uid, false);
     if (!participant)
@@ -407,7 +404,9 @@ void TQBroadCastRealTimeInterface::onLocalAudioStateChanged(bool enabled)
 void TQBroadCastRealTimeInterface::onLocalVideoFallBackToAudioOnly(bool isFallBackToAudio)
 {
     if (CourseDetailBean *currentCourse = course()) {
-        currentCourse->mTeacherVideoOff = isFallBackToAudio;
+        // Apart from the camera-off flag: recovering must not switch on a
+        // camera the teacher switched off.
+        currentCourse->mTeacherVideoFallback = isFallBackToAudio;
         currentCourse->mTeacherVideoState = isFallBackToAudio ? kTeacherVideoFallenBack : kTeacherVideoRecovered;
     }
 }

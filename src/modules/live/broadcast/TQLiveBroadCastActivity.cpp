@@ -475,7 +475,8 @@ void TQLiveBroadCastActivity::releaseLiveObjects()
     release(m_pGrabTimer);
     release(m_pLiveInfoTimer);
     release(m_pCloseTimer);
-    // The recorder is the window's child and goes with it.
+    // The recorder is no child of the window: it deletes itself, later, once
+    // the window is destroyed.
 }
 
 // Window events --------------------------------------------------------------

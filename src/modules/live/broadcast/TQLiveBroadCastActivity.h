@@ -124,7 +124,8 @@ public:
     virtual void logoutData();
     virtual void logoutRtc();
 
-    // Moves the scroll bar and the page's players with the board's top offset.
+    // The board's report of its top offset: moves the scroll bar and the
+    // page's players, except for a report from before the window's last scroll.
     virtual void handleDrawLayoutTopOffset(int y);
 
     virtual void findQmlItems();
@@ -288,7 +289,7 @@ private:
     TQBroadCastPPTPlayerInterface *m_pPPTPlayerInterface = nullptr;
     TQPPTPlayerLayout *m_pPPTPlayerLayout = nullptr;
     TQRecordVideoPlayerLayout *m_pRecordVideoPlayerLayout = nullptr;
-    TQLiveRecorderManager *m_pLiveRecorderManager = nullptr; // child of the window
+    TQLiveRecorderManager *m_pLiveRecorderManager = nullptr; // deletes itself once the window is destroyed
 
     // The page's items (owned by the page).
     QQuickItem *m_pDrawLayoutItem = nullptr;
@@ -449,9 +450,16 @@ public:
 
 private:
     void restyleEditedShape(const std::function<void(TQShapeGeneric &)> &change);
+    // Moves the scroll bar and the page's players to the board's top offset.
+    void emitTopOffset(int y);
+    // The players' offset for the board's top offset y.
+    static int playerOffset(const TQDrawManager &manager, int y);
 
     int mPendingMaterialID = 0;
     int mCursorMode = 0;
+    // The top offset of the last scroll the window asked the board for,
+    // until the board reports having applied it; -1 for none.
+    int mAwaitedTopOffset = -1;
 
     // Typing text on the board.
 public:

@@ -8,6 +8,7 @@
 #include "actions/TQActionHelpers.h"
 #include "actions/status/TQPPTPlayStatus.h"
 #include "base/dialog/CDialogManager.h"
+#include "modules/live/TeachingAssistant/TQTeachingAssistant.h"
 #include "modules/live/audioplayer/TQBroadCastLiveAudioPlayerViewInterface.h"
 #include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/bean/MaterialDetailBean.h"
@@ -122,14 +123,18 @@ void TQLiveBroadCastActivity::goToPage(int pageIndex)
 
 void TQLiveBroadCastActivity::scrollUp()
 {
-    if (TQDrawManager *manager = drawManager())
-        handleDrawLayoutTopOffset(manager->scrollUp(0));
+    if (TQDrawManager *manager = drawManager()) {
+        mAwaitedTopOffset = manager->scrollUp(0);
+        emitTopOffset(mAwaitedTopOffset);
+    }
 }
 
 void TQLiveBroadCastActivity::scrollDown()
 {
-    if (TQDrawManager *manager = drawManager())
-        handleDrawLayoutTopOffset(manager->scrollDown(0));
+    if (TQDrawManager *manager = drawManager()) {
+        mAwaitedTopOffset = manager->scrollDown(0);
+        emitTopOffset(mAwaitedTopOffset);
+    }
 }
 
 void TQLiveBroadCastActivity::scrollTo(int buttonY, int buttonBgHeight)
@@ -137,11 +142,24 @@ void TQLiveBroadCastActivity::scrollTo(int buttonY, int buttonBgHeight)
     TQDrawManager *manager = drawManager();
     if (!manager)
         return;
-    const int y = manager->scrollToY(buttonY, buttonBgHeight);
+    mAwaitedTopOffset = manager->scrollToY(buttonY, buttonBgHeight);
     // The scroll bar is where the thumb was let go: only the page's players move.
-    const int canvasHeight = manager->canvasSize().height();
-    const qint64 scaled = canvasHeight > 0 ? qint64(y) * manager->visibleSize().height() / canvasHeight : 0;
-    emit updateTopOffset_signal(int(scaled));
+    emit updateTopOffset_signal(playerOffset(*manager, mAwaitedTopOffset));
+}
+
+void TQLiveBroadCastActivity::emitTopOffset(int y)
+{
+    if (TQDrawManager *manager = drawManager()) {
+        emit updateScrollBarPosition_signal(y, manager->getMaxContentHeight());
+        emit updateTopOffset_signal(playerOffset(*manager, y));
+    }
+}
+
+int TQLiveBroadCastActivity::playerOffset(const TQDrawManager &manager, int y)
+{
+    // Before the first page the canvas has no height: nothing to scale by.
+    const int canvasHeight = manager.canvasSize().height();
+    return canvasHeight > 0 ? int(qint64(y) * manager.visibleSize().height() / canvasHeight) : 0;
 }
 
 // Materials --------------------------------------------------------------------
@@ -238,7 +256,10 @@ void TQLiveBroadCastActivity::lbca_handleNewMaterialDetail_slot(QJsonObject joMa
     course->prepareNewMaterial(bean.get());
     MaterialDetailBean *material = bean.release();
     course->course_materials.append(material);
-    emit newMaterialDetailAdded(joMaterialDetail);
+    // The teaching assistant's "课件" list adds the material, or updates the
+    // entry of one that was converting.
+    if (m_pTeachingAssistant)
+        emit m_pTeachingAssistant->addMaterialDetail_signal(joMaterialDetail);
 
     if (material->materialId != mPendingMaterialID)
         return;

@@ -58,6 +58,7 @@ constexpr int kJpgKind = 1;
 constexpr int kSelectedAreaShadeTag = 1;
 
 constexpr int kRefusalCountDownSecs = 5;
+constexpr int kScreenShotRefusalMs = 3000;
 constexpr int kWidgetSizeMax = 16777215;
 
 // Sets the window's flags on its native window as it stands. Changing a shown
@@ -107,7 +108,9 @@ void TQLiveBroadCastActivity::startScreenShot()
     connect(screenShot, SIGNAL(screenshot_grabDone_signal(QPixmap *, bool)), this,
             SLOT(lbca_grabDone_slot(QPixmap *, bool)));
     connect(screenShot, SIGNAL(screenshot_colsed_signal()), this, SLOT(lbca_handleScreenShotClosed()));
-    screenShot->open();
+    // Without a picture of the desktop there is nothing to cut from.
+    if (!screenShot->open())
+        CDialogManager::toast(this, QStringLiteral("无法获取屏幕画面，不能截图"), kScreenShotRefusalMs);
 }
 
 void TQLiveBroadCastActivity::lbca_grabDone_slot(QPixmap *pImage, bool pasteInBlackBoard)

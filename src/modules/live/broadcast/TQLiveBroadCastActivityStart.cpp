@@ -28,6 +28,7 @@
 #include "modules/live/draws/TQDrawManager.h"
 #include "modules/live/draws/TQStudentWritingManager.h"
 #include "modules/live/menu/TQTopMenuObject.h"
+#include "modules/live/userlist/TQBroadCastUserListInterface.h"
 #include "modules/live/userlist/TQUserListManager.h"
 #include "modules/live/videoprocess/TQRecordVideoPlayerLayout.h"
 #include "modules/live/videoprocess/camera/TQCameraPlayer.h"
@@ -500,8 +501,18 @@ void TQLiveBroadCastActivity::startTeachingOrLearning()
         camera->setRealTimeManager(m_pContext->m_pRealTimeManager);
         m_pContext->m_pCameraPlayer = camera;
     }
-    if (current)
+    if (current) {
+        // The camera runs from the start whichever report started the class,
+        // as it does again after a screen share.
         current->mTeacherVideoOff = !(LiveConfig::getInstance()->isCameraOn() && current->isRtcVideoEnabled());
+        if (!current->mTeacherVideoOff)
+            m_pContext->m_pCameraPlayer->startPreview();
+    }
+
+    // Students who came online before teaching started were not let into
+    // the video room (the adapter waits for the start): fill it now.
+    if (m_pUserListInterface)
+        m_pUserListInterface->fitVideoRoomToCapacity();
 
     TQDrawManager *manager = m_pDrawLayout ? m_pDrawLayout->drawManager() : nullptr;
     MaterialDetailBean *material = current ? current->m_pOngoingMaterial : nullptr;

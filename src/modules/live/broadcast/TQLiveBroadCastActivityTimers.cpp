@@ -372,8 +372,8 @@ void TQLiveBroadCastActivity::composeSessionStatusAndSend()
     }
 
     status->userStatuses.push_back(new TQSessionStatus::TQUserStatus(
-        LoginManager::getUserID().toInt(nullptr, 10), !current->mTeacherVideoOff, !current->mTeacherAudioMuted, false,
-        false, current->mTeacherOnStage, true, false, false, false, LoginManager::getNickName().toStdString()));
+        LoginManager::getUserID().toInt(nullptr, 10), current->isTeacherVideoShown(), !current->mTeacherAudioMuted,
+        false, false, current->mTeacherOnStage, true, false, false, false, LoginManager::getNickName().toStdString()));
 
     realTime->sendActionImmediately(status);
 }

@@ -227,9 +227,13 @@ void TQLiveBroadCastActivity::handleDrawLayoutTopOffset(int y)
     TQDrawManager *manager = m_pDrawLayout ? m_pDrawLayout->drawManager() : nullptr;
     if (!manager)
         return;
-    emit updateScrollBarPosition_signal(y, manager->getMaxContentHeight());
-    const int canvasHeight = manager->canvasSize().height();
-    // Before the first page the canvas has no height: nothing to scale by.
-    const qint64 scaled = canvasHeight > 0 ? qint64(y) * manager->visibleSize().height() / canvasHeight : 0;
-    emit updateTopOffset_signal(int(scaled));
+    if (mAwaitedTopOffset >= 0) {
+        // The board reports on every redraw. Until it has applied the scroll
+        // the window asked for (queued behind what it was doing), a report
+        // carries the offset from before and would pull the bar back.
+        if (y != mAwaitedTopOffset && manager->queuedActionCount() > 0)
+            return;
+        mAwaitedTopOffset = -1;
+    }
+    emitTopOffset(y);
 }

@@ -146,6 +146,8 @@ public:
     void schedulePublicMessages();
     void sendPrivateMessage(TQAction *action);
     void sendPendingPrivateMessages();
+    // Queued and sent one at a time; device-permission requests wait behind
+    // every other control action, which keeps its order.
     void sendControlAction(TQAction *action);
     void sendPendingControlActions();
     // Sends every queued control action at once, oldest first, each in its
@@ -188,6 +190,8 @@ private:
     bool sendFirstPublicMessage(TQAction *action);
     bool sendFirstPrivateMessage(TQAction *action);
     bool sendFirstControlAction(TQAction *action);
+    // A device-permission request, which waits behind the teacher's decisions.
+    static bool isPermissionRequest(const TQAction *action);
     void scheduleDrawingTask(bool runNow);
     void sendDrawingActions();
     // One envelope of the first pending drawing actions, at most `limit` of

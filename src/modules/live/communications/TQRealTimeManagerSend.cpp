@@ -8,6 +8,7 @@
 #include "actions/TQMessagePackagingService.h"
 #include "actions/control/TQControlBulkMessage.h"
 #include "actions/control/TQControlClearAll.h"
+#include "actions/control/TQControlStudentPermissionInfo.h"
 #include "actions/message/TQPublicMessageAction.h"
 #include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
@@ -216,8 +217,20 @@ void TQRealTimeManager::sendControlAction(TQAction *action)
     // ones after it.
     if (changesBoard(action))
         m_drawnBeforeControl[action] = m_drawingQueued;
-    m_controlQueue.push_back(action);
+    // Every student who comes online is asked for his device permissions,
+    // and the queue sends one action per tick: a teacher's decision (a
+    // revoke, off stage, silence, a kick) goes before the requests that
+    // wait, or a class joining at once would hold it back for half a minute.
+    auto at = m_controlQueue.end();
+    if (!isPermissionRequest(action))
+        at = std::find_if(m_controlQueue.begin(), m_controlQueue.end(), isPermissionRequest);
+    m_controlQueue.insert(at, action);
     sendPendingControlActions();
+}
+
+bool TQRealTimeManager::isPermissionRequest(const TQAction *action)
+{
+    return dynamic_cast<const TQControlStudentPermissionInfo *>(action) != nullptr;
 }
 
 void TQRealTimeManager::sendPendingControlActions()

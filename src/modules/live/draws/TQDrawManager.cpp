@@ -225,6 +225,8 @@ void TQDrawManager::customEvent(QEvent *event)
     applyNextAction();
     if (!mActionQueue.empty())
         postActionEvent();
+    else if (mTemporalView)
+        mTemporalView->drawWithoutFrames();
     event->accept();
 }
 
@@ -233,7 +235,7 @@ void TQDrawManager::applyNextAction()
     if (mActionQueue.empty())
         return;
     TQDrawingAction *action = mActionQueue.front();
-    mActionQueue.erase(mActionQueue.begin());
+    mActionQueue.pop_front();
     // From here the handler owns the action: it either hands it on or frees it.
     switch (action->type) {
     case 0:
@@ -304,6 +306,14 @@ void TQDrawManager::repaintTemporal()
         mTemporalView->setPaths(mTemporalPaths, mTopOffset, mXOffset, mZoom);
 }
 
+void TQDrawManager::releaseShownPaths(const std::vector<TQPath *> &list)
+{
+    // The temporal view draws the list it was handed at its next frame; a
+    // path deleted before a new list reaches it must not be drawn.
+    if (mTemporalView && &list == &mTemporalPaths)
+        mTemporalView->releasePaths();
+}
+
 void TQDrawManager::removePending(std::vector<TQPath *> &list, TQPath *path)
 {
     list.erase(std::remove(list.begin(), list.end(), path), list.end());
@@ -314,6 +324,7 @@ void TQDrawManager::removePending(std::vector<TQPath *> &list, TQPath *path)
 
 void TQDrawManager::deletePending(std::vector<TQPath *> &list, TQPath *path)
 {
+    releaseShownPaths(list);
     removePending(list, path);
     if (!dynamic_cast<TQInnerChalkContent *>(path))
         delete path;
@@ -323,6 +334,7 @@ void TQDrawManager::clearPending(std::vector<TQPath *> &list)
 {
     // Sort out the owners while every entry is alive: deleting a chalk
     // stroke deletes its inner layer, which may come later in the list.
+    releaseShownPaths(list);
     std::vector<TQPath *> owned;
     for (TQPath *path : list) {
         if (!dynamic_cast<TQInnerChalkContent *>(path))

@@ -321,12 +321,14 @@ private:
     // Pending list housekeeping. A chalk stroke owns its inner layer: the
     // list shows the inner layer too but never deletes it on its own.
     void repaintTemporal();
+    void releaseShownPaths(const std::vector<TQPath *> &list);
     void removePending(std::vector<TQPath *> &list, TQPath *path);
     void deletePending(std::vector<TQPath *> &list, TQPath *path);
     void clearPending(std::vector<TQPath *> &list);
 
     std::unique_ptr<TQPenFactory> mPenFactory;
-    std::vector<TQDrawingAction *> mActionQueue;
+    // Applied from the front, appended at the back: both in constant time.
+    std::deque<TQDrawingAction *> mActionQueue;
     std::vector<TQPath *> mTemporalPaths;
     std::vector<TQPath *> mTemporalErasePaths;
     TQDrawTemporalLayout *mTemporalLayout = nullptr;

@@ -3,16 +3,20 @@
 #include "modules/live/draws/TQDrawSketchView.h"
 #include "modules/live/draws/TQLayerPainting.h"
 #include "modules/live/draws/TQPath.h"
+#include "modules/live/draws/TQPathCalligraphy.h"
 #include "modules/live/draws/TQPathCircle.h"
 #include "modules/live/draws/TQPathLine.h"
 #include "modules/live/draws/TQPathText.h"
+#include "modules/live/draws/TQPenFactory.h"
 #include "utils/CLog.h"
 #include "utils/TimeUtils.h"
 
 #include <QPainter>
 #include <QPixmap>
 
+#include <cmath>
 #include <typeinfo>
+#include <unordered_map>
 
 namespace {
 
@@ -35,6 +39,12 @@ TQDrawTemporalView::TQDrawTemporalView(QQuickItem *parent)
 TQDrawTemporalView::~TQDrawTemporalView()
 {
     deletePixmaps();
+}
+
+bool TQDrawTemporalView::View::operator==(const View &other) const
+{
+    return topOffset == other.topOffset && xOffset == other.xOffset && zoom == other.zoom && size == other.size
+           && base == other.base;
 }
 
 void TQDrawTemporalView::deletePixmaps()
@@ -76,6 +86,10 @@ void TQDrawTemporalView::updateContentPainterSize(int width, int height)
     uncompletedPixmap->fill(Qt::transparent);
     m_pUncompletedContentPainter = new QPainter(uncompletedPixmap);
     m_pUncompletedContentPainter->setRenderHint(QPainter::Antialiasing, true);
+    // Blank pixmaps: the next drawing starts from scratch.
+    mDrawn.clear();
+    mRedrawAll = true;
+    mUncompletedBlank = true;
     CLog::log(QStringLiteral("resize content pixmap size w=%1,h=%2").arg(width).arg(height),
               QStringLiteral("TQDrawTemporalView::updateContentPainterSize "));
 }
@@ -87,7 +101,14 @@ void TQDrawTemporalView::setPaths(const std::vector<TQPath *> &newPaths, int new
     xOffset = newXOffset;
     zoom = newZoom;
     changed = true;
+    mPathsUsable = true;
     updateInContent();
+}
+
+void TQDrawTemporalView::releasePaths()
+{
+    paths.clear();
+    mPathsUsable = false;
 }
 
 void TQDrawTemporalView::showPastePreview(QPixmap *picture, QRect target)
@@ -97,6 +118,7 @@ void TQDrawTemporalView::showPastePreview(QPixmap *picture, QRect target)
     fillTransparent(m_pUncompletedContentPainter, uncompletedPixmap);
     if (m_pUncompletedContentPainter && m_pUncompletedContentPainter->isActive())
         m_pUncompletedContentPainter->drawPixmap(target, *picture);
+    mUncompletedBlank = false;
     update();
 }
 
@@ -108,8 +130,10 @@ void TQDrawTemporalView::freezeStroke(const TQPath *first)
         CLog::log(QStringLiteral("m_pUncompletedContentPainter is null"), kUpdateTag);
     else if (!m_pUncompletedContentPainter->isActive())
         CLog::log(QStringLiteral("m_pUncompletedContentPainter is not active now"), kUpdateTag);
-    else if (m_pContentPixmap)
+    else if (m_pContentPixmap) {
         m_pUncompletedContentPainter->drawPixmap(0, 0, *m_pContentPixmap);
+        mUncompletedBlank = false;
+    }
     // A calligraphy outline needs more overlap than a line.
     mDrawnBase = mLastPointCount - (typeid(*first) == typeid(TQPathLine) ? 1 : 4);
 }
@@ -124,6 +148,7 @@ void TQDrawTemporalView::updateInContent()
         return;
     lastUpdateTime = now;
 
+    bool growing = false;
     if (n == 0 || !first) {
         mStrokeId = 0;
         mStrokePathCount = 0;
@@ -131,6 +156,7 @@ void TQDrawTemporalView::updateInContent()
         mLastPointCount = 0;
     } else if (first->strokeId == mStrokeId && n == mStrokePathCount && typeid(*first) != typeid(TQPathCircle)
                && typeid(*first) != typeid(TQPathText)) {
+        growing = true;
         const int count = pointCountOf(first);
         if (count - mDrawnBase > mMaxPointsPerLine)
             freezeStroke(first);
@@ -143,47 +169,192 @@ void TQDrawTemporalView::updateInContent()
         mStrokePathCount = n;
     }
 
-    if (mDrawnBase < 1)
+    if (mDrawnBase < 1 && !mUncompletedBlank) {
         fillTransparent(m_pUncompletedContentPainter, uncompletedPixmap);
-    fillTransparent(m_pContentPainter, m_pContentPixmap);
+        mUncompletedBlank = true;
+    }
+    mDrawPending = true;
+    // The next update of a growing stroke may freeze the picture this one
+    // draws: it must be there by then.
+    if (growing)
+        drawPending();
+    else
+        scheduleDrawing();
+}
 
-    if (paths.empty() || !penFactory) {
-        update();
-        return;
-    }
-    if (!m_pContentPainter) {
-        CLog::log(QStringLiteral("TQDrawTemporalView::updateInContent m_pContentPainter is nullptr."), kUpdateTag);
-        return;
-    }
-    if (!m_pContentPainter->isActive()) {
-        CLog::log(QStringLiteral("m_pContentPainter is not active"), kUpdateTag);
-        return;
-    }
-
-    qint64 copyMs = 0;
-    qint64 drawMs = 0;
-    int copyPoints = 0;
-    for (TQPath *path : paths) {
-        if (!path)
-            continue;
-        path->drawnCount = mDrawnBase > 0 ? mDrawnBase : 0;
-        const qint64 copyStart = currentTimeMillis();
-        TQPath *scrolled = path->copyFromDrawn(0, float(-topOffset), zoom);
-        TQPath *panned = scrolled->copyFromDrawn(float(-xOffset), 0, 1.0f);
-        TQPath *copy = panned->copyRescaled(size);
-        delete scrolled;
-        delete panned;
-        path->drawnCount = 0;
-        const qint64 drawStart = currentTimeMillis();
-        TQDrawSketchView::drawPathCopy(m_pContentPainter, copy, penFactory, false);
-        const qint64 drawEnd = currentTimeMillis();
-        copyMs = drawStart - copyStart;
-        drawMs = drawEnd - drawStart;
-        copyPoints = pointCountOf(copy);
-        delete copy;
-    }
+void TQDrawTemporalView::scheduleDrawing()
+{
     update();
-    adaptToDrawingTimes(copyMs, drawMs, copyPoints);
+    if (window())
+        polish();
+}
+
+void TQDrawTemporalView::updatePolish()
+{
+    drawPending();
+}
+
+void TQDrawTemporalView::drawWithoutFrames()
+{
+    if (!window())
+        drawPending();
+}
+
+void TQDrawTemporalView::drawPending()
+{
+    if (!mDrawPending || !mPathsUsable)
+        return;
+    mDrawPending = false;
+    if (!m_pContentPixmap)
+        return;
+    if ((!paths.empty() && penFactory) || !mDrawn.empty()) {
+        if (!m_pContentPainter) {
+            CLog::log(QStringLiteral("TQDrawTemporalView::updateInContent m_pContentPainter is nullptr."), kUpdateTag);
+            return;
+        }
+        if (!m_pContentPainter->isActive()) {
+            CLog::log(QStringLiteral("m_pContentPainter is not active"), kUpdateTag);
+            return;
+        }
+    }
+
+    const View view{topOffset, xOffset, zoom, size, mDrawnBase};
+    bool fromScratch = mRedrawAll || !(view == mDrawnView) || !penFactory;
+    std::vector<TQPath *> added;
+    std::vector<std::pair<TQPath *, QRect>> kept;
+    QRegion damage;
+    if (!fromScratch) {
+        // The paths that stay keep their order and every new one comes after
+        // them (the manager only removes paths and appends them); anything
+        // else is drawn from scratch.
+        std::unordered_map<quint64, size_t> drawnAt;
+        for (size_t i = 0; i < mDrawn.size(); ++i)
+            drawnAt.emplace(mDrawn[i].serial, i);
+        std::vector<bool> stays(mDrawn.size(), false);
+        size_t lastKept = 0;
+        for (TQPath *path : paths) {
+            if (!path)
+                continue;
+            const auto found = drawnAt.find(path->serial());
+            if (found == drawnAt.end()) {
+                added.push_back(path);
+                continue;
+            }
+            if (!added.empty() || (!kept.empty() && found->second < lastKept)) {
+                fromScratch = true;
+                break;
+            }
+            lastKept = found->second;
+            stays[found->second] = true;
+            kept.emplace_back(path, mDrawn[found->second].bounds);
+        }
+        qint64 area = 0;
+        for (size_t i = 0; i < mDrawn.size() && !fromScratch; ++i) {
+            if (!stays[i] && !mDrawn[i].bounds.isEmpty()) {
+                damage += mDrawn[i].bounds;
+                area += qint64(mDrawn[i].bounds.width()) * mDrawn[i].bounds.height();
+            }
+        }
+        // Clearing most of the picture costs as much as clearing all of it.
+        const QRect all = m_pContentPixmap->rect();
+        if (area * 2 > qint64(all.width()) * all.height())
+            fromScratch = true;
+    }
+
+    mLastCopyMs = mLastDrawMs = -1;
+    if (fromScratch)
+        drawAll();
+    else
+        drawChanges(added, damage, kept);
+    mDrawnView = view;
+    mRedrawAll = false;
+    update();
+    if (mLastCopyMs >= 0)
+        adaptToDrawingTimes(mLastCopyMs, mLastDrawMs, mLastCopyPoints);
+}
+
+void TQDrawTemporalView::drawAll()
+{
+    ++mDrawingsFromScratch;
+    fillTransparent(m_pContentPainter, m_pContentPixmap);
+    mDrawn.clear();
+    if (!penFactory || !m_pContentPainter || !m_pContentPainter->isActive())
+        return;
+    for (TQPath *path : paths) {
+        if (path)
+            mDrawn.push_back({path->serial(), drawPath(path)});
+    }
+}
+
+void TQDrawTemporalView::drawChanges(const std::vector<TQPath *> &added, const QRegion &damage,
+                                     const std::vector<std::pair<TQPath *, QRect>> &kept)
+{
+    QPainter *painter = m_pContentPainter;
+    std::vector<Drawn> drawn;
+    drawn.reserve(kept.size() + added.size());
+    if (!damage.isEmpty()) {
+        // Where paths went: cleared, and the paths that stay drawn there again
+        // in their order, as a drawing from scratch would leave it.
+        painter->save();
+        painter->setClipRegion(damage);
+        painter->setCompositionMode(QPainter::CompositionMode_Source);
+        painter->fillRect(damage.boundingRect(), Qt::transparent);
+        painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        for (const auto &entry : kept) {
+            if (damage.intersects(entry.second))
+                drawPath(entry.first);
+        }
+        painter->restore();
+    }
+    for (const auto &entry : kept)
+        drawn.push_back({entry.first->serial(), entry.second});
+    for (TQPath *path : added)
+        drawn.push_back({path->serial(), drawPath(path)});
+    mDrawn = std::move(drawn);
+}
+
+QRect TQDrawTemporalView::drawPath(TQPath *path)
+{
+    path->drawnCount = mDrawnBase > 0 ? mDrawnBase : 0;
+    const qint64 copyStart = currentTimeMillis();
+    TQPath *scrolled = path->copyFromDrawn(0, float(-topOffset), zoom);
+    TQPath *panned = scrolled->copyFromDrawn(float(-xOffset), 0, 1.0f);
+    TQPath *copy = panned->copyRescaled(size);
+    delete scrolled;
+    delete panned;
+    path->drawnCount = 0;
+    const qint64 drawStart = currentTimeMillis();
+    TQDrawSketchView::drawPathCopy(m_pContentPainter, copy, penFactory, false);
+    const qint64 drawEnd = currentTimeMillis();
+    mLastCopyMs = drawStart - copyStart;
+    mLastDrawMs = drawEnd - drawStart;
+    mLastCopyPoints = pointCountOf(copy);
+    const QRect bounds = boundsOf(copy);
+    delete copy;
+    return bounds;
+}
+
+QRect TQDrawTemporalView::boundsOf(TQPath *copy) const
+{
+    const QRect all = m_pContentPixmap ? m_pContentPixmap->rect() : QRect();
+    QRectF shape;
+    if (dynamic_cast<const TQPathCalligraphy *>(copy) || typeid(*copy) == typeid(TQPathLine))
+        shape = copy->controlPointRect();
+    else if (typeid(*copy) == typeid(TQPathCircle))
+        shape = static_cast<const TQPathCircle *>(copy)->rect;
+    else
+        return all; // pictures and texts: their extent is not worth working out
+    if (copy->brush.isEraserColour())
+        return all;
+    // Half the pen on every side, a miter twice as far, and the smoothing.
+    const qreal width = qMax<qreal>(1.0, penFactory->penForBrush(copy->brush).widthF());
+    const qreal margin = 2 * width + 2;
+    const QRectF reach = shape.adjusted(-margin, -margin, margin, margin);
+    if (!std::isfinite(reach.left()) || !std::isfinite(reach.right()) || !std::isfinite(reach.top())
+        || !std::isfinite(reach.bottom()))
+        return all;
+    const QRectF limited = reach.intersected(QRectF(all));
+    return limited.isEmpty() ? QRect() : limited.toAlignedRect();
 }
 
 void TQDrawTemporalView::adaptToDrawingTimes(qint64 copyMs, qint64 drawMs, int pointCount)
@@ -220,10 +391,12 @@ void TQDrawTemporalView::paint(QPainter *painter)
 
 QImage TQDrawTemporalView::contentImage() const
 {
+    const_cast<TQDrawTemporalView *>(this)->drawPending();
     return m_pContentPixmap ? m_pContentPixmap->toImage() : QImage();
 }
 
 QImage TQDrawTemporalView::uncompletedImage() const
 {
+    const_cast<TQDrawTemporalView *>(this)->drawPending();
     return uncompletedPixmap ? uncompletedPixmap->toImage() : QImage();
 }

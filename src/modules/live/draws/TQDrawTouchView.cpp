@@ -23,6 +23,9 @@ TQDrawTouchView::TQDrawTouchView(QQuickItem *parent)
 {
     setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton | Qt::MiddleButton);
     setFillColor(Qt::transparent);
+    // It only takes input and paints nothing: without contents the window
+    // does not blend an empty board-sized texture into every frame.
+    setFlag(ItemHasContents, false);
 }
 
 TQDrawTouchView::~TQDrawTouchView()

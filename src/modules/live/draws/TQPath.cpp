@@ -1,7 +1,34 @@
 #include "modules/live/draws/TQPath.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+
+namespace {
+
+quint64 nextSerial()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
+} // namespace
+
+TQPath::Serial::Serial()
+    : value(nextSerial())
+{
+}
+
+TQPath::Serial::Serial(const Serial &)
+    : value(nextSerial())
+{
+}
+
+TQPath::Serial &TQPath::Serial::operator=(const Serial &)
+{
+    value = nextSerial();
+    return *this;
+}
 
 TQPath::TQPath(int brushType, TQBrushColor colour, int width, int extra, int strokeId)
     : brush(brushType, colour, width, extra)

@@ -58,6 +58,11 @@ public:
     // The stroke or board element the path belongs to.
     int strokeId;
 
+    // Tells this path object from every other one, also from one made later
+    // at the same address: a layer that remembers what it drew knows that a
+    // path was replaced. A copy gets a number of its own.
+    quint64 serial() const { return mSerial.value; }
+
 protected:
     // Keeps x, y and the reference size of p, and updates the last point and
     // the vertical extent.
@@ -73,4 +78,14 @@ protected:
     // y' = (y + dy) * fx, referring to `reference` (or, when that is not
     // valid, each to its own canvas).
     TQPath *pointCopy(size_t first, float fx, float ex, float dy, const QSize &reference) const;
+
+private:
+    struct Serial
+    {
+        Serial();
+        Serial(const Serial &);
+        Serial &operator=(const Serial &);
+        quint64 value;
+    };
+    Serial mSerial;
 };

@@ -206,6 +206,9 @@ void TQTopMenuObject::penIconClicked(int i)
 void TQTopMenuObject::morePenClicked()
 {
     logClicked("TQTopMenuObject::morePenClicked");
+    TQLiveBroadCastActivity *window = activity();
+    if (TQBrushSetting *setting = window ? window->getBrushSetting() : nullptr)
+        setting->showBrushSetting();
 }
 
 void TQTopMenuObject::eraseIconClicked()

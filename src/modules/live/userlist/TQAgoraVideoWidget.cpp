@@ -86,12 +86,30 @@ void TQAgoraVideoWidget::newImageComming_slot(QImage image)
             return;
         m_picture = std::move(image);
     }
-    update();
+    if (isSeen())
+        update();
 }
 
 void TQAgoraVideoWidget::renderFrame()
 {
-    update();
+    // Every repaint redraws the whole window: a tile nobody can see (hidden,
+    // or scrolled out of its list or the window) waits for the next frame
+    // that arrives while it can be seen.
+    if (isSeen())
+        update();
+}
+
+bool TQAgoraVideoWidget::isSeen() const
+{
+    const QQuickWindow *win = window();
+    if (!win || !isVisible() || width() <= 0 || height() <= 0)
+        return false;
+    QRectF seen = mapRectToScene(boundingRect()) & QRectF(QPointF(0, 0), QSizeF(win->size()));
+    for (const QQuickItem *item = parentItem(); item && !seen.isEmpty(); item = item->parentItem()) {
+        if (item->clip())
+            seen &= item->mapRectToScene(item->clipRect());
+    }
+    return !seen.isEmpty();
 }
 
 QRect TQAgoraVideoWidget::pictureSourceRect(const QSize &picture, const QSizeF &item)

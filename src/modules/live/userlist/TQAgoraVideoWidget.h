@@ -59,6 +59,8 @@ protected:
     void geometryChanged(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
+    // Some of the item lies in the window and inside every clipping parent.
+    bool isSeen() const;
     template <class Frame>
     int deliverInto(TQVideoFrameCopy<Frame> &slot, const Frame &frame, int rotation);
     void paintFrame(QPainter *painter);

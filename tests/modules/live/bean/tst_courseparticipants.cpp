@@ -123,6 +123,7 @@ void TestCourseParticipants::resetForNewSession()
     c->addPublicMessage(message);
     c->mTeacherAudioMuted = true;
     c->mTeacherOnStage = 1;
+    c->mTeacherVideoFallback = true;
     c->mDefaultStudentAudioOn = false;
     c->mCallQualityStats->addNetworkQuality({currentTimeMillis(), 1, 1});
     c->participants.at(0)->mClassJoinedInData = true;
@@ -140,6 +141,7 @@ void TestCourseParticipants::resetForNewSession()
     QCOMPARE(c->getParticipant(99), nullptr);
     QVERIFY(!c->mTeacherAudioMuted);
     QCOMPARE(c->mTeacherOnStage, 0);
+    QVERIFY(!c->mTeacherVideoFallback);
     QVERIFY(c->mDefaultStudentAudioOn);
     QVERIFY(c->mCallQualityStats->networkSamples().empty());
     QVERIFY(c->mPublicMessages.isEmpty());

@@ -4,6 +4,8 @@
 #include "modules/live/bean/TQInClassMessage.h"
 #include "utils/TimeUtils.h"
 
+#include <QDateTime>
+#include <QJsonObject>
 #include <QtTest>
 
 class TestInClassMessage : public QObject
@@ -13,6 +15,7 @@ class TestInClassMessage : public QObject
 private slots:
     void shownTime_data();
     void shownTime();
+    void jsonKeys();
 };
 
 void TestInClassMessage::shownTime_data()
@@ -47,10 +50,45 @@ void TestInClassMessage::shownTime()
     message.mReceivingTimeStamp = arrivalSecs > 0 ? referenceSecsToMillis(arrivalSecs) : 0;
     const qint64 shown = shownSecs >= 0 ? referenceSecsToMillis(shownSecs) : 0;
     QCOMPARE(message.shownTimeMillis(), shown);
-    // "Now" is not a fixed text.
-    if (shown > 0)
-        QCOMPARE(message.toJson().value(QStringLiteral("messageTime")).toString(),
-                 formatTimeMillis(QStringLiteral("hh:mm:ss"), shown));
+    const QString format = QStringLiteral("hh:mm:ss");
+    if (shown > 0) {
+        QCOMPARE(message.toJson().value(QStringLiteral("messageTime")).toString(), formatTimeMillis(format, shown));
+    } else {
+        // Now: the second the call began or the one it ended in.
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        const QString time = message.toJson().value(QStringLiteral("messageTime")).toString();
+        const qint64 after = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY2(time == formatTimeMillis(format, before) || time == formatTimeMillis(format, after),
+                 qPrintable(time));
+    }
+}
+
+// Every value is text, for the assistant's message lists.
+void TestInClassMessage::jsonKeys()
+{
+    TQInClassMessage message;
+    message.mMessageBody = "老师好";
+    message.mFromUserID = 20001;
+    message.mFromSeqNum = 0;
+    message.mAlreadyRead = false;
+    message.mIndexStamp = 7;
+    message.mReceivingTimeStamp = referenceSecsToMillis(1500 * 86400LL + 10 * 3600 + 5);
+    message.mFromUserName = "小明";
+    const QJsonObject json = message.toJson();
+    QCOMPARE(json.size(), 8);
+    for (const QJsonValue &value : json)
+        QVERIFY(value.isString());
+    QCOMPARE(json.value("userID").toString(), QStringLiteral("20001"));
+    QCOMPARE(json.value("fromSeqNum").toString(), QStringLiteral("0"));
+    QCOMPARE(json.value("userName").toString(), QStringLiteral("小明"));
+    QCOMPARE(json.value("alreadyRead").toString(), QStringLiteral("0"));
+    QCOMPARE(json.value("indexStamp").toString(), QStringLiteral("7"));
+    QCOMPARE(json.value("receivingTimeStamp").toString(), QString::number(message.mReceivingTimeStamp));
+    QCOMPARE(json.value("messageTime").toString(),
+             formatTimeMillis(QStringLiteral("hh:mm:ss"), message.mReceivingTimeStamp));
+    QCOMPARE(json.value("messageBody").toString(), QStringLiteral("老师好"));
+    message.mAlreadyRead = true;
+    QCOMPARE(message.toJson().value("alreadyRead").toString(), QStringLiteral("1"));
 }
 
 QTEST_GUILESS_MAIN(TestInClassMessage)

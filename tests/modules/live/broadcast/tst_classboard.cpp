@@ -4,8 +4,10 @@
 // the course detail and the material details over HTTP): material switches
 // of every kind with the detail reply that completes them, page turns with
 // their end-of-material boxes, the PPT animation of a page, pictures pasted
-// from files whose names lie, the style of a shape being edited, and the
-// scroll bar and page control clicked and dragged in the real page.
+// from files whose names lie, the style of a shape being edited, the
+// scroll bar and page control clicked and dragged in the real page, and the
+// board's own scrolls reaching the scroll bar; the materials a reply adds
+// are checked in the teaching assistant's list of the page.
 #include "ClassHarness.h"
 #include "SimStudent.h"
 #include "TestLogCapture.h"
@@ -30,6 +32,7 @@
 #include "shapes/TQShapeGeneric.h"
 #include "shapes/TQShapeParams.h"
 
+#include <QJSValue>
 #include <QJsonArray>
 #include <QLabel>
 #include <QQuickItem>
@@ -99,6 +102,26 @@ QStringList takeBoxes()
     return texts;
 }
 
+// The teaching assistant's records of the course's materials, as the class
+// page keeps them from its addMaterialDetail_signal (its "课件" list shows
+// them), by material id.
+QVariantMap assistantMaterials(TQLiveBroadCastActivity *window)
+{
+    QQuickItem *assistant =
+        window->quickView()->rootObject()->findChild<QQuickItem *>(QStringLiteral("teachingAssistant"));
+    QVariant materials = assistant ? assistant->property("materials") : QVariant();
+    if (materials.canConvert<QJSValue>())
+        materials = materials.value<QJSValue>().toVariant();
+    return materials.toMap();
+}
+
+// Rows of the assistant's "课件" list.
+int assistantListCount(TQLiveBroadCastActivity *window)
+{
+    QQuickItem *list = window->quickView()->rootObject()->findChild<QQuickItem *>(QStringLiteral("materialView"));
+    return list ? list->property("count").toInt() : -1;
+}
+
 } // namespace
 
 // How long the board may take to follow a material switch or page turn: it
@@ -149,6 +172,37 @@ public:
                                kBoardFollowMs);
     }
     int detailRequests() { return harness.service().requestsTo(ApiPaths::kGetCourseMaterialDetail).size(); }
+    // The class page on the handout's first page, ready for the mouse (the
+    // page control shown); null when it is not.
+    QQuickItem *pageForMouse()
+    {
+        QQuickView *view = window->quickView();
+        if (!openHandout(0) || !QTest::qWaitForWindowExposed(view))
+            return nullptr;
+        // The start's notices are gone before the mouse is used: one closing
+        // mid-drag hands the activation around and the view drops the grab.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(50);
+        QQuickItem *page = view->rootObject();
+        // Shown once the course detail is in; the course here may come from the test.
+        page->setProperty("needPageControlShow", true);
+        return page;
+    }
+    // The page's item of that name, or null.
+    QQuickItem *item(const char *name) const
+    {
+        return window->quickView()->rootObject()->findChild<QQuickItem *>(QLatin1String(name));
+    }
+    // Clicks the middle of the page's item of that name; false without one.
+    bool click(const char *name)
+    {
+        QQuickItem *item = this->item(name);
+        if (!item)
+            return false;
+        QTest::mouseClick(window->quickView(), Qt::LeftButton, Qt::NoModifier,
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        return true;
+    }
 
     ClassHarness harness;
     TQLiveBroadCastActivity *window = nullptr;
@@ -176,6 +230,7 @@ private slots:
     void shapeStyle();
     void shapeMenuPickBecomesTheTool();
     void scrollBarAndButtons();
+    void boardScrollsMoveTheThumb();
 };
 
 void TestClassBoard::materialSwitch_data()
@@ -269,13 +324,21 @@ void TestClassBoard::unconvertedMaterial()
                                  StandInService::Reply::ok(material("7002", "课堂练习", 4, replyState,
                                                                     {page(png), page(png)})));
     QSignalSpy spy(c.window, &TQLiveBroadCastActivity::pageChange);
-    QSignalSpy added(c.window, &TQLiveBroadCastActivity::newMaterialDetailAdded);
+    const int listed = assistantListCount(c.window);
+    const auto replyPages = [&c] {
+        const QVariantMap entry = assistantMaterials(c.window).value(QStringLiteral("7002")).toMap();
+        return entry.value(QStringLiteral("file_items")).toList().size();
+    };
+    QCOMPARE(replyPages(), 1);
 
     // Clicked twice before the reply: asked for once.
     c.window->changeMaterial(7002, 6002, 0);
     c.window->changeMaterial(7002, 6002, 0);
     QCOMPARE(c.window->pendingMaterialID(), 7002);
-    QTRY_COMPARE(added.size(), 1);
+    // The reply reaches the teaching assistant: its entry is the reply's, in
+    // the same row of its list.
+    QTRY_COMPARE(replyPages(), 2);
+    QCOMPARE(assistantListCount(c.window), listed);
     QCOMPARE(c.detailRequests(), 1);
     const StandInService::Request request = c.harness.service().requestsTo(ApiPaths::kGetCourseMaterialDetail).first();
     QCOMPARE(request.formValue(QStringLiteral("materialID")), QStringLiteral("7002"));
@@ -325,6 +388,10 @@ void TestClassBoard::newMaterialReply()
     QSignalSpy spy(c.window, &TQLiveBroadCastActivity::pageChange);
     c.window->lbca_handleNewMaterialDetail_slot(material(materialId, "新讲义", 1, state, {page("http://p/1.png")}));
     QCOMPARE(c.course()->course_materials.size(), materialsAfter);
+    // The teaching assistant lists what the course holds.
+    QCOMPARE(assistantListCount(c.window), materialsAfter);
+    QCOMPARE(assistantMaterials(c.window).contains(materialId), materialsAfter > 6 || materialId == "7001");
+    QCOMPARE(assistantMaterials(c.window).value("7001").toMap().value("file_items").toList().size(), 3);
     for (const MaterialDetailBean *m : c.course()->course_materials)
         if (m->materialId == 7001)
             QCOMPARE(int(m->mFileItems.size()), pagesOf7001);
@@ -581,20 +648,12 @@ void TestClassBoard::scrollBarAndButtons()
 {
     BoardClass c;
     QVERIFY(c.manager() && c.course());
-    QVERIFY(c.openHandout(0));
+    QVERIFY(c.pageForMouse());
     QQuickView *view = c.window->quickView();
-    QVERIFY(QTest::qWaitForWindowExposed(view));
-    // The start's notices are gone before the mouse is used: one closing
-    // mid-drag hands the activation around and the view drops the grab.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QTest::qWait(50);
-    QQuickItem *page = view->rootObject();
-    QQuickItem *bar = page->findChild<QQuickItem *>(QStringLiteral("liveScroll"));
-    QQuickItem *thumb = page->findChild<QQuickItem *>(QStringLiteral("thumb"));
-    QQuickItem *overview = page->findChild<QQuickItem *>(QStringLiteral("overview"));
+    QQuickItem *bar = c.item("liveScroll");
+    QQuickItem *thumb = c.item("thumb");
+    QQuickItem *overview = c.item("overview");
     QVERIFY(bar && thumb && overview);
-    // Shown once the course detail is in; the course here may come from the test.
-    page->setProperty("needPageControlShow", true);
     TQDrawManager *manager = c.manager();
     const int canvasHeight = manager->canvasSize().height();
     const int visibleHeight = manager->visibleSize().height();
@@ -602,31 +661,28 @@ void TestClassBoard::scrollBarAndButtons()
     QSignalSpy topOffset(c.window, &TQLiveBroadCastActivity::updateTopOffset_signal);
 
     // "下": a quarter of the canvas down; the bar and the players follow.
-    auto click = [&](const char *name) {
-        QQuickItem *button = page->findChild<QQuickItem *>(QLatin1String(name));
-        QVERIFY(button);
-        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier,
-                          button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
-    };
-    click("scrollDownButton");
-    QTRY_COMPARE(barPosition.size(), 1);
+    QVERIFY(c.click("scrollDownButton"));
+    QTRY_VERIFY(!barPosition.isEmpty());
     const int step = canvasHeight / 4;
     QCOMPARE(barPosition.first().at(0).toInt(), step);
     QCOMPARE(barPosition.first().at(1).toInt(), manager->getMaxContentHeight());
     QCOMPARE(topOffset.first().at(0).toInt(), int(qint64(step) * visibleHeight / canvasHeight));
     QTRY_COMPARE(manager->topOffset(), step);
     QTRY_VERIFY(thumb->y() > 0);
-    click("scrollUpButton");
-    QTRY_COMPARE(barPosition.size(), 2);
-    QCOMPARE(barPosition.last().at(0).toInt(), 0);
+    barPosition.clear();
+    QVERIFY(c.click("scrollUpButton"));
+    QTRY_VERIFY(!barPosition.isEmpty());
+    QCOMPARE(barPosition.first().at(0).toInt(), 0);
     QTRY_COMPARE(manager->topOffset(), 0);
     QCOMPARE(thumb->y(), 0.0);
     QTRY_COMPARE(manager->queuedActionCount(), 0);
 
     // Dragging the thumb half way: the overview shows while it is held, and
-    // the board scrolls there once it is let go; the bar is not told back.
+    // the board scrolls there once it is let go; the window does not tell
+    // the bar back, and the board's report leaves the thumb where it was let go.
     barPosition.clear();
     topOffset.clear();
+    QSignalSpy asked(bar, SIGNAL(goToScrollY(qreal, qreal)));
     const QPointF grip = thumb->mapToScene(QPointF(thumb->width() / 2, thumb->height() / 2));
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, grip.toPoint());
     QVERIFY(overview->isVisible());
@@ -637,24 +693,91 @@ void TestClassBoard::scrollBarAndButtons()
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, (grip + QPointF(0, bar->height() / 2)).toPoint());
     QVERIFY(!overview->isVisible());
     QVERIFY(bar->property("mouseDragReleased").toBool());
-    QTRY_COMPARE(topOffset.size(), 1);
-    QCOMPARE(barPosition.size(), 0);
+    QCOMPARE(asked.size(), 1);
+    QTRY_VERIFY(!topOffset.isEmpty());
+    const qreal letGoAt = asked.first().at(0).toReal();
     const double content = double(canvasHeight) * manager->screensPerPage();
-    const int expected = int(qMin(content * int(thumb->y()) / int(bar->height()), content - canvasHeight));
+    const int expected = int(qMin(content * int(letGoAt) / int(bar->height()), content - canvasHeight));
     QTRY_VERIFY2(qAbs(manager->topOffset() - expected) <= 1,
                  qPrintable(QStringLiteral("%1 for %2").arg(manager->topOffset()).arg(expected)));
+    QTRY_COMPARE(manager->queuedActionCount(), 0);
+    for (const QList<QVariant> &report : barPosition)
+        QCOMPARE(report.at(0).toInt(), manager->topOffset());
+    QVERIFY2(qAbs(thumb->y() - letGoAt) <= 1, qPrintable(QStringLiteral("%1 for %2").arg(thumb->y()).arg(letGoAt)));
 
-    // Leaving the track before letting go ends the drag there.
-    topOffset.clear();
+    // Leaving the track before letting go ends the drag there, once.
     const QPointF again = thumb->mapToScene(QPointF(thumb->width() / 2, thumb->height() / 2));
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, again.toPoint());
     QTest::mouseMove(view, (again + QPointF(0, 10)).toPoint());
     QTest::mouseMove(view, (again + QPointF(-3 * bar->width(), 20)).toPoint());
     QVERIFY(!overview->isVisible());
-    QTRY_COMPARE(topOffset.size(), 1);
+    QCOMPARE(asked.size(), 2);
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, (again + QPointF(-3 * bar->width(), 20)).toPoint());
-    QTest::qWait(50);
-    QCOMPARE(topOffset.size(), 1);
+    QCOMPARE(asked.size(), 2);
+}
+
+// The board's own scrolls move the scroll bar: a page turn takes the thumb
+// to the new page's place and back again. A thumb the teacher holds stays
+// under her pointer whatever the board does, and while a scroll she asked
+// for waits behind the board's other work, what the board reports from
+// before does not pull the thumb back.
+void TestClassBoard::boardScrollsMoveTheThumb()
+{
+    BoardClass c;
+    QVERIFY(c.manager() && c.course());
+    QVERIFY(c.pageForMouse());
+    QQuickItem *bar = c.item("liveScroll");
+    QQuickItem *thumb = c.item("thumb");
+    QVERIFY(bar && thumb);
+    QQuickView *view = c.window->quickView();
+    TQDrawManager *manager = c.manager();
+    const int step = manager->canvasSize().height() / 4;
+    const auto thumbAt = [&](int top) { return qreal(top) * bar->height() / manager->getMaxContentHeight(); };
+    const auto settled = [&](int top) {
+        return manager->queuedActionCount() == 0 && manager->topOffset() == top && qAbs(thumb->y() - thumbAt(top)) < 1;
+    };
+
+    // Two steps down the first page, then the next page, which opens at its
+    // top, then back to the first, which the board scrolls to where it was.
+    QVERIFY(c.click("scrollDownButton"));
+    QVERIFY(c.click("scrollDownButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(2 * step), kBoardFollowMs);
+    QVERIFY(c.click("nextPageButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(manager->pageIndex() == 1 && settled(0), kBoardFollowMs);
+    QVERIFY(c.click("previousPageButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(manager->pageIndex() == 0 && settled(2 * step), kBoardFollowMs);
+
+    // Held: the board scrolls itself to the top; the thumb stays.
+    QSignalSpy asked(bar, SIGNAL(goToScrollY(qreal, qreal)));
+    const QPointF grip = thumb->mapToScene(QPointF(thumb->width() / 2, thumb->height() / 2));
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, grip.toPoint());
+    const qreal held = thumb->y();
+    manager->updateTopOffset(0, false);
+    QTRY_VERIFY_WITH_TIMEOUT(manager->queuedActionCount() == 0 && manager->topOffset() == 0, kBoardFollowMs);
+    QCOMPARE(thumb->y(), held);
+    // Let go where it was held: the board goes back there.
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, grip.toPoint());
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().at(0).toReal(), held);
+    QTRY_VERIFY_WITH_TIMEOUT(manager->queuedActionCount() == 0 && manager->topOffset() > step, kBoardFollowMs);
+
+    // "下" while the board is still cleaning the page: its redraw reports
+    // the offset from before the click, which the bar does not follow.
+    const int before = manager->topOffset();
+    QSignalSpy barPosition(c.window, &TQLiveBroadCastActivity::updateScrollBarPosition_signal);
+    manager->queueCleanPage(manager->materialId(), manager->pageIndex());
+    QVERIFY(c.click("scrollDownButton"));
+    const int target = before + step;
+    QTRY_VERIFY2_WITH_TIMEOUT(settled(target),
+                              qPrintable(QStringLiteral("board %1, thumb %2 for %3, queue %4")
+                                             .arg(manager->topOffset())
+                                             .arg(thumb->y())
+                                             .arg(target)
+                                             .arg(manager->queuedActionCount())),
+                              kBoardFollowMs);
+    QVERIFY(!barPosition.isEmpty());
+    for (const QList<QVariant> &report : barPosition)
+        QCOMPARE(report.at(0).toInt(), target);
 }
 
 QTEST_MAIN(TestClassBoard)

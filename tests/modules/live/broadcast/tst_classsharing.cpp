@@ -27,7 +27,10 @@
 #include "modules/live/videocard/TQVideoCardPlayerLayout.h"
 #include "modules/live/videoprocess/camera/TQCameraPlayer.h"
 #include "platform/http/ApiPaths.h"
+#include "utils/CFileDownloader.h"
+#include "utils/CClickLabel.h"
 #include "utils/screenShot/CScreenShot.h"
+#include "utils/screenShot/CScreenShotTool.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -365,19 +368,22 @@ void TestClassSharing::screenshotGestures()
     QQuickView *view = window->quickView();
     QVERIFY(QTest::qWaitForWindowExposed(view));
 
-    // One class for every gesture (a class takes seconds to open): a click
-    // or Enter takes the whole picture onto the drawing area (the floating
-    // cut, tool 101); Escape or a right click leave without one.
+    // One class for every gesture (a class takes seconds to open): a
+    // selection pasted with "贴到讲义区" (the floating cut, tool 101) or
+    // "贴到小黑板" (the copy to the board, tool 100), Enter (the whole
+    // picture for the drawing area); Escape or a right click outside any
+    // selection leave without one.
     const struct
     {
         const char *gesture;
-        bool pasted;
-    } gestures[] = {{"escape", false}, {"right", false}, {"click", true}, {"enter", true}, {"return", true}};
+        int pastedTool; // -1: nothing pasted
+    } gestures[] = {{"escape", -1}, {"right", -1}, {"drawing area", 101}, {"blackboard", 100}, {"enter", 101}};
     for (const auto &row : gestures) {
         const QString gesture = QString::fromLatin1(row.gesture);
         TQShapeAbstract *toolBefore = window->drawManager()->currentTool();
         const int typeBefore = toolBefore ? toolBefore->type : -1;
         TestLogCapture log;
+        const int uploadsBefore = harness.service().requestsTo(ApiPaths::kUploadTempFile).size();
         clickItem(view, pageItem(window, "screenShotItem"));
         QList<CScreenShot *> shots = topLevelWidgetsOf<CScreenShot>();
         QCOMPARE(shots.size(), 1);
@@ -389,31 +395,54 @@ void TestClassSharing::screenshotGestures()
             QVERIFY(!saveTestPicture(shot->grab().toImage(), QStringLiteral("screenshot_open")).isEmpty());
 
         const QPoint middle = shot->rect().center();
-        if (gesture == QLatin1String("click"))
-            QTest::mouseClick(shot, Qt::LeftButton, Qt::NoModifier, middle);
-        else if (gesture == QLatin1String("right"))
+        if (gesture == QLatin1String("drawing area") || gesture == QLatin1String("blackboard")) {
+            // Drag out a selection through the window, then paste it.
+            QWindow *handle = shot->windowHandle();
+            QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, middle - QPoint(100, 80));
+            QTest::mouseMove(handle, middle);
+            QTest::mouseMove(handle, middle + QPoint(100, 80));
+            QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, middle + QPoint(100, 80));
+            QCOMPARE(shot->selection().size(), QSize(200, 160));
+            QVERIFY(shot->tool()->isVisible());
+            const QString tip = gesture == QLatin1String("blackboard") ? QStringLiteral("贴到小黑板")
+                                                                       : QStringLiteral("贴到讲义区");
+            CClickLabel *paste = nullptr;
+            for (CClickLabel *item : shot->tool()->items())
+                if (item->toolTip() == tip)
+                    paste = item;
+            QVERIFY(paste);
+            QTest::mouseClick(paste, Qt::LeftButton);
+        } else if (gesture == QLatin1String("right")) {
             QTest::mouseClick(shot, Qt::RightButton, Qt::NoModifier, middle);
-        else
-            QTest::keyClick(shot, gesture == QLatin1String("enter")    ? Qt::Key_Enter
-                                  : gesture == QLatin1String("return") ? Qt::Key_Return
-                                                                       : Qt::Key_Escape);
+        } else {
+            QTest::keyClick(shot, gesture == QLatin1String("enter") ? Qt::Key_Enter : Qt::Key_Escape);
+        }
         // Whatever the gesture, the tool is gone.
         QTRY_VERIFY2(shot.isNull(), row.gesture);
         QCOMPARE(log.messages().filter(QStringLiteral("CScreenShot::~CScreenShot")).size(), 1);
 
         TQShapeAbstract *current = window->drawManager()->currentTool();
-        if (row.pasted) {
-            // The cutting box for the drawing area, and the picture handed
-            // to the board's upload as a JPEG (whose upload the class does
-            // not have yet).
+        if (row.pastedTool >= 0) {
+            // The cutting box, and the picture uploaded to the service and
+            // kept under its address for the students.
             QVERIFY2(current, row.gesture);
-            QCOMPARE(current->type, 101);
-            QCOMPARE(log.messages().filter(QStringLiteral("(kind 1, 0) not uploaded")).size(), 1);
+            QCOMPARE(current->type, row.pastedTool);
+            QTRY_VERIFY2(harness.service().requestsTo(ApiPaths::kUploadTempFile).size() > uploadsBefore, row.gesture);
+            const QString url = harness.service().baseUrl() + QStringLiteral("/files/board.png");
+            QTRY_VERIFY2(!CFileDownloader::getDownloadedFile(url).isEmpty(), row.gesture);
         } else {
             QCOMPARE(current ? current->type : -1, typeBefore);
-            QVERIFY2(log.messages().filter(QStringLiteral("not uploaded")).isEmpty(), row.gesture);
+            QCOMPARE(harness.service().requestsTo(ApiPaths::kUploadTempFile).size(), uploadsBefore);
         }
     }
+
+    // Without a picture of the desktop "截图" refuses with a toast and leaves
+    // nothing open.
+    CScreenShot::setDesktopGrabber([](const QSize &) { return QPixmap(); });
+    clickItem(view, pageItem(window, "screenShotItem"));
+    CScreenShot::setDesktopGrabber({});
+    QTRY_VERIFY(toastTextsOf(window).contains(QStringLiteral("无法获取屏幕画面，不能截图")));
+    QTRY_VERIFY(topLevelWidgetsOf<CScreenShot>().isEmpty());
 }
 
 void TestClassSharing::awardsWithinTheGrabDelayMakeOneMoment()

@@ -5,16 +5,19 @@
 // keep-board question on re-entry, the 40 s connect guard on the product
 // clock, the lost message channel's lasting notice on the class page and
 // the toast when it is back, the forced start on the post-delay tick, one
-// balance unit in both
-// balance boxes, the live-stream timers from server figures, and a class
-// that starts for real: a simulated student in the channel receives the
-// teacher's clear-all sent at the start.
+// balance unit in both balance boxes, the live-stream timers from server
+// figures, a class that starts for real: a simulated student in the channel
+// receives the teacher's clear-all sent at the start; and students already
+// online when teaching starts, let into the video room whichever network
+// reported first (or neither: the forced start), with the camera started the
+// same way.
 #include "ClassHarness.h"
 #include "SimStudent.h"
 #include "TestClock.h"
 #include "TestLogCapture.h"
 #include "ToastTexts.h"
 
+#include "common/remoteconfig/LiveConfig.h"
 #include "modules/live/bean/CParticipantBean.h"
 #include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
@@ -23,6 +26,8 @@
 #include "modules/live/broadcast/TQLiveStreamInfo.h"
 #include "modules/live/broadcast/tempView.h"
 #include "modules/live/communications/TQRealTimeManager.h"
+#include "modules/live/userlist/TQUserListManager.h"
+#include "modules/live/videoprocess/camera/TQCameraPlayer.h"
 #include "modules/login/LoginManager.h"
 #include "platform/http/ApiPaths.h"
 #include "rtsdk/StandInControl.h"
@@ -31,12 +36,17 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <climits>
 
 Q_DECLARE_METATYPE(ModalAnswerer::Answer)
+
+// Which network reports first when teaching starts.
+enum class StartOrder { DataFirst, MediaFirst, Forced };
+Q_DECLARE_METATYPE(StartOrder)
 
 namespace {
 
@@ -95,6 +105,8 @@ private slots:
     void liveStreamTimers_data();
     void liveStreamTimers();
     void classStartsAndReachesAStudent();
+    void onlineStudentsEnterTheVideoRoom_data();
+    void onlineStudentsEnterTheVideoRoom();
 };
 
 void TestClassStart::init()
@@ -259,7 +271,11 @@ void TestClassStart::connectGuard()
     QVERIFY(harness.isReady());
     TestClock &clock = harness.clock();
     TQLiveBroadCastActivity *window = harness.open(TQLiveBroadCastActivity::kLiveClass, QSize(1350, 800));
-    QTRY_VERIFY(window->context()->m_pRealTimeManager->isInitialised());
+    TQRealTimeManager *realTime = window->context()->m_pRealTimeManager;
+    QTRY_VERIFY(realTime->isInitialised());
+    // The message channels are in: a connect while they are still joining
+    // takes the reload path instead, which a slow machine may otherwise hit.
+    QTRY_VERIFY(window->context()->dataConnected && !realTime->isDataChannelInterrupted());
 
     TestLogCapture log;
     const QString refused = QStringLiteral("connect RTC/RTM error for time");
@@ -515,6 +531,95 @@ void TestClassStart::classStartsAndReachesAStudent()
             ++clearAlls;
     QCOMPARE(clearAlls, 1);
     QVERIFY(window->context()->m_pCameraPlayer);
+}
+
+void TestClassStart::onlineStudentsEnterTheVideoRoom_data()
+{
+    QTest::addColumn<StartOrder>("order");
+    QTest::addColumn<bool>("cameraOn");
+    // The message channel lists the students before the media engine has
+    // joined: the adapter leaves them out, the start lets them in.
+    QTest::newRow("data before media") << StartOrder::DataFirst << true;
+    // The teacher's message channel fails its first login and is loaded again
+    // after the media engine joined: teaching starts on the channel's join and
+    // the students are listed after it.
+    QTest::newRow("media before data") << StartOrder::MediaFirst << false;
+    // The media engine never reports: the post-delay tick forces the start.
+    QTest::newRow("forced start") << StartOrder::Forced << true;
+}
+
+void TestClassStart::onlineStudentsEnterTheVideoRoom()
+{
+    QFETCH(StartOrder, order);
+    QFETCH(bool, cameraOn);
+
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    LiveConfig *config = LiveConfig::getInstance();
+    const int cameraBefore = config->camera_on;
+    config->camera_on = cameraOn ? 1 : 0;
+    const auto restoreCamera = qScopeGuard([&] { config->camera_on = cameraBefore; });
+    // The course's three students are in the class's channels first.
+    const QList<int> students{20001, 20002, 20003};
+    for (int uid : students)
+        QVERIFY(harness.addStudent(uid));
+    const std::string teacher = LoginManager::getUserID().toStdString() + "_rtm";
+    if (order == StartOrder::MediaFirst)
+        rtsdk::StandInControl::setLoginFault(rtsdk::FaultMode::FailLater, 1, teacher);
+    else
+        rtsdk::StandInControl::holdRtcJoinReports(true);
+    TestLogCapture log;
+    TestClock &clock = harness.clock();
+
+    TQLiveBroadCastActivity *window = harness.open(TQLiveBroadCastActivity::kLiveClass, QSize(1350, 800));
+    TQLiveBroadCastContext *context = window->context();
+    const auto online = [&students] {
+        const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
+        for (int uid : students)
+            if (!course || !course->getParticipant(uid) || !course->getParticipant(uid)->mClassJoinedInData)
+                return false;
+        return true;
+    };
+    switch (order) {
+    case StartOrder::DataFirst:
+        QTRY_VERIFY(context->dataConnected && online());
+        QVERIFY(!context->mediaConnected && !context->teachingStarted);
+        rtsdk::StandInControl::holdRtcJoinReports(false);
+        break;
+    case StartOrder::MediaFirst:
+        QTRY_VERIFY(context->mediaConnected);
+        QTRY_VERIFY(!log.messages().filter(QStringLiteral("rtm disconnected or login failed")).isEmpty());
+        QVERIFY(!context->dataConnected && !context->teachingStarted);
+        rtsdk::StandInControl::setLoginFault(rtsdk::FaultMode::Off, 0, teacher);
+        clock.advance(TQLiveBroadCastActivity::kDataChannelReloadGapMs + 1);
+        window->timedPostDelayCheck();
+        break;
+    case StartOrder::Forced:
+        QTRY_VERIFY(context->dataConnected && online());
+        for (int tick = 0; tick < TQLiveBroadCastActivity::kForceStartTicks && !context->teachingStarted; ++tick)
+            window->timedPostDelayCheck();
+        QVERIFY(context->teachingStarted);
+        QVERIFY(!context->mediaConnected);
+        break;
+    }
+    QVERIFY(harness.waitForTeaching());
+    QVERIFY(online());
+
+    // Everyone online is in the video room, counted once, and the page's
+    // interactive area shows a tile for each.
+    TQUserListManager *list = window->userListManager();
+    QTRY_COMPARE(list->getRemoteUserCount(), students.size());
+    QQuickItem *area = window->quickView()->rootObject()->findChild<QQuickItem *>(QStringLiteral("userListLayout"));
+    QVERIFY(area);
+    QTRY_COMPARE(area->property("tileCount").toInt(), students.size());
+    for (int uid : students) {
+        QVERIFY(list->hasRemoteUser(uid));
+        QVERIFY(TQDataModelBean::m_pOngoingCourse->getParticipant(uid)->mSelectedToVideoRoom);
+    }
+    // The camera as the settings say, however teaching started.
+    QVERIFY(context->m_pCameraPlayer);
+    QCOMPARE(context->m_pCameraPlayer->isPreviewing(), cameraOn);
+    QCOMPARE(TQDataModelBean::m_pOngoingCourse->mTeacherVideoOff, !cameraOn);
 }
 
 QTEST_MAIN(TestClassStart)

@@ -6,17 +6,22 @@
 // service; who student rotation swaps; the empty-room exit with its shade
 // and the close six post-delay ticks later, the exit dropped when a student
 // comes back, the class types that never exit by an empty room and the
-// rehearsal's exit; the session snapshot as a student decodes it; and board
-// drawing reaching a student by the running tick alone.
+// rehearsal's exit; the session snapshot as a student decodes it, the
+// teacher's camera in it around the engine's fallback to audio; board
+// drawing reaching a student by the running tick alone; and a class of
+// thirty joining at once, whose permission requests leave one a tick
+// without holding back the teacher's revoke.
 #include "ClassHarness.h"
 #include "SimStudent.h"
 #include "TestClock.h"
 #include "TestLogCapture.h"
+#include "TQRealTimeManagerProbe.h"
 
 #include "actions/status/TQSessionStatus.h"
 #include "modules/live/bean/CParticipantBean.h"
 #include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
+#include "modules/live/broadcast/TQBroadCastMethodService.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/broadcast/TQStageTimeTracker.h"
@@ -28,6 +33,7 @@
 #include "modules/live/videocard/TQVideoCardPlayerLayout.h"
 #include "modules/login/LoginManager.h"
 #include "platform/http/ApiPaths.h"
+#include "rtsdk/StandInControl.h"
 #include "utils/TimeUtils.h"
 
 #include <QPointer>
@@ -117,6 +123,19 @@ struct TimerClass
         ready = !watcher || student;
     }
 
+    // Waits until everything the class sent so far has reached the student
+    // (a video-card status sent now arrives after it), and answers how many
+    // snapshots he has then: the next one is the test's own, not a late one
+    // from the start. -1 on time-out.
+    int snapshotsSoFar()
+    {
+        const int marks = actionsOf(*student, 164).size();
+        window->composeVideoCardStatusAndSend();
+        if (!SimStudent::waitUntil([&] { return actionsOf(*student, 164).size() > marks; }))
+            return -1;
+        return actionsOf(*student, 109).size();
+    }
+
     ClassHarness harness;
     QPointer<TQLiveBroadCastActivity> window;
     SimStudent *student = nullptr;
@@ -143,6 +162,8 @@ private slots:
     void sessionSnapshot_data();
     void sessionSnapshot();
     void boardDrawingReachesAStudentByTheTick();
+    void joiningClassDoesNotHoldARevokeBack();
+    void teacherVideoInTheSnapshot();
 };
 
 void TestClassTimers::tickSchedule_data()
@@ -181,18 +202,16 @@ void TestClassTimers::tickSchedule()
     QVERIFY(c.ready);
     // One student with a stage-time record, so the spans push has something.
     course()->mStageTimeTracker->addSpan(20001, 1, c.harness.clock().now() - 60000, -1);
-    const int snapshotsBefore = actionsOf(*c.student, 109).size();
+    const int snapshotsBefore = c.snapshotsSoFar();
+    QVERIFY(snapshotsBefore >= 0);
     const int requestsBefore = c.harness.service().requests().size();
     TestLogCapture log;
 
     tickAt(c.window, tick);
     QCOMPARE(c.window->statusTickCount(), tick);
 
-    // A video-card status after the tick marks how far the student has read:
-    // whatever the tick sent arrived before it.
-    c.window->composeVideoCardStatusAndSend();
-    QVERIFY(SimStudent::waitUntil([&] { return actionsOf(*c.student, 164).size() == 1; }));
-    QCOMPARE(actionsOf(*c.student, 109).size() - snapshotsBefore, snapshot ? 1 : 0);
+    // The same mark after the tick: whatever the tick sent arrived before it.
+    QCOMPARE(c.snapshotsSoFar() - snapshotsBefore, snapshot ? 1 : 0);
 
     const QString rotated = QStringLiteral("rotateStudentInBigClass rotate student timeAcc %1").arg(tick);
     QCOMPARE(log.messages().filter(rotated).size(), rotation ? 1 : 0);
@@ -514,6 +533,8 @@ void TestClassTimers::sessionSnapshot()
 
     TimerClass c(TQLiveBroadCastActivity::kLiveClass, QJsonObject(), kWatcher);
     QVERIFY(c.ready);
+    const int before = c.snapshotsSoFar();
+    QVERIFY(before >= 0);
     CourseDetailBean &current = *course();
     const qint64 now = c.harness.clock().now();
     setup(current, *c.window->userListManager(), now);
@@ -532,7 +553,7 @@ void TestClassTimers::sessionSnapshot()
     c.window->composeSessionStatusAndSend();
     current.participants.append(aside);
 
-    QVERIFY(SimStudent::waitUntil([&] { return !actionsOf(*c.student, 109).isEmpty(); }));
+    QVERIFY(SimStudent::waitUntil([&] { return actionsOf(*c.student, 109).size() > before; }));
     const std::unique_ptr<TQSessionStatus> s(
         TQSessionStatus::classStatusFromString(actionsOf(*c.student, 109).last().toStdString()));
     QVERIFY(s);
@@ -593,6 +614,138 @@ void TestClassTimers::boardDrawingReachesAStudentByTheTick()
     board->drawLineAddPoint(300, 200, 2, currentTimeMillis());
     QVERIFY(SimStudent::waitUntil([student] { return !actionsOf(*student, 119).isEmpty(); }, 10000));
     QVERIFY(SimStudent::waitUntil([student] { return !actionsOf(*student, 0).isEmpty(); }, 10000));
+}
+
+// Thirty students come online together, and each is asked for his device
+// permissions as he joins: the requests leave one a tick, at the window's
+// own pace (one tick a second of the product's clock). A writing revoke the
+// teacher makes meanwhile leaves on the next tick, and nobody is asked twice
+// within the re-ask interval, neither by the periodic re-ask nor for coming
+// online again.
+void TestClassTimers::joiningClassDoesNotHoldARevokeBack()
+{
+    constexpr int kStudents = 30;
+    constexpr int kFirst = 70001;
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    harness.setCourseDetail(harness.courseDetailWithStudents(kStudents));
+    TQLiveBroadCastActivity *window = harness.openTeaching();
+    QVERIFY(window);
+    window->stopStatusTimer();
+    TestClock &clock = harness.clock();
+    TQRealTimeManager &realTime = *window->context()->m_pRealTimeManager;
+
+    TestLogCapture log;
+    QList<SimStudent *> students;
+    for (int i = 0; i < kStudents; ++i) {
+        students << harness.addStudent(kFirst + i);
+        QVERIFY(students.last());
+    }
+    // One student's connection flaps: a second login of his takes over, and
+    // he is seen leaving and coming online again.
+    QVERIFY(harness.addStudent(kFirst + 1));
+    const QString flapped = QStringLiteral("userGetOnlineData userId=%1").arg(kFirst + 1);
+    QTRY_COMPARE(log.messages().filter(flapped).size(), 2);
+    const auto allOnline = [] {
+        for (int i = 0; i < kStudents; ++i)
+            if (!course()->getParticipant(kFirst + i)->mClassJoinedInData)
+                return false;
+        return true;
+    };
+    QTRY_VERIFY(allOnline());
+    QVERIFY(TQRealTimeManagerProbe::controlQueued(realTime) >= kStudents - 1);
+
+    const int writer = kFirst + 4;
+    course()->getParticipant(writer)->mWritingEnabled = true;
+    window->userListManager()->methodService()->revokeStudentWriting(0, writer);
+    const QString revoke = QStringLiteral("[-1,106,%1,0]").arg(writer);
+    int ticks = 0;
+    while (TQRealTimeManagerProbe::controlQueueTexts(realTime).contains(revoke) && ticks < 2 * kStudents) {
+        clock.advance(1000);
+        window->timedStatusCheck();
+        ++ticks;
+    }
+    QVERIFY2(ticks <= 1, qPrintable(QStringLiteral("the revoke waited %1 ticks").arg(ticks)));
+    QVERIFY(SimStudent::waitUntil([&] {
+        for (const SimStudent::Envelope &e : students.at(4)->envelopes())
+            if (e.tqMsg.contains(revoke))
+                return true;
+        return false;
+    }));
+
+    // Up to just before the re-ask interval: every student asked once, the
+    // requests sent so far and those still waiting together.
+    while (ticks < TQBroadCastMethodService::kPermissionRetryMs / 1000 - 1) {
+        clock.advance(1000);
+        window->timedStatusCheck();
+        ++ticks;
+    }
+    const QStringList waiting = TQRealTimeManagerProbe::controlQueueTexts(realTime);
+    const auto askedPerStudent = [&] {
+        QMap<int, int> asked;
+        QStringList texts = waiting;
+        texts << actionsOf(*students.first(), 156);
+        for (QString text : texts) {
+            text.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+            const int target = text.section(QLatin1Char(','), 2, 2).toInt();
+            if (target >= kFirst)
+                ++asked[target];
+        }
+        return asked;
+    };
+    // A video-card status sent now arrives after everything sent before it.
+    window->composeVideoCardStatusAndSend();
+    QVERIFY(SimStudent::waitUntil([&] { return !actionsOf(*students.first(), 164).isEmpty(); }));
+    const QMap<int, int> asked = askedPerStudent();
+    QCOMPARE(asked.size(), kStudents);
+    for (auto it = asked.cbegin(); it != asked.cend(); ++it)
+        QVERIFY2(it.value() == 1, qPrintable(QStringLiteral("%1 asked %2 times").arg(it.key()).arg(it.value())));
+}
+
+// The teacher's camera as the students learn it from the snapshot, with the
+// engine's fallback reports coming through the stand-in media engine, one
+// class walking through the states in order.
+void TestClassTimers::teacherVideoInTheSnapshot()
+{
+    struct Step
+    {
+        const char *what;
+        bool cameraOff;
+        int fallback; // the engine's report: 1 fallen back, 0 recovered, -1 none
+        bool videoOn;
+    };
+    const Step steps[] = {
+        {"camera on", false, -1, true},
+        {"camera on, fallen back", false, 1, false},
+        {"camera on, recovered", false, 0, true},
+        {"camera off, fallen back", true, 1, false},
+        // Recovering does not switch on a camera the teacher switched off.
+        {"camera off, recovered", true, 0, false},
+    };
+
+    TimerClass c(TQLiveBroadCastActivity::kLiveClass, QJsonObject(), kWatcher);
+    QVERIFY(c.ready);
+    const unsigned teacherUid = LoginManager::getUserID().toUInt();
+    for (const Step &step : steps) {
+        course()->mTeacherVideoOff = step.cameraOff;
+        if (step.fallback >= 0) {
+            const rtsdk::RtcEvent report{rtsdk::RtcEventKind::LocalFallback, 0, {step.fallback}};
+            QCOMPARE(rtsdk::StandInControl::injectRtcEvent(teacherUid, report), 1);
+            QTRY_COMPARE(course()->mTeacherVideoState, step.fallback ? 5 : 6);
+        }
+        QVERIFY2(course()->mTeacherVideoOff == step.cameraOff, step.what);
+
+        const int before = c.snapshotsSoFar();
+        QVERIFY(before >= 0);
+        c.window->composeSessionStatusAndSend();
+        QVERIFY(SimStudent::waitUntil([&] { return actionsOf(*c.student, 109).size() > before; }));
+        const std::unique_ptr<TQSessionStatus> s(
+            TQSessionStatus::classStatusFromString(actionsOf(*c.student, 109).last().toStdString()));
+        QVERIFY(s && !s->userStatuses.empty());
+        const TQSessionStatus::TQUserStatus &teacher = *s->userStatuses.back();
+        QCOMPARE(QString::number(teacher.userID), LoginManager::getUserID());
+        QVERIFY2(teacher.isVideoOn == step.videoOn, step.what);
+    }
 }
 
 QTEST_MAIN(TestClassTimers)

@@ -152,11 +152,14 @@ public:
     // Replaces the pen with a tool that records every sample.
     void recordTool() { manager()->installShapeTool(new RecordingTool(&samples)); }
 
-    // Delivers the manager's action events until its queue is empty.
+    // Delivers every posted event until the manager's queue is empty, then
+    // once more for what the last action posted.
     void drain()
     {
-        while (manager()->queuedActionCount() > 0)
-            QCoreApplication::sendPostedEvents(manager(), TQQTActionEvent::eventType());
+        do
+            QCoreApplication::sendPostedEvents();
+        while (manager()->queuedActionCount() > 0);
+        QCoreApplication::sendPostedEvents();
     }
 
     // A mouse event through the window, as the system delivers it.

@@ -48,11 +48,15 @@ public:
         drain();
     }
 
-    // Delivers the manager's action events until its queue is empty.
+    // Delivers every posted event until the manager's queue is empty (the
+    // layers that wait for a frame draw then when there is no window), then
+    // once more for what the last action posted.
     void drain()
     {
-        while (manager.queuedActionCount() > 0)
-            QCoreApplication::sendPostedEvents(&manager, TQQTActionEvent::eventType());
+        do
+            QCoreApplication::sendPostedEvents();
+        while (manager.queuedActionCount() > 0);
+        QCoreApplication::sendPostedEvents();
     }
 
     // The published actions of one code, in the order sent.

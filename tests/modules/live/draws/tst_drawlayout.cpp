@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QQuickItemGrabResult>
 #include <QThread>
+#include <QQmlProperty>
+#include <QSGRendererInterface>
 #include <QtTest>
 
 #include <atomic>
@@ -218,13 +220,22 @@ void TestDrawLayout::layerStack()
         QCOMPARE(inner->childItems().indexOf(layer), i);
         QCOMPARE(f.root->property(QStringLiteral("layer%1").arg(i).toLatin1()).value<QQuickItem *>(), layer);
     }
-    // Shade, overlay and touch view above the container, in that order.
+    // Shade and overlay above the container, in that order, the three drawn
+    // into one layer; the touch view above them, the style box above it.
+    QQuickItem *stack = container->parentItem();
+    // As one layer where the window draws with OpenGL.
+    const bool openGL = f.view.rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL;
+    QCOMPARE(QQmlProperty::read(stack, QStringLiteral("layer.enabled")).toBool(), openGL);
+    const QList<QQuickItem *> layered = stack->childItems();
+    const int c = layered.indexOf(container);
+    QCOMPARE(layered.indexOf(f.item<QQuickItem>("mTemporalShade0")), c + 1);
+    QCOMPARE(layered.indexOf(f.item<QQuickItem>("mTemporalLayout0")), c + 2);
     const QList<QQuickItem *> top = f.root->childItems();
-    const int c = top.indexOf(container);
-    QCOMPARE(top.indexOf(f.item<QQuickItem>("mTemporalShade0")), c + 1);
-    QCOMPARE(top.indexOf(f.item<QQuickItem>("mTemporalLayout0")), c + 2);
-    QCOMPARE(top.indexOf(f.touchView()), c + 3);
-    QVERIFY(top.indexOf(f.item<QQuickItem>("mSelectColorBtn")) > c + 3);
+    const int s = top.indexOf(stack);
+    QVERIFY(s >= 0);
+    QVERIFY(top.indexOf(f.touchView()) > s);
+    QVERIFY(top.indexOf(f.item<QQuickItem>("mSelectColorBtn")) > top.indexOf(f.touchView()));
+    QCOMPARE(stack->size(), QSizeF(820, 520));
 
     QCOMPARE(f.touchView()->size(), QSizeF(820, 520));
     QCOMPARE(container->size(), QSizeF(820, 520));

@@ -2,7 +2,10 @@
 // throttle, the freeze of a long stroke into the second pixmap (line and
 // calligraphy overlap), the empty hand-over that clears both pixmaps, where
 // a pending stroke lands after scrolling, and the adaptation of the points
-// per line to injected drawing times.
+// per line to injected drawing times. Hand-overs are drawn later and only
+// where they changed something: the picture after a series of hand-overs is
+// the picture of the last list drawn from scratch, and a burst of hand-overs
+// is drawn once.
 #include "SketchFixture.h"
 #include "TestClock.h"
 #include "TestLogCapture.h"
@@ -10,11 +13,13 @@
 
 #include "modules/live/draws/TQBoardSize.h"
 #include "modules/live/draws/TQDrawTemporalView.h"
+#include "modules/live/draws/TQPathCircle.h"
 #include "modules/live/draws/TQPathLinePenContent.h"
 #include "modules/live/draws/TQPenFactory.h"
 
 #include <QtTest>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -64,6 +69,39 @@ struct Layer
     std::unique_ptr<TQPath> pending;
 };
 
+// Pending paths by name, as the manager replaces them: "A" and "A+" are the
+// same stroke before and after it grew (two objects), "B" crosses "A", "C"
+// crosses both, "O" is a filled circle over them and "P" a fountain-pen
+// outline. Smoothed lines, so that curves and joins are drawn.
+TQPath *namedPath(const QString &name)
+{
+    const TQBrushStyle ink(1, kBrushColorDefault, 82, 0);
+    if (name == QLatin1String("A"))
+        return strokeThrough(1, ink, {{20, 100}, {120, 90}, {200, 110}}, kSize, false);
+    if (name == QLatin1String("A+"))
+        return strokeThrough(1, ink, {{20, 100}, {120, 90}, {200, 110}, {300, 95}, {380, 120}}, kSize, false);
+    if (name == QLatin1String("B"))
+        return strokeThrough(2, TQBrushStyle(1, 102, 41, 0), {{200, 20}, {190, 150}, {210, 280}}, kSize, false);
+    if (name == QLatin1String("C"))
+        return strokeThrough(3, TQBrushStyle(1, 103, 123, 0), {{40, 40}, {200, 130}, {360, 260}}, kSize, false);
+    if (name == QLatin1String("O")) {
+        auto *circle = new TQPathCircle(TQBrushStyle(1, 104, 41, 0), 4, QRectF(150, 60, 100, 100), 0, 360, false, true);
+        circle->setCanvasSize(kSize.width(), kSize.height());
+        return circle;
+    }
+    std::vector<TQPointWF> feed;
+    for (int i = 0; i < 30; ++i) {
+        TQPointWF p(60.0f + 5 * i, 200.0f - 2 * i);
+        p.refWidth = kSize.width();
+        p.refHeight = kSize.height();
+        p.pressure = 4;
+        feed.push_back(p);
+    }
+    auto *pen = new TQPathLinePenContent(TQBrushStyle(2, 101, 3, 0), 5);
+    pen->setPoints(feed);
+    return pen;
+}
+
 } // namespace
 
 class TestTemporalView : public QObject
@@ -80,6 +118,9 @@ private slots:
     void pastePreview();
     void adaptation_data();
     void adaptation();
+    void drawingOnlyWhatChanged_data();
+    void drawingOnlyWhatChanged();
+    void burstDrawnOnce();
 };
 
 void TestTemporalView::throttle_data()
@@ -220,6 +261,109 @@ void TestTemporalView::adaptation()
     QCOMPARE(layer.view.maxPointsPerLine(), after);
     const bool slow = copyMs > 10 || drawMs > 10;
     QCOMPARE(log.messages().filter("point count 77").size(), slow ? 1 : 0);
+}
+
+void TestTemporalView::drawingOnlyWhatChanged_data()
+{
+    // Hand-overs separated by "|", each a list of named paths and, after
+    // "@", the top offset; the last list is also drawn from scratch on a
+    // second layer and the two pictures must be the same.
+    QTest::addColumn<QString>("handOvers");
+    QTest::addColumn<bool>("fromScratch");
+    QTest::newRow("add") << "A | A B" << false;
+    QTest::newRow("add two") << "A | A B O P" << false;
+    QTest::newRow("extend") << "A | A+" << false;
+    QTest::newRow("extend under others") << "B C A | B C A+" << false;
+    QTest::newRow("remove crossed") << "A B C | A C" << false;
+    QTest::newRow("remove the first") << "B C O | C O" << false;
+    QTest::newRow("remove and add") << "A B | A C" << false;
+    QTest::newRow("remove all") << "A B P | " << false;
+    QTest::newRow("grown path moves last") << "A B | B A+" << false;
+    QTest::newRow("reordered") << "A B | B A" << true;
+    QTest::newRow("scroll") << "A B | A B @40" << true;
+}
+
+void TestTemporalView::drawingOnlyWhatChanged()
+{
+    QFETCH(QString, handOvers);
+    QFETCH(bool, fromScratch);
+    TestClock clock(1700000000000);
+    std::map<QString, std::unique_ptr<TQPath>> made;
+    const auto listOf = [&](QString text, int *top) {
+        *top = 0;
+        const int at = text.indexOf(QLatin1Char('@'));
+        if (at >= 0) {
+            *top = text.mid(at + 1).toInt();
+            text = text.left(at);
+        }
+        std::vector<TQPath *> list;
+        for (const QString &name : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            std::unique_ptr<TQPath> &path = made[name];
+            if (!path)
+                path.reset(namedPath(name));
+            list.push_back(path.get());
+        }
+        return list;
+    };
+
+    Layer layer;
+    const QStringList steps = handOvers.split(QLatin1Char('|'));
+    int top = 0;
+    std::vector<TQPath *> list;
+    int scratchBefore = 0;
+    for (const QString &step : steps) {
+        clock.advance(60);
+        scratchBefore = layer.view.drawingsFromScratch();
+        list = listOf(step, &top);
+        layer.view.setPaths(list, top, 0, 1.0f);
+        // A frame between the hand-overs.
+        layer.view.contentImage();
+    }
+    QCOMPARE(layer.view.drawingsFromScratch() > scratchBefore, fromScratch);
+
+    Layer whole;
+    whole.view.setPaths(list, top, 0, 1.0f);
+    const QImage expected = whole.view.contentImage();
+    QCOMPARE(layer.view.contentImage(), expected);
+    if (!list.empty())
+        QVERIFY(!paintedBounds(expected).isEmpty());
+}
+
+void TestTemporalView::burstDrawnOnce()
+{
+    // Strokes that come and go between two frames are never drawn; the
+    // frame draws what is pending then, once, and only where it changed.
+    TestClock clock(1700000000000);
+    Layer layer;
+    std::vector<std::unique_ptr<TQPath>> strokes;
+    std::vector<TQPath *> list;
+    for (int i = 0; i < 20; ++i) {
+        strokes.emplace_back(strokeThrough(10 + i, kInk, {{20.0, 10.0 + 10 * i}, {300.0, 10.0 + 10 * i}}, kSize));
+        list.push_back(strokes.back().get());
+        layer.view.setPaths(list, 0, 0, 1.0f);
+        if (i % 2 == 1) {
+            list.pop_back();
+            layer.view.setPaths(list, 0, 0, 1.0f);
+        }
+    }
+    QCOMPARE(layer.view.drawingsFromScratch(), 0);
+    layer.view.drawWithoutFrames();
+    QCOMPARE(layer.view.drawingsFromScratch(), 1);
+    // The strokes taken back in the burst left nothing; the others are there.
+    const QImage picture = layer.view.uncompletedImage();
+    const QImage content = layer.view.contentImage();
+    QCOMPARE(qAlpha(content.pixel(200, 10)), 255);
+    QCOMPARE(qAlpha(content.pixel(200, 20)), 0);
+    QCOMPARE(paintedBounds(picture), QRect());
+
+    // One more stroke: drawn on top, nothing drawn from scratch.
+    strokes.emplace_back(strokeThrough(99, kInk, {{20, 250}, {380, 250}}, kSize));
+    list.push_back(strokes.back().get());
+    clock.advance(60);
+    layer.view.setPaths(list, 0, 0, 1.0f);
+    layer.view.drawWithoutFrames();
+    QCOMPARE(layer.view.drawingsFromScratch(), 1);
+    QCOMPARE(qAlpha(layer.view.contentImage().pixel(200, 250)), 255);
 }
 
 QTEST_MAIN(TestTemporalView)

@@ -5,7 +5,8 @@
 // On a virtual X screen, where the build runs this test a second time, the
 // window draws with OpenGL and the item's frames are drawn by its renderer.
 // Items bound to a student of the stand-in SDK are resized and destroyed
-// while its render thread delivers (run under ThreadSanitizer too).
+// while its render thread delivers (run under ThreadSanitizer too). A tile
+// nobody can see is not repainted for its frames.
 
 #include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
@@ -78,6 +79,19 @@ QImage halves(int w, int h)
     return image;
 }
 
+// A tile that counts the passes that paint it.
+class CountingTile : public TQAgoraVideoWidget
+{
+public:
+    using TQAgoraVideoWidget::TQAgoraVideoWidget;
+    void paint(QPainter *painter) override
+    {
+        ++paints;
+        TQAgoraVideoWidget::paint(painter);
+    }
+    std::atomic<int> paints{0};
+};
+
 } // namespace
 
 class TestAgoraVideoWidget : public QObject
@@ -89,6 +103,7 @@ private slots:
     void pictureCrop_data();
     void pictureCrop();
     void picturesFromAnotherThreadAreDrawn();
+    void tilesOutOfSightAreNotRepainted();
     void cleanupEndsTheRenderer();
     void framesDrawnWithOpenGL();
     void resizedAndDestroyedWhileFramesArrive_data();
@@ -171,6 +186,47 @@ void TestAgoraVideoWidget::picturesFromAnotherThreadAreDrawn()
     saveTestPicture(shown, QStringLiteral("video_widget_picture"));
     QCOMPARE(shown.pixelColor(40, 50), QColor(Qt::red));
     QCOMPARE(shown.pixelColor(160, 50), QColor(Qt::blue));
+}
+
+void TestAgoraVideoWidget::tilesOutOfSightAreNotRepainted()
+{
+    // A list that clips its tiles, as the student list does: one tile in
+    // it, one scrolled below it, one hidden.
+    QQuickWindow window;
+    window.resize(200, 100);
+    window.setColor(Qt::black);
+    auto *list = new QQuickItem(window.contentItem());
+    list->setSize(QSizeF(200, 100));
+    list->setClip(true);
+    auto *seen = new CountingTile(list);
+    auto *below = new CountingTile(list);
+    auto *hidden = new CountingTile(list);
+    for (CountingTile *tile : {seen, below, hidden})
+        tile->setSize(QSizeF(100, 100));
+    below->setY(150);
+    hidden->setX(100);
+    hidden->setVisible(false);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(seen->paints > 0);
+    const int belowBefore = below->paints;
+    const int hiddenBefore = hidden->paints;
+
+    std::thread render([&] {
+        for (CountingTile *tile : {below, hidden, seen})
+            tile->deliverImage(halves(100, 100));
+    });
+    render.join();
+    QTRY_COMPARE(shot(window).pixelColor(20, 50), QColor(Qt::red));
+    QCOMPARE(below->paints, belowBefore);
+    QCOMPARE(hidden->paints, hiddenBefore);
+
+    // Scrolled into the list, its next picture is drawn.
+    below->setPosition(QPointF(100, 0));
+    std::thread again([&] { below->deliverImage(halves(100, 100)); });
+    again.join();
+    QTRY_COMPARE(shot(window).pixelColor(120, 50), QColor(Qt::red));
+    QVERIFY(below->paints > belowBefore);
 }
 
 void TestAgoraVideoWidget::cleanupEndsTheRenderer()
