@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class ChildProgram;
@@ -44,6 +45,9 @@ struct ClassWalk
     // The whole screen, once the class page has drawn its last change,
     // saved under `name`: for what lies beside or over the class window.
     void saveScreen(const QString &name) const;
+    // Runs `open`, which brings up a modal box; the box is pictured under
+    // `name` and answered with its first button. False when none came.
+    bool pictureBox(const QString &name, const std::function<void()> &open) const;
 };
 
 struct ClassWalkStep
@@ -66,3 +70,4 @@ void walkShareScreen(ClassWalk &walk);       // ClassWalkShare.cpp
 void walkRecord(ClassWalk &walk);            // ClassWalkRecord.cpp
 void walkRelayRestart(ClassWalk &walk);      // ClassWalkRelay.cpp
 void walkClassroomControls(ClassWalk &walk); // ClassWalkControls.cpp
+void walkSeating(ClassWalk &walk);           // ClassWalkControls.cpp

@@ -2,7 +2,10 @@
 // raised hand in the assistant opens it too, and "×" closes it; the top
 // menu's free-talk switch mutes the class and lets it talk again (the
 // simulated students say what reached them); the black-room entry, with
-// nobody inside, says so in a box.
+// nobody inside, says so in a box. Then the seats: the card puts a student on
+// the stage and shuts him in the black room (the boxes pictured and
+// confirmed), the black room's list lets him out, and the bystanders' list
+// opens beside the student list; the simulated student says where he moved.
 #include "ClassWalk.h"
 
 #include "ChildProgram.h"
@@ -14,15 +17,12 @@
 #include "modules/live/popover/TQLivePopoverManager.h"
 #include "modules/live/popover/TQStudentControlDialog.h"
 
-#include <QApplication>
 #include <QPointer>
-#include <QPushButton>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWidget>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QWheelEvent>
 
 #include <functional>
@@ -138,30 +138,81 @@ void walkClassroomControls(ClassWalk &walk)
     settle(view);
     walk.savePage(QStringLiteral("class_free_talk_on"));
 
-    // The black room is empty: a box says so. The class's answerer waits
-    // while the box is pictured, and the box's own button closes it.
+    // The black room is empty: a box says so.
     QQuickItem *blackRoom = walk.item(QStringLiteral("blackRoomBox"));
     if (!scrollIntoView(view, walk.item(QStringLiteral("userListScroll")), blackRoom))
         fail(QStringLiteral("the black-room entry stays out of sight"));
-    const ModalAnswerer::Answer answer = walk.boxes->answer();
-    walk.boxes->setAnswer(ModalAnswerer::Wait);
-    bool pictured = false;
-    QTimer boxWatch;
-    boxWatch.setInterval(100);
-    QObject::connect(&boxWatch, &QTimer::timeout, [&] {
-        QWidget *box = QApplication::activeModalWidget();
-        if (!box)
-            return;
-        boxWatch.stop();
-        QTest::qWait(300);
-        save(box->grab().toImage(), QStringLiteral("class_black_room_empty"));
-        pictured = true;
-        if (auto *first = box->findChild<QPushButton *>(QStringLiteral("firstButton")))
-            ModalAnswerer::pressButton(first);
-    });
-    boxWatch.start();
+    walk.pictureBox(QStringLiteral("class_black_room_empty"), [&] { clickIn(view, blackRoom); });
+}
+
+void walkSeating(ClassWalk &walk)
+{
+    QQuickView *view = walk.view();
+    const int first = ClassWalk::kFirstStudent;
+    const auto said = [&](const QString &what) {
+        return walk.students->waitForLine(QStringLiteral("student %1 %2").arg(first).arg(what), 1, 15000);
+    };
+    // A button of the open card, clicked as the teacher does.
+    const auto onCard = [&](const char *name) -> bool {
+        TQStudentControlDialog *card = walk.live->context()->m_pPopoverManager->studentDialog();
+        auto *panel = card ? card->findChild<QQuickWidget *>() : nullptr;
+        QQuickItem *button =
+            panel && panel->rootObject() ? panel->rootObject()->findChild<QQuickItem *>(QLatin1String(name)) : nullptr;
+        if (!waitFor([&] { return button && button->isVisible(); }, name))
+            return false;
+        QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier,
+                          button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        return true;
+    };
+    const auto openCard = [&] {
+        QQuickItem *tile = findWhere(walk.page(), QStringLiteral("studentVideo"),
+                                     [&](QQuickItem *video) { return video->property("userID").toInt() == first; });
+        // The list may have been scrolled down to the black room.
+        scrollIntoView(view, walk.item(QStringLiteral("userListScroll")), tile);
+        settle(view);
+        return clickIn(view, tile) && waitFor([&] { return walk.live->context()->m_pPopoverManager->studentDialog(); },
+                                              "the student's card");
+    };
+
+    // "上讲台": his tile goes up to the stage, and his client says so.
+    if (openCard() && onCard("toStage")) {
+        if (!said(QStringLiteral("moved to the stage")))
+            fail(QStringLiteral("the student did not hear he is on the stage"));
+        settle(view);
+        walk.savePage(QStringLiteral("class_student_on_stage"));
+        saveAndCloseCard(walk, QStringLiteral("class_card_on_stage"));
+    }
+
+    // "关进黑屋", confirmed with "我知道了": off the stage and into the black room.
+    if (openCard())
+        walk.pictureBox(QStringLiteral("class_black_room_question"), [&] { onCard("toBlackRoom"); });
+    if (!said(QStringLiteral("moved to the black room")))
+        fail(QStringLiteral("the student did not hear he is in the black room"));
+    saveAndCloseCard(walk, QStringLiteral("class_card_in_black_room"));
+    settle(view);
+    walk.savePage(QStringLiteral("class_student_in_black_room"));
+
+    // The black room's list: "移出小黑屋", confirmed with "移过去".
+    QQuickItem *blackRoom = walk.item(QStringLiteral("blackRoomBox"));
+    if (!scrollIntoView(view, walk.item(QStringLiteral("userListScroll")), blackRoom))
+        fail(QStringLiteral("the black-room entry stays out of sight"));
     clickIn(view, blackRoom);
-    waitFor([&] { return pictured; }, "the black-room box to be pictured");
-    boxWatch.stop();
-    walk.boxes->setAnswer(answer);
+    QQuickItem *letOut = nullptr;
+    if (waitFor([&] { return (letOut = walk.item(QStringLiteral("letOut"))) != nullptr; }, "the black room's list")) {
+        settle(view);
+        walk.savePage(QStringLiteral("class_black_room_list"));
+        walk.pictureBox(QStringLiteral("class_listen_area_question"), [&] { clickIn(view, letOut); });
+        if (!said(QStringLiteral("moved to the interactive area")) && !said(QStringLiteral("moved to the listen area")))
+            fail(QStringLiteral("the student did not hear he left the black room"));
+    }
+    // A click beside the list closes it.
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(view->width() - 5, view->height() - 5));
+
+    // The bystanders' list beside the student list.
+    if (QQuickItem *badge = walk.item(QStringLiteral("bystanderBadge"))) {
+        clickIn(view, badge);
+        settle(view);
+        walk.savePage(QStringLiteral("class_bystander_list"));
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(view->width() - 5, view->height() - 5));
+    }
 }

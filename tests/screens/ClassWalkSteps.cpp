@@ -6,7 +6,13 @@
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/tempView.h"
 
+#include "ModalAnswerer.h"
+
+#include <QApplication>
+#include <QPushButton>
 #include <QQuickItem>
+#include <QTest>
+#include <QTimer>
 
 const std::vector<ClassWalkStep> &classWalkSteps()
 {
@@ -21,6 +27,7 @@ const std::vector<ClassWalkStep> &classWalkSteps()
         {"recording", walkRecord},
         {"the relay restarted", walkRelayRestart},
         {"the classroom controls", walkClassroomControls},
+        {"stage and seating", walkSeating},
     };
     return steps;
 }
@@ -63,4 +70,32 @@ void ClassWalk::saveScreen(const QString &name) const
     if (view())
         grabQuickView(view());
     ScreensWalk::save(ScreensWalk::grabScreen(), name);
+}
+
+bool ClassWalk::pictureBox(const QString &name, const std::function<void()> &open) const
+{
+    // The class's answerer waits while the box is pictured, and the box's
+    // own first button answers it.
+    const ModalAnswerer::Answer answer = boxes->answer();
+    boxes->setAnswer(ModalAnswerer::Wait);
+    bool pictured = false;
+    QTimer boxWatch;
+    boxWatch.setInterval(100);
+    QObject::connect(&boxWatch, &QTimer::timeout, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        boxWatch.stop();
+        QTest::qWait(300);
+        ScreensWalk::save(box->grab().toImage(), name);
+        pictured = true;
+        if (auto *first = box->findChild<QPushButton *>(QStringLiteral("firstButton")))
+            ModalAnswerer::pressButton(first);
+    });
+    boxWatch.start();
+    open();
+    ScreensWalk::waitFor([&] { return pictured; }, qPrintable(QStringLiteral("the box %1 to be pictured").arg(name)));
+    boxWatch.stop();
+    boxes->setAnswer(answer);
+    return pictured;
 }

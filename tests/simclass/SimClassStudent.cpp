@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <memory>
 #include <vector>
 
 // The media listener only writes down that the join went through.
@@ -169,6 +170,7 @@ void SimClassStudent::handle(const SimStudent::Envelope &envelope)
         mStudent.sendEnvelope(QStringLiteral("[-1,157,1,1,1,0,2,300,310,50,0,0,0,0]"), kStatusEnvelope);
         say(QStringLiteral("answered permission"));
     }
+    followSeat(envelope);
     static const QRegularExpression record(QStringLiteral("\\[([^\\[\\]]*)\\]"));
     for (auto it = record.globalMatch(envelope.tqMsg); it.hasNext();) {
         const QString fields = it.next().captured(1);
@@ -203,6 +205,38 @@ void SimClassStudent::followSnapshot(const QString &record)
         mLastCountDown = countDown;
         say(QStringLiteral("count-down ") + countDown);
     }
+    QString seat = QStringLiteral("listen area");
+    const QString me = QString::number(mUid);
+    for (const std::string &id : status->blackRoomUserIDs)
+        if (id == me.toStdString())
+            seat = QStringLiteral("black room");
+    for (const TQSessionStatus::TQUserStatus *entry : status->userStatuses)
+        if (entry->userID == mUid)
+            seat = entry->isHandPicked != 0 ? QStringLiteral("stage") : QStringLiteral("interactive area");
+    sayWhere(seat);
+}
+
+void SimClassStudent::followSeat(const SimStudent::Envelope &envelope)
+{
+    const QString me = QString::number(mUid);
+    const QStringList onStage = controlOf(envelope, 111);
+    const QStringList offStage = controlOf(envelope, 121);
+    if (!onStage.isEmpty() && onStage.at(2) == me) {
+        sayWhere(QStringLiteral("stage"));
+    } else if (!offStage.isEmpty() && offStage.at(2) == me) {
+        // Where he goes from there the next snapshot says.
+        say(QStringLiteral("left the stage"));
+        mSeat = QStringLiteral("off stage");
+    }
+}
+
+void SimClassStudent::sayWhere(const QString &seat)
+{
+    if (seat == mSeat)
+        return;
+    // The first snapshot only says where he sits; later ones that he moved.
+    say((mSeat.isEmpty() ? QStringLiteral("place: ") : QStringLiteral("moved to the ")) + seat);
+    mSeat = seat;
 }
 
 void SimClassStudent::drawStrokes()

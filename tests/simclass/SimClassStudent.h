@@ -66,9 +66,14 @@ private:
     void greet();
     void noticeMember(const QString &event);
     void handle(const SimStudent::Envelope &envelope);
+    // Says where the teacher seated him when her class snapshot or a stage
+    // command moves him: the stage, the interactive area, the listen area
+    // or the black room.
+    void followSeat(const SimStudent::Envelope &envelope);
+    void sayWhere(const QString &seat);
     void drawStrokes();
     // What a class snapshot (109) asks of the student: a sign-in to answer,
-    // a count-down to watch.
+    // a count-down to watch, and where he sits.
     void followSnapshot(const QString &record);
     void pushFrame();
     void say(const QString &line);
@@ -86,6 +91,7 @@ private:
     int mStrokesDrawn = 0;
     int mLastSignInId = 0;
     QString mLastCountDown;
+    QString mSeat;
     QTimer mPoll;
     QTimer mVideo;
     int mFrameTick = 0;

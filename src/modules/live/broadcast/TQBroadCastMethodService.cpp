@@ -16,9 +16,14 @@
 #include "modules/live/communications/TQRealTimeManager.h"
 #include "modules/live/draws/TQDrawLayout.h"
 #include "modules/live/draws/TQStudentWritingManager.h"
+#include "modules/live/popover/TQBlackRoomControlPanel.h"
+#include "modules/live/popover/TQLiveBystanderControlPanel.h"
 #include "modules/live/popover/TQLivePopoverManager.h"
+#include "modules/live/popover/TQPopoverRequestBlackRoomData.h"
 #include "modules/live/popover/TQPopoverRequestDataStudentIcon.h"
 #include "modules/live/popover/TQPopoverRequestDataTeacherIcon.h"
+#include "modules/live/popover/TQPopoverRequestLiveBystanderData.h"
+#include "modules/live/userlist/TQBroadCastUserListInterface.h"
 #include "modules/live/userlist/TQUserListManager.h"
 #include "modules/login/LoginManager.h"
 #include "utils/CLog.h"
@@ -458,13 +463,11 @@ void TQBroadCastMethodService::refreshBystanderPanel()
     CourseDetailBean *c = course();
     if (!c)
         return;
-    std::stable_sort(c->bystanders.begin(), c->bystanders.end(), [](const CParticipantBean *a, const CParticipantBean *b) {
-        if (a->mClassJoinedInData != b->mClassJoinedInData)
-            return !a->mClassJoinedInData;
-        return a->mUserId < b->mUserId;
-    });
+    TQBroadCastUserListInterface::sortBystanders(c->bystanders);
     if (TQUserListManager *list = userList())
         emit list->updateNumberOfStudents_signal(c->participants.size(), c->bystanders.size());
+    TQLiveBystanderControlPanel::refreshData(new TQPopoverRequestLiveBystanderData(
+        c->course_category_type, std::vector<CParticipantBean *>(c->bystanders.begin(), c->bystanders.end())));
 }
 
 void TQBroadCastMethodService::refreshBlackRoomPanel()
@@ -472,9 +475,9 @@ void TQBroadCastMethodService::refreshBlackRoomPanel()
     CourseDetailBean *c = course();
     if (!c)
         return;
-    int inside = 0;
-    for (const CParticipantBean *p : c->participants)
-        inside += p->mInsideBlackroom ? 1 : 0;
+    const QList<CParticipantBean *> inside = TQBroadCastUserListInterface::blackRoomStudents(*c);
     if (TQUserListManager *list = userList())
-        emit list->updateNumberOfStudentsInBlackRoom_signal(inside);
+        emit list->updateNumberOfStudentsInBlackRoom_signal(inside.size());
+    TQBlackRoomControlPanel::refreshData(new TQPopoverRequestBlackRoomData(
+        c->course_category_type, std::vector<CParticipantBean *>(inside.begin(), inside.end())));
 }

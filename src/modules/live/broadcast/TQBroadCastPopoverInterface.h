@@ -137,6 +137,12 @@ public:
     void moveStudentToInteractiveArea(long userId);
     void moveStudentToListenArea(long userId);
     void moveStudentToBlackRoom(long userId);
+    // Seats a student in the interactive area (making room when it is full),
+    // taking him off the stage first.
+    void addStudentToVideoRoom(CParticipantBean *participant, long userId);
+    // What the listen-area and black-room confirmations carry out.
+    void placeInListenArea(CParticipantBean *participant);
+    void placeInBlackRoom(CParticipantBean *participant);
 
 public slots:
     // Nothing connects it; it answers no button.
@@ -182,6 +188,14 @@ private:
     void toInteractiveArea(const Response &response); // 70
     void toBlackRoom(const Response &response);       // 72
     void toListenArea(const Response &response);      // 73
+    // A full stage gives up its first user other than the lecturer, who goes
+    // down into the interactive area.
+    void freeStageSeat();
+    // Gives a free interactive-area seat to the waiting student who has
+    // waited longest.
+    void rotateIntoFreeSeat(CourseDetailBean *course);
+    // The next status tick refreshes the lists and the students hear of it.
+    void markSeatingChanged(CourseDetailBean *course, int snapshots);
 
     // Handlers of TQBroadCastPopoverInterfaceInteractions.cpp.
     void takePhoto(const Response &response);            // 8

@@ -24,10 +24,7 @@ void TQBasePopupWindowPanel::showSelf(int popoverType, TQPopoverRequestData *rec
     mPopoverType = popoverType;
     mUserId = userId;
     m_pPopoverInterface = popoverInterface;
-    if (record != m_pRequestData) {
-        delete m_pRequestData;
-        m_pRequestData = record;
-    }
+    adoptRecord(record);
     refreshPanel();
     announceShown();
 }
@@ -36,4 +33,12 @@ void TQBasePopupWindowPanel::sendResponse(int code, int userId)
 {
     if (m_pPopoverInterface)
         m_pPopoverInterface->respond(mPopoverType, code, userId);
+}
+
+void TQBasePopupWindowPanel::adoptRecord(TQPopoverRequestData *record)
+{
+    if (record == m_pRequestData)
+        return;
+    delete m_pRequestData;
+    m_pRequestData = record;
 }

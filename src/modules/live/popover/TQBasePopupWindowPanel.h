@@ -54,6 +54,10 @@ protected:
         return record;
     }
 
+    // Keeps `record` (taken) instead of the one held, which is deleted
+    // unless it is the same; null holds none.
+    void adoptRecord(TQPopoverRequestData *record);
+
     // Hands {the panel's popover type, code, userId} to the interface at
     // once; the record lives for the call only.
     void sendResponse(int code, int userId);

@@ -19,6 +19,14 @@ public:
     // (the quality as three levels and three texts), the user id and the
     // background time as decimal texts.
     QJsonObject toJson() const;
+    // What the student card shows: toJson's keys, the three quality icons,
+    // the counters again under the card's names, the course's price type and
+    // the in-background type as decimal text.
+    QJsonObject toPanelJson(int priceType) const;
+
+    // The icon address of a quality level: network, video or audio.
+    enum class Quality { Network, Video, Audio };
+    static QString levelImage(Quality kind, int level);
 
     // Remark name, else nick name, else "无备注".
     std::string studentName;

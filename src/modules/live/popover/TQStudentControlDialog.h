@@ -5,6 +5,8 @@
 
 #include <QJsonObject>
 
+#include <initializer_list>
+
 class TQPopoverInterface;
 class TQPopoverRequestData;
 class TQPopoverRequestDataStudentIcon;
@@ -35,14 +37,46 @@ public:
     bool isStudentOnline() const { return mOnline; }
     int popoverType() const { return mPopoverType; }
 
+    // The teacher's controls. Each becomes the response {popover type,
+    // code, the shown student's id}; some are refused first while the
+    // class is in speed mode, shows the camera full screen or shares the
+    // screen.
+    Q_INVOKABLE void voiceSwitch(bool isChecked);
+    Q_INVOKABLE void videoSwitch(bool isChecked);
+    Q_INVOKABLE void writingSwitch(bool isChecked);
+    Q_INVOKABLE void goToStage();
+    Q_INVOKABLE void goToListenArea();
+    Q_INVOKABLE void goToInteractiveArea();
+    Q_INVOKABLE void goToBlackRoom();
+    Q_INVOKABLE void takePhoto();
+    Q_INVOKABLE void privateMessage();
+    Q_INVOKABLE void award();
+    // The class window plays the award animation.
+    Q_INVOKABLE void showAward(long userID, QString userName);
     Q_INVOKABLE void dismiss();
+
+    // What may refuse a control, checked in the order given.
+    enum class Guard { SpeedMode, CameraFullScreen, ScreenSharing };
 
 signals:
     void updateStudentData_signal(QJsonObject jsonUser);
+    // Put a switch back where it was (a refused flip).
+    void setVideoSwitchChecked(bool isChecked);
+    void setWritingSwitchChecked(bool isChecked);
+    // Declared for the page; nothing emits them.
+    void showStudentControlPanel_signal();
+    void hideStudentControlPanel_signle();
 
 private:
     // Publishes a student record to the panel; any other record: nothing.
     void fillPanel(const TQPopoverRequestData *record);
+    // False, with the refusal shown, when a guard refuses. A refused switch
+    // flip (`flipped` is the switch's signal) is put back.
+    bool passes(std::initializer_list<Guard> guards, void (TQStudentControlDialog::*flipped)(bool) = nullptr,
+                bool requested = false);
+    // Sends `code` for the kept student; logs under `operation` and sends
+    // nothing when the kept record is not a student's.
+    void send(int code, const char *operation);
 
     bool mOnline = false;
     int mPopoverType = 1;

@@ -18,6 +18,7 @@
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/broadcast/tempView.h"
 #include "modules/live/popover/TQBlackRoomControlPanel.h"
+#include "modules/live/userlist/TQUserListManager.h"
 #include "modules/live/popover/TQLiveBystanderControlPanel.h"
 #include "modules/live/popover/TQLivePopoverManager.h"
 #include "modules/live/popover/TQPopoverRequestBlackRoomData.h"
@@ -63,6 +64,7 @@ class TestClassPopovers : public QObject
 
 private slots:
     void studentTileOpensHisCard();
+    void cardMovesTheStudent();
     void teacherAndListEntriesOpenTheirPanels();
     void topMenuRefusals();
 };
@@ -120,6 +122,87 @@ void TestClassPopovers::studentTileOpensHisCard()
     QVERIFY(harness.close());
 }
 
+// The card's controls move him as the teacher asks: the award's animation
+// plays, "关进黑屋" (confirmed with its first button) shuts him in, the
+// black room's list shows him, and "移出小黑屋" there (confirmed with "移过去")
+// lets him out. His own client hears where he sits from the class snapshot.
+void TestClassPopovers::cardMovesTheStudent()
+{
+    ClassHarness harness;
+    TQLiveBroadCastActivity *window = harness.openTeaching();
+    QVERIFY(window);
+    SimStudent *sim = harness.addStudent(kStudent);
+    QVERIFY(sim);
+    QQuickView *view = window->quickView();
+    QQuickItem *tile = nullptr;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            tile = find(view->rootObject(), QStringLiteral("studentVideo"),
+                        [](QQuickItem *v) { return v->property("userID").toInt() == kStudent; });
+            return tile != nullptr;
+        },
+        kWaitMs));
+    QSignalSpy frame(view, &QQuickWindow::afterRendering);
+    view->update();
+    QVERIFY(frame.wait());
+    clickIn(view, tile);
+    TQLivePopoverManager *popovers = window->context()->m_pPopoverManager;
+    QPointer<TQStudentControlDialog> card = popovers->studentDialog();
+    QVERIFY(card);
+    auto *panel = card->findChild<QQuickWidget *>();
+    QVERIFY(panel && panel->rootObject());
+    const auto clickOnCard = [&](const char *name) {
+        QQuickItem *control = panel->rootObject()->findChild<QQuickItem *>(QLatin1String(name));
+        QVERIFY(control && control->isVisible());
+        QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier,
+                          control->mapToScene(QPointF(control->width() / 2, control->height() / 2)).toPoint());
+    };
+    QTRY_VERIFY(panel->rootObject()->findChild<QQuickItem *>(QStringLiteral("toBlackRoom"))->isVisible());
+    QTRY_COMPARE(panel->rootObject()->findChild<QQuickItem *>(QStringLiteral("studentName"))->property("text"),
+                 QVariant(QStringLiteral("小明（三班）")));
+    // The card as drawn once its panel rendered the student.
+    QSignalSpy drawn(panel->quickWindow(), &QQuickWindow::afterRendering);
+    panel->update();
+    QVERIFY(drawn.wait());
+    QVERIFY(!saveTestPicture(card->grab().toImage(), QStringLiteral("student_card_in_class")).isEmpty());
+
+    QSignalSpy award(window, &TQLiveBroadCastActivity::showAward_signal);
+    clickOnCard("award");
+    QCOMPARE(award.size(), 1);
+    QCOMPARE(award.first().at(0).toLongLong(), qint64(kStudent));
+
+    CParticipantBean *student = TQDataModelBean::m_pOngoingCourse->getParticipant(kStudent);
+    harness.answerDialogs(ModalAnswerer::PressFirst);
+    clickOnCard("toBlackRoom");
+    QTRY_VERIFY(TQDataModelBean::m_pOngoingCourse->getParticipant(kStudent)->mInsideBlackroom);
+    student = TQDataModelBean::m_pOngoingCourse->getParticipant(kStudent);
+    QVERIFY(!student->mSelectedToVideoRoom);
+    QVERIFY(!window->userListManager()->hasRemoteUser(kStudent));
+    QVERIFY(harness.dialogTexts().contains(
+        QStringLiteral("|是否要将此学生关进小黑屋。（除非您把他拉出来，他不会有声音和视频的交流）|我知道了,取消")));
+    const QString inside = QStringLiteral(",(%1)").arg(kStudent);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            for (const SimStudent::Envelope &e : sim->envelopes())
+                if (e.tqMsg.startsWith(QLatin1String("[-1,109,")) && e.tqMsg.contains(inside))
+                    return true;
+            return false;
+        },
+        kWaitMs));
+    card->close();
+    QTRY_VERIFY(card.isNull());
+
+    // The black room's list, and "移出小黑屋" on his row.
+    clickIn(view, find(view->rootObject(), QStringLiteral("blackRoomBox")));
+    QQuickItem *letOut = nullptr;
+    QTRY_VERIFY((letOut = find(view->rootObject(), QStringLiteral("letOut"))) != nullptr);
+    QVERIFY(!saveTestPicture(grabQuickView(view), QStringLiteral("black_room_in_class")).isEmpty());
+    clickIn(view, letOut);
+    QTRY_VERIFY(!TQDataModelBean::m_pOngoingCourse->getParticipant(kStudent)->mInsideBlackroom);
+    QVERIFY(harness.dialogTexts().contains(QStringLiteral("|把学生小明（三班）移到听课区？|移过去,取消")));
+    QVERIFY(harness.close());
+}
+
 void TestClassPopovers::teacherAndListEntriesOpenTheirPanels()
 {
     ClassHarness harness;
@@ -152,6 +235,11 @@ void TestClassPopovers::teacherAndListEntriesOpenTheirPanels()
     auto *record = dynamic_cast<TQPopoverRequestBlackRoomData *>(popovers->blackRoomPanel()->requestData());
     QVERIFY(record);
     QCOMPARE(record->participants, std::vector<CParticipantBean *>{inside});
+    // The list covers the page; a click beside it closes it.
+    QQuickItem *blackRoomList = find(view->rootObject(), QStringLiteral("blackRoomPanel"));
+    QVERIFY(blackRoomList);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(view->width() - 5, view->height() - 5));
+    QVERIFY(!blackRoomList->isVisible());
 
     // The bystanders' badge, once the status tick counted them.
     QSignalSpy bystanders(popovers->bystanderPanel(), &TQLiveBystanderControlPanel::showBystanderPanel_signal);

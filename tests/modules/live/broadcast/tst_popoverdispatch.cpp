@@ -30,6 +30,7 @@
 #include "modules/live/popover/TQPopoverResponseData.h"
 #include "modules/live/popover/TQStudentControlDialog.h"
 #include "modules/live/takepicture/TQTakePictureLayout.h"
+#include "modules/live/userlist/TQUserListManager.h"
 #include "modules/login/LoginManager.h"
 
 #include "rtsdk/StandInControl.h"
@@ -56,7 +57,8 @@ constexpr int kTeacher = 900;
 constexpr long kSchedule = 30001;
 constexpr qint64 kT0 = 1700000000000;
 
-// What a row may set up and look at: the course and its three students.
+// What a row may set up and look at: the course and its three students
+// (four, and the student list, in the seating rows).
 struct Class
 {
     CourseDetailBean &course;
@@ -64,6 +66,8 @@ struct Class
     CParticipantBean &s1;
     CParticipantBean &s2;
     CParticipantBean &s3;
+    CParticipantBean *s4 = nullptr;
+    TQUserListManager *list = nullptr;
 };
 
 using Step = std::function<void(Class &)>;
@@ -91,6 +95,9 @@ private slots:
     void responseCodes_data();
     void responseCodes();
     void nothingWithoutACourse();
+    void seatingMoves_data();
+    void seatingMoves();
+    void recordsReplacedWhileTheBoxIsOpen();
     void privateMessages_data();
     void privateMessages();
     void publicMessageJoinsTheDiscussion();
@@ -98,10 +105,16 @@ private slots:
     void openCardFollowsItsStudent();
 
 private:
-    // The class's context logged in to the stand-in, students 1 to 3 in the
-    // class's channels and the course's list (online), the service object
-    // and the adapter.
-    bool openClass();
+    // The class's context logged in to the stand-in, students 1 to
+    // `students` in the class's channels and the course's list (online), the
+    // service object and the adapter.
+    bool openClass(int students = 3);
+    // The student list the stage and seating moves work on.
+    TQUserListManager *openStudentList();
+    // Runs one row: the response, then what was shown, what changed and what
+    // student 1 decoded from the channel.
+    void runRow(const Step &before, int code, int userId, const QStringList &sent, const QStringList &shown,
+                const Step &after, int answer);
     CParticipantBean *student(int id) const { return m_course->getParticipant(id); }
     void respond(int code, int userId);
     void pump(int ms);
@@ -117,6 +130,7 @@ private:
     std::unique_ptr<TQBroadCastMethodService> m_service;
     std::unique_ptr<TQBroadCastPopoverInterface> m_adapter;
     std::unique_ptr<TQTeachingAssistant> m_assistant;
+    std::unique_ptr<TQUserListManager> m_list;
     std::map<int, std::unique_ptr<SimStudent>> m_students;
     std::unique_ptr<TestClock> m_clock;
 };
@@ -143,6 +157,9 @@ void TestPopoverDispatch::cleanup()
     }
     m_adapter.reset();
     m_assistant.reset();
+    if (m_context)
+        m_context->m_pUserListManager = nullptr;
+    m_list.reset();
     m_service.reset();
     m_window.reset();
     for (auto &s : m_students)
@@ -157,7 +174,7 @@ void TestPopoverDispatch::cleanup()
     m_clock.reset();
 }
 
-bool TestPopoverDispatch::openClass()
+bool TestPopoverDispatch::openClass(int students)
 {
     LoginManager::saveLoginInfo(QJsonObject{
         {"tokenStatus", QJsonObject{{"token", "t"}}},
@@ -180,7 +197,7 @@ bool TestPopoverDispatch::openClass()
     m_context->m_pPopoverManager->setPopoverInterface(m_adapter.get(), m_service.get(), m_context);
     m_clock = std::make_unique<TestClock>(kT0);
 
-    for (int id = 1; id <= 3; ++id) {
+    for (int id = 1; id <= students; ++id) {
         auto sim = std::make_unique<SimStudent>(id, kSchedule);
         if (!sim->enter())
             return false;
@@ -194,7 +211,14 @@ bool TestPopoverDispatch::openClass()
         m_course->participants << p;
         m_course->addUserToHashMap(p);
     }
-    return SimStudent::waitUntil([&] { return m_delegate.calls.filter("online").size() >= 3; });
+    return SimStudent::waitUntil([&] { return m_delegate.calls.filter("online").size() >= students; });
+}
+
+TQUserListManager *TestPopoverDispatch::openStudentList()
+{
+    m_list = std::make_unique<TQUserListManager>(m_service.get(), m_context);
+    m_context->m_pUserListManager = m_list.get();
+    return m_list.get();
 }
 
 void TestPopoverDispatch::respond(int code, int userId)
@@ -231,7 +255,7 @@ QStringList TestPopoverDispatch::openNoticesAndToasts() const
         if (box->isVisible())
             if (auto *text = box->findChild<QLabel *>(QStringLiteral("textLabel")))
                 shown << QStringLiteral("notice:") + text->text();
-    for (const QString &text : toastTextsOf(m_window.get()))
+    for (const QString &text : allToastTexts())
         shown << QStringLiteral("toast:") + text;
     return shown;
 }
@@ -416,10 +440,16 @@ void TestPopoverDispatch::responseCodes()
     QFETCH(Step, after);
 
     QVERIFY(openClass());
-    Class c{*m_course, *m_context, *student(1), *student(2), *student(3)};
+    runRow(before, code, userId, sent, shown, after, ModalAnswerer::PressFirst);
+}
+
+void TestPopoverDispatch::runRow(const Step &before, int code, int userId, const QStringList &sent,
+                                 const QStringList &shown, const Step &after, int answer)
+{
+    Class c{*m_course, *m_context, *student(1), *student(2), *student(3), student(4), m_list.get()};
     before(c);
     QStringList boxes;
-    ModalAnswerer answerer(ModalAnswerer::PressFirst);
+    ModalAnswerer answerer{ModalAnswerer::Answer(answer)};
     connect(&answerer, &ModalAnswerer::boxSeen, this,
             [&boxes](const QString &, const QString &text, const QStringList &) { boxes << "box:" + text; });
 
@@ -451,6 +481,243 @@ void TestPopoverDispatch::nothingWithoutACourse()
     QVERIFY(openNoticesAndToasts().isEmpty());
     for (const auto &s : m_students)
         QVERIFY(s.second->envelopes().isEmpty());
+}
+
+// Stage and seating -------------------------------------------------------------------
+
+void TestPopoverDispatch::seatingMoves_data()
+{
+    QTest::addColumn<Step>("before");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("userId");
+    // How the confirmation is answered.
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<Step>("after");
+
+    const Step none = [](Class &) {};
+    const int first = ModalAnswerer::PressFirst;
+    const int second = ModalAnswerer::PressSecond;
+    // Students in the interactive area, in order of entry.
+    const auto seat = [](Class &c, std::initializer_list<int> ids) {
+        for (int id : ids)
+            c.list->addRemoteUser(TQRemoteUser(id, "学生" + std::to_string(id), false));
+    };
+    const auto onStage = [](Class &c, CParticipantBean &p) {
+        p.mPickedForTalk = 1;
+        c.list->addOnStageStudent(TQRemoteUser(p.mUserId, p.remarkName));
+    };
+    const auto ids = [](const std::vector<int> &v) { return QVector<int>(v.begin(), v.end()); };
+    const QString toListen = QStringLiteral("box:把学生学生2移到听课区？");
+    const QString toBlackRoom = QStringLiteral("box:是否要将此学生关进小黑屋。（除非您把他拉出来，他不会有声音和视频的交流）");
+
+    // The stage holds four: the first listed user other than the lecturer
+    // goes down into the interactive area.
+    QTest::newRow("11 a fifth user on a full stage")
+        << Step([=](Class &c) {
+               c.course.lecture_teacher = std::make_unique<CParticipantBean>();
+               c.course.lecture_teacher->mUserId = kTeacher;
+               c.list->setTeacherOnStage(false);
+               onStage(c, c.s1);
+               onStage(c, c.s2);
+               onStage(c, c.s3);
+           })
+        << 11 << 4 << first << QStringList{"[-1,121,1]>-1", "[-1,111,4]>-1", "[-1,102,4]>4"} << QStringList()
+        << Step([=](Class &c) {
+               QCOMPARE(ids(c.list->onStageUserIDs()), (QVector<int>{kTeacher, 2, 3, 4}));
+               QCOMPARE(c.s1.mPickedForTalk, 0);
+               QVERIFY(c.s1.mSelectedToVideoRoom && c.list->hasRemoteUser(1));
+               QCOMPARE(c.s4->mPickedForTalk, 1);
+               QVERIFY(c.s4->mShouldAudioOn);
+               QCOMPARE(c.s4->handPickNum, 1);
+               QVERIFY(c.context.participantsChanged);
+               // Stage 2, each student into the interactive area 1.
+               QCOMPARE(c.course.mSessionStatusDue, 4);
+           });
+    QTest::newRow("11 a student already on stage")
+        << Step([=](Class &c) { onStage(c, c.s2); }) << 11 << 2 << first << QStringList()
+        << QStringList{"toast:该学生已经在台上了"}
+        << Step([=](Class &c) { QCOMPARE(ids(c.list->onStageUserIDs()), QVector<int>{2}); });
+    QTest::newRow("11 no interactive seats")
+        << Step([](Class &c) { c.course.mStageCapacity = 0; }) << 11 << 2 << first << QStringList()
+        << QStringList{"box:当前互动区人数上限为0。若想将学生添加到互动区，请更改互动区人数限制"}
+        << Step([](Class &c) { QCOMPARE(c.s2.mPickedForTalk, 0); });
+    QTest::newRow("11 nobody of the class")
+        << none << 11 << 99 << first << QStringList() << QStringList() << Step([](Class &c) {
+               QCOMPARE(c.course.mSessionStatusDue, 2);
+               QVERIFY(c.context.participantsChanged);
+           });
+    QTest::newRow("11 the teacher")
+        << none << 11 << kTeacher << first << QStringList{"[-1,154,900]>-1"} << QStringList() << Step([](Class &c) {
+               QCOMPARE(c.course.mTeacherOnStage, 1);
+               QVERIFY(!c.course.mTeacherAudioMuted);
+               QCOMPARE(c.course.mSessionStatusDue, 2);
+           });
+
+    // The interactive area.
+    QTest::newRow("70 no interactive seats")
+        << Step([](Class &c) { c.course.mStageCapacity = 0; }) << 70 << 2 << first << QStringList()
+        << QStringList{"box:当前互动区人数上限为0。若想将学生添加到互动区，请更改互动区人数限制。"}
+        << Step([](Class &c) { QVERIFY(!c.s2.mSelectedToVideoRoom); });
+    QTest::newRow("70 in multi-person full screen")
+        << Step([](Class &c) { c.s2.mPickedForTalk = 3; }) << 70 << 2 << first << QStringList()
+        << QStringList{"toast:此学生正在多人全屏，请退出后再移到互动区。"}
+        << Step([](Class &c) { QCOMPARE(c.s2.mPickedForTalk, 3); });
+    QTest::newRow("70 already there")
+        << Step([=](Class &c) { seat(c, {2}); }) << 70 << 2 << first << QStringList()
+        << QStringList{"toast:此学生已经在互动区了"} << none;
+    QTest::newRow("70 declined")
+        << none << 70 << 2 << first << QStringList() << QStringList{"box:把学生学生2移到互动区？"}
+        << Step([](Class &c) {
+               QVERIFY(!c.s2.mSelectedToVideoRoom && !c.list->hasRemoteUser(2));
+               QCOMPARE(c.course.mSessionStatusDue, 0);
+           });
+    QTest::newRow("70 confirmed")
+        << Step([](Class &c) { c.s2.mInsideBlackroom = true; }) << 70 << 2 << second << QStringList()
+        << QStringList{"box:把学生学生2移到互动区？"} << Step([](Class &c) {
+               QVERIFY(c.s2.mSelectedToVideoRoom && c.list->hasRemoteUser(2));
+               QVERIFY(!c.s2.mInsideBlackroom);
+               QCOMPARE(c.course.mSessionStatusDue, 1);
+           });
+    // A full area: the seated student off the stage makes room...
+    QTest::newRow("70 full area makes room")
+        << Step([=](Class &c) {
+               c.course.mStageCapacity = 1;
+               seat(c, {1});
+           })
+        << 70 << 2 << second << QStringList() << QStringList{"box:把学生学生2移到互动区？"} << Step([](Class &c) {
+               QVERIFY(!c.list->hasRemoteUser(1) && !c.s1.mSelectedToVideoRoom);
+               QVERIFY(c.list->hasRemoteUser(2));
+           });
+    // ...and with nobody to make room he gets no video but his seat.
+    QTest::newRow("70 full area, nobody to make room")
+        << Step([=](Class &c) {
+               c.course.mStageCapacity = 1;
+               seat(c, {1});
+               onStage(c, c.s1);
+           })
+        << 70 << 2 << second << QStringList() << QStringList{"box:把学生学生2移到互动区？"} << Step([](Class &c) {
+               QVERIFY(c.list->hasRemoteUser(1) && !c.list->hasRemoteUser(2));
+               QVERIFY(c.s2.mSelectedToVideoRoom);
+           });
+    QTest::newRow("70 free talk off: his microphone stays off")
+        << Step([](Class &c) { c.course.mFreeTalkEnabled = false; }) << 70 << 2 << second << QStringList()
+        << QStringList{"box:把学生学生2移到互动区？"} << Step([](Class &c) { QVERIFY(!c.s2.mShouldAudioOn); });
+
+    // The listen area.
+    QTest::newRow("73 every waiting student has a seat")
+        << Step([=](Class &c) { seat(c, {2}); }) << 73 << 2 << first << QStringList()
+        << QStringList{"box:前互动人数较少，若不想该学生轮换到互动区，请将TA移置黑屋。"}
+        << Step([](Class &c) { QVERIFY(c.s2.mSelectedToVideoRoom && c.list->hasRemoteUser(2)); });
+    QTest::newRow("73 already in the listen area")
+        << none << 73 << 2 << first << QStringList() << QStringList() << none;
+    QTest::newRow("73 declined")
+        << Step([=](Class &c) {
+               c.course.mStageCapacity = 2;
+               seat(c, {1, 2});
+           })
+        << 73 << 2 << second << QStringList() << QStringList{toListen}
+        << Step([](Class &c) { QVERIFY(c.list->hasRemoteUser(2)); });
+    // The free seat goes to whoever waited longest: never seated (entry 0),
+    // of two such the larger id.
+    QTest::newRow("73 from the stage, the seat rotates")
+        << Step([=](Class &c) {
+               c.course.mStageCapacity = 2;
+               seat(c, {1, 2});
+               onStage(c, c.s2);
+               c.s2.mWritingEnabled = true;
+           })
+        << 73 << 2 << first << QStringList{"[-1,121,2]>-1", "[-1,106,2,0]>2"} << QStringList{toListen}
+        << Step([=](Class &c) {
+               QVERIFY(c.list->onStageUserIDs().empty());
+               QVERIFY(!c.list->hasRemoteUser(2) && !c.s2.mSelectedToVideoRoom && c.s2.mPickedForTalk == 0);
+               QVERIFY(!c.s2.mWritingEnabled);
+               QVERIFY(c.list->hasRemoteUser(4) && !c.list->hasRemoteUser(3));
+               QCOMPARE(c.course.mSessionStatusDue, 1);
+           });
+    QTest::newRow("73 out of the black room")
+        << Step([](Class &c) {
+               c.course.mStageCapacity = 2;
+               c.s2.mInsideBlackroom = true;
+           })
+        << 73 << 2 << first << QStringList() << QStringList{toListen}
+        << Step([](Class &c) { QVERIFY(!c.s2.mInsideBlackroom); });
+
+    // The black room.
+    QTest::newRow("72 confirmed with its first button, the seat rotates")
+        << Step([=](Class &c) {
+               c.course.mStageCapacity = 2;
+               seat(c, {1, 2});
+           })
+        << 72 << 1 << first << QStringList() << QStringList{toBlackRoom} << Step([](Class &c) {
+               QVERIFY(c.s1.mInsideBlackroom && !c.s1.mSelectedToVideoRoom && !c.list->hasRemoteUser(1));
+               QVERIFY(c.list->hasRemoteUser(4) && !c.list->hasRemoteUser(3));
+           });
+    QTest::newRow("72 from the stage")
+        << Step([=](Class &c) {
+               seat(c, {2});
+               onStage(c, c.s2);
+           })
+        << 72 << 2 << first << QStringList{"[-1,121,2]>-1"} << QStringList{toBlackRoom} << Step([](Class &c) {
+               QVERIFY(c.s2.mInsideBlackroom && c.s2.mPickedForTalk == 0);
+               QVERIFY(c.list->onStageUserIDs().empty() && !c.list->hasRemoteUser(2));
+           });
+    QTest::newRow("72 declined")
+        << none << 72 << 2 << second << QStringList() << QStringList{toBlackRoom}
+        << Step([](Class &c) { QVERIFY(!c.s2.mInsideBlackroom); });
+    QTest::newRow("72 already inside")
+        << Step([](Class &c) { c.s2.mInsideBlackroom = true; }) << 72 << 2 << first << QStringList()
+        << QStringList{"toast:此学生已经在小黑屋了"} << none;
+}
+
+void TestPopoverDispatch::seatingMoves()
+{
+    QFETCH(Step, before);
+    QFETCH(int, code);
+    QFETCH(int, userId);
+    QFETCH(int, answer);
+    QFETCH(QStringList, sent);
+    QFETCH(QStringList, shown);
+    QFETCH(Step, after);
+
+    QVERIFY(openClass(4));
+    openStudentList();
+    m_context->participantsChanged = false;
+    runRow(before, code, userId, sent, shown, after, answer);
+}
+
+// A course-detail reply may replace the participant records while a
+// confirmation is open: the move goes to the record the course holds after
+// the box, never to the one it held before.
+void TestPopoverDispatch::recordsReplacedWhileTheBoxIsOpen()
+{
+    QVERIFY(openClass(4));
+    openStudentList();
+    m_course->mStageCapacity = 2;
+    for (int id : {1, 2})
+        m_list->addRemoteUser(TQRemoteUser(id, "", false));
+    ModalAnswerer answerer(ModalAnswerer::PressFirst);
+    CParticipantBean *replacement = nullptr;
+    connect(&answerer, &ModalAnswerer::boxSeen, this, [&] {
+        CParticipantBean *old = m_course->getParticipant(2);
+        replacement = new CParticipantBean;
+        replacement->mUserId = 2;
+        replacement->userBriefInfo.userId = "2";
+        replacement->bystander = "0";
+        replacement->mClassJoinedInData = true;
+        replacement->mSelectedToVideoRoom = old->mSelectedToVideoRoom;
+        m_course->removeUserFromHashMap(old);
+        m_course->participants.removeOne(old);
+        delete old;
+        m_course->participants << replacement;
+        m_course->addUserToHashMap(replacement);
+    });
+    respond(72, 2);
+    QVERIFY(replacement);
+    QVERIFY(replacement->mInsideBlackroom);
+    QVERIFY(!m_list->hasRemoteUser(2));
+    QCOMPARE(answerer.boxesSeen(), 1);
 }
 
 // Messages -------------------------------------------------------------------------------
