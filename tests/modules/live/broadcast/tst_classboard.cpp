@@ -179,6 +179,10 @@ public:
         QQuickView *view = window->quickView();
         if (!openHandout(0) || !QTest::qWaitForWindowExposed(view))
             return nullptr;
+        // The opening resize settles first: items laid out again under a held
+        // mouse would move the pointer off the control it pressed.
+        if (!QTest::qWaitFor([this] { return !window->isResizeSettling(); }, 20000))
+            return nullptr;
         // The start's notices are gone before the mouse is used: one closing
         // mid-drag hands the activation around and the view drops the grab.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -667,15 +671,15 @@ void TestClassBoard::scrollBarAndButtons()
     QCOMPARE(barPosition.first().at(0).toInt(), step);
     QCOMPARE(barPosition.first().at(1).toInt(), manager->getMaxContentHeight());
     QCOMPARE(topOffset.first().at(0).toInt(), int(qint64(step) * visibleHeight / canvasHeight));
-    QTRY_COMPARE(manager->topOffset(), step);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->topOffset(), step, kBoardFollowMs);
     QTRY_VERIFY(thumb->y() > 0);
     barPosition.clear();
     QVERIFY(c.click("scrollUpButton"));
     QTRY_VERIFY(!barPosition.isEmpty());
     QCOMPARE(barPosition.first().at(0).toInt(), 0);
-    QTRY_COMPARE(manager->topOffset(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->topOffset(), 0, kBoardFollowMs);
     QCOMPARE(thumb->y(), 0.0);
-    QTRY_COMPARE(manager->queuedActionCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->queuedActionCount(), 0, kBoardFollowMs);
 
     // Dragging the thumb half way: the overview shows while it is held, and
     // the board scrolls there once it is let go; the window does not tell
@@ -698,9 +702,10 @@ void TestClassBoard::scrollBarAndButtons()
     const qreal letGoAt = asked.first().at(0).toReal();
     const double content = double(canvasHeight) * manager->screensPerPage();
     const int expected = int(qMin(content * int(letGoAt) / int(bar->height()), content - canvasHeight));
-    QTRY_VERIFY2(qAbs(manager->topOffset() - expected) <= 1,
-                 qPrintable(QStringLiteral("%1 for %2").arg(manager->topOffset()).arg(expected)));
-    QTRY_COMPARE(manager->queuedActionCount(), 0);
+    QTRY_VERIFY2_WITH_TIMEOUT(qAbs(manager->topOffset() - expected) <= 1,
+                              qPrintable(QStringLiteral("%1 for %2").arg(manager->topOffset()).arg(expected)),
+                              kBoardFollowMs);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->queuedActionCount(), 0, kBoardFollowMs);
     for (const QList<QVariant> &report : barPosition)
         QCOMPARE(report.at(0).toInt(), manager->topOffset());
     QVERIFY2(qAbs(thumb->y() - letGoAt) <= 1, qPrintable(QStringLiteral("%1 for %2").arg(thumb->y()).arg(letGoAt)));
