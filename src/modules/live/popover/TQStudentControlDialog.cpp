@@ -5,9 +5,9 @@
 #include "modules/live/bean/TQDataModelBean.h"
 #include "modules/live/broadcast/TQBroadCastMethodService.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
-#include "base/dialog/CDialogManager.h"
 #include "modules/live/popover/TQPopoverInterface.h"
 #include "modules/live/popover/TQPopoverRequestDataStudentIcon.h"
+#include "modules/live/popover/TQStudentControlActions.h"
 #include "utils/CLog.h"
 
 #include <QGuiApplication>
@@ -63,67 +63,26 @@ void TQStudentControlDialog::refreshStudentData(TQPopoverRequestData *record)
 
 void TQStudentControlDialog::fillPanel(const TQPopoverRequestData *record)
 {
-    const auto *student = dynamic_cast<const TQPopoverRequestDataStudentIcon *>(record);
-    if (!student)
+    QJsonObject json;
+    if (!TQStudentControlActions::studentJson(record, json))
         return;
-    mOnline = student->isOnline;
-    const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
-    emit updateStudentData_signal(student->toPanelJson(course ? course->price_type : 0));
+    mOnline = static_cast<const TQPopoverRequestDataStudentIcon *>(record)->isOnline;
+    emit updateStudentData_signal(json);
 }
-
-namespace {
-
-// The course's teacher view modes that refuse some controls.
-constexpr int kCameraFullScreen = 1;
-constexpr int kScreenSharing = 2;
-constexpr int kToastMs = 3000;
-constexpr int kNoticeSeconds = 5;
-
-} // namespace
 
 bool TQStudentControlDialog::passes(std::initializer_list<Guard> guards,
                                     void (TQStudentControlDialog::*flipped)(bool), bool requested)
 {
-    const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
-    if (!course)
-        return true;
-    for (Guard guard : guards) {
-        switch (guard) {
-        case Guard::SpeedMode:
-            if (course->isSpeedMode()) {
-                CDialogManager::showOneButtonDialog(this, QString(), QStringLiteral("极速模式下，无法使用摄像头"),
-                                                    QStringLiteral("确定"), kNoticeSeconds);
-                return false;
-            }
-            break;
-        case Guard::CameraFullScreen:
-            if (course->mTeacherViewMode == kCameraFullScreen) {
-                if (flipped)
-                    emit(this->*flipped)(!requested);
-                return false;
-            }
-            break;
-        case Guard::ScreenSharing:
-            if (course->mTeacherViewMode == kScreenSharing) {
-                CDialogManager::toast(this, QStringLiteral("分享屏幕模式不支持此功能"), kToastMs);
-                return false;
-            }
-            break;
-        }
-    }
-    return true;
+    std::function<void(bool)> putBack;
+    if (flipped)
+        putBack = [this, flipped](bool checked) { emit(this->*flipped)(checked); };
+    return TQStudentControlActions::passes(guards, this, putBack, requested);
 }
 
 void TQStudentControlDialog::send(int code, const char *operation)
 {
-    const auto *student = dynamic_cast<const TQPopoverRequestDataStudentIcon *>(m_pRequestData);
-    if (!student) {
-        CLog::error(QStringLiteral("dynamic cast error for m_pRequestData"),
-                    QStringLiteral("TQStudentControlDialog::") + QLatin1String(operation) + QLatin1Char(' '));
-        return;
-    }
-    if (m_pPopoverInterface)
-        m_pPopoverInterface->respond(mPopoverType, code, student->studentId);
+    TQStudentControlActions::send(m_pRequestData, m_pPopoverInterface, mPopoverType, code,
+                                  QStringLiteral("TQStudentControlDialog::") + QLatin1String(operation));
 }
 
 void TQStudentControlDialog::voiceSwitch(bool isChecked)

@@ -2,6 +2,7 @@
 
 #include "base/dialog/CCommonDialog.h"
 #include "modules/live/broadcast/TQLiveClassAccess.h"
+#include "modules/live/popover/TQStudentControlActions.h"
 
 #include <QJsonObject>
 
@@ -55,8 +56,7 @@ public:
     Q_INVOKABLE void showAward(long userID, QString userName);
     Q_INVOKABLE void dismiss();
 
-    // What may refuse a control, checked in the order given.
-    enum class Guard { SpeedMode, CameraFullScreen, ScreenSharing };
+    using Guard = TQStudentControlActions::Guard;
 
 signals:
     void updateStudentData_signal(QJsonObject jsonUser);
