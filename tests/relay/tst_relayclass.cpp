@@ -126,7 +126,10 @@ void TestRelayClass::classAcrossProcesses()
     });
     // As the class window: names what arrives; a history request is
     // registered for bulk sending.
-    m_window.inspect = [this, manager](TQActionsFromNet &actions) {
+    // The manager is made again when the teacher comes back (step 5): the
+    // request goes to the one that delivered it.
+    m_window.inspect = [this](TQActionsFromNet &actions) {
+        TQRealTimeManager *manager = m_manager.get();
         for (TQAction *action : actions.mActionArray) {
             const QString from = QStringLiteral(" from %1").arg(actions.from);
             if (dynamic_cast<TQControlRequestBulkData *>(action))

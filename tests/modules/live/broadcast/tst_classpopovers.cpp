@@ -160,10 +160,8 @@ void TestClassPopovers::cardMovesTheStudent()
     QTRY_VERIFY(panel->rootObject()->findChild<QQuickItem *>(QStringLiteral("toBlackRoom"))->isVisible());
     QTRY_COMPARE(panel->rootObject()->findChild<QQuickItem *>(QStringLiteral("studentName"))->property("text"),
                  QVariant(QStringLiteral("小明（三班）")));
-    // The card as drawn once its panel rendered the student.
-    QSignalSpy drawn(panel->quickWindow(), &QQuickWindow::afterRendering);
-    panel->update();
-    QVERIFY(drawn.wait());
+    // The card as drawn once its panel shows the student: grabbing the
+    // widget renders its scene.
     QVERIFY(!saveTestPicture(card->grab().toImage(), QStringLiteral("student_card_in_class")).isEmpty());
 
     QSignalSpy award(window, &TQLiveBroadCastActivity::showAward_signal);
