@@ -414,19 +414,21 @@ bool TQRealTimeManager::sendPendingDrawing(size_t limit)
     m_sendScratch.clear();
     size_t total = 0;
     std::string text;
-    while (!m_pendingDrawing.empty() && m_sendScratch.size() < limit) {
-        const PendingDrawing first = m_pendingDrawing.front();
-        first.action->toString(text);
+    // The batch leaves the front of the queue in one erase after the loop,
+    // not one shift of the whole queue per action.
+    while (m_sendScratch.size() < m_pendingDrawing.size() && m_sendScratch.size() < limit) {
+        const PendingDrawing &next = m_pendingDrawing[m_sendScratch.size()];
+        next.action->toString(text);
         if (!m_sendScratch.empty() && total + text.size() > size_t(kDrawingEnvelopeChars))
             break;
-        m_sendScratch.push_back(first.action);
-        m_pendingDrawing.erase(m_pendingDrawing.begin());
-        ++m_drawingSent;
+        m_sendScratch.push_back(next.action);
         total += text.size();
         // Only an index of the history as it is now names a line there.
-        if (!fetching && first.generation == generation)
-            course->mergeLineActions(first.action->drawingIndex);
+        if (!fetching && next.generation == generation)
+            course->mergeLineActions(next.action->drawingIndex);
     }
+    m_pendingDrawing.erase(m_pendingDrawing.begin(), m_pendingDrawing.begin() + long(m_sendScratch.size()));
+    m_drawingSent += m_sendScratch.size();
     sendActions(m_sendScratch, 3);
     for (TQAction *a : m_sendScratch)
         delete a;
