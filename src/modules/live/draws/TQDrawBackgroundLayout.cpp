@@ -10,7 +10,6 @@
 #include "utils/CLog.h"
 #include "utils/FileUtils.h"
 
-#include <QFileInfo>
 #include <QFutureInterface>
 #include <QFutureWatcher>
 #include <QImageReader>
@@ -198,9 +197,9 @@ void TQDrawBackgroundLayout::redownload(const QString &url)
 bool TQDrawBackgroundLayout::showCachedFile(TQDrawBackgroundElementLayout *target, const QString &url,
                                             const QString &local)
 {
-    if (!QFileInfo::exists(local))
-        return false;
     const QString key = TQVirtualImageView::fileVersionKey(local);
+    if (key.isEmpty())
+        return false;
     if (const QImage *picture = mPictures.object(key)) {
         target->setImage(local, *picture);
         return true;
