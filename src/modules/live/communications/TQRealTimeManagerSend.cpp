@@ -41,10 +41,18 @@ int delayUntil(qint64 dueMs)
 
 void TQRealTimeManager::sendActions(const std::vector<TQAction *> &actions, int mediaCopies)
 {
+    if (canSendEnvelopes())
+        sendEnvelope(m_packagingService->packMessage(actions), mediaCopies);
+}
+
+bool TQRealTimeManager::canSendEnvelopes() const
+{
     const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
-    if (!course || !course->isLiveMode() || !m_packagingService)
-        return;
-    const std::string message = m_packagingService->packMessage(actions);
+    return course && course->isLiveMode() && m_packagingService;
+}
+
+void TQRealTimeManager::sendEnvelope(const std::string &message, int mediaCopies)
+{
     if (message.empty())
         return;
 
@@ -414,6 +422,9 @@ bool TQRealTimeManager::sendPendingDrawing(size_t limit)
     m_sendScratch.clear();
     size_t total = 0;
     std::string text;
+    // The texts measured for the envelope's size are its payload: each
+    // action is written once.
+    std::string payload;
     // The batch leaves the front of the queue in one erase after the loop,
     // not one shift of the whole queue per action.
     while (m_sendScratch.size() < m_pendingDrawing.size() && m_sendScratch.size() < limit) {
@@ -422,6 +433,7 @@ bool TQRealTimeManager::sendPendingDrawing(size_t limit)
         if (!m_sendScratch.empty() && total + text.size() > size_t(kDrawingEnvelopeChars))
             break;
         m_sendScratch.push_back(next.action);
+        TQMessagePackagingService::appendRecord(payload, text);
         total += text.size();
         // Only an index of the history as it is now names a line there.
         if (!fetching && next.generation == generation)
@@ -429,7 +441,8 @@ bool TQRealTimeManager::sendPendingDrawing(size_t limit)
     }
     m_pendingDrawing.erase(m_pendingDrawing.begin(), m_pendingDrawing.begin() + long(m_sendScratch.size()));
     m_drawingSent += m_sendScratch.size();
-    sendActions(m_sendScratch, 3);
+    if (canSendEnvelopes())
+        sendEnvelope(m_packagingService->packPayload(m_sendScratch.front(), std::move(payload)), 3);
     for (TQAction *a : m_sendScratch)
         delete a;
     m_sendScratch.clear();
