@@ -156,8 +156,12 @@ void TestClassPopovers::cardMovesTheStudent()
     QTRY_VERIFY(panel->rootObject()->findChild<QQuickItem *>(QStringLiteral("toBlackRoom"))->isVisible());
     QTRY_COMPARE(panel->rootObject()->findChild<QQuickItem *>(QStringLiteral("studentName"))->property("text"),
                  QVariant(QStringLiteral("小明（三班）")));
-    // The card as drawn once its panel shows the student: grabbing the
-    // widget renders its scene.
+    // The card as drawn once its panel shows the student. Grabbing the
+    // widget paints the panel's last frame, which may be older than the
+    // name: ask the panel's scene for a frame and wait for that one.
+    QSignalSpy drawn(panel->quickWindow(), &QQuickWindow::afterRendering);
+    panel->quickWindow()->update();
+    QVERIFY(drawn.wait());
     QVERIFY(!saveTestPicture(card->grab().toImage(), QStringLiteral("student_card_in_class")).isEmpty());
 
     QSignalSpy award(window, &TQLiveBroadCastActivity::showAward_signal);
