@@ -497,8 +497,7 @@ void CScreenShot::paintEvent(QPaintEvent *event)
     painter.drawImage(rect(), m_backgroundImage);
 
     if (m_selectRect.width() != 0 && m_selectRect.height() != 0) {
-        m_sourceRect = scaledSelection();
-        painter.drawPixmap(m_selectRect, m_background, m_sourceRect);
+        painter.drawPixmap(m_selectRect, m_background, scaledSelection());
         painter.setPen(QPen(kSelectionGreen, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(m_selectRect);
@@ -559,18 +558,18 @@ void CScreenShot::grabSelection()
 {
     // A selection reaching past the grab (a click at the desktop's edge)
     // takes what the grab has.
-    m_sourceRect = scaledSelection() & m_background.rect();
+    const QRect source = scaledSelection() & m_background.rect();
     CLog::print(QStringLiteral("save: %1,%2\nsize: %3x%4")
                     .arg(m_selectRect.x())
                     .arg(m_selectRect.y())
                     .arg(m_selectRect.width())
                     .arg(m_selectRect.height()));
-    if (m_sourceRect.isEmpty()) {
+    if (source.isEmpty()) {
         CLog::error(QStringLiteral("nothing of the desktop selected"),
                     QStringLiteral("%1 ").arg(QStringLiteral("CScreenShot::grabSelection")));
         return;
     }
-    m_result = m_background.copy(m_sourceRect);
+    m_result = m_background.copy(source);
 }
 
 void CScreenShot::screenshot_grabClose_slot()

@@ -122,7 +122,6 @@ private:
     QPixmap m_result;
     int m_selectionHit = kOutside;
     int m_textBoxHit = kNoTextBox;
-    QRect m_sourceRect;
     QRect m_selectionAtPress;
     QRect m_textBoxAtPress;
     QRect m_handles[8];
