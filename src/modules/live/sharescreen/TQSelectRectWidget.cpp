@@ -146,6 +146,17 @@ void TQSelectRectWidget::updateRects()
     updateMask();
 }
 
+QRegion TQSelectRectWidget::edgeRegion() const
+{
+    constexpr int kLine = 2;
+    QRegion shape(rect());
+    shape -= m_innerRect.adjusted(kLine, kLine, -kLine, -kLine);
+    if (m_pStartButton->isVisible())
+        shape += m_pStartButton->geometry();
+    shape += m_pResizeGrip->geometry();
+    return shape;
+}
+
 void TQSelectRectWidget::updateMask()
 {
     if (!m_sharing) {
@@ -154,15 +165,25 @@ void TQSelectRectWidget::updateMask()
     }
     // The title bar, the frame's blue line (4 px on the shared area's edge),
     // the grip, and what is drawn.
-    constexpr int kLine = 2;
-    QRegion shape(rect());
-    shape -= m_innerRect.adjusted(kLine, kLine, -kLine, -kLine);
-    if (m_pStartButton->isVisible())
-        shape += m_pStartButton->geometry();
-    shape += m_pResizeGrip->geometry();
+    QRegion shape = edgeRegion();
     if (m_drawMode && !m_dragging)
         shape += m_canvas.paintedRegion(geometry()) & m_innerRect;
     setMask(shape);
+}
+
+void TQSelectRectWidget::updateStrokeMask(const QPoint &globalPos)
+{
+    if (!mask().isEmpty()) {
+        // Only where the last piece of the stroke went: the whole drawing
+        // is too much to look at on every move. Wide enough for the eraser.
+        constexpr int kReach = 12;
+        const QRect box =
+            QRect(m_lastStrokePoint, globalPos).normalized().adjusted(-kReach, -kReach, kReach, kReach);
+        const QRect local = box.translated(-geometry().topLeft());
+        const QRegion painted = m_canvas.paintedRegion(box).translated(local.topLeft()) & m_innerRect;
+        setMask((mask() - (local & m_innerRect)) + painted + edgeRegion());
+    }
+    m_lastStrokePoint = globalPos;
 }
 
 QRect TQSelectRectWidget::screenGeometry() const
@@ -208,6 +229,7 @@ void TQSelectRectWidget::mousePressEvent(QMouseEvent *event)
     } else if (m_drawMode && m_sharing && local.y() > m_pTitleBar->height()) {
         m_canvas.setPressed(true);
         m_canvas.setPressPoint(event->globalPos());
+        m_lastStrokePoint = event->globalPos();
         m_canvas.onMousePress(event);
     } else {
         m_moving = true;
@@ -237,7 +259,7 @@ void TQSelectRectWidget::mouseMoveEvent(QMouseEvent *event)
         resize(w, h);
     } else if (m_canvas.isPressed()) {
         m_canvas.onMouseMove(event);
-        updateMask();
+        updateStrokeMask(event->globalPos());
     }
 }
 

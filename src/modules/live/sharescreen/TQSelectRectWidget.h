@@ -102,6 +102,11 @@ private:
     // The window's shape: whole until a share starts, then without the
     // shared area (see the class comment).
     void updateMask();
+    // The title bar, the frame's line, the start button and the grip.
+    QRegion edgeRegion() const;
+    // Adds what the stroke's last piece painted (or takes away what the
+    // eraser cleared) near the pointer.
+    void updateStrokeMask(const QPoint &globalPos);
     QRect screenGeometry() const;
 
     CScreenDraw m_canvas;
@@ -118,6 +123,7 @@ private:
     bool m_dragging = false;
     QPoint m_pressPos;
     QPoint m_pressTopLeft;
+    QPoint m_lastStrokePoint;
     QPushButton *m_pStartButton = nullptr;
     QLabel *m_pDot = nullptr;
     QLabel *m_pHint = nullptr;
