@@ -239,7 +239,9 @@ void TestRecorderManager::stopRightAfterACutCancelsTheRestart()
     QCOMPARE(state.size(), 2);
     QCOMPARE(finishedFiles().size(), 1);
 
-    // A start later records one segment, not two.
+    // A start later records one segment, not two. The next regular cut is
+    // put out of reach, so a slow machine's frames cannot meet it.
+    manager.setTiming(300, 1000);
     manager.startRecord();
     QTRY_VERIFY(manager.currentSegment()->frameCount() >= 2);
     TQScreenRecord *second = manager.currentSegment();
