@@ -101,6 +101,7 @@ private slots:
     void shareRoundTripRestoresTheWindow();
     void shareStopWithoutCameraPlayer();
     void sharedPicturesReachTheStudents();
+    void sharedVideoGoesToTheEngine();
     void shareRefusedWithoutAScreenPicture();
     void cameraFullScreen_data();
     void cameraFullScreen();
@@ -331,6 +332,36 @@ void TestClassSharing::sharedPicturesReachTheStudents()
     TQShareScreenManager::setScreenGrabber({});
     QVERIFY(!share->isSharing());
     QCOMPARE(course->mTeacherViewMode, 0);
+}
+
+void TestClassSharing::sharedVideoGoesToTheEngine()
+{
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    TQLiveBroadCastActivity *window = openTeachingClass(harness);
+    QVERIFY(window);
+    // A video course sends the region as external video: the stand-in
+    // engine takes the share profile and the pictures, and would log a
+    // picture it refused.
+    QImage screen(1000, 600, QImage::Format_RGB32);
+    screen.fill(QColor(30, 160, 90));
+    std::atomic<int> grabs{0};
+    TQShareScreenManager::setScreenGrabber([&](QWidget *, const QRect &) {
+        ++grabs;
+        return screen;
+    });
+    TestLogCapture log;
+    clickItem(window->quickView(), pageItem(window, "shareScreenItem"));
+    TQShareScreenManager *share = window->shareScreenManager();
+    QVERIFY(share && !share->isImageMode());
+    QVERIFY(QTest::qWaitForWindowExposed(share->selectRect()));
+    QTest::mouseClick(share->selectRect()->startButton(), Qt::LeftButton);
+    QTRY_VERIFY(grabs >= 3);
+    QVERIFY(!log.messages().filter(QStringLiteral("dimension.width=820 dimension.height=520")).isEmpty());
+    QCOMPARE(log.messages().filter(QStringLiteral("pushVideoFrame")), QStringList());
+    QTest::mouseClick(share->selectRect()->quitText(), Qt::LeftButton);
+    TQShareScreenManager::setScreenGrabber({});
+    QVERIFY(!log.messages().filter(QStringLiteral("dimension.width=240 dimension.height=240")).isEmpty());
 }
 
 void TestClassSharing::shareRefusedWithoutAScreenPicture()
