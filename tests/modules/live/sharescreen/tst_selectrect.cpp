@@ -206,12 +206,14 @@ void TestSelectRect::gripResize_data()
     QTest::addColumn<QString>("wantW");
     QTest::addColumn<QString>("wantH");
 
-    QTest::newRow("within the limits") << "40u" << "35u" << "40u" << "35u";
-    QTest::newRow("below the minimum side") << "20u" << "10u" << "30u" << "30u";
+    // Widths stay above the title bar's own width (about 40 units), which
+    // no frame can be narrower than.
+    QTest::newRow("within the limits") << "44u" << "35u" << "44u" << "35u";
+    QTest::newRow("below the minimum side") << "44u" << "10u" << "44u" << "30u";
     // Cut to the desktop's height less the title bar, then too narrow: the
     // height follows the width (500 x 1200 -> 500 x 1032 -> 500 x 1000 at
     // 1920 x 1080 and u = 16).
-    QTest::newRow("taller than the desktop") << "31u" << "maxH+200" << "31u" << "62u";
+    QTest::newRow("taller than the desktop") << "44u" << "maxH+200" << "44u" << "88u";
     // Too wide for its height: the width follows (1800 x 500 -> 1500 x 500).
     QTest::newRow("too wide") << "maxW-10" << "31u" << "93u" << "31u";
     QTest::newRow("larger than the desktop") << "maxW+100" << "maxH+100" << "maxW" << "maxH";
@@ -232,9 +234,8 @@ void TestSelectRect::gripResize()
     QCOMPARE(frame.maximumFrameSize(), QSize(desktop.width(), desktop.height() - 3 * u));
     // The rows need room for a frame three times wider than high, and one
     // twice higher than wide, of about the minimum side.
-    qInfo("unit %d, desktop %d x %d", u, desktop.width(), desktop.height());
-    if (desktop.width() < 94 * u + 10 || desktop.height() - 3 * u <= 62 * u)
-        QSKIP("the desktop is too small for the size limits; the 1920 x 1080 run covers them");
+    if (desktop.width() < 94 * u + 10 || desktop.height() - 3 * u <= 88 * u)
+        QSKIP("the desktop is too small for the size limits; the 1920 x 1600 run covers them");
     const QHash<QString, int> values{{QStringLiteral("u"), u},
                                      {QStringLiteral("maxW"), frame.maximumFrameSize().width()},
                                      {QStringLiteral("maxH"), frame.maximumFrameSize().height()}};
