@@ -109,10 +109,11 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // Latency first, at the class's pace, before the flood leaves a backlog.
+    const std::vector<double> delays = latencies(publisher, board, 100);
     std::vector<double> rates;
     for (int round = 0; round < 3; ++round)
         rates.push_back(sustainedRate(publisher, board, 5.0));
-    const std::vector<double> delays = latencies(publisher, board, 100);
     const int sound = publisher.sentAudioPackets();
     publisher.StopThread();
     publisher.setMicrophone(nullptr);
