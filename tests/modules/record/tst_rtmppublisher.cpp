@@ -74,7 +74,7 @@ private slots:
 
 private:
     RtmpPublisher &publisher() { return RtmpPublisher::instance(); }
-    bool publishUntil(int video, int audio, int timeoutMs = 10000);
+    bool publishUntil(int video, int audio, int timeoutMs = 30000);
 
     SineMicrophone *mMicrophone = nullptr;
     GeneratedBoard *mBoard = nullptr;

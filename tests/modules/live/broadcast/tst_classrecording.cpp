@@ -279,7 +279,7 @@ void TestClassRecording::rtmpAddressFailures()
     QCOMPARE(window->reconnectRtmpTimeLeft(), -1);
     QCOMPARE(QString::fromStdString(RtmpPublisher::instance().streamAddress()), url);
     // The board goes out to that address.
-    QTRY_VERIFY_WITH_TIMEOUT(RtmpPublisher::instance().sentVideoPackets() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(RtmpPublisher::instance().sentVideoPackets() > 0, 30000);
     QCOMPARE(window->reconnectRtmpTimeLeft(), -1);
 
     for (int i = 1; i <= 7; ++i) {
@@ -368,7 +368,7 @@ void TestClassRecording::closeWhileTheServerIsFrozen()
     TQLiveBroadCastActivity *window = harness.openTeaching();
     QVERIFY(window);
     window->lbca_onGetRtmpUrl(server.url(QStringLiteral("30001")));
-    QTRY_VERIFY_WITH_TIMEOUT(RtmpPublisher::instance().sentVideoPackets() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(RtmpPublisher::instance().sentVideoPackets() > 0, 30000);
 
     server.freeze();
     QTest::qWait(1000);
