@@ -141,8 +141,12 @@ bool CXRtmp::SendFrame(TQFrameData packet, int streamIndex)
     av_packet_rescale_ts(pkt, encoder->time_base, stream->time_base);
 
     armDeadline(kWriteTimeoutMicros);
-    const int ret = av_interleaved_write_frame(mOutput, pkt);
+    int ret = av_interleaved_write_frame(mOutput, pkt);
     disarmDeadline();
+    // A packet only queued for interleaving reports success even when the
+    // connection has already failed for good: it has not.
+    if (ret == 0 && mOutput->pb && mOutput->pb->error < 0)
+        ret = mOutput->pb->error;
     if (ret == 0) {
         mLastError = 0;
         mRepeatCount = 0;

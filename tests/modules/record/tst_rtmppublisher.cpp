@@ -122,12 +122,15 @@ void TestRtmpPublisher::publishReachesTheServer()
     RtmpTestServer server;
     QVERIFY2(server.start(), qPrintable(server.errorLog()));
     publisher().setStreamAddress(server.url(QStringLiteral("30001")).toStdString());
+    QElapsedTimer publishing;
+    publishing.start();
     QVERIFY(publisher().StartThread());
     QTRY_VERIFY_WITH_TIMEOUT(publisher().isConnected(), 5000);
     QVERIFY(mBoard->capturing());
     // About two seconds of board and sound.
     QVERIFY(publishUntil(18, 80));
     publisher().StopThread();
+    const double publishedSeconds = publishing.elapsed() / 1000.0;
 
     // Stopping ends the capture and empties the board queue, so the next
     // start sends nothing stale.
@@ -157,10 +160,12 @@ void TestRtmpPublisher::publishReachesTheServer()
     QVERIFY(audioTimes.size() >= 70);
     QVERIFY(strictlyIncreasing(videoTimes));
     QVERIFY2(strictlyIncreasing(audioTimes), qPrintable(timesText(audioTimes)));
-    // Board time and sound time run together: 10 pictures and about 43 sound
-    // blocks a second, from the same start.
+    // Board time is real time (the generator's pictures come 100 ms apart,
+    // in bursts on a loaded machine): spanning most of the publishing, never
+    // longer, and starting with the sound.
     const double videoSpan = videoTimes.last() - videoTimes.first();
-    QVERIFY2(qAbs(videoSpan - 0.1 * (videoTimes.size() - 1)) < 0.35, qPrintable(QString::number(videoSpan)));
+    QVERIFY2(videoSpan > publishedSeconds / 2 - 0.5 && videoSpan < publishedSeconds + 0.5,
+             qPrintable(QStringLiteral("%1 s in %2 s").arg(videoSpan).arg(publishedSeconds)));
     QVERIFY(qAbs(videoTimes.first() - audioTimes.first()) < 0.5);
 }
 

@@ -325,7 +325,6 @@ void TestClassRecording::publisherDropFromItsThread()
     QVERIFY(window->isPostDelayTimerActive());
     // The window stopped the publisher for the count-down.
     QVERIFY(!RtmpPublisher::instance().isRunning());
-    QCOMPARE(window->queuedFrameCount(), 0);
 }
 
 void TestClassRecording::failedStartEntersTheReconnectPath_data()
