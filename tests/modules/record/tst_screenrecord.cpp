@@ -113,7 +113,8 @@ void TestScreenRecord::segmentFromProducerThreads()
     QVERIFY(segment.isRecording());
     QCOMPARE(segment.hasAudio(), engineHeard);
     QVERIFY(board.capturing());
-    QTRY_VERIFY_WITH_TIMEOUT(segment.frameCount() >= minFrames, 20000);
+    // A ceiling, not a wait: a thread-checked build encodes several times slower.
+    QTRY_VERIFY_WITH_TIMEOUT(segment.frameCount() >= minFrames, 120000);
     QVERIFY(finish(segment, finished));
     QCOMPARE(finished.first().at(1).toString(), path);
     QVERIFY(segment.fileComplete());
@@ -270,7 +271,7 @@ void TestScreenRecord::killedSegmentStillPlays()
                                  frames = QJsonDocument::fromJson(lines.last()).object().value("frames").toInt();
                                  return frames >= 25 || child.state() == QProcess::NotRunning;
                              }()),
-                             30000);
+                             120000);
     QCOMPARE(child.state(), QProcess::Running);
     child.kill(); // SIGKILL: no trailer, no clean-up
     QVERIFY(child.waitForFinished());

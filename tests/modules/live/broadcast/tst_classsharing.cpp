@@ -430,6 +430,11 @@ void TestClassSharing::screenshotGestures()
             QTRY_VERIFY2(harness.service().requestsTo(ApiPaths::kUploadTempFile).size() > uploadsBefore, row.gesture);
             const QString url = harness.service().baseUrl() + QStringLiteral("/files/board.png");
             QTRY_VERIFY2(!CFileDownloader::getDownloadedFile(url).isEmpty(), row.gesture);
+            // The paste lands on the page and hands back the pen (tool -1);
+            // landing later, it would take the tool the next gesture chose.
+            QTRY_VERIFY2_WITH_TIMEOUT(window->drawManager()->currentTool()
+                                          && window->drawManager()->currentTool()->type == -1,
+                                      row.gesture, 30000);
         } else {
             QCOMPARE(current ? current->type : -1, typeBefore);
             QCOMPARE(harness.service().requestsTo(ApiPaths::kUploadTempFile).size(), uploadsBefore);
