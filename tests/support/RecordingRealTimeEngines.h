@@ -45,6 +45,23 @@ struct RealTimeJournal
     // Remote video calls: (uid, view or null) and (uid, muted), in call order.
     std::vector<std::pair<long, void *>> remoteRenderers;
     std::vector<std::pair<long, bool>> remoteVideoMutes;
+    // Camera frames pushed as external video, with a copy of the pixels the
+    // record describes (stride x height pixels of its format).
+    struct PushedFrame
+    {
+        int type;
+        int format;
+        int stride;
+        int height;
+        qint64 timestamp;
+        QByteArray pixels;
+    };
+    // The latest kKeptFrames of them (a camera pushes ten a second).
+    static constexpr size_t kKeptFrames = 60;
+    std::vector<PushedFrame> pushedFrames;
+    long pushedFrameCount = 0;
+    // The encoder profiles asked for, in call order.
+    std::vector<int> encoderProfiles;
     // Set when the engines should only count sends (long runs).
     bool countOnly = false;
     long mediaCount = 0;
@@ -63,7 +80,11 @@ public:
     void setAgoraAudioFrameObserver(TQAgoraAudioFrameObserver *) override {}
     void setTesselAudioFrameObserver(TQTesselAudioFrameObserver *) override {}
     bool isInterrupted() override { return false; }
-    int setVideoEncoderConfiguration(int kind) override { return kind; }
+    int setVideoEncoderConfiguration(int kind) override
+    {
+        m_journal->encoderProfiles.push_back(kind);
+        return kind;
+    }
     int enableLoopbackRecording(bool) override { return 0; }
     void leaveRTC() override;
     void checkAudioFocusState(bool) override {}
