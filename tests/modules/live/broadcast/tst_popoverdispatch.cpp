@@ -49,6 +49,7 @@
 #include <QLabel>
 #include <QtTest>
 
+#include "CameraSettings.h"
 #include "CourseWithHistory.h"
 #include "ModalAnswerer.h"
 #include "RecordingWindow.h"
@@ -526,7 +527,6 @@ class GeneratedCameras
 public:
     explicit GeneratedCameras(int cameras)
     {
-        set("1", "lavfi", "testsrc2=size=640x480:rate=30");
         KV::remove(TQCamera::kCameraStatusKey);
         KV::remove(TQVideoProcess::kCameraIndexKey);
         TQCamera::setCameraListProvider([cameras] {
@@ -536,20 +536,10 @@ public:
             return list;
         });
     }
-    ~GeneratedCameras()
-    {
-        set(QString(), QString(), QString());
-        TQCamera::setCameraListProvider(TQCamera::CameraListProvider());
-    }
+    ~GeneratedCameras() { TQCamera::setCameraListProvider(TQCamera::CameraListProvider()); }
 
 private:
-    static void set(const QString &force, const QString &format, const QString &device)
-    {
-        GlobalConfig config;
-        config.setValue(QStringLiteral("force_camera"), force);
-        config.setValue(QLatin1String(TQVideoProcess::kInputFormatSetting), format);
-        config.setValue(QLatin1String(TQVideoProcess::kInputDeviceSetting), device);
-    }
+    GeneratedCamera mCamera;
 };
 
 // "key=value" of every form field of the live-configuration requests.

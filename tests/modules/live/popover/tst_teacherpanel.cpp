@@ -21,7 +21,6 @@
 #include "modules/live/videoprocess/camera/TQCamera.h"
 #include "modules/live/videoprocess/camera/TQCameraPlayer.h"
 #include "modules/live/videoprocess/camera/TQVideoProcess.h"
-#include "utils/GlobalConfig.h"
 #include "utils/KV.h"
 
 #include <QQmlContext>
@@ -29,6 +28,7 @@
 #include <QQuickView>
 #include <QtTest>
 
+#include "CameraSettings.h"
 #include "TestPictures.h"
 
 #include <functional>
@@ -402,10 +402,7 @@ void TestTeacherPanel::clickOutsideHides()
 // The panel over a class page whose preview shows the generated camera.
 void TestTeacherPanel::pictureWithTheGeneratedCamera()
 {
-    GlobalConfig config;
-    config.setValue(QStringLiteral("force_camera"), "1");
-    config.setValue(QLatin1String(TQVideoProcess::kInputFormatSetting), "lavfi");
-    config.setValue(QLatin1String(TQVideoProcess::kInputDeviceSetting), "testsrc2=size=640x480:rate=30");
+    const GeneratedCamera generated;
     KV::remove(TQCamera::kCameraStatusKey);
     Setup setup;
     setup.cameras = 2;
@@ -425,9 +422,6 @@ void TestTeacherPanel::pictureWithTheGeneratedCamera()
         QTRY_VERIFY_WITH_TIMEOUT(preview.deliveredFrames() >= 3, 20000);
         player.stopPreview();
     }
-    config.setValue(QStringLiteral("force_camera"), QString());
-    config.setValue(QLatin1String(TQVideoProcess::kInputFormatSetting), QString());
-    config.setValue(QLatin1String(TQVideoProcess::kInputDeviceSetting), QString());
 
     const QImage shot = grabQuickView(m_view.get());
     QVERIFY(!saveTestPicture(shot, QStringLiteral("teacher_panel_with_camera")).isEmpty());

@@ -7,6 +7,7 @@
 // camera controls, and the generated camera (the FFmpeg back-end on
 // "lavfi") delivering on its own thread into the engine.
 
+#include "CameraSettings.h"
 #include "RecordingRealTimeEngines.h"
 #include "common/remoteconfig/LiveConfig.h"
 #include "modules/live/bean/CourseDetailBean.h"
@@ -21,7 +22,6 @@
 #include "modules/live/videoprocess/camera/TQCameraPlayer.h"
 #include "modules/live/videoprocess/camera/TQVideoProcess.h"
 #include "modules/login/LoginManager.h"
-#include "utils/GlobalConfig.h"
 #include "utils/KV.h"
 
 #include <QDateTime>
@@ -35,24 +35,6 @@
 namespace {
 
 constexpr int kTeacher = 900;
-const QString kTestSource = QStringLiteral("testsrc2=size=640x480:rate=30");
-
-// The generated camera instead of a device; cleared again at the end.
-class GeneratedCameraSettings
-{
-public:
-    GeneratedCameraSettings() { set("1", "lavfi", kTestSource); }
-    ~GeneratedCameraSettings() { set(QString(), QString(), QString()); }
-
-private:
-    static void set(const QString &force, const QString &format, const QString &device)
-    {
-        GlobalConfig config;
-        config.setValue(QStringLiteral("force_camera"), force);
-        config.setValue(QLatin1String(TQVideoProcess::kInputFormatSetting), format);
-        config.setValue(QLatin1String(TQVideoProcess::kInputDeviceSetting), device);
-    }
-};
 
 // The partitions the channel was handed, joined by index.
 class JoiningTransporter : public TQBinaryTransporterInterface
@@ -306,7 +288,7 @@ void TestCameraPlayer::storedProfileFilterChoosesTheFilter()
     QFETCH(int, filterType);
     QCOMPARE(TQCameraPlayer::profileFilterType(profileFilter), filterType);
 
-    const GeneratedCameraSettings settings;
+    const GeneratedCamera generated;
     TQCameraPlayer player(nullptr, false);
     // A filter left from before is replaced, also by "none".
     player.setFilterType(filterType == 1 ? 2 : 1);
@@ -330,7 +312,7 @@ void TestCameraPlayer::cameraStateGoesOutInImageMode()
 {
     QFETCH(int, priceType);
     QFETCH(QStringList, sent);
-    const GeneratedCameraSettings settings;
+    const GeneratedCamera generated;
     openRealTime(true);
     // The course at the time of the call decides, not the player's mode.
     m_course->price_type = priceType;
@@ -353,7 +335,7 @@ void TestCameraPlayer::cameraStateGoesOutInImageMode()
 
 void TestCameraPlayer::controlsReachTheCamera()
 {
-    const GeneratedCameraSettings settings;
+    const GeneratedCamera generated;
     TQCameraPlayer player(nullptr, false);
     TQCamera *camera = player.videoProcess()->camera();
     const std::shared_ptr<TQFilterChain> chain = camera->filterChain();
@@ -389,7 +371,7 @@ void TestCameraPlayer::controlsReachTheCamera()
 // thread and on into the engine.
 void TestCameraPlayer::generatedCameraReachesTheEngine()
 {
-    const GeneratedCameraSettings settings;
+    const GeneratedCamera generated;
     openRealTime(true);
     TQCameraPlayer player(m_transporter.get(), false);
     player.setRealTimeManager(m_realTime.get());

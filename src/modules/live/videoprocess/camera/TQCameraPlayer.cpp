@@ -128,7 +128,7 @@ void TQCameraPlayer::newBitmapComing(TQVideoFrame *frame)
         sendJpegFrame(image);
     else
         sendVideoFrame(image, frame->fullScreen, frame->time);
-    if (mFrameCounter < kLoggedFrames)
+    if (mFrameCounter <= kLoggedFrames)
         CLog::printf("newBitmapComing imageIsNull=%d width=%d height=%d", int(image.isNull()), image.width(),
                      image.height());
     emit requestRenderFrame(image);

@@ -63,14 +63,6 @@ public:
     // 9 -> 2, anything else none (0).
     static int profileFilterType(int profileFilter);
 
-    // The record pushed for one RGB picture: a BGRA copy of exactly the
-    // target size (640 x 480 for a full-screen frame, else 240 x 240),
-    // cropped or padded with black when the picture has another size, so
-    // that the engine never reads past it. `pixels` holds the copy and must
-    // outlive the push. Null for a picture that is not 3-channel 8-bit.
-    static ExternalVideoFrame *makeExternalFrame(const QImage &rgb, bool fullScreen, qint64 timeMs,
-                                                 QByteArray *pixels);
-
     void newBitmapComing(TQVideoFrame *frame) override;
     void onCameraClosed() override {}
 
@@ -80,6 +72,14 @@ signals:
     void requestRenderFrame(QImage image);
 
 private:
+    // The record pushed for one RGB picture: a BGRA copy of exactly the
+    // target size (640 x 480 for a full-screen frame, else 240 x 240),
+    // cropped or padded with black when the picture has another size, so
+    // that the engine never reads past it. `pixels` holds the copy and must
+    // outlive the push. Null for a picture that is not 3-channel 8-bit.
+    static ExternalVideoFrame *makeExternalFrame(const QImage &rgb, bool fullScreen, qint64 timeMs,
+                                                 QByteArray *pixels);
+
     void sendJpegFrame(const QImage &image);
     void sendVideoFrame(const QImage &image, bool fullScreen, qint64 timeMs);
     // The camera status action of an image-mode course (2 on, 0 off).
