@@ -1,14 +1,18 @@
 // The teacher's own popover from her camera tile: the panel over the class,
 // a filter chosen (the generated camera's picture changes colour), beauty
-// and mirror switched off and on again, the male head image shown instead of
-// the camera and the camera chosen again; a click beside the panel closes it.
+// and mirror switched off and on again, the next camera, the male head image
+// shown instead of the camera and the camera chosen again; a click beside
+// the panel closes it. The virtual screen has no camera device: the walk
+// lists two, both the generated pictures the settings choose.
 #include "ClassWalk.h"
 
 #include "ScreensWalk.h"
 
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/videoprocess/camera/TQCamera.h"
 #include "modules/live/videoprocess/camera/TQCameraPlayer.h"
+#include "modules/live/videoprocess/camera/TQVideoProcess.h"
 
 #include <QQuickItem>
 #include <QQuickView>
@@ -24,15 +28,8 @@ void letTheCameraCatchUp()
     QTest::qWait(800);
 }
 
-} // namespace
-
-void walkCameraControls(ClassWalk &walk)
+void walkTeacherPanel(ClassWalk &walk, QQuickItem *panel)
 {
-    QQuickItem *panel = walk.item(QStringLiteral("teacherControlPanel"));
-    if (!panel) {
-        fail(QStringLiteral("no teacher panel on the class page"));
-        return;
-    }
     walk.click(QStringLiteral("videoPreview"));
     if (!waitFor([&] { return panel->isVisible(); }, "the teacher's panel"))
         return;
@@ -40,12 +37,10 @@ void walkCameraControls(ClassWalk &walk)
     walk.savePage(QStringLiteral("class_teacher_panel"));
 
     // A colour filter: the preview shows it from the next frames.
-    if (walk.item(QStringLiteral("filter4")) && walk.item(QStringLiteral("filter4"))->isVisible()) {
-        walk.click(QStringLiteral("filter4"));
-        letTheCameraCatchUp();
-        walk.savePage(QStringLiteral("class_teacher_panel_filter"));
-        walk.click(QStringLiteral("filter0"));
-    }
+    walk.click(QStringLiteral("filter4"));
+    letTheCameraCatchUp();
+    walk.savePage(QStringLiteral("class_teacher_panel_filter"));
+    walk.click(QStringLiteral("filter0"));
 
     // Beauty and mirror off, then on again.
     walk.click(QStringLiteral("beautySwitch"));
@@ -55,8 +50,15 @@ void walkCameraControls(ClassWalk &walk)
     walk.click(QStringLiteral("beautySwitch"));
     walk.click(QStringLiteral("mirrorSwitch"));
 
-    // The male head image instead of the camera, then the camera again.
+    // The next camera: capture starts again on it.
     TQCameraPlayer *camera = walk.live->context()->m_pCameraPlayer;
+    const int before = camera ? camera->videoProcess()->nextCameraIndex() : -1;
+    walk.click(QStringLiteral("cameraButton"));
+    waitFor([&] { return camera && camera->videoProcess()->nextCameraIndex() != before; }, "the next camera");
+    letTheCameraCatchUp();
+    walk.savePage(QStringLiteral("class_teacher_next_camera"));
+
+    // The male head image instead of the camera, then the camera again.
     walk.click(QStringLiteral("headMale"));
     waitFor([&] { return camera && !camera->isPreviewing(); }, "the camera to stop for the head image");
     letTheCameraCatchUp();
@@ -65,12 +67,25 @@ void walkCameraControls(ClassWalk &walk)
     waitFor([&] { return camera && camera->isPreviewing(); }, "the camera to come back");
 
     // A click on the layer beside the card closes the panel.
-    QQuickItem *card = walk.item(QStringLiteral("teacherControlCard"));
-    if (card) {
+    if (QQuickItem *card = walk.item(QStringLiteral("teacherControlCard"))) {
         const QPointF beside = card->mapToScene(QPointF(card->width() + 40, card->height() / 2));
         QTest::mouseClick(walk.view(), Qt::LeftButton, Qt::NoModifier, beside.toPoint());
     }
     waitFor([&] { return !panel->isVisible(); }, "the teacher's panel to close");
     letTheCameraCatchUp();
     walk.savePage(QStringLiteral("class_teacher_camera_back"));
+}
+
+} // namespace
+
+void walkCameraControls(ClassWalk &walk)
+{
+    QQuickItem *panel = walk.item(QStringLiteral("teacherControlPanel"));
+    if (!panel) {
+        fail(QStringLiteral("no teacher panel on the class page"));
+        return;
+    }
+    TQCamera::setCameraListProvider([] { return QStringList{QStringLiteral("front"), QStringLiteral("back")}; });
+    walkTeacherPanel(walk, panel);
+    TQCamera::setCameraListProvider(TQCamera::CameraListProvider());
 }
