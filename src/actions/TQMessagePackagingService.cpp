@@ -64,18 +64,28 @@ std::string TQMessagePackagingService::packMessage(const std::vector<TQAction *>
 {
     if (actions.empty())
         return std::string();
-    const TQAction *first = actions.front();
-
-    TQMessageEnvelope envelope;
-    envelope.tqType = payloadTypeOf(first);
+    std::string payload;
     std::string text;
     for (const TQAction *action : actions) {
         action->toString(text);
-        // No separator while the payload is still shorter than two characters.
-        if (envelope.tqMsg.size() >= 2)
-            envelope.tqMsg += ',';
-        envelope.tqMsg += text;
+        appendRecord(payload, text);
     }
+    return packPayload(actions.front(), std::move(payload));
+}
+
+void TQMessagePackagingService::appendRecord(std::string &payload, const std::string &record)
+{
+    // No separator while the payload is still shorter than two characters.
+    if (payload.size() >= 2)
+        payload += ',';
+    payload += record;
+}
+
+std::string TQMessagePackagingService::packPayload(const TQAction *first, std::string payload)
+{
+    TQMessageEnvelope envelope;
+    envelope.tqType = payloadTypeOf(first);
+    envelope.tqMsg = std::move(payload);
     envelope.tqRec = first->receiver;
     envelope.tqTm = nextTimestamp();
     return envelope.toJson();

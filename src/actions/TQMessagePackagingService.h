@@ -26,6 +26,11 @@ public:
     // The envelope of the actions (which stay the caller's); "" for no actions.
     // The payload type follows the first action's family.
     std::string packMessage(const std::vector<TQAction *> &actions);
+    // The same in two steps, for a sender that already holds the records'
+    // texts: appendRecord joins one record to a payload as packMessage does,
+    // packPayload wraps the payload with the type and receiver of `first`.
+    static void appendRecord(std::string &payload, const std::string &record);
+    std::string packPayload(const TQAction *first, std::string payload);
     // The envelope (type 6) of one image partition's JSON.
     std::string packPartitionMessage(const std::string &partitionJson, int receiver);
 

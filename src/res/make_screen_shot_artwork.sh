@@ -12,8 +12,7 @@ BLUE='#3A78E6'
 LIGHT='#C4C8CC'
 OUT=screen_shot
 
-# icon file colour draw-commands...: strokes 5 wide, round ends, drawn at
-# twice the size and scaled down for smooth edges.
+# icon file colour draw-commands...: strokes 4 wide, round ends.
 icon() {
     file=$1; colour=$2; shift 2
     "$IM" -size 64x64 xc:none -fill none -stroke "$colour" -strokewidth 4 \

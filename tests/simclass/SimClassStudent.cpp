@@ -4,7 +4,6 @@
 #include "agora/IAgoraRtcEngine.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 
 #include <memory>
 #include <vector>
@@ -171,12 +170,8 @@ void SimClassStudent::handle(const SimStudent::Envelope &envelope)
         say(QStringLiteral("answered permission"));
     }
     followSeat(envelope);
-    static const QRegularExpression record(QStringLiteral("\\[([^\\[\\]]*)\\]"));
-    for (auto it = record.globalMatch(envelope.tqMsg); it.hasNext();) {
-        const QString fields = it.next().captured(1);
-        if (fields.section(QLatin1Char(','), 1, 1) == QLatin1String("109"))
-            followSnapshot(fields);
-    }
+    for (const QString &snapshot : SimStudent::records(envelope.tqMsg, 109))
+        followSnapshot(snapshot);
     const QStringList pen = controlOf(envelope, 105);
     if (mBehaviour.drawWhenAllowed && !pen.isEmpty() && pen.at(2) == me)
         drawStrokes();

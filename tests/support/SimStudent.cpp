@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -178,6 +179,19 @@ void SimStudent::leave()
         mAlt->leave();
     if (mService)
         mService->logout();
+}
+
+QStringList SimStudent::records(const QString &tqMsg, int code)
+{
+    static const QRegularExpression record(QStringLiteral("\\[([^\\[\\]]*)\\]"));
+    const QString wanted = QString::number(code);
+    QStringList out;
+    for (auto it = record.globalMatch(tqMsg); it.hasNext();) {
+        const QString fields = it.next().captured(1);
+        if (fields.section(QLatin1Char(','), 1, 1) == wanted)
+            out << fields;
+    }
+    return out;
 }
 
 QByteArray SimStudent::envelopeText(const QString &tqMsg, int tqType, qint64 tqRec, qint64 tqTm)

@@ -70,6 +70,10 @@ public:
     // The envelope's wire text: members in the order tqMsg, tqRec, tqTm,
     // tqType, every value a JSON string.
     static QByteArray envelopeText(const QString &tqMsg, int tqType, qint64 tqRec, qint64 tqTm);
+    // The bracketed records of an action message whose code (the second
+    // field) is `code`, without their brackets, in order: a message may
+    // carry several ("[-1,109,...][-1,103,...]").
+    static QStringList records(const QString &tqMsg, int code);
     // Sends an envelope with the next time stamp on a channel (tqRec -1) or
     // to one peer; the SDK call's result.
     int sendEnvelope(const QString &tqMsg, int tqType, bool mainChannel = true);

@@ -22,6 +22,23 @@ Rectangle {
     onHeightChanged: studentControl.contentSizeChange(width, height)
     Component.onCompleted: studentControl.contentSizeChange(width, height)
 
+    // An icon and the line beside it; the line is found by `textName`.
+    component StatusLine: Row {
+        property alias image: statusIcon.source
+        property alias textName: statusText.objectName
+        property alias text: statusText.text
+        spacing: panel.unit / 2
+        Image {
+            id: statusIcon
+            width: panel.unit * 1.4
+            height: width
+            sourceSize.width: width * 2
+        }
+        StandardText {
+            id: statusText
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
     Connections {
         target: studentControl
         function onUpdateStudentData_signal(jsonUser) {
@@ -93,50 +110,22 @@ Rectangle {
         // How his connection, sound and picture come through.
         Column {
             spacing: panel.unit * 0.4
-            Row {
-                spacing: panel.unit / 2
-                Image {
-                    width: panel.unit * 1.4
-                    height: width
-                    sourceSize.width: width * 2
-                    source: panel.student.networkImagePath || ""
-                }
-                StandardText {
-                    objectName: "networkStatus"
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: panel.student.networkLevelStr || "网络未知"
-                }
+            StatusLine {
+                image: panel.student.networkImagePath || ""
+                textName: "networkStatus"
+                text: panel.student.networkLevelStr || "网络未知"
             }
-            Row {
-                spacing: panel.unit / 2
-                Image {
-                    width: panel.unit * 1.4
-                    height: width
-                    sourceSize.width: width * 2
-                    source: panel.student.audioImagePath || ""
-                }
-                StandardText {
-                    objectName: "audioStatus"
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: panel.student.audioLevelStr || "音频状态未知"
-                }
+            StatusLine {
+                image: panel.student.audioImagePath || ""
+                textName: "audioStatus"
+                text: panel.student.audioLevelStr || "音频状态未知"
             }
-            Row {
-                spacing: panel.unit / 2
-                Image {
-                    width: panel.unit * 1.4
-                    height: width
-                    sourceSize.width: width * 2
-                    source: panel.student.videoImagePath || ""
-                }
-                StandardText {
-                    objectName: "videoStatus"
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: panel.student.videoLevelStr || "视频状态未知"
-                }
+            StatusLine {
+                image: panel.student.videoImagePath || ""
+                textName: "videoStatus"
+                text: panel.student.videoLevelStr || "视频状态未知"
             }
         }
-
         Item {
             width: onlineContent.width
             height: controls.height

@@ -87,33 +87,30 @@ QRect CToast::referenceArea(QWidget *reference)
 
 void CToast::place()
 {
+    const bool centred = mPosition < 1 || mPosition > 4;
     QWidget *reference = parentWidget();
+    // Centred where the teacher looks: over the parent, else over the window
+    // in use. Left to the window system, a toast may land in a corner of the
+    // screen.
+    if (centred && !reference)
+        reference = windowInUse();
+    const QRect area = referenceArea(reference);
+    if (!area.isValid())
+        return;
     const int margin = QFontMetrics(m_pLabel->font()).height();
+    const int left = area.x() + margin;
+    const int right = area.x() + area.width() - width() - margin;
+    const int top = area.y() + margin;
+    const int bottom = area.y() + area.height() - height() - margin;
     QPoint target;
-    if (mPosition < 1 || mPosition > 4) {
-        // Centred where the teacher looks: over the parent, else over the
-        // window in use. Left to the window system, a toast may land in a
-        // corner of the screen.
-        if (!reference)
-            reference = windowInUse();
-        const QRect area = referenceArea(reference);
-        if (!area.isValid())
-            return;
+    switch (centred ? 0 : mPosition) {
+    case 0:
         target = QPoint(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-    } else {
-        const QRect area = referenceArea(reference);
-        if (!area.isValid())
-            return;
-        const int left = area.x() + margin;
-        const int right = area.x() + area.width() - width() - margin;
-        const int top = area.y() + margin;
-        const int bottom = area.y() + area.height() - height() - margin;
-        switch (mPosition) {
-        case 1: target = QPoint(left, top); break;
-        case 2: target = QPoint(right, top); break;
-        case 3: target = QPoint(right, bottom); break;
-        default: target = QPoint(left, bottom); break;
-        }
+        break;
+    case 1: target = QPoint(left, top); break;
+    case 2: target = QPoint(right, top); break;
+    case 3: target = QPoint(right, bottom); break;
+    default: target = QPoint(left, bottom); break;
     }
     move(stacked(QRect(target, size()), margin / 2).topLeft());
 }

@@ -165,45 +165,47 @@ bool CScreenShot::containsPoint(const QRect &rect, const QPoint &point)
            && point.y() <= rect.y() + rect.height();
 }
 
-void CScreenShot::updateHandles()
+std::array<QRect, 8> CScreenShot::selectionHandles() const
 {
     const int x = m_selectRect.x();
     const int y = m_selectRect.y();
     const int w = m_selectRect.width();
     const int h = m_selectRect.height();
-    const QPoint centres[8] = {{x, y},         {x + w, y},         {x + w, y + h}, {x, y + h},
-                               {x + w / 2, y}, {x + w, y + h / 2}, {x + w / 2, y + h}, {x, y + h / 2}};
-    for (int i = 0; i < 8; ++i)
-        m_handles[i] = handleRect(centres[i]);
+    return {handleRect({x, y}),
+            handleRect({x + w, y}),
+            handleRect({x + w, y + h}),
+            handleRect({x, y + h}),
+            handleRect({x + w / 2, y}),
+            handleRect({x + w, y + h / 2}),
+            handleRect({x + w / 2, y + h}),
+            handleRect({x, y + h / 2})};
 }
 
-void CScreenShot::updateTextHandles()
+std::array<QRect, 2> CScreenShot::textHandles() const
 {
     const QRect outline = textBoxRect(kTextOutline);
     const int middle = outline.y() + outline.height() / 2;
-    m_textHandles[0] = handleRect(QPoint(outline.x(), middle));
-    m_textHandles[1] = handleRect(QPoint(outline.x() + outline.width(), middle));
+    return {handleRect({outline.x(), middle}), handleRect({outline.x() + outline.width(), middle})};
 }
 
-int CScreenShot::hitTestSelection(const QPoint &point)
+int CScreenShot::hitTestSelection(const QPoint &point) const
 {
-    // The handles follow the selection even before it was painted.
-    updateHandles();
-    for (int i = 0; i < 8; ++i) {
-        if (containsPoint(m_handles[i], point))
+    const std::array<QRect, 8> handles = selectionHandles();
+    for (int i = 0; i < int(handles.size()); ++i) {
+        if (containsPoint(handles[i], point))
             return i;
     }
     return containsPoint(m_selectRect, point) ? kInside : kOutside;
 }
 
-int CScreenShot::hitTestTextBox(const QPoint &point)
+int CScreenShot::hitTestTextBox(const QPoint &point) const
 {
     if (!m_pTextBox->isVisible())
         return kNoTextBox;
-    updateTextHandles();
-    if (containsPoint(m_textHandles[0], point))
+    const std::array<QRect, 2> handles = textHandles();
+    if (containsPoint(handles[0], point))
         return kTextLeftHandle;
-    if (containsPoint(m_textHandles[1], point))
+    if (containsPoint(handles[1], point))
         return kTextRightHandle;
     if (containsPoint(textBoxRect(5), point) && !containsPoint(textBoxRect(-1), point))
         return kTextBorder;
@@ -497,13 +499,11 @@ void CScreenShot::paintEvent(QPaintEvent *event)
     painter.drawImage(rect(), m_backgroundImage);
 
     if (m_selectRect.width() != 0 && m_selectRect.height() != 0) {
-        m_sourceRect = scaledSelection();
-        painter.drawPixmap(m_selectRect, m_background, m_sourceRect);
+        painter.drawPixmap(m_selectRect, m_background, scaledSelection());
         painter.setPen(QPen(kSelectionGreen, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(m_selectRect);
-        updateHandles();
-        for (const QRect &handle : m_handles)
+        for (const QRect &handle : selectionHandles())
             painter.fillRect(handle, kSelectionGreen);
         if (m_resultLayer.pixmap) {
             for (const Layer *layer : {&m_resultLayer, &m_copyLayer, &m_strokeLayer}) {
@@ -517,8 +517,7 @@ void CScreenShot::paintEvent(QPaintEvent *event)
         painter.setPen(QPen(Qt::red, 4));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(textBoxRect(kTextOutline));
-        updateTextHandles();
-        for (const QRect &handle : m_textHandles)
+        for (const QRect &handle : textHandles())
             painter.fillRect(handle, kSelectionGreen);
     }
 }
@@ -559,18 +558,18 @@ void CScreenShot::grabSelection()
 {
     // A selection reaching past the grab (a click at the desktop's edge)
     // takes what the grab has.
-    m_sourceRect = scaledSelection() & m_background.rect();
+    const QRect source = scaledSelection() & m_background.rect();
     CLog::print(QStringLiteral("save: %1,%2\nsize: %3x%4")
                     .arg(m_selectRect.x())
                     .arg(m_selectRect.y())
                     .arg(m_selectRect.width())
                     .arg(m_selectRect.height()));
-    if (m_sourceRect.isEmpty()) {
+    if (source.isEmpty()) {
         CLog::error(QStringLiteral("nothing of the desktop selected"),
                     QStringLiteral("%1 ").arg(QStringLiteral("CScreenShot::grabSelection")));
         return;
     }
-    m_result = m_background.copy(m_sourceRect);
+    m_result = m_background.copy(source);
 }
 
 void CScreenShot::screenshot_grabClose_slot()

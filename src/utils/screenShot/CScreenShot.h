@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -98,10 +99,13 @@ private:
     // Inclusive at both ends: x..x + width, y..y + height.
     static bool containsPoint(const QRect &rect, const QPoint &point);
 
-    void updateHandles();
-    void updateTextHandles();
-    int hitTestSelection(const QPoint &point);
-    int hitTestTextBox(const QPoint &point);
+    // The eight handles of the selection, in hit order: the corners from
+    // the top left clockwise, then the edge centres from the top.
+    std::array<QRect, 8> selectionHandles() const;
+    // The text box's left and right handles.
+    std::array<QRect, 2> textHandles() const;
+    int hitTestSelection(const QPoint &point) const;
+    int hitTestTextBox(const QPoint &point) const;
     // The text box grown by `grow` on every side (shrunk when negative).
     QRect textBoxRect(int grow) const;
     CScreenDrawShape *textShapeAt(const QPoint &point) const;
@@ -122,11 +126,8 @@ private:
     QPixmap m_result;
     int m_selectionHit = kOutside;
     int m_textBoxHit = kNoTextBox;
-    QRect m_sourceRect;
     QRect m_selectionAtPress;
     QRect m_textBoxAtPress;
-    QRect m_handles[8];
-    QRect m_textHandles[2];
     CScreenShotTextEdit *m_pTextBox = nullptr;
     CScreenShotTool *m_pTool = nullptr;
 };

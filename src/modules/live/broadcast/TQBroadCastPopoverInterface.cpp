@@ -48,18 +48,18 @@ const Self::Route Self::kRoutes[] = {
     {3, &Self::videoSwitch, {}, nullptr},
     {6, &Self::grantWriting, {}, nullptr},
     {7, &Self::revokeWriting, {}, nullptr},
-    {8, &Self::takePhoto, {Check::Busy}, nullptr},
+    {8, &Self::interactionNotOffered, {Check::Busy}, nullptr}, // photo
     {9, &Self::award, {}, nullptr},
     {11, &Self::goOnStage, {}, nullptr},
     {12, &Self::goOffStage, {}, nullptr},
-    {13, &Self::multiChoiceQuestion, {Check::Busy, Check::Nobody}, kNobodyForExercise},
-    {14, &Self::onsiteHomework, {Check::Busy, Check::Nobody}, kNobodyForExercise},
-    {15, &Self::randomPick, {Check::Busy, Check::TooFewToPick}, kTooFewToPick},
-    {19, &Self::coverBoard, {}, nullptr},
-    {20, &Self::singleChoiceQuestion, {Check::Busy, Check::Nobody}, kNobodyForExercise},
+    {13, &Self::interactionNotOffered, {Check::Busy, Check::Nobody}, kNobodyForExercise}, // question
+    {14, &Self::interactionNotOffered, {Check::Busy, Check::Nobody}, kNobodyForExercise}, // homework
+    {15, &Self::interactionNotOffered, {Check::Busy, Check::TooFewToPick}, kTooFewToPick}, // random pick
+    {19, &Self::interactionNotOffered, {}, nullptr}, // cover board
+    {20, &Self::interactionNotOffered, {Check::Busy, Check::Nobody}, kNobodyForExercise}, // question
     {21, &Self::countDown, {Check::CountDownOpen, Check::Busy}, nullptr},
     {22, &Self::signIn, {Check::SignInMinimised, Check::Busy, Check::Nobody}, kNobodyForSignIn},
-    {23, &Self::competitiveAnswer, {Check::ContestOpen, Check::Busy, Check::Nobody}, kNobodyForContest},
+    {23, &Self::interactionNotOffered, {Check::ContestOpen, Check::Busy, Check::Nobody}, kNobodyForContest}, // contest
     {40, &Self::colourProfile, {}, nullptr},
     {41, &Self::colourProfile, {}, nullptr},
     {42, &Self::colourProfile, {}, nullptr},

@@ -205,15 +205,12 @@ private:
     void markSeatingChanged(CourseDetailBean *course, int snapshots);
 
     // Handlers of TQBroadCastPopoverInterfaceInteractions.cpp.
-    void takePhoto(const Response &response);            // 8
-    void multiChoiceQuestion(const Response &response);  // 13
-    void onsiteHomework(const Response &response);       // 14
-    void randomPick(const Response &response);           // 15
-    void coverBoard(const Response &response);           // 19
-    void singleChoiceQuestion(const Response &response); // 20
-    void countDown(const Response &response);            // 21
-    void signIn(const Response &response);               // 22
-    void competitiveAnswer(const Response &response);    // 23
+    // The photo, the questions, the homework, the random pick, the cover
+    // board and the competitive answer open classroom windows that are not
+    // offered yet: past their checks, the request is logged and nothing opens.
+    void interactionNotOffered(const Response &response); // 8, 13 to 15, 19, 20, 23
+    void countDown(const Response &response);             // 21
+    void signIn(const Response &response);                // 22
     // A minimised running sign-in is shown again; true when there was one.
     bool restoreMinimisedSignIn();
 };

@@ -22,14 +22,6 @@ namespace {
 
 const char kRunningTag[] = "TQBroadCastPopoverInterface::isInteractionRunning ";
 
-// The classroom dialogs and layouts these open are not offered yet: the
-// request is logged and nothing opens.
-void notOpened(const char *what, int code)
-{
-    CLog::log(QStringLiteral("no %1 for code %2").arg(QLatin1String(what)).arg(code),
-              QStringLiteral("TQBroadCastPopoverInterface::responseFromPopover "));
-}
-
 // A classroom dialog opens window-modal over the class window.
 void openModal(CCommonDialog *dialog)
 {
@@ -79,34 +71,10 @@ void TQBroadCastPopoverInterface::award(const Response &response)
         window->startMomentCapture(QString::number(response.userId));
 }
 
-void TQBroadCastPopoverInterface::takePhoto(const Response &response)
+void TQBroadCastPopoverInterface::interactionNotOffered(const Response &response)
 {
-    notOpened("photo", response.code);
-}
-
-void TQBroadCastPopoverInterface::multiChoiceQuestion(const Response &response)
-{
-    notOpened("multiple-choice question", response.code);
-}
-
-void TQBroadCastPopoverInterface::onsiteHomework(const Response &response)
-{
-    notOpened("onsite homework", response.code);
-}
-
-void TQBroadCastPopoverInterface::randomPick(const Response &response)
-{
-    notOpened("random pick", response.code);
-}
-
-void TQBroadCastPopoverInterface::coverBoard(const Response &response)
-{
-    notOpened("cover board", response.code);
-}
-
-void TQBroadCastPopoverInterface::singleChoiceQuestion(const Response &response)
-{
-    notOpened("single-choice question", response.code);
+    CLog::log(QStringLiteral("no classroom window for code %1").arg(response.code),
+              QStringLiteral("TQBroadCastPopoverInterface::responseFromPopover "));
 }
 
 void TQBroadCastPopoverInterface::countDown(const Response &response)
@@ -133,11 +101,6 @@ void TQBroadCastPopoverInterface::signIn(const Response &response)
     connect(dialog, &TQSignInCreateDialog::startSignIn_signal, this,
             &TQBroadCastPopoverInterface::startSignIn_slot);
     openModal(dialog);
-}
-
-void TQBroadCastPopoverInterface::competitiveAnswer(const Response &response)
-{
-    notOpened("competitive answer", response.code);
 }
 
 bool TQBroadCastPopoverInterface::restoreMinimisedSignIn()

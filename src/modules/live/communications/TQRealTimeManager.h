@@ -184,6 +184,11 @@ private:
     friend class TQRealTimeManagerProbe;
 
     void sendActions(const std::vector<TQAction *> &actions, int mediaCopies);
+    // A class that is live, with its packaging service: envelopes may leave.
+    bool canSendEnvelopes() const;
+    // Sends a packed envelope on the data channel, and mediaCopies copies of
+    // it on the media data stream when it is small enough.
+    void sendEnvelope(const std::string &message, int mediaCopies);
     // Sends the action alone when at least minGapMs passed since lastSendMs
     // (then updated); false when it has to wait.
     bool sendIfSpaced(TQAction *action, qint64 &lastSendMs, int minGapMs, int mediaCopies);

@@ -41,10 +41,18 @@ int delayUntil(qint64 dueMs)
 
 void TQRealTimeManager::sendActions(const std::vector<TQAction *> &actions, int mediaCopies)
 {
+    if (canSendEnvelopes())
+        sendEnvelope(m_packagingService->packMessage(actions), mediaCopies);
+}
+
+bool TQRealTimeManager::canSendEnvelopes() const
+{
     const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
-    if (!course || !course->isLiveMode() || !m_packagingService)
-        return;
-    const std::string message = m_packagingService->packMessage(actions);
+    return course && course->isLiveMode() && m_packagingService;
+}
+
+void TQRealTimeManager::sendEnvelope(const std::string &message, int mediaCopies)
+{
     if (message.empty())
         return;
 
@@ -414,20 +422,27 @@ bool TQRealTimeManager::sendPendingDrawing(size_t limit)
     m_sendScratch.clear();
     size_t total = 0;
     std::string text;
-    while (!m_pendingDrawing.empty() && m_sendScratch.size() < limit) {
-        const PendingDrawing first = m_pendingDrawing.front();
-        first.action->toString(text);
+    // The texts measured for the envelope's size are its payload: each
+    // action is written once.
+    std::string payload;
+    // The batch leaves the front of the queue in one erase after the loop,
+    // not one shift of the whole queue per action.
+    while (m_sendScratch.size() < m_pendingDrawing.size() && m_sendScratch.size() < limit) {
+        const PendingDrawing &next = m_pendingDrawing[m_sendScratch.size()];
+        next.action->toString(text);
         if (!m_sendScratch.empty() && total + text.size() > size_t(kDrawingEnvelopeChars))
             break;
-        m_sendScratch.push_back(first.action);
-        m_pendingDrawing.erase(m_pendingDrawing.begin());
-        ++m_drawingSent;
+        m_sendScratch.push_back(next.action);
+        TQMessagePackagingService::appendRecord(payload, text);
         total += text.size();
         // Only an index of the history as it is now names a line there.
-        if (!fetching && first.generation == generation)
-            course->mergeLineActions(first.action->drawingIndex);
+        if (!fetching && next.generation == generation)
+            course->mergeLineActions(next.action->drawingIndex);
     }
-    sendActions(m_sendScratch, 3);
+    m_pendingDrawing.erase(m_pendingDrawing.begin(), m_pendingDrawing.begin() + long(m_sendScratch.size()));
+    m_drawingSent += m_sendScratch.size();
+    if (canSendEnvelopes())
+        sendEnvelope(m_packagingService->packPayload(m_sendScratch.front(), std::move(payload)), 3);
     for (TQAction *a : m_sendScratch)
         delete a;
     m_sendScratch.clear();

@@ -10,7 +10,6 @@
 #include "utils/CLog.h"
 #include "utils/FileUtils.h"
 
-#include <QFileInfo>
 #include <QFutureInterface>
 #include <QFutureWatcher>
 #include <QImageReader>
@@ -173,9 +172,7 @@ void TQDrawBackgroundLayout::setupBackgroundImage(const QString &url, TQDrawBack
             continue;
         }
         const QString local = FileUtils::getResourceFileFromUrl(url);
-        // The header tells whether the file is a picture, without decoding it.
-        QImageReader header(local);
-        if (QFileInfo::exists(local) && header.canRead() && showCachedFile(target, url, local, header.size()))
+        if (showCachedFile(target, url, local))
             continue;
         CLog::log(QStringLiteral("imageFile error url=%1  localFile=%2  fileSize=%3")
                       .arg(url, local)
@@ -198,13 +195,21 @@ void TQDrawBackgroundLayout::redownload(const QString &url)
 }
 
 bool TQDrawBackgroundLayout::showCachedFile(TQDrawBackgroundElementLayout *target, const QString &url,
-                                            const QString &local, const QSize &headerSize)
+                                            const QString &local)
 {
     const QString key = TQVirtualImageView::fileVersionKey(local);
+    if (key.isEmpty())
+        return false;
     if (const QImage *picture = mPictures.object(key)) {
         target->setImage(local, *picture);
         return true;
     }
+    // Not decoded before: the header tells whether the file is a picture,
+    // and how large, without decoding it.
+    QImageReader header(local);
+    if (!header.canRead())
+        return false;
+    const QSize headerSize = header.size();
     if (qint64(headerSize.width()) * headerSize.height() >= kLargePicturePixels) {
         target->setImage(local, QImage());
         decodeLater(url, local, key);

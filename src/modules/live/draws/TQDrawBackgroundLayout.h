@@ -69,9 +69,8 @@ private:
                                int *captionHeight);
     // Gives `target` the picture of the cached file `local` of `url`: decoded
     // before, decoded now, or decoded on a worker thread when large. False
-    // when it does not decode.
-    bool showCachedFile(TQDrawBackgroundElementLayout *target, const QString &url, const QString &local,
-                        const QSize &headerSize);
+    // when there is no such file or it does not decode.
+    bool showCachedFile(TQDrawBackgroundElementLayout *target, const QString &url, const QString &local);
     void decodeLater(const QString &url, const QString &local, const QString &key);
     void pictureDecoded(const QString &url, const QString &local, const QString &key, const QImage &picture);
     void rememberPicture(const QString &key, const QImage &picture);

@@ -131,6 +131,8 @@ void TQDrawManager::internalDrawPenLine(TQDrawingActionLine *action, float scale
         std::vector<TQPath *> &pending = brush.isEraserColour() ? mTemporalErasePaths : mTemporalPaths;
         std::vector<TQPointWF> points;
         TQPathLine *previous = findFromBack<TQPathLine>(pending, action->strokeId);
+        // A growing stroke is copied whole at every piece: one allocation.
+        points.reserve((previous ? previous->points.size() : 0) + action->points.size());
         if (previous) {
             for (const TQPointWF &p : previous->points) {
                 TQPointWF kept(p.x, p.y);

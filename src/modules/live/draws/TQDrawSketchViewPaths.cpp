@@ -12,7 +12,6 @@
 #include "utils/CFileDownloader.h"
 
 #include <QCache>
-#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTextOption>
@@ -37,9 +36,9 @@ QColor translucent(QColor colour)
 QImage cachedPicture(const QString &file)
 {
     static QCache<QString, QImage> pictures(64 * 1024); // KiB
-    if (file.isEmpty() || !QFileInfo::exists(file))
+    const QString key = file.isEmpty() ? QString() : TQVirtualImageView::fileVersionKey(file);
+    if (key.isEmpty())
         return QImage();
-    const QString key = TQVirtualImageView::fileVersionKey(file);
     if (const QImage *picture = pictures.object(key))
         return *picture;
     const QImage picture(file);

@@ -27,6 +27,8 @@ void TQVirtualImageView::setImage(const QString &path, const QImage &picture)
 QString TQVirtualImageView::fileVersionKey(const QString &path)
 {
     const QFileInfo file(path);
+    if (!file.exists())
+        return QString();
     return QStringLiteral("%1|%2|%3").arg(path).arg(file.size()).arg(file.lastModified().toMSecsSinceEpoch());
 }
 

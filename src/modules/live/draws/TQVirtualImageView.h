@@ -31,7 +31,8 @@ public:
     // Whether the picture has been loaded (or tried) since the last path change.
     bool isImageLoaded() const { return mImage != nullptr; }
     // Names a file as it is on disk now (path, size, modification time), so
-    // that a picture decoded from it can be kept until the file changes.
+    // that a picture decoded from it can be kept until the file changes;
+    // empty when there is no such file. One look at the file answers both.
     static QString fileVersionKey(const QString &path);
 
 private:

@@ -185,8 +185,11 @@ public:
             return nullptr;
         // The start's notices are gone before the mouse is used: one closing
         // mid-drag hands the activation around and the view drops the grab.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTest::qWait(50);
+        // With them gone the view holds the activation, as after a click.
+        clearAllToasts();
+        view->requestActivate();
+        if (!QTest::qWaitForWindowActive(view))
+            return nullptr;
         QQuickItem *page = view->rootObject();
         // Shown once the course detail is in; the course here may come from the test.
         page->setProperty("needPageControlShow", true);

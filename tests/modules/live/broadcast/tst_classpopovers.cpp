@@ -50,10 +50,34 @@ QQuickItem *find(QQuickItem *under, const QString &name, const std::function<boo
     return nullptr;
 }
 
-void clickIn(QQuickWindow *view, QQuickItem *item)
+// A click in the middle of `item`, on the window or widget that shows it.
+template <class Surface>
+void clickIn(Surface *surface, QQuickItem *item)
 {
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier,
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier,
                       item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+// Clicks the student's video tile once he has one (an online student gets a
+// seat in the video room) and the list has placed it: the next frame after
+// it appeared. False when no tile came.
+bool clickStudentTile(QQuickView *view, int userId)
+{
+    QQuickItem *tile = nullptr;
+    if (!QTest::qWaitFor(
+            [&] {
+                tile = find(view->rootObject(), QStringLiteral("studentVideo"),
+                            [&](QQuickItem *v) { return v->property("userID").toInt() == userId; });
+                return tile != nullptr;
+            },
+            kWaitMs))
+        return false;
+    QSignalSpy frame(view, &QQuickWindow::afterRendering);
+    view->update();
+    if (!frame.wait())
+        return false;
+    clickIn(view, tile);
+    return true;
 }
 
 } // namespace
@@ -75,24 +99,9 @@ void TestClassPopovers::studentTileOpensHisCard()
     TQLiveBroadCastActivity *window = harness.openTeaching();
     QVERIFY(window);
     QVERIFY(harness.addStudent(kStudent));
-    QQuickView *view = window->quickView();
-    // He is online, so he gets a seat in the video room: his tile.
-    QQuickItem *tile = nullptr;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            tile = find(view->rootObject(), QStringLiteral("studentVideo"),
-                        [](QQuickItem *v) { return v->property("userID").toInt() == kStudent; });
-            return tile != nullptr;
-        },
-        kWaitMs));
     TQLivePopoverManager *popovers = window->context()->m_pPopoverManager;
     QVERIFY(!popovers->studentDialog());
-
-    // Where the list placed it once its positioners ran: the next frame.
-    QSignalSpy frame(view, &QQuickWindow::afterRendering);
-    view->update();
-    QVERIFY(frame.wait());
-    clickIn(view, tile);
+    QVERIFY(clickStudentTile(window->quickView(), kStudent));
     QPointer<TQStudentControlDialog> card = popovers->studentDialog();
     QVERIFY(card);
     QTRY_VERIFY(card->isVisible());
@@ -115,8 +124,7 @@ void TestClassPopovers::studentTileOpensHisCard()
     // "×" closes it, and it goes.
     QQuickItem *close = panel->rootObject()->findChild<QQuickItem *>(QStringLiteral("closeButton"));
     QVERIFY(close);
-    QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier,
-                      close->mapToScene(QPointF(close->width() / 2, close->height() / 2)).toPoint());
+    clickIn(panel, close);
     QTRY_VERIFY(card.isNull());
     QVERIFY(!popovers->studentDialog());
     QVERIFY(harness.close());
@@ -134,18 +142,7 @@ void TestClassPopovers::cardMovesTheStudent()
     SimStudent *sim = harness.addStudent(kStudent);
     QVERIFY(sim);
     QQuickView *view = window->quickView();
-    QQuickItem *tile = nullptr;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            tile = find(view->rootObject(), QStringLiteral("studentVideo"),
-                        [](QQuickItem *v) { return v->property("userID").toInt() == kStudent; });
-            return tile != nullptr;
-        },
-        kWaitMs));
-    QSignalSpy frame(view, &QQuickWindow::afterRendering);
-    view->update();
-    QVERIFY(frame.wait());
-    clickIn(view, tile);
+    QVERIFY(clickStudentTile(view, kStudent));
     TQLivePopoverManager *popovers = window->context()->m_pPopoverManager;
     QPointer<TQStudentControlDialog> card = popovers->studentDialog();
     QVERIFY(card);
@@ -154,14 +151,17 @@ void TestClassPopovers::cardMovesTheStudent()
     const auto clickOnCard = [&](const char *name) {
         QQuickItem *control = panel->rootObject()->findChild<QQuickItem *>(QLatin1String(name));
         QVERIFY(control && control->isVisible());
-        QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier,
-                          control->mapToScene(QPointF(control->width() / 2, control->height() / 2)).toPoint());
+        clickIn(panel, control);
     };
     QTRY_VERIFY(panel->rootObject()->findChild<QQuickItem *>(QStringLiteral("toBlackRoom"))->isVisible());
     QTRY_COMPARE(panel->rootObject()->findChild<QQuickItem *>(QStringLiteral("studentName"))->property("text"),
                  QVariant(QStringLiteral("小明（三班）")));
-    // The card as drawn once its panel shows the student: grabbing the
-    // widget renders its scene.
+    // The card as drawn once its panel shows the student. Grabbing the
+    // widget paints the panel's last frame, which may be older than the
+    // name: ask the panel's scene for a frame and wait for that one.
+    QSignalSpy drawn(panel->quickWindow(), &QQuickWindow::afterRendering);
+    panel->quickWindow()->update();
+    QVERIFY(drawn.wait());
     QVERIFY(!saveTestPicture(card->grab().toImage(), QStringLiteral("student_card_in_class")).isEmpty());
 
     QSignalSpy award(window, &TQLiveBroadCastActivity::showAward_signal);
@@ -265,10 +265,7 @@ void TestClassPopovers::topMenuRefusals()
     TQLiveBroadCastActivity *window = harness.openTeaching();
     QVERIFY(window);
     QQuickView *view = window->quickView();
-    const auto menuItem = [&](const char *name) {
-        QQuickItem *item = find(view->rootObject(), QLatin1String(name));
-        return item;
-    };
+    const auto menuItem = [&](const char *name) { return find(view->rootObject(), QLatin1String(name)); };
 
     // No student came: the exercises and the random pick wait for some.
     clickIn(view, menuItem("choiceQuestionItem"));

@@ -385,9 +385,10 @@ void TestClassStart::lostMessageChannelIsShownUntilItIsBack()
     const std::string teacher = LoginManager::getUserID().toStdString() + "_rtm";
     QCOMPARE(rtsdk::StandInControl::forceConnectionState(teacher, 4, 5), 1);
     QTRY_VERIFY(notice->property("visible").toBool());
-    // Still there a while later: it lasts as long as the channel is down.
-    QTest::qWait(CToast::kDefaultDuration / 3);
-    QVERIFY(notice->property("visible").toBool());
+    // Still there a while later: it lasts as long as the channel is down
+    // (the wait ends, and the test fails, the moment it goes).
+    QVERIFY(!QTest::qWaitFor([notice] { return !notice->property("visible").toBool(); },
+                             CToast::kDefaultDuration / 3));
     QVERIFY(!toastTextsOf(window).contains(back));
 
     // Back: the notice goes, a short toast says so, once.

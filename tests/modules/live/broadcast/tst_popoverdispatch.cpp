@@ -6,11 +6,10 @@
 // messages, which students receive and whose conversations keep them, and
 // the refresh of the open student card.
 //
-// The rig is the one of the student-control tests: the class context with
-// its real-time manager logged in to the stand-in, a class window that never
-// started (the parent of the boxes), the window's service object and the
-// adapter. The control queue is paced on the settable clock and pumped in
-// 100 ms steps of simulated time. Modal boxes are answered by the shared
+// The class is the student-control tests' rig (the class context logged in
+// to the stand-in, a class window that never started and parents the boxes,
+// the window's service object, the control queue paced on the settable
+// clock), with the adapter on top. Modal boxes are answered by the shared
 // answerer, which also reports their texts.
 
 #include "modules/live/broadcast/TQBroadCastPopoverInterface.h"
@@ -22,9 +21,7 @@
 #include "modules/live/bean/TQDataModelBean.h"
 #include "modules/live/bean/TQInClassMessage.h"
 #include "modules/live/broadcast/TQBroadCastMethodService.h"
-#include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
-#include "modules/live/communications/TQRealTimeManager.h"
 #include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkLayout.h"
 #include "modules/live/popover/TQLivePopoverManager.h"
 #include "modules/live/popover/TQPopoverResponseData.h"
@@ -34,34 +31,30 @@
 #include "common/remoteconfig/LiveConfig.h"
 #include "modules/coach/course/CourseService.h"
 #include "modules/live/broadcast/TQBroadcastViewModel.h"
+#include "modules/live/communications/TQRealTimeManager.h"
 #include "modules/live/videoprocess/TQFilterChain.h"
 #include "modules/live/videoprocess/camera/TQCamera.h"
 #include "modules/live/videoprocess/camera/TQCameraPlayer.h"
 #include "modules/live/videoprocess/camera/TQVideoProcess.h"
-#include "modules/login/LoginManager.h"
 #include "platform/http/ApiPaths.h"
 #include "utils/GlobalConfig.h"
 #include "utils/KV.h"
 
-#include "rtsdk/StandInControl.h"
-
 #include <QJsonObject>
-#include <QLabel>
 #include <QtTest>
 
 #include "CameraSettings.h"
+#include "ClassControlRig.h"
 #include "CourseWithHistory.h"
 #include "ModalAnswerer.h"
-#include "RecordingWindow.h"
+#include "ShownNotices.h"
 #include "SimStudent.h"
 #include "StandInService.h"
 #include "TestLogCapture.h"
-#include "TestClock.h"
 #include "ToastTexts.h"
 #include "TopLevelWidgets.h"
 
 #include <functional>
-#include <map>
 #include <memory>
 
 namespace {
@@ -138,22 +131,17 @@ private:
                 const Step &after, int answer);
     CParticipantBean *student(int id) const { return m_course->getParticipant(id); }
     void respond(int code, int userId);
-    void pump(int ms);
-    // "text>receiver" of every control envelope a student decoded, in order.
-    static QStringList controlTexts(const SimStudent &student);
-    // "notice:text" of the open non-modal boxes, "toast:text" of the toasts.
-    QStringList openNoticesAndToasts() const;
+    void pump(int ms) { m_rig->pump(ms); }
+    static QStringList controlTexts(const SimStudent &student) { return ClassControlRig::controlTexts(student); }
 
     std::unique_ptr<CourseDetailBean> m_course;
-    RecordingWindow m_delegate;
+    std::unique_ptr<ClassControlRig> m_rig;
+    // The rig's, while a class is open.
     TQLiveBroadCastContext *m_context = nullptr;
-    std::unique_ptr<TQLiveBroadCastActivity> m_window;
-    std::unique_ptr<TQBroadCastMethodService> m_service;
+    TQBroadCastMethodService *m_service = nullptr;
     std::unique_ptr<TQBroadCastPopoverInterface> m_adapter;
     std::unique_ptr<TQTeachingAssistant> m_assistant;
     std::unique_ptr<TQUserListManager> m_list;
-    std::map<int, std::unique_ptr<SimStudent>> m_students;
-    std::unique_ptr<TestClock> m_clock;
     StandInService m_server;
     CourseService m_courses;
     std::unique_ptr<TQBroadcastViewModel> m_viewModel;
@@ -193,63 +181,35 @@ void TestPopoverDispatch::cleanup()
     if (m_context)
         m_context->m_pUserListManager = nullptr;
     m_list.reset();
-    m_service.reset();
-    m_window.reset();
-    for (auto &s : m_students)
-        s.second->leave();
-    m_students.clear();
-    delete m_context;
+    m_rig.reset();
     m_context = nullptr;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    rtsdk::StandInControl::reset();
+    m_service = nullptr;
     TQDataModelBean::m_pOngoingCourse = nullptr;
     m_course.reset();
-    m_clock.reset();
 }
 
 bool TestPopoverDispatch::openClass(int students)
 {
-    LoginManager::saveLoginInfo(QJsonObject{
-        {"tokenStatus", QJsonObject{{"token", "t"}}},
-        {"accountDetails", QJsonObject{{"user_id", QString::number(kTeacher)}, {"user_nick_name", "T"}}}});
-    rtsdk::StandInControl::reset();
-    m_delegate = RecordingWindow();
-    m_context = new TQLiveBroadCastContext();
-    m_context->m_pRealTimeManager->setDelegate(&m_delegate);
-    m_context->m_pRealTimeManager->init(0, 1, 4);
-    m_context->m_pRealTimeManager->loadDataChannel();
-    if (!SimStudent::waitUntil([&] { return m_delegate.count("dataNetworkConnected") == 1; }))
+    m_rig = std::make_unique<ClassControlRig>(*m_course, kTeacher, kSchedule, kT0);
+    if (!m_rig->open())
         return false;
-
-    m_window = std::make_unique<TQLiveBroadCastActivity>(3001, int(kSchedule));
-    m_service = std::make_unique<TQBroadCastMethodService>(m_window.get(), m_context);
-    m_adapter = std::make_unique<TQBroadCastPopoverInterface>(m_service.get(), m_context);
-    m_assistant = std::make_unique<TQTeachingAssistant>(m_service.get(), m_context);
+    m_context = m_rig->context();
+    m_service = m_rig->service();
+    m_adapter = std::make_unique<TQBroadCastPopoverInterface>(m_service, m_context);
+    m_assistant = std::make_unique<TQTeachingAssistant>(m_service, m_context);
     m_context->m_pTeachingAssistant = m_assistant.get();
     m_context->m_pPopoverInterface = m_adapter.get();
-    m_context->m_pPopoverManager->setPopoverInterface(m_adapter.get(), m_service.get(), m_context);
-    m_clock = std::make_unique<TestClock>(kT0);
-
-    for (int id = 1; id <= students; ++id) {
-        auto sim = std::make_unique<SimStudent>(id, kSchedule);
-        if (!sim->enter())
-            return false;
-        m_students[id] = std::move(sim);
-        auto *p = new CParticipantBean;
-        p->mUserId = id;
-        p->userBriefInfo.userId = std::to_string(id);
-        p->remarkName = "学生" + std::to_string(id);
-        p->bystander = "0";
-        p->mClassJoinedInData = true;
-        m_course->participants << p;
-        m_course->addUserToHashMap(p);
-    }
-    return SimStudent::waitUntil([&] { return m_delegate.calls.filter("online").size() >= students; });
+    m_context->m_pPopoverManager->setPopoverInterface(m_adapter.get(), m_service, m_context);
+    if (!m_rig->addStudents(students))
+        return false;
+    for (int id = 1; id <= students; ++id)
+        student(id)->remarkName = "学生" + std::to_string(id);
+    return true;
 }
 
 TQUserListManager *TestPopoverDispatch::openStudentList()
 {
-    m_list = std::make_unique<TQUserListManager>(m_service.get(), m_context);
+    m_list = std::make_unique<TQUserListManager>(m_service, m_context);
     m_context->m_pUserListManager = m_list.get();
     return m_list.get();
 }
@@ -261,36 +221,6 @@ void TestPopoverDispatch::respond(int code, int userId)
     response.responseCode = code;
     response.userId = userId;
     m_adapter->responseFromPopover(&response, response.popoverType);
-}
-
-void TestPopoverDispatch::pump(int ms)
-{
-    for (int t = 0; t < ms; t += 100) {
-        m_clock->advance(100);
-        m_context->m_pRealTimeManager->sendPendingControlActions();
-        m_context->m_pRealTimeManager->sendPendingPrivateMessages();
-    }
-}
-
-QStringList TestPopoverDispatch::controlTexts(const SimStudent &student)
-{
-    QStringList texts;
-    for (const SimStudent::Envelope &e : student.envelopes())
-        if (e.tqType == 3)
-            texts << QStringLiteral("%1>%2").arg(e.tqMsg).arg(e.tqRec);
-    return texts;
-}
-
-QStringList TestPopoverDispatch::openNoticesAndToasts() const
-{
-    QStringList shown;
-    for (CMessageBox *box : topLevelWidgetsOf<CMessageBox>())
-        if (box->isVisible())
-            if (auto *text = box->findChild<QLabel *>(QStringLiteral("textLabel")))
-                shown << QStringLiteral("notice:") + text->text();
-    for (const QString &text : allToastTexts())
-        shown << QStringLiteral("toast:") + text;
-    return shown;
 }
 
 // The codes ---------------------------------------------------------------------------
@@ -490,10 +420,10 @@ void TestPopoverDispatch::runRow(const Step &before, int code, int userId, const
     after(c);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(boxes + openNoticesAndToasts(), shown);
+    QCOMPARE(boxes + shownNoticesAndToasts(), shown);
 
     pump(3000);
-    const SimStudent &observer = *m_students.at(1);
+    const SimStudent &observer = m_rig->student(1);
     QVERIFY(SimStudent::waitUntil([&] { return controlTexts(observer).size() >= sent.size(); }));
     QTest::qWait(100);
     QCOMPARE(controlTexts(observer), sent);
@@ -511,8 +441,8 @@ void TestPopoverDispatch::nothingWithoutACourse()
     pump(2000);
     QTest::qWait(100);
     QCOMPARE(answerer.boxesSeen(), 0);
-    QVERIFY(openNoticesAndToasts().isEmpty());
-    for (const auto &s : m_students)
+    QVERIFY(shownNoticesAndToasts().isEmpty());
+    for (const auto &s : m_rig->students())
         QVERIFY(s.second->envelopes().isEmpty());
 }
 
@@ -747,7 +677,7 @@ void TestPopoverDispatch::headChoices()
     QCOMPARE(liveConfigFields(m_server), sentToServer);
 
     pump(2000);
-    const SimStudent &observer = *m_students.at(1);
+    const SimStudent &observer = m_rig->student(1);
     QVERIFY(SimStudent::waitUntil([&] { return controlTexts(observer).size() >= sent.size(); }));
     QTest::qWait(100);
     QCOMPARE(controlTexts(observer), sent);
@@ -1063,7 +993,7 @@ void TestPopoverDispatch::privateMessages()
     QStringList texts;
     const auto privateTexts = [&] {
         texts.clear();
-        for (const SimStudent::Envelope &e : m_students.at(2)->envelopes())
+        for (const SimStudent::Envelope &e : m_rig->student(2).envelopes())
             if (e.tqType == 2)
                 texts << QStringLiteral("%1>%2").arg(e.tqMsg).arg(e.tqRec);
         return texts;
@@ -1099,7 +1029,7 @@ void TestPopoverDispatch::publicMessageJoinsTheDiscussion()
     QCOMPARE(history.last()->mFromUserID, kTeacher);
 
     // Every student gets it on the channel.
-    for (const auto &s : m_students) {
+    for (const auto &s : m_rig->students()) {
         const SimStudent &student = *s.second;
         QVERIFY(SimStudent::waitUntil([&] {
             for (const SimStudent::Envelope &e : student.envelopes())

@@ -18,23 +18,17 @@
 #include "modules/live/draws/TQStudentWritingManager.h"
 #include "modules/live/userlist/TQRemoteUser.h"
 #include "modules/live/userlist/TQUserListManager.h"
-#include "modules/login/LoginManager.h"
 
-#include "rtsdk/StandInControl.h"
-
-#include <QJsonObject>
 #include <QtTest>
 
+#include "ClassControlRig.h"
 #include "ClassHarness.h"
 #include "CourseWithHistory.h"
-#include "RecordingWindow.h"
 #include "SimStudent.h"
 #include "TQRealTimeManagerProbe.h"
-#include "TestClock.h"
 
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -79,26 +73,20 @@ private slots:
     void stageAndFullscreen();
 
 private:
-    // The class's context with its real-time manager logged in to the
-    // stand-in, a window that never started, the service and the adapter.
+    // The class's rig (its context logged in to the stand-in, a window that
+    // never started, the service) and the random-pick adapter.
     bool openClass();
-    // Students 1..count join the class's channels and the course's list.
-    void addStudents(int count);
     CParticipantBean *student(int id) const { return m_course->getParticipant(id); }
-    // Simulated time passes in 100 ms steps, the control queue sending as
-    // the class window's tick makes it; `each` runs after every step.
-    void pump(int ms, const std::function<void(qint64)> &each = nullptr);
-    // "text>receiver" of every control envelope a student decoded, in order.
-    QStringList controlTexts(const SimStudent &student) const;
+    void pump(int ms, const std::function<void(qint64)> &each = nullptr) { m_rig->pump(ms, each); }
+    static QStringList controlTexts(const SimStudent &student) { return ClassControlRig::controlTexts(student); }
 
     std::unique_ptr<CourseDetailBean> m_course;
-    RecordingWindow m_delegate;
+    std::unique_ptr<ClassControlRig> m_rig;
+    // The rig's, while a class is open.
     TQLiveBroadCastContext *m_context = nullptr;
-    std::unique_ptr<TQLiveBroadCastActivity> m_window;
-    std::unique_ptr<TQBroadCastMethodService> m_service;
+    TQLiveBroadCastActivity *m_window = nullptr;
+    TQBroadCastMethodService *m_service = nullptr;
     std::unique_ptr<TQBroadCastRandomSelectInterface> m_randomSelect;
-    std::map<int, std::unique_ptr<SimStudent>> m_students;
-    std::unique_ptr<TestClock> m_clock;
 };
 
 void TestStudentControl::init()
@@ -109,78 +97,25 @@ void TestStudentControl::init()
 
 bool TestStudentControl::openClass()
 {
-    LoginManager::saveLoginInfo(QJsonObject{
-        {"tokenStatus", QJsonObject{{"token", "t"}}},
-        {"accountDetails", QJsonObject{{"user_id", QString::number(kTeacher)}, {"user_nick_name", "T"}}}});
-    rtsdk::StandInControl::reset();
-    m_delegate = RecordingWindow();
-    m_context = new TQLiveBroadCastContext();
-    m_context->m_pRealTimeManager->setDelegate(&m_delegate);
-    m_context->m_pRealTimeManager->init(0, 1, 4);
-    m_context->m_pRealTimeManager->loadDataChannel();
-    if (!SimStudent::waitUntil([&] { return m_delegate.count("dataNetworkConnected") == 1; }))
+    m_rig = std::make_unique<ClassControlRig>(*m_course, kTeacher, kSchedule, kT0);
+    if (!m_rig->open())
         return false;
-
-    // A window that never started: it keeps the suspended writers and has
-    // no student list.
-    m_window = std::make_unique<TQLiveBroadCastActivity>(3001, int(kSchedule));
-    m_service = std::make_unique<TQBroadCastMethodService>(m_window.get(), m_context);
-    m_randomSelect = std::make_unique<TQBroadCastRandomSelectInterface>(m_service.get(), m_context);
-    m_clock = std::make_unique<TestClock>(kT0);
+    m_context = m_rig->context();
+    m_window = m_rig->window();
+    m_service = m_rig->service();
+    m_randomSelect = std::make_unique<TQBroadCastRandomSelectInterface>(m_service, m_context);
     return true;
 }
 
 void TestStudentControl::cleanup()
 {
     m_randomSelect.reset();
-    m_service.reset();
-    m_window.reset();
-    for (auto &s : m_students)
-        s.second->leave();
-    m_students.clear();
-    delete m_context;
+    m_rig.reset();
     m_context = nullptr;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    rtsdk::StandInControl::reset();
+    m_window = nullptr;
+    m_service = nullptr;
     TQDataModelBean::m_pOngoingCourse = nullptr;
     m_course.reset();
-    m_clock.reset();
-}
-
-void TestStudentControl::addStudents(int count)
-{
-    for (int id = 1; id <= count; ++id) {
-        auto sim = std::make_unique<SimStudent>(id, kSchedule);
-        QVERIFY2(sim->enter(), qPrintable(QString::number(id)));
-        m_students[id] = std::move(sim);
-        auto *p = new CParticipantBean;
-        p->mUserId = id;
-        p->userBriefInfo.userId = std::to_string(id);
-        p->bystander = "0";
-        p->mClassJoinedInData = true;
-        m_course->participants << p;
-        m_course->addUserToHashMap(p);
-    }
-    QVERIFY(SimStudent::waitUntil([&] { return m_delegate.calls.filter("online").size() >= count; }));
-}
-
-void TestStudentControl::pump(int ms, const std::function<void(qint64)> &each)
-{
-    for (int t = 0; t < ms; t += 100) {
-        m_clock->advance(100);
-        m_context->m_pRealTimeManager->sendPendingControlActions();
-        if (each)
-            each(m_clock->now() - kT0);
-    }
-}
-
-QStringList TestStudentControl::controlTexts(const SimStudent &student) const
-{
-    QStringList texts;
-    for (const SimStudent::Envelope &e : student.envelopes())
-        if (e.tqType == 3)
-            texts << QStringLiteral("%1>%2").arg(e.tqMsg).arg(e.tqRec);
-    return texts;
 }
 
 void TestStudentControl::controlTexts_data()
@@ -265,14 +200,14 @@ void TestStudentControl::controlTexts()
     QFETCH(Step, step);
     QFETCH(QStringList, expected);
     QVERIFY(openClass());
-    addStudents(8);
+    QVERIFY(m_rig->addStudents(8));
     Class c{*m_service, *m_randomSelect, *m_course, *student(7), *student(8)};
     step(c);
     if (QTest::currentTestFailed())
         return;
     pump(3000);
     // Channel messages reach every student: student 1 sees them all.
-    const SimStudent &observer = *m_students.at(1);
+    const SimStudent &observer = m_rig->student(1);
     QVERIFY(SimStudent::waitUntil([&] { return controlTexts(observer).size() >= expected.size(); }));
     QTest::qWait(100);
     QCOMPARE(controlTexts(observer), expected);
@@ -295,7 +230,7 @@ void TestStudentControl::randomPickClearsTheRunningPick()
 void TestStudentControl::silentStudentsKeepTheQueueShort()
 {
     QVERIFY(openClass());
-    addStudents(30);
+    QVERIFY(m_rig->addStudents(30));
     TQRealTimeManager &manager = *m_context->m_pRealTimeManager;
     int longestQueue = 0;
     pump(60000, [&](qint64 elapsed) {
@@ -307,7 +242,7 @@ void TestStudentControl::silentStudentsKeepTheQueueShort()
 
     m_service->revokeStudentWriting(0, 7);
     pump(1100);
-    SimStudent &seven = *m_students.at(7);
+    SimStudent &seven = m_rig->student(7);
     QVERIFY(SimStudent::waitUntil([&] { return controlTexts(seven).contains("[-1,106,7,0]>7"); }));
 
     QMap<QString, int> asked;
@@ -324,7 +259,7 @@ void TestStudentControl::silentStudentsKeepTheQueueShort()
 void TestStudentControl::suspendedWritersAllLeaveAfterASecond()
 {
     QVERIFY(openClass());
-    addStudents(4);
+    QVERIFY(m_rig->addStudents(4));
     TQStudentWritingManager &writing = *m_context->m_pStudentWritingManager;
     for (int id : {2, 3, 4})
         m_service->assignWritingRight(id);
@@ -347,7 +282,7 @@ void TestStudentControl::suspendedWritersAllLeaveAfterASecond()
     const QStringList expected{"[-1,105,2]>2", "[-1,105,3]>3", "[-1,105,4]>4", "[-1,106,2,4]>2",
                                "[-1,106,3,4]>3", "[-1,106,4,4]>4", "[-1,105,2]>2", "[-1,105,3]>3",
                                "[-1,105,4]>4"};
-    const SimStudent &observer = *m_students.at(1);
+    const SimStudent &observer = m_rig->student(1);
     QVERIFY(SimStudent::waitUntil([&] { return controlTexts(observer).size() >= expected.size(); }));
     QCOMPARE(controlTexts(observer), expected);
 }
@@ -357,7 +292,7 @@ void TestStudentControl::suspendedWritersAllLeaveAfterASecond()
 void TestStudentControl::quickRestoreKeepsTheWriters()
 {
     QVERIFY(openClass());
-    addStudents(3);
+    QVERIFY(m_rig->addStudents(3));
     TQStudentWritingManager &writing = *m_context->m_pStudentWritingManager;
     for (int id : {2, 3})
         m_service->assignWritingRight(id);
@@ -371,7 +306,7 @@ void TestStudentControl::quickRestoreKeepsTheWriters()
 void TestStudentControl::suspendWithoutWritersRestoresNothing()
 {
     QVERIFY(openClass());
-    addStudents(2);
+    QVERIFY(m_rig->addStudents(2));
     m_window->suspendedWritingUserIds() = {5};
     QVERIFY(!m_service->suspendAllStudentWriting(4));
     QVERIFY(m_window->suspendedWritingUserIds().empty());
@@ -383,7 +318,7 @@ void TestStudentControl::suspendWithoutWritersRestoresNothing()
 void TestStudentControl::iconClickLowersTheHand()
 {
     QVERIFY(openClass());
-    addStudents(2);
+    QVERIFY(m_rig->addStudents(2));
     student(2)->mTimeStampHandRaised = kT0 - 500;
     m_service->commonStudentIconClicked(2);
     QCOMPARE(student(2)->mTimeStampHandRaised, qint64(0));

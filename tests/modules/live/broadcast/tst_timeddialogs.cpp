@@ -23,7 +23,6 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWidget>
-#include <QRegularExpression>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -31,6 +30,7 @@
 #include "SimStudent.h"
 #include "TestClock.h"
 #include "TestPictures.h"
+#include "VisibleQuickItem.h"
 
 #include <memory>
 
@@ -40,80 +40,62 @@ constexpr int kWaitMs = 15000;
 constexpr int kControlEnvelope = 3;
 constexpr int kSnapshotCode = 109;
 
-// The first visible item of that name below `under`.
-QQuickItem *find(QQuickItem *under, const QString &name)
+// The named visible item of a dialog's panel, or null.
+QQuickItem *panelItem(QWidget *dialog, const char *name)
 {
-    for (QQuickItem *child : under->childItems()) {
-        if (child->objectName() == name && child->isVisible())
-            return child;
-        if (QQuickItem *found = find(child, name))
-            return found;
-    }
-    return nullptr;
+    auto *view = dialog ? dialog->findChild<QQuickWidget *>() : nullptr;
+    return view ? visibleQuickItem(view->rootObject(), QString::fromUtf8(name)) : nullptr;
 }
 
-bool clickAt(QWidget *widget, QQuickItem *item)
+bool clickOn(QWidget *dialog, QQuickItem *item)
 {
     if (!item)
         return false;
-    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier,
-                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    QTest::mouseClick(dialog->findChild<QQuickWidget *>(), Qt::LeftButton, Qt::NoModifier, quickItemCentre(item));
     return true;
 }
 
 // A click on the named item of a dialog's panel.
 bool click(QWidget *dialog, const char *name)
 {
-    auto *view = dialog ? dialog->findChild<QQuickWidget *>() : nullptr;
-    return view && view->rootObject() && clickAt(view, find(view->rootObject(), QString::fromUtf8(name)));
+    return clickOn(dialog, panelItem(dialog, name));
 }
 
 QString textOf(QWidget *dialog, const char *name)
 {
-    auto *view = dialog->findChild<QQuickWidget *>();
-    QQuickItem *item = view && view->rootObject() ? find(view->rootObject(), QString::fromUtf8(name)) : nullptr;
+    QQuickItem *item = panelItem(dialog, name);
     return item ? item->property("text").toString() : QStringLiteral("<none>");
 }
 
 // A number box's value of the count-down setting.
 int stepperValue(QWidget *dialog, const char *name)
 {
-    auto *view = dialog->findChild<QQuickWidget *>();
-    QQuickItem *item = find(view->rootObject(), QString::fromUtf8(name));
+    QQuickItem *item = panelItem(dialog, name);
     return item ? item->property("choosedValue").toInt() : -1;
 }
 
 // A click on a named stepper's "-" or "+".
 bool step(QWidget *dialog, const char *stepper, const char *sign)
 {
-    auto *view = dialog->findChild<QQuickWidget *>();
-    QQuickItem *box = find(view->rootObject(), QLatin1String(stepper));
-    return box && clickAt(view, find(box, QLatin1String(sign)));
+    return clickOn(dialog, visibleQuickItem(panelItem(dialog, stepper), QString::fromUtf8(sign)));
 }
 
 void clickMenu(TQLiveBroadCastActivity *window, const char *name)
 {
     QQuickView *view = window->quickView();
-    QQuickItem *item = find(view->rootObject(), QString::fromUtf8(name));
+    QQuickItem *item = visibleQuickItem(view->rootObject(), QString::fromUtf8(name));
     QVERIFY(item);
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier,
-                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, quickItemCentre(item));
 }
 
 // The snapshots a student decoded, oldest first.
 std::vector<std::unique_ptr<TQSessionStatus>> snapshotsOf(const SimStudent &student)
 {
-    static const QRegularExpression record(QStringLiteral("\\[([^\\[\\]]*)\\]"));
     std::vector<std::unique_ptr<TQSessionStatus>> out;
-    for (const SimStudent::Envelope &e : student.envelopes()) {
-        auto it = record.globalMatch(e.tqMsg);
-        while (it.hasNext()) {
-            const QString fields = it.next().captured(1);
-            if (fields.section(QLatin1Char(','), 1, 1) == QString::number(kSnapshotCode))
-                if (TQSessionStatus *s = TQSessionStatus::classStatusFromString(fields.toStdString()))
-                    out.emplace_back(s);
-        }
-    }
+    for (const SimStudent::Envelope &e : student.envelopes())
+        for (const QString &fields : SimStudent::records(e.tqMsg, kSnapshotCode))
+            if (TQSessionStatus *s = TQSessionStatus::classStatusFromString(fields.toStdString()))
+                out.emplace_back(s);
     return out;
 }
 
@@ -361,13 +343,19 @@ void TestTimedDialogs::signInAsTheTeacherRunsIt()
     QTRY_COMPARE_WITH_TIMEOUT(running->signedInIds(), (QStringList{"20001", "20002"}), kWaitMs);
     // The first's repeat went before the second's sign-in, so it was seen.
     QCOMPARE(textOf(running, "signInTitle"), QStringLiteral("签到学生(2/%1)").arg(listed));
+    // The dialog's own one-second timer runs too, and waiting for the
+    // students may have taken seconds: the panel shows what the dialog holds.
+    const int left = running->remainingSeconds();
+    QVERIFY(left > 1 && left <= 60);
     running->tick();
-    QCOMPARE(textOf(running, "timeLine"), QStringLiteral("倒计时 00:59"));
+    QCOMPARE(running->remainingSeconds(), left - 1);
+    QCOMPARE(textOf(running, "timeLine"), QStringLiteral("倒计时 ") + TQSignInRunningDialog::formatRemaining(left - 1));
     QVERIFY(!saveTestPicture(pictureOf(running), QStringLiteral("signin_running")).isEmpty());
 
     // Minimised it shows the time in a strip.
     QVERIFY(click(running, "bottomButton"));
-    QTRY_COMPARE(textOf(running, "compactTime"), QStringLiteral("签到:00:59"));
+    QTRY_COMPARE(textOf(running, "compactTime"),
+                 QStringLiteral("签到:") + TQSignInRunningDialog::formatRemaining(running->remainingSeconds()));
     QVERIFY(!saveTestPicture(pictureOf(running), QStringLiteral("signin_compact")).isEmpty());
     QVERIFY(click(running, "expandButton"));
 

@@ -111,6 +111,7 @@ private slots:
     void leaveSendsWhatIsQueued();
     void leaveWaitIsBounded();
     void framesGiveWayFirst();
+    void bunchedDropsAreTold();
     void rearmedForNewLogin();
 
 private:
@@ -395,6 +396,31 @@ void TestRTMSendDataThread::framesGiveWayFirst()
     // The newest frames are the ones kept.
     QVERIFY(got.filter(QStringLiteral(" f%1 ").arg(frames - 1)).size() == 1);
     QVERIFY(got.filter(QStringLiteral(" f%1 ").arg(frames - kept - 1)).isEmpty());
+}
+
+// One large frame may push out many small ones at once: the count passing
+// a multiple of the reporting step is told even when no single drop lands
+// on it.
+void TestRTMSendDataThread::bunchedDropsAreTold()
+{
+    TestLogCapture log;
+    TQRTMSendDataThread thread;
+    const int frameBytes = 28000;
+    const int small = TQRTMSendDataThread::kMaxQueuedFrameBytes / frameBytes;
+    for (int i = 0; i < small + 3; ++i)
+        thread.pushSendData(envelope(QStringLiteral("f%1").arg(i)), new char[frameBytes](), frameBytes, false, -1,
+                            true);
+    QCOMPARE(linesWith(log, "send queue behind: dropped 1 frame partitions (28000 bytes), 1 dropped so far"), 1);
+    QCOMPARE(linesWith(log, "send queue behind:"), 1);
+    // Fills the bound alone: every small frame goes in this one push.
+    thread.pushSendData(envelope("large"), new char[TQRTMSendDataThread::kMaxQueuedFrameBytes](),
+                        TQRTMSendDataThread::kMaxQueuedFrameBytes, false, -1, true);
+    QCOMPARE(thread.queuedCount(), 1);
+    QCOMPARE(linesWith(log, QStringLiteral("send queue behind: dropped %1 frame partitions (%2 bytes), %3 dropped so far")
+                                .arg(small)
+                                .arg(qint64(small) * frameBytes)
+                                .arg(small + 3)),
+             1);
 }
 
 void TestRTMSendDataThread::rearmedForNewLogin()

@@ -11,6 +11,7 @@
 #include "StandInService.h"
 #include "TestClock.h"
 #include "TestLogCapture.h"
+#include "TestPictures.h"
 
 #include "actions/drawing/TQDrawActionCutImagePortion.h"
 #include "actions/drawing/TQDrawActionDrawImage.h"
@@ -301,8 +302,8 @@ void TestBoardIntegrity::filledFigureIsFilledOnTheBoard()
     board.f.drain();
 
     const QImage drawn = board.f.sketchView.bufferImage();
-    const QString picture = qEnvironmentVariable("VELTRO_TEST_HOME") + QStringLiteral("/triangle-%1.png").arg(fill);
-    drawn.copy(0, 0, 500, 400).save(picture);
+    // Kept beside the test, where it can be looked at.
+    QVERIFY(!saveTestPicture(drawn.copy(0, 0, 500, 400), QStringLiteral("board_triangle_fill%1").arg(fill)).isEmpty());
     QCOMPARE(qAlpha(drawn.pixel(250, 180)), insideAlpha);
     QVERIFY(qAlpha(drawn.pixel(250, 100)) > 150); // the outline, either way
     QCOMPARE(qAlpha(drawn.pixel(250, 60)), 0);    // outside

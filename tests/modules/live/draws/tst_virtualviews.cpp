@@ -1,6 +1,7 @@
 // Virtual views: geometry relative to the parent chain, painting at the
 // absolute place moved up by the scroll offset (checked on pixels), the frame
-// layout's ownership of its children, and the image view's lazy loading.
+// layout's ownership of its children, the image view's lazy loading, and the
+// key its decoded pictures are kept by.
 #include "TestLogCapture.h"
 #include "TestPictures.h"
 
@@ -49,6 +50,7 @@ private slots:
     void frameLayoutOwnership();
     void removingAForeignViewLeavesIt();
     void imageView();
+    void fileVersionKeyFollowsTheFile();
 };
 
 void TestVirtualViews::geometry_data()
@@ -194,6 +196,25 @@ void TestVirtualViews::imageView()
     QVERIFY(QFile::copy(path, dir.filePath("missing.png")));
     QVERIFY(view.image()->isNull());
     painter.end();
+}
+
+// Decoded pictures are kept by this key: it names the file as it is, so a
+// file written again under its name is decoded again, and no file has none.
+void TestVirtualViews::fileVersionKeyFollowsTheFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.png");
+    QCOMPARE(TQVirtualImageView::fileVersionKey(path), QString());
+    QImage picture(4, 2, QImage::Format_ARGB32);
+    picture.fill(Qt::magenta);
+    QVERIFY(picture.save(path));
+    const QString first = TQVirtualImageView::fileVersionKey(path);
+    QVERIFY(first.startsWith(path + QLatin1Char('|')));
+    QCOMPARE(TQVirtualImageView::fileVersionKey(path), first);
+    QVERIFY(picture.scaled(40, 20).save(path));
+    QVERIFY(TQVirtualImageView::fileVersionKey(path) != first);
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(TQVirtualImageView::fileVersionKey(path), QString());
 }
 
 QTEST_MAIN(TestVirtualViews)

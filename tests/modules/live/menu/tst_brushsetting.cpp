@@ -3,6 +3,7 @@
 // offscreen) clicked as the teacher does, writing into a real draw
 // manager's brush.
 #include "TestPictures.h"
+#include "VisibleQuickItem.h"
 
 #include "actions/TQBrushColor.h"
 #include "modules/live/draws/TQDrawManager.h"
@@ -20,17 +21,6 @@
 #include <memory>
 
 namespace {
-
-QQuickItem *findItem(QQuickItem *below, const QString &name)
-{
-    for (QQuickItem *item : below->childItems()) {
-        if (item->objectName() == name && item->isVisible())
-            return item;
-        if (QQuickItem *inner = findItem(item, name))
-            return inner;
-    }
-    return nullptr;
-}
 
 // The card in a view, "brushSettingLayout" a real setting on a real draw
 // manager.
@@ -72,11 +62,10 @@ public:
         QSignalSpy drawn(&view, &QQuickWindow::frameSwapped);
         view.update();
         drawn.wait(2000);
-        QQuickItem *item = findItem(card, name);
+        QQuickItem *item = visibleQuickItem(card, name);
         if (!item)
             return false;
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, quickItemCentre(item));
         return true;
     }
 
@@ -203,13 +192,13 @@ void TestBrushSetting::highlighterFlow()
     card.manager.setBrush(TQBrushStyle(1, 3, 260, 0));
     card.setting.showBrushSetting();
     QTRY_VERIFY(card.card->isVisible());
-    QVERIFY(findItem(card.card, "brushColor11"));
+    QVERIFY(visibleQuickItem(card.card, "brushColor11"));
     QVERIFY(card.click("brushStyle8"));
     QCOMPARE(card.manager.brush().type, 1);
     QCOMPARE(card.manager.brush().colour, 12);
     QCOMPARE(card.manager.brush().width, 123);
-    QTRY_VERIFY(findItem(card.card, "brushColor12"));
-    QVERIFY(!findItem(card.card, "brushColor11"));
+    QTRY_VERIFY(visibleQuickItem(card.card, "brushColor12"));
+    QVERIFY(!visibleQuickItem(card.card, "brushColor11"));
 
     // A highlighter size the card already shows stays.
     QVERIFY(card.click("brushSize41"));

@@ -22,26 +22,13 @@
 #include <QQuickView>
 #include <QtTest>
 
+#include "RecordingPopoverInterface.h"
 #include "TestPictures.h"
 
 #include <memory>
 #include <vector>
 
 namespace {
-
-class RecordingInterface : public TQPopoverInterface
-{
-public:
-    QStringList responses;
-    void responseFromPopover(TQPopoverResponseData *response, int) override
-    {
-        responses << QStringLiteral("%1/%2/%3")
-                         .arg(response->popoverType)
-                         .arg(response->responseCode)
-                         .arg(response->userId);
-    }
-    void changeCamera() override {}
-};
 
 // Visible items of that name below `under`, in the order the list shows them.
 QList<QQuickItem *> visibleItems(QQuickItem *under, const QString &name)
@@ -83,14 +70,14 @@ private:
     std::unique_ptr<CourseDetailBean> m_course;
     std::vector<std::unique_ptr<CParticipantBean>> m_people;
     std::unique_ptr<QQuickView> m_view;
-    RecordingInterface m_popovers;
+    RecordingPopoverInterface m_popovers;
 };
 
 void TestListPanels::init()
 {
     m_course = std::make_unique<CourseDetailBean>(QJsonObject());
     TQDataModelBean::m_pOngoingCourse = m_course.get();
-    m_popovers.responses.clear();
+    m_popovers.calls.clear();
 }
 
 void TestListPanels::cleanup()
@@ -153,15 +140,15 @@ void TestListPanels::blackRoomListLetsStudentsOut()
     // One out: the listen-area response for him, under the panel's type.
     QList<QQuickItem *> letOut = visibleItems(root, "letOut");
     click(letOut.at(1));
-    QCOMPARE(m_popovers.responses, QStringList{"7/73/30002"});
+    QCOMPARE(m_popovers.calls, QStringList{"7/73/30002"});
 
     // The teacher's camera full screen: the single move does nothing, the
     // whole room still goes, in the list's order, and the list hides.
     m_course->mTeacherViewMode = 1;
     click(letOut.at(0));
-    QCOMPARE(m_popovers.responses.size(), 1);
+    QCOMPARE(m_popovers.calls.size(), 1);
     click(root->findChild<QQuickItem *>("allOut"));
-    QCOMPARE(m_popovers.responses, (QStringList{"7/73/30002", "7/73/30001", "7/73/30002", "7/73/30003", "7/73/30004"}));
+    QCOMPARE(m_popovers.calls, (QStringList{"7/73/30002", "7/73/30001", "7/73/30002", "7/73/30003", "7/73/30004"}));
     QVERIFY(!root->isVisible());
 }
 
@@ -179,7 +166,7 @@ void TestListPanels::blackRoomRefreshWithoutRecordEmptiesTheList()
     QVERIFY(!panel.requestData());
     // "全部移出" of an empty room sends nothing.
     panel.moveAllToListenArea();
-    QVERIFY(m_popovers.responses.isEmpty());
+    QVERIFY(m_popovers.calls.isEmpty());
 }
 
 void TestListPanels::bystanderRowsFollowTheRefresh()

@@ -27,6 +27,7 @@
 #include <QQuickWidget>
 #include <QtTest>
 
+#include "RecordingPopoverInterface.h"
 #include "TestLogCapture.h"
 
 #include <memory>
@@ -94,22 +95,6 @@ TQPopoverRequestData *record(const QString &kind)
         return new Counted<TQPopoverRequestData>;
     return nullptr;
 }
-
-// Keeps every response it is handed, as "type/code/user".
-class RecordingInterface : public TQPopoverInterface
-{
-public:
-    QStringList responses;
-    void responseFromPopover(TQPopoverResponseData *response, int popoverType) override
-    {
-        responses << QStringLiteral("%1/%2/%3")
-                         .arg(response->popoverType)
-                         .arg(response->responseCode)
-                         .arg(response->userId);
-        QCOMPARE(popoverType, response->popoverType);
-    }
-    void changeCamera() override {}
-};
 
 // A panel with one control that needs a teacher record, as the live panels'
 // controls do.
@@ -180,7 +165,7 @@ void TestPopoverManager::showPopover()
     QPointer<TQStudentControlDialog> card;
     {
         TQLivePopoverManager manager;
-        RecordingInterface popovers;
+        RecordingPopoverInterface popovers;
         manager.setPopoverInterface(&popovers, nullptr, nullptr);
         QSignalSpy teacher(manager.teacherPanel(), &TQTeacherControlPanel::showTeacherControlPanel_signal);
         QSignalSpy student(manager.studentPanel(), &TQStudentControlPanel::showStudentControlPanel_signal);
@@ -216,7 +201,7 @@ void TestPopoverManager::showPopover()
 void TestPopoverManager::teacherPanelRefilledByASecondClick()
 {
     TQLivePopoverManager manager;
-    RecordingInterface popovers;
+    RecordingPopoverInterface popovers;
     manager.setPopoverInterface(&popovers, nullptr, nullptr);
     QSignalSpy shown(manager.teacherPanel(), &TQTeacherControlPanel::showTeacherControlPanel_signal);
     QSignalSpy onStage(manager.teacherPanel(), &TQTeacherControlPanel::setOnstageSwitchChecked_signal);
@@ -248,7 +233,7 @@ void TestPopoverManager::teacherPanelRefilledByASecondClick()
 void TestPopoverManager::studentCardMadeShownAndMadeAnew()
 {
     TQLivePopoverManager manager;
-    RecordingInterface popovers;
+    RecordingPopoverInterface popovers;
     manager.setPopoverInterface(&popovers, nullptr, nullptr);
     QCOMPARE(manager.currentStudentDialogUserId(1), 0);
 
@@ -290,7 +275,7 @@ void TestPopoverManager::studentCardMadeShownAndMadeAnew()
 void TestPopoverManager::refreshMatchesTheShownStudent()
 {
     TQLivePopoverManager manager;
-    RecordingInterface popovers;
+    RecordingPopoverInterface popovers;
     manager.setPopoverInterface(&popovers, nullptr, nullptr);
 
     // No card yet: nothing to refresh, the record is freed.
@@ -332,7 +317,7 @@ void TestPopoverManager::refreshMatchesTheShownStudent()
 void TestPopoverManager::dismissedCardIsNotRefreshed()
 {
     TQLivePopoverManager manager;
-    RecordingInterface popovers;
+    RecordingPopoverInterface popovers;
     manager.setPopoverInterface(&popovers, nullptr, nullptr);
     manager.showPopover(1, 0, 7, studentRecord(7));
     QSignalSpy updates(manager.studentDialog(), &TQStudentControlDialog::updateStudentData_signal);
@@ -387,20 +372,20 @@ void TestPopoverManager::studentRecordAsJson()
 void TestPopoverManager::panelsAnswerThroughTheInterface()
 {
     ProbePanel panel;
-    RecordingInterface popovers;
+    RecordingPopoverInterface popovers;
     auto *teacher = new TQPopoverRequestDataTeacherIcon;
     teacher->userId = 900;
     panel.showSelf(0, teacher, 900, &popovers);
     panel.onstageSwitch(true);
     panel.onstageSwitch(false);
-    QCOMPARE(popovers.responses, (QStringList{"0/11/900", "0/12/900"}));
+    QCOMPARE(popovers.calls, (QStringList{"0/11/900", "0/12/900"}));
 
     // A record of another kind: one log line under the control's name, and
     // nothing sent.
     TestLogCapture log;
     panel.showSelf(0, studentRecord(7), 7, &popovers);
     panel.onstageSwitch(true);
-    QCOMPARE(popovers.responses.size(), 2);
+    QCOMPARE(popovers.calls.size(), 2);
     QCOMPARE(log.messages().filter(QStringLiteral("ProbePanel::onstageSwitch dynamic cast error for m_pRequestData"))
                  .size(),
              1);

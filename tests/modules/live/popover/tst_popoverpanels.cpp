@@ -23,9 +23,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLabel>
 #include <QtTest>
 
+#include "RecordingPopoverInterface.h"
+#include "ShownNotices.h"
 #include "TestLogCapture.h"
 #include "TopLevelWidgets.h"
 
@@ -35,31 +36,6 @@ namespace {
 
 constexpr int kStudent = 20001;
 constexpr int kPopoverType = 1;
-
-// Everything a panel hands over, in order, as short texts.
-class RecordingInterface : public TQPopoverInterface
-{
-public:
-    QStringList calls;
-    void responseFromPopover(TQPopoverResponseData *response, int) override
-    {
-        calls << QStringLiteral("%1/%2/%3")
-                     .arg(response->popoverType)
-                     .arg(response->responseCode)
-                     .arg(response->userId);
-    }
-    void privateMessageClicked(int kind, int userId) override
-    {
-        calls << QStringLiteral("privateMessage/%1/%2").arg(kind).arg(userId);
-    }
-    void sendPrivateMessage(std::string text, int userId) override
-    {
-        calls << QStringLiteral("send/%1/%2").arg(QString::fromStdString(text)).arg(userId);
-    }
-    void messagePromptClicked(int userId) override { calls << QStringLiteral("prompt/%1").arg(userId); }
-    void studentIconClicked(int userId) override { calls << QStringLiteral("icon/%1").arg(userId); }
-    void changeCamera() override {}
-};
 
 TQPopoverRequestDataStudentIcon *studentRecord()
 {
@@ -72,16 +48,6 @@ TQPopoverRequestDataStudentIcon *studentRecord()
     record->inBackgroundType = 7;
     record->quality = TQMediaQualityInfo(1, "网络差", 1, "音频卡顿", 2, "视频正常");
     return record;
-}
-
-QStringList noticesShown()
-{
-    QStringList shown;
-    for (CMessageBox *box : topLevelWidgetsOf<CMessageBox>())
-        if (box->isVisible())
-            if (auto *text = box->findChild<QLabel *>(QStringLiteral("textLabel")))
-                shown << text->text();
-    return shown;
 }
 
 // Calls `operation` of `panel`, with `argument` when it is valid.
@@ -117,7 +83,7 @@ private slots:
 
 private:
     std::unique_ptr<CourseDetailBean> m_course;
-    RecordingInterface m_popovers;
+    RecordingPopoverInterface m_popovers;
 };
 
 void TestPopoverPanels::init()
@@ -248,7 +214,7 @@ void TestPopoverPanels::studentPanelControls()
     QVERIFY(invoke(&panel, operation, argument));
 
     QCOMPARE(m_popovers.calls, sent);
-    QCOMPARE(noticesShown(), notices);
+    QCOMPARE(shownBoxTexts(), notices);
     QStringList back;
     for (const QList<QVariant> &args : video)
         back << "video:" + args.first().toString();

@@ -16,13 +16,14 @@
 #include "modules/live/popover/TQPopoverRequestDataTeacherIcon.h"
 
 #include <QJsonObject>
-#include <QLabel>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QQuickWindow>
 #include <QtTest>
 
+#include "RecordingPopoverInterface.h"
+#include "ShownNotices.h"
 #include "TestLogCapture.h"
 #include "TestPictures.h"
 #include "ToastTexts.h"
@@ -33,22 +34,6 @@
 namespace {
 
 constexpr int kStudent = 20001;
-
-// Keeps what the card hands over: "type/code/user" and "message/user".
-class RecordingInterface : public TQPopoverInterface
-{
-public:
-    QStringList responses;
-    void responseFromPopover(TQPopoverResponseData *response, int) override
-    {
-        responses << QStringLiteral("%1/%2/%3")
-                         .arg(response->popoverType)
-                         .arg(response->responseCode)
-                         .arg(response->userId);
-    }
-    void privateMessageClicked(int, int userId) override { responses << QStringLiteral("message/%1").arg(userId); }
-    void changeCamera() override {}
-};
 
 TQPopoverRequestDataStudentIcon *student(const QStringList &flags)
 {
@@ -67,19 +52,6 @@ TQPopoverRequestDataStudentIcon *student(const QStringList &flags)
     record->studentBalance = 5430;
     record->quality = TQMediaQualityInfo(2, "网络优秀", 5, "音频较差", 1, "视频卡顿");
     return record;
-}
-
-// "notice:text" of the open boxes, "toast:text" of the toasts.
-QStringList refusalsShown()
-{
-    QStringList shown;
-    for (CMessageBox *box : topLevelWidgetsOf<CMessageBox>())
-        if (box->isVisible())
-            if (auto *text = box->findChild<QLabel *>(QStringLiteral("textLabel")))
-                shown << QStringLiteral("notice:") + text->text();
-    for (const QString &text : allToastTexts())
-        shown << QStringLiteral("toast:") + text;
-    return shown;
 }
 
 } // namespace
@@ -109,7 +81,7 @@ private:
     QImage drawnCard();
 
     std::unique_ptr<CourseDetailBean> m_course;
-    RecordingInterface m_popovers;
+    RecordingPopoverInterface m_popovers;
     QPointer<TQStudentControlDialog> m_card;
 };
 
@@ -117,7 +89,7 @@ void TestStudentCard::init()
 {
     m_course = std::make_unique<CourseDetailBean>(QJsonObject());
     TQDataModelBean::m_pOngoingCourse = m_course.get();
-    m_popovers.responses.clear();
+    m_popovers.calls.clear();
 }
 
 void TestStudentCard::cleanup()
@@ -260,7 +232,7 @@ void TestStudentCard::controls_data()
     QTest::newRow("black room") << no << 0 << 0 << "toBlackRoom" << sent(72) << no << "";
     QTest::newRow("photo") << no << 0 << 0 << "takePhoto" << sent(8) << no << "";
     QTest::newRow("award") << no << 0 << 0 << "award" << sent(9) << no << "";
-    QTest::newRow("private message") << no << 0 << 0 << "privateMessage" << QStringList{"message/" + id} << no
+    QTest::newRow("private message") << no << 0 << 0 << "privateMessage" << QStringList{"privateMessage/0/" + id} << no
                                      << "";
 
     // Speed mode: the camera, either way, with a notice; before the camera
@@ -281,7 +253,7 @@ void TestStudentCard::controls_data()
     QTest::newRow("microphone, camera full screen") << no << 1 << 0 << "voiceSwitch" << sent(0) << no << "";
     QTest::newRow("black room, camera full screen") << no << 1 << 0 << "toBlackRoom" << sent(72) << no << "";
     QTest::newRow("private message, camera full screen")
-        << no << 1 << 0 << "privateMessage" << QStringList{"message/" + id} << no << "";
+        << no << 1 << 0 << "privateMessage" << QStringList{"privateMessage/0/" + id} << no << "";
 
     // A shared screen: a toast for writing, stage, photo and message.
     QTest::newRow("writing on, sharing") << no << 2 << 0 << "writingSwitch" << no << QStringList{sharing} << "";
@@ -316,8 +288,8 @@ void TestStudentCard::controls()
     if (QTest::currentTestFailed())
         return;
 
-    QCOMPARE(m_popovers.responses, sent);
-    QCOMPARE(refusalsShown(), shown);
+    QCOMPARE(m_popovers.calls, sent);
+    QCOMPARE(shownNoticesAndToasts(), shown);
     QStringList back;
     for (const QList<QVariant> &args : video)
         back << "video:" + args.first().toString();
@@ -355,14 +327,14 @@ void TestStudentCard::controlsNeedAStudentRecord()
     TestLogCapture log;
     m_card->voiceSwitch(true);
     m_card->goToStage();
-    QVERIFY(m_popovers.responses.isEmpty());
+    QVERIFY(m_popovers.calls.isEmpty());
     QCOMPARE(log.messages().filter("TQStudentControlDialog::voiceSwitch dynamic cast error for m_pRequestData").size(),
              1);
     QCOMPARE(log.messages().filter("TQStudentControlDialog::goToStage dynamic cast error for m_pRequestData").size(),
              1);
     // The private message only needs a record of any kind.
     m_card->privateMessage();
-    QCOMPARE(m_popovers.responses, QStringList{QStringLiteral("message/%1").arg(kStudent)});
+    QCOMPARE(m_popovers.calls, QStringList{QStringLiteral("privateMessage/0/%1").arg(kStudent)});
 }
 
 QTEST_MAIN(TestStudentCard)

@@ -85,15 +85,17 @@ void TQRTMSendDataThread::dropOldestFrames()
     }
     if (dropped == 0)
         return;
-    // Told once when the channel falls behind, then now and then, not for
-    // every frame of a long stall.
-    if (mFramesDropped % kDropReportEvery == 0)
+    const int before = mFramesDropped;
+    mFramesDropped += dropped;
+    // Told once when the channel falls behind, then each time the count
+    // passes another kDropReportEvery (a push may drop several at once), not
+    // for every frame of a long stall.
+    if (before == 0 || before / kDropReportEvery != mFramesDropped / kDropReportEvery)
         CLog::error(QStringLiteral("send queue behind: dropped %1 frame partitions (%2 bytes), %3 dropped so far")
                         .arg(dropped)
                         .arg(bytes)
-                        .arg(mFramesDropped + dropped),
+                        .arg(mFramesDropped),
                     tag("pushSendData"));
-    mFramesDropped += dropped;
 }
 
 void TQRTMSendDataThread::setAgoraRtmObjects(agora::rtm::IRtmService *service, agora::rtm::IChannel *mainChannel,

@@ -120,6 +120,6 @@ private:
     AgoraObjects mAgora;   // not owned
     TesselObjects mTessel; // not owned
     qint64 mFrameBytes = 0;
-    int mFramesDropped = 0; // since the last line that told of it
+    int mFramesDropped = 0; // frames the bound dropped, in all
     int mRefusedInARow = 0; // send thread only
 };
