@@ -546,7 +546,7 @@ void TestPopoverDispatch::cameraPictureCodes()
     }
 
     respond(code, kTeacher);
-    QCOMPARE(openNoticesAndToasts(), shown);
+    QCOMPARE(shownNoticesAndToasts(), shown);
     QCOMPARE(LiveConfig::getInstance()->profile_filter, stored);
     QCOMPARE(LiveConfig(KV::getJsonValue(LiveConfig::kStoreKey).toObject()).profile_filter, stored);
     if (camera) {
@@ -668,7 +668,7 @@ void TestPopoverDispatch::headChoices()
     before(c);
 
     m_adapter->teacherHeadClicked(code, image.toStdString());
-    QCOMPARE(openNoticesAndToasts(), shown);
+    QCOMPARE(shownNoticesAndToasts(), shown);
     after(c);
     if (!sentToServer.isEmpty())
         QVERIFY(m_server.waitForRequests(1));
@@ -719,7 +719,7 @@ void TestPopoverDispatch::cameraSwitch()
     Class c{*m_course, *m_context, *student(1), *student(1), *student(1), nullptr, nullptr};
     before(c);
     m_adapter->changeCamera();
-    QCOMPARE(openNoticesAndToasts(), shown);
+    QCOMPARE(shownNoticesAndToasts(), shown);
     if (teaching)
         QCOMPARE(m_context->m_pCameraPlayer->videoProcess()->nextCameraIndex(), nextIndex);
 }
