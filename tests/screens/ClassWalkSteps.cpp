@@ -27,6 +27,7 @@ const std::vector<ClassWalkStep> &classWalkSteps()
         {"recording", walkRecord},
         {"the relay restarted", walkRelayRestart},
         {"the classroom controls", walkClassroomControls},
+        {"the teacher's camera controls", walkCameraControls},
         {"stage and seating", walkSeating},
     };
     return steps;

@@ -6,6 +6,8 @@
 #include "modules/live/videoprocess/ExternalVideoFrame.h"
 #include "utils/TimeUtils.h"
 
+#include <memory>
+
 RecordingRTC::~RecordingRTC()
 {
     m_journal->events << QStringLiteral("rtc deleted");
@@ -30,13 +32,20 @@ void RecordingRTC::leaveRTC()
 
 int RecordingRTC::pushExternalVideoFrame(ExternalVideoFrame *frame)
 {
-    if (frame) {
-        QByteArray pixels;
-        if (frame->format == ExternalVideoFrame::VIDEO_PIXEL_BGRA && frame->buffer)
-            pixels = QByteArray(static_cast<const char *>(frame->buffer), frame->stride * frame->height * 4);
-        m_journal->videoFrames.push_back({frame->format, frame->stride, frame->height, frame->timestamp, pixels});
-    }
-    delete frame;
+    std::unique_ptr<ExternalVideoFrame> owned(frame);
+    if (!frame)
+        return -2;
+    // Reads every byte the record claims, as an engine does: a buffer
+    // shorter than that is a fault the sanitizers see.
+    const int bytesPerPixel = frame->format == ExternalVideoFrame::VIDEO_PIXEL_BGRA ? 4 : 1;
+    const int size = frame->stride * frame->height * bytesPerPixel;
+    QByteArray pixels = frame->buffer && size > 0 ? QByteArray(static_cast<const char *>(frame->buffer), size)
+                                                  : QByteArray();
+    ++m_journal->pushedFrameCount;
+    if (m_journal->pushedFrames.size() >= RealTimeJournal::kKeptFrames)
+        m_journal->pushedFrames.erase(m_journal->pushedFrames.begin());
+    m_journal->pushedFrames.push_back(
+        {frame->type, frame->format, frame->stride, frame->height, frame->timestamp, std::move(pixels)});
     return 0;
 }
 

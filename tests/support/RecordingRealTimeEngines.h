@@ -45,18 +45,24 @@ struct RealTimeJournal
     // Remote video calls: (uid, view or null) and (uid, muted), in call order.
     std::vector<std::pair<long, void *>> remoteRenderers;
     std::vector<std::pair<long, bool>> remoteVideoMutes;
-    // Pushed pictures with a copy of their pixels (4 bytes a pixel for BGRA,
-    // else none), encoder profiles and loopback switches, in call order.
-    struct VideoFrame
+    // Frames pushed as external video (camera, shared screen), with a copy of the pixels the
+    // record describes (stride x height pixels of its format).
+    struct PushedFrame
     {
+        int type;
         int format;
-        int width;
+        int stride;
         int height;
         qint64 timestamp;
         QByteArray pixels;
     };
-    std::vector<VideoFrame> videoFrames;
+    // The latest kKeptFrames of them (a camera pushes ten a second).
+    static constexpr size_t kKeptFrames = 60;
+    std::vector<PushedFrame> pushedFrames;
+    long pushedFrameCount = 0;
+    // The encoder profiles asked for, in call order.
     std::vector<int> encoderProfiles;
+    // Loopback recording switched on and off, in call order.
     std::vector<bool> loopback;
     // Set when the engines should only count sends (long runs).
     bool countOnly = false;

@@ -17,7 +17,6 @@ Item {
     // it stays, in text heights.
     readonly property var keptClear: [
         { panel: onsiteHomeWork, right: 2, below: 0 },
-        { panel: teacherControlPanel, right: 6, below: 2 },
         { panel: materialListLayout, right: 6, below: 2 },
         { panel: audioPlayPanel, right: 6, below: 2 }
     ]
@@ -73,9 +72,12 @@ Item {
     ShapeTriangleFixedAngleSetting {
         objectName: "shapeTriangleFixedAngleSetting"
     }
+    // A layer over the page that places its own card beside the list.
     TeacherControlPanel {
         id: teacherControlPanel
         objectName: "teacherControlPanel"
+        userListRight: allPanel.userListRight
+        topMenuBottom: allPanel.topMenuBottom
     }
     MaterialListLayout {
         id: materialListLayout

@@ -7,6 +7,7 @@
 #include "actions/control/TQControlStudentOffStage.h"
 #include "actions/control/TQControlStudentPermissionInfo.h"
 #include "actions/control/TQControlTeacherOffStage.h"
+#include "common/uploadfile/UploadFileViewModel.h"
 #include "modules/live/bean/CParticipantBean.h"
 #include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
@@ -98,6 +99,13 @@ void TQBroadCastMethodService::send(TQAction *action)
         mContext->m_pRealTimeManager->sendControlAction(action);
     else
         delete action;
+}
+
+void TQBroadCastMethodService::uploadLiveProfilePicture(const QString &filePath)
+{
+    UploadFileViewModel *upload = mActivity ? mActivity->getUploadFileViewModel() : nullptr;
+    if (upload)
+        upload->uploadLiveImageFile(filePath);
 }
 
 // Device permissions -----------------------------------------------------------------

@@ -48,6 +48,9 @@ public:
 
     void startTeachingOrLearning();
 
+    // Uploads a picture file as the teacher's new live profile picture.
+    void uploadLiveProfilePicture(const QString &filePath);
+
     // Device permissions.
     void requestPermissionInfo(bool toEveryone);
     // A student (known to the course or not) came online: he is asked at

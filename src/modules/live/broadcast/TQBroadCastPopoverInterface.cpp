@@ -69,8 +69,7 @@ const Self::Route Self::kRoutes[] = {
     // context flag it would clear is set nowhere.
     {45, nullptr, {}, nullptr},
     {46, &Self::fullScreenVideo, {}, nullptr},
-    // Leaving full-screen video keeps the full-screen profile.
-    {47, nullptr, {}, nullptr},
+    {47, &Self::leaveFullScreenVideo, {}, nullptr},
     {50, &Self::chatFreeTalk, {}, nullptr},
     {51, &Self::chatFreeTalk, {}, nullptr},
     {60, &Self::freeTalkOn, {}, nullptr},

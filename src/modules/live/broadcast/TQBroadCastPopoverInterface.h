@@ -12,6 +12,7 @@
 class CParticipantBean;
 class CourseDetailBean;
 class TQAction;
+class TQCameraPlayer;
 
 // The class's popover adapter: carries out what the teacher picks in a
 // popover, the student card, a classroom dialog or the top menu, each of
@@ -165,6 +166,11 @@ private:
     // The class window; the parent of every box and toast.
     QWidget *window() const;
     void toast(const char *text) const;
+    // The class's camera player; null before teaching starts, and then
+    // (when asked) the teacher is told the class is not ready yet.
+    TQCameraPlayer *cameraPlayer(bool tellWhenMissing) const;
+    // The camera refusals: a notice that closes itself.
+    void refuseCamera(const char *text) const;
 
     // Handlers of TQBroadCastPopoverInterface.cpp.
     void grantWriting(const Response &response);     // 6
@@ -179,6 +185,7 @@ private:
     void videoSwitch(const Response &response);      // 2, 3
     void colourProfile(const Response &response);    // 40 to 44
     void fullScreenVideo(const Response &response);  // 46
+    void leaveFullScreenVideo(const Response &response); // 47
     void freeTalkOn(const Response &response);       // 60
     void freeTalkOff(const Response &response);      // 61
     void cameraSmoothing(const Response &response);  // 74, 75

@@ -33,6 +33,7 @@
 #include "modules/live/userlist/TQUserListManager.h"
 #include "modules/live/videocard/TQVideoCardPlayerLayout.h"
 #include "modules/live/videoprocess/TQRecordVideoPlayerLayout.h"
+#include "modules/live/videoprocess/camera/TQCameraPlayer.h"
 #include "modules/record/RtmpPublisher.h"
 #include "modules/record/TQLiveRecorderManager.h"
 #include "common/CommonService.h"
@@ -376,6 +377,10 @@ void TQLiveBroadCastActivity::releaseLiveObjects()
     releaseRecording();
     if (m_pContext)
         m_pContext->deleteClassroomDialogs();
+    // The camera stops before the page it shows in; an image-mode class
+    // hears that it went off.
+    if (m_pContext && m_pContext->m_pCameraPlayer && m_pContext->m_pCameraPlayer->isPreviewing())
+        m_pContext->m_pCameraPlayer->stopPreview();
 
     // The board goes before the page whose items it draws into, and the page
     // before every object its bindings read. The view's container owns the

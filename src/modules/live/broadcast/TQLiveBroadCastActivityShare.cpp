@@ -20,6 +20,7 @@
 #include "modules/live/userlist/TQUserListManager.h"
 #include "modules/live/videocard/TQVideoCardPlayerLayout.h"
 #include "modules/live/videoprocess/camera/TQCamera.h"
+#include "modules/live/videoprocess/TQPreviewView.h"
 #include "modules/live/videoprocess/camera/TQCameraPlayer.h"
 #include "platform/http/Failure.h"
 #include "shapes/TQShapeParams.h"
@@ -302,6 +303,8 @@ void TQLiveBroadCastActivity::switchCameraFullScreen()
     if (current->mTeacherViewMode == kVideoCameraFullScreen) {
         if (camera)
             camera->setFullScreen(false);
+        if (m_pVideoPreview)
+            m_pVideoPreview->setFullScreen(false);
         current->mTeacherViewMode = kVideoNormal;
         if (m_pUserListManager)
             m_pUserListManager->setTeacherOffStage();
@@ -321,6 +324,8 @@ void TQLiveBroadCastActivity::switchCameraFullScreen()
         return;
     }
     camera->setFullScreen(true);
+    if (m_pVideoPreview)
+        m_pVideoPreview->setFullScreen(true);
     current->mTeacherViewMode = kVideoCameraFullScreen;
     showFullScreen();
     if (m_pContext->m_pRealTimeManager)

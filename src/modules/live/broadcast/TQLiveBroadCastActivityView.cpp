@@ -199,6 +199,8 @@ void TQLiveBroadCastActivity::onDrawBoardSizeSetup()
     m_pDrawLayout->init(m_pDrawDataSource, temporalView, sketchView, shadeView, temporalLayout, touchView,
                         QSize(boardWidth, boardHeight), backgroundLayout, foregroundLayout, containerItem,
                         boardContainer, board);
+    // The camera's picture in the recorded and streamed board frames.
+    m_pDrawLayout->setPreviewView(m_pVideoPreview);
 
     TQDrawManager *manager = m_pDrawLayout->drawManager();
     if (m_pBrushSetting)

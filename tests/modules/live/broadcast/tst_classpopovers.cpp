@@ -218,6 +218,12 @@ void TestClassPopovers::teacherAndListEntriesOpenTheirPanels()
     QCOMPARE(popovers->teacherPanel()->getUserId(), LoginManager::getUserID().toInt());
     QVERIFY(!popovers->popoverPosition().isNull());
     QCOMPARE(teacher.first().at(0).toInt(), popovers->popoverPosition().x());
+    // Her panel covers the page; a click beside it closes it.
+    QQuickItem *teacherPanel = find(view->rootObject(), QStringLiteral("teacherControlPanel"));
+    QVERIFY(teacherPanel);
+    QVERIFY(teacherPanel->isVisible());
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(view->width() - 5, view->height() - 5));
+    QVERIFY(!teacherPanel->isVisible());
 
     // The black room: empty, a box says so; with a student, his list.
     QSignalSpy blackRoom(popovers->blackRoomPanel(), &TQBlackRoomControlPanel::showBlackRoom_signal);

@@ -28,15 +28,29 @@
 #include "modules/live/popover/TQStudentControlDialog.h"
 #include "modules/live/takepicture/TQTakePictureLayout.h"
 #include "modules/live/userlist/TQUserListManager.h"
+#include "common/remoteconfig/LiveConfig.h"
+#include "modules/coach/course/CourseService.h"
+#include "modules/live/broadcast/TQBroadcastViewModel.h"
+#include "modules/live/communications/TQRealTimeManager.h"
+#include "modules/live/videoprocess/TQFilterChain.h"
+#include "modules/live/videoprocess/camera/TQCamera.h"
+#include "modules/live/videoprocess/camera/TQCameraPlayer.h"
+#include "modules/live/videoprocess/camera/TQVideoProcess.h"
+#include "platform/http/ApiPaths.h"
+#include "utils/GlobalConfig.h"
+#include "utils/KV.h"
 
 #include <QJsonObject>
 #include <QtTest>
 
+#include "CameraSettings.h"
 #include "ClassControlRig.h"
 #include "CourseWithHistory.h"
 #include "ModalAnswerer.h"
 #include "ShownNotices.h"
 #include "SimStudent.h"
+#include "StandInService.h"
+#include "TestLogCapture.h"
 #include "ToastTexts.h"
 #include "TopLevelWidgets.h"
 
@@ -81,12 +95,20 @@ class TestPopoverDispatch : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
     void responseCodes_data();
     void responseCodes();
     void nothingWithoutACourse();
+    void cameraPictureCodes_data();
+    void cameraPictureCodes();
+    void fullScreenProfileComesBack();
+    void headChoices_data();
+    void headChoices();
+    void cameraSwitch_data();
+    void cameraSwitch();
     void seatingMoves_data();
     void seatingMoves();
     void recordsReplacedWhileTheBoxIsOpen();
@@ -120,7 +142,16 @@ private:
     std::unique_ptr<TQBroadCastPopoverInterface> m_adapter;
     std::unique_ptr<TQTeachingAssistant> m_assistant;
     std::unique_ptr<TQUserListManager> m_list;
+    StandInService m_server;
+    CourseService m_courses;
+    std::unique_ptr<TQBroadcastViewModel> m_viewModel;
 };
+
+void TestPopoverDispatch::initTestCase()
+{
+    QVERIFY(m_server.listen());
+    GlobalConfig().setValue(QStringLiteral("api_host"), m_server.baseUrl());
+}
 
 void TestPopoverDispatch::init()
 {
@@ -144,6 +175,9 @@ void TestPopoverDispatch::cleanup()
     }
     m_adapter.reset();
     m_assistant.reset();
+    if (m_context)
+        m_context->m_pViewModel = nullptr;
+    m_viewModel.reset();
     if (m_context)
         m_context->m_pUserListManager = nullptr;
     m_list.reset();
@@ -344,7 +378,7 @@ void TestPopoverDispatch::responseCodes_data()
         << 23 << 0 << QStringList() << QStringList() << none;
 
     // Codes that do nothing.
-    for (int code : {4, 16, 45, 47, 71, 78, 1000, -1})
+    for (int code : {4, 16, 45, 71, 78, 1000, -1})
         QTest::addRow("%d does nothing", code) << none << code << 2 << QStringList() << QStringList() << none;
 
     // A recorded lesson refuses every code, once, and changes nothing.
@@ -410,6 +444,284 @@ void TestPopoverDispatch::nothingWithoutACourse()
     QVERIFY(shownNoticesAndToasts().isEmpty());
     for (const auto &s : m_rig->students())
         QVERIFY(s.second->envelopes().isEmpty());
+}
+
+// The camera picture ------------------------------------------------------------------
+
+namespace {
+
+// The generated camera (FFmpeg on "lavfi") and `cameras` cameras listed,
+// for the class's camera player; undone by the destructor.
+class GeneratedCameras
+{
+public:
+    explicit GeneratedCameras(int cameras)
+    {
+        KV::remove(TQCamera::kCameraStatusKey);
+        KV::remove(TQVideoProcess::kCameraIndexKey);
+        TQCamera::setCameraListProvider([cameras] {
+            QStringList list;
+            for (int i = 0; i < cameras; ++i)
+                list << QStringLiteral("/dev/video%1").arg(i);
+            return list;
+        });
+    }
+    ~GeneratedCameras() { TQCamera::setCameraListProvider(TQCamera::CameraListProvider()); }
+
+private:
+    GeneratedCamera mCamera;
+};
+
+// "key=value" of every form field of the live-configuration requests.
+QStringList liveConfigFields(const StandInService &server)
+{
+    QStringList fields;
+    for (const StandInService::Request &request : server.requests())
+        if (request.path == ApiPaths::kPrefix + QLatin1String("v1/user/liveConfig"))
+            for (const auto &field : request.form)
+                if (field.first == "cameraOn" || field.first == "liveProfileURL" || field.first == "profileFilter")
+                    fields << field.first + "=" + field.second;
+    return fields;
+}
+
+} // namespace
+
+void TestPopoverDispatch::cameraPictureCodes_data()
+{
+    QTest::addColumn<int>("code");
+    // Whether teaching started (the class has its camera player).
+    QTest::addColumn<bool>("teaching");
+    // The profile filter stored afterwards (it was 5).
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QStringList>("sentToServer");
+    // The camera's filter type, skin smoothing and mirror afterwards (the
+    // camera had filter 1, smoothing off and no mirror).
+    QTest::addColumn<int>("filterType");
+    QTest::addColumn<bool>("smoothing");
+    QTest::addColumn<bool>("mirror");
+    QTest::addColumn<QStringList>("shown");
+
+    const QStringList none;
+    QTest::newRow("40 original") << 40 << true << 0 << QStringList{"profileFilter=0"} << 0 << false << false << none;
+    QTest::newRow("42 subash") << 42 << true << 9 << QStringList{"profileFilter=9"} << 2 << false << false << none;
+    QTest::newRow("43 inciting") << 43 << true << 4 << QStringList{"profileFilter=4"} << 3 << false << false << none;
+    QTest::newRow("44 morning") << 44 << true << 6 << QStringList{"profileFilter=6"} << 4 << false << false << none;
+    // Stored and sent; the camera starts with it when teaching starts.
+    QTest::newRow("41 before teaching") << 41 << false << 1 << QStringList{"profileFilter=1"} << -1 << false << false
+                                        << none;
+    QTest::newRow("75 smoothing on") << 75 << true << 5 << none << 1 << true << false << none;
+    QTest::newRow("74 smoothing off") << 74 << true << 5 << none << 1 << false << false << none;
+    QTest::newRow("76 mirror on") << 76 << true << 5 << none << 1 << false << true << none;
+    QTest::newRow("77 mirror off") << 77 << true << 5 << none << 1 << false << false << none;
+    QTest::newRow("75 before teaching") << 75 << false << 5 << none << -1 << false << false
+                                        << QStringList{"toast:课堂数据初始化中"};
+    QTest::newRow("76 before teaching") << 76 << false << 5 << none << -1 << false << false
+                                        << QStringList{"toast:课堂数据初始化中"};
+}
+
+void TestPopoverDispatch::cameraPictureCodes()
+{
+    QFETCH(int, code);
+    QFETCH(bool, teaching);
+    QFETCH(int, stored);
+    QFETCH(QStringList, sentToServer);
+    QFETCH(int, filterType);
+    QFETCH(bool, smoothing);
+    QFETCH(bool, mirror);
+    QFETCH(QStringList, shown);
+
+    const GeneratedCameras cameras(1);
+    QVERIFY(openClass(1));
+    m_viewModel = std::make_unique<TQBroadcastViewModel>(&m_courses);
+    m_context->m_pViewModel = m_viewModel.get();
+    m_server.clearRequests();
+    LiveConfig::updateAndSave(-1, QString(), 5);
+    TQCamera *camera = nullptr;
+    if (teaching) {
+        m_context->m_pCameraPlayer = new TQCameraPlayer(nullptr, false);
+        camera = m_context->m_pCameraPlayer->videoProcess()->camera();
+        m_context->m_pCameraPlayer->setFilterType(1);
+        m_context->m_pCameraPlayer->setSmoothing(false);
+        m_context->m_pCameraPlayer->setMirror(false);
+    }
+
+    respond(code, kTeacher);
+    QCOMPARE(shownNoticesAndToasts(), shown);
+    QCOMPARE(LiveConfig::getInstance()->profile_filter, stored);
+    QCOMPARE(LiveConfig(KV::getJsonValue(LiveConfig::kStoreKey).toObject()).profile_filter, stored);
+    if (camera) {
+        QCOMPARE(camera->filterChain()->customFilterType(), filterType);
+        QCOMPARE(camera->filterChain()->isBilateralEnabled(), smoothing);
+        QCOMPARE(camera->isMirror(), mirror);
+    }
+    if (!sentToServer.isEmpty())
+        QVERIFY(m_server.waitForRequests(1));
+    else
+        QTest::qWait(100);
+    QCOMPARE(liveConfigFields(m_server), sentToServer);
+}
+
+// Full-screen video sends the teacher's camera at 640 x 480; leaving it
+// sends the small picture again.
+void TestPopoverDispatch::fullScreenProfileComesBack()
+{
+    QVERIFY(openClass(1));
+    TQRealTimeManager *realTime = m_context->m_pRealTimeManager;
+    realTime->loadRTC();
+    QVERIFY(realTime->isRTCLoaded());
+    TestLogCapture log;
+    respond(46, 0);
+    respond(47, 0);
+    QStringList sizes;
+    for (const QString &line : log.messages())
+        if (line.contains("setVideoEncoderConfiguration() dimension.width="))
+            sizes << line.section("dimension.width=", 1);
+    QCOMPARE(sizes, (QStringList{"640 dimension.height=480", "240 dimension.height=240"}));
+}
+
+void TestPopoverDispatch::headChoices_data()
+{
+    QTest::addColumn<Step>("before");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("sentToServer");
+    // What the students decode: the permission request, or nothing.
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<Step>("after");
+
+    const Step none = [](Class &) {};
+    const Step showingHead = [](Class &c) {
+        c.course.mTeacherVideoOff = true;
+        c.course.mTeacherHeadImage = "http://img/men.png";
+    };
+    const Step cameraOn = [](Class &c) {
+        QVERIFY(!c.course.mTeacherVideoOff);
+        QVERIFY(c.course.mTeacherHeadImage.empty());
+        QCOMPARE(LiveConfig::getInstance()->camera_on, 1);
+        QVERIFY(c.context.m_pCameraPlayer->isPreviewing());
+    };
+    const Step cameraOff = [](Class &c) {
+        QVERIFY(c.course.mTeacherVideoOff);
+        QVERIFY(!c.context.m_pCameraPlayer->isPreviewing());
+        QCOMPARE(LiveConfig::getInstance()->camera_on, 0);
+    };
+    const Step headShown = [](Class &c) {
+        QVERIFY(c.course.mTeacherVideoOff);
+        QCOMPARE(c.course.mTeacherHeadImage, std::string("http://img/women.png"));
+        QCOMPARE(LiveConfig::getInstance()->camera_on, 0);
+        QCOMPARE(LiveConfig::getInstance()->live_profile, QStringLiteral("http://img/women.png"));
+        QVERIFY(!c.context.m_pCameraPlayer->isPreviewing());
+    };
+    const Step cameraRunning = [](Class &c) { c.context.m_pCameraPlayer->startPreview(); };
+    const QStringList asked{"[-1,156,-1,default]>-1"};
+    const QStringList askedWithHead{"[-1,156,-1,http://img/women.png]>-1"};
+
+    QTest::newRow("30 camera") << showingHead << 30 << QString() << QStringList() << QStringList{"cameraOn=1"}
+                               << asked << cameraOn;
+    QTest::newRow("30 in speed mode")
+        << Step([showingHead](Class &c) {
+               showingHead(c);
+               c.course.price_type = 1;
+           })
+        << 30 << QString() << QStringList{"notice:极速模式下，无法使用摄像头"} << QStringList() << QStringList()
+        << cameraOff;
+    QTest::newRow("30 in a recorded lesson")
+        << Step([showingHead](Class &c) {
+               showingHead(c);
+               c.course.mPlayMode = 1;
+           })
+        << 30 << QString() << QStringList{"notice:录播课，无法使用摄像头"} << QStringList() << QStringList()
+        << cameraOff;
+    QTest::newRow("32 female head") << cameraRunning << 32 << "http://img/women.png" << QStringList()
+                                    << QStringList{"cameraOn=0", "liveProfileURL=http://img/women.png"}
+                                    << askedWithHead << headShown;
+    QTest::newRow("32 in speed mode still shows the head")
+        << Step([cameraRunning](Class &c) {
+               cameraRunning(c);
+               c.course.price_type = 1;
+           })
+        << 32 << "http://img/women.png" << QStringList()
+        << QStringList{"cameraOn=0", "liveProfileURL=http://img/women.png"} << askedWithHead << headShown;
+    QTest::newRow("35 asks for permissions only") << none << 35 << QString() << QStringList() << QStringList()
+                                                  << asked << none;
+}
+
+void TestPopoverDispatch::headChoices()
+{
+    QFETCH(Step, before);
+    QFETCH(int, code);
+    QFETCH(QString, image);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, sentToServer);
+    QFETCH(QStringList, sent);
+    QFETCH(Step, after);
+
+    const GeneratedCameras cameras(1);
+    QVERIFY(openClass(1));
+    m_viewModel = std::make_unique<TQBroadcastViewModel>(&m_courses);
+    m_context->m_pViewModel = m_viewModel.get();
+    m_server.clearRequests();
+    LiveConfig::updateAndSave(0, QStringLiteral("http://img/men.png"), -1);
+    m_context->m_pCameraPlayer = new TQCameraPlayer(nullptr, false);
+    Class c{*m_course, *m_context, *student(1), *student(1), *student(1), nullptr, nullptr};
+    before(c);
+
+    m_adapter->teacherHeadClicked(code, image.toStdString());
+    QCOMPARE(shownNoticesAndToasts(), shown);
+    after(c);
+    if (!sentToServer.isEmpty())
+        QVERIFY(m_server.waitForRequests(1));
+    else
+        QTest::qWait(100);
+    QCOMPARE(liveConfigFields(m_server), sentToServer);
+
+    pump(2000);
+    const SimStudent &observer = m_rig->student(1);
+    QVERIFY(SimStudent::waitUntil([&] { return controlTexts(observer).size() >= sent.size(); }));
+    QTest::qWait(100);
+    QCOMPARE(controlTexts(observer), sent);
+    m_context->m_pCameraPlayer->stopPreview();
+}
+
+void TestPopoverDispatch::cameraSwitch_data()
+{
+    QTest::addColumn<int>("cameras");
+    QTest::addColumn<bool>("teaching");
+    QTest::addColumn<Step>("before");
+    QTest::addColumn<int>("nextIndex");
+    QTest::addColumn<QStringList>("shown");
+
+    const Step none = [](Class &) {};
+    QTest::newRow("two cameras") << 2 << true << none << 1 << QStringList();
+    QTest::newRow("one camera") << 1 << true << none << 0 << QStringList{"toast:没有摄像头可以切换"};
+    QTest::newRow("before teaching") << 2 << false << none << -1 << QStringList{"toast:课堂数据初始化中"};
+    QTest::newRow("speed mode on the message channel")
+        << 2 << true << Step([](Class &c) {
+               c.course.price_type = 1;
+               c.course.rtm = 1;
+           })
+        << 0 << QStringList{"notice:极速模式下，无法使用摄像头"};
+}
+
+void TestPopoverDispatch::cameraSwitch()
+{
+    QFETCH(int, cameras);
+    QFETCH(bool, teaching);
+    QFETCH(Step, before);
+    QFETCH(int, nextIndex);
+    QFETCH(QStringList, shown);
+
+    const GeneratedCameras generated(cameras);
+    QVERIFY(openClass(1));
+    if (teaching)
+        m_context->m_pCameraPlayer = new TQCameraPlayer(nullptr, false);
+    Class c{*m_course, *m_context, *student(1), *student(1), *student(1), nullptr, nullptr};
+    before(c);
+    m_adapter->changeCamera();
+    QCOMPARE(shownNoticesAndToasts(), shown);
+    if (teaching)
+        QCOMPARE(m_context->m_pCameraPlayer->videoProcess()->nextCameraIndex(), nextIndex);
 }
 
 // Stage and seating -------------------------------------------------------------------

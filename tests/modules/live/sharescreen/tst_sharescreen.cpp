@@ -97,7 +97,7 @@ struct ShareFixture
         TQDataModelBean::m_pOngoingCourse = nullptr;
         delete course;
     }
-    int sent() const { return int(journal.videoFrames.size()) + channel.pictures.size(); }
+    int sent() const { return int(journal.pushedFrameCount) + channel.pictures.size(); }
 
     TestClock clock;
     RealTimeJournal journal;
@@ -118,9 +118,9 @@ QImage filled(const QSize &size, const QColor &colour)
 }
 
 // A sent video frame as a picture (BGRA bytes in memory order).
-QImage videoPicture(const RealTimeJournal::VideoFrame &frame)
+QImage videoPicture(const RealTimeJournal::PushedFrame &frame)
 {
-    return QImage(reinterpret_cast<const uchar *>(frame.pixels.constData()), frame.width, frame.height,
+    return QImage(reinterpret_cast<const uchar *>(frame.pixels.constData()), frame.stride, frame.height,
                   QImage::Format_ARGB32)
         .copy();
 }
@@ -212,13 +212,13 @@ void TestShareScreen::frameSizes()
     QImage sent;
     if (imageMode) {
         QCOMPARE(f.channel.pictures.size(), 1);
-        QVERIFY(f.journal.videoFrames.empty());
+        QCOMPARE(f.journal.pushedFrameCount, 0L);
         QVERIFY(f.channel.pictures.first().startsWith("\xFF\xD8\xFF"));
         sent = QImage::fromData(f.channel.pictures.first(), "JPG");
     } else {
-        QCOMPARE(f.journal.videoFrames.size(), size_t(1));
+        QCOMPARE(f.journal.pushedFrameCount, 1L);
         QVERIFY(f.channel.pictures.isEmpty());
-        const RealTimeJournal::VideoFrame &video = f.journal.videoFrames.front();
+        const RealTimeJournal::PushedFrame &video = f.journal.pushedFrames.front();
         QCOMPARE(video.format, int(ExternalVideoFrame::VIDEO_PIXEL_BGRA));
         QCOMPARE(video.timestamp, kT0);
         sent = videoPicture(video);
@@ -409,7 +409,7 @@ void TestShareScreen::compositorOnAnotherThread()
     f.share->captureAndSend();
     release = true;
     holder.join();
-    QCOMPARE(f.journal.videoFrames.size(), size_t(2));
+    QCOMPARE(f.journal.pushedFrameCount, 2L);
     {
         std::unique_lock<std::mutex> lock(*mutex);
         QCOMPARE(f.share->lastFrame().pixelColor(10, 10), QColor(Qt::red));
@@ -514,12 +514,12 @@ void TestShareScreen::grabsAPatternWindowOnScreen()
     QVERIFY(QTest::qWaitForWindowExposed(frame));
     QVERIFY(TQShareScreenManager::canGrabScreen(frame));
     QTest::mouseClick(frame->startButton(), Qt::LeftButton);
-    QTRY_VERIFY(!journal.videoFrames.empty());
+    QTRY_VERIFY(journal.pushedFrameCount > 0);
     // Let the frame's new shape reach the screen before the frame that counts.
     QTest::qWait(300);
-    const size_t seen = journal.videoFrames.size();
-    QTRY_VERIFY(journal.videoFrames.size() > seen);
-    const QImage sent = videoPicture(journal.videoFrames.back());
+    const long seen = journal.pushedFrameCount;
+    QTRY_VERIFY(journal.pushedFrameCount > seen);
+    const QImage sent = videoPicture(journal.pushedFrames.back());
     QVERIFY(!saveTestPicture(sent, QStringLiteral("share_grabbed_pattern")).isEmpty());
 
     // Points of the screen on either side of the quarters' borders, inside

@@ -9,6 +9,7 @@
 // a read.
 
 #include "BlockingPipe.h"
+#include "CameraSettings.h"
 #include "ModalAnswerer.h"
 #include "TestChildProcess.h"
 #include "TestPictures.h"
@@ -41,27 +42,7 @@
 namespace {
 
 const QString kChoiceMode = QStringLiteral("choice:");
-const QString kTestSource = QStringLiteral("testsrc2=size=640x480:rate=30");
-
-// The settings a camera test runs under; all cleared again at the end.
-class CameraSettings
-{
-public:
-    CameraSettings(const QString &force, const QString &format, const QString &device)
-    {
-        set(force, format, device);
-    }
-    ~CameraSettings() { set(QString(), QString(), QString()); }
-
-private:
-    static void set(const QString &force, const QString &format, const QString &device)
-    {
-        GlobalConfig config;
-        config.setValue(QStringLiteral("force_camera"), force);
-        config.setValue(QLatin1String(TQVideoProcess::kInputFormatSetting), format);
-        config.setValue(QLatin1String(TQVideoProcess::kInputDeviceSetting), device);
-    }
-};
+const QString kTestSource = QLatin1String(CameraSettings::kTestSource);
 
 // A course for the flags the failure dialog sets.
 class CurrentCourse
