@@ -215,7 +215,11 @@ void TestRecorderManager::stopAndStartAgain()
     QCOMPARE(manager.currentSegment(), running);
     QTRY_VERIFY_WITH_TIMEOUT(time.size() >= 181, 30000);
     QCOMPARE(time.at(stoppedAt).at(0).toInt(), stoppedAt + 1);
-    QTRY_VERIFY_WITH_TIMEOUT(manager.currentSegment() != running && manager.currentSegment()->frameCount() >= 2, 60000);
+    // The cut segment is copied and the next one records (it may be the same
+    // object again when the cut one finished before the restart).
+    QTRY_VERIFY_WITH_TIMEOUT(finishedFiles().size() == 2 && manager.isRecording()
+                                 && manager.currentSegment()->frameCount() >= 2,
+                             60000);
     manager.stopRecord();
     QTRY_VERIFY_WITH_TIMEOUT(settled(manager), 60000);
     QCOMPARE(finishedFiles().size(), 3);
