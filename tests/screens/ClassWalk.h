@@ -71,3 +71,5 @@ void walkRecord(ClassWalk &walk);            // ClassWalkRecord.cpp
 void walkRelayRestart(ClassWalk &walk);      // ClassWalkRelay.cpp
 void walkClassroomControls(ClassWalk &walk); // ClassWalkControls.cpp
 void walkSeating(ClassWalk &walk);           // ClassWalkControls.cpp
+void walkHomework(ClassWalk &walk);          // ClassWalkHomework.cpp
+void walkPhotoAnswer(ClassWalk &walk);       // ClassWalkHomework.cpp

@@ -27,6 +27,8 @@ const std::vector<ClassWalkStep> &classWalkSteps()
         {"recording", walkRecord},
         {"the relay restarted", walkRelayRestart},
         {"the classroom controls", walkClassroomControls},
+        {"the onsite homework", walkHomework},
+        {"the photo answer", walkPhotoAnswer},
         {"stage and seating", walkSeating},
     };
     return steps;
