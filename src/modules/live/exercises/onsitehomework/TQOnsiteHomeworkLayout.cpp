@@ -7,6 +7,7 @@
 #include "modules/live/communications/binary/TQBinaryDownloadManager.h"
 #include "modules/live/draws/TQBrushStyle.h"
 #include "modules/live/draws/TQDrawBackgroundLayout.h"
+#include "modules/live/draws/TQDrawBoardItems.h"
 #include "modules/live/draws/TQDrawForegroundLayout.h"
 #include "modules/live/draws/TQDrawManager.h"
 #include "modules/live/draws/TQDrawShadeView.h"
@@ -119,38 +120,33 @@ void TQOnsiteHomeworkLayout::buildBoard()
     const int height = int(boardItem->height());
     mBoardRect = QRect(0, 0, width, height);
 
-    auto *temporalView = findUnder<TQDrawTemporalView>(panel, "tqdrawtemporalview0");
-    auto *sketchView = findUnder<TQDrawSketchView>(panel, "tqdrawsketchview0");
-    auto *shadeView = findUnder<TQDrawShadeView>(panel, "mTemporalShade0");
-    auto *temporalLayout = findUnder<TQDrawTemporalLayout>(panel, "mTemporalLayout0");
-    auto *touchView = findUnder<TQDrawTouchView>(panel, "touchView0");
-    auto *backgroundLayout = findUnder<TQDrawBackgroundLayout>(panel, "tqdrawbackgroundLayout");
-    auto *foregroundLayout = findUnder<TQDrawForegroundLayout>(panel, "tqdrawforgroundLayout");
-    auto *containerItem = findUnder<QQuickItem>(panel, "containerItem0");
-    auto *boardContainer = findUnder<QQuickItem>(panel, "draw_board_container");
-    const QQuickItem *firstFive[] = {temporalView, sketchView, shadeView, temporalLayout, touchView};
+    const TQDrawBoardItems items = TQDrawBoardItems::findUnder(panel);
+    const QQuickItem *firstFive[] = {items.temporalView, items.sketchView, items.shadeView, items.temporalLayout,
+                                     items.touchView};
     for (const QQuickItem *item : firstFive)
         if (item)
             qDebug() << item->objectName() << item->width() << item->height();
-    if (!temporalView || !sketchView || !shadeView || !temporalLayout || !touchView || !backgroundLayout
-        || !foregroundLayout || !containerItem || !boardContainer) {
+    if (!items.complete()) {
         CLog::error(QStringLiteral("homework board layers missing"), QLatin1String(kTag));
         return;
     }
-    for (QQuickItem *item : {containerItem, static_cast<QQuickItem *>(temporalView),
-                             static_cast<QQuickItem *>(sketchView), static_cast<QQuickItem *>(backgroundLayout),
-                             static_cast<QQuickItem *>(foregroundLayout), static_cast<QQuickItem *>(temporalLayout)})
+    for (QQuickItem *item : {items.containerItem, static_cast<QQuickItem *>(items.temporalView),
+                             static_cast<QQuickItem *>(items.sketchView),
+                             static_cast<QQuickItem *>(items.backgroundLayout),
+                             static_cast<QQuickItem *>(items.foregroundLayout),
+                             static_cast<QQuickItem *>(items.temporalLayout)})
         item->setSize(QSizeF(width, height));
-    touchView->setDrawLayoutItem(panel);
-    shadeView->setVisible(false);
-    mContainerItem = containerItem;
-    mBoardContainer = boardContainer;
+    items.touchView->setDrawLayoutItem(panel);
+    items.shadeView->setVisible(false);
+    mContainerItem = items.containerItem;
+    mBoardContainer = items.boardContainer;
 
     mBoardController = new TQDrawManager;
-    mBoardController->init(mBoardDataSource, temporalLayout, shadeView, temporalView, sketchView, backgroundLayout,
-                           foregroundLayout, containerItem, boardContainer, QSize(width, height), kScreensPerPage);
-    touchView->init(mBoardController, width, height, false);
-    touchView->setWheelScrollEnabled(true);
+    mBoardController->init(mBoardDataSource, items.temporalLayout, items.shadeView, items.temporalView,
+                           items.sketchView, items.backgroundLayout, items.foregroundLayout, items.containerItem,
+                           items.boardContainer, QSize(width, height), kScreensPerPage);
+    items.touchView->init(mBoardController, width, height, false);
+    items.touchView->setWheelScrollEnabled(true);
     // The controller draws into the panel's items: it goes when they go (the
     // page may be deleted before this layout). The panel's children are
     // still whole while its destroyed signal runs.
@@ -363,17 +359,23 @@ void TQOnsiteHomeworkLayout::onShowNormal()
     mMinimised = false;
 }
 
-void TQOnsiteHomeworkLayout::onSelect()
+TQSingleOnsiteData *TQOnsiteHomeworkLayout::shownWithPicture() const
 {
     TQSingleOnsiteData *record = shownRecord();
+    if (!record || record->currentImageUrl.size() >= 2)
+        return record;
+    if (mCallbacks)
+        mCallbacks->notifyHomeworkNotSubmitted(record->userName);
+    return nullptr;
+}
+
+void TQOnsiteHomeworkLayout::onSelect()
+{
+    if (TQSingleOnsiteData *record = shownRecord())
+        CLog::log(QStringLiteral("onSelect %1").arg(quintptr(record), 0, 16));
+    TQSingleOnsiteData *record = shownWithPicture();
     if (!record)
         return;
-    CLog::log(QStringLiteral("onSelect %1").arg(quintptr(record), 0, 16));
-    if (record->currentImageUrl.size() < 2) {
-        if (mCallbacks)
-            mCallbacks->notifyHomeworkNotSubmitted(record->userName);
-        return;
-    }
     record->isSelected = !record->isSelected;
     emit userImageSelected_signal(record->userID, record->isSelected);
     if (!record->isSelected)
@@ -391,14 +393,9 @@ void TQOnsiteHomeworkLayout::onSelect()
 
 void TQOnsiteHomeworkLayout::onCritique()
 {
-    TQSingleOnsiteData *record = shownRecord();
+    TQSingleOnsiteData *record = shownWithPicture();
     if (!record)
         return;
-    if (record->currentImageUrl.size() < 2) {
-        if (mCallbacks)
-            mCallbacks->notifyHomeworkNotSubmitted(record->userName);
-        return;
-    }
     QWidget *window = activity();
     bool sent = false;
     if (!record->paths.isEmpty()) {
@@ -420,14 +417,9 @@ void TQOnsiteHomeworkLayout::onCritique()
 
 void TQOnsiteHomeworkLayout::onRotate()
 {
-    TQSingleOnsiteData *record = shownRecord();
+    TQSingleOnsiteData *record = shownWithPicture();
     if (!record)
         return;
-    if (record->currentImageUrl.size() < 2) {
-        if (mCallbacks)
-            mCallbacks->notifyHomeworkNotSubmitted(record->userName);
-        return;
-    }
     if (!record->paths.isEmpty()) {
         if (mCallbacks)
             mCallbacks->confirmRotateCritiqued(record->userName);

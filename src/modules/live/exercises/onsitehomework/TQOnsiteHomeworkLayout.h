@@ -121,6 +121,9 @@ public slots:
 
 private:
     void buildBoard();
+    // The shown student's record when his picture is there; without one the
+    // teacher is told he has not handed in (null either way).
+    TQSingleOnsiteData *shownWithPicture() const;
     // Puts a new brush record on the board in place of the current one.
     void choosePen(const TQBrushStyle &brush);
     // Collects the selected pictures of every record; the caller deletes them.
