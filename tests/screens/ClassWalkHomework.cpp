@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QQuickView>
 #include <QQuickWidget>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace ScreensWalk;
@@ -146,9 +147,16 @@ void walkHomework(ClassWalk &walk)
 void walkPhotoAnswer(ClassWalk &walk)
 {
     QQuickView *view = walk.view();
-    if (!clickIn(view, firstStudentTile(walk.page())))
-        return;
-    QPointer<TQStudentControlDialog> card = walk.live->context()->m_pPopoverManager->studentDialog();
+    TQLivePopoverManager *popovers = walk.live->context()->m_pPopoverManager;
+    // The list may still be settling after the paste: a frame, then the tile.
+    for (int attempt = 0; attempt < 3 && !popovers->studentDialog(); ++attempt) {
+        QSignalSpy frame(view, &QQuickWindow::frameSwapped);
+        view->update();
+        frame.wait(2000);
+        clickIn(view, firstStudentTile(walk.page()));
+        QTest::qWaitFor([&] { return popovers->studentDialog() != nullptr; }, 3000);
+    }
+    QPointer<TQStudentControlDialog> card = popovers->studentDialog();
     if (!waitFor([&] { return card && card->isVisible(); }, "the student's card"))
         return;
     auto *panel = card->findChild<QQuickWidget *>();

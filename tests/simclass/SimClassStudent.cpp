@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTimer>
 
 #include <memory>
@@ -55,27 +56,34 @@ StandInService *photoServer()
     return server;
 }
 
-// A phone photo of a page of homework: ruled lines, the student's number
-// and a band of his own colour on top, so that each picture shows whose it
-// is and which way up it is.
+// A phone photo of a page of homework: ruled lines with strokes of
+// "writing" on them, a band of the student's own colour on top and, in it,
+// as many tally marks as the photo's number. Drawn without fonts: the
+// simulated class has no GUI application.
 QByteArray homeworkPhoto(qint64 uid, int number)
 {
     QImage page(900, 1200, QImage::Format_RGB32);
     page.fill(QColor("#f6f3ea"));
     QPainter painter(&page);
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(QRect(0, 0, 900, 110), QColor::fromHsv(int(uid * 47 % 360), 150, 200));
+    painter.setPen(QPen(Qt::white, 8));
+    for (int i = 0; i < number; ++i)
+        painter.drawLine(40 + i * 24, 25, 40 + i * 24, 85);
     painter.setPen(QPen(QColor("#9fb4d8"), 3));
     for (int y = 220; y < 1160; y += 70)
         painter.drawLine(60, y, 840, y);
-    painter.setPen(QColor("#202020"));
-    QFont font = painter.font();
-    font.setPixelSize(56);
-    painter.setFont(font);
-    painter.drawText(QRect(40, 0, 820, 110), Qt::AlignVCenter, QStringLiteral("%1  #%2").arg(uid).arg(number));
-    font.setPixelSize(44);
-    painter.setFont(font);
-    for (int line = 0; line < 6; ++line)
-        painter.drawText(QPoint(80, 270 + line * 140), QStringLiteral("%1 + %2 = %3").arg(line + 3).arg(uid % 10).arg(line + 3 + uid % 10));
+    painter.setPen(QPen(QColor("#202020"), 4));
+    for (int line = 0; line < 12; ++line) {
+        const int y = 205 + line * 70;
+        const int words = 3 + int((uid + line) % 4);
+        for (int w = 0; w < words; ++w) {
+            const int x = 90 + w * 150;
+            QPainterPath stroke(QPointF(x, y));
+            stroke.cubicTo(x + 30, y - 40, x + 60, y + 10, x + 110, y - 25);
+            painter.drawPath(stroke);
+        }
+    }
     painter.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);
