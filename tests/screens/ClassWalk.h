@@ -72,3 +72,5 @@ void walkRelayRestart(ClassWalk &walk);      // ClassWalkRelay.cpp
 void walkClassroomControls(ClassWalk &walk); // ClassWalkControls.cpp
 void walkSeating(ClassWalk &walk);           // ClassWalkControls.cpp
 void walkCameraControls(ClassWalk &walk);    // ClassWalkCamera.cpp
+void walkHomework(ClassWalk &walk);          // ClassWalkHomework.cpp
+void walkPhotoAnswer(ClassWalk &walk);       // ClassWalkHomework.cpp

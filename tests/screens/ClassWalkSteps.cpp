@@ -28,6 +28,8 @@ const std::vector<ClassWalkStep> &classWalkSteps()
         {"the relay restarted", walkRelayRestart},
         {"the classroom controls", walkClassroomControls},
         {"the teacher's camera controls", walkCameraControls},
+        {"the onsite homework", walkHomework},
+        {"the photo answer", walkPhotoAnswer},
         {"stage and seating", walkSeating},
     };
     return steps;

@@ -1,9 +1,16 @@
 #include "SimClassStudent.h"
 
+#include "actions/drawing/TQDrawActionDrawImage.h"
 #include "actions/status/TQSessionStatus.h"
 #include "agora/IAgoraRtcEngine.h"
+#include "StandInService.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -32,6 +39,57 @@ const int kPatternHeight = 120;
 qint64 chatSendTime()
 {
     return QDateTime(QDate(2019, 5, 1), QTime(0, 0)).secsTo(QDateTime::currentDateTime());
+}
+// Where the students' photos are fetched from: one small HTTP server for the
+// whole simulated class, as the service stores what the students' clients
+// upload. Null when it could not listen.
+StandInService *photoServer()
+{
+    static StandInService *server = [] {
+        auto *s = new StandInService;
+        if (!s->listen()) {
+            delete s;
+            return static_cast<StandInService *>(nullptr);
+        }
+        return s;
+    }();
+    return server;
+}
+
+// A phone photo of a page of homework: ruled lines with strokes of
+// "writing" on them, a band of the student's own colour on top and, in it,
+// as many tally marks as the photo's number. Drawn without fonts: the
+// simulated class has no GUI application.
+QByteArray homeworkPhoto(qint64 uid, int number)
+{
+    QImage page(900, 1200, QImage::Format_RGB32);
+    page.fill(QColor("#f6f3ea"));
+    QPainter painter(&page);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(QRect(0, 0, 900, 110), QColor::fromHsv(int(uid * 47 % 360), 150, 200));
+    painter.setPen(QPen(Qt::white, 8));
+    for (int i = 0; i < number; ++i)
+        painter.drawLine(40 + i * 24, 25, 40 + i * 24, 85);
+    painter.setPen(QPen(QColor("#9fb4d8"), 3));
+    for (int y = 220; y < 1160; y += 70)
+        painter.drawLine(60, y, 840, y);
+    painter.setPen(QPen(QColor("#202020"), 4));
+    for (int line = 0; line < 12; ++line) {
+        const int y = 205 + line * 70;
+        const int words = 3 + int((uid + line) % 4);
+        for (int w = 0; w < words; ++w) {
+            const int x = 90 + w * 150;
+            QPainterPath stroke(QPointF(x, y));
+            stroke.cubicTo(x + 30, y - 40, x + 60, y + 10, x + 110, y - 25);
+            painter.drawPath(stroke);
+        }
+    }
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    page.save(&buffer, "JPG", 85);
+    return bytes;
 }
 } // namespace
 
@@ -175,6 +233,30 @@ void SimClassStudent::handle(const SimStudent::Envelope &envelope)
     const QStringList pen = controlOf(envelope, 105);
     if (mBehaviour.drawWhenAllowed && !pen.isEmpty() && pen.at(2) == me)
         drawStrokes();
+    // A few seconds to photograph the work, a little longer for later students.
+    if (mBehaviour.handInHomework && !controlOf(envelope, 112).isEmpty())
+        QTimer::singleShot(1500 + int(mUid % 5) * 500, this, &SimClassStudent::handInHomework);
+}
+
+void SimClassStudent::handInHomework()
+{
+    StandInService *server = photoServer();
+    if (!server) {
+        say(QStringLiteral("no photo server"));
+        return;
+    }
+    ++mPicturesSent;
+    const QString path = QStringLiteral("/files/homework/%1-%2.jpg").arg(mUid).arg(mPicturesSent);
+    server->setReply(path, StandInService::Reply::raw(homeworkPhoto(mUid, mPicturesSent), 200, "image/jpeg"));
+    TQDrawActionDrawImage image;
+    image.width = 900;
+    image.height = 1200;
+    image.ownerUserId = int(mUid);
+    image.url = (server->baseUrl() + path).toStdString();
+    std::string text;
+    image.toString(text);
+    mStudent.sendEnvelope(QString::fromStdString(text), kDrawingEnvelope);
+    say(QStringLiteral("handed in homework ") + QString::fromStdString(image.url));
 }
 
 void SimClassStudent::followSnapshot(const QString &record)
@@ -187,6 +269,12 @@ void SimClassStudent::followSnapshot(const QString &record)
         mLastSignInId = status->interactionID;
         mStudent.sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope);
         say(QStringLiteral("signed in to %1").arg(mLastSignInId));
+    }
+    // The teacher asks this student for a photo of his work: one per request.
+    if (mBehaviour.handInHomework && status->isTakingPicture && status->pictureUserID == mUid
+        && status->pictureID != mLastPhotoId) {
+        mLastPhotoId = status->pictureID;
+        QTimer::singleShot(1500, this, &SimClassStudent::handInHomework);
     }
     // The students' copy of a count-down runs on its own between snapshots.
     const QString countDown = status->countDownState == 0

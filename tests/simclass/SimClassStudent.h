@@ -30,6 +30,7 @@ struct SimClassBehaviour
     bool signIn = true; // signs in (116) to each sign-in the class snapshot announces
     bool media = true; // joins the media channel
     bool video = true; // pushes a moving test pattern there (needs media)
+    bool handInHomework = true; // a photo of written work when the onsite homework (112) starts or a photo is asked of him
 };
 
 // The user ids of the class's own students: first .. first + count - 1.
@@ -72,6 +73,9 @@ private:
     void followSeat(const SimStudent::Envelope &envelope);
     void sayWhere(const QString &seat);
     void drawStrokes();
+    // Photographs the homework (a generated page), puts it where the teacher
+    // downloads it and tells the class its address as a picture action.
+    void handInHomework();
     // What a class snapshot (109) asks of the student: a sign-in to answer,
     // a count-down to watch, and where he sits.
     void followSnapshot(const QString &record);
@@ -89,6 +93,8 @@ private:
     int mEnvelopesSeen = 0;
     int mEventsSeen = 0;
     int mStrokesDrawn = 0;
+    int mPicturesSent = 0;
+    int mLastPhotoId = 0;
     int mLastSignInId = 0;
     QString mLastCountDown;
     QString mSeat;

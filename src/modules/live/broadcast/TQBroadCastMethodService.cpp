@@ -17,6 +17,7 @@
 #include "modules/live/communications/TQRealTimeManager.h"
 #include "modules/live/draws/TQDrawLayout.h"
 #include "modules/live/draws/TQStudentWritingManager.h"
+#include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkLayout.h"
 #include "modules/live/popover/TQBlackRoomControlPanel.h"
 #include "modules/live/popover/TQLiveBystanderControlPanel.h"
 #include "modules/live/popover/TQLivePopoverManager.h"
@@ -430,6 +431,12 @@ void TQBroadCastMethodService::commonStudentIconClicked(long userId)
     }
     if (p->mTimeStampHandRaised > 0)
         p->mTimeStampHandRaised = 0;
+    // While the homework review is open, a face shows that student's homework.
+    TQOnsiteHomeworkLayout *homework = mContext ? mContext->m_pRunningOnsiteHomework : nullptr;
+    if (homework && !homework->minimised()) {
+        homework->selectStudentHomework(userId, p->getDisplayName());
+        return;
+    }
     TQLivePopoverManager *popovers = mContext ? mContext->m_pPopoverManager : nullptr;
     if (!popovers)
         return;

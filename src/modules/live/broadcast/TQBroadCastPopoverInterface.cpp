@@ -48,12 +48,12 @@ const Self::Route Self::kRoutes[] = {
     {3, &Self::videoSwitch, {}, nullptr},
     {6, &Self::grantWriting, {}, nullptr},
     {7, &Self::revokeWriting, {}, nullptr},
-    {8, &Self::interactionNotOffered, {Check::Busy}, nullptr}, // photo
+    {8, &Self::takePhoto, {Check::Busy}, nullptr},
     {9, &Self::award, {}, nullptr},
     {11, &Self::goOnStage, {}, nullptr},
     {12, &Self::goOffStage, {}, nullptr},
     {13, &Self::interactionNotOffered, {Check::Busy, Check::Nobody}, kNobodyForExercise}, // question
-    {14, &Self::interactionNotOffered, {Check::Busy, Check::Nobody}, kNobodyForExercise}, // homework
+    {14, &Self::onsiteHomework, {Check::Busy, Check::Nobody}, kNobodyForExercise},
     {15, &Self::interactionNotOffered, {Check::Busy, Check::TooFewToPick}, kTooFewToPick}, // random pick
     {19, &Self::interactionNotOffered, {}, nullptr}, // cover board
     {20, &Self::interactionNotOffered, {Check::Busy, Check::Nobody}, kNobodyForExercise}, // question

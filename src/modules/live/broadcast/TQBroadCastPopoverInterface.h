@@ -130,6 +130,11 @@ public:
     // True while a homework, a photo, a question, a sign-in or a competitive
     // answer runs; the count-down and the random pick do not count.
     bool isInteractionRunning() const;
+    // Opens the homework review for every student who is online and tells
+    // the class it started.
+    void startHomeworkImmediate();
+    // Opens the photo answer awaiting that student's photo.
+    void startTakePhoto(CParticipantBean *participant, long userId);
 
     // Stage and seating moves.
     void moveStudentToStage(long userId);
@@ -205,10 +210,13 @@ private:
     void markSeatingChanged(CourseDetailBean *course, int snapshots);
 
     // Handlers of TQBroadCastPopoverInterfaceInteractions.cpp.
-    // The photo, the questions, the homework, the random pick, the cover
+    // The photo, the questions, the random pick, the cover
     // board and the competitive answer open classroom windows that are not
     // offered yet: past their checks, the request is logged and nothing opens.
-    void interactionNotOffered(const Response &response); // 8, 13 to 15, 19, 20, 23
+    void interactionNotOffered(const Response &response); // 13, 15, 19, 20, 23
+    void takePhoto(const Response &response);             // 8
+    // Takes the writing rights first; the homework starts once nobody held one.
+    void onsiteHomework(const Response &response);        // 14
     void countDown(const Response &response);             // 21
     void signIn(const Response &response);                // 22
     // A minimised running sign-in is shown again; true when there was one.

@@ -5,6 +5,7 @@
 #include "modules/live/broadcast/TQBroadCastPopoverInterface.h"
 
 #include "actions/control/TQControlSendMedal.h"
+#include "actions/control/TQControlStartOnsiteWork.h"
 #include "actions/TQActionHelpers.h"
 #include "modules/live/bean/CParticipantBean.h"
 #include "modules/live/bean/CourseDetailBean.h"
@@ -12,9 +13,12 @@
 #include "modules/live/broadcast/TQBroadCastMethodService.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/draws/TQDrawManager.h"
 #include "modules/live/exercises/countdown/TQCountDownSettingDialog.h"
+#include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkLayout.h"
 #include "modules/live/exercises/signin/TQSignInCreateDialog.h"
 #include "modules/live/exercises/signin/TQSignInRunningDialog.h"
+#include "modules/live/takepicture/TQTakePictureLayout.h"
 #include "modules/live/userlist/TQUserListManager.h"
 #include "utils/CLog.h"
 
@@ -75,6 +79,92 @@ void TQBroadCastPopoverInterface::interactionNotOffered(const Response &response
 {
     CLog::log(QStringLiteral("no classroom window for code %1").arg(response.code),
               QStringLiteral("TQBroadCastPopoverInterface::responseFromPopover "));
+}
+
+void TQBroadCastPopoverInterface::onsiteHomework(const Response &response)
+{
+    Q_UNUSED(response)
+    TQBroadCastMethodService *service = methodService();
+    if (service && service->suspendAllStudentWriting(4)) {
+        // The students drop their pens first; the next click starts it.
+        if (TQDrawManager *board = service->getDrawManager())
+            board->showWaitingShade(true, 3, "暂时收回学生写板书的权限", 2000);
+        return;
+    }
+    startHomeworkImmediate();
+}
+
+void TQBroadCastPopoverInterface::startHomeworkImmediate()
+{
+    TQLiveBroadCastContext *context = liveContext();
+    CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
+    TQOnsiteHomeworkLayout *layout = context ? context->m_pOnsiteHomeworkLayout : nullptr;
+    if (!course || !layout)
+        return;
+    course->resetOnsiteHomeworkStatus();
+    if (!context->m_pRunningOnsiteHomework) {
+        context->m_pRunningOnsiteHomework = layout;
+        layout->showOnsiteHomework(true);
+    }
+    const int homeworkId = nextSequenceNumber(true);
+    layout->initWithRect(QRect(0, 0, 500, 700), context->m_pOnsiteHomeworkCallbacks, homeworkId,
+                         context->m_pOnsiteHomeworkBoardSource, QSize(500, 700));
+    const QString tag = QStringLiteral("TQBroadCastPopoverInterface::startHomeworkImmediate ");
+    for (const CParticipantBean *p : course->participants) {
+        if (!p)
+            continue;
+        const QString id = QString::fromStdString(p->userBriefInfo.userId);
+        if (p->mClassJoinedInData) {
+            CLog::debug(QStringLiteral("startHomeworkImmediate student %1 joined in data").arg(id), tag);
+            layout->addSingleHomework(id.toLong(), p->getDisplayName());
+        } else {
+            CLog::log(QStringLiteral("startHomeworkImmediate student %1 not joined in data").arg(id), tag);
+        }
+    }
+    if (context->m_pUserListManager)
+        context->m_pUserListManager->updateStudentVideoSession(true);
+    auto *start = new TQControlStartOnsiteWork;
+    if (TQDrawManager *board = methodService() ? methodService()->getDrawManager() : nullptr) {
+        start->mMaterialID = board->materialId();
+        start->mPageIndex = board->pageIndex();
+    }
+    start->mOnsiteParam = 100;
+    start->mHomeworkID = homeworkId;
+    sendControl(start);
+}
+
+void TQBroadCastPopoverInterface::takePhoto(const Response &response)
+{
+    CParticipantBean *student = response.participant;
+    if (!student || student->userBriefInfo.userId.empty()) {
+        if (student)
+            CLog::log(QStringLiteral("pTheStudent id %1").arg(QString::fromStdString(student->userBriefInfo.userId)),
+                      QStringLiteral("TQBroadCastPopoverInterface::responseFromPopover "));
+        return;
+    }
+    TQBroadCastMethodService *service = methodService();
+    if (service && service->suspendAllStudentWriting(5)) {
+        if (TQDrawManager *board = service->getDrawManager())
+            board->showWaitingShade(true, 3, "暂时收回学生写板书的权限", 2000);
+    }
+    startTakePhoto(student, response.userId);
+}
+
+void TQBroadCastPopoverInterface::startTakePhoto(CParticipantBean *participant, long userId)
+{
+    TQLiveBroadCastContext *context = liveContext();
+    CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
+    TQTakePictureLayout *photo = context ? context->m_pTakePictureLayout : nullptr;
+    if (!course || !photo)
+        return;
+    if (!context->m_pRunningTakePicture)
+        context->m_pRunningTakePicture = photo;
+    const std::string name = participant && !participant->remarkName.empty()
+                                 ? participant->remarkName
+                                 : (participant ? participant->getDisplayName() : std::string());
+    photo->startTakePicture(context->m_pTakePictureCallbacks, nextSequenceNumber(true), int(userId), name);
+    emit photo->updateStudentInfo(userId, QString::fromStdString(name));
+    oweSnapshots(course, 2);
 }
 
 void TQBroadCastPopoverInterface::countDown(const Response &response)

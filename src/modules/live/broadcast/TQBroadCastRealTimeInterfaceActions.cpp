@@ -36,6 +36,7 @@
 #include "modules/live/communications/binary/TQBinaryPartition.h"
 #include "modules/live/communications/binary/TQBinaryTransporterManager.h"
 #include "modules/live/draws/TQStudentWritingManager.h"
+#include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkLayout.h"
 #include "modules/live/takepicture/TQTakePictureLayout.h"
 #include "utils/CLog.h"
 #include "utils/TimeUtils.h"
@@ -252,9 +253,8 @@ void TQBroadCastRealTimeInterface::handleDrawImage(const TQAction *action, const
                                                    int sender)
 {
     TQLiveBroadCastContext *context = liveContext();
-    // The homework layout has no submission entry yet: only the photo
-    // layout takes a student's image.
-    if (!context->m_pRunningTakePicture) {
+    // A student's picture belongs to the running homework, else the photo.
+    if (!context->m_pRunningOnsiteHomework && !context->m_pRunningTakePicture) {
         CLog::error(QStringLiteral("TQBroadCastRealTimeInterface::actionMessageFromStudent onsiteHomework layout or "
                                    "takepicture layout need init"));
         return;
@@ -266,9 +266,13 @@ void TQBroadCastRealTimeInterface::handleDrawImage(const TQAction *action, const
                  "%d:[%s][%s]=>[%s]",
                  image->url.c_str(), participant->mUserId, participant->remarkName.c_str(),
                  participant->userBriefInfo.userNickName.c_str(), name.c_str());
-    const QString url = text(image->url);
-    context->m_pRunningTakePicture->pictureUrlReceived(QString::number(sender), url, text(name));
-    context->m_pDownloadManager->downloadUrl(url);
+    if (context->m_pRunningOnsiteHomework) {
+        // The review downloads the picture itself.
+        context->m_pRunningOnsiteHomework->homeworkSubmitted(sender, name, image->url);
+        return;
+    }
+    // The photo layout downloads it itself.
+    context->m_pRunningTakePicture->pictureUrlReceived(QString::number(sender), text(image->url), text(name));
 }
 
 void TQBroadCastRealTimeInterface::handleRequestBulkData(const TQAction *action, int sender)

@@ -161,11 +161,16 @@ void TQLiveBroadCastActivity::createLiveObjects()
     m_pLiveAudioPlayerViewInterface = new TQBroadCastLiveAudioPlayerViewInterface(m_pMethodService, m_pContext);
     m_pRtmpPublisherInterface = new TQBroadCastRtmpPublisherInterface(m_pMethodService);
     m_pOnsiteHomeworkLayout = new TQOnsiteHomeworkLayout(m_pMethodService, m_pContext);
+    m_pContext->m_pOnsiteHomeworkLayout = m_pOnsiteHomeworkLayout;
+    m_pContext->m_pOnsiteHomeworkCallbacks = m_pOnSiteHomeWorkInterface;
+    m_pContext->m_pOnsiteHomeworkBoardSource = m_pOnsiteHomeWorkDrawDataSource;
     m_pBrushSetting = new TQBrushSetting();
     m_pShapeLayout = new TQShapeLayout(m_pMethodService, m_pContext);
     m_pMaterialListLayout = new TQLiveMaterialListLayout(m_pMethodService, m_pContext);
     m_pClassRotateSettingDialog = new TQClassRotateSettingDialog(m_pMethodService, m_pContext, m_pUserListInterface);
     m_pTakePictureLayout = new TQTakePictureLayout();
+    m_pContext->m_pTakePictureLayout = m_pTakePictureLayout;
+    m_pContext->m_pTakePictureCallbacks = m_pTakePictureAdapter;
     m_pMaterialComments = new TQMaterialComments(nullptr);
     m_pLiveAudioPlayerLayout = new TQLiveAudioPlayerLayout();
     m_pContext->m_pLiveAudioPlayer = m_pLiveAudioPlayerLayout;
@@ -397,6 +402,15 @@ void TQLiveBroadCastActivity::releaseLiveObjects()
     stopStatusTimer();
     release(m_pStatusTimer);
 
+    if (m_pContext) {
+        m_pContext->m_pRunningOnsiteHomework = nullptr;
+        m_pContext->m_pOnsiteHomeworkLayout = nullptr;
+        m_pContext->m_pOnsiteHomeworkCallbacks = nullptr;
+        m_pContext->m_pOnsiteHomeworkBoardSource = nullptr;
+        m_pContext->m_pRunningTakePicture = nullptr;
+        m_pContext->m_pTakePictureLayout = nullptr;
+        m_pContext->m_pTakePictureCallbacks = nullptr;
+    }
     release(m_pOnsiteHomeworkLayout);
     release(m_pRandomSelectInterface);
     release(m_pShapeLayout);

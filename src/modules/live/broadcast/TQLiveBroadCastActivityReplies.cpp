@@ -151,7 +151,10 @@ void TQLiveBroadCastActivity::lbca_handleHomeworkImageUploaded_slot(SendCourseSc
     const QString url = QString::fromStdString(bean->fileUrl);
 
     if (homework) {
-        if (bean->userID != homework->currentStudentId())
+        // Any student's picture of this homework: the teacher may have moved
+        // on to another student before the upload came back. An upload of an
+        // earlier homework has no record left to take it.
+        if (bean->homeworkID < 1 || bean->homeworkID != homework->homeworkId())
             return;
         homework->binaryUploaded(localFile, url);
         CLog::debug(QStringLiteral("LiveBraodcast: file location %1, remote url %2").arg(localFile, url),

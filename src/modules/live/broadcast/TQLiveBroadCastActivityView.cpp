@@ -8,6 +8,7 @@
 #include "modules/live/broadcast/tempView.h"
 #include "modules/live/draws/TQBroadCastDrawDataSourceInterface.h"
 #include "modules/live/draws/TQDrawBackgroundLayout.h"
+#include "modules/live/draws/TQDrawBoardItems.h"
 #include "modules/live/draws/TQDrawForegroundLayout.h"
 #include "modules/live/draws/TQDrawLayout.h"
 #include "modules/live/draws/TQDrawManager.h"
@@ -168,24 +169,16 @@ void TQLiveBroadCastActivity::onDrawBoardSizeSetup()
         return;
 
     QQuickItem *board = m_pDrawLayoutItem;
-    auto *temporalView = findItem<TQDrawTemporalView>(board, "tqdrawtemporalview0");
-    auto *sketchView = findItem<TQDrawSketchView>(board, "tqdrawsketchview0");
-    auto *shadeView = findItem<TQDrawShadeView>(board, "mTemporalShade0");
-    auto *temporalLayout = findItem<TQDrawTemporalLayout>(board, "mTemporalLayout0");
-    auto *touchView = findItem<TQDrawTouchView>(board, "touchView0");
-    auto *backgroundLayout = findItem<TQDrawBackgroundLayout>(board, "tqdrawbackgroundLayout");
-    auto *foregroundLayout = findItem<TQDrawForegroundLayout>(board, "tqdrawforgroundLayout");
-    auto *containerItem = findItem<QQuickItem>(board, "containerItem0");
-    auto *boardContainer = findItem<QQuickItem>(board, "draw_board_container");
-    if (!temporalView || !sketchView || !shadeView || !temporalLayout || !touchView || !backgroundLayout
-        || !foregroundLayout || !containerItem || !boardContainer) {
+    const TQDrawBoardItems items = TQDrawBoardItems::findUnder(board);
+    if (!items.complete()) {
         // A page without the full layer stack has no board to draw on.
         CLog::error(QStringLiteral("board layers missing"), QStringLiteral("TQLiveBroadCastActivity::onDrawBoardSizeSetup "));
         return;
     }
+    TQDrawTouchView *touchView = items.touchView;
 
     touchView->setDrawLayoutItem(board);
-    shadeView->setVisible(false);
+    items.shadeView->setVisible(false);
 
     m_pDrawLayout = new TQDrawLayout();
     connect(m_pDrawLayout, &TQDrawLayout::captureFrame, this, &TQLiveBroadCastActivity::onCaptureFrame);
@@ -196,9 +189,9 @@ void TQLiveBroadCastActivity::onDrawBoardSizeSetup()
               QStringLiteral("TQLiveBroadCastActivity::onDrawBoardSizeSetup"));
     mBoardSize = QSize(boardWidth, boardHeight);
 
-    m_pDrawLayout->init(m_pDrawDataSource, temporalView, sketchView, shadeView, temporalLayout, touchView,
-                        QSize(boardWidth, boardHeight), backgroundLayout, foregroundLayout, containerItem,
-                        boardContainer, board);
+    m_pDrawLayout->init(m_pDrawDataSource, items.temporalView, items.sketchView, items.shadeView,
+                        items.temporalLayout, touchView, QSize(boardWidth, boardHeight), items.backgroundLayout,
+                        items.foregroundLayout, items.containerItem, items.boardContainer, board);
     // The camera's picture in the recorded and streamed board frames.
     m_pDrawLayout->setPreviewView(m_pVideoPreview);
 

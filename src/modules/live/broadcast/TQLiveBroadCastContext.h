@@ -16,12 +16,15 @@ class TQLiveAudioPlayerLayout;
 class TQLivePopoverManager;
 class TQMultiChoiceQuestionDialog;
 class TQMultiChoiceQuestionLayout;
+class TQOnsiteHomeworkInterface;
 class TQOnsiteHomeworkLayout;
+class TQDrawDataSourceInterface;
 class TQRandomSelectLayout;
 class TQRealTimeManager;
 class TQSignInCreateDialog;
 class TQSignInRunningDialog;
 class TQStudentWritingManager;
+class TQTakePictureInterface;
 class TQTakePictureLayout;
 class TQTeachingAssistant;
 class TQUserListManager;
@@ -58,6 +61,14 @@ public:
     TQBroadCastBinaryTransporterInterface *m_pTransporterInterface = nullptr; // owned
 
     TQOnsiteHomeworkLayout *m_pRunningOnsiteHomework = nullptr;       // not owned
+    // The class's homework review with its callbacks and board source, idle
+    // or running; the window's, set when it creates them. Not owned.
+    TQOnsiteHomeworkLayout *m_pOnsiteHomeworkLayout = nullptr;
+    TQOnsiteHomeworkInterface *m_pOnsiteHomeworkCallbacks = nullptr;
+    TQDrawDataSourceInterface *m_pOnsiteHomeworkBoardSource = nullptr;
+    // The class's photo answer and its callbacks, the same way.
+    TQTakePictureLayout *m_pTakePictureLayout = nullptr;
+    TQTakePictureInterface *m_pTakePictureCallbacks = nullptr;
     TQTakePictureLayout *m_pRunningTakePicture = nullptr;             // not owned
     TQCameraPlayer *m_pCameraPlayer = nullptr;                        // owned
     TQMultiChoiceQuestionLayout *m_pRunningMultiChoice = nullptr;     // not owned: the question's results

@@ -1,47 +1,251 @@
 #include "modules/live/takepicture/TQTakePictureLayout.h"
 
+#include "modules/live/communications/binary/TQBinaryDownloadManager.h"
+#include "modules/live/exercises/onsitehomework/TQHomeworkImage.h"
+#include "modules/live/takepicture/TQTakePictureInterface.h"
+#include "utils/CFileDownloader.h"
+#include "utils/CLog.h"
+#include "utils/FileUtils.h"
+
+#include <QImage>
+#include <QImageReader>
+#include <QTransform>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const char kTag[] = "TQTakePictureLayout ";
+
+// Turned copies are never larger than this a side.
+constexpr int kSideLimit = 2048;
+
+QString text(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+
+// Decodes at most kSideLimit a side: the size is read first and a huge
+// photo is decoded scaled.
+QImage loadBounded(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > kSideLimit || size.height() > kSideLimit))
+        reader.setScaledSize(size.scaled(kSideLimit, kSideLimit, Qt::KeepAspectRatio));
+    return reader.read();
+}
+
+} // namespace
+
 TQTakePictureLayout::TQTakePictureLayout(QObject *parent)
     : QObject(parent)
+    , mDownloader(new TQBinaryDownloadManager)
 {
+    connect(mDownloader, &TQBinaryDownloadManager::bdManager_handleBinaryDownloaded_signal, this,
+            &TQTakePictureLayout::binaryDownloaded);
+}
+
+TQTakePictureLayout::~TQTakePictureLayout()
+{
+    delete mDownloader;
+    dropImages();
+}
+
+void TQTakePictureLayout::dropImages()
+{
+    for (TQHomeworkImage *image : mImages)
+        delete image;
+    mImages.clear();
+}
+
+void TQTakePictureLayout::startTakePicture(TQTakePictureInterface *interface, int requestId, int userId,
+                                           std::string userName)
+{
+    mTurnIndex = 0;
+    mRequestId = requestId;
+    mUserId = userId;
+    mUserName = std::move(userName);
+    mInterface = interface;
+    mAwaitedIds = {requestId};
+    mCompletePending = false;
+    mPhotoUrl.clear();
+    mDownloadedUrl.clear();
+    dropImages();
+    emit showTakePictureLayout_signal();
 }
 
 void TQTakePictureLayout::startTakePicture(const QString &userId, int sequenceNumber, const QString &name)
 {
-    mUserId = userId;
-    mSequenceNumber = sequenceNumber;
-    mName = name;
-    mUrl.clear();
-    mShownUrl.clear();
+    startTakePicture(mInterface, sequenceNumber, userId.toInt(), name.toStdString());
 }
 
 void TQTakePictureLayout::pictureUrlReceived(const QString &userId, const QString &url, const QString &name)
 {
-    if (mUserId.isEmpty() || userId != mUserId || url.isEmpty())
+    if (mUserId <= 0 || userId.toInt() != mUserId || url.isEmpty())
         return;
-    mUrl = url;
+    mPhotoUrl = url.toStdString();
     if (!name.isEmpty())
-        mName = name;
-    emit downloadRequested(url);
-}
-
-void TQTakePictureLayout::binaryDownloaded(const QString &url)
-{
-    if (mUrl.isEmpty() || url != mUrl)
-        return;
-    mShownUrl = url;
-    emit pictureShown(url, mName);
+        mUserName = name.toStdString();
+    mDownloader->downloadUrl(url);
+    CLog::log(QStringLiteral("LiveBroadcast: user %1-%2 urlString %3").arg(mUserId).arg(name, url), QLatin1String(kTag));
 }
 
 bool TQTakePictureLayout::hasStudent(long userId) const
 {
-    return !mUserId.isEmpty() && mUserId == QString::number(userId);
+    return mUserId > 0 && mUserId == userId;
+}
+
+void TQTakePictureLayout::imageViewSizeChanged(int width, int height)
+{
+    mViewSize = QSize(width, height);
+}
+
+QSize TQTakePictureLayout::showImage(const QString &path)
+{
+    if (path.size() < 2)
+        return QSize(0, 0);
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() < 2)
+        return QSize(0, 0);
+    const int viewWidth = mViewSize.width() > 0 ? mViewSize.width() : size.width();
+    const int height = int(qint64(size.height()) * viewWidth / size.width());
+    CLog::printf("image size %d,%d bitmap %d,%d newHeight %d", mViewSize.width(), mViewSize.height(), size.width(),
+                 size.height(), height);
+    emit updateTakePictureLayout(viewWidth, height, path);
+    return size;
+}
+
+void TQTakePictureLayout::binaryDownloaded(const QString &url)
+{
+    const std::string address = url.toStdString();
+    if (address != mPhotoUrl) {
+        CLog::error(QStringLiteral("binary donwloaded error %1 != %2").arg(url, text(mPhotoUrl)), QLatin1String(kTag));
+        return;
+    }
+    // Two downloaders may report the same photo (the class's and this
+    // one): the turns made since the first report stay.
+    if (address == mDownloadedUrl && !mImages.empty())
+        return;
+    const QString local = FileUtils::getResourceFileFromUrl(url);
+    const QSize size = showImage(local);
+    mDownloadedUrl = mPhotoUrl;
+    mTurnIndex = 0;
+    dropImages();
+    mImages.push_back(new TQHomeworkImage(mDownloadedUrl, local.toStdString(), size, 0, mRequestId, mUserId,
+                                          mUserName, std::string()));
+    for (int angle : {90, 180, 270})
+        mImages.push_back(new TQHomeworkImage({}, {}, QSize(0, 0), angle, mRequestId, mUserId, mUserName, {}));
+    emit pictureShown(url, text(mUserName));
+}
+
+void TQTakePictureLayout::onRotate()
+{
+    if (mImages.size() < 4 || mImages[0]->url.size() < 2) {
+        if (mInterface)
+            mInterface->showToast("还没有图片可以旋转", 301, 3000);
+        return;
+    }
+    TQHomeworkImage *current = mImages[size_t(mTurnIndex)];
+    if (current->localFile.size() < 2) {
+        CLog::printf("TQTakePictureLayout::onRotate angle %d %p local addr %s", mTurnIndex, static_cast<void *>(current),
+                     current->localFile.c_str());
+        CLog::error(QStringLiteral("roate image get file addr %1 error").arg(mTurnIndex), QLatin1String(kTag));
+        return;
+    }
+    const int nextIndex = (mTurnIndex + 1) % 4;
+    TQHomeworkImage *next = mImages[size_t(nextIndex)];
+    if (next->url.size() > 2) {
+        mTurnIndex = nextIndex;
+        const QString cached = CFileDownloader::getDownloadedFile(text(next->url));
+        showImage(cached.isEmpty() ? text(next->localFile) : cached);
+        return;
+    }
+    if (next->localFile.size() < 2) {
+        // The turn moves on only once its copy exists: a failed save leaves
+        // the photo as it was, and still turnable and pasteable.
+        const QString file = CFileDownloader::getTempFilePath(QStringLiteral(".jpg"), 0);
+        CLog::log(QStringLiteral("LiveBroadcast: %1=>%2").arg(text(current->localFile), file), QLatin1String(kTag));
+        QImage turned = loadBounded(text(current->localFile));
+        if (!turned.isNull())
+            turned = turned.transformed(QTransform().rotate(-90), Qt::FastTransformation);
+        if (turned.isNull() || !turned.save(file)) {
+            CLog::error(QStringLiteral("LiveBroadcast: TQTakePictureLayout onRotate failed %1").arg(file),
+                        QLatin1String(kTag));
+            if (mInterface)
+                mInterface->showToast("系统原因，图片旋转失败", 301, 3000);
+            return;
+        }
+        next->localFile = file.toStdString();
+        CLog::printf("TQTakePictureLayout::onRotate angle %d %p local addr %s", nextIndex, static_cast<void *>(next),
+                     next->localFile.c_str());
+    }
+    mTurnIndex = nextIndex;
+    next->size = showImage(text(next->localFile));
+    const int key = mTurnIndex * 1000 + mRequestId;
+    mAwaitedIds.push_back(key);
+    if (mInterface)
+        mInterface->uploadPictureImage(mUserId, next->localFile, mTurnIndex, key);
 }
 
 void TQTakePictureLayout::pictureTakingUploaded(const QString &localFile, const QString &url)
 {
-    Q_UNUSED(localFile)
-    // An address this short is no upload.
+    CLog::log(QStringLiteral("picture taking uploaded done %1=>%2").arg(localFile, url), QLatin1String(kTag));
     if (url.size() < 2)
         return;
     mUploadedUrl = url;
+    const std::string file = localFile.toStdString();
+    for (TQHomeworkImage *image : mImages) {
+        CLog::log(QStringLiteral("compare with %1").arg(text(image->localFile)), QLatin1String(kTag));
+        if (image->localFile.empty() || image->localFile != file)
+            continue;
+        CLog::log(QStringLiteral("compare with %1 ok").arg(text(image->localFile)), QLatin1String(kTag));
+        image->url = url.toStdString();
+        FileUtils::copyFileToResource(localFile, url);
+        if (mCompletePending)
+            onComplete();
+        return;
+    }
+}
+
+TQHomeworkImage *TQTakePictureLayout::findProperImage() const
+{
+    if (mImages.size() < 4)
+        return nullptr;
+    const TQHomeworkImage *shown = mImages[size_t(mTurnIndex)];
+    if (shown->url.size() < 4)
+        return nullptr;
+    return new TQHomeworkImage(shown->url, shown->localFile, shown->size, 0, mRequestId, mUserId, mUserName,
+                               std::string());
+}
+
+void TQTakePictureLayout::onComplete()
+{
+    const std::unique_ptr<TQHomeworkImage> image(findProperImage());
+    if (image) {
+        mCompletePending = false;
+        if (mInterface)
+            mInterface->completeOnTakingPicture(image.get());
+        return;
+    }
+    CLog::error(QStringLiteral("findProperImage error get null image"), QLatin1String(kTag));
+    // The turn shown is a copy on its way up: its paste follows the upload,
+    // the photo stays open meanwhile.
+    if (mImages.size() == 4 && mImages[size_t(mTurnIndex)]->localFile.size() >= 2) {
+        mCompletePending = true;
+        return;
+    }
+    mCompletePending = false;
+    if (mInterface)
+        mInterface->completeOnTakingPicture(nullptr);
+}
+
+void TQTakePictureLayout::onCancel()
+{
+    const std::unique_ptr<TQHomeworkImage> image(findProperImage());
+    if (mInterface)
+        mInterface->confirmStopTakingPicture(image != nullptr);
 }

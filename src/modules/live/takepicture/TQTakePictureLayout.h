@@ -1,46 +1,96 @@
 #pragma once
 
 #include <QObject>
+#include <QSize>
 #include <QString>
 
-// The class window's photo layout: waits for one user's photo, learns its
-// address, asks for its download and shows it once the file is there. The
-// window owns it. GUI thread only.
+#include <string>
+#include <vector>
+
+class TQBinaryDownloadManager;
+class TQHomeworkImage;
+class TQTakePictureInterface;
+
+// The photo answer ("takePictureLayout" of the class page): waits for one
+// student's photo, shows it large, turns it a quarter turn at a time (each
+// turned copy made and uploaded once) and pastes it under the handout. It
+// is also how the board shows a photo of the teacher's own. The window owns
+// it for the whole class; the class's running-photo entry points at it while
+// a photo runs. GUI thread only.
 class TQTakePictureLayout : public QObject
 {
     Q_OBJECT
 
 public:
     explicit TQTakePictureLayout(QObject *parent = nullptr);
+    ~TQTakePictureLayout() override;
 
-    // Starts waiting for the photo of `userId`; an earlier wait is forgotten.
+    // Starts waiting for the photo of `userId`: turns, awaited uploads and
+    // images start afresh; the panel shows.
+    void startTakePicture(TQTakePictureInterface *interface, int requestId, int userId, std::string userName);
+    // The same with the interface of the last start (the board's own photo).
     virtual void startTakePicture(const QString &userId, int sequenceNumber, const QString &name);
-    // Keeps `url` as the awaited user's photo address and asks for its
-    // download; a photo of anybody else is ignored.
+    // The awaited student's photo address: it is downloaded. Anybody else's
+    // is ignored.
     virtual void pictureUrlReceived(const QString &userId, const QString &url, const QString &name);
-    // Shows the photo when `url` is the awaited one.
-    virtual void binaryDownloaded(const QString &url);
-    // Whether an upload of `userId` belongs to this photo task.
+    // Whether an upload of `userId` belongs to this photo.
     virtual bool hasStudent(long userId) const;
-    // A picture of the photo task reached the service at `url`.
-    virtual void pictureTakingUploaded(const QString &localFile, const QString &url);
 
-    QString awaitedUserId() const { return mUserId; }
-    int sequenceNumber() const { return mSequenceNumber; }
-    QString userName() const { return mName; }
-    QString pictureUrl() const { return mUrl; }
-    QString shownUrl() const { return mShownUrl; }
+    Q_INVOKABLE void imageViewSizeChanged(int width, int height);
+    // "关闭": asks whether to stop.
+    Q_INVOKABLE void onCancel();
+    // "贴到讲义区".
+    Q_INVOKABLE void onComplete();
+    // "旋转".
+    Q_INVOKABLE void onRotate();
+
+    QString awaitedUserId() const { return mUserId > 0 ? QString::number(mUserId) : QString(); }
+    int sequenceNumber() const { return mRequestId; }
+    QString userName() const { return QString::fromStdString(mUserName); }
+    QString pictureUrl() const { return QString::fromStdString(mPhotoUrl); }
+    QString shownUrl() const { return QString::fromStdString(mDownloadedUrl); }
     QString uploadedUrl() const { return mUploadedUrl; }
+    int turnIndex() const { return mTurnIndex; }
+    const std::vector<TQHomeworkImage *> &images() const { return mImages; }
+    const std::vector<int> &awaitedIds() const { return mAwaitedIds; }
+    bool completePending() const { return mCompletePending; }
+    QSize viewSize() const { return mViewSize; }
 
 signals:
-    void downloadRequested(const QString &url);
     void pictureShown(const QString &url, const QString &name);
+    void showTakePictureLayout_signal();
+    void hideTakePictureLayout_signal();
+    void updateStudentInfo(long userID, QString userName);
+    void updateTakePictureLayout(int width, int height, QString localFileAddr);
+    void dismiss();
+
+public slots:
+    // A download finished; the awaited photo is shown at turn 0.
+    virtual void binaryDownloaded(const QString &url);
+    // An upload of a turned copy came back with its address.
+    virtual void pictureTakingUploaded(const QString &localFile, const QString &url);
 
 private:
-    QString mUserId;
-    int mSequenceNumber = 0;
-    QString mName;
-    QString mUrl;
-    QString mShownUrl;
+    // Shows a picture file at the view's width; its pixel size, (0, 0) when
+    // it is no picture.
+    QSize showImage(const QString &path);
+    // The turn shown, when its copy is uploaded; the caller owns it.
+    TQHomeworkImage *findProperImage() const;
+    void dropImages();
+
+    std::vector<int> mAwaitedIds;
+    int mRequestId = 0;
+    int mUserId = 0;
+    std::string mUserName;
+    QSize mViewSize;
+    TQTakePictureInterface *mInterface = nullptr;
+    // "贴到讲义区" came while the turn shown was still uploading: the paste
+    // follows its upload.
+    bool mCompletePending = false;
+    std::string mPhotoUrl;
+    std::string mDownloadedUrl;
+    int mTurnIndex = 0;
+    std::vector<TQHomeworkImage *> mImages; // owned
+    TQBinaryDownloadManager *mDownloader = nullptr; // owned
     QString mUploadedUrl;
 };

@@ -363,7 +363,10 @@ void TestClassReplies::homeworkUploadReply_data()
 
     QTest::newRow("reviewed student") << "homework" << 20001 << "20001" << false << true << true << true;
     QTest::newRow("silent") << "homework" << 20001 << "20001" << true << true << true << false;
-    QTest::newRow("other student") << "homework" << 20002 << "20002" << false << true << false << false;
+    // The teacher may have moved on: a picture of another student of the
+    // same homework is still his.
+    QTest::newRow("other student") << "homework" << 20002 << "20001" << false << true << true << true;
+    QTest::newRow("earlier homework") << "homework" << 20001 << "20001" << false << true << false << false;
     QTest::newRow("no file_url") << "homework" << 20001 << "20001" << false << false << false << false;
     QTest::newRow("no receiver") << "homework" << 20001 << "" << false << true << false << false;
     QTest::newRow("receiver no number") << "homework" << 20001 << "abc" << false << true << true << false;
@@ -395,6 +398,8 @@ void TestClassReplies::homeworkUploadReply()
 
     TQLiveBroadCastContext *context = c.window->context();
     TQOnsiteHomeworkLayout homework(nullptr, context);
+    // The running homework is number 9; the row "earlier homework" uploads for 8.
+    homework.initWithRect(QRect(), nullptr, 9, nullptr, QSize());
     homework.setCurrentStudentId(20001);
     TQTakePictureLayout photo;
     photo.startTakePicture(QStringLiteral("20001"), 7, QStringLiteral("李明"));
@@ -409,7 +414,8 @@ void TestClassReplies::homeworkUploadReply()
     picture.fill(Qt::red);
     QVERIFY(picture.save(file));
     auto *bean = new SendCourseSchedulePictureBean{2001, ClassHarness::kCourseScheduleID, 5001, 2,
-                                                   file.toStdString(), file.toStdString(), 9,
+                                                   file.toStdString(), file.toStdString(),
+                                                   QByteArray(QTest::currentDataTag()) == "earlier homework" ? 8 : 9,
                                                    receiver.toStdString(), "", silent, userId};
     c.window->getBroadcastViewModel()->sendCourseSchedulePicture(bean);
     QVERIFY(answered(service, ApiPaths::kPushParticipantCourseScheduleBinaryRecord));

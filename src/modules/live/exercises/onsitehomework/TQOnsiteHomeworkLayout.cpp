@@ -1,8 +1,268 @@
 #include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkLayout.h"
 
+#include "actions/TQActionHelpers.h"
+#include "base/dialog/CDialogManager.h"
+#include "modules/live/broadcast/TQLiveBroadCastActivity.h"
+#include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/communications/binary/TQBinaryDownloadManager.h"
+#include "modules/live/draws/TQBrushStyle.h"
+#include "modules/live/draws/TQDrawBackgroundLayout.h"
+#include "modules/live/draws/TQDrawBoardItems.h"
+#include "modules/live/draws/TQDrawForegroundLayout.h"
+#include "modules/live/draws/TQDrawManager.h"
+#include "modules/live/draws/TQDrawShadeView.h"
+#include "modules/live/draws/TQDrawSketchView.h"
+#include "modules/live/draws/TQDrawTemporalLayout.h"
+#include "modules/live/draws/TQDrawTemporalView.h"
+#include "modules/live/draws/TQDrawTouchView.h"
+#include "modules/live/draws/TQDrawingElement.h"
+#include "modules/live/exercises/onsitehomework/TQHomeworkImage.h"
+#include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkInterface.h"
+#include "modules/live/exercises/onsitehomework/TQSingleOnsiteData.h"
+#include "modules/login/LoginManager.h"
+#include "utils/CFileDownloader.h"
+#include "utils/CLog.h"
+
+#include <QDebug>
+
+#include <utility>
+
+namespace {
+
+const char kTag[] = "TQOnsiteHomeworkLayout ";
+
+// The review board is 23 board heights tall, like the class board.
+constexpr float kScreensPerPage = 23.0f;
+
+const TQBrushStyle kRedPen(1, 102, 3, 0);
+const TQBrushStyle kBluePen(1, 104, 3, 0);
+const TQBrushStyle kEraser(1, 100, 41, 0);
+
+template <class T>
+T *findUnder(QObject *under, const char *name)
+{
+    return under ? under->findChild<T *>(QString::fromLatin1(name)) : nullptr;
+}
+
+QString text(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+
+} // namespace
+
 TQOnsiteHomeworkLayout::TQOnsiteHomeworkLayout(TQBroadCastMethodService *methodService, TQLiveBroadCastContext *context)
     : TQLiveClassAccess(methodService, context)
+    , mDownloadManager(new TQBinaryDownloadManager)
 {
+    connect(mDownloadManager, &TQBinaryDownloadManager::bdManager_handleBinaryDownloaded_signal, this,
+            &TQOnsiteHomeworkLayout::binaryFileDownloaded);
+}
+
+TQOnsiteHomeworkLayout::~TQOnsiteHomeworkLayout()
+{
+    if (TQLiveBroadCastContext *context = liveContext()) {
+        if (context->m_pRunningOnsiteHomework == this)
+            context->m_pRunningOnsiteHomework = nullptr;
+    }
+    delete mBoardController;
+    delete mDownloadManager;
+    releaseUserOnsiteData();
+    CLog::log(QStringLiteral("TQOnsiteHomeworkLayout::~TQOnsiteHomeworkLayout"));
+}
+
+TQSingleOnsiteData *TQOnsiteHomeworkLayout::findRecord(long userId) const
+{
+    if (userId == 0)
+        return nullptr;
+    for (TQSingleOnsiteData *record : mStudents)
+        if (record->userID == userId)
+            return record;
+    return nullptr;
+}
+
+QList<TQPath *> *TQOnsiteHomeworkLayout::emptyPaths()
+{
+    mEmptyPaths.clear();
+    return &mEmptyPaths;
+}
+
+QList<TQDrawingElement *> *TQOnsiteHomeworkLayout::emptyElements()
+{
+    mEmptyElements.clear();
+    return &mEmptyElements;
+}
+
+// Starting and ending -----------------------------------------------------------------
+
+void TQOnsiteHomeworkLayout::initWithRect(QRect rect, TQOnsiteHomeworkInterface *callbacks, long homeworkId,
+                                          TQDrawDataSourceInterface *dataSource, QSize size)
+{
+    Q_UNUSED(rect)
+    Q_UNUSED(size)
+    mHomeworkId = homeworkId;
+    mBoardDataSource = dataSource;
+    if (mPanelItem)
+        return;
+    mCallbacks = callbacks;
+    buildBoard();
+}
+
+void TQOnsiteHomeworkLayout::buildBoard()
+{
+    QObject *panel = findUnder<QObject>(mQmlRoot, "onsiteHomeWork");
+    auto *boardItem = findUnder<QQuickItem>(panel, "onsiteHomeWorkDrawLayout");
+    if (!panel || !boardItem) {
+        CLog::error(QStringLiteral("no homework board on the class page"), QLatin1String(kTag));
+        return;
+    }
+    const int width = int(boardItem->width());
+    const int height = int(boardItem->height());
+    mBoardRect = QRect(0, 0, width, height);
+
+    const TQDrawBoardItems items = TQDrawBoardItems::findUnder(panel);
+    const QQuickItem *firstFive[] = {items.temporalView, items.sketchView, items.shadeView, items.temporalLayout,
+                                     items.touchView};
+    for (const QQuickItem *item : firstFive)
+        if (item)
+            qDebug() << item->objectName() << item->width() << item->height();
+    if (!items.complete()) {
+        CLog::error(QStringLiteral("homework board layers missing"), QLatin1String(kTag));
+        return;
+    }
+    for (QQuickItem *item : {items.containerItem, static_cast<QQuickItem *>(items.temporalView),
+                             static_cast<QQuickItem *>(items.sketchView),
+                             static_cast<QQuickItem *>(items.backgroundLayout),
+                             static_cast<QQuickItem *>(items.foregroundLayout),
+                             static_cast<QQuickItem *>(items.temporalLayout)})
+        item->setSize(QSizeF(width, height));
+    items.touchView->setDrawLayoutItem(panel);
+    items.shadeView->setVisible(false);
+    mContainerItem = items.containerItem;
+    mBoardContainer = items.boardContainer;
+
+    mBoardController = new TQDrawManager;
+    mBoardController->init(mBoardDataSource, items.temporalLayout, items.shadeView, items.temporalView,
+                           items.sketchView, items.backgroundLayout, items.foregroundLayout, items.containerItem,
+                           items.boardContainer, QSize(width, height), kScreensPerPage);
+    items.touchView->init(mBoardController, width, height, false);
+    items.touchView->setWheelScrollEnabled(true);
+    // The controller draws into the panel's items: it goes when they go (the
+    // page may be deleted before this layout). The panel's children are
+    // still whole while its destroyed signal runs.
+    mPanelItem = panel;
+    connect(panel, &QObject::destroyed, this, [this] {
+        delete mBoardController;
+        mBoardController = nullptr;
+    });
+    mMinimised = false;
+}
+
+void TQOnsiteHomeworkLayout::showOnsiteHomework(bool show)
+{
+    releaseUserOnsiteData();
+    mCurrentStudentId = 0;
+    emit showOnsiteHomework_signal(show);
+    if (show) {
+        mMinimised = false;
+    } else if (TQLiveBroadCastContext *context = liveContext()) {
+        if (context->m_pRunningOnsiteHomework == this)
+            context->m_pRunningOnsiteHomework = nullptr;
+    }
+}
+
+void TQOnsiteHomeworkLayout::addSingleHomework(long userId, std::string userName)
+{
+    if (findRecord(userId)) {
+        CLog::log(QStringLiteral("TQOnsiteHomeworkLayout::addSingleHomework %1 already in place").arg(userId));
+        return;
+    }
+    CLog::printf("TQOnsiteHomeworkLayout::addSingleHomework add single homework %ld %s", userId, userName.c_str());
+    mStudents.append(new TQSingleOnsiteData(userId, std::move(userName)));
+}
+
+void TQOnsiteHomeworkLayout::releaseUserOnsiteData()
+{
+    qDeleteAll(mStudents);
+    mStudents.clear();
+}
+
+void TQOnsiteHomeworkLayout::homeworkSubmitted(long userId, std::string userName, std::string url)
+{
+    if (!findRecord(userId))
+        addSingleHomework(userId, userName);
+    TQSingleOnsiteData *record = findRecord(userId);
+    if (!record || url == record->homeworkUrl)
+        return;
+    record->homeworkUrl = url;
+    emit setCurrentStudentOnsiteHomework_signal(record->toJson());
+    mDownloadManager->downloadUrl(text(url));
+}
+
+bool TQOnsiteHomeworkLayout::selectStudentHomework(long userId, std::string userName)
+{
+    TQSingleOnsiteData *record = findRecord(userId);
+    if (!record) {
+        if (mCallbacks)
+            mCallbacks->notifyStudentNotOnline(userName);
+        return false;
+    }
+    if (userId == mCurrentStudentId)
+        return true;
+    mCurrentStudentId = userId;
+    mCurrentStudentName = userName;
+    const QString name = text(userName);
+    emit setBackgroundText_signal(QStringLiteral("%1 的作业正在下载中").arg(name));
+
+    std::string address;
+    if (!record->images.empty()) {
+        address = record->images[size_t(record->versionIndex())]->url;
+        if (address.size() < 2) {
+            record->rotationCount = 0;
+            address = record->images[0]->url;
+            if (address.size() < 2)
+                address.clear();
+        }
+    }
+    if (address.empty()) {
+        emit setBackgroundText_signal(QStringLiteral("%1 的作业还没提交").arg(name));
+        CLog::printf("%ld-%s urlString is empty", userId, userName.c_str());
+        emit setUserImageVisible_signal(false);
+    } else {
+        emit setBackgroundText_signal(QStringLiteral("%1 的作业正在下载中").arg(name));
+        record->isHaveToSee = true;
+        emit setUserImageVisible_signal(true);
+        refreshBackgroundWith(address, mCurrentStudentId);
+        emit userImageHaveSee_signal(userId);
+    }
+    emit setCurrentStudentOnsiteHomework_signal(record->toJson());
+    return true;
+}
+
+QVector<TQHomeworkImage *> TQOnsiteHomeworkLayout::selectedImages(bool logThem) const
+{
+    QVector<TQHomeworkImage *> selected;
+    for (const TQSingleOnsiteData *record : mStudents) {
+        TQHomeworkImage *image = record->getSelectedHomeworkImage(mHomeworkId);
+        if (!image)
+            continue;
+        if (logThem)
+            CLog::log(QStringLiteral("completeHomeworkImmediate get file %1=>%2 size %3,%4")
+                          .arg(text(image->url), text(image->localFile))
+                          .arg(image->size.width())
+                          .arg(image->size.height()));
+        selected.append(image);
+    }
+    return selected;
+}
+
+void TQOnsiteHomeworkLayout::completeHomeworkImmediate()
+{
+    QVector<TQHomeworkImage *> selected = selectedImages(true);
+    if (mCallbacks)
+        mCallbacks->completeOnSiteHomework(selected);
+    qDeleteAll(selected);
+    releaseUserOnsiteData();
 }
 
 void TQOnsiteHomeworkLayout::onTimerTick(int tick)
@@ -10,11 +270,168 @@ void TQOnsiteHomeworkLayout::onTimerTick(int tick)
     Q_UNUSED(tick)
 }
 
-void TQOnsiteHomeworkLayout::binaryUploaded(const QString &localFile, const QString &url)
+// The board -----------------------------------------------------------------------------
+
+void TQOnsiteHomeworkLayout::choosePen(const TQBrushStyle &brush)
 {
-    // An address this short is no upload.
-    if (url.size() < 2)
+    if (mBoardController)
+        mBoardController->setBrush(brush);
+}
+
+void TQOnsiteHomeworkLayout::onRedClick()
+{
+    choosePen(kRedPen);
+}
+
+void TQOnsiteHomeworkLayout::onBlueClick()
+{
+    choosePen(kBluePen);
+}
+
+void TQOnsiteHomeworkLayout::onEraserClick()
+{
+    choosePen(kEraser);
+}
+
+void TQOnsiteHomeworkLayout::refreshBackgroundWith(std::string url, long userId)
+{
+    CLog::log(QStringLiteral("refreshBackgroundWith %1").arg(text(url)));
+    if (url.empty())
         return;
-    mUploadedFile = localFile;
-    mUploadedUrl = url;
+    TQSingleOnsiteData *record = findRecord(userId);
+    if (!record) {
+        CLog::log(QStringLiteral("find student failed %1").arg(userId));
+        return;
+    }
+    const QString local = CFileDownloader::getDownloadedFile(text(url));
+    const QSize size = imageFileSize(local.toStdString());
+    if (size.width() < 2) {
+        CLog::log(QStringLiteral("error image size %1,%2").arg(size.width()).arg(size.height()));
+        return;
+    }
+    auto *element = new TQDrawingElement(nextSequenceNumber(true));
+    element->kind = TQDrawingElement::PageImage;
+    const int boardWidth = mBoardRect.width();
+    const int boardHeight = mBoardRect.height();
+    // A picture relatively wider than the board keeps its own size; any
+    // other fills the board's width.
+    const bool wider = boardHeight > 0 && size.width() * 100 / size.height() > boardWidth * 100 / boardHeight;
+    if (wider || boardWidth < 1) {
+        element->width = size.width();
+        element->height = size.height();
+    } else {
+        element->width = boardWidth;
+        element->height = int(qint64(size.height()) * boardWidth / size.width());
+    }
+    element->url = text(url);
+    element->canvasWidth = element->width;
+    record->setBackgroundElements({element});
+    CLog::log(QStringLiteral("queue turn page"));
+    if (mBoardController)
+        mBoardController->requestTurnPage(element->tag, 0, 0, LoginManager::getUserID().toInt());
+    emit setUserImageVisible_signal(true);
+}
+
+void TQOnsiteHomeworkLayout::boardTouched()
+{
+    TQSingleOnsiteData *record = shownRecord();
+    if (!record)
+        return;
+    record->touchedSinceSave = true;
+    record->isSelected = false;
+    emit userImageSelected_signal(record->userID, false);
+}
+
+// The panel's controls ------------------------------------------------------------------
+
+void TQOnsiteHomeworkLayout::onUserClicked(QString userID, QString userName)
+{
+    selectStudentHomework(userID.toLong(), userName.toStdString());
+}
+
+void TQOnsiteHomeworkLayout::onMinisize()
+{
+    mMinimised = true;
+}
+
+void TQOnsiteHomeworkLayout::onShowNormal()
+{
+    mMinimised = false;
+}
+
+TQSingleOnsiteData *TQOnsiteHomeworkLayout::shownWithPicture() const
+{
+    TQSingleOnsiteData *record = shownRecord();
+    if (!record || record->currentImageUrl.size() >= 2)
+        return record;
+    if (mCallbacks)
+        mCallbacks->notifyHomeworkNotSubmitted(record->userName);
+    return nullptr;
+}
+
+void TQOnsiteHomeworkLayout::onSelect()
+{
+    if (TQSingleOnsiteData *record = shownRecord())
+        CLog::log(QStringLiteral("onSelect %1").arg(quintptr(record), 0, 16));
+    TQSingleOnsiteData *record = shownWithPicture();
+    if (!record)
+        return;
+    record->isSelected = !record->isSelected;
+    emit userImageSelected_signal(record->userID, record->isSelected);
+    if (!record->isSelected)
+        return;
+    if (record->touchedSinceSave) {
+        saveDrawingsImmediate(true);
+        return;
+    }
+    // The students hold the file before it is pasted.
+    TQHomeworkImage *image = record->currentRotatedImage(mHomeworkId);
+    if (image && image->url.size() > 2 && mCallbacks)
+        mCallbacks->sendHomeworkImageToStudents(image->url, 1);
+    delete image;
+}
+
+void TQOnsiteHomeworkLayout::onCritique()
+{
+    TQSingleOnsiteData *record = shownWithPicture();
+    if (!record)
+        return;
+    QWidget *window = activity();
+    bool sent = false;
+    if (!record->paths.isEmpty()) {
+        sent = saveDrawingsImmediate(false);
+    } else {
+        // The question runs a nested event loop in which the class may close.
+        const QPointer<TQOnsiteHomeworkLayout> self(this);
+        const int button = CDialogManager::twoButtonDialog(
+            window, QString(), QStringLiteral("当前图片还没批改，是否将未批改的图片发送给学生？"),
+            QStringLiteral("发送"), QStringLiteral("取消"));
+        if (!self)
+            return;
+        if (button == 0)
+            sent = saveDrawingsImmediate(false);
+    }
+    if (sent)
+        CDialogManager::toast(window, QStringLiteral("批改的图片已经发送给学生，学生将会收到提示"), 3000, 0);
+}
+
+void TQOnsiteHomeworkLayout::onRotate()
+{
+    TQSingleOnsiteData *record = shownWithPicture();
+    if (!record)
+        return;
+    if (!record->paths.isEmpty()) {
+        if (mCallbacks)
+            mCallbacks->confirmRotateCritiqued(record->userName);
+        return;
+    }
+    rotateImageImmediate();
+}
+
+void TQOnsiteHomeworkLayout::onComplete()
+{
+    QVector<TQHomeworkImage *> selected = selectedImages(false);
+    if (mCallbacks)
+        mCallbacks->confirmCompleteHomework(selected);
+    qDeleteAll(selected);
 }

@@ -1,42 +1,153 @@
 #pragma once
 
+#include <QJsonObject>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QRect>
+#include <QSize>
 #include <QString>
+#include <QVector>
+
+#include <string>
 
 #include "modules/live/broadcast/TQLiveClassAccess.h"
 
-// The onsite-homework panel of the class page ("onsiteHomeworkLayout"). No
-// parent; the window deletes it.
+class TQBinaryDownloadManager;
+class TQBrushStyle;
+class TQDrawDataSourceInterface;
+class TQDrawManager;
+class TQDrawingElement;
+class TQHomeworkImage;
+class TQOnsiteHomeworkInterface;
+class TQPath;
+class TQSingleOnsiteData;
+
+// The onsite-homework review ("onsiteHomeworkLayout" of the class page): the
+// students' pictures, one record each, shown one at a time on a private
+// review board where the teacher marks, turns, sends back and picks pictures
+// to paste when the homework ends. The window creates one per class and
+// deletes it; every homework of the class reuses it. The class around it is
+// reached through the callbacks given to initWithRect. GUI thread only.
 class TQOnsiteHomeworkLayout : public QObject, public TQLiveClassAccess
 {
     Q_OBJECT
 
 public:
+    // Every picture the review makes is at most this many pixels a side.
+    static constexpr int kPictureSideLimit = 2048;
+
     TQOnsiteHomeworkLayout(TQBroadCastMethodService *methodService, TQLiveBroadCastContext *context);
+    ~TQOnsiteHomeworkLayout() override;
 
     // The root item of the class page, under which the panel lives.
     void setQmlRoot(QQuickItem *root) { mQmlRoot = root; }
     QQuickItem *qmlRoot() const { return mQmlRoot; }
+
+    // Stores the homework id and the board's data source every time; the
+    // first call also keeps the callbacks and builds the review board over
+    // the panel's items. The rect is not used; the size is the board item's.
+    void initWithRect(QRect rect, TQOnsiteHomeworkInterface *callbacks, long homeworkId,
+                      TQDrawDataSourceInterface *dataSource, QSize size);
+    // Drops every record; shown: the panel opens, hidden: the class's
+    // running-homework entry is cleared.
+    void showOnsiteHomework(bool show);
+    void addSingleHomework(long userId, std::string userName);
+    // A student's picture notice: a new address is downloaded.
+    void homeworkSubmitted(long userId, std::string userName, std::string url);
+    // Shows a student's picture; false (with a notice) for a student without a record.
+    bool selectStudentHomework(long userId, std::string userName);
+    // Hands the selected pictures to the class to paste and drops the records.
+    void completeHomeworkImmediate();
+    void refreshBackgroundWith(std::string url, long userId);
+    // Flattens the marks with the picture and uploads it; true when a file
+    // was made and handed to the upload.
+    bool saveDrawingsImmediate(bool selecting);
+    // Turns the shown picture a quarter turn.
+    void rotateImageImmediate();
+    // The pixel size of a picture file, read from its header; (0, 0) when it
+    // is no picture or 1 pixel wide or less.
+    static QSize imageFileSize(const std::string &path);
     // The class's status tick while the homework runs; nothing to pace.
     void onTimerTick(int tick);
 
-    // The student whose homework is under review; 0 for none.
-    int currentStudentId() const { return mCurrentStudentId; }
-    void setCurrentStudentId(int userId) { mCurrentStudentId = userId; }
-    // The address of the latest corrected image uploaded, and its file.
+    bool minimised() const { return mMinimised; }
+    long homeworkId() const { return mHomeworkId; }
+    long currentStudentId() const { return mCurrentStudentId; }
+    void setCurrentStudentId(long userId) { mCurrentStudentId = userId; }
+    const QVector<TQSingleOnsiteData *> &students() const { return mStudents; }
+    TQSingleOnsiteData *findRecord(long userId) const;
+    // The record of the shown student, or null.
+    TQSingleOnsiteData *shownRecord() const { return findRecord(mCurrentStudentId); }
+    TQDrawManager *boardController() const { return mBoardController; }
+    QRect boardRect() const { return mBoardRect; }
+    bool penChosen() const { return mPenChosen; }
+    // What the board shows while nobody is shown.
+    QList<TQPath *> *emptyPaths();
+    QList<TQDrawingElement *> *emptyElements();
+    // A press on the board: the shown picture takes new marks and loses its
+    // paste mark.
+    void boardTouched();
+    // The latest upload that came back, and its file.
     QString uploadedUrl() const { return mUploadedUrl; }
     QString uploadedFile() const { return mUploadedFile; }
 
+    // The panel's controls.
+    Q_INVOKABLE void onRotate();
+    Q_INVOKABLE void onRedClick();
+    Q_INVOKABLE void onBlueClick();
+    Q_INVOKABLE void onEraserClick();
+    Q_INVOKABLE void onMinisize();
+    Q_INVOKABLE void onShowNormal();
+    Q_INVOKABLE void onComplete();
+    Q_INVOKABLE void onSelect();
+    Q_INVOKABLE void onCritique();
+    Q_INVOKABLE void onUserClicked(QString userID, QString userName);
+
+signals:
+    void setBackgroundText_signal(QString str);
+    void setCurrentStudentOnsiteHomework_signal(QJsonObject jsonSingleData);
+    void setUserImageVisible_signal(bool visible);
+    void showOnsiteHomework_signal(bool show);
+    void userImageSelected_signal(long userID, bool isSelected);
+    void userImageHaveSee_signal(long userID);
+
 public slots:
-    // A corrected image of the review reached the service at `url`.
+    void releaseUserOnsiteData();
+    void binaryFileDownloaded(QString urlString);
+    // A picture of the review reached the service at `url`.
     virtual void binaryUploaded(const QString &localFile, const QString &url);
 
 private:
-    // The page is the view's; it may go before this layout.
+    void buildBoard();
+    // The shown student's record when his picture is there; without one the
+    // teacher is told he has not handed in (null either way).
+    TQSingleOnsiteData *shownWithPicture() const;
+    // Puts a new brush record on the board in place of the current one.
+    void choosePen(const TQBrushStyle &brush);
+    // Collects the selected pictures of every record; the caller deletes them.
+    QVector<TQHomeworkImage *> selectedImages(bool logThem) const;
+    // A temporary ".jpg" path for a picture the review makes.
+    static QString newPictureFile();
+
     QPointer<QQuickItem> mQmlRoot;
-    int mCurrentStudentId = 0;
+    QPointer<QObject> mPanelItem;
+    QPointer<QQuickItem> mContainerItem;
+    QPointer<QQuickItem> mBoardContainer;
+    QRect mBoardRect;
+    TQOnsiteHomeworkInterface *mCallbacks = nullptr;
+    long mHomeworkId = 0;
+    long mCurrentStudentId = 0;
+    std::string mCurrentStudentName;
+    bool mMinimised = false;
+    QVector<TQSingleOnsiteData *> mStudents; // owned
+    bool mPenChosen = false;
+    TQDrawManager *mBoardController = nullptr; // owned; goes with the panel's items
+    TQDrawDataSourceInterface *mBoardDataSource = nullptr;
+    QList<TQPath *> mEmptyPaths;
+    QList<TQDrawingElement *> mEmptyElements;
+    TQBinaryDownloadManager *mDownloadManager = nullptr; // owned
     QString mUploadedFile;
     QString mUploadedUrl;
 };
