@@ -71,3 +71,4 @@ void walkRecord(ClassWalk &walk);            // ClassWalkRecord.cpp
 void walkRelayRestart(ClassWalk &walk);      // ClassWalkRelay.cpp
 void walkClassroomControls(ClassWalk &walk); // ClassWalkControls.cpp
 void walkSeating(ClassWalk &walk);           // ClassWalkControls.cpp
+void walkTimedDialogs(ClassWalk &walk);      // ClassWalkTimedDialogs.cpp

@@ -28,6 +28,7 @@ const std::vector<ClassWalkStep> &classWalkSteps()
         {"the relay restarted", walkRelayRestart},
         {"the classroom controls", walkClassroomControls},
         {"stage and seating", walkSeating},
+        {"count-down, sign-in and choice questions", walkTimedDialogs},
     };
     return steps;
 }
