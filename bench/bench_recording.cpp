@@ -11,7 +11,7 @@
 //   second, sampled every 10 ms.
 #include "BenchFigure.h"
 #include "BenchHome.h"
-#include "GeneratedCapture.h"
+#include "GeneratedSegment.h"
 
 #include "modules/record/TQScreenRecord.h"
 #include "modules/record/TQVideoWriter.h"
@@ -134,13 +134,12 @@ double encodeWithFfmpeg(const QString &rawPath, const QString &path)
 
 void queuesOverASegment(const QString &folder, double seconds)
 {
-    GeneratedBoard board;
-    GeneratedEngine engine;
+    GeneratedSegment recording;
+    GeneratedBoard &board = recording.board;
+    GeneratedEngine &engine = recording.engine;
+    TQScreenRecord &segment = recording.segment;
     while (!engine.hasAudioFrames())
         QThread::msleep(5);
-    TQScreenRecord segment;
-    segment.setCaptureSource(&board);
-    segment.setAudioSource(&engine);
     bool finished = false;
     QObject::connect(&segment, &TQScreenRecord::onRecordFinish, [&finished] { finished = true; });
     if (!segment.startRecord(folder + QStringLiteral("/segment.mp4"), false)) {

@@ -34,19 +34,21 @@ TQLiveRecorderManager::TQLiveRecorderManager(QObject *classWindow)
         connect(classWindow, &QObject::destroyed, this, &TQLiveRecorderManager::onWindowDestroyed);
     // A program that ends while recording finishes its files first.
     if (QCoreApplication *app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
-            mTickTimer.stop();
-            qDeleteAll(mFinishing);
-            mFinishing.clear();
-            delete m_pCurrent;
-            m_pCurrent = nullptr;
-        });
+        connect(app, &QCoreApplication::aboutToQuit, this, &TQLiveRecorderManager::deleteSegments);
 }
 
 TQLiveRecorderManager::~TQLiveRecorderManager()
 {
+    deleteSegments();
+}
+
+void TQLiveRecorderManager::deleteSegments()
+{
+    mTickTimer.stop();
     qDeleteAll(mFinishing);
+    mFinishing.clear();
     delete m_pCurrent;
+    m_pCurrent = nullptr;
 }
 
 void TQLiveRecorderManager::setTiming(int tickMs, int cutTicks)
@@ -129,12 +131,17 @@ void TQLiveRecorderManager::onProcessQuit()
         stopRecord();
     mRestartPending = false;
     mTickTimer.stop();
+    detachSources();
+}
+
+void TQLiveRecorderManager::detachSources()
+{
+    m_pBoardSource = nullptr;
+    m_pAudioSource = nullptr;
     for (TQScreenRecord *segment : qAsConst(mFinishing))
         segment->detachSources();
     if (m_pCurrent)
         m_pCurrent->detachSources();
-    m_pBoardSource = nullptr;
-    m_pAudioSource = nullptr;
 }
 
 void TQLiveRecorderManager::timerEvent(QTimerEvent *event)
@@ -261,15 +268,10 @@ void TQLiveRecorderManager::onWindowDestroyed()
     // The window should have stopped and detached the recording
     // (onProcessQuit); whatever it left goes on without its queues.
     mWindowGone = true;
-    m_pBoardSource = nullptr;
-    m_pAudioSource = nullptr;
-    for (TQScreenRecord *segment : qAsConst(mFinishing))
-        segment->detachSources();
-    if (m_pCurrent) {
-        m_pCurrent->detachSources();
-        if (m_pCurrent->isRecording() && !m_pCurrent->isStopping())
-            m_pCurrent->stopRecord();
-    }
+    // Before the stop, which would otherwise stop the gone window's queue.
+    detachSources();
+    if (m_pCurrent && m_pCurrent->isRecording() && !m_pCurrent->isStopping())
+        m_pCurrent->stopRecord();
     mTickTimer.stop();
     mRestartPending = false;
     deleteWhenDone();

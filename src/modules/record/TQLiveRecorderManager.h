@@ -78,6 +78,10 @@ private:
     void notifyTime(int seconds);
     void raiseOnWindow(const char *signal, QGenericArgument argument);
     void deleteWhenDone();
+    // No segment takes from the window's queues again.
+    void detachSources();
+    // Each segment still recording finishes its file first.
+    void deleteSegments();
 
     QPointer<QObject> m_pClassWindow;
     TQCaptureVideoMainThread *m_pBoardSource = nullptr; // the window's

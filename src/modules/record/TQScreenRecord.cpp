@@ -196,18 +196,12 @@ void TQScreenRecord::run()
 {
     CLog::printf("%s:TQScreenRecord::run() in", kTopic);
     while (!mStop) {
-        bool took = encodeBoardFrame();
-        if (mHasAudio)
-            took = encodeAudioBlock() || took;
-        if (!took)
+        if (!encodeQueued())
             msleep(10);
     }
     // The tail: what was queued before the stop, then what the encoders hold.
     for (int idle = 0; idle < kDrainIdleLooks;) {
-        bool took = encodeBoardFrame();
-        if (mHasAudio)
-            took = encodeAudioBlock() || took;
-        if (took) {
+        if (encodeQueued()) {
             idle = 0;
         } else {
             ++idle;
@@ -223,6 +217,14 @@ void TQScreenRecord::run()
     m_pMuxer->stopMux();
     CLog::printf("%s:TQScreenRecord::run() out frameCount=%d", kTopic, mFrameCount.load());
     mEnd.mark();
+}
+
+bool TQScreenRecord::encodeQueued()
+{
+    bool took = encodeBoardFrame();
+    if (mHasAudio)
+        took = encodeAudioBlock() || took;
+    return took;
 }
 
 bool TQScreenRecord::encodeBoardFrame()

@@ -74,6 +74,9 @@ private slots:
     void onMuxWriteFailed();
 
 private:
+    // One picture and one PCM block from the queues; false when both were
+    // empty.
+    bool encodeQueued();
     bool encodeBoardFrame();
     bool encodeAudioBlock();
     void pushVideoPackets();

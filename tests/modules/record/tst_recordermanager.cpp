@@ -96,8 +96,8 @@ private:
     // Files of this class's recordings that made it to "/record" or beyond
     // (a very short one is too small to upload and is set aside).
     static QStringList finishedFiles();
-    // Waits until nothing records and the uploader has nothing left to do.
-    bool settle(TQLiveRecorderManager &manager);
+    // Nothing records and the uploader has nothing left to do.
+    static bool settled(const TQLiveRecorderManager &manager);
 
     StandInService m_service;
     std::unique_ptr<BoardWindow> m_window;
@@ -146,17 +146,10 @@ QStringList TestRecorderManager::finishedFiles()
     return files;
 }
 
-bool TestRecorderManager::settle(TQLiveRecorderManager &manager)
+bool TestRecorderManager::settled(const TQLiveRecorderManager &manager)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 60000) {
-        if (!manager.isRecording() && entries(FileUtils::getRecordingDir()).isEmpty()
-            && entries(FileUtils::getRecordDir()).isEmpty())
-            return true;
-        QTest::qWait(20);
-    }
-    return false;
+    return !manager.isRecording() && entries(FileUtils::getRecordingDir()).isEmpty()
+           && entries(FileUtils::getRecordDir()).isEmpty();
 }
 
 void TestRecorderManager::cutsAndRestarts()
@@ -183,7 +176,7 @@ void TestRecorderManager::cutsAndRestarts()
     QCOMPARE(state.at(1).at(0).toBool(), true);
     QCOMPARE(state.at(2).at(0).toBool(), false);
 
-    QVERIFY(settle(manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(manager), 60000);
     const QStringList files = finishedFiles();
     QCOMPARE(files.size(), 2);
     for (const QString &file : files) {
@@ -209,7 +202,7 @@ void TestRecorderManager::stopAndStartAgain()
     manager.stopRecord();
     QCOMPARE(state.size(), 3);
     QCOMPARE(state.at(2).at(0).toBool(), false);
-    QVERIFY(settle(manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(manager), 60000);
     QCOMPARE(time.size(), stoppedAt);
 
     // The count goes on, and the next cut still comes at 180.
@@ -222,7 +215,7 @@ void TestRecorderManager::stopAndStartAgain()
     QCOMPARE(time.at(stoppedAt).at(0).toInt(), stoppedAt + 1);
     QTRY_VERIFY(manager.currentSegment() != running && manager.currentSegment()->frameCount() >= 2);
     manager.stopRecord();
-    QVERIFY(settle(manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(manager), 60000);
     QCOMPARE(finishedFiles().size(), 3);
 }
 
@@ -239,21 +232,23 @@ void TestRecorderManager::stopRightAfterACutCancelsTheRestart()
     manager.stopRecord();
     QVERIFY(!manager.isRestartPending());
     QVERIFY(!manager.isTicking());
-    QVERIFY(settle(manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(manager), 60000);
     QTest::qWait(400);
     QCOMPARE(manager.currentSegment(), first);
     QVERIFY(!manager.isRecording());
     QCOMPARE(state.size(), 2);
     QCOMPARE(finishedFiles().size(), 1);
 
-    // A start later records one segment, not two.
+    // A start later records one segment, not two. The next regular cut is
+    // put out of reach, so a slow machine's frames cannot meet it.
+    manager.setTiming(300, 1000);
     manager.startRecord();
     QTRY_VERIFY(manager.currentSegment()->frameCount() >= 2);
     TQScreenRecord *second = manager.currentSegment();
     QTest::qWait(350);
     QCOMPARE(manager.currentSegment(), second);
     manager.stopRecord();
-    QVERIFY(settle(manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(manager), 60000);
     QCOMPARE(finishedFiles().size(), 2);
 }
 

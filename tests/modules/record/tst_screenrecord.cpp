@@ -6,11 +6,9 @@
 // too, after a stop), a decoded picture's colour and the sound's pitch; a
 // full disk reported; and a segment killed with SIGKILL (a child process)
 // still leaving a file that plays.
-#include "GeneratedCapture.h"
+#include "GeneratedSegment.h"
 #include "TestChildProcess.h"
 #include "TestMedia.h"
-
-#include "modules/record/TQScreenRecord.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -54,8 +52,8 @@ class TestScreenRecord : public QObject
 
 private slots:
     void initTestCase();
+    void segmentFromProducerThreads_data();
     void segmentFromProducerThreads();
-    void videoOnlyWhenTheEngineIsSilent();
     void stopKeepsTheTail();
     void startRefusals_data();
     void startRefusals();
@@ -89,23 +87,34 @@ bool TestScreenRecord::finish(TQScreenRecord &segment, QSignalSpy &finished)
            && !segment.isRecording();
 }
 
+void TestScreenRecord::segmentFromProducerThreads_data()
+{
+    QTest::addColumn<bool>("engineHeard");
+    QTest::addColumn<int>("minFrames");
+    // Three seconds of class, sound and pictures.
+    QTest::newRow("with sound") << true << 30;
+    // The engine has not delivered any sound yet when the segment starts.
+    QTest::newRow("engine silent") << false << 10;
+}
+
 void TestScreenRecord::segmentFromProducerThreads()
 {
-    GeneratedBoard board;
-    GeneratedEngine engine;
-    QTRY_VERIFY(engine.hasAudioFrames());
-    TQScreenRecord segment;
-    segment.setCaptureSource(&board);
-    segment.setAudioSource(&engine);
+    QFETCH(bool, engineHeard);
+    QFETCH(int, minFrames);
+    GeneratedSegment recording(true, engineHeard);
+    GeneratedBoard &board = recording.board;
+    TQScreenRecord &segment = recording.segment;
+    if (engineHeard)
+        QTRY_VERIFY(recording.engine.hasAudioFrames());
     QSignalSpy finished(&segment, &TQScreenRecord::onRecordFinish);
-    const QString path = m_dir.filePath("threads.mp4");
+    const QString path = m_dir.filePath(QStringLiteral("threads %1.mp4").arg(QTest::currentDataTag()));
 
     QVERIFY(segment.startRecord(path, false));
     QVERIFY(segment.isRecording());
-    QVERIFY(segment.hasAudio());
+    QCOMPARE(segment.hasAudio(), engineHeard);
     QVERIFY(board.capturing());
-    // Three seconds of class.
-    QTRY_VERIFY_WITH_TIMEOUT(segment.frameCount() >= 30, 20000);
+    // A ceiling, not a wait: a thread-checked build encodes several times slower.
+    QTRY_VERIFY_WITH_TIMEOUT(segment.frameCount() >= minFrames, 120000);
     QVERIFY(finish(segment, finished));
     QCOMPARE(finished.first().at(1).toString(), path);
     QVERIFY(segment.fileComplete());
@@ -113,55 +122,33 @@ void TestScreenRecord::segmentFromProducerThreads()
 
     const TestMedia::Probe probe = TestMedia::probe(path);
     QVERIFY2(probe.ok, qPrintable(probe.error));
-    QCOMPARE(probe.streams.size(), 2);
+    QCOMPARE(probe.streams.size(), engineHeard ? 2 : 1);
+    QCOMPARE(probe.stream("video")->codec, QStringLiteral("h264"));
     QCOMPARE(probe.stream("video")->width, 1280);
-    QCOMPARE(probe.stream("audio")->sampleRate, 48000);
     // Every picture taken is in the file, in the order it was queued.
     const int frames = segment.frameCount();
     QCOMPARE(TestMedia::packetTimes(path, "v").size(), frames);
     const int last = frames - 1;
     QVERIFY2(colourNear(TestMedia::frameMean(path, last), TestMedia::pictureColour(last)),
              qPrintable(describe(TestMedia::frameMean(path, last))));
+    if (!engineHeard)
+        return;
+    QCOMPARE(probe.stream("audio")->sampleRate, 48000);
     const QVector<qint16> sound = TestMedia::audioChannel(path);
     QVERIFY(sound.size() > 48000);
     const double pitch = TestMedia::toneFrequency(sound, 48000);
     QVERIFY2(qAbs(pitch - 1000) < 10, qPrintable(QString::number(pitch)));
 }
 
-void TestScreenRecord::videoOnlyWhenTheEngineIsSilent()
-{
-    // The engine has not delivered any sound yet when the segment starts.
-    GeneratedBoard board;
-    GeneratedEngine engine(false);
-    TQScreenRecord segment;
-    segment.setCaptureSource(&board);
-    segment.setAudioSource(&engine);
-    QSignalSpy finished(&segment, &TQScreenRecord::onRecordFinish);
-    const QString path = m_dir.filePath("silent.mp4");
-
-    QVERIFY(segment.startRecord(path, false));
-    QVERIFY(!segment.hasAudio());
-    QTRY_VERIFY_WITH_TIMEOUT(segment.frameCount() >= 10, 20000);
-    QVERIFY(finish(segment, finished));
-    QVERIFY(segment.fileComplete());
-
-    const TestMedia::Probe probe = TestMedia::probe(path);
-    QVERIFY2(probe.ok, qPrintable(probe.error));
-    QCOMPARE(probe.streams.size(), 1);
-    QCOMPARE(probe.streams.first().codec, QStringLiteral("h264"));
-    QCOMPARE(TestMedia::packetTimes(path, "v").size(), segment.frameCount());
-}
-
 void TestScreenRecord::stopKeepsTheTail()
 {
     // Everything queued when the stop comes, and everything the encoders
     // still hold, goes into the file.
-    GeneratedBoard board(false);
-    GeneratedEngine engine(false);
+    GeneratedSegment recording(false, false);
+    GeneratedBoard &board = recording.board;
+    GeneratedEngine &engine = recording.engine;
+    TQScreenRecord &segment = recording.segment;
     engine.deliver(); // the engine has been heard
-    TQScreenRecord segment;
-    segment.setCaptureSource(&board);
-    segment.setAudioSource(&engine);
     QSignalSpy finished(&segment, &TQScreenRecord::onRecordFinish);
     const QString path = m_dir.filePath("tail.mp4");
 
@@ -228,12 +215,10 @@ void TestScreenRecord::fullDiskIsReported()
     // Full from the start: the segment does not start.
     const QString full = m_dir.filePath("full.mp4");
     QVERIFY(QFile::link("/dev/full", full));
-    GeneratedBoard board;
-    GeneratedEngine engine;
-    QTRY_VERIFY(engine.hasAudioFrames());
-    TQScreenRecord segment;
-    segment.setCaptureSource(&board);
-    segment.setAudioSource(&engine);
+    GeneratedSegment recording;
+    GeneratedBoard &board = recording.board;
+    TQScreenRecord &segment = recording.segment;
+    QTRY_VERIFY(recording.engine.hasAudioFrames());
     QVERIFY(!segment.startRecord(full, false));
     QVERIFY(!segment.isRecording());
     QVERIFY(!board.capturing());
@@ -286,7 +271,7 @@ void TestScreenRecord::killedSegmentStillPlays()
                                  frames = QJsonDocument::fromJson(lines.last()).object().value("frames").toInt();
                                  return frames >= 25 || child.state() == QProcess::NotRunning;
                              }()),
-                             30000);
+                             120000);
     QCOMPARE(child.state(), QProcess::Running);
     child.kill(); // SIGKILL: no trailer, no clean-up
     QVERIFY(child.waitForFinished());
@@ -311,18 +296,14 @@ int childMain(const QString &mode)
     if (!mode.startsWith(QLatin1String("record:")))
         return 2;
     av_log_set_level(AV_LOG_ERROR);
-    GeneratedBoard board;
-    GeneratedEngine engine;
-    while (!engine.hasAudioFrames())
+    GeneratedSegment recording;
+    while (!recording.engine.hasAudioFrames())
         QThread::msleep(5);
-    TQScreenRecord segment;
-    segment.setCaptureSource(&board);
-    segment.setAudioSource(&engine);
-    if (!segment.startRecord(mode.mid(7), false))
+    if (!recording.segment.startRecord(mode.mid(7), false))
         return 3;
     for (;;) {
         QThread::msleep(100);
-        TestChildProcess::report(QJsonObject{{"frames", segment.frameCount()}});
+        TestChildProcess::report(QJsonObject{{"frames", recording.segment.frameCount()}});
     }
 }
 
