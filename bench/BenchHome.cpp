@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include <ftw.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,4 +111,22 @@ __attribute__((section(".preinit_array"), used)) void (*const kRunInTemporaryHom
 const char *BenchHome::path()
 {
     return std::getenv(kMarker);
+}
+
+int BenchHome::pinToTwoCores()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return 0;
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    int taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &two);
+            ++taken;
+        }
+    }
+    return sched_setaffinity(0, sizeof two, &two) == 0 ? taken : 0;
 }

@@ -9,6 +9,10 @@ class BenchHome
 {
 public:
     static const char *path();
+    // Pins the program (and what it starts later) to the first two cores it
+    // may use, as a modest teacher's computer has for the media work; how
+    // many it got (0 when it could not).
+    static int pinToTwoCores();
 
 private:
     BenchHome() = delete;

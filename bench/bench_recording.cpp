@@ -29,8 +29,6 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -44,25 +42,6 @@ constexpr int kFrames = 100;
 constexpr int kRounds = 7;
 
 void silent(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-// Two cores, as a modest teacher's computer has for the recording.
-int pinToTwoCores()
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-        return 0;
-    cpu_set_t two;
-    CPU_ZERO(&two);
-    int taken = 0;
-    for (int cpu = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
-        if (CPU_ISSET(cpu, &allowed)) {
-            CPU_SET(cpu, &two);
-            ++taken;
-        }
-    }
-    return sched_setaffinity(0, sizeof two, &two) == 0 ? taken : 0;
-}
 
 // A board while the teacher writes: white, with strokes that grow from
 // picture to picture and a pointer that moves.
@@ -175,7 +154,7 @@ int main(int argc, char *argv[])
     qInstallMessageHandler(silent);
     av_log_set_level(AV_LOG_ERROR);
     QCoreApplication app(argc, argv);
-    const int cores = pinToTwoCores();
+    const int cores = BenchHome::pinToTwoCores();
     std::printf("recording on %d cores (home %s)\n", cores, BenchHome::path());
     const QString folder = QString::fromLocal8Bit(BenchHome::path());
 

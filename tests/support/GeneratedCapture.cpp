@@ -1,6 +1,7 @@
 #include "GeneratedCapture.h"
 
 #include "TestMedia.h"
+#include "utils/TimeUtils.h"
 
 #include <chrono>
 #include <cmath>
@@ -33,7 +34,8 @@ bool GeneratedBoard::queuePicture(int index)
     const QByteArray picture = TestMedia::boardPicture(mCaptureWidth, mCaptureHeight, index);
     for (;;) {
         // A refused frame is freed by the queue: each try has its own copy.
-        if (pushFrame(TQFrameData(picture.constData(), picture.size(), index))) {
+        const qint64 stamp = mClockStamps ? currentTimeMicros() : index;
+        if (pushFrame(TQFrameData(picture.constData(), picture.size(), stamp))) {
             ++mProduced;
             return true;
         }

@@ -29,6 +29,9 @@ public:
     void captureFrame() override {}
 
     bool capturing() const { return mCapturing; }
+    // Stamps pictures with the product clock in microseconds, as the class
+    // window does, instead of with their index.
+    void setClockStamps(bool clock) { mClockStamps = clock; }
     int produced() const { return mProduced; }
     // Queues picture `index`, waiting while the consumer holds the queue.
     bool queuePicture(int index);
@@ -37,6 +40,7 @@ private:
     void produce();
 
     const bool mThreads;
+    std::atomic<bool> mClockStamps{false};
     std::atomic<bool> mCapturing{false};
     std::atomic<int> mProduced{0};
     std::thread mThread;

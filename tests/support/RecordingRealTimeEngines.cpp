@@ -30,6 +30,12 @@ void RecordingRTC::leaveRTC()
 
 int RecordingRTC::pushExternalVideoFrame(ExternalVideoFrame *frame)
 {
+    if (frame) {
+        QByteArray pixels;
+        if (frame->format == ExternalVideoFrame::VIDEO_PIXEL_BGRA && frame->buffer)
+            pixels = QByteArray(static_cast<const char *>(frame->buffer), frame->stride * frame->height * 4);
+        m_journal->videoFrames.push_back({frame->format, frame->stride, frame->height, frame->timestamp, pixels});
+    }
     delete frame;
     return 0;
 }

@@ -45,6 +45,19 @@ struct RealTimeJournal
     // Remote video calls: (uid, view or null) and (uid, muted), in call order.
     std::vector<std::pair<long, void *>> remoteRenderers;
     std::vector<std::pair<long, bool>> remoteVideoMutes;
+    // Pushed pictures with a copy of their pixels (4 bytes a pixel for BGRA,
+    // else none), encoder profiles and loopback switches, in call order.
+    struct VideoFrame
+    {
+        int format;
+        int width;
+        int height;
+        qint64 timestamp;
+        QByteArray pixels;
+    };
+    std::vector<VideoFrame> videoFrames;
+    std::vector<int> encoderProfiles;
+    std::vector<bool> loopback;
     // Set when the engines should only count sends (long runs).
     bool countOnly = false;
     long mediaCount = 0;
@@ -63,8 +76,16 @@ public:
     void setAgoraAudioFrameObserver(TQAgoraAudioFrameObserver *) override {}
     void setTesselAudioFrameObserver(TQTesselAudioFrameObserver *) override {}
     bool isInterrupted() override { return false; }
-    int setVideoEncoderConfiguration(int kind) override { return kind; }
-    int enableLoopbackRecording(bool) override { return 0; }
+    int setVideoEncoderConfiguration(int kind) override
+    {
+        m_journal->encoderProfiles.push_back(kind);
+        return kind;
+    }
+    int enableLoopbackRecording(bool enabled) override
+    {
+        m_journal->loopback.push_back(enabled);
+        return 0;
+    }
     void leaveRTC() override;
     void checkAudioFocusState(bool) override {}
     int pushExternalVideoFrame(ExternalVideoFrame *frame) override;

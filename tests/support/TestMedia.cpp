@@ -123,11 +123,15 @@ QList<double> packetTimes(const QString &path, const QString &type)
 
 QColor frameMean(const QString &path, int index)
 {
+    QString error;
     const QByteArray out = run(QStringLiteral("ffmpeg"),
                                {"-v", "error", "-i", path, "-vf", QStringLiteral("select=eq(n\\,%1)").arg(index),
-                                "-vsync", "0", "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
-    if (out.isEmpty() || out.size() % 3 != 0)
+                                "-vsync", "0", "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"},
+                               &error);
+    if (out.isEmpty() || out.size() % 3 != 0) {
+        qWarning("no frame %d of %s (%d bytes): %s", index, qPrintable(path), int(out.size()), qPrintable(error));
         return QColor();
+    }
     qint64 sum[3] = {0, 0, 0};
     for (int i = 0; i < out.size(); i += 3) {
         for (int c = 0; c < 3; ++c)

@@ -1,6 +1,35 @@
 #include "modules/record/RtmpPublisher.h"
 
+#include "modules/live/videoprocess/TQCaptureVideoMainThread.h"
+#include "modules/record/RtmpPublisherInterface.h"
+#include "modules/record/XAudioRecord.h"
+#include "modules/record/XMediaEncode.h"
+#include "modules/record/XRtmp.h"
 #include "utils/CLog.h"
+#include "utils/TimeUtils.h"
+
+#include <QtGlobal>
+
+#include <cstdio>
+
+extern "C" {
+#include <libavutil/time.h>
+}
+
+namespace {
+
+// The start steps report on the standard output, not in the log file.
+void say(const char *text)
+{
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+}
+
+// A board frame older than this when taken is put this far back, no further:
+// a clock step between its capture and now says nothing about its age.
+constexpr qint64 kMaxBoardAgeMicros = 1000 * 1000;
+
+} // namespace
 
 RtmpPublisher &RtmpPublisher::instance()
 {
@@ -8,13 +37,188 @@ RtmpPublisher &RtmpPublisher::instance()
     return publisher;
 }
 
-RtmpPublisher::RtmpPublisher() = default;
-
-bool RtmpPublisher::StartThread()
+RtmpPublisher::RtmpPublisher()
+    : m_pEncoder(XMediaEncode::Instance(0)), m_pOutput(XRtmp::Instance(0))
 {
-    mErrorText = "no stream encoder";
-    CLog::log(QStringLiteral("start refused: %1").arg(QString::fromStdString(mErrorText)),
-              QStringLiteral("RtmpPublisher::StartThread "));
+    m_pOutput->setStopCheck([this] { return exitRequested(); });
+}
+
+RtmpPublisher::~RtmpPublisher()
+{
+    // The loop uses the members: it ends before they go.
+    TQDataThread::StopThread();
+}
+
+XAudioRecord *RtmpPublisher::microphone() const
+{
+    return m_pMicrophone ? m_pMicrophone : XAudioRecord::Instance(0);
+}
+
+std::string RtmpPublisher::errorText() const
+{
+    std::lock_guard<std::mutex> lock(mErrorMutex);
+    return mErrorText;
+}
+
+void RtmpPublisher::setErrorText(const char *message)
+{
+    std::lock_guard<std::mutex> lock(mErrorMutex);
+    mErrorText = message;
+}
+
+bool RtmpPublisher::failStart(const char *message)
+{
+    say(message);
+    setErrorText(message);
+    // Nothing of a failed start stays running.
+    closeAll();
     return false;
 }
 
+bool RtmpPublisher::StartThread()
+{
+    // A start while publishing begins anew.
+    StopThread();
+    setErrorText("");
+    mSentVideo = 0;
+    mSentAudio = 0;
+    mConnected = false;
+
+    XAudioRecord *mic = microphone();
+    if (!mic->OpenDevice())
+        return failStart("3录音设备打开失败");
+    say("3录音设备打开成功");
+    mic->StartThread();
+    if (m_pCaptureSource)
+        m_pCaptureSource->startCapture();
+
+    if (m_pCaptureSource) {
+        m_pEncoder->inWidth = m_pEncoder->outWidth = m_pCaptureSource->captureWidth();
+        m_pEncoder->inHeight = m_pEncoder->outHeight = m_pCaptureSource->captureHeight();
+    }
+    if (!m_pEncoder->OpenScaler())
+        return failStart("4视频像素格式转换打开失败!");
+    say("4视频像素格式转换打开成功!");
+
+    m_pEncoder->channels = mic->channels;
+    m_pEncoder->nbSample = mic->nbSamples;
+    m_pEncoder->sampleRate = mic->sampleRate;
+    if (!m_pEncoder->OpenResampler())
+        return failStart("5音频重采样上下文初始化失败!");
+    say("5音频重采样上下文初始化成功!");
+
+    if (!m_pEncoder->OpenAudioEncoder())
+        return failStart("6初始化音频编码器失败!");
+    if (!m_pEncoder->OpenVideoEncoder())
+        return failStart("7初始化视频频编码器失败!");
+    say("7音视频编码器初始化成功!");
+
+    if (!m_pOutput->OpenOutput(mUrl.c_str()))
+        return failStart("8创建输出封装器上下文失败!");
+    say("8创建输出封装器上下文成功!");
+
+    mVideoStreamIndex = m_pOutput->AddOutputStream(m_pEncoder->vc);
+    mAudioStreamIndex = m_pOutput->AddOutputStream(m_pEncoder->ac);
+    if (mVideoStreamIndex < 0 || mAudioStreamIndex < 0)
+        return failStart("9添加音视频流失败!");
+    say("9添加音视频流成功!");
+
+    // The connection (the header) is made on the publisher's thread.
+    return TQDataThread::StartThread();
+}
+
+void RtmpPublisher::StopThread()
+{
+    // Ends a network wait at once (the output's stop check), then the loop.
+    TQDataThread::StopThread();
+    closeAll();
+}
+
+void RtmpPublisher::closeAll()
+{
+    microphone()->StopThread();
+    if (m_pCaptureSource) {
+        m_pCaptureSource->stopCapture();
+        // A later start must not send these first.
+        m_pCaptureSource->releaseFrames();
+    }
+    m_pEncoder->ReleaseAll();
+    m_pOutput->CloseOutput();
+    mConnected = false;
+}
+
+void RtmpPublisher::requestReconnect()
+{
+    CLog::log(QStringLiteral("rtmp need reconnect interface:0x%1").arg(quintptr(m_pInterface), 0, 16),
+              QStringLiteral("RtmpPublisher::run "));
+    if (m_pInterface)
+        m_pInterface->handleRtmpDisconnect();
+}
+
+qint64 RtmpPublisher::boardStampToMedia(qint64 stamp)
+{
+    const qint64 age = qBound<qint64>(0, currentTimeMicros() - stamp, kMaxBoardAgeMicros);
+    return av_gettime_relative() - age;
+}
+
+void RtmpPublisher::run()
+{
+    if (!m_pOutput->WriteHeader()) {
+        say("10 发送封装头失败!");
+        setErrorText("10 发送封装头失败!");
+        // A stop broke the connection off: nobody is to be asked.
+        if (!exitRequested())
+            requestReconnect();
+        return;
+    }
+    mConnected = true;
+
+    XAudioRecord *mic = microphone();
+    const qint64 start = av_gettime_relative();
+    // One request per failure episode: asked once, asked again only after a
+    // packet has got through.
+    bool reconnectRequested = false;
+    while (!exitRequested()) {
+        TQFrameData block = mic->PopFrame();
+        TQFrameData picture = m_pCaptureSource ? m_pCaptureSource->popFrame() : TQFrameData();
+        if (block.size <= 0 && picture.size <= 0) {
+            block.drop();
+            picture.drop();
+            msleep(1);
+            continue;
+        }
+
+        // What was captured before the connection is stale: dropped.
+        if (block.size > 0 && block.timestamp >= start) {
+            block.timestamp -= start;
+            TQFrameData samples = m_pEncoder->ConvertPcm(block);
+            block.drop();
+            TQFrameData packet = m_pEncoder->EncodeAudioFrame(samples);
+            if (packet.size > 0 && m_pOutput->SendFrame(packet, mAudioStreamIndex)) {
+                ++mSentAudio;
+                reconnectRequested = false;
+            }
+        }
+        block.drop();
+
+        if (picture.size > 0) {
+            const qint64 stamp = boardStampToMedia(picture.timestamp);
+            if (stamp >= start) {
+                picture.timestamp = stamp - start;
+                TQFrameData frame = m_pEncoder->ConvertPicture(picture);
+                picture.drop();
+                TQFrameData packet = m_pEncoder->EncodeVideoFrame(frame);
+                if (packet.size > 0 && m_pOutput->SendFrame(packet, mVideoStreamIndex)) {
+                    ++mSentVideo;
+                    reconnectRequested = false;
+                }
+            }
+        }
+        picture.drop();
+
+        if (!reconnectRequested && !exitRequested() && m_pOutput->ShouldReconnect()) {
+            reconnectRequested = true;
+            requestReconnect();
+        }
+    }
+}

@@ -3,6 +3,8 @@
 TQDataThread::TQDataThread(QObject *parent)
     : QThread(parent)
 {
+    // Emitted on the thread itself, right after the loop.
+    connect(this, &QThread::finished, this, [this] { mEnd.mark(); }, Qt::DirectConnection);
 }
 
 TQDataThread::~TQDataThread()
@@ -34,6 +36,7 @@ TQFrameData TQDataThread::PopFrame()
 bool TQDataThread::StartThread()
 {
     mExit = false;
+    mEnd.reset();
     start(QThread::InheritPriority);
     return true;
 }
@@ -42,6 +45,7 @@ void TQDataThread::StopThread()
 {
     mExit = true;
     wait();
+    mEnd.wait();
 }
 
 void TQDataThread::ClearFrames()

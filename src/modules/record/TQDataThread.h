@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modules/live/videoprocess/TQFrameData.h"
+#include "modules/record/TQThreadEnd.h"
 
 #include <QThread>
 
@@ -49,4 +50,7 @@ private:
     std::list<TQFrameData> mFrames;
     // Written by the owner, read by the loop.
     std::atomic<bool> mExit{false};
+    // Marked on the thread once the loop has returned: a StopThread that
+    // returns has seen all the loop did, and ThreadSanitizer sees it too.
+    TQThreadEnd mEnd;
 };

@@ -3,6 +3,7 @@
 #include "utils/CLog.h"
 #include "utils/screenShot/CScreenDrawTool.h"
 
+#include <QBitmap>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -379,6 +380,37 @@ void CScreenDraw::paintLayers(QPainter *painter) const
         if (layer->pixmap)
             painter->drawPixmap(0, 0, *layer->pixmap);
     }
+}
+
+void CScreenDraw::paintLayers(QPainter *painter, const QRect &source, const QRect &target) const
+{
+    for (const Layer *layer : {&m_resultLayer, &m_copyLayer, &m_strokeLayer}) {
+        if (layer->pixmap)
+            painter->drawPixmap(target, *layer->pixmap, source);
+    }
+}
+
+QRegion CScreenDraw::paintedRegion(const QRect &source) const
+{
+    QRegion region;
+    for (const Layer *layer : {&m_resultLayer, &m_strokeLayer}) {
+        if (!layer->pixmap)
+            continue;
+        const QImage part = layer->pixmap->copy(source).toImage();
+        if (part.isNull())
+            continue;
+        // Mask pixels are set where the picture is opaque enough.
+        region += QRegion(QBitmap::fromImage(part.createAlphaMask()));
+    }
+    return region;
+}
+
+void CScreenDraw::setCanvasSize(const QSize &size)
+{
+    m_screenWidth = size.width();
+    m_screenHeight = size.height();
+    m_background = QPixmap(size);
+    m_background.fill(Qt::transparent);
 }
 
 // A shape about to be deleted must not stay referenced as the moving shape.

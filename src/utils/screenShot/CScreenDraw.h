@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 
 #include <memory>
 #include <vector>
@@ -69,6 +70,25 @@ public:
 
     // Paints the result, copy and stroke layers, in that order, at the origin.
     void paintLayers(QPainter *painter) const;
+    // The same for the part `source` of the layers, drawn into `target`.
+    void paintLayers(QPainter *painter, const QRect &source, const QRect &target) const;
+    // Whether the committed (result) layer exists.
+    bool hasLayers() const { return bool(m_resultLayer.pixmap); }
+    // The pixels of `source` some layer has drawn on, moved to the origin.
+    QRegion paintedRegion(const QRect &source) const;
+
+    // For owners that hold the canvas as a member rather than deriving from
+    // it: a transparent base of the given size, the pen colour, the tool bar
+    // told about undo and texts, and the stroke-in-progress mark.
+    void setCanvasSize(const QSize &size);
+    void setPenColor(const QColor &color) { m_penColor = color; }
+    QColor penColor() const { return m_penColor; }
+    int drawType() const { return m_drawType; }
+    void setDrawTool(CScreenDrawTool *tool) { m_pDrawTool = tool; }
+    bool isPressed() const { return m_pressed; }
+    void setPressed(bool pressed) { m_pressed = pressed; }
+    void setPressPoint(const QPoint &point) { m_lastPoint = point; }
+    int shapeCount() const { return int(m_shapes.size()); }
 
 protected:
     // A transparent pixmap of the background's size with its own painter.

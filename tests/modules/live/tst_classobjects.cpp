@@ -53,6 +53,7 @@
 #include "modules/record/RtmpPublisher.h"
 #include "modules/record/TQDataThread.h"
 #include "modules/record/TQLiveRecorderManager.h"
+#include "SineMicrophone.h"
 
 namespace {
 
@@ -194,7 +195,7 @@ private slots:
     void realTimeAdapterFreesHandedRecords();
     void pageItemsMayGoFirst();
     void recorderGoesAfterItsWindow();
-    void rtmpPublisherRefusesToStartWithoutEncoder();
+    void rtmpPublisherRefusesToStartWithoutMicrophone();
     void dataThreadRunsUntilStopped();
 };
 
@@ -329,12 +330,15 @@ void TestClassObjects::recorderGoesAfterItsWindow()
     QVERIFY(!recorder);
 }
 
-void TestClassObjects::rtmpPublisherRefusesToStartWithoutEncoder()
+void TestClassObjects::rtmpPublisherRefusesToStartWithoutMicrophone()
 {
     RtmpPublisher &publisher = RtmpPublisher::instance();
     QCOMPARE(&RtmpPublisher::instance(), &publisher);
 
     ClassObjects o;
+    SineMicrophone absent;
+    absent.setPresent(false);
+    publisher.setMicrophone(&absent);
     publisher.setInterface(o.rtmpInterface);
     publisher.setStreamAddress("rtmp://127.0.0.1/live/1");
     QVERIFY(!publisher.StartThread());
@@ -343,6 +347,7 @@ void TestClassObjects::rtmpPublisherRefusesToStartWithoutEncoder()
     // Stopping what never ran returns at once.
     publisher.StopThread();
     publisher.setInterface(nullptr);
+    publisher.setMicrophone(nullptr);
 }
 
 void TestClassObjects::dataThreadRunsUntilStopped()

@@ -189,7 +189,9 @@ void TestRecorderManager::cutsAndRestarts()
 void TestRecorderManager::stopAndStartAgain()
 {
     TQLiveRecorderManager manager(m_window.get());
-    manager.setTiming(10, 180);
+    // The stop must come before the first cut (nine seconds in) even where
+    // a thread-checked build takes seconds for its first frames.
+    manager.setTiming(50, 180);
     QSignalSpy state(m_window.get(), &BoardWindow::recordVideoRecordState_signal);
     QSignalSpy time(m_window.get(), &BoardWindow::recordVideoTimeUpdate_signal);
 
@@ -213,7 +215,7 @@ void TestRecorderManager::stopAndStartAgain()
     QCOMPARE(manager.currentSegment(), running);
     QTRY_VERIFY_WITH_TIMEOUT(time.size() >= 181, 30000);
     QCOMPARE(time.at(stoppedAt).at(0).toInt(), stoppedAt + 1);
-    QTRY_VERIFY(manager.currentSegment() != running && manager.currentSegment()->frameCount() >= 2);
+    QTRY_VERIFY_WITH_TIMEOUT(manager.currentSegment() != running && manager.currentSegment()->frameCount() >= 2, 60000);
     manager.stopRecord();
     QTRY_VERIFY_WITH_TIMEOUT(settled(manager), 60000);
     QCOMPARE(finishedFiles().size(), 3);
@@ -243,7 +245,7 @@ void TestRecorderManager::stopRightAfterACutCancelsTheRestart()
     // put out of reach, so a slow machine's frames cannot meet it.
     manager.setTiming(300, 1000);
     manager.startRecord();
-    QTRY_VERIFY(manager.currentSegment()->frameCount() >= 2);
+    QTRY_VERIFY_WITH_TIMEOUT(manager.currentSegment()->frameCount() >= 2, 60000);
     TQScreenRecord *second = manager.currentSegment();
     QTest::qWait(350);
     QCOMPARE(manager.currentSegment(), second);

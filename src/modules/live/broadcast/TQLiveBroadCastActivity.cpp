@@ -455,10 +455,15 @@ void TQLiveBroadCastActivity::releaseLiveObjects()
     release(m_pPPTPlayerInterface);
 
     // What the class made beyond the ordered teardown above.
-    if (RtmpPublisher::instance().captureSource() == this)
-        RtmpPublisher::instance().setCaptureSource(nullptr);
-    if (RtmpPublisher::instance().publisherInterface() == m_pRtmpPublisherInterface)
-        RtmpPublisher::instance().setInterface(nullptr);
+    RtmpPublisher &publisher = RtmpPublisher::instance();
+    // The publisher's thread reads the board queue and calls the adapter:
+    // it ends before either goes, whatever kind of class started it.
+    if (m_pRtmpPublisherInterface && publisher.publisherInterface() == m_pRtmpPublisherInterface) {
+        publisher.StopThread();
+        publisher.setInterface(nullptr);
+    }
+    if (publisher.captureSource() == this)
+        publisher.setCaptureSource(nullptr);
     release(m_pPopoverInterface);
     release(m_pChoiceQuestionInterface);
     m_pTakePictureInterface = nullptr;

@@ -148,6 +148,12 @@ void TQLiveBroadCastActivity::startShareScreen()
         refuse(QStringLiteral("请先结束随机选，然后使用共享屏幕"));
         return;
     }
+    // Where programs may not read the screen (Wayland without X, no screen)
+    // there is nothing to share.
+    if (!TQShareScreenManager::canGrabScreen(this)) {
+        refuse(QStringLiteral("无法获取屏幕画面，不能共享屏幕"));
+        return;
+    }
 
     CDialogManager::oneButtonDialog(nullptr, QString(),
                                     QStringLiteral("如果学生反应分享屏幕模糊，您可以适当缩小分享区域，聚焦到您要分享的区域。"),
@@ -168,12 +174,13 @@ void TQLiveBroadCastActivity::startShareScreen()
         if (m_pView)
             m_pView->rootContext()->setContextProperty(QStringLiteral("shareScreenManager"), m_pShareScreenManager);
     }
-    m_pShareScreenManager->showSelectRect();
-    emit switchScreenShareUI(true);
-
+    // Saved before the frame shows: showing it nudges this window's size.
     mSizeBeforeShare = size();
     mMinimumSizeBeforeShare = minimumSize();
     mFlagsBeforeShare = windowFlags();
+    m_pShareScreenManager->showSelectRect();
+    emit switchScreenShareUI(true);
+
     // The student list with the share bar above it.
     if (m_pUserListLayout)
         setFixedSize(int(m_pUserListLayout->width()), int(m_pUserListLayout->y() + m_pUserListLayout->height()));

@@ -622,9 +622,13 @@ void TQLiveBroadCastActivity::startRtmpPublish(const QString &url)
     RtmpPublisher &publisher = RtmpPublisher::instance();
     publisher.setInterface(m_pRtmpPublisherInterface);
     publisher.setStreamAddress(url.toStdString());
-    if (!publisher.StartThread())
-        CLog::error(QStringLiteral("rtmp publisher not started: %1").arg(QString::fromStdString(publisher.errorText())),
-                    QStringLiteral("TQLiveBroadCastActivity::startRtmpPublish"));
+    if (publisher.StartThread())
+        return;
+    CLog::error(QStringLiteral("rtmp publisher not started: %1").arg(QString::fromStdString(publisher.errorText())),
+                QStringLiteral("TQLiveBroadCastActivity::startRtmpPublish"));
+    // A start that failed is a drop like any other: the teacher is told and
+    // a fresh address is asked for after the count-down.
+    lbca_rtmpPublisherDisconnect_slot();
 }
 
 // Failures ----------------------------------------------------------------------

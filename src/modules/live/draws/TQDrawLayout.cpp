@@ -9,17 +9,16 @@
 #include "modules/live/draws/TQDrawTemporalView.h"
 #include "modules/live/draws/TQDrawTouchView.h"
 #include "utils/CLog.h"
+#include "utils/TimedLock.h"
 
 #include <QMetaMethod>
 #include <QPainter>
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
 
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -36,18 +35,6 @@ QImage bgraImage(const QImage &image)
 #else
     return image.convertToFormat(QImage::Format_RGBA8888).rgbSwapped();
 #endif
-}
-
-// A timed lock made of tries, which every thread checker understands.
-bool lockWithin(std::unique_lock<std::mutex> &lock, int milliseconds)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!lock.try_lock()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(250));
-    }
-    return true;
 }
 
 } // namespace

@@ -5,9 +5,13 @@
 // at once), the recorder's reports, the automatic start, the stream address
 // fetched from the stand-in failing seven times in a row (and a success in
 // between resetting the count), a publisher drop reported repeatedly from a
-// thread of its own, and the board-frame list filled on the GUI thread while
+// thread of its own, a start that fails, closing while the stream's server is
+// frozen (the stream goes to a local nginx RTMP server, the sound comes from
+// a sine microphone), and the board-frame list filled on the GUI thread while
 // a consumer thread empties it.
 #include "ClassHarness.h"
+#include "RtmpTestServer.h"
+#include "SineMicrophone.h"
 #include "ToastTexts.h"
 #include "TestClock.h"
 
@@ -22,6 +26,7 @@
 #include "platform/http/ApiPaths.h"
 #include "utils/GlobalConfig.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QtTest>
@@ -49,6 +54,19 @@ bool runRetryNow(TQLiveBroadCastActivity *window)
     return fired.wait(1000);
 }
 
+// The live stream's sound from a sine instead of the machine's microphone
+// while alive; the publisher is stopped before it goes.
+struct SineMicrophoneInUse
+{
+    SineMicrophone microphone;
+    SineMicrophoneInUse() { RtmpPublisher::instance().setMicrophone(&microphone); }
+    ~SineMicrophoneInUse()
+    {
+        RtmpPublisher::instance().StopThread();
+        RtmpPublisher::instance().setMicrophone(nullptr);
+    }
+};
+
 } // namespace
 
 class TestClassRecording : public QObject
@@ -66,6 +84,9 @@ private slots:
     void autoRecordStartsALiveClassRecording();
     void rtmpAddressFailures();
     void publisherDropFromItsThread();
+    void failedStartEntersTheReconnectPath_data();
+    void failedStartEntersTheReconnectPath();
+    void closeWhileTheServerIsFrozen();
     void frameListWithAConsumerThread();
     void frameListCap();
 };
@@ -227,6 +248,9 @@ void TestClassRecording::autoRecordStartsALiveClassRecording()
 
 void TestClassRecording::rtmpAddressFailures()
 {
+    SineMicrophoneInUse sound;
+    RtmpTestServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorLog()));
     ClassHarness harness;
     QVERIFY(harness.isReady());
     TQLiveBroadCastActivity *window = harness.openTeaching();
@@ -249,11 +273,14 @@ void TestClassRecording::rtmpAddressFailures()
         QCOMPARE(window->reconnectRtmpTimeLeft(), TQLiveBroadCastActivity::kRtmpReconnectTicks);
         QVERIFY(window->isPostDelayTimerActive());
     }
-    const QString url = QStringLiteral("rtmp://127.0.0.1:1/live/30001");
+    const QString url = server.url(QStringLiteral("30001"));
     QVERIFY(fetch(StandInService::Reply::ok(QJsonObject{{"rtmp", url}})));
     QTRY_COMPARE(window->rtmpUrlFailures(), 0);
     QCOMPARE(window->reconnectRtmpTimeLeft(), -1);
     QCOMPARE(QString::fromStdString(RtmpPublisher::instance().streamAddress()), url);
+    // The board goes out to that address.
+    QTRY_VERIFY_WITH_TIMEOUT(RtmpPublisher::instance().sentVideoPackets() > 0, 30000);
+    QCOMPARE(window->reconnectRtmpTimeLeft(), -1);
 
     for (int i = 1; i <= 7; ++i) {
         QVERIFY(fetch(failure));
@@ -266,14 +293,18 @@ void TestClassRecording::rtmpAddressFailures()
 
 void TestClassRecording::publisherDropFromItsThread()
 {
+    SineMicrophoneInUse sound;
+    RtmpTestServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorLog()));
     ClassHarness harness;
     QVERIFY(harness.isReady());
     TQLiveBroadCastActivity *window = harness.openTeaching();
     QVERIFY(window);
     // A started publish hands the window's adapter to the publisher.
-    window->lbca_onGetRtmpUrl(QStringLiteral("rtmp://127.0.0.1:1/live/30001"));
+    window->lbca_onGetRtmpUrl(server.url(QStringLiteral("30001")));
     RtmpPublisherInterface *adapter = RtmpPublisher::instance().publisherInterface();
     QVERIFY(adapter);
+    QTRY_VERIFY_WITH_TIMEOUT(RtmpPublisher::instance().isConnected(), 5000);
     clearAllToasts();
 
     // The publisher's loop asks again on every cycle until it is stopped.
@@ -292,6 +323,61 @@ void TestClassRecording::publisherDropFromItsThread()
     QCOMPARE(allToastTexts().size(), 1);
     QCOMPARE(window->reconnectRtmpTimeLeft(), TQLiveBroadCastActivity::kRtmpReconnectTicks);
     QVERIFY(window->isPostDelayTimerActive());
+    // The window stopped the publisher for the count-down.
+    QVERIFY(!RtmpPublisher::instance().isRunning());
+}
+
+void TestClassRecording::failedStartEntersTheReconnectPath_data()
+{
+    QTest::addColumn<bool>("microphone");
+    // Refused on the GUI thread, and by the server on the publisher's.
+    QTest::newRow("no microphone") << false;
+    QTest::newRow("closed port") << true;
+}
+
+void TestClassRecording::failedStartEntersTheReconnectPath()
+{
+    QFETCH(bool, microphone);
+    SineMicrophoneInUse sound;
+    sound.microphone.setPresent(microphone);
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    TQLiveBroadCastActivity *window = harness.openTeaching();
+    QVERIFY(window);
+    clearAllToasts();
+
+    window->lbca_onGetRtmpUrl(QStringLiteral("rtmp://127.0.0.1:1/live/30001"));
+    // The teacher is told once, and the count-down to a fresh address runs.
+    QTRY_COMPARE(allToastTexts(), QStringList{QStringLiteral("直播推流失败")});
+    QCOMPARE(window->reconnectRtmpTimeLeft(), TQLiveBroadCastActivity::kRtmpReconnectTicks);
+    QVERIFY(window->isPostDelayTimerActive());
+    QTRY_VERIFY(!RtmpPublisher::instance().isRunning());
+    QVERIFY(!sound.microphone.isRunning());
+    QTest::qWait(200);
+    QCOMPARE(allToastTexts().size(), 1);
+}
+
+void TestClassRecording::closeWhileTheServerIsFrozen()
+{
+    SineMicrophoneInUse sound;
+    RtmpTestServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorLog()));
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    TQLiveBroadCastActivity *window = harness.openTeaching();
+    QVERIFY(window);
+    window->lbca_onGetRtmpUrl(server.url(QStringLiteral("30001")));
+    QTRY_VERIFY_WITH_TIMEOUT(RtmpPublisher::instance().sentVideoPackets() > 0, 30000);
+
+    server.freeze();
+    QTest::qWait(1000);
+    // The window's close does not wait for the server.
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(harness.close());
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(!RtmpPublisher::instance().isRunning());
+    server.thaw();
 }
 
 void TestClassRecording::frameListWithAConsumerThread()

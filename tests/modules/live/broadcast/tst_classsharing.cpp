@@ -10,6 +10,7 @@
 // receives them, two overlapping uploads answered in reverse order, and a
 // failed grab that does not block the next moment.
 #include "ClassHarness.h"
+#include "SimStudent.h"
 #include "TestLogCapture.h"
 #include "TestPictures.h"
 #include "ToastTexts.h"
@@ -23,18 +24,22 @@
 #include "modules/live/broadcast/tempView.h"
 #include "modules/live/draws/TQDrawManager.h"
 #include "modules/live/draws/TQShapeAbstract.h"
+#include "modules/live/sharescreen/CScreenRecordTool.h"
+#include "modules/live/sharescreen/TQSelectRectWidget.h"
 #include "modules/live/sharescreen/TQShareScreenManager.h"
 #include "modules/live/videocard/TQVideoCardPlayerLayout.h"
 #include "modules/live/videoprocess/camera/TQCameraPlayer.h"
 #include "platform/http/ApiPaths.h"
 #include "utils/CFileDownloader.h"
 #include "utils/CClickLabel.h"
+#include "utils/CustomLabel.h"
 #include "utils/screenShot/CScreenShot.h"
 #include "utils/screenShot/CScreenShotTool.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QPushButton>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QScreen>
@@ -95,6 +100,9 @@ private slots:
     void shareRefusals();
     void shareRoundTripRestoresTheWindow();
     void shareStopWithoutCameraPlayer();
+    void sharedPicturesReachTheStudents();
+    void sharedVideoGoesToTheEngine();
+    void shareRefusedWithoutAScreenPicture();
     void cameraFullScreen_data();
     void cameraFullScreen();
     void screenshotGestures();
@@ -216,10 +224,9 @@ void TestClassSharing::shareRoundTripRestoresTheWindow()
     QCOMPARE(compact.pixelColor(bar->mapToScene(QPointF(2, bar->height() / 2)).toPoint()), QColor("#3E629B"));
     QCOMPARE(compact.pixelColor(stop->mapToScene(QPointF(stop->width() / 2, 2)).toPoint()), QColor(Qt::white));
 
-    // The region frame's start (a control of its own, not built yet): the
-    // students are told about a share and the camera's preview stops
-    // meanwhile.
-    share->onStartShare();
+    // The region frame's start button: the students are told about a share
+    // and the camera's preview stops meanwhile.
+    QTest::mouseClick(share->selectRect()->startButton(), Qt::LeftButton);
     QCOMPARE(course->mTeacherViewMode, 2);
     QVERIFY(!course->mTeacherVideoOff);
     QVERIFY(share->isCameraClosedBeforeShare() == false);
@@ -277,13 +284,99 @@ void TestClassSharing::shareStopWithoutCameraPlayer()
 
     window->startShareScreen();
     TQShareScreenManager *share = window->shareScreenManager();
-    share->onStartShare();
+    QTest::mouseClick(share->selectRect()->startButton(), Qt::LeftButton);
     QCOMPARE(course->mTeacherViewMode, 2);
     share->requestStopShare();
     QCOMPARE(course->mTeacherViewMode, 0);
     QVERIFY(!course->mTeacherVideoOff);
     QVERIFY(!share->isSelectRectVisible());
     context->m_pCameraPlayer = camera;
+}
+
+void TestClassSharing::sharedPicturesReachTheStudents()
+{
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    TQLiveBroadCastActivity *window = openTeachingClass(harness);
+    QVERIFY(window);
+    SimStudent *student = harness.addStudent(20001);
+    QVERIFY(student);
+    // An image-mode course sends the region as JPEG pictures through the
+    // message channel.
+    CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
+    course->price_type = 2;
+    QImage screen(1000, 600, QImage::Format_RGB32);
+    screen.fill(QColor(30, 160, 90));
+    TQShareScreenManager::setScreenGrabber([&screen](QWidget *, const QRect &) { return screen; });
+
+    clickItem(window->quickView(), pageItem(window, "shareScreenItem"));
+    TQShareScreenManager *share = window->shareScreenManager();
+    QVERIFY(share && share->isImageMode());
+    TQSelectRectWidget *frame = share->selectRect();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    QTest::mouseClick(frame->startButton(), Qt::LeftButton);
+    QVERIFY(student->waitForImages(1));
+    const SimStudent::Image picture = student->images().first();
+    const QImage received = QImage::fromData(picture.bytes, "JPG");
+    QCOMPARE(received.size(), QSize(1232, 780));
+    const QColor middle = received.pixelColor(616, 390);
+    QVERIFY2(qAbs(middle.green() - 160) < 10 && qAbs(middle.red() - 30) < 10, qPrintable(middle.name()));
+
+    // "单选" on the frame's tool bar asks the top menu for a choice question,
+    // as its own item would.
+    TestLogCapture log;
+    QTest::mouseClick(frame->tool()->singleChoiceItem(), Qt::LeftButton);
+    QTRY_VERIFY(!log.messages().filter(QStringLiteral("TQTopMenuObject::choiceQuestionClicked")).isEmpty());
+
+    QTest::mouseClick(frame->quitText(), Qt::LeftButton);
+    TQShareScreenManager::setScreenGrabber({});
+    QVERIFY(!share->isSharing());
+    QCOMPARE(course->mTeacherViewMode, 0);
+}
+
+void TestClassSharing::sharedVideoGoesToTheEngine()
+{
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    TQLiveBroadCastActivity *window = openTeachingClass(harness);
+    QVERIFY(window);
+    // A video course sends the region as external video: the stand-in
+    // engine takes the share profile and the pictures, and would log a
+    // picture it refused.
+    QImage screen(1000, 600, QImage::Format_RGB32);
+    screen.fill(QColor(30, 160, 90));
+    std::atomic<int> grabs{0};
+    TQShareScreenManager::setScreenGrabber([&](QWidget *, const QRect &) {
+        ++grabs;
+        return screen;
+    });
+    TestLogCapture log;
+    clickItem(window->quickView(), pageItem(window, "shareScreenItem"));
+    TQShareScreenManager *share = window->shareScreenManager();
+    QVERIFY(share && !share->isImageMode());
+    QVERIFY(QTest::qWaitForWindowExposed(share->selectRect()));
+    QTest::mouseClick(share->selectRect()->startButton(), Qt::LeftButton);
+    QTRY_VERIFY(grabs >= 3);
+    QVERIFY(!log.messages().filter(QStringLiteral("dimension.width=820 dimension.height=520")).isEmpty());
+    QCOMPARE(log.messages().filter(QStringLiteral("pushVideoFrame")), QStringList());
+    QTest::mouseClick(share->selectRect()->quitText(), Qt::LeftButton);
+    TQShareScreenManager::setScreenGrabber({});
+    QVERIFY(!log.messages().filter(QStringLiteral("dimension.width=240 dimension.height=240")).isEmpty());
+}
+
+void TestClassSharing::shareRefusedWithoutAScreenPicture()
+{
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    TQLiveBroadCastActivity *window = openTeachingClass(harness);
+    QVERIFY(window);
+    // Where the screen cannot be read (Wayland without X, no screen).
+    TQShareScreenManager::setScreenGrabber([](QWidget *, const QRect &) { return QImage(); });
+    clickItem(window->quickView(), pageItem(window, "shareScreenItem"));
+    TQShareScreenManager::setScreenGrabber({});
+    QCOMPARE(ClassHarness::openNotices(), QStringList{QStringLiteral("|无法获取屏幕画面，不能共享屏幕")});
+    QVERIFY(!window->shareScreenManager());
+    QVERIFY(!TQDataModelBean::m_pOngoingCourse->mShareDialogOpen);
 }
 
 void TestClassSharing::cameraFullScreen_data()
@@ -430,6 +523,11 @@ void TestClassSharing::screenshotGestures()
             QTRY_VERIFY2(harness.service().requestsTo(ApiPaths::kUploadTempFile).size() > uploadsBefore, row.gesture);
             const QString url = harness.service().baseUrl() + QStringLiteral("/files/board.png");
             QTRY_VERIFY2(!CFileDownloader::getDownloadedFile(url).isEmpty(), row.gesture);
+            // The paste lands on the page and hands back the pen (tool -1);
+            // landing later, it would take the tool the next gesture chose.
+            QTRY_VERIFY2_WITH_TIMEOUT(window->drawManager()->currentTool()
+                                          && window->drawManager()->currentTool()->type == -1,
+                                      row.gesture, 30000);
         } else {
             QCOMPARE(current ? current->type : -1, typeBefore);
             QCOMPARE(harness.service().requestsTo(ApiPaths::kUploadTempFile).size(), uploadsBefore);

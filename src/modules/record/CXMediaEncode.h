@@ -1,0 +1,55 @@
+#pragma once
+
+#include "modules/record/XMediaEncode.h"
+
+#include <QtGlobal>
+
+struct AVFrame;
+struct AVPacket;
+struct SwrContext;
+struct SwsContext;
+
+// The FFmpeg encoder of the live stream: libswscale to YUV420P, libswresample
+// to planar float, H.264 with a low-latency set-up (one packet per picture,
+// no picture held back) and AAC.
+class CXMediaEncode : public XMediaEncode
+{
+public:
+    CXMediaEncode() = default;
+    ~CXMediaEncode() override;
+    CXMediaEncode(const CXMediaEncode &) = delete;
+    CXMediaEncode &operator=(const CXMediaEncode &) = delete;
+
+    static constexpr int kVideoBitRate = 409600;
+    static constexpr int kGopSize = 50;
+    static constexpr int kAudioBitRate = 40000;
+    // A stamp less than this past the previous one is moved to this far past
+    // it, so each stream's time stamps increase in every time base down to
+    // the container's milliseconds.
+    static constexpr qint64 kStampStepMicros = 1000;
+
+    bool OpenScaler() override;
+    bool OpenResampler() override;
+    TQFrameData ConvertPcm(TQFrameData block) override;
+    TQFrameData ConvertPicture(TQFrameData picture) override;
+    bool OpenVideoEncoder() override;
+    bool OpenAudioEncoder() override;
+    TQFrameData EncodeVideoFrame(TQFrameData frame) override;
+    TQFrameData EncodeAudioFrame(TQFrameData frame) override;
+    void ReleaseAll() override;
+
+private:
+    AVCodecContext *createEncoder(int codecId);
+    bool openEncoder(AVCodecContext **context);
+    AVPacket *packet(AVPacket **slot);
+    static qint64 nextStamp(qint64 pts, qint64 *last);
+
+    qint64 mLastAudioPts = -1;
+    qint64 mLastVideoPts = -1;
+    SwsContext *mScaler = nullptr;
+    SwrContext *mResampler = nullptr;
+    AVFrame *mPicture = nullptr;
+    AVFrame *mSamples = nullptr;
+    AVPacket *mVideoPacket = nullptr;
+    AVPacket *mAudioPacket = nullptr;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "modules/record/XRtmp.h"
+
+#include <QtGlobal>
+
+#include <atomic>
+#include <string>
+
+struct AVFormatContext;
+struct AVStream;
+
+// The FFmpeg FLV output of the live stream. Network I/O never waits longer
+// than its time-out and ends at once when the stop check says so; a stalled
+// server then shows as a send failure instead of a frozen thread.
+class CXRtmp : public XRtmp
+{
+public:
+    CXRtmp() = default;
+    ~CXRtmp() override;
+    CXRtmp(const CXRtmp &) = delete;
+    CXRtmp &operator=(const CXRtmp &) = delete;
+
+    // Repeats of one failure before a reconnection is due.
+    static constexpr int kReconnectRepeats = 10;
+    // A repeated failure is logged again only after this long.
+    static constexpr qint64 kErrorLogGapMicros = 60LL * 1000 * 1000;
+    static constexpr qint64 kConnectTimeoutMicros = 5LL * 1000 * 1000;
+    static constexpr qint64 kWriteTimeoutMicros = 3LL * 1000 * 1000;
+    // The trailer of a stopping stream gets this long, whatever the stop
+    // check says.
+    static constexpr qint64 kTrailerTimeoutMicros = 1LL * 1000 * 1000;
+    static constexpr qint64 kMaxInterleaveMicros = 100LL * 1000;
+
+    bool OpenOutput(const char *url) override;
+    int AddOutputStream(AVCodecContext *encoder) override;
+    bool WriteHeader() override;
+    bool SendFrame(TQFrameData packet, int streamIndex) override;
+    void CloseOutput() override;
+    bool ShouldReconnect() override;
+
+    int lastError() const { return mLastError; }
+    int repeatCount() const { return mRepeatCount; }
+
+private:
+    static int interruptCallback(void *opaque);
+    void armDeadline(qint64 micros);
+    void disarmDeadline() { mDeadline = 0; }
+
+    int mLastError = 0;
+    int mRepeatCount = 0;
+    qint64 mLastLogTime = 0;
+    AVFormatContext *mOutput = nullptr;
+    AVCodecContext *mVideoEncoder = nullptr;
+    AVCodecContext *mAudioEncoder = nullptr;
+    AVStream *mVideoStream = nullptr;
+    AVStream *mAudioStream = nullptr;
+    std::string mUrl;
+    bool mHeaderWritten = false;
+    // When the I/O under way is given up (monotonic microseconds; 0: none).
+    std::atomic<qint64> mDeadline{0};
+    std::atomic<bool> mClosing{false};
+};

@@ -1,0 +1,290 @@
+// The live stream's encoder and FLV output on real pictures and sound:
+// written to a file and read back with ffprobe, the time-stamp rules, and the
+// send-error counting that decides a reconnection.
+#include "modules/record/CXMediaEncode.h"
+#include "modules/record/CXRtmp.h"
+#include "modules/record/XAudioRecord.h"
+#include "modules/record/XMediaEncode.h"
+#include "modules/record/XRtmp.h"
+
+#include "TestLogCapture.h"
+#include "TestMedia.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+namespace {
+
+constexpr qint64 kBlockMicros = 1000000LL * 1024 / 44100;
+
+// An encoder and an output opened as the publisher opens them, to a file.
+struct FileStream
+{
+    CXMediaEncode encoder;
+    CXRtmp output;
+    int videoIndex = -1;
+    int audioIndex = -1;
+    QString path;
+
+    bool open(const QString &file)
+    {
+        path = file;
+        return encoder.OpenScaler() && encoder.OpenResampler() && encoder.OpenAudioEncoder()
+               && encoder.OpenVideoEncoder() && output.OpenOutput(path.toUtf8().constData())
+               && (videoIndex = output.AddOutputStream(encoder.vc)) >= 0
+               && (audioIndex = output.AddOutputStream(encoder.ac)) >= 0 && output.WriteHeader();
+    }
+    // False when a packet came out and the output refused it.
+    bool sendPicture(int index, qint64 pts)
+    {
+        const QByteArray pixels = TestMedia::boardPicture(encoder.inWidth, encoder.inHeight, index);
+        TQFrameData picture(pixels.constData(), pixels.size(), pts);
+        TQFrameData frame = encoder.ConvertPicture(picture);
+        picture.drop();
+        TQFrameData packet = encoder.EncodeVideoFrame(frame);
+        return packet.size <= 0 || output.SendFrame(packet, videoIndex);
+    }
+    bool sendBlock(TestMedia::Sine &sine, qint64 pts)
+    {
+        const QByteArray samples = sine.next(encoder.nbSample);
+        TQFrameData block(samples.constData(), samples.size(), pts);
+        TQFrameData frame = encoder.ConvertPcm(block);
+        block.drop();
+        TQFrameData packet = encoder.EncodeAudioFrame(frame);
+        return packet.size <= 0 || output.SendFrame(packet, audioIndex);
+    }
+    void close()
+    {
+        encoder.ReleaseAll();
+        output.CloseOutput();
+    }
+};
+
+bool strictlyIncreasing(const QList<double> &times)
+{
+    for (int i = 1; i < times.size(); ++i)
+        if (times[i] <= times[i - 1])
+            return false;
+    return !times.isEmpty();
+}
+
+// A packet of the video stream with the given time (milliseconds).
+TQFrameData videoPacket(AVPacket *packet, qint64 millis)
+{
+    av_packet_unref(packet);
+    av_new_packet(packet, 64);
+    packet->pts = packet->dts = millis * 1000;
+    TQFrameData record;
+    record.data = reinterpret_cast<char *>(packet);
+    record.size = packet->size;
+    return record;
+}
+
+} // namespace
+
+class TestRtmpEncoder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void instances();
+    void flvFileHoldsBoardAndSound();
+    void audioStampsOnlyIncrease_data();
+    void audioStampsOnlyIncrease();
+    void repeatedSendErrors();
+    void packetOfNoStream();
+    void closeWithoutHeader();
+
+private:
+    QTemporaryDir mDir;
+};
+
+void TestRtmpEncoder::initTestCase()
+{
+    QVERIFY(mDir.isValid());
+    QVERIFY2(TestMedia::toolsAvailable(), "ffprobe and ffmpeg are needed");
+}
+
+void TestRtmpEncoder::instances()
+{
+    QVERIFY(XMediaEncode::Instance(0));
+    QCOMPARE(XMediaEncode::Instance(0), XMediaEncode::Instance(0));
+    QVERIFY(XMediaEncode::Instance(254) != XMediaEncode::Instance(0));
+    QVERIFY(!XMediaEncode::Instance(255));
+    QVERIFY(!XMediaEncode::Instance(-1));
+    QVERIFY(XRtmp::Instance(0) && !XRtmp::Instance(255));
+    QVERIFY(XAudioRecord::Instance(0) && !XAudioRecord::Instance(255));
+}
+
+void TestRtmpEncoder::flvFileHoldsBoardAndSound()
+{
+    FileStream stream;
+    QVERIFY(stream.open(mDir.filePath(QStringLiteral("board.flv"))));
+    TestMedia::Sine sine(2, 44100);
+    // Two seconds: pictures at 10 a second, sound blocks between them.
+    int block = 0;
+    for (int picture = 0; picture < 20; ++picture) {
+        const qint64 pts = picture * 100000LL;
+        QVERIFY(stream.sendPicture(picture, pts));
+        for (; block * kBlockMicros < pts + 100000; ++block)
+            QVERIFY(stream.sendBlock(sine, block * kBlockMicros));
+    }
+    stream.close();
+
+    const TestMedia::Probe probe = TestMedia::probe(stream.path);
+    QVERIFY2(probe.ok, qPrintable(probe.error));
+    QCOMPARE(probe.formatName, QStringLiteral("flv"));
+    const TestMedia::Stream *video = probe.stream(QStringLiteral("video"));
+    const TestMedia::Stream *audio = probe.stream(QStringLiteral("audio"));
+    QVERIFY(video && audio);
+    QCOMPARE(video->codec, QStringLiteral("h264"));
+    QCOMPARE(video->width, 1280);
+    QCOMPARE(video->height, 720);
+    QCOMPARE(audio->codec, QStringLiteral("aac"));
+    QCOMPARE(audio->sampleRate, 44100);
+    QCOMPARE(audio->channels, 2);
+
+    // One packet per picture, none held back.
+    const QList<double> videoTimes = TestMedia::packetTimes(stream.path, QStringLiteral("v"));
+    QCOMPARE(videoTimes.size(), 20);
+    QVERIFY(strictlyIncreasing(videoTimes));
+    QVERIFY(qAbs(videoTimes.last() - videoTimes.first() - 1.9) < 0.01);
+    const QList<double> audioTimes = TestMedia::packetTimes(stream.path, QStringLiteral("a"));
+    QVERIFY(audioTimes.size() >= block - 2);
+    QVERIFY(strictlyIncreasing(audioTimes));
+
+    // Colours survive BGRA to YUV (a swapped red and blue would not).
+    for (int index : {3, 11}) {
+        const QColor expected = TestMedia::pictureColour(index);
+        const QColor decoded = TestMedia::frameMean(stream.path, index);
+        QVERIFY(decoded.isValid());
+        QVERIFY2(qAbs(decoded.red() - expected.red()) < 12 && qAbs(decoded.green() - expected.green()) < 12
+                     && qAbs(decoded.blue() - expected.blue()) < 12,
+                 qPrintable(QStringLiteral("%1 for %2").arg(decoded.name(), expected.name())));
+    }
+    // The sound is the sine that went in.
+    int channels = 0;
+    const QVector<qint16> samples = TestMedia::audioChannel(stream.path, &channels);
+    QCOMPARE(channels, 2);
+    QVERIFY(qAbs(TestMedia::toneFrequency(samples, 44100) - 1000.0) < 20.0);
+}
+
+void TestRtmpEncoder::audioStampsOnlyIncrease_data()
+{
+    QTest::addColumn<QList<qint64>>("stamps"); // in blocks' microseconds
+
+    const qint64 b = kBlockMicros;
+    QTest::newRow("one stamp three times") << QList<qint64>{0, b, b, b, 4 * b, 5 * b, 6 * b, 7 * b};
+    QTest::newRow("a stamp going back") << QList<qint64>{0, b, 2 * b, b + 500, 4 * b, 5 * b, 6 * b, 7 * b};
+    QTest::newRow("two blocks within a millisecond")
+        << QList<qint64>{0, b, 46100, 46400, 4 * b, 5 * b, 6 * b, 7 * b};
+    QTest::newRow("a block a millisecond late")
+        << QList<qint64>{0, b + 1000, 2 * b, 3 * b, 4 * b, 5 * b, 6 * b, 7 * b};
+}
+
+void TestRtmpEncoder::audioStampsOnlyIncrease()
+{
+    QFETCH(QList<qint64>, stamps);
+    FileStream stream;
+    QVERIFY(stream.open(mDir.filePath(QStringLiteral("%1.flv").arg(QTest::currentDataTag()).replace(' ', '_'))));
+    TestMedia::Sine sine(2, 44100);
+    // Every packet is taken: none is refused for going back in time.
+    for (qint64 pts : stamps)
+        QVERIFY(stream.sendBlock(sine, pts));
+    QCOMPARE(stream.output.lastError(), 0);
+    stream.close();
+
+    const QList<double> times = TestMedia::packetTimes(stream.path, QStringLiteral("a"));
+    QVERIFY(times.size() >= stamps.size() - 2);
+    QVERIFY(strictlyIncreasing(times));
+}
+
+void TestRtmpEncoder::repeatedSendErrors()
+{
+    FileStream stream;
+    QVERIFY(stream.open(mDir.filePath(QStringLiteral("errors.flv"))));
+    std::atomic<bool> stop{false};
+    stream.output.setStopCheck([&stop] { return stop.load(); });
+    AVPacket *packet = av_packet_alloc();
+    QVERIFY(stream.output.SendFrame(videoPacket(packet, 1000), stream.videoIndex));
+
+    TestLogCapture log;
+    const auto errorLines = [&log] { return log.messages().filter(QStringLiteral("CXRtmp::SendFrame")); };
+    // A packet older than the last one: refused, the same way, 100 times.
+    for (int i = 1; i <= 100; ++i) {
+        QVERIFY(!stream.output.SendFrame(videoPacket(packet, 10), stream.videoIndex));
+        // From the twelfth identical failure in a row.
+        QCOMPARE(stream.output.ShouldReconnect(), i >= 12);
+    }
+    QCOMPARE(errorLines().size(), 1);
+    QVERIFY(errorLines().first().contains(QStringLiteral("repeated 0")));
+
+    // A send that gets through ends the run; the same failure after it is
+    // news again.
+    QVERIFY(stream.output.SendFrame(videoPacket(packet, 3000), stream.videoIndex));
+    QVERIFY(!stream.output.ShouldReconnect());
+    QVERIFY(!stream.output.SendFrame(videoPacket(packet, 10), stream.videoIndex));
+    QCOMPARE(errorLines().size(), 2);
+
+    // Another failure (a stop breaking the write off): logged at once,
+    // counted from the start.
+    stop = true;
+    bool refused = false;
+    for (int i = 0; i < 5 && !refused; ++i)
+        refused = !stream.output.SendFrame(videoPacket(packet, 4000 + i * 1000), stream.videoIndex);
+    QVERIFY(refused);
+    QCOMPARE(errorLines().size(), 3);
+    QVERIFY(stream.output.lastError() != 0);
+    QCOMPARE(stream.output.repeatCount(), 0);
+    QVERIFY(!stream.output.ShouldReconnect());
+    av_packet_free(&packet);
+    stream.close();
+}
+
+void TestRtmpEncoder::packetOfNoStream()
+{
+    FileStream stream;
+    QVERIFY(stream.open(mDir.filePath(QStringLiteral("nostream.flv"))));
+    AVPacket *packet = av_packet_alloc();
+    TestLogCapture log;
+    QVERIFY(!stream.output.SendFrame(videoPacket(packet, 100), 7));
+    QVERIFY(!stream.output.SendFrame(videoPacket(packet, 100), -1));
+    // Not a send failure: nothing counted, nothing logged.
+    QCOMPARE(stream.output.lastError(), 0);
+    QVERIFY(log.messages().filter(QStringLiteral("CXRtmp::SendFrame")).isEmpty());
+    // Nor empty records.
+    QVERIFY(!stream.output.SendFrame(TQFrameData(), stream.videoIndex));
+    av_packet_free(&packet);
+    stream.close();
+}
+
+void TestRtmpEncoder::closeWithoutHeader()
+{
+    // An output whose header never went out closes without a trailer and
+    // can be opened again.
+    CXRtmp output;
+    CXMediaEncode encoder;
+    QVERIFY(encoder.OpenAudioEncoder());
+    QVERIFY(output.OpenOutput(mDir.filePath(QStringLiteral("missing/folder/x.flv")).toUtf8().constData()));
+    QVERIFY(output.AddOutputStream(encoder.ac) >= 0);
+    QCOMPARE(output.AddOutputStream(nullptr), -1);
+    QVERIFY(!output.WriteHeader());
+    output.CloseOutput();
+    output.CloseOutput();
+    QVERIFY(output.OpenOutput(mDir.filePath(QStringLiteral("again.flv")).toUtf8().constData()));
+    QVERIFY(output.AddOutputStream(encoder.ac) >= 0);
+    QVERIFY(output.WriteHeader());
+    output.CloseOutput();
+    QVERIFY(TestMedia::probe(mDir.filePath(QStringLiteral("again.flv"))).ok);
+    encoder.ReleaseAll();
+}
+
+QTEST_GUILESS_MAIN(TestRtmpEncoder)
+#include "tst_rtmpencoder.moc"

@@ -1,0 +1,295 @@
+// The live-stream publisher against a real RTMP server on 127.0.0.1 (nginx
+// with its RTMP module, which records what it receives), fed by a generated
+// board and a sine microphone on their own threads: what arrives, a server
+// that dies or freezes, and servers that never answer at the start.
+#include "modules/record/RtmpPublisher.h"
+#include "modules/record/RtmpPublisherInterface.h"
+
+#include "GeneratedCapture.h"
+#include "RtmpTestServer.h"
+#include "SineMicrophone.h"
+#include "TestMedia.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+
+namespace {
+
+// The owner's side: counts the reconnection requests and notes whether any
+// came on the GUI thread (they must come from the publisher's own).
+class CountingOwner : public RtmpPublisherInterface
+{
+public:
+    std::atomic<int> requests{0};
+    std::atomic<bool> onGuiThread{false};
+
+    void handleRtmpDisconnect() override
+    {
+        if (QThread::currentThread() == qApp->thread())
+            onGuiThread = true;
+        ++requests;
+    }
+};
+
+bool strictlyIncreasing(const QList<double> &times)
+{
+    for (int i = 1; i < times.size(); ++i)
+        if (times[i] <= times[i - 1])
+            return false;
+    return !times.isEmpty();
+}
+
+QString timesText(const QList<double> &times)
+{
+    QStringList texts;
+    for (double t : times)
+        texts << QString::number(t, 'f', 3);
+    return texts.join(QLatin1Char(' '));
+}
+
+// A stop must come back soon whatever the server does.
+constexpr int kStopBoundMs = 2500;
+
+} // namespace
+
+class TestRtmpPublisher : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void publishReachesTheServer();
+    void soundAloneWithoutBoardFrames();
+    void serverKilledMidStream();
+    void stopWhileTheServerIsFrozen();
+    void failedConnection_data();
+    void failedConnection();
+    void noMicrophone();
+
+private:
+    RtmpPublisher &publisher() { return RtmpPublisher::instance(); }
+    bool publishUntil(int video, int audio, int timeoutMs = 30000);
+
+    SineMicrophone *mMicrophone = nullptr;
+    GeneratedBoard *mBoard = nullptr;
+    CountingOwner *mOwner = nullptr;
+};
+
+void TestRtmpPublisher::initTestCase()
+{
+    QVERIFY2(RtmpTestServer::available(), "nginx and libnginx-mod-rtmp are needed (scripts/install-deps)");
+    QVERIFY2(TestMedia::toolsAvailable(), "ffprobe and ffmpeg are needed");
+}
+
+void TestRtmpPublisher::init()
+{
+    mMicrophone = new SineMicrophone;
+    mBoard = new GeneratedBoard;
+    mBoard->setClockStamps(true);
+    mOwner = new CountingOwner;
+    publisher().setMicrophone(mMicrophone);
+    publisher().setCaptureSource(mBoard);
+    publisher().setInterface(mOwner);
+}
+
+void TestRtmpPublisher::cleanup()
+{
+    publisher().StopThread();
+    QVERIFY(!mOwner->onGuiThread);
+    publisher().setMicrophone(nullptr);
+    publisher().setCaptureSource(nullptr);
+    publisher().setInterface(nullptr);
+    delete mOwner;
+    delete mBoard;
+    delete mMicrophone;
+}
+
+bool TestRtmpPublisher::publishUntil(int video, int audio, int timeoutMs)
+{
+    return QTest::qWaitFor(
+        [&] { return publisher().sentVideoPackets() >= video && publisher().sentAudioPackets() >= audio; },
+        timeoutMs);
+}
+
+void TestRtmpPublisher::publishReachesTheServer()
+{
+    RtmpTestServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorLog()));
+    publisher().setStreamAddress(server.url(QStringLiteral("30001")).toStdString());
+    QElapsedTimer publishing;
+    publishing.start();
+    QVERIFY(publisher().StartThread());
+    QTRY_VERIFY_WITH_TIMEOUT(publisher().isConnected(), 5000);
+    QVERIFY(mBoard->capturing());
+    // About two seconds of board and sound.
+    QVERIFY(publishUntil(18, 80));
+    publisher().StopThread();
+    const double publishedSeconds = publishing.elapsed() / 1000.0;
+
+    // Stopping ends the capture and empties the board queue, so the next
+    // start sends nothing stale.
+    QVERIFY(!mBoard->capturing());
+    QCOMPARE(mBoard->queuedFrameCount(), 0);
+    QVERIFY(!mMicrophone->isRunning());
+    QVERIFY(!publisher().isRunning());
+    QCOMPARE(mOwner->requests.load(), 0);
+    QVERIFY(publisher().errorText().empty());
+
+    QTRY_COMPARE(server.recordings().size(), 1);
+    const QString recording = server.recordings().first();
+    TestMedia::Probe probe;
+    QTRY_VERIFY_WITH_TIMEOUT((probe = TestMedia::probe(recording)).ok, 5000);
+    const TestMedia::Stream *video = probe.stream(QStringLiteral("video"));
+    const TestMedia::Stream *audio = probe.stream(QStringLiteral("audio"));
+    QVERIFY2(video && audio, qPrintable(recording));
+    QCOMPARE(video->codec, QStringLiteral("h264"));
+    QCOMPARE(video->width, 1280);
+    QCOMPARE(video->height, 720);
+    QCOMPARE(audio->codec, QStringLiteral("aac"));
+    QCOMPARE(audio->sampleRate, 44100);
+    QCOMPARE(audio->channels, 2);
+    const QList<double> videoTimes = TestMedia::packetTimes(recording, QStringLiteral("v"));
+    const QList<double> audioTimes = TestMedia::packetTimes(recording, QStringLiteral("a"));
+    QVERIFY(videoTimes.size() >= 15);
+    QVERIFY(audioTimes.size() >= 70);
+    QVERIFY(strictlyIncreasing(videoTimes));
+    QVERIFY2(strictlyIncreasing(audioTimes), qPrintable(timesText(audioTimes)));
+    // Board time is real time (the generator's pictures come 100 ms apart,
+    // in bursts on a loaded machine): spanning most of the publishing, never
+    // longer, and starting with the sound.
+    const double videoSpan = videoTimes.last() - videoTimes.first();
+    QVERIFY2(videoSpan > publishedSeconds / 2 - 0.5 && videoSpan < publishedSeconds + 0.5,
+             qPrintable(QStringLiteral("%1 s in %2 s").arg(videoSpan).arg(publishedSeconds)));
+    QVERIFY(qAbs(videoTimes.first() - audioTimes.first()) < 0.5);
+}
+
+void TestRtmpPublisher::soundAloneWithoutBoardFrames()
+{
+    RtmpTestServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorLog()));
+    // A board that produces nothing by itself.
+    GeneratedBoard still(false);
+    publisher().setCaptureSource(&still);
+    publisher().setStreamAddress(server.url(QStringLiteral("sound")).toStdString());
+    QVERIFY(publisher().StartThread());
+    QVERIFY(publishUntil(0, 20));
+    QCOMPARE(publisher().sentVideoPackets(), 0);
+    QCOMPARE(mOwner->requests.load(), 0);
+    publisher().StopThread();
+    publisher().setCaptureSource(mBoard);
+}
+
+void TestRtmpPublisher::serverKilledMidStream()
+{
+    RtmpTestServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorLog()));
+    publisher().setStreamAddress(server.url(QStringLiteral("drop")).toStdString());
+    QVERIFY(publisher().StartThread());
+    QVERIFY(publishUntil(5, 20));
+
+    server.kill();
+    QTRY_VERIFY_WITH_TIMEOUT(mOwner->requests > 0, 10000);
+    // One request for the whole failure, however many cycles the loop runs.
+    QTest::qWait(500);
+    QCOMPARE(mOwner->requests.load(), 1);
+
+    // The owner reconnects as the class window does: stop, then start again
+    // once the server is back.
+    QElapsedTimer stopTimer;
+    stopTimer.start();
+    publisher().StopThread();
+    QVERIFY(stopTimer.elapsed() < kStopBoundMs);
+    QVERIFY2(server.start(), qPrintable(server.errorLog()));
+    QVERIFY(publisher().StartThread());
+    QVERIFY(publishUntil(5, 20));
+    QCOMPARE(mOwner->requests.load(), 1);
+    publisher().StopThread();
+    QTRY_COMPARE(server.recordings().size(), 2);
+}
+
+void TestRtmpPublisher::stopWhileTheServerIsFrozen()
+{
+    RtmpTestServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorLog()));
+    publisher().setStreamAddress(server.url(QStringLiteral("frozen")).toStdString());
+    QVERIFY(publisher().StartThread());
+    QVERIFY(publishUntil(3, 10));
+
+    server.freeze();
+    // Long enough for the socket's buffers to fill and a write to wait.
+    QTest::qWait(1500);
+    QElapsedTimer timer;
+    timer.start();
+    publisher().StopThread();
+    QVERIFY2(timer.elapsed() < kStopBoundMs, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(!publisher().isRunning());
+
+    // A start to the frozen server: the connection waits on the publisher's
+    // thread, never here, and a stop breaks it off.
+    timer.restart();
+    QVERIFY(publisher().StartThread());
+    QVERIFY(timer.elapsed() < kStopBoundMs);
+    QTest::qWait(200);
+    QVERIFY(!publisher().isConnected());
+    timer.restart();
+    publisher().StopThread();
+    QVERIFY(timer.elapsed() < kStopBoundMs);
+    server.thaw();
+}
+
+void TestRtmpPublisher::failedConnection_data()
+{
+    QTest::addColumn<bool>("listening");
+    QTest::newRow("closed port") << false;
+    QTest::newRow("silent listener") << true;
+}
+
+void TestRtmpPublisher::failedConnection()
+{
+    QFETCH(bool, listening);
+    // A listener that never answers a byte; or its port, closed again.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = silent.serverPort();
+    if (!listening)
+        silent.close();
+    publisher().setStreamAddress(QStringLiteral("rtmp://127.0.0.1:%1/live/1").arg(port).toStdString());
+
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(publisher().StartThread());
+    QVERIFY(timer.elapsed() < kStopBoundMs);
+    // The publisher's thread gives up and asks for a reconnection, once.
+    QTRY_VERIFY_WITH_TIMEOUT(mOwner->requests > 0, 10000);
+    QCOMPARE(QString::fromStdString(publisher().errorText()), QStringLiteral("10 发送封装头失败!"));
+    QVERIFY(!publisher().isConnected());
+    QTRY_VERIFY(!publisher().isRunning());
+    QCOMPARE(mOwner->requests.load(), 1);
+    // The microphone and the board run until the owner stops.
+    QVERIFY(mBoard->capturing());
+    QVERIFY(mMicrophone->isRunning());
+    publisher().StopThread();
+    QVERIFY(!mBoard->capturing());
+    QVERIFY(!mMicrophone->isRunning());
+}
+
+void TestRtmpPublisher::noMicrophone()
+{
+    mMicrophone->setPresent(false);
+    publisher().setStreamAddress("rtmp://127.0.0.1:1/live/1");
+    QVERIFY(!publisher().StartThread());
+    QCOMPARE(QString::fromStdString(publisher().errorText()), QStringLiteral("3录音设备打开失败"));
+    // Nothing else started.
+    QVERIFY(!publisher().isRunning());
+    QVERIFY(!mBoard->capturing());
+    QCOMPARE(mOwner->requests.load(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestRtmpPublisher)
+#include "tst_rtmppublisher.moc"
