@@ -11,6 +11,7 @@
 
 #include "modules/live/communications/TQRealTimeManager.h"
 
+#include "actions/status/TQSessionStatus.h"
 #include "actions/TQActionsFromNet.h"
 #include "actions/control/TQControlAnswerMachineAnswer.h"
 #include "actions/control/TQControlEnableWriting.h"
@@ -168,7 +169,7 @@ void TestRelayClass::classAcrossProcesses()
     QVERIFY(waitFor([&] { return m_window.count("dataNetworkConnected") == 1; }));
 
     // 2. Two students come in, announce themselves, ask for the history and
-    // get it; each also raises a hand, chats and answers the choice question.
+    // get it; each also raises a hand and chats.
     m_class.start({ "--relay", QStringLiteral("127.0.0.1:%1").arg(m_port), "--schedule", QString::number(kSchedule),
                     "--students", "2", "--first-uid", "42" });
     QVERIFY2(m_class.waitForLine("class ready: 2 students"), qPrintable(m_class.dump()));
@@ -179,8 +180,20 @@ void TestRelayClass::classAcrossProcesses()
     QCOMPARE(received("join from 42"), 1);
     QVERIFY2(m_class.waitForLine("student 42 history chunk end"), qPrintable(m_class.dump()));
     QVERIFY(m_class.waitForLine("student 43 history chunk end"));
-    QVERIFY(waitFor([&] { return received("hand from 42") == 1 && received("chat from 43") == 1
-                                 && received("choice from 43") == 1; }));
+    QVERIFY(waitFor([&] { return received("hand from 42") == 1 && received("chat from 43") == 1; }));
+    // A class snapshot announces a question: each answers it once, the even
+    // id with the class's answer key, the odd one wrong.
+    for (int repeat = 0; repeat < 2; ++repeat) {
+        auto *status = new TQSessionStatus;
+        status->interactionType = 2;
+        status->interactionOptions = 4;
+        status->interactionID = 77;
+        status->interactionTime = 180;
+        m_manager->sendActionImmediately(status);
+    }
+    QVERIFY2(m_class.waitForLine("student 42 chose A"), qPrintable(m_class.dump()));
+    QVERIFY(m_class.waitForLine("student 43 chose B"));
+    QVERIFY(waitFor([&] { return received("choice from 42") == 1 && received("choice from 43") == 1; }));
 
     // 3. Control actions reach the student they are for: a permission
     // request is answered with a device report; the pen brings strokes.

@@ -74,3 +74,4 @@ void walkSeating(ClassWalk &walk);           // ClassWalkControls.cpp
 void walkCameraControls(ClassWalk &walk);    // ClassWalkCamera.cpp
 void walkHomework(ClassWalk &walk);          // ClassWalkHomework.cpp
 void walkPhotoAnswer(ClassWalk &walk);       // ClassWalkHomework.cpp
+void walkTimedDialogs(ClassWalk &walk);      // ClassWalkTimedDialogs.cpp

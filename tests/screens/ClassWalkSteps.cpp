@@ -31,6 +31,7 @@ const std::vector<ClassWalkStep> &classWalkSteps()
         {"the onsite homework", walkHomework},
         {"the photo answer", walkPhotoAnswer},
         {"stage and seating", walkSeating},
+        {"count-down, sign-in and choice questions", walkTimedDialogs},
     };
     return steps;
 }

@@ -166,12 +166,26 @@ void SimClassStudent::greet()
                                   kPublicMessageEnvelope);
             say(QStringLiteral("chat ") + text);
         });
-    if (mBehaviour.answerChoice)
-        QTimer::singleShot(2000, this, [this] {
-            const int letter = 'A' + int(mUid % 4);
-            mStudent.sendEnvelope(QStringLiteral("[-1,116,%1]").arg(letter), kControlEnvelope);
-            say(QStringLiteral("chose %1").arg(QChar(letter)));
-        });
+}
+
+QString SimClassStudent::choiceFor(int options) const
+{
+    QString key;
+    for (QChar letter : mBehaviour.choiceKey.toUpper())
+        if (letter >= QLatin1Char('A') && letter.unicode() < 'A' + options && !key.contains(letter))
+            key += letter;
+    if (key.isEmpty())
+        key = QStringLiteral("A");
+    const bool right = mBehaviour.choices == SimClassBehaviour::Choices::Right
+        || (mBehaviour.choices == SimClassBehaviour::Choices::Mixed && mUid % 2 == 0);
+    if (right)
+        return key;
+    // Wrong: the first letter the key leaves out, or the key less its last
+    // letter when it holds them all.
+    for (int i = 0; i < options; ++i)
+        if (!key.contains(QChar('A' + i)))
+            return QString(QChar('A' + i));
+    return key.left(key.size() - 1);
 }
 
 void SimClassStudent::noticeMember(const QString &event)
@@ -264,7 +278,20 @@ void SimClassStudent::followSnapshot(const QString &record)
     const std::unique_ptr<TQSessionStatus> status(TQSessionStatus::classStatusFromString(record.toStdString()));
     if (!status)
         return;
-    const int kSignIn = 3;
+    const int kSingleChoice = 1, kMultipleChoice = 2, kSignIn = 3;
+    const bool question = status->interactionType == kSingleChoice || status->interactionType == kMultipleChoice;
+    if (mBehaviour.answerChoice && question && status->interactionID != mLastQuestionId) {
+        mLastQuestionId = status->interactionID;
+        const QString letters = choiceFor(status->interactionOptions);
+        QStringList codes;
+        for (QChar letter : letters)
+            codes << QString::number(letter.unicode());
+        // The students of a class answer one after another, not at once.
+        QTimer::singleShot(500 + int(mUid % 5) * 400, this, [this, codes, letters] {
+            mStudent.sendEnvelope(QStringLiteral("[-1,116,%1]").arg(codes.join(QLatin1Char('_'))), kControlEnvelope);
+            say(QStringLiteral("chose %1").arg(letters));
+        });
+    }
     if (mBehaviour.signIn && status->interactionType == kSignIn && status->interactionID != mLastSignInId) {
         mLastSignInId = status->interactionID;
         mStudent.sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QTextStream>
 #include <QTimer>
 
@@ -26,11 +27,17 @@ struct SimClassBehaviour
     bool raiseHand = true; // 110, a second after entering
     bool chat = true; // one chat message (129) in the class chat
     bool drawWhenAllowed = true; // a few strokes once given the pen (105)
-    bool answerChoice = true; // a choice answer (116)
+    bool answerChoice = true; // answers (116) each choice question the class snapshot announces
     bool signIn = true; // signs in (116) to each sign-in the class snapshot announces
     bool media = true; // joins the media channel
     bool video = true; // pushes a moving test pattern there (needs media)
     bool handInHomework = true; // a photo of written work when the onsite homework (112) starts or a photo is asked of him
+    // How the students answer: every one right, every one wrong, or mixed
+    // (by user id: even right, odd wrong). "Right" is the answer key the
+    // class is told, since the question itself does not carry it.
+    enum class Choices { Right, Wrong, Mixed };
+    Choices choices = Choices::Mixed;
+    QString choiceKey = QStringLiteral("A");
 };
 
 // The user ids of the class's own students: first .. first + count - 1.
@@ -62,8 +69,8 @@ public:
 
 private:
     void poll();
-    // Announces the student, asks for the board history, and raises a hand,
-    // chats and answers the choice question a little later.
+    // Announces the student, asks for the board history, and raises a hand
+    // and chats a little later.
     void greet();
     void noticeMember(const QString &event);
     void handle(const SimStudent::Envelope &envelope);
@@ -76,9 +83,11 @@ private:
     // Photographs the homework (a generated page), puts it where the teacher
     // downloads it and tells the class its address as a picture action.
     void handInHomework();
-    // What a class snapshot (109) asks of the student: a sign-in to answer,
-    // a count-down to watch, and where he sits.
+    // What a class snapshot (109) asks of the student: a choice question or
+    // a sign-in to answer, a count-down to watch, and where he sits.
     void followSnapshot(const QString &record);
+    // The letters he gives to a question of that many options.
+    QString choiceFor(int options) const;
     void pushFrame();
     void say(const QString &line);
     // The control record's elements when tqMsg is "[-1,<code>,...]", else empty.
@@ -96,6 +105,7 @@ private:
     int mPicturesSent = 0;
     int mLastPhotoId = 0;
     int mLastSignInId = 0;
+    int mLastQuestionId = 0;
     QString mLastCountDown;
     QString mSeat;
     QTimer mPoll;

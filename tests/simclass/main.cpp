@@ -28,7 +28,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption firstUid(QStringLiteral("first-uid"),
                                       QStringLiteral("User id of the first student (default 1001)."),
                                       QStringLiteral("uid"), QStringLiteral("1001"));
-    parser.addOptions({ relay, schedule, students, firstUid });
+    const QCommandLineOption choices(QStringLiteral("choices"),
+                                     QStringLiteral("How the students answer choice questions: right, wrong or mixed "
+                                                    "(default: even user ids right, odd wrong)."),
+                                     QStringLiteral("how"), QStringLiteral("mixed"));
+    const QCommandLineOption choiceKey(QStringLiteral("choice-key"),
+                                       QStringLiteral("The letters taken for the right answer (default A)."),
+                                       QStringLiteral("letters"), QStringLiteral("A"));
+    parser.addOptions({ relay, schedule, students, firstUid, choices, choiceKey });
     struct Switch
     {
         const char *name;
@@ -40,7 +47,7 @@ int main(int argc, char *argv[])
         { "no-hand", &SimClassBehaviour::raiseHand, "Do not raise a hand." },
         { "no-chat", &SimClassBehaviour::chat, "Send no chat message." },
         { "no-strokes", &SimClassBehaviour::drawWhenAllowed, "Do not draw when given the pen." },
-        { "no-choice", &SimClassBehaviour::answerChoice, "Do not answer the choice question." },
+        { "no-choice", &SimClassBehaviour::answerChoice, "Do not answer choice questions." },
         { "no-sign-in", &SimClassBehaviour::signIn, "Do not sign in." },
         { "no-media", &SimClassBehaviour::media, "Stay out of the media channel." },
         { "no-video", &SimClassBehaviour::video, "Push no video." },
@@ -65,6 +72,16 @@ int main(int argc, char *argv[])
     SimClassBehaviour behaviour;
     for (const Switch &s : switches)
         behaviour.*s.flag = !parser.isSet(QString::fromLatin1(s.name));
+    const QString how = parser.value(choices);
+    if (how == QLatin1String("right")) {
+        behaviour.choices = SimClassBehaviour::Choices::Right;
+    } else if (how == QLatin1String("wrong")) {
+        behaviour.choices = SimClassBehaviour::Choices::Wrong;
+    } else if (how != QLatin1String("mixed")) {
+        QTextStream(stderr) << "--choices takes right, wrong or mixed" << Qt::endl;
+        return 2;
+    }
+    behaviour.choiceKey = parser.value(choiceKey);
 
     const SimClassRoll roll { first, count };
     std::vector<std::unique_ptr<SimClassStudent>> classroom;

@@ -52,11 +52,11 @@ const Self::Route Self::kRoutes[] = {
     {9, &Self::award, {}, nullptr},
     {11, &Self::goOnStage, {}, nullptr},
     {12, &Self::goOffStage, {}, nullptr},
-    {13, &Self::interactionNotOffered, {Check::Busy, Check::Nobody}, kNobodyForExercise}, // question
+    {13, &Self::choiceQuestion, {Check::Busy, Check::Nobody}, kNobodyForExercise},
     {14, &Self::onsiteHomework, {Check::Busy, Check::Nobody}, kNobodyForExercise},
     {15, &Self::interactionNotOffered, {Check::Busy, Check::TooFewToPick}, kTooFewToPick}, // random pick
     {19, &Self::interactionNotOffered, {}, nullptr}, // cover board
-    {20, &Self::interactionNotOffered, {Check::Busy, Check::Nobody}, kNobodyForExercise}, // question
+    {20, &Self::choiceQuestion, {Check::Busy, Check::Nobody}, kNobodyForExercise},
     {21, &Self::countDown, {Check::CountDownOpen, Check::Busy}, nullptr},
     {22, &Self::signIn, {Check::SignInMinimised, Check::Busy, Check::Nobody}, kNobodyForSignIn},
     {23, &Self::interactionNotOffered, {Check::ContestOpen, Check::Busy, Check::Nobody}, kNobodyForContest}, // contest

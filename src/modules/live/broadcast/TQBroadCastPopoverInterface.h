@@ -210,13 +210,16 @@ private:
     void markSeatingChanged(CourseDetailBean *course, int snapshots);
 
     // Handlers of TQBroadCastPopoverInterfaceInteractions.cpp.
-    // The photo, the questions, the random pick, the cover
-    // board and the competitive answer open classroom windows that are not
-    // offered yet: past their checks, the request is logged and nothing opens.
-    void interactionNotOffered(const Response &response); // 13, 15, 19, 20, 23
+    // The random pick, the cover board and the competitive answer open
+    // classroom windows that are not offered yet: past their checks, the
+    // request is logged and nothing opens.
+    void interactionNotOffered(const Response &response); // 15, 19, 23
     void takePhoto(const Response &response);             // 8
     // Takes the writing rights first; the homework starts once nobody held one.
     void onsiteHomework(const Response &response);        // 14
+    // Opens the single-choice (20) or multiple-choice (13) setting; the
+    // online students' answering time starts with it.
+    void choiceQuestion(const Response &response);        // 13, 20
     void countDown(const Response &response);             // 21
     void signIn(const Response &response);                // 22
     // A minimised running sign-in is shown again; true when there was one.

@@ -14,6 +14,10 @@
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/draws/TQDrawManager.h"
+#include "modules/live/exercises/choicequestion/TQAnswerQuestionUserBean.h"
+#include "modules/live/exercises/choicequestion/TQChoiceQuestionDialog.h"
+#include "modules/live/exercises/choicequestion/TQMultiChoiceQuestionDialog.h"
+#include "modules/live/exercises/choicequestion/TQMultiChoiceQuestionLayout.h"
 #include "modules/live/exercises/countdown/TQCountDownSettingDialog.h"
 #include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkLayout.h"
 #include "modules/live/exercises/signin/TQSignInCreateDialog.h"
@@ -21,6 +25,8 @@
 #include "modules/live/takepicture/TQTakePictureLayout.h"
 #include "modules/live/userlist/TQUserListManager.h"
 #include "utils/CLog.h"
+
+#include <QJsonObject>
 
 namespace {
 
@@ -165,6 +171,29 @@ void TQBroadCastPopoverInterface::startTakePhoto(CParticipantBean *participant, 
     photo->startTakePicture(context->m_pTakePictureCallbacks, nextSequenceNumber(true), int(userId), name);
     emit photo->updateStudentInfo(userId, QString::fromStdString(name));
     oweSnapshots(course, 2);
+
+void TQBroadCastPopoverInterface::choiceQuestion(const Response &response)
+{
+    TQLiveBroadCastContext *context = liveContext();
+    if (!context)
+        return;
+    const bool single = response.code == 20;
+    TQChoiceSettingDialog *dialog = nullptr;
+    if (single) {
+        auto *choice = new TQChoiceQuestionDialog(methodService(), context);
+        context->m_pChoiceQuestionDialog = choice;
+        dialog = choice;
+    } else {
+        auto *choice = new TQMultiChoiceQuestionDialog(methodService(), context);
+        context->m_pMultiChoiceQuestionDialog = choice;
+        dialog = choice;
+    }
+    openModal(dialog);
+    connect(dialog, &TQChoiceSettingDialog::startMultiChoiceQuestion_signal, this,
+            &TQBroadCastPopoverInterface::startMultiChoiceQuestion_slot);
+    CLog::log(QString::fromLatin1(single ? "choice setting dialog show" : "multi choice setting dialog show"),
+              QStringLiteral("TQBroadCastPopoverInterface::responseFromPopover "));
+    TQMultiChoiceQuestionLayout::answeringSpans(response.course, true);
 }
 
 void TQBroadCastPopoverInterface::countDown(const Response &response)
@@ -206,11 +235,36 @@ void TQBroadCastPopoverInterface::startMultiChoiceQuestion_slot(int answerMachin
                                                                 int optionsNumber, int timeSec,
                                                                 bool isNoticeAnswerCount)
 {
-    Q_UNUSED(answerMachineType)
-    Q_UNUSED(correctAnswers)
-    Q_UNUSED(optionsNumber)
-    Q_UNUSED(timeSec)
-    Q_UNUSED(isNoticeAnswerCount)
+    TQLiveBroadCastContext *context = liveContext();
+    CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
+    if (!context || !course)
+        return;
+    const int noticeCount = isNoticeAnswerCount ? int(correctAnswers.size()) : 0;
+    const int questionId = nextSequenceNumber(true);
+    const QString tag = QStringLiteral("TQBroadCastPopoverInterface::startMultiChoiceQuestion_slot ");
+    TQMultiChoiceQuestionLayout *layout = context->m_pRunningMultiChoice;
+    if (!layout) {
+        CLog::debug(QStringLiteral("multichoiceQuestionLayout create"), tag);
+        layout = new TQMultiChoiceQuestionLayout(methodService(), context);
+        context->m_pRunningMultiChoice = layout;
+    } else {
+        CLog::log(QStringLiteral("multichoiceQuestionLayout already exist"), tag);
+    }
+    QList<TQAnswerQuestionUserBean *> students;
+    QJsonArray users;
+    for (const CParticipantBean *p : course->participants) {
+        if (!p || !p->mClassJoinedInData)
+            continue;
+        students << new TQAnswerQuestionUserBean(p->getDisplayName(), p->mUserId);
+        users.append(QJsonObject{{"userName", QString::fromStdString(p->getDisplayName())},
+                                 {"userId", QString::number(p->mUserId)}});
+    }
+    CLog::log(QStringLiteral("init multi choice question layout"), tag);
+    layout->initQuestion(answerMachineType, context->m_pChoiceQuestionInterface, students, optionsNumber, questionId,
+                         noticeCount);
+    layout->showQuestionData(optionsNumber, correctAnswers, int(students.size()), timeSec, users);
+    layout->showSelf();
+    oweSnapshots(course, 1);
 }
 
 void TQBroadCastPopoverInterface::startSignIn_slot(int timeInMs)

@@ -72,9 +72,10 @@ public:
     // video room first; on equal stamps the larger user id first.
     static bool participantComparator(const CParticipantBean *a, const CParticipantBean *b);
 
-    // A student's chosen answers (character codes 65 "A" to 70 "F") as the
-    // letters and the option indexes. Answers outside the options (not a
-    // number, or not 65-70) are dropped; false when none is left.
+    // A student's chosen answers (character codes 65 "A" to 72 "H") as the
+    // letters and the option indexes. Answers that name no letter (not a
+    // number, or not 65-72) are dropped; false when none is left. The
+    // running question drops letters beyond its own options.
     static bool readAnswers(const std::vector<std::string> &answers, QString *letters, QList<int> *indexes);
 
 private:

@@ -28,6 +28,7 @@
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/broadcast/TQStageTimeSpan.h"
+#include "modules/live/exercises/choicequestion/TQMultiChoiceQuestionLayout.h"
 #include "modules/live/exercises/signin/TQSignInRunningDialog.h"
 #include "modules/live/broadcast/TQStageTimeTracker.h"
 #include "modules/live/communications/TQBulkSendingRequest.h"
@@ -380,7 +381,7 @@ bool TQBroadCastRealTimeInterface::readAnswers(const std::vector<std::string> &a
     for (const std::string &answer : answers) {
         bool isNumber = false;
         const int code = text(answer).toInt(&isNumber, 10);
-        if (!isNumber || code < 'A' || code > 'F') {
+        if (!isNumber || code < 'A' || code > 'H') {
             CLog::printf("TQBroadCastRealTimeInterface::readAnswers answer %s is no option, dropped", answer.c_str());
             continue;
         }
@@ -401,13 +402,14 @@ void TQBroadCastRealTimeInterface::handleAnswer(const TQAction *action, const CP
         return;
     // One action carries a choice answer, a sign-in and a contest press: the
     // running interaction says which it is.
-    if (context->m_pRunningMultiChoice) {
+    if (TQMultiChoiceQuestionLayout *question = context->m_pRunningMultiChoice) {
         QString letters;
         QList<int> indexes;
         if (!readAnswers(static_cast<const TQControlAnswerMachineAnswer *>(action)->mAnswers, &letters, &indexes))
             return;
         CLog::printf("TQBroadCastRealTimeInterface::actionMessageFromStudent userID %d, %s choose %s", sender,
                      participant->userBriefInfo.userNickName.c_str(), letters.toUtf8().constData());
+        question->updateUserChoiceData(sender, QString::fromStdString(participant->getDisplayName()), indexes);
         return;
     }
     if (TQSignInRunningDialog *signIn = context->m_pRunningSignIn) {

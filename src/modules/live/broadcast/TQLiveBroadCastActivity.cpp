@@ -157,6 +157,7 @@ void TQLiveBroadCastActivity::createLiveObjects()
     m_pContext->m_pUserListManager = m_pUserListManager;
     m_pContext->m_pTeachingAssistant = m_pTeachingAssistant;
     m_pContext->m_pPopoverInterface = m_pPopoverInterface;
+    m_pContext->m_pChoiceQuestionInterface = m_pChoiceQuestionInterface;
 
     m_pLiveAudioPlayerViewInterface = new TQBroadCastLiveAudioPlayerViewInterface(m_pMethodService, m_pContext);
     m_pRtmpPublisherInterface = new TQBroadCastRtmpPublisherInterface(m_pMethodService);

@@ -22,6 +22,7 @@
 #include "modules/live/draws/TQStudentWritingManager.h"
 #include "modules/live/exercises/countdown/TQCountDownLayout.h"
 #include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkLayout.h"
+#include "modules/live/exercises/choicequestion/TQMultiChoiceQuestionLayout.h"
 #include "modules/live/exercises/signin/TQSignInRunningDialog.h"
 #include "modules/live/popover/TQLivePopoverManager.h"
 #include "modules/live/pptplayer/TQPPTPlayerLayout.h"
@@ -315,7 +316,9 @@ void TQLiveBroadCastActivity::composeSessionStatusAndSend()
     status->interactionOptions = 0;
     status->interactionID = 0;
     status->interactionTime = 0;
-    if (const TQSignInRunningDialog *signIn = m_pContext->m_pRunningSignIn; signIn && !m_pContext->m_pRunningMultiChoice)
+    if (const TQMultiChoiceQuestionLayout *question = m_pContext->m_pRunningMultiChoice)
+        question->fillStatus(status);
+    else if (const TQSignInRunningDialog *signIn = m_pContext->m_pRunningSignIn)
         signIn->fillStatus(status);
 
     status->maxDrawingIndex = current->getDrawingActionCount() - 1;

@@ -8,6 +8,9 @@
 #include "modules/live/draws/TQStudentWritingManager.h"
 #include "modules/live/exercises/countdown/TQCountDownLayout.h"
 #include "modules/live/exercises/countdown/TQCountDownSettingDialog.h"
+#include "modules/live/exercises/choicequestion/TQChoiceQuestionDialog.h"
+#include "modules/live/exercises/choicequestion/TQMultiChoiceQuestionDialog.h"
+#include "modules/live/exercises/choicequestion/TQMultiChoiceQuestionLayout.h"
 #include "modules/live/exercises/signin/TQSignInCreateDialog.h"
 #include "modules/live/exercises/signin/TQSignInRunningDialog.h"
 #include "modules/live/popover/TQLivePopoverManager.h"
@@ -52,4 +55,7 @@ void TQLiveBroadCastContext::deleteClassroomDialogs()
     delete m_pCountDownLayout;
     delete m_pSignInCreateDialog;
     delete m_pRunningSignIn;
+    delete m_pChoiceQuestionDialog;
+    delete m_pMultiChoiceQuestionDialog;
+    delete m_pRunningMultiChoice;
 }

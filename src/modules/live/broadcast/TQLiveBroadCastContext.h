@@ -9,6 +9,7 @@ class TQBroadCastPopoverInterface;
 class TQBroadcastViewModel;
 class TQCameraPlayer;
 class TQChoiceQuestionDialog;
+class TQChoiceQuestionInterface;
 class TQCompetitiveAnswerDialog;
 class TQCountDownLayout;
 class TQCountDownSettingDialog;
@@ -46,7 +47,8 @@ public:
     TQLiveBroadCastContext(const TQLiveBroadCastContext &) = delete;
     TQLiveBroadCastContext &operator=(const TQLiveBroadCastContext &) = delete;
 
-    // Deletes the open count-down and sign-in windows, which reach the class
+    // Deletes the open classroom dialogs (count-down, sign-in, the choice
+    // settings and the running question), which reach the class
     // through this context: the window calls it first when the class ends.
     void deleteClassroomDialogs();
 
@@ -91,6 +93,8 @@ public:
     TQUserListManager *m_pUserListManager = nullptr;
     TQTeachingAssistant *m_pTeachingAssistant = nullptr;
     TQBroadCastPopoverInterface *m_pPopoverInterface = nullptr;
+    // Handed to every choice question's result window.
+    TQChoiceQuestionInterface *m_pChoiceQuestionInterface = nullptr;
 
     // The classroom dialogs open right now, one of each kind at most; each
     // dialog clears its entry when it is deleted. Not owned.

@@ -9,3 +9,9 @@ TQClassroomDialog::TQClassroomDialog(TQBroadCastMethodService *methodService, TQ
 {
     setAttribute(Qt::WA_DeleteOnClose);
 }
+
+QString TQClassroomDialog::formatRemaining(int seconds)
+{
+    seconds = qMax(0, seconds);
+    return QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}

@@ -16,6 +16,10 @@ public:
     // constructor: the panel binds to the dialog's type as it is then.
     TQClassroomDialog(TQBroadCastMethodService *methodService, TQLiveBroadCastContext *context);
 
+    // "mm:ss" of a number of seconds, as the timed dialogs show their time:
+    // 125 reads "02:05", anything below 0 "00:00".
+    static QString formatRemaining(int seconds);
+
 protected:
     // Sets `entry` to null when it points at this dialog.
     template <class T>

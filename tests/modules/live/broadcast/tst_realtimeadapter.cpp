@@ -514,9 +514,10 @@ void TestRealTimeAdapter::answers_data()
     QTest::addColumn<QString>("letters");
     QTest::addColumn<QList<int>>("indexes");
     QTest::newRow("options kept in order") << QStringList{"67", "65", "70"} << "CAF" << QList<int>{2, 0, 5};
-    QTest::newRow("outside the options dropped") << QStringList{"65", "67", "72"} << "AC" << QList<int>{0, 2};
+    QTest::newRow("G and H of eight options") << QStringList{"72", "71"} << "HG" << QList<int>{7, 6};
+    QTest::newRow("beyond H dropped") << QStringList{"65", "67", "73"} << "AC" << QList<int>{0, 2};
     QTest::newRow("no number dropped") << QStringList{"x", "", "66", "64"} << "B" << QList<int>{1};
-    QTest::newRow("nothing left") << QStringList{"71", "-65"} << "" << QList<int>{};
+    QTest::newRow("nothing left") << QStringList{"73", "-65"} << "" << QList<int>{};
 }
 
 void TestRealTimeAdapter::answers()

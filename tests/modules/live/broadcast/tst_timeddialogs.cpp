@@ -27,98 +27,13 @@
 #include <QtTest>
 
 #include "ClassHarness.h"
+#include "ClassroomDialogKit.h"
 #include "SimStudent.h"
 #include "TestClock.h"
 #include "TestPictures.h"
 #include "VisibleQuickItem.h"
 
 #include <memory>
-
-namespace {
-
-constexpr int kWaitMs = 15000;
-constexpr int kControlEnvelope = 3;
-constexpr int kSnapshotCode = 109;
-
-// The named visible item of a dialog's panel, or null.
-QQuickItem *panelItem(QWidget *dialog, const char *name)
-{
-    auto *view = dialog ? dialog->findChild<QQuickWidget *>() : nullptr;
-    return view ? visibleQuickItem(view->rootObject(), QString::fromUtf8(name)) : nullptr;
-}
-
-bool clickOn(QWidget *dialog, QQuickItem *item)
-{
-    if (!item)
-        return false;
-    QTest::mouseClick(dialog->findChild<QQuickWidget *>(), Qt::LeftButton, Qt::NoModifier, quickItemCentre(item));
-    return true;
-}
-
-// A click on the named item of a dialog's panel.
-bool click(QWidget *dialog, const char *name)
-{
-    return clickOn(dialog, panelItem(dialog, name));
-}
-
-QString textOf(QWidget *dialog, const char *name)
-{
-    QQuickItem *item = panelItem(dialog, name);
-    return item ? item->property("text").toString() : QStringLiteral("<none>");
-}
-
-// A number box's value of the count-down setting.
-int stepperValue(QWidget *dialog, const char *name)
-{
-    QQuickItem *item = panelItem(dialog, name);
-    return item ? item->property("choosedValue").toInt() : -1;
-}
-
-// A click on a named stepper's "-" or "+".
-bool step(QWidget *dialog, const char *stepper, const char *sign)
-{
-    return clickOn(dialog, visibleQuickItem(panelItem(dialog, stepper), QString::fromUtf8(sign)));
-}
-
-void clickMenu(TQLiveBroadCastActivity *window, const char *name)
-{
-    QQuickView *view = window->quickView();
-    QQuickItem *item = visibleQuickItem(view->rootObject(), QString::fromUtf8(name));
-    QVERIFY(item);
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, quickItemCentre(item));
-}
-
-// The snapshots a student decoded, oldest first.
-std::vector<std::unique_ptr<TQSessionStatus>> snapshotsOf(const SimStudent &student)
-{
-    std::vector<std::unique_ptr<TQSessionStatus>> out;
-    for (const SimStudent::Envelope &e : student.envelopes())
-        for (const QString &fields : SimStudent::records(e.tqMsg, kSnapshotCode))
-            if (TQSessionStatus *s = TQSessionStatus::classStatusFromString(fields.toStdString()))
-                out.emplace_back(s);
-    return out;
-}
-
-// True once the student's newest snapshot passes `check`.
-bool snapshotSeen(const SimStudent &student, const std::function<bool(const TQSessionStatus &)> &check)
-{
-    return QTest::qWaitFor(
-        [&] {
-            auto all = snapshotsOf(student);
-            return !all.empty() && check(*all.back());
-        },
-        kWaitMs);
-}
-
-// The dialog's panel as it stands now (a grab of the whole dialog shows the
-// panel's last rendered frame, which may be older).
-QImage pictureOf(QWidget *dialog)
-{
-    auto *view = dialog->findChild<QQuickWidget *>();
-    return view ? view->grabFramebuffer() : dialog->grab().toImage();
-}
-
-} // namespace
 
 class TestTimedDialogs : public QObject
 {

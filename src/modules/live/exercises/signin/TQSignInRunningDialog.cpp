@@ -32,12 +32,6 @@ TQSignInRunningDialog::~TQSignInRunningDialog()
         window->composeSessionStatusAndSend();
 }
 
-QString TQSignInRunningDialog::formatRemaining(int seconds)
-{
-    seconds = qMax(0, seconds);
-    return QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
-
 void TQSignInRunningDialog::setupStudentList(int timeSec, const std::vector<Student> &students, int signInId,
                                              const QString &scheduleId)
 {

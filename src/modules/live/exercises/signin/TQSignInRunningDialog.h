@@ -32,9 +32,6 @@ public:
     // Tells the students at once that the sign-in is over.
     ~TQSignInRunningDialog() override;
 
-    // "mm:ss" of a number of seconds: 125 reads "02:05".
-    static QString formatRemaining(int seconds);
-
     // Starts the sign-in: the list goes to the panel and the time runs.
     void setupStudentList(int timeSec, const std::vector<Student> &students, int signInId,
                           const QString &scheduleId);

@@ -1,0 +1,178 @@
+#include "modules/live/exercises/choicequestion/TQMultiChoiceQuestionLayout.h"
+
+#include "actions/status/TQSessionStatus.h"
+#include "modules/live/bean/CourseDetailBean.h"
+#include "modules/live/bean/TQDataModelBean.h"
+#include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/broadcast/TQStageTimeSpan.h"
+#include "modules/live/broadcast/TQStageTimeTracker.h"
+#include "modules/live/exercises/choicequestion/TQAnswerQuestionUserBean.h"
+#include "modules/live/exercises/choicequestion/TQChoiceTally.h"
+#include "utils/CLog.h"
+#include "utils/TimeUtils.h"
+
+#include <QTimerEvent>
+
+TQMultiChoiceQuestionLayout::TQMultiChoiceQuestionLayout(TQBroadCastMethodService *methodService,
+                                                         TQLiveBroadCastContext *context)
+    : TQClassroomDialog(methodService, context)
+    , mTally(new TQChoiceTally(this))
+{
+    connect(this, &TQMultiChoiceQuestionLayout::updateMultiChoiceData_signal, mTally, &TQChoiceTally::start);
+    connect(this, &TQMultiChoiceQuestionLayout::updateUserChoiceData_signal, mTally, &TQChoiceTally::answer);
+    connect(this, &TQMultiChoiceQuestionLayout::addNewStudent_signal, mTally, &TQChoiceTally::addStudent);
+    init(QStringLiteral("multiChoiceQuestionLayout"), QStringLiteral("qrc:///Qml/Panel/MultiAnswerMachineResult.qml"));
+}
+
+TQMultiChoiceQuestionLayout::~TQMultiChoiceQuestionLayout()
+{
+    mTimer.stop();
+    deleteStudents();
+    if (TQLiveBroadCastContext *context = liveContext())
+        forget(context->m_pRunningMultiChoice);
+}
+
+void TQMultiChoiceQuestionLayout::answeringSpans(CourseDetailBean *course, bool opens)
+{
+    if (!course || !course->mStageTimeTracker)
+        return;
+    const qint64 now = currentTimeMillis();
+    for (qint64 id : course->getOnlineUserIds())
+        course->mStageTimeTracker->addSpan(int(id), TQStageTimeSpan::kAnswering, opens ? now : -1, opens ? -1 : now);
+}
+
+QObject *TQMultiChoiceQuestionLayout::tallyObject() const
+{
+    return mTally;
+}
+
+QString TQMultiChoiceQuestionLayout::remainingText() const
+{
+    return formatRemaining(mRemainingSeconds);
+}
+
+void TQMultiChoiceQuestionLayout::initQuestion(int kind, TQChoiceQuestionInterface *choiceInterface,
+                                               const QList<TQAnswerQuestionUserBean *> &students, int optionsNumber,
+                                               int questionId, int noticeCount)
+{
+    CLog::printf("TQMultiChoiceQuestionLayout::init users %d", int(students.size()));
+    // A reused window lets the students of its last question go.
+    if (mStudents != students)
+        deleteStudents();
+    mKind = kind;
+    mChoiceInterface = choiceInterface;
+    mStudents = students;
+    mOptionsNumber = optionsNumber;
+    mQuestionId = questionId;
+    mNoticeCount = noticeCount;
+    mNoticeFlag = noticeCount > 0;
+    mEnded = false;
+}
+
+void TQMultiChoiceQuestionLayout::showQuestionData(int optionsNumber, QJsonArray correctAnswers, int studentCount,
+                                                   int timeSec, QJsonArray userArray)
+{
+    mRemainingSeconds = timeSec;
+    emit remainingChanged();
+    emit updateMultiChoiceData_signal(optionsNumber, correctAnswers, studentCount, timeSec, userArray);
+    if (timeSec > 0)
+        mTimer.start(1000, Qt::PreciseTimer, this);
+    else
+        mTimer.stop();
+}
+
+void TQMultiChoiceQuestionLayout::updateUserChoiceData(int userId, QString userName, QList<int> answers)
+{
+    QJsonArray array;
+    for (int index : answers) {
+        if (index < 0 || index >= mOptionsNumber) {
+            CLog::printf("TQMultiChoiceQuestionLayout::updateUserChoiceData option %d of %d dropped", index,
+                         mOptionsNumber);
+            continue;
+        }
+        array.append(index);
+    }
+    if (array.isEmpty())
+        return;
+    bool known = false;
+    for (const TQAnswerQuestionUserBean *student : qAsConst(mStudents)) {
+        CLog::printf("TQMultiChoiceQuestionLayout::updateUserChoiceData compare size %d for %d,%d",
+                     int(mStudents.size()), student->userId, userId);
+        if (student->userId == userId) {
+            CLog::printf("not new user");
+            known = true;
+            break;
+        }
+    }
+    if (!known) {
+        CLog::printf("TQMultiChoiceQuestionLayout::updateUserChoiceData a new user");
+        mStudents.append(new TQAnswerQuestionUserBean(userName.toStdString(), userId));
+        emit addNewStudent_signal(userId, userName);
+    }
+    emit updateUserChoiceData_signal(userId, userName, array);
+}
+
+void TQMultiChoiceQuestionLayout::tick()
+{
+    if (mEnded)
+        return;
+    mRemainingSeconds -= 1;
+    if (mRemainingSeconds < 1) {
+        mTimer.stop();
+        mRemainingSeconds = 0;
+        emit remainingChanged();
+        endChoiceQuestion();
+        return;
+    }
+    updateTimeSec(mRemainingSeconds);
+}
+
+void TQMultiChoiceQuestionLayout::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == mTimer.timerId())
+        tick();
+    else
+        CCommonDialog::timerEvent(event);
+}
+
+void TQMultiChoiceQuestionLayout::updateTimeSec(int timeSec)
+{
+    mRemainingSeconds = timeSec;
+    emit remainingChanged();
+}
+
+void TQMultiChoiceQuestionLayout::fillStatus(TQSessionStatus *status) const
+{
+    status->interactionType = mKind;
+    status->interactionOptions = mOptionsNumber;
+    status->interactionID = mQuestionId;
+    status->interactionTime = mRemainingSeconds;
+    status->correctAnswerCount = noticeCount();
+}
+
+void TQMultiChoiceQuestionLayout::endChoiceQuestion()
+{
+    if (mEnded)
+        return;
+    mEnded = true;
+    mTimer.stop();
+    answeringSpans(TQDataModelBean::m_pOngoingCourse, false);
+    mQuestionId = 0;
+    deleteStudents();
+    if (TQLiveBroadCastContext *context = liveContext())
+        forget(context->m_pRunningMultiChoice);
+    oweSnapshot();
+    close();
+}
+
+void TQMultiChoiceQuestionLayout::deleteStudents()
+{
+    qDeleteAll(mStudents);
+    mStudents.clear();
+}
+
+void TQMultiChoiceQuestionLayout::oweSnapshot() const
+{
+    if (CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse)
+        course->mSessionStatusDue += 1;
+}
