@@ -171,6 +171,7 @@ void TQBroadCastPopoverInterface::startTakePhoto(CParticipantBean *participant, 
     photo->startTakePicture(context->m_pTakePictureCallbacks, nextSequenceNumber(true), int(userId), name);
     emit photo->updateStudentInfo(userId, QString::fromStdString(name));
     oweSnapshots(course, 2);
+}
 
 void TQBroadCastPopoverInterface::choiceQuestion(const Response &response)
 {
