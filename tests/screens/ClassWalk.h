@@ -40,6 +40,18 @@ struct ClassWalk
     QQuickItem *item(const QString &name) const;
     // A click on a named item of the class page.
     bool click(const QString &name) const;
+    // Waits for the class page's next frame: its positioners have placed
+    // what changed.
+    void settle() const;
+    // Turns the mouse wheel over the student list until `item` lies inside
+    // it, as the teacher scrolls; false when it stays out of sight.
+    bool scrollIntoList(QQuickItem *item) const;
+    // The student's card opened from his tile, as the teacher does it: the
+    // list is scrolled back to the tile first, since an earlier step may
+    // have left it down at the black room and a click where a scrolled-out
+    // tile would be lands on whatever shows there. False (and a failure)
+    // when no card opens.
+    bool openStudentCard(int userId) const;
     // The class page as drawn, saved under `name`.
     void savePage(const QString &name) const;
     // The whole screen, once the class page has drawn its last change,

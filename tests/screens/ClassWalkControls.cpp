@@ -21,57 +21,11 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWidget>
-#include <QSignalSpy>
 #include <QTest>
-#include <QWheelEvent>
-
-#include <functional>
 
 using namespace ScreensWalk;
 
 namespace {
-
-// The first visible item of that name below `under` that also passes `also`.
-QQuickItem *findWhere(QQuickItem *under, const QString &name, const std::function<bool(QQuickItem *)> &also)
-{
-    for (QQuickItem *child : under->childItems()) {
-        if (child->objectName() == name && child->isVisible() && also(child))
-            return child;
-        if (QQuickItem *found = findWhere(child, name, also))
-            return found;
-    }
-    return nullptr;
-}
-
-// The next frame of the view: its positioners have placed what changed.
-void settle(QQuickView *view)
-{
-    QSignalSpy frame(view, &QQuickWindow::frameSwapped);
-    view->update();
-    frame.wait(2000);
-}
-
-// Turns the mouse wheel over the student list until `item` lies inside it,
-// as the teacher scrolls down to the black room below the tiles.
-bool scrollIntoView(QQuickView *view, QQuickItem *list, QQuickItem *item)
-{
-    for (int turn = 0; list && item && turn < 40; ++turn) {
-        const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
-        const QRectF wanted = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-        if (shown.contains(wanted))
-            return true;
-        const QPointF at = shown.center();
-        const qreal before = list->property("contentY").toReal();
-        QWheelEvent wheel(at, view->mapToGlobal(at.toPoint()), QPoint(),
-                          QPoint(0, wanted.top() > shown.top() ? -120 : 120), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(view, &wheel);
-        QTest::qWaitFor([&] { return list->property("contentY").toReal() != before; }, 1000);
-        // A flick the wheel started comes to rest first.
-        QTest::qWaitFor([&] { return !list->property("moving").toBool(); }, 2000);
-    }
-    return false;
-}
 
 // The student card open now: a picture of it, then its "×".
 void saveAndCloseCard(ClassWalk &walk, const QString &name)
@@ -103,11 +57,7 @@ void walkClassroomControls(ClassWalk &walk)
     QQuickView *view = walk.view();
 
     // A student's tile: his card.
-    QQuickItem *tile = findWhere(walk.page(), QStringLiteral("studentVideo"), [](QQuickItem *video) {
-        return video->property("userID").toInt() == ClassWalk::kFirstStudent;
-    });
-    settle(view);
-    if (clickIn(view, tile))
+    if (walk.openStudentCard(ClassWalk::kFirstStudent))
         saveAndCloseCard(walk, QStringLiteral("class_student_card"));
 
     // A raised hand in the assistant's "私信" tab: "查看 >" opens the card too.
@@ -116,7 +66,7 @@ void walkClassroomControls(ClassWalk &walk)
         QQuickItem *tip = nullptr;
         if (waitFor([&] { return (tip = walk.item(QStringLiteral("raiseHandTip"))) != nullptr; },
                     "a raised hand in the assistant")) {
-            settle(view);
+            walk.settle();
             walk.savePage(QStringLiteral("class_raised_hand"));
             clickIn(view, tip);
             saveAndCloseCard(walk, QStringLiteral("class_raised_hand_card"));
@@ -131,16 +81,16 @@ void walkClassroomControls(ClassWalk &walk)
     const QString unmuted = QStringLiteral("student %1 received [-1,148,0]").arg(ClassWalk::kFirstStudent);
     const int before = walk.students->count(unmuted);
     walk.click(QStringLiteral("freeTalkItem"));
-    settle(view);
+    walk.settle();
     walk.savePage(QStringLiteral("class_free_talk_off"));
     walk.click(QStringLiteral("freeTalkItem"));
     waitFor([&] { return walk.students->count(unmuted) > before; }, "the students to hear free talk is on");
-    settle(view);
+    walk.settle();
     walk.savePage(QStringLiteral("class_free_talk_on"));
 
     // The black room is empty: a box says so.
     QQuickItem *blackRoom = walk.item(QStringLiteral("blackRoomBox"));
-    if (!scrollIntoView(view, walk.item(QStringLiteral("userListScroll")), blackRoom))
+    if (!walk.scrollIntoList(blackRoom))
         fail(QStringLiteral("the black-room entry stays out of sight"));
     walk.pictureBox(QStringLiteral("class_black_room_empty"), [&] { clickIn(view, blackRoom); });
 }
@@ -164,21 +114,13 @@ void walkSeating(ClassWalk &walk)
                           button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
         return true;
     };
-    const auto openCard = [&] {
-        QQuickItem *tile = findWhere(walk.page(), QStringLiteral("studentVideo"),
-                                     [&](QQuickItem *video) { return video->property("userID").toInt() == first; });
-        // The list may have been scrolled down to the black room.
-        scrollIntoView(view, walk.item(QStringLiteral("userListScroll")), tile);
-        settle(view);
-        return clickIn(view, tile) && waitFor([&] { return walk.live->context()->m_pPopoverManager->studentDialog(); },
-                                              "the student's card");
-    };
+    const auto openCard = [&] { return walk.openStudentCard(first); };
 
     // "上讲台": his tile goes up to the stage, and his client says so.
     if (openCard() && onCard("toStage")) {
         if (!said(QStringLiteral("moved to the stage")))
             fail(QStringLiteral("the student did not hear he is on the stage"));
-        settle(view);
+        walk.settle();
         walk.savePage(QStringLiteral("class_student_on_stage"));
         saveAndCloseCard(walk, QStringLiteral("class_card_on_stage"));
     }
@@ -189,17 +131,17 @@ void walkSeating(ClassWalk &walk)
     if (!said(QStringLiteral("moved to the black room")))
         fail(QStringLiteral("the student did not hear he is in the black room"));
     saveAndCloseCard(walk, QStringLiteral("class_card_in_black_room"));
-    settle(view);
+    walk.settle();
     walk.savePage(QStringLiteral("class_student_in_black_room"));
 
     // The black room's list: "移出小黑屋", confirmed with "移过去".
     QQuickItem *blackRoom = walk.item(QStringLiteral("blackRoomBox"));
-    if (!scrollIntoView(view, walk.item(QStringLiteral("userListScroll")), blackRoom))
+    if (!walk.scrollIntoList(blackRoom))
         fail(QStringLiteral("the black-room entry stays out of sight"));
     clickIn(view, blackRoom);
     QQuickItem *letOut = nullptr;
     if (waitFor([&] { return (letOut = walk.item(QStringLiteral("letOut"))) != nullptr; }, "the black room's list")) {
-        settle(view);
+        walk.settle();
         walk.savePage(QStringLiteral("class_black_room_list"));
         walk.pictureBox(QStringLiteral("class_listen_area_question"), [&] { clickIn(view, letOut); });
         if (!said(QStringLiteral("moved to the interactive area")) && !said(QStringLiteral("moved to the listen area")))
@@ -211,7 +153,7 @@ void walkSeating(ClassWalk &walk)
     // The bystanders' list beside the student list.
     if (QQuickItem *badge = walk.item(QStringLiteral("bystanderBadge"))) {
         clickIn(view, badge);
-        settle(view);
+        walk.settle();
         walk.savePage(QStringLiteral("class_bystander_list"));
         QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(view->width() - 5, view->height() - 5));
     }

@@ -24,7 +24,6 @@
 #include <QPointer>
 #include <QQuickView>
 #include <QQuickWidget>
-#include <QSignalSpy>
 #include <QTest>
 
 using namespace ScreensWalk;
@@ -55,19 +54,6 @@ void strokeOnReview(ClassWalk &walk, QPointF from, QPointF to)
     }
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, b);
     QTest::qWait(300);
-}
-
-// The first student's video tile.
-QQuickItem *firstStudentTile(QQuickItem *under)
-{
-    for (QQuickItem *child : under->childItems()) {
-        if (child->objectName() == QLatin1String("studentVideo") && child->isVisible()
-            && child->property("userID").toInt() == ClassWalk::kFirstStudent)
-            return child;
-        if (QQuickItem *found = firstStudentTile(child))
-            return found;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -146,17 +132,9 @@ void walkHomework(ClassWalk &walk)
 
 void walkPhotoAnswer(ClassWalk &walk)
 {
-    QQuickView *view = walk.view();
-    TQLivePopoverManager *popovers = walk.live->context()->m_pPopoverManager;
-    // The list may still be settling after the paste: a frame, then the tile.
-    for (int attempt = 0; attempt < 3 && !popovers->studentDialog(); ++attempt) {
-        QSignalSpy frame(view, &QQuickWindow::frameSwapped);
-        view->update();
-        frame.wait(2000);
-        clickIn(view, firstStudentTile(walk.page()));
-        QTest::qWaitFor([&] { return popovers->studentDialog() != nullptr; }, 3000);
-    }
-    QPointer<TQStudentControlDialog> card = popovers->studentDialog();
+    if (!walk.openStudentCard(ClassWalk::kFirstStudent))
+        return;
+    QPointer<TQStudentControlDialog> card = walk.live->context()->m_pPopoverManager->studentDialog();
     if (!waitFor([&] { return card && card->isVisible(); }, "the student's card"))
         return;
     auto *panel = card->findChild<QQuickWidget *>();

@@ -4,15 +4,39 @@
 #include "TestPictures.h"
 
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
+#include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/broadcast/tempView.h"
+#include "modules/live/popover/TQLivePopoverManager.h"
 
 #include "ModalAnswerer.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
+
+namespace {
+
+// The shown video tile of that student below `under`.
+QQuickItem *studentTile(QQuickItem *under, int userId)
+{
+    if (!under)
+        return nullptr;
+    for (QQuickItem *child : under->childItems()) {
+        if (child->objectName() == QLatin1String("studentVideo") && child->isVisible()
+            && child->property("userID").toInt() == userId)
+            return child;
+        if (QQuickItem *found = studentTile(child, userId))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 const std::vector<ClassWalkStep> &classWalkSteps()
 {
@@ -57,6 +81,56 @@ bool ClassWalk::click(const QString &name) const
     if (!target)
         ScreensWalk::fail(QStringLiteral("no %1 on the class page").arg(name));
     return target && ScreensWalk::clickIn(view(), target);
+}
+
+void ClassWalk::settle() const
+{
+    if (!view())
+        return;
+    QSignalSpy frame(view(), &QQuickWindow::frameSwapped);
+    view()->update();
+    frame.wait(2000);
+}
+
+bool ClassWalk::scrollIntoList(QQuickItem *item) const
+{
+    QQuickItem *list = this->item(QStringLiteral("userListScroll"));
+    for (int turn = 0; list && item && turn < 40; ++turn) {
+        const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        const QRectF wanted = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        if (shown.contains(wanted))
+            return true;
+        const QPointF at = shown.center();
+        const qreal before = list->property("contentY").toReal();
+        QWheelEvent wheel(at, view()->mapToGlobal(at.toPoint()), QPoint(),
+                          QPoint(0, wanted.top() > shown.top() ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view(), &wheel);
+        (void)QTest::qWaitFor([&] { return list->property("contentY").toReal() != before; }, 1000);
+        // A flick the wheel started comes to rest first.
+        (void)QTest::qWaitFor([&] { return !list->property("moving").toBool(); }, 2000);
+    }
+    return false;
+}
+
+bool ClassWalk::openStudentCard(int userId) const
+{
+    TQLivePopoverManager *popovers = live && live->context() ? live->context()->m_pPopoverManager : nullptr;
+    QQuickItem *tile = studentTile(page(), userId);
+    if (!popovers || !tile) {
+        ScreensWalk::fail(QStringLiteral("no tile of student %1").arg(userId));
+        return false;
+    }
+    // A tile on the stage lies outside the list and needs no scrolling.
+    QQuickItem *list = item(QStringLiteral("userListScroll"));
+    bool inList = false;
+    for (QQuickItem *up = tile; up && !inList; up = up->parentItem())
+        inList = up == list;
+    if (inList && !scrollIntoList(tile))
+        ScreensWalk::fail(QStringLiteral("the tile of student %1 stays out of sight").arg(userId));
+    settle();
+    return ScreensWalk::clickIn(view(), tile)
+           && ScreensWalk::waitFor([&] { return popovers->studentDialog() != nullptr; }, "the student's card");
 }
 
 void ClassWalk::savePage(const QString &name) const
