@@ -7,6 +7,7 @@
 
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/draws/TQDrawManager.h"
+#include "modules/live/draws/TQDrawShadeView.h"
 #include "utils/CClickLabel.h"
 #include "utils/screenShot/CScreenShot.h"
 #include "utils/screenShot/CScreenShotTextEdit.h"
@@ -94,11 +95,13 @@ void walkScreenShot(ClassWalk &walk)
     if (!clickTool(shot, "贴到讲义区"))
         return;
     waitFor([&] { return shot.isNull(); }, "the pasted screenshot to close");
-    // The board holds its students' pens back for a moment under a shade,
-    // then offers the picture for placing.
-    QQuickItem *shade = walk.item(QStringLiteral("mTemporalShade0"));
-    waitFor([&] { return shade && shade->isVisible(); }, "the board to take the picture");
-    waitFor([&] { return !shade->isVisible(); }, "the board to offer the picture", 10000);
+    // The board holds its students' pens back for a moment under a shade
+    // with a message, then offers the picture for placing inside a frame
+    // drawn by the same item without one.
+    auto *shade = qobject_cast<TQDrawShadeView *>(walk.item(QStringLiteral("mTemporalShade0")));
+    const auto waiting = [&] { return shade && shade->isVisible() && !shade->message().empty(); };
+    waitFor(waiting, "the board to take the picture");
+    waitFor([&] { return !waiting(); }, "the board to offer the picture", 10000);
     QTest::qWait(500);
     walk.saveScreen(QStringLiteral("class_screenshot_taken"));
 }
