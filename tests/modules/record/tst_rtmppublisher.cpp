@@ -29,7 +29,7 @@ public:
 
     void handleRtmpDisconnect() override
     {
-        if (QThread::currentThread() == qApp->thread())
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
             onGuiThread = true;
         ++requests;
     }
