@@ -145,7 +145,9 @@ void TestClassHomework::reviewAsTheTeacherRunsIt()
     QQuickItem *reviewBoard = visibleQuickItem(page, QStringLiteral("onsiteHomeWorkDrawLayout"));
     QTRY_VERIFY((reviewBoard = visibleQuickItem(page, QStringLiteral("onsiteHomeWorkDrawLayout"))) != nullptr);
 
-    // A red mark; nothing of it reaches the class.
+    // A red mark; nothing of it reaches the class. What the class board still
+    // had queued (the photo notice's own work) is applied first.
+    QTRY_COMPARE(window->drawManager()->queuedActionCount(), 0);
     const int actionsBefore = course->getDrawingActionCount();
     auto *touch = reviewBoard->findChild<QQuickItem *>(QStringLiteral("touchView0"));
     const QPoint a = touch->mapToScene(QPointF(touch->width() * 0.2, touch->height() * 0.3)).toPoint();
