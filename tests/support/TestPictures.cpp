@@ -1,5 +1,7 @@
 #include "TestPictures.h"
 
+#include <QBuffer>
+#include <QPainter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QQuickView>
@@ -34,4 +36,18 @@ QImage grabQuickView(QQuickView *view)
     if (!image.isNull())
         return image;
     return view->screen()->grabWindow(view->winId()).toImage();
+}
+
+QByteArray photoJpeg(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor("#f6f3ea"));
+    QPainter painter(&image);
+    painter.fillRect(QRect(0, 0, size.width(), size.height() / 10), QColor("#2a5bd7"));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -19,3 +20,7 @@ QRect paintedBounds(const QImage &image);
 // the offscreen platform keeps its frames in pixmaps that only the screen
 // hands out.
 QImage grabQuickView(QQuickView *view);
+
+// A photographed page as a student's camera sends it: a JPEG of the given
+// size, paper-coloured with a blue band along its top edge.
+QByteArray photoJpeg(QSize size);

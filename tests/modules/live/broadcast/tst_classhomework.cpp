@@ -36,20 +36,6 @@ namespace {
 
 constexpr int kWaitMs = 10000;
 
-QByteArray photoBytes(QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(QColor("#f6f3ea"));
-    QPainter painter(&image);
-    painter.fillRect(QRect(0, 0, size.width(), size.height() / 10), QColor("#2a5bd7"));
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
-    return bytes;
-}
-
 // The student's notice of his photo, as his client sends it.
 void sendPhotoNotice(SimStudent &student, qint64 uid, const QString &url)
 {
@@ -137,7 +123,7 @@ void TestClassHomework::reviewAsTheTeacherRunsIt()
 
     // The student's photo comes onto the review board.
     const QString path = QStringLiteral("/files/homework/20001-1.jpg");
-    harness.service().setReply(path, StandInService::Reply::raw(photoBytes(QSize(900, 1200)), 200, "image/jpeg"));
+    harness.service().setReply(path, StandInService::Reply::raw(photoJpeg(QSize(900, 1200)), 200, "image/jpeg"));
     const QString url = harness.service().baseUrl() + path;
     sendPhotoNotice(*student, 20001, url);
     QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(review->findRecord(20001)->currentImageUrl), url, kWaitMs);
@@ -211,7 +197,7 @@ void TestClassHomework::photoAnswerAsTheTeacherRunsIt()
 
     // His photo arrives and is shown.
     const QString path = QStringLiteral("/files/photo/20001-1.jpg");
-    harness.service().setReply(path, StandInService::Reply::raw(photoBytes(QSize(1200, 900)), 200, "image/jpeg"));
+    harness.service().setReply(path, StandInService::Reply::raw(photoJpeg(QSize(1200, 900)), 200, "image/jpeg"));
     sendPhotoNotice(*student, 20001, harness.service().baseUrl() + path);
     QQuickItem *image = page->findChild<QQuickItem *>(QStringLiteral("takePictureImage"));
     QTRY_VERIFY_WITH_TIMEOUT(!image->property("source").toString().isEmpty(), kWaitMs);

@@ -42,20 +42,6 @@ public:
     QSize pastedSize;
 };
 
-QByteArray photoBytes(QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(QColor("#f6f3ea"));
-    QPainter painter(&image);
-    painter.fillRect(QRect(0, 0, size.width(), size.height() / 10), QColor("#2a5bd7"));
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
-    return bytes;
-}
-
 constexpr int kRequest = 7;
 
 } // namespace
@@ -75,7 +61,7 @@ private:
     QString servePhoto(TQTakePictureLayout &layout, const QString &name, QSize size)
     {
         const QString path = QStringLiteral("/files/photo/%1.jpg").arg(name);
-        m_service.setReply(path, StandInService::Reply::raw(photoBytes(size), 200, "image/jpeg"));
+        m_service.setReply(path, StandInService::Reply::raw(photoJpeg(size), 200, "image/jpeg"));
         const QString url = m_service.baseUrl() + path;
         QFile::remove(FileUtils::getResourceFileFromUrl(url));
         layout.pictureUrlReceived(QStringLiteral("20001"), url, QStringLiteral("李明"));
