@@ -25,6 +25,7 @@
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/broadcast/tempView.h"
 #include "modules/main/mainWindow.h"
+#include "platform/http/ApiPaths.h"
 #include "utils/GlobalConfig.h"
 #include "utils/TextMetrics.h"
 
@@ -40,8 +41,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 using namespace MainWindowProbe;
 using namespace ScreensWalk;
@@ -183,6 +186,21 @@ int main(int argc, char *argv[])
         return 1;
     }
     ServiceFixtures::pointClientAt(service.baseUrl());
+    // Every homework or photo picture uploaded gets an address of its own
+    // where the service serves it, as the real one does: a marked or turned
+    // picture pasted by its address is that picture.
+    const auto uploads = std::make_shared<std::atomic<int>>(0);
+    service.setHandler(ApiPaths::kPushParticipantCourseScheduleBinaryRecord,
+                       [&service, uploads](const StandInService::Request &request) {
+                           for (const StandInService::Part &part : request.parts) {
+                               if (part.fileName.isEmpty())
+                                   continue;
+                               const QString path = QStringLiteral("/files/uploads/%1.jpg").arg(++*uploads);
+                               service.setReply(path, StandInService::Reply::raw(part.data, 200, "image/jpeg"));
+                               return StandInService::Reply::ok(QJsonObject{{"file_url", service.baseUrl() + path}});
+                           }
+                           return StandInService::Reply::failure(1, QStringLiteral("no picture uploaded"));
+                       });
     // No camera on a virtual screen: the teacher's tile shows generated
     // pictures, as scripts/run sets it up.
     GlobalConfig config;

@@ -101,22 +101,26 @@ bool clickShown(QQuickView *view, const QString &name)
 }
 
 // "学生拍照" on the student's card, opened from his tile and closed with
-// its "×" (the card stays until then); false when a step found nothing.
-bool askForPhoto(TQLiveBroadCastActivity *window, int userId)
+// its "×" (the card stays until then): the class's running photo once its
+// panel shows, or null when a step found nothing.
+TQTakePictureLayout *askForPhoto(TQLiveBroadCastActivity *window, int userId)
 {
     if (!clickStudentTile(window->quickView(), userId))
-        return false;
+        return nullptr;
     QPointer<TQStudentControlDialog> card = window->context()->m_pPopoverManager->studentDialog();
     if (!card || !QTest::qWaitFor([&] { return card && card->isVisible(); }, kWaitMs))
-        return false;
+        return nullptr;
     auto *cardPanel = card->findChild<QQuickWidget *>();
     QQuickItem *takePhoto = cardPanel->rootObject()->findChild<QQuickItem *>(QStringLiteral("takePhoto"));
     QQuickItem *close = cardPanel->rootObject()->findChild<QQuickItem *>(QStringLiteral("closeButton"));
     if (!takePhoto || !close)
-        return false;
+        return nullptr;
     QTest::mouseClick(cardPanel, Qt::LeftButton, Qt::NoModifier, quickItemCentre(takePhoto));
     QTest::mouseClick(cardPanel, Qt::LeftButton, Qt::NoModifier, quickItemCentre(close));
-    return QTest::qWaitFor([&] { return card.isNull(); }, kWaitMs);
+    QQuickItem *panel = window->quickView()->rootObject()->findChild<QQuickItem *>(QStringLiteral("takePictureLayout"));
+    if (!QTest::qWaitFor([&] { return card.isNull() && panel && panel->isVisible(); }, kWaitMs))
+        return nullptr;
+    return window->context()->m_pRunningTakePicture;
 }
 
 // Scrolls the class board to the page's lowest view (or back to its top)
@@ -381,12 +385,10 @@ void TestClassHomework::photoAnswerAsTheTeacherRunsIt()
     QQuickItem *page = view->rootObject();
 
     // "学生拍照" on the student's card.
-    QVERIFY(askForPhoto(window, 20001));
-    TQTakePictureLayout *photo = context->m_pRunningTakePicture;
+    TQTakePictureLayout *photo = askForPhoto(window, 20001);
     QVERIFY(photo);
     QCOMPARE(photo->awaitedUserId(), QStringLiteral("20001"));
     QQuickItem *panel = page->findChild<QQuickItem *>(QStringLiteral("takePictureLayout"));
-    QTRY_VERIFY(panel->isVisible());
 
     // His photo arrives and is shown.
     const QString path = QStringLiteral("/files/photo/20001-1.jpg");
@@ -456,11 +458,9 @@ void TestClassHomework::stoppingThePhoto()
     TQLiveBroadCastContext *context = window->context();
     QQuickView *view = window->quickView();
     QQuickItem *page = view->rootObject();
-    QVERIFY(askForPhoto(window, 20001));
-    TQTakePictureLayout *photo = context->m_pRunningTakePicture;
+    TQTakePictureLayout *photo = askForPhoto(window, 20001);
     QVERIFY(photo);
     QQuickItem *panel = page->findChild<QQuickItem *>(QStringLiteral("takePictureLayout"));
-    QTRY_VERIFY(panel->isVisible());
     const QString url = harness.service().baseUrl() + QStringLiteral("/files/photo/20001-stop.jpg");
     if (photoShown) {
         harness.service().setReply(QStringLiteral("/files/photo/20001-stop.jpg"),
