@@ -41,10 +41,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include <atomic>
 #include <cstdio>
 #include <functional>
-#include <memory>
 
 using namespace MainWindowProbe;
 using namespace ScreensWalk;
@@ -186,21 +184,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     ServiceFixtures::pointClientAt(service.baseUrl());
-    // Every homework or photo picture uploaded gets an address of its own
-    // where the service serves it, as the real one does: a marked or turned
-    // picture pasted by its address is that picture.
-    const auto uploads = std::make_shared<std::atomic<int>>(0);
-    service.setHandler(ApiPaths::kPushParticipantCourseScheduleBinaryRecord,
-                       [&service, uploads](const StandInService::Request &request) {
-                           for (const StandInService::Part &part : request.parts) {
-                               if (part.fileName.isEmpty())
-                                   continue;
-                               const QString path = QStringLiteral("/files/uploads/%1.jpg").arg(++*uploads);
-                               service.setReply(path, StandInService::Reply::raw(part.data, 200, "image/jpeg"));
-                               return StandInService::Reply::ok(QJsonObject{{"file_url", service.baseUrl() + path}});
-                           }
-                           return StandInService::Reply::failure(1, QStringLiteral("no picture uploaded"));
-                       });
+    // Homework and photo pictures are served back from addresses of their
+    // own: a marked or turned picture pasted by its address is that picture.
+    service.keepUploads(ApiPaths::kPushParticipantCourseScheduleBinaryRecord);
     // No camera on a virtual screen: the teacher's tile shows generated
     // pictures, as scripts/run sets it up.
     GlobalConfig config;
