@@ -25,6 +25,7 @@
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/broadcast/tempView.h"
 #include "modules/main/mainWindow.h"
+#include "platform/http/ApiPaths.h"
 #include "utils/GlobalConfig.h"
 #include "utils/TextMetrics.h"
 
@@ -183,6 +184,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     ServiceFixtures::pointClientAt(service.baseUrl());
+    // Homework and photo pictures are served back from addresses of their
+    // own: a marked or turned picture pasted by its address is that picture.
+    service.keepUploads(ApiPaths::kPushParticipantCourseScheduleBinaryRecord);
     // No camera on a virtual screen: the teacher's tile shows generated
     // pictures, as scripts/run sets it up.
     GlobalConfig config;

@@ -1,6 +1,7 @@
 // The local stand-in service as a program: answers the client's requests from
 // the fixture folder so that the client can be tried without the real service.
 #include "StandInService.h"
+#include "platform/http/ApiPaths.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -22,6 +23,8 @@ int main(int argc, char *argv[])
 
     StandInService service;
     service.setFixtureRoot(parser.value(fixtureOption));
+    // Homework and photo pictures are served back from addresses of their own.
+    service.keepUploads(ApiPaths::kPushParticipantCourseScheduleBinaryRecord);
     QTextStream out(stdout);
     if (!service.listen(quint16(parser.value(portOption).toUInt()))) {
         QTextStream(stderr) << "cannot listen on port " << parser.value(portOption) << Qt::endl;

@@ -3,6 +3,8 @@
 #include "StandInService.h"
 
 #include <QHttpMultiPart>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QtTest>
@@ -20,6 +22,7 @@ private slots:
     }
     void formAndRecording();
     void multipart();
+    void keptUploads();
     void misbehaviour_data();
     void misbehaviour();
     void fixtures();
@@ -78,6 +81,31 @@ void TestStandIn::multipart()
     QCOMPARE(seen[0].parts[1].name, QByteArray("userID"));
     QCOMPARE(seen[0].parts[1].data, QByteArray("42"));
     QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
+}
+
+// Each kept upload has its own address, which serves what was uploaded.
+void TestStandIn::keptUploads()
+{
+    m_service.keepUploads(QStringLiteral("/kept"));
+    QStringList addresses;
+    for (const QByteArray &bytes : {QByteArray("first picture"), QByteArray("second picture")}) {
+        QHttpMultiPart multi(QHttpMultiPart::FormDataType);
+        QHttpPart file;
+        file.setHeader(QNetworkRequest::ContentDispositionHeader, R"(form-data; name="binary_file"; filename="p.jpg")");
+        file.setHeader(QNetworkRequest::ContentTypeHeader, "image/jpeg");
+        file.setBody(bytes);
+        multi.append(file);
+        QScopedPointer<QNetworkReply> reply(
+            finished(m_manager.post(QNetworkRequest(QUrl(m_service.baseUrl() + "/kept")), &multi)));
+        const QJsonObject result = QJsonDocument::fromJson(reply->readAll()).object().value("returnResult").toObject();
+        addresses << result.value("file_url").toString();
+        QVERIFY2(addresses.last().startsWith(m_service.baseUrl()) && addresses.last().endsWith(".jpg"),
+                 qPrintable(addresses.last()));
+        QScopedPointer<QNetworkReply> served(finished(m_manager.get(QNetworkRequest(QUrl(addresses.last())))));
+        QCOMPARE(served->readAll(), bytes);
+        QCOMPARE(served->header(QNetworkRequest::ContentTypeHeader).toString(), QStringLiteral("image/jpeg"));
+    }
+    QVERIFY(addresses[0] != addresses[1]);
 }
 
 void TestStandIn::misbehaviour_data()

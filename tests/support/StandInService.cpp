@@ -16,6 +16,9 @@
 
 #include <zlib.h>
 
+#include <atomic>
+#include <memory>
+
 #ifndef VELTRO_FIXTURE_DIR
 #define VELTRO_FIXTURE_DIR ""
 #endif
@@ -405,6 +408,24 @@ void StandInService::setReply(const QString &path, const Reply &reply)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_standing.insert(normalise(path), reply);
+}
+
+void StandInService::keepUploads(const QString &path)
+{
+    const auto count = std::make_shared<std::atomic<int>>(0);
+    setHandler(path, [this, count](const Request &request) {
+        for (const Part &part : request.parts) {
+            if (part.fileName.isEmpty())
+                continue;
+            const QString suffix = QFileInfo(QString::fromUtf8(part.fileName)).suffix();
+            const QString stored =
+                QStringLiteral("/files/uploads/%1.%2").arg(++*count).arg(suffix.isEmpty() ? QStringLiteral("bin") : suffix);
+            setReply(stored, Reply::raw(part.data, 200, part.contentType.isEmpty() ? "application/octet-stream"
+                                                                                   : part.contentType));
+            return Reply::ok(QJsonObject{{QStringLiteral("file_url"), baseUrl() + stored}});
+        }
+        return Reply::failure(1, QStringLiteral("no file uploaded"));
+    });
 }
 
 void StandInService::queueReply(const QString &path, const Reply &reply)

@@ -83,6 +83,10 @@ public:
     void setReply(const QString &path, const Reply &reply);
     void queueReply(const QString &path, const Reply &reply);
     void setHandler(const QString &path, const Handler &handler);
+    // Every file uploaded to `path` gets an address of its own where the
+    // service then serves it, as the real service does (its fixture gives
+    // every upload one address).
+    void keepUploads(const QString &path);
     void clearReplies();
 
     // A folder that mirrors URL paths: "<dir>/biz_mv/edu/user/loginCheck.json"

@@ -153,6 +153,8 @@ public:
                               qint64 sourceTime, int senderId, int tag, std::string url);
     // False (with a toast) when the picture would reach below the page.
     bool placeImageOnBoard(const ImageRecord &image, int top, bool scrollTo);
+    // Whether placeImageOnBoard takes a picture of this pixel size now.
+    bool imageFitsOnPage(const QSize &size) const;
     void uploadPasteArea(const PasteRequest &request);
     void handleUploadFileSuccess(QString url);
     void handleUploadFileFailure();
@@ -286,6 +288,8 @@ private:
 
     // Pages, scrolling, undo and images (minimal here).
     int maxTopOffset() const;
+    // A picture's height on the page with its caption band; -1 without width.
+    int placedImageHeight(const QSize &size) const;
     // A received offset beyond the page is brought into it before anything
     // uses it, so that what is drawn, the scroll it causes and what is
     // relayed to the class agree.

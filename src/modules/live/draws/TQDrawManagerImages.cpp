@@ -411,20 +411,34 @@ void TQDrawManager::handleBinaryDownloaded(QString url)
         mBackgroundLayout->setupBackgroundImage(url, nullptr, false);
 }
 
+int TQDrawManager::placedImageHeight(const QSize &size) const
+{
+    // A picture without width has no height on the page either.
+    if (size.width() < 1)
+        return -1;
+    const double k = mCanvasSize.width() * 1.0 / size.width();
+    return int((size.height() + kCaptionBand / k) * k);
+}
+
+bool TQDrawManager::imageFitsOnPage(const QSize &size) const
+{
+    const int h = placedImageHeight(size);
+    return h >= 0 && mTopOffset + h <= maxTopOffset();
+}
+
 bool TQDrawManager::placeImageOnBoard(const ImageRecord &image, int top, bool scrollTo)
 {
     const int ourWidth = mCanvasSize.width();
-    // A picture without width has no height on the page either.
-    if (image.size.width() < 1)
+    const int h = placedImageHeight(image.size);
+    if (h < 0)
         return false;
-    const double k = ourWidth * 1.0 / image.size.width();
-    const double band = kCaptionBand / k;
-    const int h = int((image.size.height() + band) * k);
-    if (mTopOffset + h > maxTopOffset()) {
+    if (!imageFitsOnPage(image.size)) {
         if (mDataSource)
             mDataSource->showToast(QString::fromUtf8(kPageBottomToast), kToastType, 2000);
         return false;
     }
+    const double k = ourWidth * 1.0 / image.size.width();
+    const double band = kCaptionBand / k;
     const int user = signedInUserId();
     queueDrawImage(mMaterialId, mPageIndex, image.url.toStdString(), ourWidth, mCanvasSize.height(), ourWidth, h,
                    int(band * k), top, image.valueA, image.valueB, user, kPictureOnPage, 0, 0, 0, 0,

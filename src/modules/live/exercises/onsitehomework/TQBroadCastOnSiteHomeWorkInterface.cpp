@@ -45,16 +45,18 @@ TQBroadCastOnSiteHomeWorkInterface::TQBroadCastOnSiteHomeWorkInterface(TQBroadCa
 {
 }
 
-int TQBroadCastOnSiteHomeWorkInterface::picturesThatFit(const QVector<TQHomeworkImage *> &pictures, int boardWidth,
-                                                        int room)
+int TQBroadCastOnSiteHomeWorkInterface::picturesThatFit(const QVector<TQHomeworkImage *> &pictures,
+                                                        const TQDrawManager &board)
 {
+    const int width = board.canvasSize().width();
+    const int room = board.getMaxContentHeight() - board.getContentBottom();
     qint64 total = 0;
     for (int i = 0; i < pictures.size(); ++i) {
         const TQHomeworkImage *picture = pictures.at(i);
         if (picture->size.width() <= 2)
             continue;
-        total += pasteStep(picture, boardWidth);
-        if (total > room)
+        total += pasteStep(picture, width);
+        if (total > room || !board.imageFitsOnPage(picture->size))
             return i;
     }
     return int(pictures.size());
@@ -76,8 +78,7 @@ void TQBroadCastOnSiteHomeWorkInterface::confirmCompleteHomework(QVector<TQHomew
     // with its records: the teacher turns the page and ends again.
     TQDrawManager *board = methodService() ? methodService()->getDrawManager() : nullptr;
     if (board && !selected.isEmpty()) {
-        const int room = board->getMaxContentHeight() - board->getContentBottom();
-        const int fit = picturesThatFit(selected, board->canvasSize().width(), room);
+        const int fit = picturesThatFit(selected, *board);
         if (fit < selected.size()) {
             CDialogManager::oneButtonDialog(
                 window, QString(),

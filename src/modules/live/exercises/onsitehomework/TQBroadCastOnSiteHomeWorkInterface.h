@@ -6,6 +6,8 @@
 #include "modules/live/broadcast/TQLiveClassAccess.h"
 #include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkInterface.h"
 
+class TQDrawManager;
+
 // The class's answer to the onsite-homework review: its questions and
 // notices over the class window, uploads through the class's view model,
 // files to the students through the class's transporter, and at the end the
@@ -29,9 +31,10 @@ public:
     void confirmRotateCritiqued(std::string name) override;
     void refreshStudentVideoList() override;
 
-    // How many of the pictures, stacked at the board's width with their
-    // caption band, fit in `room` board pixels; all of them: the count.
-    static int picturesThatFit(const QVector<TQHomeworkImage *> &pictures, int boardWidth, int room);
+    // How many of the pictures, in order, the class board takes now: stacked
+    // at its width with their gaps within the page's remaining height, and
+    // each one accepted where the board stands; all of them: the count.
+    static int picturesThatFit(const QVector<TQHomeworkImage *> &pictures, const TQDrawManager &board);
 
 signals:
     void pictureUploaded(QString localFileAddr, QString fileUrl);
