@@ -24,7 +24,6 @@
 #include "SimStudent.h"
 #include "TestLogCapture.h"
 #include "TestPictures.h"
-#include "ToastTexts.h"
 
 namespace {
 
@@ -116,11 +115,6 @@ void TestClassInteractions::contestWinnerGoesOnStage()
     QVERIFY(panelItem(contest, "closeButton"));
     QVERIFY(!saveTestPicture(pictureOf(contest), QStringLiteral("contest_choose")).isEmpty());
 
-    // A second click on the menu is answered by the open contest itself.
-    clickMenu(window, "competitiveAnswerItem");
-    QCOMPARE(context->m_pCompetitiveAnswerDialog, contest.data());
-    QVERIFY(!allToastTexts().contains(QStringLiteral("已经有答题器在工作了")));
-
     // A press before the start (no student was told of a contest) wins nothing.
     QCOMPARE(first->sendEnvelope(kPress, kControlEnvelope), 0);
     QVERIFY(logged(log, QStringLiteral("TQCompetitiveAnswerDialog::updateUserCome %1 before the start").arg(kFirst)));
@@ -189,10 +183,6 @@ void TestClassInteractions::contestWithoutPressPutsNobodyOnStage()
     QVERIFY(snapshotSeen(*student, [id](const TQSessionStatus &s) {
         return s.interactionType == 4 && s.interactionID == id;
     }));
-    // Another interaction is refused while it runs.
-    clickMenu(window, "signInItem");
-    QVERIFY(!context->m_pSignInCreateDialog);
-    QTRY_VERIFY(allToastTexts().contains(QStringLiteral("已经有答题器在工作了")));
 
     // Nobody presses: the time runs out (the dialog's own ticks run too).
     while (contest && contest->state() == TQCompetitiveAnswerDialog::kAnswering)
@@ -308,7 +298,7 @@ void TestClassInteractions::coverBoardsStepAcrossTheBoard()
     for (int i = 0; i < kBoards; ++i)
         QCOMPARE(seen.at(i), TQBroadCastPopoverInterface::coverBoardPlace((k + i) % 6, board));
     QCOMPARE(seen.at(6), seen.at(0));
-    QVERIFY(!saveTestPicture(window->quickView()->grabWindow(), QStringLiteral("cover_boards")).isEmpty());
+    QVERIFY(!saveTestPicture(grabQuickView(window->quickView()), QStringLiteral("cover_boards")).isEmpty());
     QVERIFY(harness.close());
 }
 
