@@ -2,8 +2,9 @@
 // the contest, "15秒" starts it, the simulated students race to press and the
 // first one's name shows, and three seconds later he is on the stage;
 // "随机选" rolls the names of the online students, "停止" stops on one and
-// "上讲台" puts that one on the stage. Each panel is pictured as the teacher
-// sees it, and the class page with the students on the stage.
+// "上讲台" puts that one on the stage; "全部下台" then clears the stage. Each
+// panel is pictured as the teacher sees it, and the class page with the
+// students on the stage.
 #include "ClassWalk.h"
 
 #include "ChildProgram.h"
@@ -64,6 +65,14 @@ void walkRandomPick(ClassWalk &walk, TQLiveBroadCastContext *context)
     walk.students->waitForLine(QStringLiteral("student %1 received [-1,125,0]").arg(picked), 1, 15000);
     walk.settle();
     walk.savePage(QStringLiteral("class_pick_on_stage"));
+
+    // "全部下台" (offered with two on the stage) leaves the stage as it was.
+    QQuickItem *allOff = walk.item(QStringLiteral("allOffStageButton"));
+    if (allOff && allOff->isVisible()) {
+        clickIn(walk.view(), allOff);
+        if (!walk.students->waitForLine(QStringLiteral("student %1 left the stage").arg(picked), 1, 15000))
+            fail(QStringLiteral("the picked student did not hear he left the stage"));
+    }
 }
 
 } // namespace

@@ -78,6 +78,29 @@ int onStage(const CourseDetailBean *course, qint64 uid)
     return p ? p->mPickedForTalk : -1;
 }
 
+// A teaching class with two SimStudents in it, both seen online.
+struct TeachingClass
+{
+    bool open()
+    {
+        window = harness.openTeaching();
+        first = window ? harness.addStudent(kFirst) : nullptr;
+        second = first ? harness.addStudent(kSecond) : nullptr;
+        if (!second)
+            return false;
+        context = window->context();
+        course = TQDataModelBean::m_pOngoingCourse;
+        return QTest::qWaitFor([this] { return course->getOnlineStudentsNotInBlackRoom().size() >= 2; }, kWaitMs);
+    }
+
+    ClassHarness harness;
+    TQLiveBroadCastActivity *window = nullptr;
+    SimStudent *first = nullptr;
+    SimStudent *second = nullptr;
+    TQLiveBroadCastContext *context = nullptr;
+    CourseDetailBean *course = nullptr;
+};
+
 } // namespace
 
 class TestClassInteractions : public QObject
@@ -95,16 +118,13 @@ private slots:
 
 void TestClassInteractions::contestWinnerGoesOnStage()
 {
-    ClassHarness harness;
-    TQLiveBroadCastActivity *window = harness.openTeaching();
-    QVERIFY(window);
-    SimStudent *first = harness.addStudent(kFirst);
-    SimStudent *second = harness.addStudent(kSecond);
-    QVERIFY(first && second);
-    TQLiveBroadCastContext *context = window->context();
-    CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
-    QTRY_VERIFY(course->getParticipant(kFirst) && course->getParticipant(kFirst)->mClassJoinedInData
-                && course->getParticipant(kSecond) && course->getParticipant(kSecond)->mClassJoinedInData);
+    TeachingClass c;
+    QVERIFY(c.open());
+    TQLiveBroadCastActivity *window = c.window;
+    SimStudent *first = c.first;
+    SimStudent *second = c.second;
+    TQLiveBroadCastContext *context = c.context;
+    CourseDetailBean *course = c.course;
     TestLogCapture log;
 
     clickMenu(window, "competitiveAnswerItem");
@@ -150,19 +170,17 @@ void TestClassInteractions::contestWinnerGoesOnStage()
     QCOMPARE(onStage(course, kFirst), 0);
     QTRY_VERIFY_WITH_TIMEOUT(controlsSeen(*first, QStringLiteral("[-1,111,%1]").arg(kSecond)) >= 1, kWaitMs);
     QVERIFY(snapshotSeen(*first, [](const TQSessionStatus &s) { return s.interactionType == 0; }));
-    QVERIFY(harness.close());
+    QVERIFY(c.harness.close());
 }
 
 void TestClassInteractions::contestWithoutPressPutsNobodyOnStage()
 {
-    ClassHarness harness;
-    TQLiveBroadCastActivity *window = harness.openTeaching();
-    QVERIFY(window);
-    SimStudent *student = harness.addStudent(kFirst);
-    QVERIFY(student);
-    TQLiveBroadCastContext *context = window->context();
-    CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
-    QTRY_VERIFY(course->hasOnlineStudent());
+    TeachingClass c;
+    QVERIFY(c.open());
+    TQLiveBroadCastActivity *window = c.window;
+    SimStudent *student = c.first;
+    TQLiveBroadCastContext *context = c.context;
+    CourseDetailBean *course = c.course;
 
     // Closed before the start: nothing ran.
     clickMenu(window, "competitiveAnswerItem");
@@ -196,20 +214,17 @@ void TestClassInteractions::contestWithoutPressPutsNobodyOnStage()
     QCOMPARE(onStage(course, kFirst), 0);
     QVERIFY(snapshotSeen(*student, [](const TQSessionStatus &s) { return s.interactionType == 0; }));
     QCOMPARE(controlsSeen(*student, QStringLiteral("[-1,111,")), 0);
-    QVERIFY(harness.close());
+    QVERIFY(c.harness.close());
 }
 
 void TestClassInteractions::randomPickPutsThePickedStudentOnStage()
 {
-    ClassHarness harness;
-    TQLiveBroadCastActivity *window = harness.openTeaching();
-    QVERIFY(window);
-    SimStudent *first = harness.addStudent(kFirst);
-    SimStudent *second = harness.addStudent(kSecond);
-    QVERIFY(first && second);
-    TQLiveBroadCastContext *context = window->context();
-    CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
-    QTRY_VERIFY(course->getOnlineStudentsNotInBlackRoom().size() >= 2);
+    TeachingClass c;
+    QVERIFY(c.open());
+    TQLiveBroadCastActivity *window = c.window;
+    SimStudent *first = c.first;
+    TQLiveBroadCastContext *context = c.context;
+    CourseDetailBean *course = c.course;
 
     clickMenu(window, "randomSelectItem");
     QPointer<TQRandomSelectLayout> pick = context->m_pRunningRandomSelect;
@@ -244,7 +259,7 @@ void TestClassInteractions::randomPickPutsThePickedStudentOnStage()
     QCOMPARE(onStage(course, picked), 1);
     QTRY_VERIFY_WITH_TIMEOUT(controlsSeen(*first, QStringLiteral("[-1,111,%1]").arg(picked)) == 1, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(controlsSeen(*first, QStringLiteral("[-1,125,0]")) >= 1, kWaitMs);
-    QVERIFY(harness.close());
+    QVERIFY(c.harness.close());
 }
 
 void TestClassInteractions::coverBoardPlaces_data()
@@ -274,11 +289,10 @@ void TestClassInteractions::coverBoardPlaces()
 
 void TestClassInteractions::coverBoardsStepAcrossTheBoard()
 {
-    ClassHarness harness;
-    TQLiveBroadCastActivity *window = harness.openTeaching();
-    QVERIFY(window);
-    SimStudent *student = harness.addStudent(kFirst);
-    QVERIFY(student);
+    TeachingClass c;
+    QVERIFY(c.open());
+    TQLiveBroadCastActivity *window = c.window;
+    SimStudent *student = c.first;
 
     // Seven boards: six places of a run, then the run again. The run is the
     // program's: it starts wherever the last cover board left it.
@@ -299,7 +313,7 @@ void TestClassInteractions::coverBoardsStepAcrossTheBoard()
         QCOMPARE(seen.at(i), TQBroadCastPopoverInterface::coverBoardPlace((k + i) % 6, board));
     QCOMPARE(seen.at(6), seen.at(0));
     QVERIFY(!saveTestPicture(grabQuickView(window->quickView()), QStringLiteral("cover_boards")).isEmpty());
-    QVERIFY(harness.close());
+    QVERIFY(c.harness.close());
 }
 
 QTEST_MAIN(TestClassInteractions)
