@@ -93,6 +93,14 @@ struct TeachingClass
         return QTest::qWaitFor([this] { return course->getOnlineStudentsNotInBlackRoom().size() >= 2; }, kWaitMs);
     }
 
+    // "抢答" in the top menu: the contest once it shows, or null.
+    TQCompetitiveAnswerDialog *openContest()
+    {
+        clickMenu(window, "competitiveAnswerItem");
+        QPointer<TQCompetitiveAnswerDialog> contest = context->m_pCompetitiveAnswerDialog;
+        return QTest::qWaitFor([&] { return contest && contest->isVisible(); }, kWaitMs) ? contest.data() : nullptr;
+    }
+
     ClassHarness harness;
     TQLiveBroadCastActivity *window = nullptr;
     SimStudent *first = nullptr;
@@ -127,10 +135,8 @@ void TestClassInteractions::contestWinnerGoesOnStage()
     CourseDetailBean *course = c.course;
     TestLogCapture log;
 
-    clickMenu(window, "competitiveAnswerItem");
-    QPointer<TQCompetitiveAnswerDialog> contest = context->m_pCompetitiveAnswerDialog;
+    QPointer<TQCompetitiveAnswerDialog> contest = c.openContest();
     QVERIFY(contest);
-    QTRY_VERIFY(contest->isVisible());
     QCOMPARE(contest->windowModality(), Qt::WindowModal);
     QVERIFY(panelItem(contest, "closeButton"));
     QVERIFY(!saveTestPicture(pictureOf(contest), QStringLiteral("contest_choose")).isEmpty());
@@ -177,24 +183,19 @@ void TestClassInteractions::contestWithoutPressPutsNobodyOnStage()
 {
     TeachingClass c;
     QVERIFY(c.open());
-    TQLiveBroadCastActivity *window = c.window;
     SimStudent *student = c.first;
     TQLiveBroadCastContext *context = c.context;
     CourseDetailBean *course = c.course;
 
     // Closed before the start: nothing ran.
-    clickMenu(window, "competitiveAnswerItem");
-    QPointer<TQCompetitiveAnswerDialog> contest = context->m_pCompetitiveAnswerDialog;
+    QPointer<TQCompetitiveAnswerDialog> contest = c.openContest();
     QVERIFY(contest);
-    QTRY_VERIFY(contest->isVisible());
     QVERIFY(click(contest, "closeButton"));
     QTRY_VERIFY(contest.isNull());
     QVERIFY(!context->m_pCompetitiveAnswerDialog);
 
-    clickMenu(window, "competitiveAnswerItem");
-    contest = context->m_pCompetitiveAnswerDialog;
+    contest = c.openContest();
     QVERIFY(contest);
-    QTRY_VERIFY(contest->isVisible());
     QVERIFY(click(contest, "duration_15"));
     QCOMPARE(contest->remainingSeconds(), 15);
     const int id = contest->contestId();
