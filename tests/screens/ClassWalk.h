@@ -10,6 +10,7 @@ class ChildProgram;
 class ModalAnswerer;
 class QQuickItem;
 class QQuickView;
+class QWidget;
 class TQLiveBroadCastActivity;
 
 // The live class of the screens walk, as its steps share it: the class
@@ -62,6 +63,13 @@ struct ClassWalk
     bool pictureBox(const QString &name, const std::function<void()> &open) const;
 };
 
+// The classroom dialogs (a QML panel in a window of its own) as the steps
+// drive them: a click on a named visible item of the panel, as the mouse
+// does it, and a picture of the panel once the dialog is up. A missing item
+// or dialog is a failure.
+bool clickOnDialog(QWidget *dialog, const char *name);
+bool saveDialog(QWidget *dialog, const QString &name);
+
 struct ClassWalkStep
 {
     const char *name;
@@ -87,3 +95,4 @@ void walkCameraControls(ClassWalk &walk);    // ClassWalkCamera.cpp
 void walkHomework(ClassWalk &walk);          // ClassWalkHomework.cpp
 void walkPhotoAnswer(ClassWalk &walk);       // ClassWalkHomework.cpp
 void walkTimedDialogs(ClassWalk &walk);      // ClassWalkTimedDialogs.cpp
+void walkContestAndPick(ClassWalk &walk);    // ClassWalkContest.cpp

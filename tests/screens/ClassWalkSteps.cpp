@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QQuickWidget>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -56,6 +57,7 @@ const std::vector<ClassWalkStep> &classWalkSteps()
         {"the photo answer", walkPhotoAnswer},
         {"stage and seating", walkSeating},
         {"count-down, sign-in and choice questions", walkTimedDialogs},
+        {"the competitive answer and the random pick", walkContestAndPick},
     };
     return steps;
 }
@@ -176,4 +178,37 @@ bool ClassWalk::pictureBox(const QString &name, const std::function<void()> &ope
     boxWatch.stop();
     boxes->setAnswer(answer);
     return pictured;
+}
+
+namespace {
+
+QQuickWidget *panelOf(QWidget *dialog)
+{
+    return dialog ? dialog->findChild<QQuickWidget *>() : nullptr;
+}
+
+} // namespace
+
+bool clickOnDialog(QWidget *dialog, const char *name)
+{
+    QQuickWidget *panel = panelOf(dialog);
+    QQuickItem *item =
+        panel && panel->rootObject() ? ScreensWalk::find(panel->rootObject(), QString::fromUtf8(name)) : nullptr;
+    if (!item || !item->isVisible()) {
+        ScreensWalk::fail(QStringLiteral("no %1 on the dialog").arg(QString::fromUtf8(name)));
+        return false;
+    }
+    QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier,
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    return true;
+}
+
+bool saveDialog(QWidget *dialog, const QString &name)
+{
+    const QPointer<QWidget> guard(dialog);
+    if (!ScreensWalk::waitFor([&] { return guard && guard->isVisible() && panelOf(guard); }, qPrintable(name)))
+        return false;
+    QTest::qWait(400);
+    ScreensWalk::save(panelOf(guard)->grabFramebuffer(), name);
+    return true;
 }

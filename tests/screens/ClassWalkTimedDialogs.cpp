@@ -28,53 +28,23 @@ using namespace ScreensWalk;
 
 namespace {
 
-QQuickWidget *panelOf(QWidget *dialog)
-{
-    return dialog ? dialog->findChild<QQuickWidget *>() : nullptr;
-}
-
-// A click on a named item of a dialog's panel, as the mouse does it.
-bool clickOn(QWidget *dialog, const char *name)
-{
-    QQuickWidget *panel = panelOf(dialog);
-    QQuickItem *item = panel && panel->rootObject() ? find(panel->rootObject(), QString::fromUtf8(name)) : nullptr;
-    if (!item || !item->isVisible()) {
-        fail(QStringLiteral("no %1 on the dialog").arg(QString::fromUtf8(name)));
-        return false;
-    }
-    QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier,
-                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-    return true;
-}
-
-// The dialog once it is up, pictured under `name`.
-template <class Dialog>
-bool saveDialog(const QPointer<Dialog> &dialog, const QString &name)
-{
-    if (!waitFor([&] { return dialog && dialog->isVisible() && panelOf(dialog); }, qPrintable(name)))
-        return false;
-    QTest::qWait(400);
-    save(panelOf(dialog)->grabFramebuffer(), name);
-    return true;
-}
-
 void walkCountDown(ClassWalk &walk, TQLiveBroadCastContext *context)
 {
     walk.click(QStringLiteral("countDownItem"));
     QPointer<TQCountDownSettingDialog> setting = context->m_pCountDownSettingDialog;
     if (!saveDialog(setting, QStringLiteral("class_countdown_setting")))
         return;
-    clickOn(setting, "title_课堂小考");
-    clickOn(setting, "okButton");
+    clickOnDialog(setting, "title_课堂小考");
+    clickOnDialog(setting, "okButton");
     waitFor([&] { return setting.isNull(); }, "the count-down setting to close");
     QPointer<TQCountDownLayout> running = context->m_pCountDownLayout;
     if (!saveDialog(running, QStringLiteral("class_countdown_paused")))
         return;
-    clickOn(running, "startPauseButton");
+    clickOnDialog(running, "startPauseButton");
     walk.students->waitForLine(QStringLiteral("count-down state 1"), 1, 15000);
     QTest::qWait(2200);
     saveDialog(running, QStringLiteral("class_countdown_running"));
-    clickOn(running, "endButton");
+    clickOnDialog(running, "endButton");
     waitFor([&] { return running.isNull(); }, "the count-down to end");
 }
 
@@ -84,7 +54,7 @@ void walkSignIn(ClassWalk &walk, TQLiveBroadCastContext *context)
     QPointer<TQSignInCreateDialog> create = context->m_pSignInCreateDialog;
     if (!saveDialog(create, QStringLiteral("class_signin_create")))
         return;
-    clickOn(create, "startButton");
+    clickOnDialog(create, "startButton");
     waitFor([&] { return create.isNull(); }, "the sign-in to start");
     QPointer<TQSignInRunningDialog> running = context->m_pRunningSignIn;
     waitFor([&] { return running && running->signedInIds().size() >= ClassWalk::kStudents; },
@@ -94,7 +64,7 @@ void walkSignIn(ClassWalk &walk, TQLiveBroadCastContext *context)
     waitFor([&] { return running && running->remainingSeconds() <= 0; }, "the sign-in's time", 45000);
     QTest::qWait(300);
     saveDialog(running, QStringLiteral("class_signin_out"));
-    clickOn(running, "bottomButton");
+    clickOnDialog(running, "bottomButton");
     waitFor([&] { return running.isNull(); }, "the sign-in to close");
 }
 
@@ -107,10 +77,10 @@ void runQuestion(TQLiveBroadCastContext *context, const QString &name)
                  "every student to answer"))
         return;
     saveDialog(question, name);
-    clickOn(question, "tab_usmt");
-    clickOn(question, "tab_B");
+    clickOnDialog(question, "tab_usmt");
+    clickOnDialog(question, "tab_B");
     saveDialog(question, name + QStringLiteral("_option_b"));
-    clickOn(question, "endButton");
+    clickOnDialog(question, "endButton");
     waitFor([&] { return question.isNull(); }, "the question to end");
 }
 
@@ -123,11 +93,11 @@ void walkChoiceQuestions(ClassWalk &walk, TQLiveBroadCastContext *context)
         fail(QStringLiteral("no single-choice setting"));
         return;
     }
-    clickOn(single, "options_5");
-    clickOn(single, "time_60");
+    clickOnDialog(single, "options_5");
+    clickOnDialog(single, "time_60");
     if (!saveDialog(single, QStringLiteral("class_choice_single_setting")))
         return;
-    clickOn(single, "okButton");
+    clickOnDialog(single, "okButton");
     runQuestion(context, QStringLiteral("class_choice_single_result"));
 
     // Multiple choice, A and C correct: the students who answer A alone
@@ -138,12 +108,12 @@ void walkChoiceQuestions(ClassWalk &walk, TQLiveBroadCastContext *context)
         fail(QStringLiteral("no multiple-choice setting"));
         return;
     }
-    clickOn(multi, "options_6");
-    clickOn(multi, "answer_A");
-    clickOn(multi, "answer_C");
+    clickOnDialog(multi, "options_6");
+    clickOnDialog(multi, "answer_A");
+    clickOnDialog(multi, "answer_C");
     if (!saveDialog(multi, QStringLiteral("class_choice_multi_setting")))
         return;
-    clickOn(multi, "okButton");
+    clickOnDialog(multi, "okButton");
     runQuestion(context, QStringLiteral("class_choice_multi_result"));
 }
 

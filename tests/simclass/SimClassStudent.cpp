@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRandomGenerator>
 #include <QTimer>
 
 #include <memory>
@@ -296,6 +297,16 @@ void SimClassStudent::followSnapshot(const QString &record)
         mLastSignInId = status->interactionID;
         mStudent.sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope);
         say(QStringLiteral("signed in to %1").arg(mLastSignInId));
+    }
+    // A competitive answer: each student races, a random moment later.
+    const int kContest = 4;
+    if (mBehaviour.pressContest && status->interactionType == kContest && status->interactionID != mLastContestId) {
+        mLastContestId = status->interactionID;
+        const int contest = mLastContestId;
+        QTimer::singleShot(300 + QRandomGenerator::global()->bounded(2500), this, [this, contest] {
+            mStudent.sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope);
+            say(QStringLiteral("pressed in contest %1").arg(contest));
+        });
     }
     // The teacher asks this student for a photo of his work: one per request.
     if (mBehaviour.handInHomework && status->isTakingPicture && status->pictureUserID == mUid

@@ -29,6 +29,7 @@ struct SimClassBehaviour
     bool drawWhenAllowed = true; // a few strokes once given the pen (105)
     bool answerChoice = true; // answers (116) each choice question the class snapshot announces
     bool signIn = true; // signs in (116) to each sign-in the class snapshot announces
+    bool pressContest = true; // presses (116) in each competitive answer the class snapshot announces, after a random delay
     bool media = true; // joins the media channel
     bool video = true; // pushes a moving test pattern there (needs media)
     bool handInHomework = true; // a photo of written work when the onsite homework (112) starts or a photo is asked of him
@@ -105,6 +106,7 @@ private:
     int mPicturesSent = 0;
     int mLastPhotoId = 0;
     int mLastSignInId = 0;
+    int mLastContestId = 0;
     int mLastQuestionId = 0;
     QString mLastCountDown;
     QString mSeat;

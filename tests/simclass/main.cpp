@@ -1,10 +1,11 @@
 // A simulated class: N students (default 3) on the stand-in real-time SDK log
 // in, join the course's channels and media channel, answer permission
 // requests, raise a hand, chat, draw when given the pen, answer a choice
-// question and push a moving test pattern. Each behaviour can be switched
-// off. A teacher who comes in after them is greeted as on entering. With
-// --relay the SDK reaches the client of another process through the
-// loopback relay. Writes one line per thing a student did or heard.
+// question, press in a competitive answer and push a moving test pattern.
+// Each behaviour can be switched off. A teacher who comes in after them is
+// greeted as on entering. With --relay the SDK reaches the client of another
+// process through the loopback relay. Writes one line per thing a student
+// did or heard.
 #include "SimClassStudent.h"
 
 #include <QCommandLineParser>
@@ -49,6 +50,7 @@ int main(int argc, char *argv[])
         { "no-strokes", &SimClassBehaviour::drawWhenAllowed, "Do not draw when given the pen." },
         { "no-choice", &SimClassBehaviour::answerChoice, "Do not answer choice questions." },
         { "no-sign-in", &SimClassBehaviour::signIn, "Do not sign in." },
+        { "no-contest", &SimClassBehaviour::pressContest, "Do not press in competitive answers." },
         { "no-media", &SimClassBehaviour::media, "Stay out of the media channel." },
         { "no-video", &SimClassBehaviour::video, "Push no video." },
     };

@@ -54,12 +54,12 @@ const Self::Route Self::kRoutes[] = {
     {12, &Self::goOffStage, {}, nullptr},
     {13, &Self::choiceQuestion, {Check::Busy, Check::Nobody}, kNobodyForExercise},
     {14, &Self::onsiteHomework, {Check::Busy, Check::Nobody}, kNobodyForExercise},
-    {15, &Self::interactionNotOffered, {Check::Busy, Check::TooFewToPick}, kTooFewToPick}, // random pick
-    {19, &Self::interactionNotOffered, {}, nullptr}, // cover board
+    {15, &Self::randomPick, {Check::Busy, Check::TooFewToPick}, kTooFewToPick},
+    {19, &Self::coverBoard, {}, nullptr},
     {20, &Self::choiceQuestion, {Check::Busy, Check::Nobody}, kNobodyForExercise},
     {21, &Self::countDown, {Check::CountDownOpen, Check::Busy}, nullptr},
     {22, &Self::signIn, {Check::SignInMinimised, Check::Busy, Check::Nobody}, kNobodyForSignIn},
-    {23, &Self::interactionNotOffered, {Check::ContestOpen, Check::Busy, Check::Nobody}, kNobodyForContest}, // contest
+    {23, &Self::competitiveAnswer, {Check::ContestOpen, Check::Busy, Check::Nobody}, kNobodyForContest},
     {40, &Self::colourProfile, {}, nullptr},
     {41, &Self::colourProfile, {}, nullptr},
     {42, &Self::colourProfile, {}, nullptr},

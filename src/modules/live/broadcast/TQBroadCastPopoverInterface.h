@@ -2,6 +2,8 @@
 
 #include <QJsonArray>
 #include <QObject>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 #include "base/dialog/CButtonDialog.h"
@@ -135,6 +137,10 @@ public:
     void startHomeworkImmediate();
     // Opens the photo answer awaiting that student's photo.
     void startTakePhoto(CParticipantBean *participant, long userId);
+    // Where the cover board number `k` (0 to 5) of a run lies on a board of
+    // that size: right of and below the middle, each 12 pixels further than
+    // the one before, kept inside the board.
+    static QRect coverBoardPlace(int k, const QSize &board);
 
     // Stage and seating moves.
     void moveStudentToStage(long userId);
@@ -210,10 +216,12 @@ private:
     void markSeatingChanged(CourseDetailBean *course, int snapshots);
 
     // Handlers of TQBroadCastPopoverInterfaceInteractions.cpp.
-    // The random pick, the cover board and the competitive answer open
-    // classroom windows that are not offered yet: past their checks, the
-    // request is logged and nothing opens.
-    void interactionNotOffered(const Response &response); // 15, 19, 23
+    // Opens the random pick over the online students outside the black room
+    // (an open one stays as it is) and tells the students it runs.
+    void randomPick(const Response &response);            // 15
+    // Lays a cover board over the visible part of the board.
+    void coverBoard(const Response &response);            // 19
+    void competitiveAnswer(const Response &response);     // 23
     void takePhoto(const Response &response);             // 8
     // Takes the writing rights first; the homework starts once nobody held one.
     void onsiteHomework(const Response &response);        // 14

@@ -4,6 +4,7 @@
 // sign-in and competitive answer runs at a time.
 #include "modules/live/broadcast/TQBroadCastPopoverInterface.h"
 
+#include "actions/control/TQControlRandomSelectSetUp.h"
 #include "actions/control/TQControlSendMedal.h"
 #include "actions/control/TQControlStartOnsiteWork.h"
 #include "actions/TQActionHelpers.h"
@@ -18,8 +19,10 @@
 #include "modules/live/exercises/choicequestion/TQChoiceQuestionDialog.h"
 #include "modules/live/exercises/choicequestion/TQMultiChoiceQuestionDialog.h"
 #include "modules/live/exercises/choicequestion/TQMultiChoiceQuestionLayout.h"
+#include "modules/live/exercises/competitiveanswer/TQCompetitiveAnswerDialog.h"
 #include "modules/live/exercises/countdown/TQCountDownSettingDialog.h"
 #include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkLayout.h"
+#include "modules/live/exercises/randomselect/TQRandomSelectLayout.h"
 #include "modules/live/exercises/signin/TQSignInCreateDialog.h"
 #include "modules/live/exercises/signin/TQSignInRunningDialog.h"
 #include "modules/live/takepicture/TQTakePictureLayout.h"
@@ -28,9 +31,13 @@
 
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace {
 
 const char kRunningTag[] = "TQBroadCastPopoverInterface::isInteractionRunning ";
+// The image kind of a cover board among the board's images.
+constexpr int kCoverBoardImageKind = 1000;
 
 // A classroom dialog opens window-modal over the class window.
 void openModal(CCommonDialog *dialog)
@@ -81,10 +88,64 @@ void TQBroadCastPopoverInterface::award(const Response &response)
         window->startMomentCapture(QString::number(response.userId));
 }
 
-void TQBroadCastPopoverInterface::interactionNotOffered(const Response &response)
+void TQBroadCastPopoverInterface::randomPick(const Response &response)
 {
-    CLog::log(QStringLiteral("no classroom window for code %1").arg(response.code),
-              QStringLiteral("TQBroadCastPopoverInterface::responseFromPopover "));
+    TQLiveBroadCastContext *context = liveContext();
+    if (!context)
+        return;
+    // An open pick is neither refilled nor shown again; the students hear of
+    // it once more.
+    if (!context->m_pRunningRandomSelect) {
+        auto *pick = new TQRandomSelectLayout(activity(), context->m_pRandomSelectInterface);
+        context->m_pRunningRandomSelect = pick;
+        // The pick's own exit clears the entry; this covers every other end.
+        connect(pick, &QObject::destroyed, this, [context, pick] {
+            if (context->m_pRunningRandomSelect == pick)
+                context->m_pRunningRandomSelect = nullptr;
+        });
+        pick->showRandomSelect(response.course->getOnlineStudentsNotInBlackRoom());
+        pick->showSelf();
+    }
+    response.course->mRandomPickRunning = true;
+    sendControl(new TQControlRandomSelectSetUp);
+}
+
+QRect TQBroadCastPopoverInterface::coverBoardPlace(int k, const QSize &board)
+{
+    const int w = board.width();
+    const int h = board.height();
+    const int width = int(0.25 * w);
+    const int height = int(0.15 * h);
+    const int x = qBound(0, int(0.45 * w) + 12 * k, std::max(0, w - width));
+    const int y = qBound(0, int(0.35 * h) + 12 * k, std::max(0, h - height));
+    return QRect(x, y, width, height);
+}
+
+void TQBroadCastPopoverInterface::coverBoard(const Response &response)
+{
+    Q_UNUSED(response)
+    TQDrawManager *board = methodService() ? methodService()->getDrawManager() : nullptr;
+    if (!board)
+        return;
+    // One run of places for the whole program: each cover board lies 12
+    // pixels right of and below the one before, every sixth back at the first.
+    static int coverBoardCounter = 0;
+    coverBoardCounter = (coverBoardCounter + 1) % 6;
+    const QSize size = board->visibleSize();
+    const QRect place = coverBoardPlace(coverBoardCounter, size);
+    board->queueCoverBoardImage(place.x(), place.y(), board->topOffset(), place.width(), place.height(), size.width(),
+                                size.height(), kCoverBoardImageKind, nextSequenceNumber(true), false);
+}
+
+void TQBroadCastPopoverInterface::competitiveAnswer(const Response &response)
+{
+    Q_UNUSED(response)
+    TQLiveBroadCastContext *context = liveContext();
+    if (!context)
+        return;
+    auto *dialog = new TQCompetitiveAnswerDialog(methodService(), context);
+    context->m_pCompetitiveAnswerDialog = dialog;
+    openModal(dialog);
 }
 
 void TQBroadCastPopoverInterface::onsiteHomework(const Response &response)

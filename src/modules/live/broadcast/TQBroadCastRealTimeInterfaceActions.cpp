@@ -28,6 +28,7 @@
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/broadcast/TQStageTimeSpan.h"
+#include "modules/live/exercises/competitiveanswer/TQCompetitiveAnswerDialog.h"
 #include "modules/live/exercises/choicequestion/TQMultiChoiceQuestionLayout.h"
 #include "modules/live/exercises/signin/TQSignInRunningDialog.h"
 #include "modules/live/broadcast/TQStageTimeTracker.h"
@@ -416,8 +417,8 @@ void TQBroadCastRealTimeInterface::handleAnswer(const TQAction *action, const CP
         signIn->updateStudentSignIn(sender, QString::fromStdString(participant->getDisplayName()));
         return;
     }
-    if (context->m_pCompetitiveAnswerDialog)
-        CLog::printf("TQBroadCastRealTimeInterface::actionMessageFromStudent userID %d, contest press", sender);
+    if (TQCompetitiveAnswerDialog *contest = context->m_pCompetitiveAnswerDialog)
+        contest->updateUserCome(sender, QString::fromStdString(participant->getDisplayName()));
 }
 
 void TQBroadCastRealTimeInterface::handleUserResponse(const TQAction *action, CParticipantBean *participant,

@@ -158,6 +158,7 @@ void TQLiveBroadCastActivity::createLiveObjects()
     m_pContext->m_pTeachingAssistant = m_pTeachingAssistant;
     m_pContext->m_pPopoverInterface = m_pPopoverInterface;
     m_pContext->m_pChoiceQuestionInterface = m_pChoiceQuestionInterface;
+    m_pContext->m_pRandomSelectInterface = m_pRandomSelectInterface;
 
     m_pLiveAudioPlayerViewInterface = new TQBroadCastLiveAudioPlayerViewInterface(m_pMethodService, m_pContext);
     m_pRtmpPublisherInterface = new TQBroadCastRtmpPublisherInterface(m_pMethodService);
@@ -413,6 +414,8 @@ void TQLiveBroadCastActivity::releaseLiveObjects()
         m_pContext->m_pTakePictureCallbacks = nullptr;
     }
     release(m_pOnsiteHomeworkLayout);
+    if (m_pContext)
+        m_pContext->m_pRandomSelectInterface = nullptr;
     release(m_pRandomSelectInterface);
     release(m_pShapeLayout);
     release(m_pBrushSetting);

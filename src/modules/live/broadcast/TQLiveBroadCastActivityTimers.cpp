@@ -20,6 +20,7 @@
 #include "modules/live/draws/TQDrawLayout.h"
 #include "modules/live/draws/TQDrawManager.h"
 #include "modules/live/draws/TQStudentWritingManager.h"
+#include "modules/live/exercises/competitiveanswer/TQCompetitiveAnswerDialog.h"
 #include "modules/live/exercises/countdown/TQCountDownLayout.h"
 #include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkLayout.h"
 #include "modules/live/exercises/choicequestion/TQMultiChoiceQuestionLayout.h"
@@ -320,6 +321,8 @@ void TQLiveBroadCastActivity::composeSessionStatusAndSend()
         question->fillStatus(status);
     else if (const TQSignInRunningDialog *signIn = m_pContext->m_pRunningSignIn)
         signIn->fillStatus(status);
+    else if (const TQCompetitiveAnswerDialog *contest = m_pContext->m_pCompetitiveAnswerDialog)
+        contest->fillStatus(status);
 
     status->maxDrawingIndex = current->getDrawingActionCount() - 1;
     status->isRandomSelectRunning = current->mRandomPickRunning;

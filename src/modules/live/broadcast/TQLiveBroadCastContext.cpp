@@ -6,11 +6,13 @@
 #include "modules/live/communications/binary/TQBinaryTransporterManager.h"
 #include "modules/live/communications/binary/TQBroadCastBinaryTransporterInterface.h"
 #include "modules/live/draws/TQStudentWritingManager.h"
+#include "modules/live/exercises/competitiveanswer/TQCompetitiveAnswerDialog.h"
 #include "modules/live/exercises/countdown/TQCountDownLayout.h"
 #include "modules/live/exercises/countdown/TQCountDownSettingDialog.h"
 #include "modules/live/exercises/choicequestion/TQChoiceQuestionDialog.h"
 #include "modules/live/exercises/choicequestion/TQMultiChoiceQuestionDialog.h"
 #include "modules/live/exercises/choicequestion/TQMultiChoiceQuestionLayout.h"
+#include "modules/live/exercises/randomselect/TQRandomSelectLayout.h"
 #include "modules/live/exercises/signin/TQSignInCreateDialog.h"
 #include "modules/live/exercises/signin/TQSignInRunningDialog.h"
 #include "modules/live/popover/TQLivePopoverManager.h"
@@ -58,4 +60,8 @@ void TQLiveBroadCastContext::deleteClassroomDialogs()
     delete m_pChoiceQuestionDialog;
     delete m_pMultiChoiceQuestionDialog;
     delete m_pRunningMultiChoice;
+    delete m_pCompetitiveAnswerDialog;
+    // The pick's window does not know the context: its entry is cleared here.
+    delete m_pRunningRandomSelect;
+    m_pRunningRandomSelect = nullptr;
 }

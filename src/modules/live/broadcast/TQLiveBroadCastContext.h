@@ -20,6 +20,7 @@ class TQMultiChoiceQuestionLayout;
 class TQOnsiteHomeworkInterface;
 class TQOnsiteHomeworkLayout;
 class TQDrawDataSourceInterface;
+class TQRandomSelectInterface;
 class TQRandomSelectLayout;
 class TQRealTimeManager;
 class TQSignInCreateDialog;
@@ -48,7 +49,8 @@ public:
     TQLiveBroadCastContext &operator=(const TQLiveBroadCastContext &) = delete;
 
     // Deletes the open classroom dialogs (count-down, sign-in, the choice
-    // settings and the running question), which reach the class
+    // settings, the running question, the competitive answer and the random
+    // pick), which reach the class
     // through this context: the window calls it first when the class ends.
     void deleteClassroomDialogs();
 
@@ -95,6 +97,8 @@ public:
     TQBroadCastPopoverInterface *m_pPopoverInterface = nullptr;
     // Handed to every choice question's result window.
     TQChoiceQuestionInterface *m_pChoiceQuestionInterface = nullptr;
+    // Handed to every random pick.
+    TQRandomSelectInterface *m_pRandomSelectInterface = nullptr;
 
     // The classroom dialogs open right now, one of each kind at most; each
     // dialog clears its entry when it is deleted. Not owned.

@@ -22,7 +22,10 @@
 #include "modules/live/bean/TQInClassMessage.h"
 #include "modules/live/broadcast/TQBroadCastMethodService.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/exercises/competitiveanswer/TQCompetitiveAnswerDialog.h"
 #include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkLayout.h"
+#include "modules/live/exercises/onsitehomework/TQSingleOnsiteData.h"
+#include "modules/live/exercises/randomselect/TQRandomSelectLayout.h"
 #include "modules/live/popover/TQLivePopoverManager.h"
 #include "modules/live/popover/TQPopoverResponseData.h"
 #include "modules/live/popover/TQStudentControlDialog.h"
@@ -41,6 +44,8 @@
 #include "utils/KV.h"
 
 #include <QJsonObject>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include "CameraSettings.h"
@@ -102,6 +107,7 @@ private slots:
     void responseCodes_data();
     void responseCodes();
     void nothingWithoutACourse();
+    void homeworkStartsForTheOnlineStudents();
     void cameraPictureCodes_data();
     void cameraPictureCodes();
     void fullScreenProfileComesBack();
@@ -377,6 +383,46 @@ void TestPopoverDispatch::responseCodes_data()
         << Step([](Class &c) { c.context.m_pCompetitiveAnswerDialog = marker<TQCompetitiveAnswerDialog>(); })
         << 23 << 0 << QStringList() << QStringList() << none;
 
+    // Every start is refused while another interaction runs, whichever it is.
+    QTest::newRow("14 while a sign-in runs")
+        << Step([](Class &c) { c.context.m_pRunningSignIn = marker<TQSignInRunningDialog>(); }) << 14 << 0
+        << QStringList() << QStringList{busy} << none;
+    QTest::newRow("22 while a homework runs")
+        << Step([](Class &c) { c.context.m_pRunningOnsiteHomework = marker<TQOnsiteHomeworkLayout>(); }) << 22 << 0
+        << QStringList() << QStringList{busy} << Step([](Class &c) { QVERIFY(!c.context.m_pSignInCreateDialog); });
+    QTest::newRow("23 while a question runs")
+        << Step([](Class &c) { c.context.m_pRunningMultiChoice = marker<TQMultiChoiceQuestionLayout>(); }) << 23
+        << 0 << QStringList() << QStringList{busy} << none;
+    QTest::newRow("8 while a contest is open")
+        << Step([](Class &c) { c.context.m_pCompetitiveAnswerDialog = marker<TQCompetitiveAnswerDialog>(); }) << 8
+        << 2 << QStringList() << QStringList{busy} << none;
+    QTest::newRow("15 while a contest is open")
+        << Step([](Class &c) { c.context.m_pCompetitiveAnswerDialog = marker<TQCompetitiveAnswerDialog>(); }) << 15
+        << 0 << QStringList() << QStringList{busy} << none;
+    // The count-down and the random pick do not count as running.
+    QTest::newRow("23 while a count-down runs opens the contest")
+        << Step([](Class &c) { c.context.m_pCountDownLayout = marker<TQCountDownLayout>(); }) << 23 << 0
+        << QStringList() << QStringList() << Step([](Class &c) {
+               QPointer<TQCompetitiveAnswerDialog> contest = c.context.m_pCompetitiveAnswerDialog;
+               QVERIFY(contest);
+               QCOMPARE(contest->windowModality(), Qt::WindowModal);
+               QCOMPARE(contest->state(), int(TQCompetitiveAnswerDialog::kNotStarted));
+               delete contest.data();
+               QVERIFY(!c.context.m_pCompetitiveAnswerDialog);
+           });
+    // Allowed: the pick opens over the online students outside the black
+    // room and the students hear of it.
+    QTest::newRow("15 opens the pick")
+        << Step([](Class &c) { c.s3.mInsideBlackroom = true; }) << 15 << 0 << QStringList{"[-1,122,]>-1"}
+        << QStringList() << Step([](Class &c) {
+               QPointer<TQRandomSelectLayout> pick = c.context.m_pRunningRandomSelect;
+               QVERIFY(pick);
+               QVERIFY(c.course.mRandomPickRunning);
+               QCOMPARE(pick->rollState(), int(TQRandomSelectLayout::kNotStarted));
+               delete pick.data();
+               QVERIFY(!c.context.m_pRunningRandomSelect);
+           });
+
     // Codes that do nothing.
     for (int code : {4, 16, 45, 71, 78, 1000, -1})
         QTest::addRow("%d does nothing", code) << none << code << 2 << QStringList() << QStringList() << none;
@@ -444,6 +490,44 @@ void TestPopoverDispatch::nothingWithoutACourse()
     QVERIFY(shownNoticesAndToasts().isEmpty());
     for (const auto &s : m_rig->students())
         QVERIFY(s.second->envelopes().isEmpty());
+}
+
+void TestPopoverDispatch::homeworkStartsForTheOnlineStudents()
+{
+    // Five students, two of them gone; the second holds the pen.
+    QVERIFY(openClass(5));
+    student(4)->mClassJoinedInData = false;
+    student(5)->mClassJoinedInData = false;
+    student(2)->mWritingEnabled = true;
+    TQOnsiteHomeworkLayout homework(m_service, m_context);
+    m_context->m_pOnsiteHomeworkLayout = &homework;
+    const SimStudent &observer = m_rig->student(1);
+
+    // "拍照答题" first takes the pen back; the homework waits for the next click.
+    respond(14, 0);
+    QVERIFY(!m_context->m_pRunningOnsiteHomework);
+    QVERIFY(homework.students().isEmpty());
+    QVERIFY(!student(2)->mWritingEnabled);
+
+    respond(14, 0);
+    QCOMPARE(m_context->m_pRunningOnsiteHomework, &homework);
+    QList<long> ids;
+    for (const TQSingleOnsiteData *record : homework.students())
+        ids << record->userID;
+    QCOMPARE(ids, (QList<long>{1, 2, 3}));
+    pump(3000);
+    const QRegularExpression start(QStringLiteral("^\\[-1,112,-?\\d+,-?\\d+,100,(\\d+)\\]>-1$"));
+    QVERIFY(SimStudent::waitUntil([&] { return !controlTexts(observer).filter(start).isEmpty(); }));
+    QTest::qWait(100);
+    const QStringList texts = controlTexts(observer);
+    QCOMPARE(texts.filter(start).size(), 1);
+    QCOMPARE(start.match(texts.filter(start).first()).captured(1).toLong(), homework.homeworkId());
+    // The pen went back first.
+    QVERIFY(texts.indexOf(QStringLiteral("[-1,106,2,4]>2")) >= 0);
+    QVERIFY(texts.indexOf(QStringLiteral("[-1,106,2,4]>2")) < texts.indexOf(texts.filter(start).first()));
+
+    m_context->m_pRunningOnsiteHomework = nullptr;
+    m_context->m_pOnsiteHomeworkLayout = nullptr;
 }
 
 // The camera picture ------------------------------------------------------------------

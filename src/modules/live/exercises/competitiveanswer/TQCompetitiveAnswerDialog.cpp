@@ -1,0 +1,127 @@
+#include "modules/live/exercises/competitiveanswer/TQCompetitiveAnswerDialog.h"
+
+#include "actions/TQActionHelpers.h"
+#include "actions/status/TQSessionStatus.h"
+#include "modules/live/broadcast/TQBroadCastPopoverInterface.h"
+#include "modules/live/broadcast/TQLiveBroadCastActivity.h"
+#include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/popover/TQPopoverResponseData.h"
+#include "utils/CLog.h"
+
+#include <QTimerEvent>
+
+namespace {
+constexpr int kContestKind = 4;
+// The winner goes on stage as from his student icon.
+constexpr int kStudentIconPopover = 1;
+constexpr int kOnStageCode = 11;
+} // namespace
+
+TQCompetitiveAnswerDialog::TQCompetitiveAnswerDialog(TQBroadCastMethodService *methodService,
+                                                     TQLiveBroadCastContext *context)
+    : TQClassroomDialog(methodService, context)
+{
+    init(QStringLiteral("competitiveAnswerDialog"), QStringLiteral("qrc:///Qml/Panel/CompetitiveAnswerPanel.qml"));
+}
+
+TQCompetitiveAnswerDialog::~TQCompetitiveAnswerDialog()
+{
+    mTimer.stop();
+    if (TQLiveBroadCastContext *context = liveContext())
+        forget(context->m_pCompetitiveAnswerDialog);
+    if (TQLiveBroadCastActivity *window = activity())
+        window->composeSessionStatusAndSend();
+}
+
+void TQCompetitiveAnswerDialog::startCountDown(int continueTime)
+{
+    if (mState != kNotStarted)
+        return;
+    mContestId = nextSequenceNumber(true);
+    mRemainingSeconds = continueTime;
+    mState = kAnswering;
+    mTimer.start(1000, Qt::PreciseTimer, this);
+    if (TQLiveBroadCastActivity *window = activity())
+        window->composeSessionStatusAndSend();
+}
+
+void TQCompetitiveAnswerDialog::dismiss()
+{
+    close();
+}
+
+void TQCompetitiveAnswerDialog::updateUserCome(int userId, const QString &userName)
+{
+    if (mState == kFinished) {
+        CLog::printf("TQCompetitiveAnswerDialog::updateUserCome %d not number one", userId);
+        return;
+    }
+    if (mState == kNotStarted) {
+        CLog::printf("TQCompetitiveAnswerDialog::updateUserCome %d before the start", userId);
+        return;
+    }
+    mState = kFinished;
+    mWinnerId = userId;
+    mWinnerName = userName;
+    CLog::printf("TQCompetitiveAnswerDialog::updateUserCome %d is number one", userId);
+    finish();
+}
+
+void TQCompetitiveAnswerDialog::tick()
+{
+    if (mState == kAnswering) {
+        mRemainingSeconds -= 1;
+        emit updateCountDown(mRemainingSeconds);
+        if (mRemainingSeconds <= 0)
+            finish();
+    } else if (mState == kFinished) {
+        mClosingSeconds -= 1;
+        emit updateFinishCountDown(mClosingSeconds);
+        if (mClosingSeconds <= 0) {
+            mTimer.stop();
+            closeWithWinner();
+        }
+    }
+}
+
+void TQCompetitiveAnswerDialog::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == mTimer.timerId())
+        tick();
+    else
+        CCommonDialog::timerEvent(event);
+}
+
+void TQCompetitiveAnswerDialog::finish()
+{
+    mState = kFinished;
+    emit updateWinnerName(mWinnerId >= 1 ? mWinnerName + QStringLiteral("抢答成功")
+                                         : QString::fromUtf8(kNobodyAnswered));
+    mClosingSeconds = kClosingSeconds;
+    mTimer.start(1000, Qt::PreciseTimer, this);
+}
+
+void TQCompetitiveAnswerDialog::closeWithWinner()
+{
+    TQLiveBroadCastContext *context = liveContext();
+    if (mWinnerId > 0 && context && context->m_pPopoverInterface) {
+        TQPopoverResponseData response;
+        response.popoverType = kStudentIconPopover;
+        response.responseCode = kOnStageCode;
+        response.userId = mWinnerId;
+        // The stage move refuses on its own terms (already on stage, stage
+        // full); the dialog closes all the same.
+        context->m_pPopoverInterface->responseFromPopover(&response, kStudentIconPopover);
+    }
+    close();
+}
+
+void TQCompetitiveAnswerDialog::fillStatus(TQSessionStatus *status) const
+{
+    if (mContestId == 0)
+        return;
+    status->interactionType = kContestKind;
+    status->interactionOptions = 1;
+    status->interactionID = mContestId;
+    status->interactionTime = qMax(0, mRemainingSeconds);
+}

@@ -1,0 +1,321 @@
+// The competitive answer, the random pick and the cover board as the
+// teacher uses them in a teaching class: opened from the top menu and driven
+// by clicks on their own panels, while SimStudents in the class's channels
+// read the class snapshots, the control actions and the board's images, and
+// press (116) as their clients do. The contest's winner and the picked
+// student go on stage.
+
+#include "actions/drawing/TQDrawActionDrawImage.h"
+#include "actions/status/TQSessionStatus.h"
+#include "modules/live/bean/CParticipantBean.h"
+#include "modules/live/bean/CourseDetailBean.h"
+#include "modules/live/bean/TQDataModelBean.h"
+#include "modules/live/broadcast/TQBroadCastPopoverInterface.h"
+#include "modules/live/broadcast/TQLiveBroadCastActivity.h"
+#include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/exercises/competitiveanswer/TQCompetitiveAnswerDialog.h"
+#include "modules/live/exercises/randomselect/TQRandomSelectLayout.h"
+
+#include <QPointer>
+#include <QtTest>
+
+#include "ClassHarness.h"
+#include "ClassroomDialogKit.h"
+#include "SimStudent.h"
+#include "TestLogCapture.h"
+#include "TestPictures.h"
+
+namespace {
+
+constexpr qint64 kFirst = 20001;
+constexpr qint64 kSecond = 20002;
+const QString kPress = QStringLiteral("[-1,116,65]");
+
+// The control records of a code a student decoded, as "code,fields".
+int controlsSeen(const SimStudent &student, const QString &prefix)
+{
+    int n = 0;
+    for (const SimStudent::Envelope &e : student.envelopes())
+        n += e.tqType == kControlEnvelope && e.tqMsg.startsWith(prefix) ? 1 : 0;
+    return n;
+}
+
+bool logged(const TestLogCapture &log, const QString &line)
+{
+    return QTest::qWaitFor(
+        [&] {
+            for (const QString &m : log.messages())
+                if (m.contains(line))
+                    return true;
+            return false;
+        },
+        kWaitMs);
+}
+
+// The cover boards a student received, in order: the board's images of
+// kind 1000.
+QList<QRect> coverBoardsSeen(const SimStudent &student, QSize *board)
+{
+    QList<QRect> boards;
+    for (const SimStudent::Envelope &e : student.envelopes()) {
+        if (e.tqType != 0)
+            continue;
+        for (const QString &fields : SimStudent::records(e.tqMsg, 10)) {
+            std::unique_ptr<TQDrawActionDrawImage> image(
+                TQDrawActionDrawImage::drawImageFromString(fields.toStdString()));
+            if (!image || image->toStudentCode != 1000)
+                continue;
+            boards << QRect(image->x, image->y, image->width, image->height);
+            *board = QSize(image->canvasWidth, image->canvasHeight);
+        }
+    }
+    return boards;
+}
+
+int onStage(const CourseDetailBean *course, qint64 uid)
+{
+    const CParticipantBean *p = course ? course->getParticipant(uid) : nullptr;
+    return p ? p->mPickedForTalk : -1;
+}
+
+// A teaching class with two SimStudents in it, both seen online.
+struct TeachingClass
+{
+    bool open()
+    {
+        window = harness.openTeaching();
+        first = window ? harness.addStudent(kFirst) : nullptr;
+        second = first ? harness.addStudent(kSecond) : nullptr;
+        if (!second)
+            return false;
+        context = window->context();
+        course = TQDataModelBean::m_pOngoingCourse;
+        return QTest::qWaitFor([this] { return course->getOnlineStudentsNotInBlackRoom().size() >= 2; }, kWaitMs);
+    }
+
+    // "抢答" in the top menu: the contest once it shows, or null.
+    TQCompetitiveAnswerDialog *openContest()
+    {
+        clickMenu(window, "competitiveAnswerItem");
+        QPointer<TQCompetitiveAnswerDialog> contest = context->m_pCompetitiveAnswerDialog;
+        return QTest::qWaitFor([&] { return contest && contest->isVisible(); }, kWaitMs) ? contest.data() : nullptr;
+    }
+
+    ClassHarness harness;
+    TQLiveBroadCastActivity *window = nullptr;
+    SimStudent *first = nullptr;
+    SimStudent *second = nullptr;
+    TQLiveBroadCastContext *context = nullptr;
+    CourseDetailBean *course = nullptr;
+};
+
+} // namespace
+
+class TestClassInteractions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void contestWinnerGoesOnStage();
+    void contestWithoutPressPutsNobodyOnStage();
+    void randomPickPutsThePickedStudentOnStage();
+    void coverBoardPlaces_data();
+    void coverBoardPlaces();
+    void coverBoardsStepAcrossTheBoard();
+};
+
+void TestClassInteractions::contestWinnerGoesOnStage()
+{
+    TeachingClass c;
+    QVERIFY(c.open());
+    TQLiveBroadCastActivity *window = c.window;
+    SimStudent *first = c.first;
+    SimStudent *second = c.second;
+    TQLiveBroadCastContext *context = c.context;
+    CourseDetailBean *course = c.course;
+    TestLogCapture log;
+
+    QPointer<TQCompetitiveAnswerDialog> contest = c.openContest();
+    QVERIFY(contest);
+    QCOMPARE(contest->windowModality(), Qt::WindowModal);
+    QVERIFY(panelItem(contest, "closeButton"));
+    QVERIFY(!saveTestPicture(pictureOf(contest), QStringLiteral("contest_choose")).isEmpty());
+
+    // A press before the start (no student was told of a contest) wins nothing.
+    QCOMPARE(first->sendEnvelope(kPress, kControlEnvelope), 0);
+    QVERIFY(logged(log, QStringLiteral("TQCompetitiveAnswerDialog::updateUserCome %1 before the start").arg(kFirst)));
+    QCOMPARE(contest->state(), int(TQCompetitiveAnswerDialog::kNotStarted));
+
+    // Started, the students learn of it at once.
+    QVERIFY(click(contest, "duration_30"));
+    QCOMPARE(contest->state(), int(TQCompetitiveAnswerDialog::kAnswering));
+    QVERIFY(!panelItem(contest, "closeButton"));
+    const int id = contest->contestId();
+    QVERIFY(id != 0);
+    QVERIFY(snapshotSeen(*first, [id](const TQSessionStatus &s) {
+        return s.interactionType == 4 && s.interactionOptions == 1 && s.interactionID == id && s.interactionTime <= 30
+               && s.interactionTime > 0;
+    }));
+    QTRY_VERIFY(textOf(contest, "timeText").endsWith(QStringLiteral("秒")));
+    QVERIFY(!saveTestPicture(pictureOf(contest), QStringLiteral("contest_running")).isEmpty());
+
+    // The second student is faster; the first's press is logged and loses.
+    QCOMPARE(second->sendEnvelope(kPress, kControlEnvelope), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(contest->winnerId(), int(kSecond), kWaitMs);
+    QCOMPARE(first->sendEnvelope(kPress, kControlEnvelope), 0);
+    QVERIFY(logged(log, QStringLiteral("TQCompetitiveAnswerDialog::updateUserCome %1 not number one").arg(kFirst)));
+    QCOMPARE(contest->winnerId(), int(kSecond));
+    const QString winner = QString::fromStdString(course->getParticipant(kSecond)->getDisplayName());
+    QTRY_COMPARE(textOf(contest, "winnerText"), winner + QStringLiteral("抢答成功"));
+    QVERIFY(!saveTestPicture(pictureOf(contest), QStringLiteral("contest_winner")).isEmpty());
+
+    // Three seconds later the window goes and the winner is on stage.
+    QTRY_VERIFY_WITH_TIMEOUT(contest.isNull(), kWaitMs);
+    QVERIFY(!context->m_pCompetitiveAnswerDialog);
+    QCOMPARE(onStage(course, kSecond), 1);
+    QCOMPARE(onStage(course, kFirst), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(controlsSeen(*first, QStringLiteral("[-1,111,%1]").arg(kSecond)) >= 1, kWaitMs);
+    QVERIFY(snapshotSeen(*first, [](const TQSessionStatus &s) { return s.interactionType == 0; }));
+    QVERIFY(c.harness.close());
+}
+
+void TestClassInteractions::contestWithoutPressPutsNobodyOnStage()
+{
+    TeachingClass c;
+    QVERIFY(c.open());
+    SimStudent *student = c.first;
+    TQLiveBroadCastContext *context = c.context;
+    CourseDetailBean *course = c.course;
+
+    // Closed before the start: nothing ran.
+    QPointer<TQCompetitiveAnswerDialog> contest = c.openContest();
+    QVERIFY(contest);
+    QVERIFY(click(contest, "closeButton"));
+    QTRY_VERIFY(contest.isNull());
+    QVERIFY(!context->m_pCompetitiveAnswerDialog);
+
+    contest = c.openContest();
+    QVERIFY(contest);
+    QVERIFY(click(contest, "duration_15"));
+    QCOMPARE(contest->remainingSeconds(), 15);
+    const int id = contest->contestId();
+    QVERIFY(snapshotSeen(*student, [id](const TQSessionStatus &s) {
+        return s.interactionType == 4 && s.interactionID == id;
+    }));
+
+    // Nobody presses: the time runs out (the dialog's own ticks run too).
+    while (contest && contest->state() == TQCompetitiveAnswerDialog::kAnswering)
+        contest->tick();
+    QVERIFY(contest);
+    QTRY_COMPARE(textOf(contest, "winnerText"), QStringLiteral("无人应答"));
+    QVERIFY(!saveTestPicture(pictureOf(contest), QStringLiteral("contest_nobody")).isEmpty());
+    // A press in the closing seconds changes nothing.
+    QCOMPARE(student->sendEnvelope(kPress, kControlEnvelope), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(contest.isNull(), kWaitMs);
+    QCOMPARE(onStage(course, kFirst), 0);
+    QVERIFY(snapshotSeen(*student, [](const TQSessionStatus &s) { return s.interactionType == 0; }));
+    QCOMPARE(controlsSeen(*student, QStringLiteral("[-1,111,")), 0);
+    QVERIFY(c.harness.close());
+}
+
+void TestClassInteractions::randomPickPutsThePickedStudentOnStage()
+{
+    TeachingClass c;
+    QVERIFY(c.open());
+    TQLiveBroadCastActivity *window = c.window;
+    SimStudent *first = c.first;
+    TQLiveBroadCastContext *context = c.context;
+    CourseDetailBean *course = c.course;
+
+    clickMenu(window, "randomSelectItem");
+    QPointer<TQRandomSelectLayout> pick = context->m_pRunningRandomSelect;
+    QVERIFY(pick);
+    QTRY_VERIFY(pick->isVisible());
+    QVERIFY(course->mRandomPickRunning);
+    QTRY_VERIFY_WITH_TIMEOUT(controlsSeen(*first, QStringLiteral("[-1,122")) == 1, kWaitMs);
+    QVERIFY(snapshotSeen(*first, [](const TQSessionStatus &s) { return s.isRandomSelectRunning; }));
+    QVERIFY(!saveTestPicture(pictureOf(pick), QStringLiteral("pick_open")).isEmpty());
+
+    // The menu again: the open pick stays, the students hear of it again.
+    clickMenu(window, "randomSelectItem");
+    QCOMPARE(context->m_pRunningRandomSelect, pick.data());
+    QTRY_VERIFY_WITH_TIMEOUT(controlsSeen(*first, QStringLiteral("[-1,122")) == 2, kWaitMs);
+
+    QVERIFY(click(pick, "startButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(controlsSeen(*first, QStringLiteral("[-1,123,")) == 1, kWaitMs);
+    // The stop is offered once the roll shows somebody.
+    QTRY_VERIFY(pick->currentId() != 0);
+    QVERIFY(click(pick, "stopButton"));
+    QCOMPARE(pick->rollState(), int(TQRandomSelectLayout::kStopped));
+    const int picked = pick->currentId();
+    QVERIFY(picked > 0);
+    QCOMPARE(textOf(pick, "nameLine"), QString::fromStdString(course->getParticipant(picked)->getDisplayName()));
+    QTRY_VERIFY_WITH_TIMEOUT(controlsSeen(*first, QStringLiteral("[-1,124,%1]").arg(picked)) == 1, kWaitMs);
+    QVERIFY(!saveTestPicture(pictureOf(pick), QStringLiteral("pick_stopped")).isEmpty());
+
+    QVERIFY(click(pick, "upstageButton"));
+    QTRY_VERIFY(pick.isNull());
+    QVERIFY(!context->m_pRunningRandomSelect);
+    QVERIFY(!course->mRandomPickRunning);
+    QCOMPARE(onStage(course, picked), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(controlsSeen(*first, QStringLiteral("[-1,111,%1]").arg(picked)) == 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(controlsSeen(*first, QStringLiteral("[-1,125,0]")) >= 1, kWaitMs);
+    QVERIFY(c.harness.close());
+}
+
+void TestClassInteractions::coverBoardPlaces_data()
+{
+    QTest::addColumn<int>("k");
+    QTest::addColumn<QSize>("board");
+    QTest::addColumn<QRect>("place");
+    // A quarter of the width, 15 hundredths of the height, right of and
+    // below the middle, 12 pixels further for each step of the run.
+    QTest::newRow("the first place") << 0 << QSize(1000, 800) << QRect(450, 280, 250, 120);
+    QTest::newRow("one step on") << 1 << QSize(1000, 800) << QRect(462, 292, 250, 120);
+    QTest::newRow("the last of a run") << 5 << QSize(1000, 800) << QRect(510, 340, 250, 120);
+    QTest::newRow("fractions are cut") << 0 << QSize(1001, 801) << QRect(450, 280, 250, 120);
+    // x would be 45 + 36 = 81: the board's right edge holds it at 75.
+    QTest::newRow("kept inside a narrow board") << 3 << QSize(100, 100) << QRect(75, 71, 25, 15);
+    QTest::newRow("kept inside a low board") << 5 << QSize(1000, 100) << QRect(510, 85, 250, 15);
+    QTest::newRow("no board") << 2 << QSize(0, 0) << QRect(0, 0, 0, 0);
+}
+
+void TestClassInteractions::coverBoardPlaces()
+{
+    QFETCH(int, k);
+    QFETCH(QSize, board);
+    QFETCH(QRect, place);
+    QCOMPARE(TQBroadCastPopoverInterface::coverBoardPlace(k, board), place);
+}
+
+void TestClassInteractions::coverBoardsStepAcrossTheBoard()
+{
+    TeachingClass c;
+    QVERIFY(c.open());
+    TQLiveBroadCastActivity *window = c.window;
+    SimStudent *student = c.first;
+
+    // Seven boards: six places of a run, then the run again. The run is the
+    // program's: it starts wherever the last cover board left it.
+    constexpr int kBoards = 7;
+    for (int i = 0; i < kBoards; ++i)
+        clickMenu(window, "barrierItem");
+    QSize board;
+    QList<QRect> seen;
+    QTRY_VERIFY_WITH_TIMEOUT((seen = coverBoardsSeen(*student, &board)).size() >= kBoards, kWaitMs);
+    QCOMPARE(seen.size(), kBoards);
+    QVERIFY(board.width() > 100 && board.height() > 100);
+    int k = -1;
+    for (int candidate = 0; candidate < 6 && k < 0; ++candidate)
+        if (TQBroadCastPopoverInterface::coverBoardPlace(candidate, board) == seen.first())
+            k = candidate;
+    QVERIFY2(k >= 0, "the first cover board lies at no place of the run");
+    for (int i = 0; i < kBoards; ++i)
+        QCOMPARE(seen.at(i), TQBroadCastPopoverInterface::coverBoardPlace((k + i) % 6, board));
+    QCOMPARE(seen.at(6), seen.at(0));
+    QVERIFY(!saveTestPicture(grabQuickView(window->quickView()), QStringLiteral("cover_boards")).isEmpty());
+    QVERIFY(c.harness.close());
+}
+
+QTEST_MAIN(TestClassInteractions)
+#include "tst_classinteractions.moc"
