@@ -5,7 +5,6 @@
 namespace rtsdk {
 
 namespace {
-const long long kJoinRejected = -17;
 const int kReasonDropped = 1;
 } // namespace
 

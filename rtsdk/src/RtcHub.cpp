@@ -2,10 +2,6 @@
 
 namespace rtsdk {
 
-namespace {
-const long long kJoinRejected = -17;
-}
-
 RtcHub::Member *RtcHub::memberOf(const RtcEndpoint *endpoint)
 {
     auto place = mPlaces.find(endpoint);

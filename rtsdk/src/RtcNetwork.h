@@ -32,11 +32,14 @@ public:
     virtual void injected(const RtcEvent &event) = 0;
 };
 
+/** What join() answers when the engine cannot have the channel. */
+constexpr long long kJoinRejected = -17;
+
 class RtcNetwork
 {
 public:
     virtual ~RtcNetwork() = default;
-    /** The uid the engine has in the channel (0 asks for one), or -17 when
+    /** The uid the engine has in the channel (0 asks for one), or kJoinRejected when
      *  the uid is taken there, the endpoint is already in a channel or the
      *  network cannot be reached. */
     virtual long long join(const std::shared_ptr<RtcEndpoint> &endpoint, const std::string &channel, uint32_t uid,

@@ -26,11 +26,6 @@ namespace {
 
 constexpr int kMaxHttpsFallbacks = 10;
 
-QString tag(const char *function)
-{
-    return QStringLiteral("%1 ").arg(QLatin1String(function));
-}
-
 bool isHttps(const QString &url)
 {
     return url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
@@ -125,7 +120,7 @@ void CFileDownloader::download(bool joinRunning)
     }
     if (m_fileUrl.size() < 2) {
         // Nothing to fetch; the listeners still hear the end of it.
-        CLog::error(QStringLiteral("invalid url %1").arg(m_fileUrl), tag("CFileDownloader::download"));
+        CLog::error(QStringLiteral("invalid url %1").arg(m_fileUrl), CLog::tag("CFileDownloader::download"));
         finish(true);
         return;
     }
@@ -137,7 +132,7 @@ void CFileDownloader::download(bool joinRunning)
         return;
     }
 
-    CLog::log(QStringLiteral("add %1 to map").arg(m_fileUrl), tag("CFileDownloader::download"));
+    CLog::log(QStringLiteral("add %1 to map").arg(m_fileUrl), CLog::tag("CFileDownloader::download"));
     s_works.insert(m_fileUrl, this);
     m_state = State::Running;
 
@@ -246,14 +241,14 @@ void CFileDownloader::filedownloader_fileDownloaded_slot(QNetworkReply *pReply)
     if (retriesOverHttp(m_fileUrl, m_requestUrl, error)) {
         ++s_httpsFailures;
         CLog::log(QStringLiteral("%1 download again").arg(m_fileUrl),
-                  tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
+                  CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
         download(false);
         return;
     }
 
     if (error != QNetworkReply::NoError) {
         CLog::error(QStringLiteral("downlaod %1 fialed error %2").arg(m_requestUrl, pReply->errorString()),
-                    tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
+                    CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
         finish(true);
         return;
     }
@@ -261,7 +256,7 @@ void CFileDownloader::filedownloader_fileDownloaded_slot(QNetworkReply *pReply)
     // body is not the file.
     if (statusCode != 0 && (statusCode < 200 || statusCode > 299)) {
         CLog::error(QStringLiteral("downlaod %1 fialed status %2").arg(m_requestUrl).arg(statusCode),
-                    tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
+                    CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
         finish(true);
         return;
     }
@@ -273,13 +268,13 @@ void CFileDownloader::filedownloader_fileDownloaded_slot(QNetworkReply *pReply)
                         .arg(m_requestUrl)
                         .arg(bytes.size())
                         .arg(announced.toLongLong()),
-                    tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
+                    CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
         finish(true);
         return;
     }
 
     CLog::log(QStringLiteral("remove %1 from map").arg(m_fileUrl),
-              tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
+              CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
     // An empty body writes nothing and is no failure; listeners find no file.
     const bool stored = bytes.isEmpty() || !writeFileForUrl(m_fileUrl, bytes).isEmpty();
     finish(!stored);
@@ -324,7 +319,7 @@ QString CFileDownloader::writeFileForUrl(const QString &fileUrl, const QByteArra
     if (!stored) {
         QFile::remove(partPath);
         CLog::error(QStringLiteral("write %1 for %2 failed: %3").arg(partPath, fileUrl, problem),
-                    tag("CFileDownloader::writeFileForUrl"));
+                    CLog::tag("CFileDownloader::writeFileForUrl"));
         return QString();
     }
     CLog::printf("CFileDownloader::writeFileForUrl [%s]=>[%s] size %d", utf8(fileUrl).constData(),

@@ -245,6 +245,13 @@ void CLog::error(const QString &message, const QString &tag, const QString &path
     writeLine(message, tag, LEVEL_ERROR, path);
 }
 
+QString CLog::tag(const char *function, const char *scope)
+{
+    if (scope)
+        return QStringLiteral("%1::%2 ").arg(QLatin1String(scope), QLatin1String(function));
+    return QStringLiteral("%1 ").arg(QLatin1String(function));
+}
+
 void CLog::print(const QString &message)
 {
     debug(message);

@@ -19,6 +19,8 @@ public:
     static void log(const QString &message, const QString &tag = QString(), const QString &path = QString());
     static void error(const QString &message, const QString &tag = QString(), const QString &path = QString());
     static void print(const QString &message);
+    // The tag of a log line written by `function` ("scope::function " within a scope).
+    static QString tag(const char *function, const char *scope = nullptr);
     static void printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
     static QString generateDefaultLogPath(const QString &tag);

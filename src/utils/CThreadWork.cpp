@@ -15,11 +15,6 @@ constexpr int kItemsPerReport = 100;
 
 const QDir::Filters kEntryFilter = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 
-QString tag(const char *function)
-{
-    return QStringLiteral("%1 ").arg(QLatin1String(function));
-}
-
 QString canonical(const QString &path)
 {
     const QString resolved = QFileInfo(path).canonicalFilePath();
@@ -58,13 +53,13 @@ CThreadWork::~CThreadWork()
     requestInterruption();
     quit();
     wait();
-    CLog::log(QStringLiteral("destructor"), tag("CThreadWork::~CThreadWork"));
+    CLog::log(QStringLiteral("destructor"), CLog::tag("CThreadWork::~CThreadWork"));
 }
 
 void CThreadWork::setUploadViewModel(UploadFileViewModel *uploadViewModel)
 {
     if (isRunning()) {
-        CLog::error(QStringLiteral("a job is running"), tag("CThreadWork::setUploadViewModel"));
+        CLog::error(QStringLiteral("a job is running"), CLog::tag("CThreadWork::setUploadViewModel"));
         return;
     }
     m_pUploadViewModel = uploadViewModel;
@@ -74,7 +69,7 @@ void CThreadWork::setUploadViewModel(UploadFileViewModel *uploadViewModel)
 void CThreadWork::calculateFloderSize(const QStringList &folders)
 {
     if (isRunning()) {
-        CLog::error(QStringLiteral("a job is running"), tag("CThreadWork::calculateFloderSize"));
+        CLog::error(QStringLiteral("a job is running"), CLog::tag("CThreadWork::calculateFloderSize"));
         return;
     }
     m_sizeFolders = folders;
@@ -86,7 +81,7 @@ void CThreadWork::calculateFloderSize(const QStringList &folders)
 void CThreadWork::removeFloders(const QStringList &folders)
 {
     if (isRunning()) {
-        CLog::error(QStringLiteral("a job is running"), tag("CThreadWork::removeFloders"));
+        CLog::error(QStringLiteral("a job is running"), CLog::tag("CThreadWork::removeFloders"));
         return;
     }
     m_removeFolders = folders;
@@ -214,12 +209,12 @@ void CThreadWork::removeWalk(const QString &path)
         if (!info.isSymLink() && !info.isWritable())
             QFile::setPermissions(path, QFileDevice::WriteOwner);
         if (!info.dir().remove(info.fileName()))
-            CLog::error(QStringLiteral("remove %1 failed").arg(path), tag("CThreadWork::removeWalk"));
+            CLog::error(QStringLiteral("remove %1 failed").arg(path), CLog::tag("CThreadWork::removeWalk"));
         return;
     }
 
     if (waitsForUpload(path)) {
-        CLog::log(QStringLiteral("keep %1: recordings wait for upload").arg(path), tag("CThreadWork::removeWalk"));
+        CLog::log(QStringLiteral("keep %1: recordings wait for upload").arg(path), CLog::tag("CThreadWork::removeWalk"));
         return;
     }
     // Entries of a read-only folder cannot be removed until it is writable.

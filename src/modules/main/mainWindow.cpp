@@ -69,11 +69,6 @@ const char *const kIgnoreVersionKey = "key_ignore_version";
 // A second cache removal this soon after the first only repeats its toast.
 constexpr qint64 kCacheRemovePauseMs = 60;
 
-QString tag(const char *function)
-{
-    return QStringLiteral("%1 ").arg(QLatin1String(function));
-}
-
 std::string perUserKey(const char *name)
 {
     return LoginManager::getUserID().toStdString() + name;
@@ -162,7 +157,7 @@ void mainWindow::initView()
     context->setContextProperty(QStringLiteral("config"), m_globalConfig.get());
     m_view->setSource(QUrl(QStringLiteral("qrc:///Qml/main.qml")));
     for (const QQmlError &error : m_view->errors())
-        CLog::error(error.toString(), tag("mainWindow::initView"));
+        CLog::error(error.toString(), CLog::tag("mainWindow::initView"));
 
     // The container owns the view; it follows the window's size.
     m_viewContainer = QWidget::createWindowContainer(m_view, this);
@@ -362,7 +357,7 @@ void mainWindow::openManagementPage(const QString &target)
 void mainWindow::openInBrowser(const QString &url)
 {
     if (!QDesktopServices::openUrl(QUrl(url)))
-        CLog::error(QStringLiteral("open %1 failed").arg(url), tag("mainWindow::openInBrowser"));
+        CLog::error(QStringLiteral("open %1 failed").arg(url), CLog::tag("mainWindow::openInBrowser"));
 }
 
 void mainWindow::getVerificationCode(const QString &phoneNumber)
@@ -428,7 +423,7 @@ void mainWindow::loginFailure_slot(Failure &f)
 
 void mainWindow::loginSuccess_slot()
 {
-    const QString logTag = tag("mainWindow::loginSuccess_slot");
+    const QString logTag = CLog::tag("mainWindow::loginSuccess_slot");
     CLog::log(QStringLiteral("mainWindow::loginSuccess_slot userID=%1 build at %2 %3")
                   .arg(LoginManager::getUserID(), QStringLiteral(__DATE__), QStringLiteral(__TIME__)),
               logTag);
@@ -460,7 +455,7 @@ void mainWindow::loginSuccess_slot()
 
 bool mainWindow::initOrgs()
 {
-    const QString logTag = tag("mainWindow::initOrgs");
+    const QString logTag = CLog::tag("mainWindow::initOrgs");
     const AccountEntity *account = LoginManager::getCurrentUser();
     const UserEntity user = account ? account->accountDetails : UserEntity();
     const std::string orgsKey = perUserKey(kAvailableOrgsKey);
@@ -623,7 +618,7 @@ void mainWindow::goToDownloadPackage(const QString &fileUrl)
     if (fileUrl.isEmpty()) {
         // Without a package address a download could only fail and end the
         // program; the service's site offers the installer instead.
-        CLog::error(QStringLiteral("no installer address"), tag("mainWindow::goToDownloadPackage"));
+        CLog::error(QStringLiteral("no installer address"), CLog::tag("mainWindow::goToDownloadPackage"));
         openInBrowser(httpRequest::getHost());
         return;
     }
@@ -636,7 +631,7 @@ void mainWindow::downloadUpgradeProgram(const QString &fileUrl)
     const QString path = FileUtils::getInstallerPath();
     CLog::printf("exePath = %s", path.toUtf8().constData());
     if (QFileInfo::exists(path) && !QFile::remove(path)) {
-        CLog::error(QStringLiteral("remove %1 failed").arg(path), tag("mainWindow::downloadUpgradeProgram"));
+        CLog::error(QStringLiteral("remove %1 failed").arg(path), CLog::tag("mainWindow::downloadUpgradeProgram"));
         // A fresh cache name; an address with a query gets one more field.
         url += (url.contains(QLatin1Char('?')) ? QStringLiteral("&t=") : QStringLiteral("?t="))
                + currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
@@ -658,7 +653,7 @@ void mainWindow::downloadUpgradeProgram(const QString &fileUrl)
 void mainWindow::handleUpgradeProgramDownloaded_slot(const QString &fileUrl)
 {
     emit upgradeDownloading_signal(false);
-    const QString logTag = tag("mainWindow::handleUpgradeProgramDownloaded_slot");
+    const QString logTag = CLog::tag("mainWindow::handleUpgradeProgramDownloaded_slot");
     const QString downloaded = CFileDownloader::getDownloadedFile(fileUrl);
     if (downloaded.isEmpty()) {
         giveUpUpgrade(QStringLiteral("下载安装程序失败，请前往官网下载安装升级"));
@@ -747,7 +742,7 @@ void mainWindow::getCacheSizeProgress_slot(const QString &floderPath, int calcul
                   .arg(calculatedItemCount)
                   .arg(size)
                   .arg(isEnd ? 1 : 0),
-              tag("mainWindow::getCacheSizeProgress_slot"));
+              CLog::tag("mainWindow::getCacheSizeProgress_slot"));
     emit updateCacheSize_signal(floderPath, sizeText, isEnd);
 }
 

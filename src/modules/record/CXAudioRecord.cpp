@@ -1,11 +1,11 @@
 #include "modules/record/CXAudioRecord.h"
+#include "modules/record/StreamConsole.h"
 
 #include "modules/record/TQAudioInputBuffer.h"
 
 #include <QAudioDeviceInfo>
 #include <QAudioInput>
 
-#include <cstdio>
 #include <vector>
 
 extern "C" {
@@ -13,12 +13,6 @@ extern "C" {
 }
 
 namespace {
-
-void say(const char *text)
-{
-    std::printf("%s\n", text);
-    std::fflush(stdout);
-}
 
 // The stream's encoder takes 16-bit signed little-endian PCM only.
 bool isUsable(const QAudioFormat &format)
@@ -56,7 +50,7 @@ bool CXAudioRecord::OpenDevice()
     if (device.isNull())
         return false;
     if (!device.isFormatSupported(format)) {
-        say("Audio format not support!");
+        StreamConsole::say("Audio format not support!");
         format = device.nearestFormat(format);
         // Another rate or channel count is followed; another sample type
         // would be read as noise.
@@ -80,7 +74,7 @@ bool CXAudioRecord::OpenDevice()
 
 void CXAudioRecord::run()
 {
-    say("进入音频录制线程");
+    StreamConsole::say("进入音频录制线程");
     std::vector<char> block(static_cast<size_t>(blockBytes()));
     while (!exitRequested()) {
         if (!m_pDevice || !m_pDevice->takeBlock(block.data(), int(block.size()))) {

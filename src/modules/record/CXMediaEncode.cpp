@@ -1,4 +1,5 @@
 #include "modules/record/CXMediaEncode.h"
+#include "modules/record/StreamConsole.h"
 
 #include "utils/CLog.h"
 
@@ -16,24 +17,6 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace {
-
-// The encoder's diagnostics go to the standard output, not to the log file.
-void say(const char *text)
-{
-    std::printf("%s\n", text);
-    std::fflush(stdout);
-}
-
-void sayError(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {0};
-    av_strerror(code, text, sizeof(text));
-    say(text);
-}
-
-} // namespace
-
 CXMediaEncode::~CXMediaEncode()
 {
     CXMediaEncode::ReleaseAll();
@@ -44,7 +27,7 @@ bool CXMediaEncode::OpenScaler()
     mScaler = sws_getCachedContext(mScaler, inWidth, inHeight, AV_PIX_FMT_BGRA, outWidth, outHeight,
                                    AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!mScaler) {
-        say("sws_getCachedContext failed!");
+        StreamConsole::say("sws_getCachedContext failed!");
         return false;
     }
     av_frame_free(&mPicture);
@@ -73,22 +56,22 @@ bool CXMediaEncode::OpenResampler()
                                   AVSampleFormat(inSampleFmt), sampleRate, 0, nullptr);
     if (ret < 0 || !mResampler) {
         av_channel_layout_uninit(&layout);
-        say("swr_alloc_set_opts failed!");
+        StreamConsole::say("swr_alloc_set_opts failed!");
         return false;
     }
     ret = swr_init(mResampler);
     if (ret != 0) {
         av_channel_layout_uninit(&layout);
         swr_free(&mResampler);
-        sayError(ret);
+        StreamConsole::sayError(ret);
         return false;
     }
-    say("音频重采样上下文初始化成功!");
+    StreamConsole::say("音频重采样上下文初始化成功!");
     av_frame_free(&mSamples);
     mSamples = av_frame_alloc();
     if (!mSamples) {
         av_channel_layout_uninit(&layout);
-        sayError(AVERROR(ENOMEM));
+        StreamConsole::sayError(AVERROR(ENOMEM));
         return false;
     }
     mSamples->format = outSampleFmt;
@@ -98,7 +81,7 @@ bool CXMediaEncode::OpenResampler()
     ret = av_frame_get_buffer(mSamples, 0);
     if (ret != 0) {
         av_frame_free(&mSamples);
-        sayError(ret);
+        StreamConsole::sayError(ret);
         return false;
     }
     return true;
@@ -147,15 +130,15 @@ AVCodecContext *CXMediaEncode::createEncoder(int codecId)
 {
     const AVCodec *codec = avcodec_find_encoder(AVCodecID(codecId));
     if (!codec) {
-        say("avcodec_find_encoder  failed!");
+        StreamConsole::say("avcodec_find_encoder  failed!");
         return nullptr;
     }
     AVCodecContext *context = avcodec_alloc_context3(codec);
     if (!context) {
-        say("avcodec_alloc_context3  failed!");
+        StreamConsole::say("avcodec_alloc_context3  failed!");
         return nullptr;
     }
-    say("avcodec_alloc_context3 success!");
+    StreamConsole::say("avcodec_alloc_context3 success!");
     context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     context->thread_count = int(std::max(1u, std::thread::hardware_concurrency()));
     context->time_base = {1, 1000000};
@@ -166,11 +149,11 @@ bool CXMediaEncode::openEncoder(AVCodecContext **context)
 {
     const int ret = avcodec_open2(*context, (*context)->codec, nullptr);
     if (ret != 0) {
-        sayError(ret);
+        StreamConsole::sayError(ret);
         avcodec_free_context(context);
         return false;
     }
-    say("avcodec_open2 success!");
+    StreamConsole::say("avcodec_open2 success!");
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "modules/record/CXRtmp.h"
+#include "modules/record/StreamConsole.h"
 
 #include "utils/CLog.h"
 
@@ -10,24 +11,6 @@ extern "C" {
 #include <libavutil/error.h>
 #include <libavutil/time.h>
 }
-
-namespace {
-
-QString errorText(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {0};
-    av_strerror(code, text, sizeof(text));
-    return QString::fromUtf8(text);
-}
-
-// The output's diagnostics go to the standard output, not to the log file.
-void sayError(int code, const char *end = "\n")
-{
-    std::printf("%s%s", errorText(code).toUtf8().constData(), end);
-    std::fflush(stdout);
-}
-
-} // namespace
 
 CXRtmp::~CXRtmp()
 {
@@ -57,7 +40,7 @@ bool CXRtmp::OpenOutput(const char *url)
     const int ret = avformat_alloc_output_context2(&mOutput, nullptr, "flv", url);
     mUrl = url ? url : "";
     if (!mOutput) {
-        sayError(ret, "");
+        StreamConsole::sayError(ret, "");
         return false;
     }
     mOutput->interrupt_callback.callback = &CXRtmp::interruptCallback;
@@ -104,7 +87,7 @@ bool CXRtmp::WriteHeader()
         ret = avio_open2(&mOutput->pb, mUrl.c_str(), AVIO_FLAG_WRITE, &mOutput->interrupt_callback, nullptr);
         if (ret < 0) {
             disarmDeadline();
-            sayError(ret);
+            StreamConsole::sayError(ret);
             return false;
         }
     }
@@ -114,7 +97,7 @@ bool CXRtmp::WriteHeader()
     if (ret < 0) {
         // No trailer follows a header that was not written.
         avio_closep(&mOutput->pb);
-        sayError(ret);
+        StreamConsole::sayError(ret);
         return false;
     }
     mHeaderWritten = true;
@@ -157,7 +140,7 @@ bool CXRtmp::SendFrame(TQFrameData packet, int streamIndex)
     const qint64 now = av_gettime_relative();
     if (repeated && now - mLastLogTime <= kErrorLogGapMicros)
         return false;
-    CLog::log(QStringLiteral("error %1,%2 repeated %3").arg(ret).arg(errorText(ret)).arg(mRepeatCount),
+    CLog::log(QStringLiteral("error %1,%2 repeated %3").arg(ret).arg(StreamConsole::errorText(ret)).arg(mRepeatCount),
               QStringLiteral("CXRtmp::SendFrame "));
     mLastError = ret;
     mLastLogTime = now;

@@ -1,4 +1,5 @@
 #include "modules/record/RtmpPublisher.h"
+#include "modules/record/StreamConsole.h"
 
 #include "modules/live/videoprocess/TQCaptureVideoMainThread.h"
 #include "modules/record/RtmpPublisherInterface.h"
@@ -10,20 +11,12 @@
 
 #include <QtGlobal>
 
-#include <cstdio>
 
 extern "C" {
 #include <libavutil/time.h>
 }
 
 namespace {
-
-// The start steps report on the standard output, not in the log file.
-void say(const char *text)
-{
-    std::printf("%s\n", text);
-    std::fflush(stdout);
-}
 
 // A board frame older than this when taken is put this far back, no further:
 // a clock step between its capture and now says nothing about its age.
@@ -68,7 +61,7 @@ void RtmpPublisher::setErrorText(const char *message)
 
 bool RtmpPublisher::failStart(const char *message)
 {
-    say(message);
+    StreamConsole::say(message);
     setErrorText(message);
     // Nothing of a failed start stays running.
     closeAll();
@@ -87,7 +80,7 @@ bool RtmpPublisher::StartThread()
     XAudioRecord *mic = microphone();
     if (!mic->OpenDevice())
         return failStart("3录音设备打开失败");
-    say("3录音设备打开成功");
+    StreamConsole::say("3录音设备打开成功");
     mic->StartThread();
     if (m_pCaptureSource)
         m_pCaptureSource->startCapture();
@@ -98,30 +91,30 @@ bool RtmpPublisher::StartThread()
     }
     if (!m_pEncoder->OpenScaler())
         return failStart("4视频像素格式转换打开失败!");
-    say("4视频像素格式转换打开成功!");
+    StreamConsole::say("4视频像素格式转换打开成功!");
 
     m_pEncoder->channels = mic->channels;
     m_pEncoder->nbSample = mic->nbSamples;
     m_pEncoder->sampleRate = mic->sampleRate;
     if (!m_pEncoder->OpenResampler())
         return failStart("5音频重采样上下文初始化失败!");
-    say("5音频重采样上下文初始化成功!");
+    StreamConsole::say("5音频重采样上下文初始化成功!");
 
     if (!m_pEncoder->OpenAudioEncoder())
         return failStart("6初始化音频编码器失败!");
     if (!m_pEncoder->OpenVideoEncoder())
         return failStart("7初始化视频频编码器失败!");
-    say("7音视频编码器初始化成功!");
+    StreamConsole::say("7音视频编码器初始化成功!");
 
     if (!m_pOutput->OpenOutput(mUrl.c_str()))
         return failStart("8创建输出封装器上下文失败!");
-    say("8创建输出封装器上下文成功!");
+    StreamConsole::say("8创建输出封装器上下文成功!");
 
     mVideoStreamIndex = m_pOutput->AddOutputStream(m_pEncoder->vc);
     mAudioStreamIndex = m_pOutput->AddOutputStream(m_pEncoder->ac);
     if (mVideoStreamIndex < 0 || mAudioStreamIndex < 0)
         return failStart("9添加音视频流失败!");
-    say("9添加音视频流成功!");
+    StreamConsole::say("9添加音视频流成功!");
 
     // The connection (the header) is made on the publisher's thread.
     return TQDataThread::StartThread();
@@ -164,7 +157,7 @@ qint64 RtmpPublisher::boardStampToMedia(qint64 stamp)
 void RtmpPublisher::run()
 {
     if (!m_pOutput->WriteHeader()) {
-        say("10 发送封装头失败!");
+        StreamConsole::say("10 发送封装头失败!");
         setErrorText("10 发送封装头失败!");
         // A stop broke the connection off: nobody is to be asked.
         if (!exitRequested())

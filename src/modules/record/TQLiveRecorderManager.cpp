@@ -1,4 +1,5 @@
 #include "modules/record/TQLiveRecorderManager.h"
+#include "modules/record/VideoRecordTopic.h"
 
 #include "base/dialog/CDialogManager.h"
 #include "modules/live/bean/CourseDetailBean.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-const char *const kTopic = "[VideoRecord]";
 constexpr int kFrameRate = 10;
 const char *const kStartFailedToast = "录制启动失败，请检查磁盘空间后重试";
 const char *const kWriteFailedToast = "录制文件写入失败，录制已停止，请检查磁盘空间";
@@ -68,7 +68,7 @@ void TQLiveRecorderManager::startRecord()
         return;
     if (m_pCurrent && m_pCurrent->isRecording() && !m_pCurrent->isStopping()) {
         // Replacing it would leave it recording with nobody to stop it.
-        CLog::printf("%s:TQLiveRecorderManager::startRecord() already recording", kTopic);
+        CLog::printf("%s:TQLiveRecorderManager::startRecord() already recording", VideoRecord::kTopic);
         return;
     }
     if (!m_pCurrent || m_pCurrent->isRecording()) {
@@ -78,9 +78,9 @@ void TQLiveRecorderManager::startRecord()
         m_pCurrent = new TQScreenRecord();
         connect(m_pCurrent, &TQScreenRecord::onRecordFinish, this, &TQLiveRecorderManager::onRecordFinish);
         connect(m_pCurrent, &TQScreenRecord::onRecordError, this, &TQLiveRecorderManager::onRecordError);
-        CLog::printf("%s:TQLiveRecorderManager::startRecord() current record is null or busy", kTopic);
+        CLog::printf("%s:TQLiveRecorderManager::startRecord() current record is null or busy", VideoRecord::kTopic);
     }
-    CLog::printf("%s:TQLiveRecorderManager::startRecord()", kTopic);
+    CLog::printf("%s:TQLiveRecorderManager::startRecord()", VideoRecord::kTopic);
     CLog::log(QStringLiteral("this->m_pMainUICapture=%1").arg(quintptr(m_pBoardSource), 0, 16),
               QStringLiteral("TQLiveRecorderManager::startRecord "));
 
@@ -89,7 +89,7 @@ void TQLiveRecorderManager::startRecord()
     m_pCurrent->setFrameRate(kFrameRate);
     const QString fileName = nextFileName();
     if (!m_pCurrent->startRecord(fileName, false)) {
-        CLog::printf("%s:TQLiveRecorderManager::startRecord() cannot record %s", kTopic,
+        CLog::printf("%s:TQLiveRecorderManager::startRecord() cannot record %s", VideoRecord::kTopic,
                      fileName.toUtf8().constData());
         mTickTimer.stop();
         mRestartPending = false;
@@ -115,7 +115,7 @@ void TQLiveRecorderManager::stopRecord()
         }
         return;
     }
-    CLog::printf("%s:TQLiveRecorderManager::stopRecord()", kTopic);
+    CLog::printf("%s:TQLiveRecorderManager::stopRecord()", VideoRecord::kTopic);
     m_pCurrent->stopRecord();
     notifyState(false);
     mTickTimer.stop();
@@ -165,7 +165,7 @@ void TQLiveRecorderManager::checkCutVideo()
     if (mRecordCount == 0 || mRecordCount % mCutTicks != 0 || !m_pCurrent || !m_pCurrent->isRecording()
         || m_pCurrent->isStopping())
         return;
-    CLog::printf("%s:TQLiveRecorderManager::checkCutVideo()", kTopic);
+    CLog::printf("%s:TQLiveRecorderManager::checkCutVideo()", VideoRecord::kTopic);
     // The next tick comes a whole tick from now and starts the next segment.
     mTickTimer.start(mTickMs, Qt::PreciseTimer, this);
     mRestartPending = true;
@@ -184,7 +184,7 @@ QString TQLiveRecorderManager::nextFileName() const
 
 void TQLiveRecorderManager::onRecordFinish(TQScreenRecord *sender, QString fileName)
 {
-    CLog::printf("%s:TQLiveRecorderManager::onRecordFinish() fileName=%s", kTopic, fileName.toUtf8().constData());
+    CLog::printf("%s:TQLiveRecorderManager::onRecordFinish() fileName=%s", VideoRecord::kTopic, fileName.toUtf8().constData());
     if (sender && sender->fileComplete())
         copyAndDeleteFile(fileName);
     else
@@ -199,7 +199,7 @@ void TQLiveRecorderManager::onRecordError(TQScreenRecord *sender)
 {
     if (sender != m_pCurrent || !isRecording())
         return;
-    CLog::printf("%s:TQLiveRecorderManager::onRecordError() %s", kTopic, sender->fileName().toUtf8().constData());
+    CLog::printf("%s:TQLiveRecorderManager::onRecordError() %s", VideoRecord::kTopic, sender->fileName().toUtf8().constData());
     // The disk takes nothing more: recording on, or cutting new segments,
     // would only lose more.
     stopRecord();
@@ -209,7 +209,7 @@ void TQLiveRecorderManager::onRecordError(TQScreenRecord *sender)
 void TQLiveRecorderManager::copyAndDeleteFile(const QString &fileName)
 {
     const QString tag = QStringLiteral("TQLiveRecorderManager::copyAndDeleteFile ");
-    const QString topic = QLatin1String(kTopic);
+    const QString topic = QLatin1String(VideoRecord::kTopic);
     // The target is made of the folder and the name, never by editing the
     // whole path (the data folder itself may hold "/recording/").
     const QString target = FileUtils::getRecordDir() + QLatin1Char('/') + QFileInfo(fileName).fileName();
@@ -235,7 +235,7 @@ void TQLiveRecorderManager::setAside(const QString &fileName)
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
         target += QStringLiteral(".incomplete") + QString::number(currentTimeMillis());
     const bool moved = QFile::rename(fileName, target);
-    CLog::error(QStringLiteral("%1 incomplete %2=>%3 %4").arg(QLatin1String(kTopic), fileName, target,
+    CLog::error(QStringLiteral("%1 incomplete %2=>%3 %4").arg(QLatin1String(VideoRecord::kTopic), fileName, target,
                                                               moved ? QStringLiteral("ok") : QStringLiteral("failed")),
                 QStringLiteral("TQLiveRecorderManager::setAside "));
 }

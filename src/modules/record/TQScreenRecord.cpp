@@ -1,4 +1,5 @@
 #include "modules/record/TQScreenRecord.h"
+#include "modules/record/VideoRecordTopic.h"
 
 #include "modules/live/videoprocess/TQCaptureAudioAgoraThread.h"
 #include "modules/live/videoprocess/TQCaptureVideoMainThread.h"
@@ -16,7 +17,6 @@ extern "C" {
 
 namespace {
 
-const char *const kTopic = "[VideoRecord]";
 // After a stop, a queue counts as drained when this many looks in a row,
 // a millisecond apart, found nothing (a producer may hold its lock).
 constexpr int kDrainIdleLooks = 3;
@@ -95,7 +95,7 @@ bool TQScreenRecord::startRecord(const QString &fileName, bool toStream)
     if (fileName.isEmpty())
         return false;
     if (mRunning) {
-        CLog::printf("%s:TQScreenRecord::startRecord() still recording %s", kTopic, mFileName.toUtf8().constData());
+        CLog::printf("%s:TQScreenRecord::startRecord() still recording %s", VideoRecord::kTopic, mFileName.toUtf8().constData());
         return false;
     }
     std::lock_guard<std::mutex> startLock(mStartMutex);
@@ -139,7 +139,7 @@ bool TQScreenRecord::startRecord(const QString &fileName, bool toStream)
     ready = ready && m_pWriter->addVideoStream();
     if (ready && mHasAudio && !m_pWriter->addAudioStream()) {
         // Recorded without sound rather than not at all.
-        CLog::printf("%s:TQScreenRecord::startRecord() no audio stream, recording video only", kTopic);
+        CLog::printf("%s:TQScreenRecord::startRecord() no audio stream, recording video only", VideoRecord::kTopic);
         mHasAudio = false;
         m_pMuxer->setHasAudio(false);
         if (audio)
@@ -147,7 +147,7 @@ bool TQScreenRecord::startRecord(const QString &fileName, bool toStream)
     }
     ready = ready && m_pWriter->writeHead();
     if (!ready) {
-        CLog::printf("%s:TQScreenRecord::startRecord() cannot start %s", kTopic, fileName.toUtf8().constData());
+        CLog::printf("%s:TQScreenRecord::startRecord() cannot start %s", VideoRecord::kTopic, fileName.toUtf8().constData());
         if (board)
             board->stopCapture();
         if (audio)
@@ -169,14 +169,14 @@ bool TQScreenRecord::startRecord(const QString &fileName, bool toStream)
     mEnd.reset();
     start(QThread::InheritPriority);
     m_pMuxer->startMux();
-    CLog::log(QStringLiteral("%1 file name=%2").arg(QLatin1String(kTopic), fileName),
+    CLog::log(QStringLiteral("%1 file name=%2").arg(QLatin1String(VideoRecord::kTopic), fileName),
               QStringLiteral("TQScreenRecord::startRecord "));
     return true;
 }
 
 void TQScreenRecord::stopRecord()
 {
-    CLog::printf("%s:TQScreenRecord::stopRecord()", kTopic);
+    CLog::printf("%s:TQScreenRecord::stopRecord()", VideoRecord::kTopic);
     endIntake();
 }
 
@@ -194,7 +194,7 @@ void TQScreenRecord::endIntake()
 
 void TQScreenRecord::run()
 {
-    CLog::printf("%s:TQScreenRecord::run() in", kTopic);
+    CLog::printf("%s:TQScreenRecord::run() in", VideoRecord::kTopic);
     while (!mStop) {
         if (!encodeQueued())
             msleep(10);
@@ -215,7 +215,7 @@ void TQScreenRecord::run()
         pushAudioPackets();
     }
     m_pMuxer->stopMux();
-    CLog::printf("%s:TQScreenRecord::run() out frameCount=%d", kTopic, mFrameCount.load());
+    CLog::printf("%s:TQScreenRecord::run() out frameCount=%d", VideoRecord::kTopic, mFrameCount.load());
     mEnd.mark();
 }
 
@@ -238,7 +238,7 @@ bool TQScreenRecord::encodeBoardFrame()
     if (frame.isEmpty())
         return false;
     if (frame.size < mPictureBytes) {
-        CLog::printf("%s:TQScreenRecord::run() dropped a picture of %d bytes, %d expected", kTopic, frame.size,
+        CLog::printf("%s:TQScreenRecord::run() dropped a picture of %d bytes, %d expected", VideoRecord::kTopic, frame.size,
                      mPictureBytes);
         frame.drop();
         return true;
@@ -263,7 +263,7 @@ bool TQScreenRecord::encodeAudioBlock()
     // A block of another format than the engine announced at the start would
     // be read wrongly: it is dropped.
     if (mSampleBytes <= 0 || block.size <= 0 || block.size % mSampleBytes != 0) {
-        CLog::printf("%s:TQScreenRecord::run() dropped a PCM block of %d bytes", kTopic, block.size);
+        CLog::printf("%s:TQScreenRecord::run() dropped a PCM block of %d bytes", VideoRecord::kTopic, block.size);
         block.drop();
         return true;
     }
@@ -289,7 +289,7 @@ void TQScreenRecord::onMuxWriteFailed()
 {
     if (!mRunning)
         return;
-    CLog::printf("%s:TQScreenRecord::onMuxWriteFailed() %s", kTopic, mFileName.toUtf8().constData());
+    CLog::printf("%s:TQScreenRecord::onMuxWriteFailed() %s", VideoRecord::kTopic, mFileName.toUtf8().constData());
     emit onRecordError(this);
 }
 
@@ -297,7 +297,7 @@ void TQScreenRecord::onMuxEnd()
 {
     if (!mRunning || !m_pMuxer)
         return;
-    CLog::printf("%s:TQScreenRecord::onMuxEnd()", kTopic);
+    CLog::printf("%s:TQScreenRecord::onMuxEnd()", VideoRecord::kTopic);
     disconnect(m_pMuxer.get(), nullptr, this, nullptr);
     // Both threads are past their last use of the writer.
     mEnd.wait();
@@ -314,7 +314,7 @@ bool TQScreenRecord::finishFile()
     const bool complete = written && !(m_pMuxer && m_pMuxer->writeFailed());
     m_pWriter->close();
     if (!complete)
-        CLog::printf("%s:TQScreenRecord::finishFile() %s is incomplete", kTopic, mFileName.toUtf8().constData());
+        CLog::printf("%s:TQScreenRecord::finishFile() %s is incomplete", VideoRecord::kTopic, mFileName.toUtf8().constData());
     mFileComplete = complete;
     mRunning = false;
     noteOpen(mFileName, false);

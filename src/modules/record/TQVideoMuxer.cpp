@@ -1,4 +1,5 @@
 #include "modules/record/TQVideoMuxer.h"
+#include "modules/record/VideoRecordTopic.h"
 
 #include "modules/record/VideoWriter.h"
 #include "utils/CLog.h"
@@ -8,12 +9,6 @@ extern "C" {
 }
 
 #include <chrono>
-
-namespace {
-
-const char *const kTopic = "[VideoRecord]";
-
-} // namespace
 
 TQVideoMuxer::TQVideoMuxer(VideoWriter *writer)
     : mWriter(writer)
@@ -56,14 +51,14 @@ void TQVideoMuxer::startMux()
     mMuxing = true;
     mEnd.reset();
     start(QThread::InheritPriority);
-    CLog::printf("%s:TQVideoMuxer::startMux()", kTopic);
+    CLog::printf("%s:TQVideoMuxer::startMux()", VideoRecord::kTopic);
 }
 
 void TQVideoMuxer::stopMux()
 {
     if (!mMuxing.exchange(false))
         return;
-    CLog::printf("%s:TQVideoMuxer::stopMux()", kTopic);
+    CLog::printf("%s:TQVideoMuxer::stopMux()", VideoRecord::kTopic);
     // Under the lock, so that the muxer cannot miss the wake-up between its
     // look at the flag and its wait.
     std::lock_guard<std::mutex> lock(mMutex);
@@ -99,7 +94,7 @@ void TQVideoMuxer::run()
     }
     CLog::printf(mHasAudio ? "%s:TQVideoMuxer::processDoubleStreamPacket() finish mux"
                            : "%s:TQVideoMuxer::processSingleStreamPacket() finish mux",
-                 kTopic);
+                 VideoRecord::kTopic);
     muxEnd();
 }
 
@@ -113,7 +108,7 @@ void TQVideoMuxer::write(AVPacket *packet)
         if (mWriter->writeFrame(packet)) {
             ++mWritten;
         } else if (!mWriteFailed.exchange(true)) {
-            CLog::printf("%s:TQVideoMuxer::write() write failed after %d packets", kTopic, mWritten.load());
+            CLog::printf("%s:TQVideoMuxer::write() write failed after %d packets", VideoRecord::kTopic, mWritten.load());
             emit onWriteFailed();
         }
     }
@@ -122,7 +117,7 @@ void TQVideoMuxer::write(AVPacket *packet)
 
 void TQVideoMuxer::muxEnd()
 {
-    CLog::printf("%s:TQVideoMuxer::muxEnd()", kTopic);
+    CLog::printf("%s:TQVideoMuxer::muxEnd()", VideoRecord::kTopic);
     emit onMuxEnd();
     mEnd.mark();
 }

@@ -1,4 +1,5 @@
 #include "modules/record/TQVideoUploder.h"
+#include "modules/record/VideoRecordTopic.h"
 
 #include "common/CommonService.h"
 #include "common/uploadfile/TQUploadVideoService.h"
@@ -19,7 +20,6 @@ extern "C" {
 
 namespace {
 
-const char *const kTopic = "[VideoRecord]";
 constexpr qint64 kMinVideoBytes = 2048;
 constexpr qint64 kCacheKeepSecs = 30 * 24 * 3600;
 
@@ -54,11 +54,6 @@ QStringList folderEntries(const QString &dir)
     names.removeAll(QStringLiteral("."));
     names.removeAll(QStringLiteral(".."));
     return names;
-}
-
-QByteArray utf8(const QString &text)
-{
-    return text.toUtf8();
 }
 
 // Whether FFmpeg reads the file as an MP4 with an H.264 picture in it: a
@@ -146,7 +141,7 @@ void TQVideoUploder::checkUploadVideo(qint64 after)
         // One upload at a time: a second one could pick the file in flight
         // again once the first result moved the mark. The result goes on
         // with a scan from the start instead.
-        CLog::printf("%s:TQVideoUploder::checkUploadVideo() %s is uploading", kTopic, utf8(m_inFlightPath).constData());
+        CLog::printf("%s:TQVideoUploder::checkUploadVideo() %s is uploading", VideoRecord::kTopic, m_inFlightPath.toUtf8().constData());
         m_rescanPending = true;
         return;
     }
@@ -160,8 +155,8 @@ void TQVideoUploder::checkUploadVideo(qint64 after)
         for (const QString &name : folderEntries(recordDir)) {
             const RecordName record(name);
             if (!record.valid) {
-                CLog::printf("%s:TQVideoUploder::checkUploadVideo get error file %s in RecordDir", kTopic,
-                             utf8(name).constData());
+                CLog::printf("%s:TQVideoUploder::checkUploadVideo get error file %s in RecordDir", VideoRecord::kTopic,
+                             name.toUtf8().constData());
                 continue;
             }
             if (user.isEmpty() || record.userID != user || !isDue(recordDir + QLatin1Char('/') + name))
@@ -173,14 +168,14 @@ void TQVideoUploder::checkUploadVideo(qint64 after)
         }
 
         if (path.isEmpty()) {
-            CLog::printf("%s:TQVideoUploder::checkUploadVideo() upload done", kTopic);
+            CLog::printf("%s:TQVideoUploder::checkUploadVideo() upload done", VideoRecord::kTopic);
             checkClearCache();
             return;
         }
         if (isVideoValid(path) && found.startMillis > 0 && found.courseID > 0 && found.courseScheduleID > 0) {
             CLog::printf("%s:TQVideoUploder::checkUploadVideo() upload file is:%s courseId=%d courseScheduleId=%d "
                          "sketchNum=%lld",
-                         kTopic, utf8(path).constData(), int(found.courseID), int(found.courseScheduleID),
+                         VideoRecord::kTopic, path.toUtf8().constData(), int(found.courseID), int(found.courseScheduleID),
                          static_cast<long long>(found.startMillis));
             if (!m_pUploadVideoService)
                 createService();
@@ -190,7 +185,7 @@ void TQVideoUploder::checkUploadVideo(qint64 after)
         }
 
         const QString tag = QStringLiteral("%1 ").arg(QStringLiteral("TQVideoUploder::checkUploadVideo"));
-        const QString topic = QLatin1String(kTopic);
+        const QString topic = QLatin1String(VideoRecord::kTopic);
         const QString target = FileUtils::getRecordTempDir() + QLatin1Char('/') + QFileInfo(path).fileName();
         if (QFileInfo::exists(target)) {
             // Makes room; the rejected file moves at a later scan.
@@ -219,13 +214,13 @@ bool TQVideoUploder::isVideoValid(const QString &path)
         return false;
     const QFileInfo info(path);
     if (!info.exists()) {
-        CLog::printf("%s:TQVideoUploder::isVideoValid() video=%s not exists", kTopic, utf8(path).constData());
+        CLog::printf("%s:TQVideoUploder::isVideoValid() video=%s not exists", VideoRecord::kTopic, path.toUtf8().constData());
         return false;
     }
     if (!info.isFile() || info.size() < kMinVideoBytes)
         return false;
     if (!isPlayableMp4(path)) {
-        CLog::printf("%s:TQVideoUploder::isVideoValid() video=%s is no playable MP4", kTopic, utf8(path).constData());
+        CLog::printf("%s:TQVideoUploder::isVideoValid() video=%s is no playable MP4", VideoRecord::kTopic, path.toUtf8().constData());
         return false;
     }
     return true;
@@ -256,8 +251,8 @@ void TQVideoUploder::checkClearCache()
     for (const QString &name : folderEntries(cacheDir)) {
         const RecordName record(name);
         if (!record.valid) {
-            CLog::printf("%s:TQVideoUploder::checkClearCache() get error file %s in RecordCacheDi", kTopic,
-                         utf8(name).constData());
+            CLog::printf("%s:TQVideoUploder::checkClearCache() get error file %s in RecordCacheDi", VideoRecord::kTopic,
+                         name.toUtf8().constData());
             continue;
         }
         if ((now - record.startMillis) / 1000 > kCacheKeepSecs)
@@ -269,7 +264,7 @@ void TQVideoUploder::onVideoUploadSuccess(QJsonObject &result, QString filePath,
                                           long courseScheduleID, qlonglong sketchNum)
 {
     Q_UNUSED(result)
-    CLog::printf("%s:TQVideoUploder::onVideoUploadSuccess() %s %d %d %lld", kTopic, utf8(filePath).constData(),
+    CLog::printf("%s:TQVideoUploder::onVideoUploadSuccess() %s %d %d %lld", VideoRecord::kTopic, filePath.toUtf8().constData(),
                  int(courseID), int(courseScheduleID), static_cast<long long>(sketchNum));
     finishUpload(filePath, courseID, courseScheduleID, sketchNum);
 }
@@ -278,7 +273,7 @@ void TQVideoUploder::onVideoUploadFailed(Failure &f, QString filePath, long cour
                                          qlonglong sketchNum)
 {
     Q_UNUSED(f)
-    CLog::printf("%s:TQVideoUploder::onVideoUploadFailed() %s %d %d %lld", kTopic, utf8(filePath).constData(),
+    CLog::printf("%s:TQVideoUploder::onVideoUploadFailed() %s %d %d %lld", VideoRecord::kTopic, filePath.toUtf8().constData(),
                  int(courseID), int(courseScheduleID), static_cast<long long>(sketchNum));
     if (filePath == m_inFlightPath)
         m_inFlightPath.clear();
@@ -288,8 +283,8 @@ void TQVideoUploder::onVideoUploadFailed(Failure &f, QString filePath, long cour
     ++retry.failures;
     const qint64 pause = qMin<qint64>(qint64(mFirstRetryMs) << qMin(retry.failures - 1, 20), mMaxRetryMs);
     retry.dueMillis = currentTimeMillis() + pause;
-    CLog::printf("%s:TQVideoUploder::onVideoUploadFailed() retry %d of %s in %lld ms", kTopic, retry.failures,
-                 utf8(filePath).constData(), static_cast<long long>(pause));
+    CLog::printf("%s:TQVideoUploder::onVideoUploadFailed() retry %d of %s in %lld ms", VideoRecord::kTopic, retry.failures,
+                 filePath.toUtf8().constData(), static_cast<long long>(pause));
     scheduleRetry();
     continueScan(sketchNum);
 }

@@ -1,4 +1,5 @@
 #include "modules/record/TQVideoWriter.h"
+#include "modules/record/VideoRecordTopic.h"
 
 #include "modules/live/videoprocess/TQFFmpegInit.h"
 #include "utils/CLog.h"
@@ -16,8 +17,6 @@ extern "C" {
 }
 
 namespace {
-
-const char *const kTopic = "[VideoRecord]";
 
 void freePacket(AVPacket *packet)
 {
@@ -44,7 +43,7 @@ bool TQVideoWriter::init(const QString &fileName)
                                                    name.constData());
     if (ret < 0 || !mFormatContext) {
         mFormatContext = nullptr;
-        CLog::log(QStringLiteral("%1avformat_alloc_output_context2 failed!").arg(QLatin1String(kTopic)),
+        CLog::log(QStringLiteral("%1avformat_alloc_output_context2 failed!").arg(QLatin1String(VideoRecord::kTopic)),
                   QStringLiteral("TQVideoWriter::init "));
         return false;
     }
@@ -93,13 +92,13 @@ bool TQVideoWriter::addVideoStream()
     if (!codec)
         codec = avcodec_find_encoder(AV_CODEC_ID_H264);
     if (!codec) {
-        CLog::printf("%s:TQVideoWriter::addVideoStream() avcodec_find_encoder AV_CODEC_ID_H264 failed!", kTopic);
+        CLog::printf("%s:TQVideoWriter::addVideoStream() avcodec_find_encoder AV_CODEC_ID_H264 failed!", VideoRecord::kTopic);
         return false;
     }
     avcodec_free_context(&mVideoContext);
     mVideoContext = avcodec_alloc_context3(codec);
     if (!mVideoContext) {
-        CLog::printf("%s:TQVideoWriter::addVideoStream() avcodec_alloc_context3 failed!", kTopic);
+        CLog::printf("%s:TQVideoWriter::addVideoStream() avcodec_alloc_context3 failed!", VideoRecord::kTopic);
         return false;
     }
     mVideoContext->bit_rate = mVideoBitRate;
@@ -115,15 +114,15 @@ bool TQVideoWriter::addVideoStream()
 
     const int ret = avcodec_open2(mVideoContext, codec, nullptr);
     if (ret < 0) {
-        CLog::printf("%s:TQVideoWriter::addVideoStream() avcodec_open2 failed ret=%d", kTopic, ret);
+        CLog::printf("%s:TQVideoWriter::addVideoStream() avcodec_open2 failed ret=%d", VideoRecord::kTopic, ret);
         avcodec_free_context(&mVideoContext);
         return false;
     }
-    CLog::printf("%s:TQVideoWriter::addVideoStream() avcodec_open2 success!", kTopic);
+    CLog::printf("%s:TQVideoWriter::addVideoStream() avcodec_open2 success!", VideoRecord::kTopic);
 
     mVideoStream = avformat_new_stream(mFormatContext, nullptr);
     if (!mVideoStream) {
-        CLog::printf("%s:TQVideoWriter::addVideoStream() avformat_new_stream failed!", kTopic);
+        CLog::printf("%s:TQVideoWriter::addVideoStream() avformat_new_stream failed!", VideoRecord::kTopic);
         avcodec_free_context(&mVideoContext);
         return false;
     }
@@ -135,7 +134,7 @@ bool TQVideoWriter::addVideoStream()
     mScaler = sws_getCachedContext(mScaler, mInWidth, mInHeight, AVPixelFormat(mInPixelFormat), mOutWidth,
                                    mOutHeight, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!mScaler) {
-        CLog::printf("%s:TQVideoWriter::addVideoStream() sws_getCachedContext failed!", kTopic);
+        CLog::printf("%s:TQVideoWriter::addVideoStream() sws_getCachedContext failed!", VideoRecord::kTopic);
         return false;
     }
     if (!mPictureFrame) {
@@ -147,7 +146,7 @@ bool TQVideoWriter::addVideoStream()
         mPictureFrame->height = mOutHeight;
         mPictureFrame->pts = 0;
         if (av_frame_get_buffer(mPictureFrame, 32) < 0) {
-            CLog::printf("%s:TQVideoWriter::addVideoStream() av_frame_get_buffer failed!", kTopic);
+            CLog::printf("%s:TQVideoWriter::addVideoStream() av_frame_get_buffer failed!", VideoRecord::kTopic);
             av_frame_free(&mPictureFrame);
             return false;
         }
@@ -161,18 +160,18 @@ bool TQVideoWriter::addAudioStream()
         return false;
     const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
     if (!codec) {
-        CLog::printf("%s:TQVideoWriter::addAudioStream() vcodec_find_encoder  AV_CODEC_ID_AAC failed!", kTopic);
+        CLog::printf("%s:TQVideoWriter::addAudioStream() vcodec_find_encoder  AV_CODEC_ID_AAC failed!", VideoRecord::kTopic);
         return false;
     }
     if (mInChannels <= 0 || mInSampleRate <= 0) {
-        CLog::printf("%s:TQVideoWriter::addAudioStream() no input format channels=%d rate=%d", kTopic, mInChannels,
+        CLog::printf("%s:TQVideoWriter::addAudioStream() no input format channels=%d rate=%d", VideoRecord::kTopic, mInChannels,
                      mInSampleRate);
         return false;
     }
     avcodec_free_context(&mAudioContext);
     mAudioContext = avcodec_alloc_context3(codec);
     if (!mAudioContext) {
-        CLog::printf("%s:TQVideoWriter::addAudioStream() avcodec_alloc_context3 failed!", kTopic);
+        CLog::printf("%s:TQVideoWriter::addAudioStream() avcodec_alloc_context3 failed!", VideoRecord::kTopic);
         return false;
     }
     mAudioContext->bit_rate = mAudioBitRate;
@@ -183,15 +182,15 @@ bool TQVideoWriter::addAudioStream()
     mAudioContext->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(mAudioContext, codec, nullptr) < 0) {
         avcodec_free_context(&mAudioContext);
-        CLog::printf("%s:TQVideoWriter::addAudioStream() avcodec_open2 failed!", kTopic);
+        CLog::printf("%s:TQVideoWriter::addAudioStream() avcodec_open2 failed!", VideoRecord::kTopic);
         return false;
     }
-    CLog::printf("%s:TQVideoWriter::addAudioStream() avcodec_open2 AV_CODEC_ID_AAC success", kTopic);
+    CLog::printf("%s:TQVideoWriter::addAudioStream() avcodec_open2 AV_CODEC_ID_AAC success", VideoRecord::kTopic);
 
     mAudioStream = avformat_new_stream(mFormatContext, nullptr);
     if (!mAudioStream) {
         avcodec_free_context(&mAudioContext);
-        CLog::printf("%s:TQVideoWriter::addAudioStream() avformat_new_stream failed!", kTopic);
+        CLog::printf("%s:TQVideoWriter::addAudioStream() avformat_new_stream failed!", VideoRecord::kTopic);
         return false;
     }
     mAudioStream->time_base = mAudioContext->time_base;
@@ -207,7 +206,7 @@ bool TQVideoWriter::addAudioStream()
                                   mInSampleRate, 0, nullptr);
     av_channel_layout_uninit(&inLayout);
     if (ret < 0 || swr_init(mResampler) < 0) {
-        CLog::printf("%s:TQVideoWriter::addAudioStream() swr_init failed !", kTopic);
+        CLog::printf("%s:TQVideoWriter::addAudioStream() swr_init failed !", VideoRecord::kTopic);
         swr_free(&mResampler);
         return false;
     }
@@ -225,11 +224,11 @@ bool TQVideoWriter::addAudioStream()
             ret = av_frame_get_buffer(mSampleFrame, 0);
         }
         if (ret < 0 || !mSampleQueue) {
-            CLog::printf("%s:TQVideoWriter::addAudioStream() av_frame_get_buffer failed! ", kTopic);
+            CLog::printf("%s:TQVideoWriter::addAudioStream() av_frame_get_buffer failed! ", VideoRecord::kTopic);
             av_frame_free(&mSampleFrame);
             return false;
         }
-        CLog::printf("%s:TQVideoWriter::addAudioStream() audio AVFrame create success! ", kTopic);
+        CLog::printf("%s:TQVideoWriter::addAudioStream() audio AVFrame create success! ", VideoRecord::kTopic);
     }
     return true;
 }
@@ -249,7 +248,7 @@ int TQVideoWriter::encodeVideo(const uint8_t *pixels)
     mPictureFrame->pts = mNextVideoPts++;
     const int ret = avcodec_send_frame(mVideoContext, mPictureFrame);
     if (ret < 0)
-        CLog::printf("%s:TQVideoWriter::addVideoStream() encodeVideo error in avcodec_send_frame", kTopic);
+        CLog::printf("%s:TQVideoWriter::addVideoStream() encodeVideo error in avcodec_send_frame", VideoRecord::kTopic);
     return ret;
 }
 
@@ -355,7 +354,7 @@ int TQVideoWriter::sendAudioFrame(AVFrame *frame)
     if (ret < 0) {
         CLog::printf("%s:TQVideoWriter::encodeAudio() encodeAudio error in avcodec_send_frame ret=%d AVERROR(EAGAIN)=%d "
                      "AVERROR_EOF=%d AVERROR(EINVAL)=%d AVERROR(ENOMEM)=%d",
-                     kTopic, ret, int(ret == AVERROR(EAGAIN)), int(ret == AVERROR_EOF), int(ret == AVERROR(EINVAL)),
+                     VideoRecord::kTopic, ret, int(ret == AVERROR(EAGAIN)), int(ret == AVERROR_EOF), int(ret == AVERROR(EINVAL)),
                      int(ret == AVERROR(ENOMEM)));
         return ret;
     }
@@ -394,7 +393,7 @@ bool TQVideoWriter::writeHead()
     if (!(mFormatContext->oformat->flags & AVFMT_NOFILE)) {
         ret = avio_open(&mFormatContext->pb, name.constData(), AVIO_FLAG_WRITE);
         if (ret < 0) {
-            CLog::printf("%s:TQVideoWriter::writeHead() avio_open failed! ret=%d", kTopic, ret);
+            CLog::printf("%s:TQVideoWriter::writeHead() avio_open failed! ret=%d", VideoRecord::kTopic, ret);
             return false;
         }
     }
@@ -408,13 +407,13 @@ bool TQVideoWriter::writeHead()
     ret = avformat_write_header(mFormatContext, &options);
     av_dict_free(&options);
     if (ret < 0) {
-        CLog::printf("%s:TQVideoWriter::writeHead() avformat_write_header failed! ret=%d", kTopic, ret);
+        CLog::printf("%s:TQVideoWriter::writeHead() avformat_write_header failed! ret=%d", VideoRecord::kTopic, ret);
         if (mFormatContext->pb)
             avio_closep(&mFormatContext->pb);
         return false;
     }
     mHeaderWritten = true;
-    CLog::printf("%s:TQVideoWriter::writeHead() write head success", kTopic);
+    CLog::printf("%s:TQVideoWriter::writeHead() write head success", VideoRecord::kTopic);
     return true;
 }
 
@@ -434,18 +433,18 @@ bool TQVideoWriter::writeEnd()
         return false;
     bool ok = true;
     if (av_write_trailer(mFormatContext) < 0) {
-        CLog::printf("%s:TQVideoWriter::writeEnd() av_write_trailer failed!", kTopic);
+        CLog::printf("%s:TQVideoWriter::writeEnd() av_write_trailer failed!", VideoRecord::kTopic);
         ok = false;
     }
     // Closing flushes what is buffered: a full disk may show only here.
     if (avio_closep(&mFormatContext->pb) < 0) {
-        CLog::printf("%s:TQVideoWriter::writeEnd() avio_close failed!", kTopic);
+        CLog::printf("%s:TQVideoWriter::writeEnd() avio_close failed!", VideoRecord::kTopic);
         ok = false;
     }
     mHeaderWritten = false;
     ok = ok && !mWriteFailed;
     if (ok)
-        CLog::printf("%s:TQVideoWriter::writeEnd() WriteEnd success!", kTopic);
+        CLog::printf("%s:TQVideoWriter::writeEnd() WriteEnd success!", VideoRecord::kTopic);
     return ok;
 }
 

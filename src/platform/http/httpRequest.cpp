@@ -82,11 +82,6 @@ QString maskText(QString text)
     return text.replace(pair, QStringLiteral("\\1\"***\""));
 }
 
-QByteArray utf8(const QString &text)
-{
-    return text.toUtf8();
-}
-
 // Qt may finish a reply without an error when the server closes the
 // connection in the middle of the body; its announced length tells. A
 // decompressed body has another length than the one announced.
@@ -139,7 +134,7 @@ QString httpRequest::url() const
 
 void httpRequest::exec()
 {
-    CLog::printf("httpRequest::exec mUrl=%s", utf8(mUrl).constData());
+    CLog::printf("httpRequest::exec mUrl=%s", mUrl.toUtf8().constData());
     if (m_files.isEmpty())
         m_client->post(mUrl, m_params);
     else
@@ -200,7 +195,7 @@ bool httpRequest::retryOverHttp(int networkError)
         ++state.retries;
     }
     mUrl = toHttp(mUrl);
-    CLog::printf("httpRequest::response_slot retry over http: %s", utf8(mUrl).constData());
+    CLog::printf("httpRequest::response_slot retry over http: %s", mUrl.toUtf8().constData());
     exec();
     return true;
 }
@@ -210,7 +205,7 @@ void httpRequest::response_slot(QNetworkReply *pReply, int indexInPool)
     if (m_finished)
         return;
     const QByteArray body = pReply->readAll();
-    const QByteArray replyUrl = utf8(pReply->request().url().toString());
+    const QByteArray replyUrl = (pReply->request().url().toString()).toUtf8();
     int code = int(pReply->error());
     QString errorText = pReply->errorString();
     if (code == QNetworkReply::NoError && isCutShort(pReply, body)) {
@@ -220,7 +215,7 @@ void httpRequest::response_slot(QNetworkReply *pReply, int indexInPool)
 
     if (code != QNetworkReply::NoError) {
         CLog::printf("httpRequest::response_slot %s get network error %d:%s", replyUrl.constData(), code,
-                     utf8(errorText).constData());
+                     errorText.toUtf8().constData());
         if (retryOverHttp(code))
             return; // the retry's reply finishes this request
         m_finished = true;
@@ -238,7 +233,7 @@ void httpRequest::response_slot(QNetworkReply *pReply, int indexInPool)
             Failure failure = reply.failure();
             if (reply.isParseError())
                 CLog::printf("httpRequest::response_slot %s prase json error %d",
-                             utf8(maskText(QString::fromUtf8(body))).constData(), failure.getCode());
+                             (maskText(QString::fromUtf8(body))).toUtf8().constData(), failure.getCode());
             else if (failure.isOperationError())
                 CLog::printf("httpRequest::response_slot  %s get error status code %d", replyUrl.constData(),
                              failure.getCode());
@@ -265,8 +260,8 @@ void httpRequest::handleSuccess(QJsonObject &response)
     if (m_files.isEmpty() || !m_removeFilesAfterSuccess)
         return;
     for (const QString &path : m_files) {
-        CLog::printf("httpRequest::handleSuccess remove file %s for url %s", utf8(path).constData(),
-                     utf8(mUrl).constData());
+        CLog::printf("httpRequest::handleSuccess remove file %s for url %s", path.toUtf8().constData(),
+                     mUrl.toUtf8().constData());
         QFile::remove(path);
     }
 }

@@ -204,6 +204,7 @@ public:
     std::unique_ptr<TQCallQualityStats> mCallQualityStats;
     std::string mTeacherHeadImage;
     // 0 normal, 1 camera full screen, 2 screen sharing.
+    static constexpr int kTeacherViewCameraFullScreen = 1;
     int mTeacherViewMode = 0;
     int time_available = 0;
     int pay_for_communication = 0;

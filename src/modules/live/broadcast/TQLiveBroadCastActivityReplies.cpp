@@ -37,11 +37,6 @@ namespace {
 // the camera.
 constexpr int kOwnProfilePictureCode = 33;
 
-QString tag(const char *function)
-{
-    return QStringLiteral("TQLiveBroadCastActivity::%1 ").arg(QLatin1String(function));
-}
-
 CourseDetailBean *course()
 {
     return TQDataModelBean::m_pOngoingCourse;
@@ -54,10 +49,10 @@ QJsonObject TQLiveBroadCastActivity::requestCourseScheduleParticipant(long userI
     if (CourseDetailBean *current = course()) {
         if (CParticipantBean *p = current->getParticipant(userID))
             return p->toJson();
-        CLog::debug(QStringLiteral("not found user id : %1").arg(userID), tag("requestCourseScheduleParticipant"));
+        CLog::debug(QStringLiteral("not found user id : %1").arg(userID), CLog::tag("requestCourseScheduleParticipant", "TQLiveBroadCastActivity"));
     } else {
         CLog::log(QStringLiteral("TQDataModelBean::m_pOngoingCourse has not been initialize"),
-                  tag("requestCourseScheduleParticipant"));
+                  CLog::tag("requestCourseScheduleParticipant", "TQLiveBroadCastActivity"));
     }
     // The page may ask for anything; no id below 1 names a user.
     if (userID >= 1 && m_pBroadcastViewModel)
@@ -71,7 +66,7 @@ void TQLiveBroadCastActivity::lbca_handleRequestCourseScheduleParticipantSuccess
     CLog::debug(QStringLiteral("get course schedule participant info from http %1,%2")
                     .arg(record.mUserId)
                     .arg(QString::fromStdString(record.remarkName)),
-                tag("lbca_handleRequestCourseScheduleParticipantSuccess_slot"));
+                CLog::tag("lbca_handleRequestCourseScheduleParticipantSuccess_slot", "TQLiveBroadCastActivity"));
     CourseDetailBean *current = course();
     // Only users the class is waiting for are merged; anything else (an
     // unknown or malformed record) changes nothing.
@@ -96,7 +91,7 @@ void TQLiveBroadCastActivity::lbca_handleGetLiveConfigSuccess_slot(QJsonObject &
     Q_UNUSED(reply) // the view model installed it as the live configuration
     LiveConfig *config = LiveConfig::getInstance();
     CLog::log(QStringLiteral("is camera on %1").arg(config && config->isCameraOn()),
-              tag("lbca_handleGetLiveConfigSuccess_slot"));
+              CLog::tag("lbca_handleGetLiveConfigSuccess_slot", "TQLiveBroadCastActivity"));
     if (!config || config->isCameraOn())
         return;
     if (CourseDetailBean *current = course())
@@ -114,7 +109,7 @@ void TQLiveBroadCastActivity::lbca_handleUploadFileSuccess_slot(QJsonObject &rep
     // A reply without an address delivered nothing: the board takes it as
     // the failed upload it is, instead of waiting for it.
     if (url.size() < 2) {
-        CLog::error(QStringLiteral("upload reply without file_url"), tag("lbca_handleUploadFileSuccess_slot"));
+        CLog::error(QStringLiteral("upload reply without file_url"), CLog::tag("lbca_handleUploadFileSuccess_slot", "TQLiveBroadCastActivity"));
         manager->handleUploadFileFailure();
         return;
     }
@@ -158,7 +153,7 @@ void TQLiveBroadCastActivity::lbca_handleHomeworkImageUploaded_slot(SendCourseSc
             return;
         homework->binaryUploaded(localFile, url);
         CLog::debug(QStringLiteral("LiveBraodcast: file location %1, remote url %2").arg(localFile, url),
-                    tag("lbca_handleHomeworkImageUploaded_slot"));
+                    CLog::tag("lbca_handleHomeworkImageUploaded_slot", "TQLiveBroadCastActivity"));
         if (bean->silent)
             return;
         const int receiver = CDataHelper::getIntFromString(bean->targetUserID);
@@ -192,7 +187,7 @@ void TQLiveBroadCastActivity::lbca_handleSendStudentsDurationSuccess_slot(QJsonO
 {
     CLog::log(QStringLiteral("after push duration get %1")
                   .arg(QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Indented))),
-              tag("lbca_handleSendStudentsDurationSuccess_slot"));
+              CLog::tag("lbca_handleSendStudentsDurationSuccess_slot", "TQLiveBroadCastActivity"));
     // Without a balance the reply says nothing about it: neither a balance
     // of 0 nor its warning follows.
     if (!reply.contains(QStringLiteral("l_balance")))

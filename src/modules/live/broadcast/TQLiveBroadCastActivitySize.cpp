@@ -29,11 +29,6 @@ constexpr int kMinimumHeightUnits = 40;
 // Between the board and what the page lays around it.
 constexpr int kBoardMargin = 4;
 
-QString tag(const char *function)
-{
-    return QStringLiteral("TQLiveBroadCastActivity::%1 ").arg(QLatin1String(function));
-}
-
 // Page values may be anything: a sum that leaves int is held at its end.
 int clampedSum(qint64 value)
 {
@@ -63,7 +58,7 @@ void TQLiveBroadCastActivity::contentSizeChange(int contentWidthMore, int conten
                   .arg(fontHeight)
                   .arg(workW)
                   .arg(workH),
-              tag("contentSizeChange"));
+              CLog::tag("contentSizeChange", "TQLiveBroadCastActivity"));
     const int frameW = frameGeometry().width() - width();
     const int frameH = frameGeometry().height() - height();
 
@@ -100,11 +95,11 @@ bool TQLiveBroadCastActivity::layOutBoardForDrawArea()
         return false;
     const bool teaching = m_pContext && m_pContext->teachingStarted;
     CLog::log(QStringLiteral("check teaching started %1 %2").arg(quintptr(touchView), 0, 16).arg(teaching),
-              tag("drawAreaSizeChanged"));
+              CLog::tag("drawAreaSizeChanged", "TQLiveBroadCastActivity"));
     // Truncated like every other board size of the window (a QVariant would round).
     const int w = int(m_pDrawLayoutItem->width());
     const int h = int(m_pDrawLayoutItem->height());
-    CLog::log(QStringLiteral("size %1,%2").arg(w).arg(h), tag("drawAreaSizeChanged"));
+    CLog::log(QStringLiteral("size %1,%2").arg(w).arg(h), CLog::tag("drawAreaSizeChanged", "TQLiveBroadCastActivity"));
     if (!teaching)
         return false;
     touchView->contentsSizeChanged();
@@ -121,7 +116,7 @@ void TQLiveBroadCastActivity::deriveMinimumSize(int boardWidth, int boardHeight)
                   .arg(mTopMenuHeight)
                   .arg(mUserListWidth)
                   .arg(mTeachingAssistantWidth),
-              tag("drawAreaSizeChanged"));
+              CLog::tag("drawAreaSizeChanged", "TQLiveBroadCastActivity"));
     mMinimumSizeDerived = true;
     setMinimumSize(clampedSum(qint64(boardWidth) + mUserListWidth + mTeachingAssistantWidth + kBoardMargin),
                    clampedSum(qint64(boardHeight) + mTopMenuHeight + kBoardMargin));
@@ -158,7 +153,7 @@ void TQLiveBroadCastActivity::checkVariant(QVariant val)
 {
     const QSize size = val.toSize();
     CLog::debug(QStringLiteral("check Variant qsize %1,%2").arg(size.width()).arg(size.height()),
-                tag("checkVariant"));
+                CLog::tag("checkVariant", "TQLiveBroadCastActivity"));
 }
 
 void TQLiveBroadCastActivity::testFromQml()

@@ -12,7 +12,6 @@ namespace {
 // The listen-area response.
 constexpr int kToListenArea = 73;
 // The course's teacher view mode while her camera fills the window.
-constexpr int kCameraFullScreen = 1;
 
 } // namespace
 
@@ -64,7 +63,7 @@ void TQBlackRoomControlPanel::announceShown()
 void TQBlackRoomControlPanel::moveToListenArea(long userID)
 {
     const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
-    if (course && course->mTeacherViewMode == kCameraFullScreen)
+    if (course && course->mTeacherViewMode == CourseDetailBean::kTeacherViewCameraFullScreen)
         return;
     sendResponse(kToListenArea, int(userID));
 }

@@ -7,7 +7,6 @@
 namespace {
 
 // The course's teacher view mode while her camera fills the window.
-constexpr int kCameraFullScreen = 1;
 
 } // namespace
 
@@ -30,7 +29,7 @@ void TQClassroomSettingPanel::recordButtonClicked()
 void TQClassroomSettingPanel::fullScreenVideoButtonClicked()
 {
     const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
-    sendResponse(course && course->mTeacherViewMode == kCameraFullScreen ? 47 : 46, mUserId);
+    sendResponse(course && course->mTeacherViewMode == CourseDetailBean::kTeacherViewCameraFullScreen ? 47 : 46, mUserId);
 }
 
 void TQClassroomSettingPanel::freeTalkSwitchButtonClicked(bool enable)

@@ -10,7 +10,6 @@
 namespace {
 
 // The course's teacher view modes that refuse some controls.
-constexpr int kCameraFullScreen = 1;
 constexpr int kScreenSharing = 2;
 constexpr int kToastMs = 3000;
 constexpr int kNoticeSeconds = 5;
@@ -34,7 +33,7 @@ bool TQStudentControlActions::passes(std::initializer_list<Guard> guards, QWidge
             }
             break;
         case Guard::CameraFullScreen:
-            if (course->mTeacherViewMode == kCameraFullScreen) {
+            if (course->mTeacherViewMode == CourseDetailBean::kTeacherViewCameraFullScreen) {
                 if (putBack)
                     putBack(!requested);
                 return false;

@@ -23,11 +23,6 @@ namespace {
 constexpr int kInitialWidth = 820;
 constexpr int kInitialShareHeight = 520;
 
-QString tag(const char *handler)
-{
-    return QStringLiteral("%1 ").arg(QLatin1String(handler));
-}
-
 // Everything the frame's canvas may draw over: the whole desktop.
 QSize desktopSize()
 {
@@ -313,7 +308,7 @@ void TQSelectRectWidget::showEvent(QShowEvent *event)
 
 void TQSelectRectWidget::onStartShareClick()
 {
-    CLog::log(QStringLiteral("start screen share clicked"), tag("TQSelectRectWidget::onStartShareClick"));
+    CLog::log(QStringLiteral("start screen share clicked"), CLog::tag("TQSelectRectWidget::onStartShareClick"));
     m_sharing = true;
     m_pStartButton->hide();
     m_pTool->showStartDraw();
@@ -324,7 +319,7 @@ void TQSelectRectWidget::onStartShareClick()
 
 void TQSelectRectWidget::onStopShareClick()
 {
-    CLog::log(QStringLiteral("stop screen share clicked"), tag("TQSelectRectWidget::onStopShareClick"));
+    CLog::log(QStringLiteral("stop screen share clicked"), CLog::tag("TQSelectRectWidget::onStopShareClick"));
     m_pTool->itemCloseDrawClicked_slot();
     m_stopping = true;
     close();
@@ -347,7 +342,7 @@ void TQSelectRectWidget::reject()
 
 void TQSelectRectWidget::changeDrawMode()
 {
-    CLog::log(QStringLiteral("change mode from %1").arg(m_drawMode ? 1 : 0), tag("TQSelectRectWidget::changeDrawMode"));
+    CLog::log(QStringLiteral("change mode from %1").arg(m_drawMode ? 1 : 0), CLog::tag("TQSelectRectWidget::changeDrawMode"));
     m_drawMode = !m_drawMode;
     updateMask();
     update();
@@ -355,14 +350,14 @@ void TQSelectRectWidget::changeDrawMode()
 
 void TQSelectRectWidget::onPenClick(bool red)
 {
-    CLog::log(QStringLiteral("clicked %1").arg(red ? 1 : 0), tag("TQSelectRectWidget::onPenClick"));
+    CLog::log(QStringLiteral("clicked %1").arg(red ? 1 : 0), CLog::tag("TQSelectRectWidget::onPenClick"));
     m_canvas.setDrawType(CScreenDraw::DRAW_LINE);
     m_canvas.setPenColor(red ? Qt::red : Qt::blue);
 }
 
 void TQSelectRectWidget::onStartDrawClick()
 {
-    CLog::log(QStringLiteral("clicked draw"), tag("TQSelectRectWidget::onStartDrawClick"));
+    CLog::log(QStringLiteral("clicked draw"), CLog::tag("TQSelectRectWidget::onStartDrawClick"));
     m_drawMode = true;
     updateMask();
     update();
@@ -370,7 +365,7 @@ void TQSelectRectWidget::onStartDrawClick()
 
 void TQSelectRectWidget::onExitDrawClick()
 {
-    CLog::log(QStringLiteral("clicked exit draw"), tag("TQSelectRectWidget::onExitDrawClick"));
+    CLog::log(QStringLiteral("clicked exit draw"), CLog::tag("TQSelectRectWidget::onExitDrawClick"));
     m_canvas.clearAll();
     m_drawMode = false;
     updateMask();
@@ -379,7 +374,7 @@ void TQSelectRectWidget::onExitDrawClick()
 
 void TQSelectRectWidget::onRubberClick()
 {
-    CLog::log(QStringLiteral("clicked rubber"), tag("TQSelectRectWidget::onRubberClick"));
+    CLog::log(QStringLiteral("clicked rubber"), CLog::tag("TQSelectRectWidget::onRubberClick"));
     if (!m_drawMode)
         changeDrawMode();
     m_canvas.setDrawType(CScreenDraw::DRAW_ERASER);
@@ -395,25 +390,25 @@ void TQSelectRectWidget::onClearScreenClick()
 
 void TQSelectRectWidget::onSingleChoiceClick()
 {
-    CLog::log(QStringLiteral("clicked single choice"), tag("TQSelectRectWidget::onSingleChoiceClick"));
+    CLog::log(QStringLiteral("clicked single choice"), CLog::tag("TQSelectRectWidget::onSingleChoiceClick"));
     emit openDialog(1);
 }
 
 void TQSelectRectWidget::onMutileChoiceClick()
 {
-    CLog::log(QStringLiteral("clicked multi choice"), tag("TQSelectRectWidget::onMutileChoiceClick"));
+    CLog::log(QStringLiteral("clicked multi choice"), CLog::tag("TQSelectRectWidget::onMutileChoiceClick"));
     emit openDialog(2);
 }
 
 void TQSelectRectWidget::onCountDownClick()
 {
-    CLog::log(QStringLiteral("clicked count down"), tag("TQSelectRectWidget::onCountDownClick"));
+    CLog::log(QStringLiteral("clicked count down"), CLog::tag("TQSelectRectWidget::onCountDownClick"));
     emit openDialog(3);
 }
 
 void TQSelectRectWidget::onFullscreenClick()
 {
-    CLog::log(QStringLiteral("clicked full screen"), tag("TQSelectRectWidget::onFullscreenClick"));
+    CLog::log(QStringLiteral("clicked full screen"), CLog::tag("TQSelectRectWidget::onFullscreenClick"));
     const QRect screen = screenGeometry();
     const int h = m_pStartButton->height();
     move(0, h);

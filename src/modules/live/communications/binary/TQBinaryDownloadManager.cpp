@@ -12,20 +12,6 @@
 
 #include <algorithm>
 
-namespace {
-
-QString tag(const char *operation)
-{
-    return QStringLiteral("TQBinaryDownloadManager::%1 ").arg(QLatin1String(operation));
-}
-
-QByteArray utf8(const QString &text)
-{
-    return text.toUtf8();
-}
-
-} // namespace
-
 TQBinaryDownloadManager::TQBinaryDownloadManager(QObject *parent)
     : TQDrawBackgroundDownloader(parent)
 {
@@ -174,9 +160,9 @@ TQMaterialPageDownloadTask *TQBinaryDownloadManager::pickNextTask()
 void TQBinaryDownloadManager::startDownload(TQMaterialPageDownloadTask &task)
 {
     CLog::printf("TQBinaryDownloadManager::startDownload materialId=%lld, pageNum=%d, url=%s",
-                 static_cast<long long>(task.materialId), task.pageIndex, utf8(task.url).constData());
+                 static_cast<long long>(task.materialId), task.pageIndex, task.url.toUtf8().constData());
     if (task.url.isEmpty()) {
-        CLog::error(QStringLiteral("url null, return"), tag("startDownload"));
+        CLog::error(QStringLiteral("url null, return"), CLog::tag("startDownload", "TQBinaryDownloadManager"));
         return;
     }
     task.state = TQMaterialPageDownloadTask::kDownloading;
@@ -188,7 +174,7 @@ void TQBinaryDownloadManager::startDownload(TQMaterialPageDownloadTask &task)
     for (const QString &extra : extras) {
         if (extra.isEmpty())
             continue;
-        CLog::log(QStringLiteral("download page extra %1").arg(extra), tag("startDownload"));
+        CLog::log(QStringLiteral("download page extra %1").arg(extra), CLog::tag("startDownload", "TQBinaryDownloadManager"));
         fetchFile(extra, false);
     }
 }
@@ -210,7 +196,7 @@ void TQBinaryDownloadManager::bdManager_materialpage_downloaded_slot(QString fil
 {
     CLog::printf("TQBinaryDownloadManager::bdManager_materialpage_downloaded_slot finished. mDownloadSessionId=%d, "
                  "url=%s",
-                 downloadSessionId, utf8(fileUrl).constData());
+                 downloadSessionId, fileUrl.toUtf8().constData());
     const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
     const std::pair<qint64, int> page = course ? course->findMaterialPageByUrl(fileUrl) : std::pair<qint64, int>(-1, -1);
     if (page.first >= 0 && page.second >= 0) {
@@ -234,14 +220,14 @@ bool TQBinaryDownloadManager::downloadAdHocBinaryFile(const QString &url)
         emit bdManager_handleBinaryDownloaded_signal(url);
         return true;
     }
-    CLog::printf("TQBinaryDownloadManager::downloadAdHocBinaryFile need to download %s", utf8(url).constData());
+    CLog::printf("TQBinaryDownloadManager::downloadAdHocBinaryFile need to download %s", url.toUtf8().constData());
     fetchFile(url, false);
     return true;
 }
 
 void TQBinaryDownloadManager::bdManager_downloaded_slot(QString fileUrl)
 {
-    CLog::printf("TQBinaryDownloadManager::bdManager_downloaded_slot finished. url=%s", utf8(fileUrl).constData());
+    CLog::printf("TQBinaryDownloadManager::bdManager_downloaded_slot finished. url=%s", fileUrl.toUtf8().constData());
     emit bdManager_handleBinaryDownloaded_signal(fileUrl);
 }
 
@@ -249,9 +235,9 @@ bool TQBinaryDownloadManager::redownloadUrl(const QString &url)
 {
     const QString local = FileUtils::getResourceFileFromUrl(url);
     if (QFileInfo::exists(local) && !QFile::remove(local))
-        CLog::error(QStringLiteral("remove %1 failed").arg(local), tag("redownloadUrl"));
+        CLog::error(QStringLiteral("remove %1 failed").arg(local), CLog::tag("redownloadUrl", "TQBinaryDownloadManager"));
     if (++redownloadCounts[url] > kMaxRedownloads) {
-        CLog::error(QStringLiteral("redownload times too much"), tag("redownloadUrl"));
+        CLog::error(QStringLiteral("redownload times too much"), CLog::tag("redownloadUrl", "TQBinaryDownloadManager"));
         return false;
     }
     // The page's file is gone: its task must not claim it any longer, or the

@@ -19,11 +19,6 @@ constexpr int kDropReportEvery = 50;
 // What a log line shows of a message's text.
 constexpr int kDescribedChars = 80;
 
-QString tag(const char *operation)
-{
-    return QStringLiteral("TQRTMSendDataThread::%1 ").arg(QLatin1String(operation));
-}
-
 QString currentThreadNumber()
 {
     return QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()));
@@ -95,7 +90,7 @@ void TQRTMSendDataThread::dropOldestFrames()
                         .arg(dropped)
                         .arg(bytes)
                         .arg(mFramesDropped),
-                    tag("pushSendData"));
+                    CLog::tag("pushSendData", "TQRTMSendDataThread"));
 }
 
 void TQRTMSendDataThread::setAgoraRtmObjects(agora::rtm::IRtmService *service, agora::rtm::IChannel *mainChannel,
@@ -145,7 +140,7 @@ void TQRTMSendDataThread::sendQueuedAndStop(int waitMs)
     // after the record in flight, and the rest waits for the next login.
     if (!wait(qMax(0, waitMs))) {
         CLog::error(QStringLiteral("leave: the queue did not empty within %1 ms").arg(waitMs),
-                    tag("sendQueuedAndStop"));
+                    CLog::tag("sendQueuedAndStop", "TQRTMSendDataThread"));
         stopSendLoop();
     }
     waitForRun();
@@ -153,7 +148,7 @@ void TQRTMSendDataThread::sendQueuedAndStop(int waitMs)
     const int left = queuedCount();
     if (left > 0)
         CLog::log(QStringLiteral("%1 messages wait for the next login").arg(left),
-                  tag("sendQueuedAndStop"));
+                  CLog::tag("sendQueuedAndStop", "TQRTMSendDataThread"));
 }
 
 void TQRTMSendDataThread::resetSendLoop()
@@ -179,7 +174,7 @@ int TQRTMSendDataThread::queuedFrameBytes() const
 
 void TQRTMSendDataThread::run()
 {
-    const QString runTag = tag("run");
+    const QString runTag = CLog::tag("run", "TQRTMSendDataThread");
     CLog::log(QStringLiteral("thread %1 run").arg(currentThreadNumber()), runTag);
     while (!mNeedStop) {
         while (!mNeedStop) {
@@ -280,12 +275,12 @@ void TQRTMSendDataThread::noteResult(int result, const TQRTMSendData &record)
     if (result != 0) {
         if (mRefusedInARow++ == 0)
             CLog::error(QStringLiteral("the SDK refused a message (code %1): %2").arg(result).arg(describe(record)),
-                        tag("sendData"));
+                        CLog::tag("sendData", "TQRTMSendDataThread"));
         return;
     }
     if (mRefusedInARow > 1)
         CLog::error(QStringLiteral("the SDK refused %1 messages in a row").arg(mRefusedInARow),
-                    tag("sendData"));
+                    CLog::tag("sendData", "TQRTMSendDataThread"));
     mRefusedInARow = 0;
 }
 
@@ -313,7 +308,7 @@ void TQRTMSendDataThread::dropQueued(bool framesOnly, const QString &why)
         }
     }
     for (TQRTMSendData *record : dropped) {
-        CLog::log(QStringLiteral("not sent, %1: %2").arg(why, describe(*record)), tag("dropQueued"));
+        CLog::log(QStringLiteral("not sent, %1: %2").arg(why, describe(*record)), CLog::tag("dropQueued", "TQRTMSendDataThread"));
         delete record;
     }
 }
