@@ -249,6 +249,9 @@ void TestClassClose::teardownReachesStudentsBeforeTheLeave()
     SimStudent *a = harness.addStudent(kStudentA);
     SimStudent *b = harness.addStudent(kStudentB);
     QVERIFY(a && b);
+    // The clock is held from before the class starts, so that the class's
+    // start is read from it and a slow start adds no second to its length.
+    TestClock &clock = harness.clock();
     TQLiveBroadCastActivity *window = harness.open(TQLiveBroadCastActivity::kLiveClass, QSize(1350, 800));
     QVERIFY(harness.waitForTeaching());
     CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
@@ -262,7 +265,7 @@ void TestClassClose::teardownReachesStudentsBeforeTheLeave()
     course->mDefaultStudentAudioOn = true;
 
     // The class lasted two minutes and five seconds.
-    harness.clock().advance(125000);
+    clock.advance(125000);
     QVERIFY(harness.close());
 
     const QString teacher = LoginManager::getUserID();
