@@ -24,8 +24,8 @@ bool isOwnUid(long uid)
 
 TQRTCDataHanlder::TQRTCDataHanlder(TQRealTimeManager *manager) : m_manager(manager)
 {
-    // The volume record travels through a queued connection as a pointer.
-    qRegisterMetaType<TQAudioVolumeInfo *>("TQAudioVolumeInfo*");
+    // The volume record travels through a queued connection.
+    qRegisterMetaType<std::shared_ptr<TQAudioVolumeInfo>>("std::shared_ptr<TQAudioVolumeInfo>");
     // Automatic connections: a report emitted on an SDK thread is queued to
     // this object's (the GUI) thread.
     connect(this, &TQRTCDataHanlder::onFirstLocalVideoFrame_signal, this, &TQRTCDataHanlder::onFirstLocalVideoFrame_slot);
@@ -103,7 +103,8 @@ void TQRTCDataHanlder::onRemoteVideoFallBackToAudioOnly(long uid, bool isFallBac
 
 void TQRTCDataHanlder::onUserAudioVolumeIndication(TQAudioVolumeInfo *pAudioVolumeInfo)
 {
-    emit onUserAudioVolumeIndication_signal(pAudioVolumeInfo);
+    // The record is ours from here, whether or not anyone looks at it.
+    emit onUserAudioVolumeIndication_signal(std::shared_ptr<TQAudioVolumeInfo>(pAudioVolumeInfo));
 }
 
 void TQRTCDataHanlder::onAudioMixingStateChanged(int state, int errorCode)
@@ -249,12 +250,10 @@ void TQRTCDataHanlder::onRemoteVideoFallBackToAudioOnly_slot(long uid, bool isFa
                  isFallBackToAudio ? 1 : 0);
 }
 
-void TQRTCDataHanlder::onUserAudioVolumeIndication_slot(TQAudioVolumeInfo *pAudioVolumeInfo)
+void TQRTCDataHanlder::onUserAudioVolumeIndication_slot(std::shared_ptr<TQAudioVolumeInfo> info)
 {
-    // The record is ours whether or not anyone looks at it.
-    if (pAudioVolumeInfo && m_manager && m_manager->getDelegate())
-        m_manager->getDelegate()->onUserAudioVolumeIndication(pAudioVolumeInfo);
-    delete pAudioVolumeInfo;
+    if (info && m_manager && m_manager->getDelegate())
+        m_manager->getDelegate()->onUserAudioVolumeIndication(info.get());
 }
 
 void TQRTCDataHanlder::onAudioMixingStateChanged_slot(int state, int errorCode)

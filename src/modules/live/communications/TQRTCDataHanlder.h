@@ -2,6 +2,8 @@
 
 #include "modules/live/communications/TQRTCEventHandlerInterface.h"
 
+#include <memory>
+
 class TQRealTimeManager;
 
 // The real-time manager's one handler in its media engine's handler list.
@@ -49,7 +51,9 @@ signals:
     void onRemoteAudioStats_signal(long uid, int quality, int networkTransportDelay, int jitterBufferDelay, int audioLossRate, int numChannels, int receivedSampleRate, int receivedBitrate, int totalFrozenTime, int frozenRate);
     void onLocalVideoFallBackToAudioOnly_signal(bool isFallBackToAudio);
     void onRemoteVideoFallBackToAudioOnly_signal(long uid, bool isFallBackToAudio);
-    void onUserAudioVolumeIndication_signal(TQAudioVolumeInfo *pAudioVolumeInfo);
+    // Shared, so that a report still queued when this handler goes is freed
+    // with the discarded call.
+    void onUserAudioVolumeIndication_signal(std::shared_ptr<TQAudioVolumeInfo> info);
     void onAudioMixingStateChanged_signal(int state, int errorCode);
     void onLocalVideoStateChanged_signal(bool enabled);
     void onLocalAudioStateChanged_signal(bool enabled);
@@ -69,8 +73,7 @@ private slots:
     void onRemoteAudioStats_slot(long uid, int quality, int networkTransportDelay, int jitterBufferDelay, int audioLossRate, int numChannels, int receivedSampleRate, int receivedBitrate, int totalFrozenTime, int frozenRate);
     void onLocalVideoFallBackToAudioOnly_slot(bool isFallBackToAudio);
     void onRemoteVideoFallBackToAudioOnly_slot(long uid, bool isFallBackToAudio);
-    // Owns the record: it is deleted once the delegate has seen it.
-    void onUserAudioVolumeIndication_slot(TQAudioVolumeInfo *pAudioVolumeInfo);
+    void onUserAudioVolumeIndication_slot(std::shared_ptr<TQAudioVolumeInfo> info);
     void onAudioMixingStateChanged_slot(int state, int errorCode);
     void onLocalVideoStateChanged_slot(bool enabled);
     void onLocalAudioStateChanged_slot(bool enabled);

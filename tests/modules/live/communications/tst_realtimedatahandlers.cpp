@@ -44,6 +44,7 @@ private slots:
     void stateChanges_data();
     void stateChanges();
     void volumeRecordWithoutWindowIsFreed();
+    void volumeRecordQueuedAtTheCloseIsFreed();
     void remoteVideoStateHiddenInImageVideoMode();
     void chatCarriesEnvelopeSender();
 
@@ -229,6 +230,17 @@ void TestRealTimeDataHandlers::volumeRecordWithoutWindowIsFreed()
     m_manager->init(0, 1, 4);
     m_manager->clearDelegate();
     fromSdkThread([](TQRTMDataHandler &, TQRTCDataHanlder &h) { h.onUserAudioVolumeIndication(new TQAudioVolumeInfo); });
+    QVERIFY(m_window.calls.isEmpty());
+}
+
+void TestRealTimeDataHandlers::volumeRecordQueuedAtTheCloseIsFreed()
+{
+    // A report still queued when the class closes goes with the handler:
+    // under AddressSanitizer, a record left behind shows as a leak.
+    std::thread sdk([this] { m_rtc->onUserAudioVolumeIndication(new TQAudioVolumeInfo); });
+    sdk.join();
+    m_rtc.reset();
+    QCoreApplication::processEvents();
     QVERIFY(m_window.calls.isEmpty());
 }
 
