@@ -200,7 +200,7 @@ Item {
                 visible: false
                 width: 820
                 height: 520
-                anchors.centerIn: parent
+                boardLayer: drawLayout.layer3
             }
 
             // Moved with the board's scrolling, inside the board's frame.
@@ -214,9 +214,9 @@ Item {
                 TeacherPPTPlayer {
                     id: teacherPPTPlayer
                     objectName: "teacherPPTPlayer"
-                    visible: false
                     width: parent.width
                     height: parent.height
+                    boardLayer: drawLayout.layer0
                 }
             }
 
@@ -224,8 +224,7 @@ Item {
                 objectName: "pptVideoControl"
                 x: 10
                 y: 10
-                width: root.normalTextHeight
-                height: root.normalTextHeight
+                height: 3 * root.normalTextHeight
                 visible: teacherPPTPlayer.visible
             }
 

@@ -10,6 +10,7 @@ class ChildProgram;
 class ModalAnswerer;
 class QQuickItem;
 class QQuickView;
+class StandInService;
 class TQLiveBroadCastActivity;
 
 // The live class of the screens walk, as its steps share it: the class
@@ -87,3 +88,7 @@ void walkCameraControls(ClassWalk &walk);    // ClassWalkCamera.cpp
 void walkHomework(ClassWalk &walk);          // ClassWalkHomework.cpp
 void walkPhotoAnswer(ClassWalk &walk);       // ClassWalkHomework.cpp
 void walkTimedDialogs(ClassWalk &walk);      // ClassWalkTimedDialogs.cpp
+void walkMediaPlayers(ClassWalk &walk);      // ClassWalkMedia.cpp
+
+// The walk course's media on the stand-in service (ClassWalkMedia.cpp).
+void serveWalkMedia(StandInService &service);

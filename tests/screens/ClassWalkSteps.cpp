@@ -56,6 +56,7 @@ const std::vector<ClassWalkStep> &classWalkSteps()
         {"the photo answer", walkPhotoAnswer},
         {"stage and seating", walkSeating},
         {"count-down, sign-in and choice questions", walkTimedDialogs},
+        {"the PPT animation and the video card", walkMediaPlayers},
     };
     return steps;
 }

@@ -183,6 +183,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     ServiceFixtures::pointClientAt(service.baseUrl());
+    serveWalkMedia(service);
     // No camera on a virtual screen: the teacher's tile shows generated
     // pictures, as scripts/run sets it up.
     GlobalConfig config;
