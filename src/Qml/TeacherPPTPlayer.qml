@@ -47,6 +47,8 @@ Item {
                 pptPlayer.control.playerStateChanged(playbackState, position, duration, videoWidth, videoHeight)
         }
         onSeekFinished: if (pptPlayer.control) pptPlayer.control.playerSeekFinished(position, duration)
+        onVideoWidthChanged: if (pptPlayer.control) pptPlayer.control.playerResolutionChanged(videoWidth, videoHeight)
+        onVideoHeightChanged: if (pptPlayer.control) pptPlayer.control.playerResolutionChanged(videoWidth, videoHeight)
         onPlayerError: console.log("get error", text)
     }
 
@@ -56,7 +58,7 @@ Item {
         function onPauseRequested() { mediaPlayer.pause() }
         function onStopRequested() { mediaPlayer.stop() }
         function onSeekRequested(position) { mediaPlayer.seek(position) }
-        function onSourceRequested(source) { mediaPlayer.source = source }
+        function onSourceRequested(source) { mediaPlayer.setSource(source) }
         function onWhRatioChanged() { pptPlayer.handleParentSizeChanged() }
         function onShownChanged() {
             if (pptPlayer.control.shown && pptPlayer.boardLayer && pptPlayer.parent !== pptPlayer.boardLayer)

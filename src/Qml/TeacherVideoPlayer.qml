@@ -82,7 +82,7 @@ Item {
     function initWithCard(item) {
         videoCardParam = null
         stopQuietly()
-        mediaPlayer.source = ""
+        mediaPlayer.setSource("")
         videoCardParam = item
         var clips = item && item.fragments ? item.fragments : []
         realDuration = clips.length > 0 ? clips[clips.length - 1].end : 0
@@ -90,7 +90,7 @@ Item {
         positionAfterPlay = -1
         if (clips.length > 0) {
             fragmentIndex = 0
-            mediaPlayer.source = clips[0].url
+            mediaPlayer.setSource(clips[0].url)
             progress.knobAt(0)
             mediaPlayer.play()
         }
@@ -98,7 +98,7 @@ Item {
 
     function playClip(index) {
         fragmentIndex = index
-        mediaPlayer.source = videoCardParam.fragments[index].url
+        mediaPlayer.setSource(videoCardParam.fragments[index].url)
         mediaPlayer.play()
     }
 
@@ -326,7 +326,7 @@ Item {
                 }
                 if (next >= clips.length) {
                     card.fragmentIndex = 0
-                    source = clips[0].url
+                    setSource(clips[0].url)
                     progress.knobAt(0)
                     if (card.layout)
                         card.layout.stopPlay()

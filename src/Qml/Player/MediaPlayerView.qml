@@ -12,13 +12,17 @@ import com.morvane.veltro.controls 1.0
 // - The last frame can be kept (keepLastFrame): the picture shown when the
 //   player stops stays instead of going black.
 // - The video's resolution (videoWidth, videoHeight; 0 until known).
+// What a handler of this view's reports asks of it (play, pause, stop,
+// seek, setSource) is done once the report has been delivered, so that a
+// report never arrives inside another one.
 Item {
     id: view
 
-    property alias source: player.source
-    readonly property int playbackState: player.playbackState
-    readonly property int position: player.position
-    readonly property int duration: player.duration
+    // Mirrors of the player, changed only here.
+    property int playbackState: 0
+    property int position: 0
+    property int duration: 0
+    readonly property url source: player.source
     readonly property int videoWidth: player.metaData.resolution ? player.metaData.resolution.width : 0
     readonly property int videoHeight: player.metaData.resolution ? player.metaData.resolution.height : 0
     readonly property bool seeking: seekTarget >= 0
@@ -31,16 +35,46 @@ Item {
     signal seekFinished(int position)
     signal playerError(string text)
 
-    function play() { player.play() }
-    function pause() { player.pause() }
-    function stop() { player.stop() }
+    function play() { run(function() { player.play() }) }
+    function pause() { run(function() { player.pause() }) }
+    function stop() { run(function() { player.stop() }) }
+    function setSource(url) { run(function() { player.source = url }) }
     function seek(ms) {
-        seekTarget = Math.max(0, ms)
-        player.seek(seekTarget)
-        seekWatch.restart()
+        run(function() {
+            view.seekTarget = Math.max(0, ms)
+            player.seek(view.seekTarget)
+            seekWatch.restart()
+        })
     }
     function keepLastFrame(keep) {
         frames.keepLastFrame = keep
+    }
+
+    // Reports being delivered, and what was asked meanwhile.
+    property int reporting: 0
+    property var pending: []
+
+    function run(command) {
+        if (reporting > 0 || pending.length > 0) {
+            pending.push(command)
+            if (pending.length === 1)
+                Qt.callLater(view.flush)
+        } else {
+            command()
+        }
+    }
+    function flush() {
+        while (pending.length > 0 && reporting === 0) {
+            var command = pending.shift()
+            command()
+        }
+    }
+    function report(change) {
+        reporting += 1
+        change()
+        reporting -= 1
+        if (reporting === 0 && pending.length > 0)
+            Qt.callLater(view.flush)
     }
 
     function finishSeek() {
@@ -48,7 +82,7 @@ Item {
             return
         seekTarget = -1
         seekWatch.stop()
-        view.seekFinished(player.position)
+        report(function() { view.seekFinished(player.position) })
     }
 
     MediaPlayer {
@@ -56,12 +90,21 @@ Item {
         autoLoad: true
         notifyInterval: view.positionInterval
         videoOutput: frames.videoSurface
+        onDurationChanged: view.duration = duration
         onPositionChanged: {
+            view.report(function() { view.position = player.position })
             if (view.seekTarget >= 0)
                 view.finishSeek()
         }
+        onPlaybackStateChanged: {
+            var state = playbackState
+            view.report(function() {
+                view.position = player.position
+                view.playbackState = state
+            })
+        }
         onSourceChanged: frames.clear()
-        onError: view.playerError(errorString)
+        onError: view.report(function() { view.playerError(errorString) })
     }
 
     TQVideoFrameView {

@@ -174,13 +174,7 @@ void TQPPTAnimationControl::playerStateChanged(int playbackState, int position, 
     mPosition = position;
     mDuration = duration;
     if (playbackState == kPlaying) {
-        if (videoWidth > 0 && videoHeight > 0) {
-            const double ratio = std::round(double(videoWidth) / videoHeight * 100.0) / 100.0;
-            if (ratio != mWhRatio) {
-                mWhRatio = ratio;
-                emit whRatioChanged();
-            }
-        }
+        takeResolution(videoWidth, videoHeight);
     } else if (playbackState == kPaused) {
         if (mPositionAfterPause >= 0) {
             const int target = mPositionAfterPause;
@@ -210,6 +204,23 @@ void TQPPTAnimationControl::playerStateChanged(int playbackState, int position, 
     }
     mLayout->pptPlayerStateChanged(mVideoSource, mPlayerState, mPosition, mDuration, videoWidth, videoHeight, mShown);
     updateStepDuration();
+}
+
+void TQPPTAnimationControl::takeResolution(int videoWidth, int videoHeight)
+{
+    if (videoWidth <= 0 || videoHeight <= 0)
+        return;
+    const double ratio = std::round(double(videoWidth) / videoHeight * 100.0) / 100.0;
+    if (ratio > 0 && ratio != mWhRatio) {
+        mWhRatio = ratio;
+        emit whRatioChanged();
+    }
+}
+
+void TQPPTAnimationControl::playerResolutionChanged(int videoWidth, int videoHeight)
+{
+    if (mPlayerState == kPlaying)
+        takeResolution(videoWidth, videoHeight);
 }
 
 void TQPPTAnimationControl::playerSeekFinished(int position, int duration)

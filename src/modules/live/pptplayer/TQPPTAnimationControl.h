@@ -56,6 +56,8 @@ public:
     Q_INVOKABLE void playerStateChanged(int playbackState, int position, int duration, int videoWidth,
                                         int videoHeight);
     Q_INVOKABLE void playerSeekFinished(int position, int duration);
+    // The video's size became known (it may come after the playing report).
+    Q_INVOKABLE void playerResolutionChanged(int videoWidth, int videoHeight);
 
     // The teacher's buttons.
     Q_INVOKABLE void moveToNextAnimation(bool fromLoop = false);
@@ -81,6 +83,7 @@ private:
     void changeSource();
     void checkStopPoints(int position);
     void updateStepDuration();
+    void takeResolution(int videoWidth, int videoHeight);
     void setShown(bool shown);
     void setLooping(bool looping);
     void setStepEnabled(bool enabled);
