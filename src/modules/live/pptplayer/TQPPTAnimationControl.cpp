@@ -235,15 +235,22 @@ void TQPPTAnimationControl::playerSeekFinished(int position, int duration)
         updateStepDuration();
 }
 
-void TQPPTAnimationControl::moveToNextAnimation(bool fromLoop)
+bool TQPPTAnimationControl::beginStep(bool fromLoop)
 {
     if (!mVideoSource.isEmpty())
         setShown(true);
+    // The teacher steps only while the animation stands; a step of hers
+    // ends a loop.
     if (mPlayerState == kPlaying && !fromLoop)
-        return;
+        return false;
     if (!fromLoop)
         setLooping(false);
-    if (mTimeLine.empty())
+    return !mTimeLine.empty();
+}
+
+void TQPPTAnimationControl::moveToNextAnimation(bool fromLoop)
+{
+    if (!beginStep(fromLoop))
         return;
     if (!fromLoop && mLastStop >= knownDuration())
         mLastStop = 0;
@@ -267,13 +274,7 @@ void TQPPTAnimationControl::moveToNextAnimation(bool fromLoop)
 
 void TQPPTAnimationControl::moveToLastAnimation(bool fromLoop)
 {
-    if (!mVideoSource.isEmpty())
-        setShown(true);
-    if (mPlayerState == kPlaying && !fromLoop)
-        return;
-    if (!fromLoop)
-        setLooping(false);
-    if (mTimeLine.empty())
+    if (!beginStep(fromLoop))
         return;
     int found = -1;
     for (int i = int(mTimeLine.size()) - 1; i >= 0; --i) {

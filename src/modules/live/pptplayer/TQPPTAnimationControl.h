@@ -81,6 +81,8 @@ signals:
 
 private:
     void changeSource();
+    // What both steps do first; false when the step is refused.
+    bool beginStep(bool fromLoop);
     void checkStopPoints(int position);
     void updateStepDuration();
     void takeResolution(int videoWidth, int videoHeight);

@@ -316,7 +316,7 @@ Rectangle {
 
 bool TestPPTPlayer::showAnimation(Scene &scene, const std::vector<int> &stops)
 {
-    const QString url = QStringLiteral("http://127.0.0.1:9/steps%1.mp4").arg(stops.size());
+    const QString url = QStringLiteral("http://127.0.0.1:9/%1.mp4").arg(QLatin1String(QTest::currentTestFunction()));
     if (!CFileDownloader::copyLocalFileToResourceUrl(m_video, url))
         return false;
     scene.layout->initWithVideoUrl(url, stops);
