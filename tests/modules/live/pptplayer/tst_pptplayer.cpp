@@ -338,11 +338,14 @@ void TestPPTPlayer::stepsThroughStopPoints()
     // The board keeps the video's height: 820 / (320 / 200).
     QTRY_VERIFY(scene.recorder->calls.contains(QStringLiteral("size 820x513")));
     QCOMPARE(control->whRatio(), 1.6);
-    QTRY_VERIFY(scene.item(QStringLiteral("videoFrames"))->property("hasFrame").toBool());
-    saveTestPicture(grabQuickView(scene.view.get()), QStringLiteral("ppt_first_stop"));
-
     QQuickItem *media = player->findChild<QQuickItem *>(QStringLiteral("pptMediaPlayer"));
     QVERIFY(media);
+    // The first stop shows the first frame.
+    QTRY_VERIFY_WITH_TIMEOUT(scene.item(QStringLiteral("videoFrames"))->property("hasFrame").toBool()
+                                 && !media->property("seeking").toBool() && media->property("position").toInt() < 100,
+                             kPlayMs);
+    saveTestPicture(grabQuickView(scene.view.get()), QStringLiteral("ppt_first_stop"));
+
     struct Step
     {
         QString button;
