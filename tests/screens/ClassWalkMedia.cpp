@@ -143,6 +143,9 @@ void walkMediaPlayers(ClassWalk &walk)
         waitFor([&] { return assistant->width() > 0; }, "the teaching assistant");
         QTest::qWait(500);
     }
+    // The material list is the assistant's "课件" tab.
+    clickIn(walk.view(), find(assistant, QStringLiteral("tab_3")));
+    QTest::qWait(300);
     if (!cardLayout || !card || !walk.click(QStringLiteral("materialRow7004")))
         return;
     if (!waitFor([&] { return card->isVisible() && cardLayout->currentPositionMs() > 1500; }, "the video card playing",
