@@ -9,7 +9,8 @@ Item {
     id: card
 
     readonly property var layout: typeof videoCardPlayerLayout !== "undefined" ? videoCardPlayerLayout : null
-    // The board's foreground layer the card sits on once shown.
+    // The item the card moves to once shown (none: it stays where the page
+    // put it); its size bounds the card.
     property Item boardLayer: null
     readonly property alias player: mediaPlayer
     readonly property real unit: typeof normalTextHeight !== "undefined" && normalTextHeight > 0 ? normalTextHeight : 12

@@ -194,13 +194,21 @@ Item {
                 textBigIcon: "qrc:/res/type_text/text_big.png"
             }
 
-            TeacherVideoPlayer {
-                id: teacherVideoPlayer
-                objectName: "teacherVideoPlayer"
-                visible: false
-                width: 820
-                height: 520
-                boardLayer: drawLayout.layer3
+            // Over the board and its touch view, so that the card's own
+            // controls get the teacher's clicks; bounded by the board.
+            Item {
+                x: drawLayout.x
+                y: drawLayout.y
+                width: drawLayout.width
+                height: drawLayout.height
+
+                TeacherVideoPlayer {
+                    id: teacherVideoPlayer
+                    objectName: "teacherVideoPlayer"
+                    visible: false
+                    width: 820
+                    height: 520
+                }
             }
 
             // Moved with the board's scrolling, inside the board's frame.
