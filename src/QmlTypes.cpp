@@ -7,6 +7,7 @@
 #include "modules/live/draws/TQDrawTemporalLayout.h"
 #include "modules/live/draws/TQDrawTemporalView.h"
 #include "modules/live/draws/TQDrawTouchView.h"
+#include "modules/live/player/TQVideoFrameView.h"
 #include "modules/live/userlist/TQAgoraVideoWidget.h"
 #include "modules/live/videoprocess/TQPreviewView.h"
 #include "utils/CQrEncodeWidget.h"
@@ -25,4 +26,5 @@ void registerQmlTypes()
     qmlRegisterType<TQDrawTemporalLayout>(kControlsModule, 1, 0, "TQDrawTemporalLayout");
     qmlRegisterType<TQDrawTouchView>(kControlsModule, 1, 0, "TQDrawTouchView");
     qmlRegisterType<TQPreviewView>(kControlsModule, 1, 0, "TQPreviewView");
+    qmlRegisterType<TQVideoFrameView>(kControlsModule, 1, 0, "TQVideoFrameView");
 }

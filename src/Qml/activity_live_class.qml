@@ -194,13 +194,21 @@ Item {
                 textBigIcon: "qrc:/res/type_text/text_big.png"
             }
 
-            TeacherVideoPlayer {
-                id: teacherVideoPlayer
-                objectName: "teacherVideoPlayer"
-                visible: false
-                width: 820
-                height: 520
-                anchors.centerIn: parent
+            // Over the board and its touch view, so that the card's own
+            // controls get the teacher's clicks; bounded by the board.
+            Item {
+                x: drawLayout.x
+                y: drawLayout.y
+                width: drawLayout.width
+                height: drawLayout.height
+
+                TeacherVideoPlayer {
+                    id: teacherVideoPlayer
+                    objectName: "teacherVideoPlayer"
+                    visible: false
+                    width: 820
+                    height: 520
+                }
             }
 
             // Moved with the board's scrolling, inside the board's frame.
@@ -214,9 +222,9 @@ Item {
                 TeacherPPTPlayer {
                     id: teacherPPTPlayer
                     objectName: "teacherPPTPlayer"
-                    visible: false
                     width: parent.width
                     height: parent.height
+                    boardLayer: drawLayout.layer0
                 }
             }
 
@@ -224,8 +232,7 @@ Item {
                 objectName: "pptVideoControl"
                 x: 10
                 y: 10
-                width: root.normalTextHeight
-                height: root.normalTextHeight
+                height: 3 * root.normalTextHeight
                 visible: teacherPPTPlayer.visible
             }
 

@@ -11,6 +11,7 @@ class ModalAnswerer;
 class QQuickItem;
 class QQuickView;
 class QWidget;
+class StandInService;
 class TQLiveBroadCastActivity;
 
 // The live class of the screens walk, as its steps share it: the class
@@ -96,3 +97,7 @@ void walkHomework(ClassWalk &walk);          // ClassWalkHomework.cpp
 void walkPhotoAnswer(ClassWalk &walk);       // ClassWalkHomework.cpp
 void walkTimedDialogs(ClassWalk &walk);      // ClassWalkTimedDialogs.cpp
 void walkContestAndPick(ClassWalk &walk);    // ClassWalkContest.cpp
+void walkMediaPlayers(ClassWalk &walk);      // ClassWalkMedia.cpp
+
+// The walk course's media on the stand-in service (ClassWalkMedia.cpp).
+void serveWalkMedia(StandInService &service);

@@ -58,6 +58,7 @@ const std::vector<ClassWalkStep> &classWalkSteps()
         {"stage and seating", walkSeating},
         {"count-down, sign-in and choice questions", walkTimedDialogs},
         {"the competitive answer and the random pick", walkContestAndPick},
+        {"the PPT animation and the video card", walkMediaPlayers},
     };
     return steps;
 }

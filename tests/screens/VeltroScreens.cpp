@@ -187,6 +187,7 @@ int main(int argc, char *argv[])
     // Homework and photo pictures are served back from addresses of their
     // own: a marked or turned picture pasted by its address is that picture.
     service.keepUploads(ApiPaths::kPushParticipantCourseScheduleBinaryRecord);
+    serveWalkMedia(service);
     // No camera on a virtual screen: the teacher's tile shows generated
     // pictures, as scripts/run sets it up.
     GlobalConfig config;

@@ -11,6 +11,7 @@ extern "C" {
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -73,6 +74,22 @@ const Stream *Probe::stream(const QString &type) const
             return &s;
     }
     return nullptr;
+}
+
+bool writeTestVideo(const QString &path, int durationMs, int width, int height)
+{
+    const QString source = QStringLiteral("testsrc2=size=%1x%2:rate=25:duration=%3")
+                               .arg(width)
+                               .arg(height)
+                               .arg(durationMs / 1000.0, 0, 'f', 3);
+    QString error;
+    run(QStringLiteral("ffmpeg"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+         QStringLiteral("lavfi"), QStringLiteral("-i"), source, QStringLiteral("-c:v"), QStringLiteral("libx264"),
+         QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+         path},
+        &error);
+    return error.isEmpty() && QFileInfo(path).size() > 0;
 }
 
 bool toolsAvailable()

@@ -58,6 +58,11 @@ struct Probe
 // pictures, then a padding box holding `tag` so that files differ.
 QByteArray smallRecording(int size, const QByteArray &tag);
 
+// Writes an MP4 of FFmpeg's moving test picture (lavfi testsrc2, H.264,
+// 25 frames a second, no sound) of `durationMs` to `path`; false when
+// ffmpeg failed. The picture's clock shows the time of each frame.
+bool writeTestVideo(const QString &path, int durationMs, int width = 320, int height = 200);
+
 // Whether ffprobe and ffmpeg can be run.
 bool toolsAvailable();
 Probe probe(const QString &path);

@@ -92,6 +92,7 @@ Item {
         clip: true
         model: rows
         delegate: Rectangle {
+            objectName: "materialRow" + model.materialID
             width: list.width
             height: view.unit * 5
             color: "white"

@@ -54,7 +54,7 @@ int TQBroadCastVideoCardPlayerInterface::onVideosInCsvFileDownloaded(TQVideoCard
     // Every clip sent now counts towards the wait, in 64 bits: a card of
     // many large clips must not wrap to a short or negative wait.
     qint64 total = 0;
-    for (const TQVideoCardFragment &fragment : qAsConst(item->fragments)) {
+    for (const TQVideoFragment &fragment : qAsConst(item->fragments)) {
         if (fragment.url.size() < 2) {
             CLog::error(QStringLiteral("url for fragment error %1").arg(fragment.url), kTag);
             continue;

@@ -299,8 +299,19 @@ void TQLiveBroadCastActivity::handlePageExtra(int pageIndex, int materialId)
                 page = &m->mFileItems[index];
         }
     }
-    if (page && !page->materialPageExtras.empty()) {
-        const FileBaseBean &extra = page->materialPageExtras.front();
+    // The page's first animation; pictures among the extras are not played.
+    const FileBaseBean *animation = nullptr;
+    if (page) {
+        for (const FileBaseBean &extra : page->materialPageExtras) {
+            if (TQPPTPlayerLayout::isAnimationFile(QString::fromStdString(extra.fileType),
+                                                   QString::fromStdString(extra.fileUrl))) {
+                animation = &extra;
+                break;
+            }
+        }
+    }
+    if (animation) {
+        const FileBaseBean &extra = *animation;
         const QString url = QString::fromStdString(extra.fileUrl);
         CLog::log(QStringLiteral("handle video %1, time line size %2").arg(url).arg(extra.attribute.timeLine.size()), tag);
         if (m_pPPTPlayerLayout)

@@ -295,7 +295,7 @@ void TQLiveBroadCastActivity::composeVideoCardStatusAndSend()
         status->drawingWidth = m_pDrawLayout->boardSize().width();
         status->drawingHeight = m_pDrawLayout->boardSize().height();
     }
-    const QRect rect = player.playerRect();
+    const QRect rect = player.getPlayerRect();
     status->startX = rect.x();
     status->startY = rect.y();
     status->playerWidth = rect.width();

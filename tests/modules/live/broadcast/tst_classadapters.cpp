@@ -184,9 +184,9 @@ void TestClassAdapters::videoCardSend()
     if (indexUrl.startsWith(QLatin1Char('/')))
         QVERIFY(cacheFile(card.indexUrl, 64));
     for (int i = 0; i < clips.size(); ++i) {
-        TQVideoCardFragment clip;
+        TQVideoFragment clip;
         clip.url = clips[i] == -2 ? QStringLiteral("y") : base + QStringLiteral("/files/card/clip%1.mp4").arg(i);
-        clip.endMs = 3000;
+        clip.end = 3000;
         if (clips[i] >= 0)
             QVERIFY(cacheFile(clip.url, clips[i]));
         card.fragments.append(clip);
@@ -226,7 +226,7 @@ void TestClassAdapters::clipsTheStudentsHoldDoNotCount()
     const QString base = m_harness->service().baseUrl();
     TQVideoCardItem card;
     card.indexUrl = base + QStringLiteral("/files/held/index.csv");
-    TQVideoCardFragment clip;
+    TQVideoFragment clip;
     clip.url = base + QStringLiteral("/files/held/clip.mp4");
     card.fragments.append(clip);
     QVERIFY(cacheFile(card.indexUrl, 64));
