@@ -11,8 +11,7 @@ TQSavedImageHistory::~TQSavedImageHistory()
 }
 
 TQSavedImage *TQSavedImageHistory::push(std::vector<TQPath *> paths, std::vector<TQDrawingElement *> elements,
-                                        int id, int materialId,
-                                        int pageIndex, int topOffset)
+                                        int id, int materialId, int pageIndex, int topOffset)
 {
     // A new change after an undo: what was undone cannot come back.
     const int at = indexOf(mCurrentId);
