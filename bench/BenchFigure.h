@@ -1,7 +1,7 @@
 #pragma once
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -35,13 +35,23 @@ namespace bench {
 
 constexpr int kRuns = 21;
 
+// Processor time of the calling thread in seconds: on a shared machine the
+// wall clock also counts the time other programs held the processor, which
+// no two runs share alike.
+inline double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 template <class Work>
 double secondsOf(int calls, Work &work)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadSeconds();
     for (int i = 0; i < calls; ++i)
         work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return threadSeconds() - start;
 }
 
 // How many calls make a run of about targetSeconds (at least one).

@@ -6,7 +6,10 @@
 // and after; median with min-max over the runs. Then the cost per action of
 // replays of 1,000, 10,000 and 50,000 actions, taking turns in the same
 // rounds, each against the 1,000-action replay of its round: a queue that
-// pops from the front in constant time keeps the ratio near 1.
+// pops from the front in constant time keeps the ratio near 1. Costs are in
+// processor time of the thread (on a shared machine the wall clock also
+// counts other programs); the gaps and the timer's lateness are wall time,
+// as the teacher sees them.
 #include "BenchFigure.h"
 
 #include "actions/drawing/TQDrawingActionLine.h"
@@ -30,6 +33,7 @@
 #include <algorithm>
 #include <iterator>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -75,9 +79,18 @@ long residentKiB()
     return -1;
 }
 
+// Milliseconds of processor time this thread has used.
+double threadMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 struct Run
 {
     double totalMs = 0;
+    double processorMs = 0;
     double worstEventGapMs = 0;
     double worstTimerLateMs = 0;
     long rssBeforeKiB = 0;
@@ -152,6 +165,7 @@ Run replay(int actions = kActions)
         worstLate = std::max(worstLate, sinceTick.nsecsElapsed() - 10 * 1000000LL);
         sinceTick.restart();
     });
+    const double processorStart = threadMs();
     events.clock.start();
     sinceTick.start();
     input.start(10);
@@ -160,6 +174,7 @@ Run replay(int actions = kActions)
     QCoreApplication::sendPostedEvents();
     input.stop();
     run.totalMs = events.clock.nsecsElapsed() / 1e6;
+    run.processorMs = threadMs() - processorStart;
     run.worstEventGapMs = events.worstGap / 1e6;
     run.worstTimerLateMs = std::max<qint64>(worstLate, 0) / 1e6;
     delete manager;
@@ -195,7 +210,8 @@ int main(int argc, char *argv[])
     std::printf("draw manager replay: %d actions (a save every %d), board 1000x640, %d runs, median (min-max)\n",
                 kActions, kStrokeLength, kRuns);
     print("total", "ms", runs, [](const Run &r) { return r.totalMs; });
-    print("per action", "us", runs, [](const Run &r) { return r.totalMs * 1000 / kActions; });
+    print("processor time", "ms", runs, [](const Run &r) { return r.processorMs; });
+    print("per action (processor)", "us", runs, [](const Run &r) { return r.processorMs * 1000 / kActions; });
     print("worst gap between two events", "ms", runs, [](const Run &r) { return r.worstEventGapMs; });
     print("worst lateness of a 10 ms timer", "ms", runs, [](const Run &r) { return r.worstTimerLateMs; });
     print("resident before", "KiB", runs, [](const Run &r) { return r.rssBeforeKiB; });
@@ -210,15 +226,15 @@ int main(int argc, char *argv[])
         for (int k = 0; k < lengths; ++k) {
             // Take turns: the order of the lengths is turned every round.
             const int i = (k + round) % lengths;
-            us[size_t(i)] = replay(kReplayLengths[i]).totalMs * 1000 / kReplayLengths[i];
+            us[size_t(i)] = replay(kReplayLengths[i]).processorMs * 1000 / kReplayLengths[i];
         }
         for (int i = 0; i < lengths; ++i) {
             perAction[size_t(i)].push_back(us[size_t(i)]);
             ratios[size_t(i)].push_back(us[size_t(i)] / us[0]);
         }
     }
-    std::printf("replay length against %d actions, per action, %d rounds, median (min-max)\n", kReplayLengths[0],
-                kRuns);
+    std::printf("replay length against %d actions, processor time per action, %d rounds, median (min-max)\n",
+                kReplayLengths[0], kRuns);
     for (int i = 0; i < lengths; ++i) {
         std::printf("  %6d actions  %s us   ratio %s%s\n", kReplayLengths[i],
                     BenchFigure::of(perAction[size_t(i)]).text(1.0, 2).c_str(),

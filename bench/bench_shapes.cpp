@@ -7,7 +7,9 @@
 // and the worst move over all runs, and the worst against a frame of 60 Hz
 // (goal: 1 or less); a figure whose class is not built yet is skipped and said.
 // Then the same for a marked number line whose end is thrown far off the
-// board, which must stay as cheap as one on it.
+// board, which must stay as cheap as one on it. A move is timed in processor
+// time of the thread: on a shared machine the wall clock's worst move is the
+// longest time another program held the processor, not what the move cost.
 #include "BenchFigure.h"
 #include "ShapeHarness.h"
 
@@ -16,12 +18,12 @@
 #include "shapes/TQShapeGeneric.h"
 #include "shapes/TQVertex.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -34,6 +36,14 @@ constexpr double kFrameBudgetMs = 1000.0 / 60;
 constexpr double kPi = 3.141592653589793;
 
 void silent(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+// Milliseconds of processor time this thread has used.
+double threadMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 struct Figure
 {
@@ -86,14 +96,13 @@ std::vector<double> timeOneDrag(const Figure &figure, int &sends)
     h.touch(grip, 0);
     std::vector<double> ms;
     ms.reserve(kMovesPerRun);
-    QElapsedTimer timer;
     for (int i = 1; i <= kMovesPerRun; ++i) {
         const double a = 2 * kPi * i / 60;
         const QPointF at = grip + QPointF(30 * std::sin(a), 30 * (1 - std::cos(a)));
         h.clock.advance(kFrameMs);
-        timer.start();
+        const double start = threadMs();
         h.touch(at, 1);
-        ms.push_back(timer.nsecsElapsed() / 1e6);
+        ms.push_back(threadMs() - start);
     }
     h.clock.advance(kFrameMs);
     h.touch(grip, 2);
@@ -113,13 +122,12 @@ std::vector<double> timeFarNumberLine(int &ticks)
     const QPointF grip = h.controlPoints()[1];
     h.touch(grip, 0);
     std::vector<double> ms;
-    QElapsedTimer timer;
     for (int i = 0; i < kFarMoves; ++i) {
         h.clock.advance(kRedrawMs);
         h.clearSent();
-        timer.start();
+        const double start = threadMs();
         h.touch(QPointF(1e7 + 37 * i, grip.y()), 1);
-        ms.push_back(timer.nsecsElapsed() / 1e6);
+        ms.push_back(threadMs() - start);
     }
     // The line, its arrow head, then the ticks.
     ticks = std::max(0, int(h.board.sent<TQDrawingAction>(0).size()) - 2);
@@ -151,7 +159,8 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     qInstallMessageHandler(silent);
 
-    std::printf("Move events while dragging a figure (%d moves x %d runs, a move every %lld ms of the clock)\n",
+    std::printf("Move events while dragging a figure (%d moves x %d runs, a move every %lld ms of the clock, "
+                "processor time of the thread)\n",
                 kMovesPerRun, kRuns, static_cast<long long>(kFrameMs));
     std::printf("%-28s %6s %12s %12s %14s %12s\n", "figure", "code", "median ms", "worst ms", "sent per drag",
                 "worst/frame");

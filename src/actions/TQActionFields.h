@@ -80,59 +80,23 @@ private:
         if (negative)
             ++at;
         const char *const digits = at;
-        quint64 magnitude = 0;
-        // Received records are mostly short numbers: eight bytes at a time
-        // when eight are there, one at a time after eight digits in a row.
-        if (end - at >= 8) {
-            const int count = readEightDigits(at, &magnitude);
-            if (count == 0)
-                return false;
-            at += count;
-        }
-        // Eleven digits at most are looked at: more than ten never fit.
+        // Received numbers are mostly short: a plain loop ends sooner than
+        // any word-at-a-time reading. Eleven digits at most are looked at:
+        // more than ten never fit.
         const char *const limit = end - digits > 11 ? digits + 11 : end;
-        if (at - digits == 8 || end - digits < 8) {
-            while (at < limit) {
-                const unsigned digit = static_cast<unsigned>(*at) - unsigned('0');
-                if (digit > 9)
-                    break;
-                magnitude = magnitude * 10 + digit;
-                ++at;
-            }
+        quint64 magnitude = 0;
+        while (at < limit) {
+            const unsigned digit = static_cast<unsigned>(*at) - unsigned('0');
+            if (digit > 9)
+                break;
+            magnitude = magnitude * 10 + digit;
+            ++at;
         }
         if (at == digits || at - digits > 10 || magnitude > (negative ? 2147483648ULL : 2147483647ULL))
             return false;
         *value = negative ? int(-qint64(magnitude)) : int(magnitude);
         *cursor = at;
         return true;
-    }
-
-    // How many of the eight bytes at text are leading digits, and their value.
-    static int readEightDigits(const char *text, quint64 *value)
-    {
-        quint64 word;
-        std::memcpy(&word, text, 8);
-        // Each byte minus '0': a digit gives 0-9. A byte that is no digit
-        // gets a high nibble in the sum below (a borrow it causes only
-        // reaches later bytes, which come after it anyway).
-        const quint64 shifted = word - 0x3030303030303030ULL;
-        const quint64 nonDigits = (shifted | (shifted + 0x0606060606060606ULL)) & 0xF0F0F0F0F0F0F0F0ULL;
-        const int count = nonDigits ? __builtin_ctzll(nonDigits) / 8 : 8;
-        if (count == 0)
-            return 0;
-        // The digits alone, moved up so that leading zeros fill the front.
-        *value = combineDigits(shifted << (8 * (8 - count)));
-        return count;
-    }
-
-    // Eight digit values, one a byte, first the most significant, as a
-    // number: combined in pairs, fours and the eight.
-    static quint64 combineDigits(quint64 v)
-    {
-        v = (v * 10) + (v >> 8);
-        return (((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)))
-                + (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))))
-               >> 32;
     }
 
     std::string_view m_text;

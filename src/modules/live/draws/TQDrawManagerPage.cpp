@@ -23,6 +23,7 @@
 #include "utils/CLog.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -154,12 +155,16 @@ void TQDrawManager::internalDrawSave(TQDrawingActionSave *action, bool fromDownl
         }
     }
 
-    // The sketch view may still point at an eraser path that goes now.
-    if ((action->refresh || erased) && mSketchView && mDataSource) {
+    // The page as it is now: drawn by the sketch view and kept by the
+    // history's snapshot below (one list for both; a page grows long).
+    std::vector<TQPath *> paths;
+    if (mDataSource) {
         const QList<TQPath *> *page = mDataSource->getPagePaths();
-        mSketchView->redrawPaths(std::vector<TQPath *>(page->begin(), page->end()), mTopOffset, fromDownload, true,
-                                 mXOffset, mZoom);
+        paths.assign(page->begin(), page->end());
     }
+    // The sketch view may still point at an eraser path that goes now.
+    if ((action->refresh || erased) && mSketchView && mDataSource)
+        mSketchView->redrawPaths(paths, mTopOffset, fromDownload, true, mXOffset, mZoom);
     clearPending(mTemporalErasePaths);
     if (action->refresh)
         updateContentSize();
@@ -167,16 +172,14 @@ void TQDrawManager::internalDrawSave(TQDrawingActionSave *action, bool fromDownl
     // The snapshot's id is the index this save takes in the drawing history,
     // so that every board names it alike.
     const int index = mDataSource ? mDataSource->getDrawingActionCount() : 0;
-    std::vector<TQPath *> paths;
     std::vector<TQDrawingElement *> elements;
     if (mDataSource) {
-        const QList<TQPath *> *page = mDataSource->getPagePaths();
-        paths.assign(page->begin(), page->end());
         const QList<TQDrawingElement *> *background = mDataSource->reservoirBackgroundElements();
         elements.assign(background->begin(), background->end());
     }
     updatePageRecords();
-    const TQSavedImage *entry = mHistory.push(paths, elements, index, mMaterialId, mPageIndex, mTopOffset);
+    const TQSavedImage *entry =
+        mHistory.push(std::move(paths), std::move(elements), index, mMaterialId, mPageIndex, mTopOffset);
     const int previousId = entry->previousId;
     action->valueA = previousId;
     publishItself(action);

@@ -3,15 +3,15 @@
 #include "modules/live/draws/TQSavedImage.h"
 
 #include <cstddef>
+#include <utility>
 
 TQSavedImageHistory::~TQSavedImageHistory()
 {
     clear();
 }
 
-TQSavedImage *TQSavedImageHistory::push(const std::vector<TQPath *> &paths,
-                                        const std::vector<TQDrawingElement *> &elements, int id, int materialId,
-                                        int pageIndex, int topOffset)
+TQSavedImage *TQSavedImageHistory::push(std::vector<TQPath *> paths, std::vector<TQDrawingElement *> elements,
+                                        int id, int materialId, int pageIndex, int topOffset)
 {
     // A new change after an undo: what was undone cannot come back.
     const int at = indexOf(mCurrentId);
@@ -29,8 +29,8 @@ TQSavedImage *TQSavedImageHistory::push(const std::vector<TQPath *> &paths,
         removeAt(0);
 
     auto *entry = new TQSavedImage;
-    entry->paths = paths;
-    entry->backgroundElements = elements;
+    entry->paths = std::move(paths);
+    entry->backgroundElements = std::move(elements);
     entry->id = id;
     entry->materialId = materialId;
     entry->pageIndex = pageIndex;

@@ -22,7 +22,7 @@ public:
     // Adds a snapshot after the current one (what followed it goes) and makes
     // it current. A snapshot with the id of the newest is not added twice:
     // the newest is returned.
-    TQSavedImage *push(const std::vector<TQPath *> &paths, const std::vector<TQDrawingElement *> &elements, int id,
+    TQSavedImage *push(std::vector<TQPath *> paths, std::vector<TQDrawingElement *> elements, int id,
                        int materialId, int pageIndex, int topOffset);
     // The snapshot before, respectively after, the current one, which becomes
     // current; null at either end or without a current one.

@@ -5,7 +5,10 @@
 // per line to injected drawing times. Hand-overs are drawn later and only
 // where they changed something: the picture after a series of hand-overs is
 // the picture of the last list drawn from scratch, and a burst of hand-overs
-// is drawn once.
+// is drawn once. Through the draw manager, a class's sequence of strokes
+// growing, a figure dragged, a stroke committed and a scroll leaves after
+// every frame the picture a drawing from scratch leaves.
+#include "ShapeHarness.h"
 #include "SketchFixture.h"
 #include "TestClock.h"
 #include "TestLogCapture.h"
@@ -16,6 +19,7 @@
 #include "modules/live/draws/TQPathCircle.h"
 #include "modules/live/draws/TQPathLinePenContent.h"
 #include "modules/live/draws/TQPenFactory.h"
+#include "shapes/TQShapeFactory.h"
 
 #include <QtTest>
 
@@ -121,6 +125,7 @@ private slots:
     void drawingOnlyWhatChanged_data();
     void drawingOnlyWhatChanged();
     void burstDrawnOnce();
+    void classSequenceMatchesDrawingFromScratch();
 };
 
 void TestTemporalView::throttle_data()
@@ -364,6 +369,82 @@ void TestTemporalView::burstDrawnOnce()
     layer.view.drawWithoutFrames();
     QCOMPARE(layer.view.drawingsFromScratch(), 1);
     QCOMPARE(qAlpha(layer.view.contentImage().pixel(200, 250)), 255);
+}
+
+void TestTemporalView::classSequenceMatchesDrawingFromScratch()
+{
+    // The manager's layer after each frame against a second layer handed the
+    // same pending paths once: every pixel the same.
+    ShapeHarness h;
+    TQDrawManager &manager = h.board.manager;
+    int frames = 0;
+    QImage shown;
+    // True when the frame's picture is the one drawn from scratch and nothing
+    // was frozen (the content is the whole picture); pictures of a mismatch
+    // are saved.
+    const auto frame = [&] {
+        h.clock.advance(60);
+        h.board.drain();
+        TQPenFactory pens;
+        TQDrawTemporalView whole;
+        whole.setSize(QSizeF(1000, 640));
+        whole.init(&pens, QSize(1000, 640));
+        whole.setPaths(manager.pendingPaths(), manager.topOffset(), manager.xOffset(), manager.zoom());
+        const QImage expected = whole.contentImage();
+        shown = h.board.temporalView.contentImage();
+        ++frames;
+        if (shown == expected)
+            return paintedBounds(h.board.temporalView.uncompletedImage()).isEmpty();
+        saveTestPicture(shown, QStringLiteral("temporal-sequence-shown-%1").arg(frames));
+        saveTestPicture(expected, QStringLiteral("temporal-sequence-expected-%1").arg(frames));
+        return false;
+    };
+    const int fromStudent = 20002;
+    // Two strokes grow piece by piece, a student's under the teacher's.
+    const auto piece = [&](int strokeId, int sender, int row, int i) {
+        std::vector<TQPointW> points;
+        for (int k = 0; k <= 8; ++k)
+            points.emplace_back(4 * (60 + 40 * i + 5 * k), 4 * (row + ((i * 8 + k) % 7) * 6), 0);
+        manager.queueDrawLine(points, 4000, 2560, 0, 0, 501, 0, TQBrushStyle(1, 102 + strokeId % 3, 41, 0), false,
+                              sender != fromStudent, strokeId, sender, 0);
+    };
+    // Pieces come some 60 ms apart: a growing stroke's hand-overs within
+    // 30 ms of each other are not drawn (the throttle), whatever the layer.
+    for (int i = 0; i < 6; ++i) {
+        piece(70, fromStudent, 300, i);
+        h.clock.advance(60);
+        h.board.drain();
+        if (i < 5)
+            piece(71, DrawManagerFixture::kTeacher, 320, i);
+        QVERIFY2(frame(), "strokes growing");
+    }
+    QCOMPARE(manager.pendingPaths().size(), size_t(2));
+    // The teacher's stroke is committed, the student's stays pending.
+    manager.queueSave(501, 0, 71, DrawManagerFixture::kTeacher);
+    QVERIFY2(frame(), "a stroke committed");
+    QCOMPARE(manager.pendingPaths().size(), size_t(1));
+
+    // A tight grid dragged by its corner over the student's stroke.
+    h.install(createShape(2005, TQShapeParams()));
+    const QPointF grip = h.controlPoints().back();
+    h.touch(grip, 0);
+    QVERIFY2(frame(), "a figure placed");
+    for (int i = 1; i <= 5; ++i) {
+        h.touch(grip + QPointF(-25 * i, 15 * i), 1);
+        QVERIFY2(frame(), "a figure dragged");
+    }
+    QVERIFY(manager.pendingPaths().size() > 10);
+    // The board scrolls with the figure still held, which moves on.
+    manager.queueMoveUpDown(501, 0, 4000, 2560, 4 * 80, 4 * 80, 0, 0, false, DrawManagerFixture::kTeacher);
+    QVERIFY2(frame(), "a scroll");
+    QCOMPARE(manager.topOffset(), 80);
+    h.touch(grip + QPointF(-150, 60), 1);
+    QVERIFY2(frame(), "a figure dragged after the scroll");
+    saveTestPicture(shown, QStringLiteral("temporal-sequence-last"));
+    // The grid, narrowed by the drag, is there.
+    QVERIFY(paintedBounds(shown).height() > 150);
+    h.touch(grip + QPointF(-150, 60), 2);
+    QVERIFY2(frame(), "a figure released");
 }
 
 QTEST_MAIN(TestTemporalView)
