@@ -12,8 +12,12 @@
 // virtual X screen with Mesa's software OpenGL:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" bench_classidle
 // Options: --students N (3), --seconds S to measure (30), --window S (5),
-// --minutes M for a long run that samples memory every minute and prints
-// its trend (use --students 15 --minutes 30 for the memory figure).
+// --minutes M for a long run that samples memory every --sample S seconds
+// (60) and prints its trend (use --students 15 --minutes 30 for the memory
+// figure; --minutes 5 --sample 15 shows the trend sooner), --scene to list
+// the items that draw a large area of the view, --messages to keep Qt's and
+// the client's messages (for QSG_RENDER_TIMING=1).
+// The processor figure is also printed against the reference's median.
 #include "BenchFigure.h"
 #include "ChildProgram.h"
 #include "ClassHarness.h"
@@ -54,14 +58,15 @@ double processorSeconds()
            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-double residentMiB()
+// A line of /proc/self/status in MiB ("VmRSS", "RssAnon", "RssFile"), -1 when unread.
+double statusMiB(const QByteArray &key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return -1;
 }
@@ -106,6 +111,10 @@ struct Window
     double renderedPerSecond = 0;
     double deliveredPerSecond = 0;
     double residentMiB = 0;
+    // Of the resident memory: the process's own (heap, thread arenas,
+    // textures of a software renderer) and mapped files (libraries, fonts).
+    double anonymousMiB = 0;
+    double filesMiB = 0;
 };
 
 // Lets the event loop run for `seconds` and says what it cost.
@@ -122,7 +131,9 @@ Window idle(double seconds, const Counters &counters)
     w.cores = (processorSeconds() - cpu) / elapsed;
     w.renderedPerSecond = double(counters.rendered - rendered) / elapsed;
     w.deliveredPerSecond = double(counters.delivered - delivered) / elapsed;
-    w.residentMiB = residentMiB();
+    w.residentMiB = statusMiB("VmRSS");
+    w.anonymousMiB = statusMiB("RssAnon");
+    w.filesMiB = statusMiB("RssFile");
     return w;
 }
 
@@ -145,6 +156,10 @@ void printWindows(const char *what, const std::vector<Window> &windows)
                 figureOf(windows, [](const Window &w) { return w.deliveredPerSecond; }, 1).c_str());
     std::printf("    resident         %s MiB\n",
                 figureOf(windows, [](const Window &w) { return w.residentMiB; }, 1).c_str());
+    std::printf("      anonymous      %s MiB\n",
+                figureOf(windows, [](const Window &w) { return w.anonymousMiB; }, 1).c_str());
+    std::printf("      mapped files   %s MiB\n",
+                figureOf(windows, [](const Window &w) { return w.filesMiB; }, 1).c_str());
 }
 
 // Slope of the least-squares line through (minute, MiB), in MiB per 10 minutes.
@@ -176,6 +191,21 @@ const char *graphicsOf(QQuickWindow *window)
     }
 }
 
+// The items that draw an area of the class view (at least 200 x 200 pixels)
+// and are shown, as a tree: what a frame under OpenGL draws again.
+void printScene(QQuickItem *item, int depth, qreal parentOpacity)
+{
+    const qreal opacity = parentOpacity * item->opacity();
+    if (!item->isVisible() || opacity <= 0)
+        return;
+    const QRectF r = item->mapRectToScene(item->boundingRect());
+    if ((item->flags() & QQuickItem::ItemHasContents) && r.width() * r.height() >= 40000)
+        std::printf("    %*s%s \"%s\" %.0f x %.0f at %.0f,%.0f\n", depth, "", item->metaObject()->className(),
+                    qPrintable(item->objectName()), r.width(), r.height(), r.x(), r.y());
+    for (QQuickItem *child : item->childItems())
+        printScene(child, depth + 1, opacity);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -191,19 +221,29 @@ int main(int argc, char *argv[])
     const QCommandLineOption minutesOption(QStringLiteral("minutes"),
                                            QStringLiteral("A long run of this many minutes, memory every minute."),
                                            QStringLiteral("m"), QStringLiteral("0"));
+    const QCommandLineOption sampleOption(QStringLiteral("sample"),
+                                          QStringLiteral("Seconds between memory samples of the long run (60)."),
+                                          QStringLiteral("s"), QStringLiteral("60"));
+    const QCommandLineOption sceneOption(QStringLiteral("scene"),
+                                         QStringLiteral("Print the items that draw a large area of the class view."));
+    const QCommandLineOption messagesOption(
+        QStringLiteral("messages"), QStringLiteral("Keep Qt's and the client's messages (e.g. QSG_RENDER_TIMING)."));
     const QCommandLineOption sizeOption(QStringLiteral("size"),
                                         QStringLiteral("Class window size (default: the size the window takes)."),
                                         QStringLiteral("WxH"));
-    parser.addOptions({studentsOption, secondsOption, windowOption, minutesOption, sizeOption});
+    parser.addOptions({studentsOption, secondsOption, windowOption, minutesOption, sizeOption, sampleOption,
+                       sceneOption, messagesOption});
     parser.addHelpOption();
     parser.process(app);
     const int students = qBound(0, parser.value(studentsOption).toInt(), 100);
     const double seconds = qMax(1.0, parser.value(secondsOption).toDouble());
     const double windowSeconds = qBound(1.0, parser.value(windowOption).toDouble(), seconds);
     const int minutes = qMax(0, parser.value(minutesOption).toInt());
+    const double sampleSeconds = qBound(5.0, parser.value(sampleOption).toDouble(), 600.0);
     const QStringList size = parser.value(sizeOption).split(QLatin1Char('x'));
     const QSize windowSize = parser.isSet(sizeOption) ? QSize(size.value(0).toInt(), size.value(1).toInt()) : QSize();
-    qInstallMessageHandler(silent);
+    if (!parser.isSet(messagesOption))
+        qInstallMessageHandler(silent);
 
     ChildProgram relay{QStringLiteral(VELTRO_RELAY_BINARY)};
     relay.start({QStringLiteral("--port"), QStringLiteral("0")});
@@ -275,6 +315,8 @@ int main(int argc, char *argv[])
     std::printf("  scene: %s, class window %d x %d, %d video tiles\n", graphicsOf(view), view->width(), view->height(),
                 int(watched.size()));
 
+    if (parser.isSet(sceneOption))
+        printScene(view->contentItem(), 0, 1.0);
     std::vector<Window> open;
     const std::map<QString, double> threadsBefore = threadSeconds();
     QElapsedTimer measured;
@@ -301,17 +343,28 @@ int main(int argc, char *argv[])
         cores.push_back(w.cores);
     std::printf("  class open against one core  %s  (goal with 3 students: 0.3 or less)\n",
                 BenchFigure::of(cores).text(1.0, 3).c_str());
+    // Each window of the open class against the reference's median.
+    std::vector<double> referenceCores;
+    for (const Window &w : reference)
+        referenceCores.push_back(w.cores);
+    const double referenceMedian = BenchFigure::of(referenceCores).median;
+    std::vector<double> ratios;
+    for (double c : cores)
+        ratios.push_back(c / qMax(referenceMedian, 1e-3));
+    std::printf("  class open / reference       %s x (processor)\n", BenchFigure::of(ratios).text(1.0, 1).c_str());
 
     if (minutes > 0) {
         std::vector<double> at, mib;
         QElapsedTimer since;
         since.start();
-        std::printf("  memory over %d minutes (minute, MiB, cores in that minute):\n", minutes);
-        for (int m = 1; m <= minutes; ++m) {
-            const Window w = idle(60.0 - double(since.elapsed() % 60000) / 1000.0, counters);
+        const qint64 sampleMs = qint64(sampleSeconds * 1000);
+        std::printf("  memory over %d minutes, every %.0f s (minute, resident, anonymous MiB, cores):\n", minutes,
+                    sampleSeconds);
+        while (since.elapsed() < qint64(minutes) * 60000 - sampleMs / 2) {
+            const Window w = idle(double(sampleMs - since.elapsed() % sampleMs) / 1000.0, counters);
             at.push_back(since.elapsed() / 60000.0);
             mib.push_back(w.residentMiB);
-            std::printf("    %5.1f  %7.1f  %.3f\n", at.back(), w.residentMiB, w.cores);
+            std::printf("    %5.1f  %7.1f  %7.1f  %.3f\n", at.back(), w.residentMiB, w.anonymousMiB, w.cores);
             std::fflush(stdout);
         }
         double first = mib.front(), last = mib.back(), most = mib.front();

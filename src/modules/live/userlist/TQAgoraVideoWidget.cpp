@@ -1,5 +1,6 @@
 #include "modules/live/userlist/TQAgoraVideoWidget.h"
 
+#include "modules/live/communications/agora/video_render_impl.h"
 #include "modules/live/communications/agora/video_render_opengl.h"
 
 #include <QOpenGLContext>
@@ -49,6 +50,7 @@ int TQAgoraVideoWidget::deliverInto(TQVideoFrameCopy<Frame> &slot, const Frame &
             return -1;
         m_rotation = rotation;
         copied = slot.copyFrom(frame);
+        m_frameImage = QImage();
     }
     emit frameDelivered();
     return copied;
@@ -129,24 +131,49 @@ void TQAgoraVideoWidget::paint(QPainter *painter)
 {
     std::lock_guard<std::mutex> lock(m_frameMutex);
     if (!m_picture.isNull()) {
-        // An item without area shows nothing of the picture.
-        const QRect source = pictureSourceRect(m_picture.size(), size());
-        if (source.isEmpty())
-            return;
-        painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter->drawImage(QRect(0, 0, int(width()), int(height())), m_picture, source);
+        paintCropped(painter, m_picture);
         return;
     }
     if (m_renderer)
         paintFrame(painter);
 }
 
+void TQAgoraVideoWidget::paintCropped(QPainter *painter, const QImage &image) const
+{
+    // An item without area shows nothing of the picture.
+    const QRect source = pictureSourceRect(image.size(), size());
+    if (source.isEmpty())
+        return;
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter->drawImage(QRect(0, 0, int(width()), int(height())), image, source);
+}
+
+void TQAgoraVideoWidget::paintFrameInSoftware(QPainter *painter)
+{
+    // Converted once per delivered frame, not once per pass: the item may
+    // be painted again for other reasons (a resize) without a new frame.
+    if (m_frameImage.isNull()) {
+        if (!m_agoraFrame.isEmpty())
+            m_frameImage = VideoRenderImpl::convertToImage(m_agoraFrame.frame());
+        else if (!m_tesselFrame.isEmpty())
+            m_frameImage = VideoRenderImpl::convertToImage(m_tesselFrame.frame());
+        if (!m_frameImage.isNull() && m_rotation % 360 != 0)
+            m_frameImage = m_frameImage.transformed(QTransform().rotate(m_rotation));
+    }
+    if (!m_frameImage.isNull())
+        paintCropped(painter, m_frameImage);
+}
+
 void TQAgoraVideoWidget::paintFrame(QPainter *painter)
 {
-    // The software scene graph paints into an image: no OpenGL to draw with.
+    // The software scene graph paints into an image: the frame is converted
+    // on the processor and drawn as a picture is, centred and cropped to the
+    // item's shape, upright as the OpenGL renderer draws it.
     QPaintEngine *engine = painter->paintEngine();
-    if (!engine || engine->type() != QPaintEngine::OpenGL2 || !QOpenGLContext::currentContext())
+    if (!engine || engine->type() != QPaintEngine::OpenGL2 || !QOpenGLContext::currentContext()) {
+        paintFrameInSoftware(painter);
         return;
+    }
     painter->beginNativePainting();
     if (!m_renderer->hasProgram())
         m_renderer->setup(int(width()), int(height()));
@@ -190,6 +217,7 @@ void TQAgoraVideoWidget::cleanup()
         m_invalidated = true;
         m_agoraFrame.release();
         m_tesselFrame.release();
+        m_frameImage = QImage();
         m_renderer.reset();
     }
     emit widgetInvalidated();

@@ -17,7 +17,8 @@ class VideoRendererOpenGL;
 // media engine's renderer pushes frames from the SDK's render thread: I420
 // frames that the item keeps and draws with OpenGL in its paint pass, or
 // (image mode) ready RGB pictures, which are handed to the GUI thread by
-// value and drawn from there on.
+// value and drawn from there on. Without OpenGL (the software scene graph)
+// the I420 frames are converted on the processor and drawn like pictures.
 class TQAgoraVideoWidget : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -64,6 +65,8 @@ private:
     template <class Frame>
     int deliverInto(TQVideoFrameCopy<Frame> &slot, const Frame &frame, int rotation);
     void paintFrame(QPainter *painter);
+    void paintFrameInSoftware(QPainter *painter);
+    void paintCropped(QPainter *painter, const QImage &image) const;
 
     // Written on the GUI thread only, read by the paint pass.
     QImage m_picture;
@@ -73,6 +76,9 @@ private:
     TQVideoFrameCopy<agora::media::VideoFrame> m_agoraFrame;
     TQVideoFrameCopy<tessel::media::VideoFrame> m_tesselFrame;
     int m_rotation = 0;
+    // The held frame as RGB for a paint pass without OpenGL; null until a
+    // pass needs it after a delivery. Under the frame mutex.
+    QImage m_frameImage;
     // Set by cleanup: later frames and pictures are dropped.
     bool m_invalidated = false;
 };

@@ -3,7 +3,8 @@
 // a real Qt Quick window (offscreen, software scene graph) and grabbed, the
 // picture's centred crop as numbers, and the item's notices to its renderer.
 // On a virtual X screen, where the build runs this test a second time, the
-// window draws with OpenGL and the item's frames are drawn by its renderer.
+// window draws with OpenGL and the item's frames are drawn by its renderer;
+// on the software scene graph the same frames are converted and drawn alike.
 // Items bound to a student of the stand-in SDK are resized and destroyed
 // while its render thread delivers (run under ThreadSanitizer too). A tile
 // nobody can see is not repainted for its frames.
@@ -105,7 +106,7 @@ private slots:
     void picturesFromAnotherThreadAreDrawn();
     void tilesOutOfSightAreNotRepainted();
     void cleanupEndsTheRenderer();
-    void framesDrawnWithOpenGL();
+    void framesDrawn();
     void resizedAndDestroyedWhileFramesArrive_data();
     void resizedAndDestroyedWhileFramesArrive();
 };
@@ -167,11 +168,18 @@ void TestAgoraVideoWidget::picturesFromAnotherThreadAreDrawn()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    // A grey frame in a window without OpenGL: nothing drawn, nothing broken.
+    // A grey frame: the software scene graph draws it converted on the
+    // processor; OpenGL draws nothing while no renderer region was set up.
     const GreyFrame grey(160, 120, 160, 80);
     QCOMPARE(widget->deliverAgoraFrame(grey.agora, 0, false), 0);
-    QCoreApplication::processEvents();
-    QCOMPARE(shot(window).pixelColor(100, 50), QColor(Qt::black));
+    if (window.rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL) {
+        QCoreApplication::processEvents();
+        QCOMPARE(shot(window).pixelColor(100, 50), QColor(Qt::black));
+    } else {
+        QTRY_VERIFY(shot(window).pixelColor(100, 50).lightness() > 100);
+        const QColor middle = shot(window).pixelColor(100, 50);
+        QVERIFY2(middle.lightness() < 160 && middle.hslSaturation() < 10, qPrintable(middle.name()));
+    }
 
     // The picture comes from the render thread; the item draws it centred
     // and cropped to its own shape: 200 x 100 of a 400 x 400 picture keeps
@@ -257,10 +265,11 @@ void TestAgoraVideoWidget::cleanupEndsTheRenderer()
     QCOMPARE(invalidated.count(), 2);
 }
 
-void TestAgoraVideoWidget::framesDrawnWithOpenGL()
+void TestAgoraVideoWidget::framesDrawn()
 {
     // Two tiles side by side: one fed as by the Agora engine, one as by the
-    // Tessel engine.
+    // Tessel engine. With OpenGL the item's renderer draws them; the
+    // software scene graph gets the same picture converted on the processor.
     QQuickWindow window;
     window.resize(320, 120);
     window.setColor(Qt::darkGreen);
@@ -272,11 +281,9 @@ void TestAgoraVideoWidget::framesDrawnWithOpenGL()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QSGRendererInterface *renderer = window.rendererInterface();
-    if (!renderer || renderer->graphicsApi() != QSGRendererInterface::OpenGL) {
-        if (qEnvironmentVariableIsSet("VELTRO_REQUIRE_GL"))
-            QFAIL("the window does not draw with OpenGL although it is required");
-        QSKIP("the window does not draw with OpenGL here (run under a virtual X screen with Mesa)");
-    }
+    const bool openGL = renderer && renderer->graphicsApi() == QSGRendererInterface::OpenGL;
+    if (!openGL && qEnvironmentVariableIsSet("VELTRO_REQUIRE_GL"))
+        QFAIL("the window does not draw with OpenGL although it is required");
 
     // The region a renderer sets up from the SDK's context: the whole view.
     for (TQAgoraVideoWidget *tile : {agoraTile, tesselTile})
@@ -292,7 +299,7 @@ void TestAgoraVideoWidget::framesDrawnWithOpenGL()
     render.join();
     QTRY_VERIFY(shot(window).pixelColor(180, 20).lightness() > 240);
     const QImage shown = shot(window);
-    saveTestPicture(shown, QStringLiteral("video_widget_opengl"));
+    saveTestPicture(shown, openGL ? QStringLiteral("video_widget_opengl") : QStringLiteral("video_widget_software"));
     for (const int left : {0, 160}) {
         for (const QPoint p : {QPoint(2, 2), QPoint(78, 58)})
             QVERIFY2(shown.pixelColor(p + QPoint(left, 0)).lightness() > 240, qPrintable(shown.pixelColor(p).name()));

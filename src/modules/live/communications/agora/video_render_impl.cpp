@@ -4,6 +4,8 @@
 #include "utils/GlobalConfig.h"
 #include "utils/TimeUtils.h"
 
+#include "tessel/ITesselRtcEngine.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <cstring>
@@ -38,7 +40,8 @@ int VideoRenderImpl::deliverFrame(const agora::media::VideoFrame &frame, int rot
     return 0;
 }
 
-QImage VideoRenderImpl::convertToImage(const agora::media::VideoFrame &frame)
+template <class SdkFrame>
+QImage VideoRenderImpl::convertToImage(const SdkFrame &frame)
 {
     const int width = frame.width & ~1;
     const int height = frame.height & ~1;
@@ -64,3 +67,6 @@ QImage VideoRenderImpl::convertToImage(const agora::media::VideoFrame &frame)
     cv::cvtColor(yuv, rgb, cv::COLOR_YUV2RGB_I420);
     return image;
 }
+
+template QImage VideoRenderImpl::convertToImage(const agora::media::VideoFrame &);
+template QImage VideoRenderImpl::convertToImage(const tessel::media::VideoFrame &);

@@ -36,9 +36,11 @@ public:
 
     bool isOpenGlMode() const { return openGlMode; }
 
-    // The frame as an RGB888 picture; a null image when its planes cannot be
-    // read. An odd last row or column is left out (I420 pairs them).
-    static QImage convertToImage(const agora::media::VideoFrame &frame);
+    // The frame (either SDK's: both have the same shape) as an RGB888
+    // picture; a null image when its planes cannot be read. An odd last row
+    // or column is left out (I420 pairs them).
+    template <class SdkFrame>
+    static QImage convertToImage(const SdkFrame &frame);
 
 private:
     qint64 lastImageMs = 0; // render thread only
