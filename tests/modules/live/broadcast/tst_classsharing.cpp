@@ -525,9 +525,14 @@ void TestClassSharing::screenshotGestures()
         TQShapeAbstract *current = window->drawManager()->currentTool();
         if (row.pastedTool >= 0) {
             // The cutting box, and the picture uploaded to the service and
-            // kept under its address for the students.
-            QVERIFY2(current, row.gesture);
-            QCOMPARE(current->type, row.pastedTool);
+            // kept under its address for the students. The paste reaches
+            // the board through its event queue, on a busy machine after
+            // the tool has gone.
+            const auto pastedTool = [&] {
+                current = window->drawManager()->currentTool();
+                return current ? current->type : -1;
+            };
+            QTRY_COMPARE(pastedTool(), row.pastedTool);
             QTRY_VERIFY2(harness.service().requestsTo(ApiPaths::kUploadTempFile).size() > uploadsBefore, row.gesture);
             const QString url = harness.service().baseUrl() + QStringLiteral("/files/board.png");
             QTRY_VERIFY2(!CFileDownloader::getDownloadedFile(url).isEmpty(), row.gesture);

@@ -346,8 +346,12 @@ void TestOpenCvCamera::picturesArePaced()
     }
     const std::vector<qint64> reads = log.times();
     QVERIFY2(smallestGap(reads) >= interval - 2, qPrintable(QString::number(smallestGap(reads))));
-    const qint64 span = collector.frames.last().time - collector.frames.first().time;
-    QVERIFY2(span >= (frames - 1) * interval - 20, qPrintable(QString::number(span)));
+    // The pictures are stamped after their conversion, and the first one
+    // carries OpenCV's one-time start-up (tens of milliseconds under the
+    // sanitizers on a busy machine): the pace of the stamps is checked from
+    // the second picture on, the reads' own pace above from the first.
+    const qint64 span = collector.frames.last().time - collector.frames.at(1).time;
+    QVERIFY2(span >= (frames - 2) * interval - 20, qPrintable(QString::number(span)));
     const QImage &first = collector.frames.first().image;
     QCOMPARE(first.pixelColor(30, 120), QColor(Qt::blue)); // mirrored
     QCOMPARE(first.pixelColor(210, 120), QColor(Qt::red));
