@@ -2,7 +2,6 @@
 
 #include <QAbstractVideoSurface>
 #include <QImage>
-#include <QMutex>
 #include <QPointer>
 #include <QQuickPaintedItem>
 
