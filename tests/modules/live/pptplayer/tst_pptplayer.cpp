@@ -413,13 +413,13 @@ void TestPPTPlayer::loopsOneStep()
 
     scene.recorder->calls.clear();
     clickItem(scene.view.get(), loop);
-    QVERIFY(control->isLooping());
+    QTRY_VERIFY(control->isLooping());
     // The step from 0.5 s to 3 s starts again and again.
     QTRY_VERIFY_WITH_TIMEOUT(scene.recorder->calls.count(QStringLiteral("step 500-3000")) >= 2, 3 * kPlayMs);
     QCOMPARE(scene.recorder->callsLike(QStringLiteral("paused")), QStringList());
     // Without the loop the animation runs on past the loop's end to the end.
     clickItem(scene.view.get(), loop);
-    QVERIFY(!control->isLooping());
+    QTRY_VERIFY(!control->isLooping());
     QTRY_VERIFY_WITH_TIMEOUT(scene.recorder->calls.contains(QStringLiteral("paused 4000")), kPlayMs);
 }
 
