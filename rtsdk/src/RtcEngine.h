@@ -176,22 +176,12 @@ public:
     }
     int startAudioMixing(const char *path, bool loopback, bool replace, int cycle) override
     {
-        // A missing file is refused as the real SDK refuses it.
-        int result = RtcEngineCore::kErrInvalid;
-        if (path && *path) {
-            if (FILE *f = std::fopen(path, "rb")) {
-                std::fclose(f);
-                result = 0;
-                std::lock_guard<std::mutex> lock(mMutex);
-                mMixing = true;
-                mMixPositionMs = 0;
-            }
-        }
-        return log(calltext::call("startAudioMixing", path, loopback, replace, cycle), result);
+        return log(calltext::call("startAudioMixing", path, loopback, replace, cycle),
+                   mCore->mixer().start(path ? path : ""));
     }
-    int stopAudioMixing() override { return log(calltext::call("stopAudioMixing"), setMixing(false)); }
-    int pauseAudioMixing() override { return log(calltext::call("pauseAudioMixing"), mixingOnly()); }
-    int resumeAudioMixing() override { return log(calltext::call("resumeAudioMixing"), mixingOnly()); }
+    int stopAudioMixing() override { return log(calltext::call("stopAudioMixing"), mCore->mixer().stop()); }
+    int pauseAudioMixing() override { return log(calltext::call("pauseAudioMixing"), mCore->mixer().pause()); }
+    int resumeAudioMixing() override { return log(calltext::call("resumeAudioMixing"), mCore->mixer().resume()); }
     int adjustAudioMixingVolume(int v) override { return log(calltext::call("adjustAudioMixingVolume", v), 0); }
     int adjustAudioMixingPlayoutVolume(int v) override
     {
@@ -203,22 +193,15 @@ public:
     }
     int setAudioMixingPosition(int ms) override
     {
-        int result = mixingOnly();
-        if (result == 0) {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mMixPositionMs = ms;
-        }
-        return log(calltext::call("setAudioMixingPosition", ms), result);
+        return log(calltext::call("setAudioMixingPosition", ms), mCore->mixer().setPosition(ms));
     }
     int getAudioMixingCurrentPosition() override
     {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return log(calltext::call("getAudioMixingCurrentPosition"), mMixing ? mMixPositionMs : 0);
+        return log(calltext::call("getAudioMixingCurrentPosition"), mCore->mixer().position());
     }
     int getAudioMixingDuration() override
     {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return log(calltext::call("getAudioMixingDuration"), mMixing ? kMixDurationMs : 0);
+        return log(calltext::call("getAudioMixingDuration"), mCore->mixer().duration());
     }
 
     // IExternalVideoRenderCallback
@@ -258,7 +241,6 @@ protected:
 private:
     static constexpr const char *kVersion = "3.7.2-standin";
     static const int kBuild = 0x2a;
-    static const int kMixDurationMs = 60000;
 
     class MediaEngine : public Api::IMediaEngine
     {
@@ -358,18 +340,6 @@ private:
         RtcEngine &e;
     };
 
-    int setMixing(bool on)
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        const int result = mMixing ? 0 : -3;
-        mMixing = on;
-        return result;
-    }
-    int mixingOnly()
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return mMixing ? 0 : -3;
-    }
     void setRenderer(uid_t uid, typename Api::IExternalVideoRender *renderer)
     {
         typename Api::IExternalVideoRender *old = nullptr;
@@ -461,8 +431,6 @@ private:
     typename Api::IRtcEngineEventHandler *mHandler = nullptr;
     typename Api::IExternalVideoRenderFactory *mFactory = nullptr;
     bool mExternalSource = false;
-    bool mMixing = false;
-    int mMixPositionMs = 0;
     std::mutex mObserverMutex;
     typename Api::IAudioFrameObserver *mObserver = nullptr;
     std::mutex mRenderMutex;

@@ -19,11 +19,18 @@ RtcEngineCore::RtcEngineCore(std::string name, RtcEngineSink *sink)
     : mName(std::move(name))
     , mQueue(Runtime::instance().newQueue(mName))
     , mSink(sink)
+    , mMixer([this](int state, int reason) {
+        // Weak: a report racing the engine's end is dropped, never posted
+        // for an engine being destroyed.
+        if (auto self = weak_from_this().lock())
+            self->injected(RtcEvent { RtcEventKind::AudioMixingState, 0, { state, reason } });
+    })
 {
 }
 
 RtcEngineCore::~RtcEngineCore()
 {
+    mMixer.shutDown();
     stopThreads();
 }
 
@@ -205,6 +212,7 @@ I420Picture RtcEngineCore::pictureOf(uint32_t uid)
 
 void RtcEngineCore::release()
 {
+    mMixer.shutDown();
     leave();
     stopThreads();
     std::lock_guard<std::mutex> gate(mGate);

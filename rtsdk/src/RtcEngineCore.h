@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "AudioMixer.h"
 #include "CallbackQueue.h"
 #include "RtcHub.h"
 #include "Ticker.h"
@@ -79,6 +80,9 @@ public:
     /** What a renderer of uid shows now: that user's pushed frames, else a
      *  moving test pattern. */
     I420Picture pictureOf(uint32_t uid);
+    /** The engine's audio mixing; its state reports come as mixing-state
+     *  events on the callback thread. */
+    AudioMixer &mixer() { return mMixer; }
     /** Leaves, stops the threads and shuts the sink off: no sink call starts
      *  afterwards and a running one has returned (unless this is called from
      *  that very call). */
@@ -129,6 +133,7 @@ private:
     Ticker mAudio;
     Ticker mRender;
     Ticker mReports;
+    AudioMixer mMixer;
 };
 
 } // namespace rtsdk

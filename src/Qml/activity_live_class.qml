@@ -342,6 +342,7 @@ Item {
         anchors.fill: parent
         userListRight: userListLayout.x + userListLayout.width
         topMenuBottom: topMenuItem.y + topMenuItem.height
+        assistantLeft: teachingAssistant.x
     }
 
     Rectangle {

@@ -11,6 +11,7 @@
 #include <QSysInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <malloc.h>
 
 namespace {
@@ -298,7 +299,19 @@ QString getMacAddress()
     return QString();
 }
 
+namespace {
+std::atomic<int> gTestAudioOutputDevice { -1 };
+} // namespace
+
 bool hasAudioOutputDevice()
 {
+    const int present = gTestAudioOutputDevice.load();
+    if (present >= 0)
+        return present > 0;
     return !QAudioDeviceInfo::availableDevices(QAudio::AudioOutput).isEmpty();
+}
+
+void setTestAudioOutputDevice(int present)
+{
+    gTestAudioOutputDevice.store(present < 0 ? -1 : (present > 0 ? 1 : 0));
 }

@@ -21,6 +21,10 @@ QString getProcessMemoryInfo();
 void emptyWorkingSet();
 QString getMacAddress();
 bool hasAudioOutputDevice();
+// Test seam: while set to 0 or 1, hasAudioOutputDevice answers false or true
+// without asking the system (a test machine has no sound card); -1 asks the
+// system again. The product never sets it.
+void setTestAudioOutputDevice(int present);
 
 // The readers behind the probes, on given sources.
 namespace SystemInfoDetail {

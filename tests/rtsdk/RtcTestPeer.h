@@ -5,6 +5,7 @@
 
 #include "agora/IAgoraRtcEngine.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -96,6 +97,16 @@ public:
     void onRemoteAudioStateChanged(agora::rtc::uid_t uid, int state, int reason, int) override
     {
         add("audio " + std::to_string(uid) + " " + std::to_string(state) + " " + std::to_string(reason));
+    }
+    void onAudioMixingStateChanged(int state, int reason) override
+    {
+        add("mixing " + std::to_string(state) + " " + std::to_string(reason));
+    }
+    /** How many events equal to `event` were written down. */
+    int count(const std::string &event) const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return int(std::count(log.begin(), log.end(), event));
     }
 
     agora::rtc::IRtcEngine *engine;

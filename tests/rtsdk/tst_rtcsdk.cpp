@@ -1,12 +1,15 @@
 // The stand-in SDK's media side on its own, through the SDK interfaces: who
 // hears whom in a channel, data streams under the loss, duplication and
 // reorder knobs, remote renderers fed from a peer's pushed frames or a test
-// pattern on the render thread, PCM on the audio thread while joined, and the
-// periodic volume report.
+// pattern on the render thread, PCM on the audio thread while joined, the
+// periodic volume report, and the audio mixing of real files (WAVs written
+// here) opened by FFmpeg on the mixer's thread.
 
 #include "RtcMediaPeer.h"
+#include "TestMedia.h"
 #include "rtsdk/StandInControl.h"
 
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -218,6 +221,57 @@ private slots:
         QCOMPARE(b.join("c", 2, kSecret), 0);
         // The own user is reported as uid 0.
         QVERIFY(a.waitFor("volume 0 2"));
+    }
+
+    // The mixing states come from the mixer's thread (opened, the file's
+    // end) and from the caller's (pause, resume, stop), in order, on the
+    // callback thread.
+    void audioMixing()
+    {
+        QTemporaryDir dir;
+        const std::string wav = dir.filePath(QStringLiteral("tone.wav")).toStdString();
+        const std::string broken = dir.filePath(QStringLiteral("broken.mp3")).toStdString();
+        QVERIFY(TestMedia::writeTestWav(QString::fromStdString(wav), 1500));
+        {
+            QFile file(QString::fromStdString(broken));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'x'));
+        }
+        RtcTestPeer teacher;
+        QCOMPARE(teacher.join("m", 1, kSecret), 0);
+        auto *engine = teacher.engine;
+
+        QCOMPARE(engine->startAudioMixing("/nonexistent/a.mp3", false, false, 1), -2);
+        QCOMPARE(engine->pauseAudioMixing(), -3);
+        QCOMPARE(engine->startAudioMixing(wav.c_str(), false, false, 1), 0);
+        QVERIFY(teacher.waitFor("mixing 710 0"));
+        QCOMPARE(engine->getAudioMixingDuration(), 1500);
+
+        QCOMPARE(engine->pauseAudioMixing(), 0);
+        QVERIFY(teacher.waitFor("mixing 711 0"));
+        const int pausedAt = engine->getAudioMixingCurrentPosition();
+        QTest::qWait(50);
+        QCOMPARE(engine->getAudioMixingCurrentPosition(), pausedAt);
+        QCOMPARE(engine->setAudioMixingPosition(1300), 0);
+        QCOMPARE(engine->getAudioMixingCurrentPosition(), 1300);
+        QCOMPARE(engine->resumeAudioMixing(), 0);
+        // Played to its end: stopped with "all loops completed".
+        QVERIFY(teacher.waitFor("mixing 713 723"));
+        QCOMPARE(teacher.count("mixing 710 0"), 2);
+        QCOMPARE(engine->getAudioMixingDuration(), 0);
+        QCOMPARE(engine->stopAudioMixing(), -3);
+
+        QCOMPARE(engine->startAudioMixing(wav.c_str(), false, false, 1), 0);
+        QCOMPARE(engine->stopAudioMixing(), 0);
+        QVERIFY(teacher.waitFor("mixing 713 724"));
+
+        QCOMPARE(engine->startAudioMixing(broken.c_str(), false, false, 1), 0);
+        QVERIFY(teacher.waitFor("mixing 714 701"));
+        QCOMPARE(engine->pauseAudioMixing(), -3);
+
+        // Released while a file is being opened: no report, no wait.
+        QCOMPARE(engine->startAudioMixing(wav.c_str(), false, false, 1), 0);
+        teacher.shutdown();
     }
 };
 

@@ -8,6 +8,7 @@
 
 class ChildProgram;
 class ModalAnswerer;
+class QJsonArray;
 class QQuickItem;
 class QQuickView;
 class QWidget;
@@ -98,6 +99,10 @@ void walkPhotoAnswer(ClassWalk &walk);       // ClassWalkHomework.cpp
 void walkTimedDialogs(ClassWalk &walk);      // ClassWalkTimedDialogs.cpp
 void walkContestAndPick(ClassWalk &walk);    // ClassWalkContest.cpp
 void walkMediaPlayers(ClassWalk &walk);      // ClassWalkMedia.cpp
+void walkAudioAndLiveStream(ClassWalk &walk); // ClassWalkAudio.cpp
 
 // The walk course's media on the stand-in service (ClassWalkMedia.cpp).
 void serveWalkMedia(StandInService &service);
+// The audio material "听力练习" added to the walk course's materials, its file
+// served (ClassWalkAudio.cpp).
+void addWalkAudioMaterial(StandInService &service, QJsonArray &materials);

@@ -96,6 +96,7 @@ void serveWalkMedia(StandInService &service)
                                  {"material_file_process_state", 4},
                                  {"file_items", QJsonArray{cover}},
                                  {"videos", QJsonArray()}});
+    addWalkAudioMaterial(service, materials);
     result.insert(QStringLiteral("course_materials"), materials);
     reply.insert(QStringLiteral("returnResult"), result);
     service.setReply(QStringLiteral("/biz_mv/edu/v3/courses/getCourseScheduleDetailForLecturer"),

@@ -59,6 +59,7 @@ const std::vector<ClassWalkStep> &classWalkSteps()
         {"count-down, sign-in and choice questions", walkTimedDialogs},
         {"the competitive answer and the random pick", walkContestAndPick},
         {"the PPT animation and the video card", walkMediaPlayers},
+        {"the audio material and the live stream", walkAudioAndLiveStream},
     };
     return steps;
 }

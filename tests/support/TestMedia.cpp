@@ -3,6 +3,7 @@
 #include "modules/record/TQVideoWriter.h"
 
 #include <QFile>
+#include <QtEndian>
 #include <QTemporaryDir>
 
 extern "C" {
@@ -74,6 +75,33 @@ const Stream *Probe::stream(const QString &type) const
             return &s;
     }
     return nullptr;
+}
+
+bool writeTestWav(const QString &path, int durationMs)
+{
+    const int rate = 8000;
+    const int samples = rate * durationMs / 1000;
+    QByteArray pcm(samples * 2, Qt::Uninitialized);
+    for (int i = 0; i < samples; ++i)
+        qToLittleEndian<qint16>(qint16(8000 * std::sin(2 * M_PI * 440 * i / rate)), pcm.data() + 2 * i);
+    QByteArray wav;
+    auto u32 = [&wav](quint32 v) { char b[4]; qToLittleEndian(v, b); wav.append(b, 4); };
+    auto u16 = [&wav](quint16 v) { char b[2]; qToLittleEndian(v, b); wav.append(b, 2); };
+    wav.append("RIFF");
+    u32(quint32(36 + pcm.size()));
+    wav.append("WAVEfmt ");
+    u32(16);
+    u16(1); // PCM
+    u16(1); // mono
+    u32(quint32(rate));
+    u32(quint32(rate * 2));
+    u16(2);
+    u16(16);
+    wav.append("data");
+    u32(quint32(pcm.size()));
+    wav.append(pcm);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size();
 }
 
 bool writeTestVideo(const QString &path, int durationMs, int width, int height)

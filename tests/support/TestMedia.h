@@ -63,6 +63,10 @@ QByteArray smallRecording(int size, const QByteArray &tag);
 // ffmpeg failed. The picture's clock shows the time of each frame.
 bool writeTestVideo(const QString &path, int durationMs, int width = 320, int height = 200);
 
+// A mono 16-bit PCM WAV of a 440 Hz tone of exactly `durationMs`, written by
+// hand (8000 samples a second); false when it could not be written.
+bool writeTestWav(const QString &path, int durationMs);
+
 // Whether ffprobe and ffmpeg can be run.
 bool toolsAvailable();
 Probe probe(const QString &path);

@@ -7,9 +7,11 @@ import QtQuick 2.12
 Item {
     id: allPanel
 
-    // Set by the page: the student list's right edge and the top menu's bottom.
+    // Set by the page: the student list's right edge, the top menu's bottom
+    // and the teaching assistant's left edge.
     property real userListRight: 0
     property real topMenuBottom: 0
+    property real assistantLeft: width
     readonly property real unit: typeof normalTextHeight !== "undefined" && normalTextHeight > 0
                                  ? normalTextHeight : 12
 
@@ -86,5 +88,8 @@ Item {
     AudioPlayPanel {
         id: audioPlayPanel
         objectName: "audioPlayPanel"
+        leftBound: allPanel.userListRight
+        topBound: allPanel.topMenuBottom
+        rightBound: allPanel.assistantLeft
     }
 }

@@ -3,6 +3,7 @@
 #include "modules/live/broadcast/TQBroadCastRealTimeInterface.h"
 
 #include "base/dialog/CDialogManager.h"
+#include "modules/live/audioplayer/TQLiveAudioPlayerLayout.h"
 #include "modules/live/bean/CParticipantBean.h"
 #include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
@@ -420,8 +421,20 @@ void TQBroadCastRealTimeInterface::onUserAudioVolumeIndication(TQAudioVolumeInfo
 
 void TQBroadCastRealTimeInterface::onAudioMixingStateChanged(int state, int errorCode)
 {
-    Q_UNUSED(state)
     Q_UNUSED(errorCode)
+    TQLiveBroadCastContext *context = liveContext();
+    TQLiveAudioPlayerLayout *player = context ? context->m_pLiveAudioPlayer : nullptr;
+    if (!player)
+        return;
+    // The engine's mixing states; the others (e.g. a loop completed) say
+    // nothing to the player.
+    switch (state) {
+    case 710: player->onAudioMixingPlaying(); break;
+    case 711: player->onAudioMixingPaused(); break;
+    case 713: player->onAudioMixingStopped(); break;
+    case 714: player->onAudioMixingFailed(); break;
+    default: break;
+    }
 }
 
 void TQBroadCastRealTimeInterface::onClientRoleChanged(int oldRole, int newRole)

@@ -668,9 +668,17 @@ void TQLiveBroadCastActivity::setupLiveCourse(TQLiveStreamInfo info)
     CLog::printf("%s:setupLiveCourse seconds_to_start=%d duration=%d stream=%s course_schedule_status=%d",
                  "[COURSE_LIVE]", info.seconds_to_start, info.duration, info.stream.toUtf8().constData(),
                  info.course_schedule_status);
-    if (info.course_schedule_status == 1 && m_pLiveInfoTimer)
-        m_pLiveInfoTimer->start(clampedInterval(qint64(info.seconds_to_start) * 1000 + 5000), this);
+    if (info.course_schedule_status == 2 && !info.stream.isEmpty() && m_pRecordVideoPlayerLayout)
+        m_pRecordVideoPlayerLayout->playLiveStream(info.stream, TQRecordVideoPlayerLayout::kLive);
+    if (info.course_schedule_status == 1) {
+        if (m_pRecordVideoPlayerLayout)
+            m_pRecordVideoPlayerLayout->playLiveStream(QString(), TQRecordVideoPlayerLayout::kNotStarted);
+        if (m_pLiveInfoTimer)
+            m_pLiveInfoTimer->start(clampedInterval(qint64(info.seconds_to_start) * 1000 + 5000), this);
+    }
     if (qint64(info.seconds_to_start) + info.duration < 1 || info.course_schedule_status == 4) {
+        if (m_pRecordVideoPlayerLayout)
+            m_pRecordVideoPlayerLayout->playLiveStream(QString(), TQRecordVideoPlayerLayout::kEnded);
         if (m_pCloseTimer)
             m_pCloseTimer->start(10000, this);
         CDialogManager::toast(nullptr, QStringLiteral("直播已经结束,10秒后退出"), 3000);

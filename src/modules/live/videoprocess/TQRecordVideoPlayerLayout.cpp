@@ -1,3 +1,66 @@
 #include "modules/live/videoprocess/TQRecordVideoPlayerLayout.h"
 
+#include <QTimerEvent>
+
+#include "utils/CLog.h"
+
 TQRecordVideoPlayerLayout::TQRecordVideoPlayerLayout() = default;
+
+void TQRecordVideoPlayerLayout::playLiveStream(const QString &liveUrl, int state)
+{
+    emit startLive(liveUrl, state, true);
+}
+
+void TQRecordVideoPlayerLayout::onPlayEnd()
+{
+    if (mType == kRecordedLesson)
+        emit checkLiveStreamInfo();
+    else if (mType == kBigClass)
+        scheduleStreamCheck();
+}
+
+void TQRecordVideoPlayerLayout::onPlayError()
+{
+    if (mType == kBigClass)
+        scheduleStreamCheck();
+}
+
+bool TQRecordVideoPlayerLayout::playErrorShouldRetry()
+{
+    if (mPlayErrors < kPlayRetries) {
+        ++mPlayErrors;
+        return true;
+    }
+    onPlayError();
+    return false;
+}
+
+QString TQRecordVideoPlayerLayout::shadeText(int liveStatus)
+{
+    switch (liveStatus) {
+    case kNotStarted: return QStringLiteral("直播未开始");
+    case kEnded: return QStringLiteral("直播已结束");
+    default: return QString();
+    }
+}
+
+QString TQRecordVideoPlayerLayout::waitingText()
+{
+    return QStringLiteral("老师正在赶来...");
+}
+
+void TQRecordVideoPlayerLayout::scheduleStreamCheck()
+{
+    CLog::debug(QStringLiteral("Stream:updateStreamForWxClass"));
+    mStreamCheck.start(kStreamCheckDelayMs, this);
+}
+
+void TQRecordVideoPlayerLayout::timerEvent(QTimerEvent *event)
+{
+    if (!mStreamCheck.isActive() || event->timerId() != mStreamCheck.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    mStreamCheck.stop();
+    emit checkLiveStreamInfo();
+}

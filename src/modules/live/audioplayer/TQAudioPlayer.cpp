@@ -1,0 +1,5 @@
+#include "modules/live/audioplayer/TQAudioPlayer.h"
+
+TQAudioPlayer::TQAudioPlayer() = default;
+
+TQAudioPlayer::~TQAudioPlayer() = default;
