@@ -80,35 +80,34 @@ int AudioMixer::start(const std::string &path)
 
 int AudioMixer::pause()
 {
-    std::lock_guard<std::mutex> order(mReportMutex);
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        if (mState == State::Idle)
-            return kErrNotMixing;
-        if (mState != State::Playing)
-            return 0;
-        mPositionMs = positionLocked(Clock::now());
-        mState = State::Paused;
-        mWake.notify_all();
-    }
-    tell(kStatePaused, kReasonNone);
-    return 0;
+    return switchTo(State::Paused);
 }
 
 int AudioMixer::resume()
+{
+    return switchTo(State::Playing);
+}
+
+int AudioMixer::switchTo(State to)
 {
     std::lock_guard<std::mutex> order(mReportMutex);
     {
         std::lock_guard<std::mutex> lock(mMutex);
         if (mState == State::Idle)
             return kErrNotMixing;
-        if (mState != State::Paused)
+        // Pausing what does not play, or resuming what is not paused (a
+        // file still being opened included), changes nothing.
+        if (mState != (to == State::Paused ? State::Playing : State::Paused))
             return 0;
-        mSince = Clock::now();
-        mState = State::Playing;
+        const auto now = Clock::now();
+        if (to == State::Paused)
+            mPositionMs = positionLocked(now);
+        else
+            mSince = now;
+        mState = to;
         mWake.notify_all();
     }
-    tell(kStatePlaying, kReasonNone);
+    tell(to == State::Paused ? kStatePaused : kStatePlaying, kReasonNone);
     return 0;
 }
 

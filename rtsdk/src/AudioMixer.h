@@ -62,6 +62,8 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void loop();
+    /** Pause (to Paused) or resume (to Playing), with its report. */
+    int switchTo(State to);
     /** The position now; mMutex held. */
     long long positionLocked(Clock::time_point now) const;
     void ensureThread();
