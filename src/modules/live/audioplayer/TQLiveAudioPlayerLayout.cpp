@@ -9,7 +9,7 @@ TQLiveAudioPlayerLayout::TQLiveAudioPlayerLayout() = default;
 void TQLiveAudioPlayerLayout::show()
 {
     const bool started = m_pRealTimeManager && m_pRealTimeManager->startAudioMixing(mFilePath);
-    CLog::log(QStringLiteral("mixfile=%1 return bool %2").arg(mFilePath).arg(started ? "true" : "false"));
+    CLog::log(QStringLiteral("mixfile=%1 return bool %2").arg(mFilePath).arg(int(started)));
     mDuration = 0;
 }
 
