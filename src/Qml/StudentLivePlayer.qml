@@ -86,7 +86,10 @@ Item {
                 lastState = state
                 if (state === 1 && was !== 1) {
                     shade.visible = false
-                } else if (state === 0 && was !== 0) {
+                } else if (state === 0 && was !== 0 && livePlayer.liveStatus === 2) {
+                    // Only a stream that stops by itself counts: the stop
+                    // the page asks for with "not started" or "ended" keeps
+                    // that shade and asks the server nothing.
                     console.log("on stop")
                     if (livePlayer.layout)
                         livePlayer.layout.onPlayEnd()

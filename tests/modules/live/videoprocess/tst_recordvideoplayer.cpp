@@ -2,8 +2,8 @@
 // per start type (a table), the 40 s stream check fired through its timer's
 // event instead of waited for, and the real StudentLivePlayer page in a
 // QQuickView playing a generated MP4 (FFmpeg) through the shared QML player,
-// its shade texts, its retries of a source that cannot be played, and the
-// stop that asks for the stream again. The class window's live-course
+// its shade texts, its retries of a source that cannot be played, the stop
+// that asks for the stream again and the stop the page itself asks for. The class window's live-course
 // set-up is driven with stream records as the server sends them.
 #include "ClassHarness.h"
 #include "QmlScene.h"
@@ -177,6 +177,19 @@ Rectangle {
     QTRY_VERIFY_WITH_TIMEOUT(checks.count() >= 1, 15000);
     QCOMPARE(shadeText(), QStringLiteral("老师正在赶来..."));
     QVERIFY(shadeShown());
+
+    // A stop the page asks for ("not started" while it plays) is no end of
+    // the stream: its shade stays and nothing is asked again.
+    checks.clear();
+    player.playLiveStream(QUrl::fromLocalFile(video).toString(), Layout::kLive);
+    QTRY_VERIFY_WITH_TIMEOUT(!shadeShown(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(media->property("playbackState").toInt(), 1, 10000);
+    player.playLiveStream(QString(), Layout::kNotStarted);
+    QTRY_COMPARE(media->property("playbackState").toInt(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(shadeText(), QStringLiteral("直播未开始"));
+    QVERIFY(shadeShown());
+    QCOMPARE(checks.count(), 0);
 
     // A source that cannot be played: three more tries, then the native side
     // hears of the failure (a big class waits for its check) and the shade
