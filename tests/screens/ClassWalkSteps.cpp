@@ -59,6 +59,7 @@ const std::vector<ClassWalkStep> &classWalkSteps()
         {"count-down, sign-in and choice questions", walkTimedDialogs},
         {"the competitive answer and the random pick", walkContestAndPick},
         {"the PPT animation and the video card", walkMediaPlayers},
+        {"the material list and the notes window", walkMaterials},
     };
     return steps;
 }
