@@ -556,6 +556,13 @@ void TestTeachingAssistant::addMaterialOpensTheMaterialList()
     // The chooser learns which materials the course has already.
     QCOMPARE(opened.size(), 1);
     QCOMPARE(opened.first().first().toJsonArray(), (QJsonArray{7001, 7002, 7003}));
+    // Its layer covers the page until "取消" closes it.
+    QQuickItem *layer = cls.pageItem("materialListLayout");
+    QTRY_VERIFY(layer->isVisible());
+    QQuickItem *cancel = nullptr;
+    QTRY_VERIFY((cancel = findItem(layer, QStringLiteral("cancelButton"))));
+    cls.click(cancel);
+    QTRY_VERIFY(!layer->isVisible());
 }
 
 void TestTeachingAssistant::noteClickOpensTheNotesWindow()
