@@ -7,6 +7,7 @@
 #include "ClassWalk.h"
 
 #include "ScreensWalk.h"
+#include "VisibleQuickItem.h"
 
 #include "modules/live/TeachingAssistant/TQMaterialComments.h"
 #include "modules/live/bean/CourseDetailBean.h"
@@ -33,20 +34,6 @@ bool courseHas(qint64 materialId)
             if (material->materialId == materialId)
                 return true;
     return false;
-}
-
-// The first shown item of that name below `under`.
-QQuickItem *shownItem(QQuickItem *under, const QString &name)
-{
-    if (!under)
-        return nullptr;
-    for (QQuickItem *child : under->childItems()) {
-        if (child->objectName() == name && child->isVisible())
-            return child;
-        if (QQuickItem *found = shownItem(child, name))
-            return found;
-    }
-    return nullptr;
 }
 
 QQuickItem *openAssistantTab(ClassWalk &walk, int tab)
@@ -81,12 +68,12 @@ void walkMaterialList(ClassWalk &walk)
     walk.settle();
     walk.savePage(QStringLiteral("class_material_list"));
 
-    QQuickItem *row = shownItem(layer, QStringLiteral("material_5001"));
+    QQuickItem *row = visibleQuickItem(layer, QStringLiteral("material_5001"));
     if (!clickIn(walk.view(), row))
         return;
     walk.settle();
     walk.savePage(QStringLiteral("class_material_list_ticked"));
-    clickIn(walk.view(), shownItem(layer, QStringLiteral("finishButton")));
+    clickIn(walk.view(), visibleQuickItem(layer, QStringLiteral("finishButton")));
     if (!waitFor([&] { return !layer->isVisible() && courseHas(5001); }, "the chosen material in the class"))
         return;
     QTest::qWait(500);
@@ -101,7 +88,7 @@ void walkNotes(ClassWalk &walk)
     // The first range lists every note of its pages.
     clickIn(walk.view(), find(find(comments, QStringLiteral("noteRanges")), QStringLiteral("range_0")));
     QQuickItem *note = nullptr;
-    if (!waitFor([&] { return (note = shownItem(comments, QStringLiteral("noteImage"))) != nullptr; },
+    if (!waitFor([&] { return (note = visibleQuickItem(comments, QStringLiteral("noteImage"))) != nullptr; },
                  "a note in the 教案 tab"))
         return;
     walk.settle();
