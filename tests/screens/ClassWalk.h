@@ -100,6 +100,7 @@ void walkTimedDialogs(ClassWalk &walk);      // ClassWalkTimedDialogs.cpp
 void walkContestAndPick(ClassWalk &walk);    // ClassWalkContest.cpp
 void walkMediaPlayers(ClassWalk &walk);      // ClassWalkMedia.cpp
 void walkAudioAndLiveStream(ClassWalk &walk); // ClassWalkAudio.cpp
+void walkMaterials(ClassWalk &walk);         // ClassWalkMaterials.cpp
 
 // The walk course's media on the stand-in service (ClassWalkMedia.cpp).
 void serveWalkMedia(StandInService &service);

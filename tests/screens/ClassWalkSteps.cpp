@@ -60,6 +60,7 @@ const std::vector<ClassWalkStep> &classWalkSteps()
         {"the competitive answer and the random pick", walkContestAndPick},
         {"the PPT animation and the video card", walkMediaPlayers},
         {"the audio material and the live stream", walkAudioAndLiveStream},
+        {"the material list and the notes window", walkMaterials},
     };
     return steps;
 }

@@ -19,7 +19,6 @@ Item {
     // it stays, in text heights.
     readonly property var keptClear: [
         { panel: onsiteHomeWork, right: 2, below: 0 },
-        { panel: materialListLayout, right: 6, below: 2 },
         { panel: audioPlayPanel, right: 6, below: 2 }
     ]
 
@@ -81,9 +80,11 @@ Item {
         userListRight: allPanel.userListRight
         topMenuBottom: allPanel.topMenuBottom
     }
+    // A layer over the page that places its own card beside the list.
     MaterialListLayout {
-        id: materialListLayout
         objectName: "materialListLayout"
+        userListRight: allPanel.userListRight
+        topMenuBottom: allPanel.topMenuBottom
     }
     AudioPlayPanel {
         id: audioPlayPanel

@@ -67,6 +67,7 @@ Item {
                 text: "第" + (model.page + 1) + "页备注"
             }
             Image {
+                objectName: "noteImage"
                 x: view.unit / 2
                 width: parent.width - view.unit
                 height: width * model.ratio

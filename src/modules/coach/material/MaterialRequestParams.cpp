@@ -1,6 +1,6 @@
 #include "modules/coach/material/MaterialRequestParams.h"
 
-ParamMap MaterialRequestParams::getDirContents(int dirID, int page, int pageSize, int materialType)
+ParamMap MaterialRequestParams::getDirContents(qint64 dirID, int page, int pageSize, int materialType)
 {
     ParamMap params = commonParams();
     insertIf(params, dirID > 0, QStringLiteral("dirID"), number(dirID));
@@ -10,7 +10,7 @@ ParamMap MaterialRequestParams::getDirContents(int dirID, int page, int pageSize
     return params;
 }
 
-ParamMap MaterialRequestParams::getCourseMaterialDetail(int materialID, int rawMaterialID)
+ParamMap MaterialRequestParams::getCourseMaterialDetail(qint64 materialID, qint64 rawMaterialID)
 {
     ParamMap params = commonParams();
     params.insert(QStringLiteral("materialID"), number(materialID));

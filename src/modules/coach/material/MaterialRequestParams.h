@@ -7,7 +7,7 @@ class MaterialRequestParams : public ApiRequestParams
 {
 public:
     // "dirID" only when above 0.
-    static ParamMap getDirContents(int dirID, int page, int pageSize, int materialType);
+    static ParamMap getDirContents(qint64 dirID, int page, int pageSize, int materialType);
     // "rawMaterialID" only when above 0.
-    static ParamMap getCourseMaterialDetail(int materialID, int rawMaterialID);
+    static ParamMap getCourseMaterialDetail(qint64 materialID, qint64 rawMaterialID);
 };

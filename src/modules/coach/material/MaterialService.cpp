@@ -3,13 +3,13 @@
 #include "modules/coach/material/MaterialRequestFactory.h"
 #include "modules/coach/material/MaterialRequestParams.h"
 
-httpRequest *MaterialService::getDirContents(int dirID, int page, int pageSize, int materialType)
+httpRequest *MaterialService::getDirContents(qint64 dirID, int page, int pageSize, int materialType)
 {
     return MaterialRequestFactory::getDirContents(
         MaterialRequestParams::getDirContents(dirID, page, pageSize, materialType));
 }
 
-httpRequest *MaterialService::getCourseMaterialDetail(int materialID, int rawMaterialID)
+httpRequest *MaterialService::getCourseMaterialDetail(qint64 materialID, qint64 rawMaterialID)
 {
     return MaterialRequestFactory::getCourseMaterialDetail(
         MaterialRequestParams::getCourseMaterialDetail(materialID, rawMaterialID));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 class httpRequest;
 
 // The course material requests. Stateless: every operation returns a new,
@@ -9,7 +11,7 @@ class MaterialService
 {
 public:
     // dirID 0 or below: the library's top level.
-    httpRequest *getDirContents(int dirID, int page, int pageSize, int materialType);
-    // rawMaterialID 0 or below is left out.
-    httpRequest *getCourseMaterialDetail(int materialID, int rawMaterialID);
+    httpRequest *getDirContents(qint64 dirID, int page, int pageSize, int materialType);
+    // rawMaterialID 0 or below is left out. Material ids are 64-bit.
+    httpRequest *getCourseMaterialDetail(qint64 materialID, qint64 rawMaterialID);
 };

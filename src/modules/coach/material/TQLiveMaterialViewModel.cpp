@@ -15,13 +15,13 @@ void TQLiveMaterialViewModel::send(httpRequest *request, void (TQLiveMaterialVie
     ApiCall::send(request, this, onSuccess, &TQLiveMaterialViewModel::handleFailure_slot);
 }
 
-void TQLiveMaterialViewModel::requestDirContent(int dirID, int page, int pageSize, int materialType)
+void TQLiveMaterialViewModel::requestDirContent(qint64 dirID, int page, int pageSize, int materialType)
 {
     send(m_materialService->getDirContents(dirID, page, pageSize, materialType),
          &TQLiveMaterialViewModel::requestDirContentSuccess_slot);
 }
 
-void TQLiveMaterialViewModel::requestMaterialDetail(int materialID, int rawMaterialID)
+void TQLiveMaterialViewModel::requestMaterialDetail(qint64 materialID, qint64 rawMaterialID)
 {
     send(m_materialService->getCourseMaterialDetail(materialID, rawMaterialID),
          &TQLiveMaterialViewModel::requestMaterialDetailSuccess_slot);

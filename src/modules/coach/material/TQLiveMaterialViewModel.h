@@ -24,8 +24,8 @@ public:
     TQLiveMaterialViewModel(MaterialService *materialService, CourseService *courseService,
                             CommonService *commonService);
 
-    void requestDirContent(int dirID, int page, int pageSize, int materialType);
-    void requestMaterialDetail(int materialID, int rawMaterialID);
+    void requestDirContent(qint64 dirID, int page, int pageSize, int materialType);
+    void requestMaterialDetail(qint64 materialID, qint64 rawMaterialID);
     void requestAddCourseMaterials(int courseID, int scheduleID, const QString &prepareData, bool alternateAssign);
 
 signals:

@@ -1,68 +1,235 @@
 #include "modules/live/TeachingAssistant/TQMaterialComments.h"
 
+#include "base/dialog/CDialogManager.h"
 #include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/bean/MaterialDetailBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
+#include "modules/live/communications/binary/TQBinaryDownloadManager.h"
+#include "utils/CClickLabel.h"
 #include "utils/CFileDownloader.h"
+#include "utils/CLog.h"
 
+#include <QCloseEvent>
+#include <QFontMetrics>
 #include <QLabel>
-#include <QPixmap>
-#include <QVBoxLayout>
 
 namespace {
 
-void showImage(QLabel *label, const QString &path)
+int noteCount(const FileBean &page)
 {
-    QPixmap picture(path);
-    if (!picture.isNull())
-        label->setPixmap(picture.scaledToWidth(qMin(picture.width(), 600), Qt::SmoothTransformation));
+    return int(page.correlations.size());
+}
+
+// The cache gives "" (or a stray short text) when a file is not there.
+bool isCachedPath(const QString &path)
+{
+    return path.size() >= 3;
 }
 
 } // namespace
 
 TQMaterialComments::TQMaterialComments(QWidget *parent)
     : QWidget(parent)
-    , mLayout(new QVBoxLayout(this))
+    , mDownloadManager(new TQBinaryDownloadManager(this))
 {
+    connect(mDownloadManager, &TQBinaryDownloadManager::bdManager_handleBinaryDownloaded_signal, this,
+            &TQMaterialComments::imageDownloaded_slot);
+
+    mImageLabel = new QLabel(this);
+    mImageLabel->setObjectName(QStringLiteral("noteImage"));
+    mImageLabel->setScaledContents(true);
+    mLeftArrow = new CClickLabel(this);
+    mLeftArrow->setObjectName(QStringLiteral("goToLeft"));
+    mLeftArrow->setPixmaps(QStringLiteral(":/res/live_menu/go_to_left_bg.png"),
+                           QStringLiteral(":/res/live_menu/go_to_left.png"), QString());
+    mRightArrow = new CClickLabel(this);
+    mRightArrow->setObjectName(QStringLiteral("goToRight"));
+    mRightArrow->setPixmaps(QStringLiteral(":/res/live_menu/go_to_right_bg.png"),
+                            QStringLiteral(":/res/live_menu/go_to_right.png"), QString());
+    connect(mLeftArrow, &CClickLabel::clicked_signal, this, &TQMaterialComments::goToLeft_slot);
+    connect(mRightArrow, &CClickLabel::clicked_signal, this, &TQMaterialComments::goToRight_slot);
+
+    const int w = QFontMetrics(mImageLabel->font()).horizontalAdvance(QStringLiteral("备"));
+    setMinimumSize(qMax(800, 40 * w), qMax(600, 30 * w));
+    const int side = qMax(30, 2 * w);
+    mLeftArrow->setFixedSize(side, side);
+    mRightArrow->setFixedSize(side, side);
+    resize(minimumSize());
+    layoutContent();
 }
 
-void TQMaterialComments::showComments(long materialID, int pageIndex, int indexInPage, int, int)
+TQMaterialComments::~TQMaterialComments() = default;
+
+const MaterialDetailBean *TQMaterialComments::currentMaterial() const
 {
-    qDeleteAll(mImages);
-    mImages.clear();
-    mUrls.clear();
-    const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
-    const MaterialDetailBean *material = nullptr;
-    if (course)
-        for (const MaterialDetailBean *m : course->course_materials)
-            if (m && m->materialId == materialID)
-                material = m;
-    if (!material || pageIndex < 0 || pageIndex >= int(material->mFileItems.size()))
+    if (const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse)
+        for (const MaterialDetailBean *material : course->course_materials)
+            if (material && material->materialId == mMaterialID)
+                return material;
+    return nullptr;
+}
+
+void TQMaterialComments::showComments(qint64 materialID, int page, int indexInPage, int, int)
+{
+    mMaterialID = materialID;
+    mPage = page;
+    mNoteIndex = indexInPage;
+    mCurrentUrl.clear();
+    const MaterialDetailBean *material = currentMaterial();
+    if (!material || page < 0 || page >= int(material->mFileItems.size()))
         return;
-    setWindowTitle(QStringLiteral("%1-第%2页的备注")
-                       .arg(QString::fromStdString(material->materialName))
-                       .arg(pageIndex + 1));
-    const auto &notes = material->mFileItems[size_t(pageIndex)].correlations;
-    for (int i = 0; i < int(notes.size()); ++i) {
-        const QString url = QString::fromStdString(notes[size_t(i)].data.fileUrl);
-        if (i == indexInPage)
-            mUrls.prepend(url);
-        else
-            mUrls.append(url);
-    }
-    for (const QString &url : qAsConst(mUrls)) {
-        auto *label = new QLabel(url, this);
-        mLayout->addWidget(label);
-        mImages.append(label);
-        const QString cached = CFileDownloader::getDownloadedFile(url);
-        if (cached.size() > 2)
-            showImage(label, cached);
-    }
+    const FileBean &file = material->mFileItems[size_t(page)];
+    if (indexInPage < 0 || indexInPage >= noteCount(file))
+        return;
+    initWithFileItem(file, indexInPage, materialID, page);
+    setTitle(*material, page);
 }
 
-void TQMaterialComments::imageDownloaded(const QString &url, const QString &localPath)
+void TQMaterialComments::initWithFileItem(const FileBean &page, int noteIndex, qint64 materialID, int pageIndex)
 {
-    for (int i = 0; i < mUrls.size(); ++i)
-        if (mUrls.at(i) == url)
-            showImage(mImages.at(i), localPath);
+    if (noteIndex < 0 || noteIndex >= noteCount(page))
+        return;
+    mCurrentUrl = QString::fromStdString(page.correlations[size_t(noteIndex)].data.fileUrl);
+    if (mCurrentUrl.size() < 2) {
+        CLog::log(QStringLiteral("get [%1,%2,%3] image null %4")
+                      .arg(materialID)
+                      .arg(pageIndex)
+                      .arg(noteIndex)
+                      .arg(mCurrentUrl),
+                  QStringLiteral("TQMaterialComments::initWithFileItem "));
+        return;
+    }
+    if (isCachedPath(CFileDownloader::getDownloadedFile(mCurrentUrl)))
+        showImage(mCurrentUrl);
+    else
+        mDownloadManager->downloadUrl(mCurrentUrl);
+}
+
+void TQMaterialComments::imageDownloaded_slot(QString fileUrl)
+{
+    showImage(fileUrl);
+}
+
+void TQMaterialComments::showImage(const QString &url)
+{
+    // A late download of a note the teacher has already left.
+    if (url != mCurrentUrl)
+        return;
+    const QString path = CFileDownloader::getDownloadedFile(url);
+    if (!isCachedPath(path)) {
+        CLog::log(QStringLiteral("no, get local file addr error"), QStringLiteral("TQMaterialComments::showImage "));
+        return;
+    }
+    auto picture = std::make_unique<QPixmap>(path);
+    if (picture->isNull()) {
+        // The previous note stays on screen rather than an empty window.
+        CLog::log(QStringLiteral("unreadable image %1").arg(path), QStringLiteral("TQMaterialComments::showImage "));
+        return;
+    }
+    mPicture = std::move(picture);
+    mImageLabel->setPixmap(*mPicture);
+    layoutContent();
+}
+
+void TQMaterialComments::layoutContent()
+{
+    const int w = width();
+    const int h = height();
+    if (mPicture && mPicture->width() > 0 && mPicture->height() > 0) {
+        const qint64 pw = mPicture->width();
+        const qint64 ph = mPicture->height();
+        int labelW = w;
+        int labelH = h;
+        // Wider than the picture (w / h > pw / ph): the height decides.
+        if (qint64(w) * ph > pw * qint64(h))
+            labelW = int(qint64(h) * pw / ph);
+        else
+            labelH = int(qint64(w) * ph / pw);
+        mImageLabel->setGeometry((w - labelW) / 2, (h - labelH) / 2, labelW, labelH);
+    } else {
+        mImageLabel->setGeometry(0, 0, w, h);
+    }
+    const int side = mLeftArrow->width();
+    mLeftArrow->move(side / 2, (h - side) / 2);
+    mRightArrow->move(w - side * 3 / 2, (h - mRightArrow->height()) / 2);
+    mLeftArrow->raise();
+    mRightArrow->raise();
+}
+
+void TQMaterialComments::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutContent();
+}
+
+void TQMaterialComments::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    hide();
+}
+
+void TQMaterialComments::setTitle(const MaterialDetailBean &material, int page)
+{
+    setWindowTitle(QStringLiteral("%1-第%2页的备注")
+                       .arg(QString::fromStdString(material.materialName), QString::number(page + 1)));
+}
+
+void TQMaterialComments::moveTo(const MaterialDetailBean &material, int page, int note)
+{
+    mPage = page;
+    mNoteIndex = note;
+    initWithFileItem(material.mFileItems[size_t(page)], note, mMaterialID, page);
+    setTitle(material, page);
+}
+
+void TQMaterialComments::showNothingMore()
+{
+    CDialogManager::toast(this, QStringLiteral("本讲义没有更多备注了"), kToastMs, 0);
+}
+
+// A search that finds nothing leaves the window where it was, so the arrows
+// keep stepping from the note on screen.
+
+void TQMaterialComments::goToRight_slot()
+{
+    CLog::log(QStringLiteral("gotoright"), QStringLiteral("TQMaterialComments::goToRight_slot "));
+    const MaterialDetailBean *material = currentMaterial();
+    const int pages = material ? int(material->mFileItems.size()) : 0;
+    if (!material || mPage < 0 || mPage >= pages) {
+        showNothingMore();
+        return;
+    }
+    if (mNoteIndex + 1 < noteCount(material->mFileItems[size_t(mPage)])) {
+        moveTo(*material, mPage, qMax(0, mNoteIndex + 1));
+        return;
+    }
+    for (int page = mPage + 1; page < pages; ++page)
+        if (noteCount(material->mFileItems[size_t(page)]) > 0) {
+            moveTo(*material, page, 0);
+            return;
+        }
+    showNothingMore();
+}
+
+void TQMaterialComments::goToLeft_slot()
+{
+    const MaterialDetailBean *material = currentMaterial();
+    const int pages = material ? int(material->mFileItems.size()) : 0;
+    if (!material || mPage < 0 || mPage >= pages) {
+        showNothingMore();
+        return;
+    }
+    const int count = noteCount(material->mFileItems[size_t(mPage)]);
+    if (mNoteIndex > 0 && count > 0) {
+        moveTo(*material, mPage, qMin(mNoteIndex - 1, count - 1));
+        return;
+    }
+    for (int page = mPage - 1; page >= 0; --page) {
+        const int notes = noteCount(material->mFileItems[size_t(page)]);
+        if (notes > 0) {
+            moveTo(*material, page, notes - 1);
+            return;
+        }
+    }
+    showNothingMore();
 }

@@ -1,32 +1,78 @@
 #pragma once
 
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
-class QLabel;
-class QVBoxLayout;
+#include <memory>
 
-// The notes window of a handout page. A top-level window without parent; the
-// class window deletes it.
+class CClickLabel;
+class FileBean;
+class MaterialDetailBean;
+class QLabel;
+class TQBinaryDownloadManager;
+
+// The notes window of a course material: one note image of one page at a
+// time, titled "<material>-第<page>页的备注", with arrows that step through
+// all notes of the material, page after page. A top-level window without
+// parent that only hides when closed; the class window deletes it. It
+// downloads note images through its own download manager. GUI thread only.
 class TQMaterialComments : public QWidget
 {
     Q_OBJECT
 
 public:
+    static constexpr int kToastMs = 3000;
+
     explicit TQMaterialComments(QWidget *parent = nullptr);
+    ~TQMaterialComments() override;
 
-    // Fills the window with the notes of a page of a material of the current
-    // course: the title "<material>-第<page>页的备注", then each note image,
-    // the one at `indexInPage` first. Images not in the download cache yet
-    // show their address until imageDownloaded reports them.
-    void showComments(long materialID, int pageIndex, int indexInPage, int reservedA, int reservedB);
-    // An image reached the download cache.
-    void imageDownloaded(const QString &url, const QString &localPath);
+    // Shows note `indexInPage` of page `page` of a material of the current
+    // course; a note the page does not have changes nothing on screen.
+    void showComments(qint64 materialID, int page, int indexInPage, int reservedA, int reservedB);
+    // Shows note `noteIndex` of `page`: at once when its image is in the
+    // download cache, else when its download ends.
+    void initWithFileItem(const FileBean &page, int noteIndex, qint64 materialID, int pageIndex);
+    // Shows the cached image of `url` if it is still the current note's.
+    void showImage(const QString &url);
+    // Places the image (centred, its aspect kept) and the two arrows.
+    void layoutContent();
 
-    QStringList shownUrls() const { return mUrls; }
+    qint64 currentMaterialID() const { return mMaterialID; }
+    int currentPage() const { return mPage; }
+    int currentNoteIndex() const { return mNoteIndex; }
+    QString currentUrl() const { return mCurrentUrl; }
+    // The picture shown; null before the first.
+    const QPixmap *picture() const { return mPicture.get(); }
+    QLabel *imageLabel() const { return mImageLabel; }
+    CClickLabel *leftArrow() const { return mLeftArrow; }
+    CClickLabel *rightArrow() const { return mRightArrow; }
+    TQBinaryDownloadManager *downloadManager() const { return mDownloadManager; }
+
+public slots:
+    void imageDownloaded_slot(QString fileUrl);
+    void goToLeft_slot();
+    void goToRight_slot();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
-    QVBoxLayout *mLayout = nullptr;
-    QStringList mUrls;
-    QList<QLabel *> mImages;
+    // The current course's material of the current id, or null.
+    const MaterialDetailBean *currentMaterial() const;
+    // Makes note `note` of page `page` the current one and shows it.
+    void moveTo(const MaterialDetailBean &material, int page, int note);
+    void setTitle(const MaterialDetailBean &material, int page);
+    void showNothingMore();
+
+    qint64 mMaterialID = 0;
+    int mPage = 0;
+    int mNoteIndex = 0;
+    QString mCurrentUrl;
+    std::unique_ptr<QPixmap> mPicture;
+    QLabel *mImageLabel = nullptr;
+    CClickLabel *mLeftArrow = nullptr;
+    CClickLabel *mRightArrow = nullptr;
+    TQBinaryDownloadManager *mDownloadManager = nullptr; // a child
 };

@@ -171,8 +171,6 @@ void TQTeachingAssistant::materialCommentClicked(long materialID, long rawMateri
     TQMaterialComments *comments = window ? window->getMaterialComments() : nullptr;
     if (!comments)
         return;
-    connect(this, &TQTeachingAssistant::imageFileDownloaded_signal, comments, &TQMaterialComments::imageDownloaded,
-            Qt::UniqueConnection);
     comments->showComments(materialID, page, indexInPage, 0, 0);
     comments->showNormal();
     comments->activateWindow();

@@ -16,6 +16,7 @@
 #include "TestPictures.h"
 
 #include "base/dialog/CToast.h"
+#include "modules/live/TeachingAssistant/TQMaterialComments.h"
 #include "modules/live/TeachingAssistant/TQTeachingAssistant.h"
 #include "modules/live/bean/CParticipantBean.h"
 #include "modules/live/bean/CourseDetailBean.h"
@@ -265,6 +266,7 @@ private slots:
     void discussionOutsideBigClassesIsOnlyLogged();
     void raisedHandViewReachesTheStudent();
     void addMaterialOpensTheMaterialList();
+    void noteClickOpensTheNotesWindow();
     void privateReplyReachesTheStudent();
 
     void unreadCountsAndNotices();
@@ -554,6 +556,38 @@ void TestTeachingAssistant::addMaterialOpensTheMaterialList()
     // The chooser learns which materials the course has already.
     QCOMPARE(opened.size(), 1);
     QCOMPARE(opened.first().first().toJsonArray(), (QJsonArray{7001, 7002, 7003}));
+    // Its layer covers the page until "取消" closes it.
+    QQuickItem *layer = cls.pageItem("materialListLayout");
+    QTRY_VERIFY(layer->isVisible());
+    QQuickItem *cancel = nullptr;
+    QTRY_VERIFY((cancel = findItem(layer, QStringLiteral("cancelButton"))));
+    cls.click(cancel);
+    QTRY_VERIFY(!layer->isVisible());
+}
+
+void TestTeachingAssistant::noteClickOpensTheNotesWindow()
+{
+    OpenClass &cls = *openClass();
+    QVERIFY(cls.assistant);
+    TQMaterialComments *notes = cls.window->getMaterialComments();
+    QVERIFY(notes && !notes->isVisible());
+
+    // The "教案" tab of the class page; its first range lists every note of
+    // the handout, among them the one on its first page.
+    cls.click(findItem(cls.pageItem("assistantTabs"), QStringLiteral("tab_4")));
+    QQuickItem *comments = cls.pageItem("commentsView");
+    QTRY_VERIFY(comments->isVisible());
+    cls.click(findItem(findItem(comments, QStringLiteral("noteRanges")), QStringLiteral("range_0")));
+    QQuickItem *note = nullptr;
+    QTRY_VERIFY((note = findItem(comments, QStringLiteral("noteImage"))) && note->isVisible());
+    cls.click(note);
+    QTRY_VERIFY(notes->isVisible());
+    QCOMPARE(notes->windowTitle(), QStringLiteral("二次函数讲义-第1页的备注"));
+    QCOMPARE(notes->currentMaterialID(), qint64(7001));
+    QTRY_VERIFY(notes->picture());
+    notes->close();
+    QVERIFY(!notes->isVisible());
+    cls.pageItem("assistantTabs")->setProperty("focusValue", 3);
 }
 
 void TestTeachingAssistant::privateReplyReachesTheStudent()

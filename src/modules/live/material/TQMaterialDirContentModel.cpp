@@ -1,0 +1,285 @@
+#include "modules/live/material/TQMaterialDirContentModel.h"
+
+#include "utils/CDataHelper.h"
+
+#include <QDateTime>
+#include <QJsonValue>
+#include <QLocale>
+
+TQMaterialDirContentModel::TQMaterialDirContentModel(qint64 dirID, const QString &dirName,
+                                                     const QSet<qint64> &inCourse, bool hasParentView,
+                                                     QObject *parent)
+    : QAbstractListModel(parent), mDirID(dirID), mDirName(dirName), mInCourse(inCourse), mHasParentView(hasParentView)
+{
+}
+
+TQMaterialDirContentModel::~TQMaterialDirContentModel() = default;
+
+int TQMaterialDirContentModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(mRows.size());
+}
+
+QVariant TQMaterialDirContentModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= int(mRows.size()))
+        return QVariant();
+    const Row &row = mRows[size_t(index.row())];
+    switch (role) {
+    case KindRole:
+        return row.isDir ? QStringLiteral("dir") : QStringLiteral("material");
+    case IdRole:
+        return row.id;
+    case NameRole:
+    case Qt::DisplayRole:
+        return row.name;
+    case DirTypeRole:
+        return row.dirType;
+    case IconRole:
+        // The recent folder's picture has no ending; its resource is named so.
+        return row.dirType == kRecentDir ? QStringLiteral("../../res/material/dir_icon_recent")
+                                         : QStringLiteral("../../res/material/dir_icon_default.png");
+    case MaterialTypeRole:
+        return row.materialType;
+    case ProcessStateRole:
+        return row.processState;
+    case StateTextRole:
+        return stateText(row.processState);
+    case PreviewUrlRole:
+        return row.previewUrl;
+    case PreviewWidthRole:
+        return row.previewWidth;
+    case PreviewHeightRole:
+        return row.previewHeight;
+    case UpdatedTextRole:
+        return row.updatedText;
+    case SelectableRole:
+        return !row.isDir && !row.inCourse && isUsable(row.processState);
+    case CheckedRole:
+        return row.checked;
+    case InCourseRole:
+        return row.inCourse;
+    default:
+        return QVariant();
+    }
+}
+
+QHash<int, QByteArray> TQMaterialDirContentModel::roleNames() const
+{
+    return {
+        {KindRole, "kind"},
+        {IdRole, "itemId"},
+        {NameRole, "name"},
+        {DirTypeRole, "dirType"},
+        {IconRole, "icon"},
+        {MaterialTypeRole, "materialType"},
+        {ProcessStateRole, "processState"},
+        {StateTextRole, "stateText"},
+        {PreviewUrlRole, "previewUrl"},
+        {PreviewWidthRole, "previewWidth"},
+        {PreviewHeightRole, "previewHeight"},
+        {UpdatedTextRole, "updatedText"},
+        {SelectableRole, "selectable"},
+        {CheckedRole, "checked"},
+        {InCourseRole, "inCourse"},
+    };
+}
+
+QString TQMaterialDirContentModel::title() const
+{
+    return mDirName.isEmpty() ? QStringLiteral("资料库") : mDirName;
+}
+
+bool TQMaterialDirContentModel::canGoBack() const
+{
+    return mHasParentView && mDirID != 0 && mDirType != kRootDir;
+}
+
+QString TQMaterialDirContentModel::footerText() const
+{
+    return mHasMore ? QStringLiteral("点击加载更多") : QStringLiteral("没有更多数据了");
+}
+
+int TQMaterialDirContentModel::selectedCount() const
+{
+    int n = 0;
+    for (const Row &row : mRows)
+        n += row.checked && !row.inCourse;
+    return n;
+}
+
+QString TQMaterialDirContentModel::finishText() const
+{
+    return QStringLiteral("完成(%1)").arg(selectedCount());
+}
+
+void TQMaterialDirContentModel::reload()
+{
+    mPage = 1;
+    mHasMore = true;
+    if (!mRows.empty()) {
+        const int ticked = selectedCount();
+        beginResetModel();
+        mRows.clear();
+        mDirIds.clear();
+        mMaterialIds.clear();
+        mDirCount = 0;
+        endResetModel();
+        emit countChanged();
+        if (ticked)
+            emit selectionChanged();
+    }
+    emit pageChanged();
+    request();
+}
+
+void TQMaterialDirContentModel::setMaterialType(int type)
+{
+    if (type == mMaterialType)
+        return;
+    mMaterialType = type;
+    reload();
+}
+
+void TQMaterialDirContentModel::loadMore()
+{
+    if (!mHasMore)
+        return;
+    ++mPage;
+    emit pageChanged();
+    request();
+}
+
+void TQMaterialDirContentModel::request()
+{
+    emit pageWanted(mDirID, mPage, kPageSize, mMaterialType);
+}
+
+bool TQMaterialDirContentModel::toggle(int row)
+{
+    if (row < 0 || row >= int(mRows.size()))
+        return false;
+    Row &r = mRows[size_t(row)];
+    if (r.isDir || r.inCourse || !isUsable(r.processState))
+        return false;
+    r.checked = !r.checked;
+    const QModelIndex at = index(row);
+    emit dataChanged(at, at, {CheckedRole});
+    emit selectionChanged();
+    return true;
+}
+
+QJsonArray TQMaterialDirContentModel::prepareData() const
+{
+    QJsonArray list;
+    for (const Row &row : mRows)
+        if (row.checked && !row.inCourse)
+            list.append(QJsonObject{{QStringLiteral("prepareID"), row.id}});
+    return list;
+}
+
+void TQMaterialDirContentModel::setForwardFolder(qint64 dirID, const QString &dirName)
+{
+    mForwardDirID = dirID;
+    mForwardDirName = dirName;
+    emit forwardChanged();
+}
+
+void TQMaterialDirContentModel::insertRow(int at, Row row)
+{
+    beginInsertRows(QModelIndex(), at, at);
+    mRows.insert(mRows.begin() + at, std::move(row));
+    endInsertRows();
+}
+
+bool TQMaterialDirContentModel::addDirContents(const QJsonObject &reply)
+{
+    const qint64 dirID = CDataHelper::jsonValueToLongLong(reply.value(QLatin1String("dir_id")));
+    const int dirType = CDataHelper::jsonValueToInt(reply.value(QLatin1String("dir_type")));
+    // Folder 0 stands for the library's top level, which the service may
+    // name by its own id, always with the root type.
+    if (mDirID != 0 ? dirID != mDirID : dirID != 0 && dirType != kRootDir)
+        return false;
+    mDirID = dirID;
+    mDirType = dirType;
+    mDirName = reply.value(QLatin1String("dir_name")).toString();
+    emit folderChanged();
+
+    const int before = int(mRows.size());
+    for (const QJsonValue &value : reply.value(QLatin1String("dirs")).toArray()) {
+        const QJsonObject dir = value.toObject();
+        Row row;
+        row.isDir = true;
+        row.id = CDataHelper::jsonValueToLongLong(dir.value(QLatin1String("dir_id")));
+        if (mDirIds.contains(row.id))
+            continue;
+        mDirIds.insert(row.id);
+        row.name = dir.value(QLatin1String("dir_name")).toString();
+        row.dirType = CDataHelper::jsonValueToInt(dir.value(QLatin1String("dir_type")));
+        insertRow(mDirCount++, std::move(row));
+    }
+
+    const QJsonArray materials = reply.value(QLatin1String("materials")).toArray();
+    for (const QJsonValue &value : materials) {
+        const QJsonObject material = value.toObject();
+        Row row;
+        row.id = CDataHelper::jsonValueToLongLong(material.value(QLatin1String("material_id")));
+        if (mMaterialIds.contains(row.id))
+            continue;
+        mMaterialIds.insert(row.id);
+        row.name = material.value(QLatin1String("material_name")).toString();
+        row.materialType = CDataHelper::jsonValueToInt(material.value(QLatin1String("material_type")));
+        row.processState =
+            CDataHelper::jsonValueToInt(material.value(QLatin1String("material_file_process_state")));
+        const QJsonObject preview = material.value(QLatin1String("preview_image")).toObject();
+        row.previewUrl = preview.value(QLatin1String("file_url")).toString();
+        const QJsonObject size = preview.value(QLatin1String("attribute")).toObject();
+        row.previewWidth = CDataHelper::jsonValueToInt(size.value(QLatin1String("width")));
+        row.previewHeight = CDataHelper::jsonValueToInt(size.value(QLatin1String("height")));
+        row.updatedText = updatedText(material.value(QLatin1String("updated_at")));
+        row.inCourse = mInCourse.contains(row.id);
+        row.checked = row.inCourse;
+        insertRow(int(mRows.size()), std::move(row));
+    }
+    if (int(mRows.size()) != before)
+        emit countChanged();
+    if (materials.isEmpty()) {
+        mHasMore = false;
+        emit pageChanged();
+    }
+    return true;
+}
+
+QString TQMaterialDirContentModel::stateText(int processState)
+{
+    switch (processState) {
+    case 1:
+        return QStringLiteral("(等待转换中)");
+    case 2:
+        return QStringLiteral("(转换中)");
+    case 3:
+        return QStringLiteral("(转换失败)");
+    default:
+        return QString();
+    }
+}
+
+QString TQMaterialDirContentModel::updatedText(const QJsonValue &updatedAt)
+{
+    // The service writes a time text; seconds or milliseconds since the
+    // epoch are read too.
+    QDateTime when;
+    const QString text = updatedAt.isString() ? updatedAt.toString() : QString();
+    bool numeric = updatedAt.isDouble();
+    qint64 number = numeric ? qint64(updatedAt.toDouble()) : text.toLongLong(&numeric);
+    if (numeric && number > 0)
+        when = QDateTime::fromMSecsSinceEpoch(number > 100000000000LL ? number : number * 1000);
+    else if (!text.isEmpty()) {
+        when = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        if (!when.isValid())
+            when = QDateTime::fromString(text, Qt::ISODate);
+    }
+    if (!when.isValid())
+        return QString();
+    return QLocale(QLocale::Chinese, QLocale::China).toString(when, QStringLiteral("MM月dd日 ddd hh:mm 更新"));
+}

@@ -1,0 +1,556 @@
+// The material chooser of a class window opened through the class harness,
+// driven as the teacher drives it: "添加资料" in the teaching assistant opens
+// it, and every later step is a click, double click or wheel turn on the
+// chooser's own items in the class page's QQuickView (offscreen). The stand-in
+// service answers from its fixtures: a library whose top level holds two
+// folders and materials in every processing state (ids beyond 2^31 among
+// them), a second page that repeats a folder and a material, a third that is
+// empty, a child folder, and the add and detail endpoints. Assertions look at
+// what the service received and at what the page and the class show.
+#include "ClassHarness.h"
+#include "TestPictures.h"
+#include "ToastTexts.h"
+#include "VisibleQuickItem.h"
+
+#include "modules/live/bean/CourseDetailBean.h"
+#include "modules/live/bean/MaterialDetailBean.h"
+#include "modules/live/bean/TQDataModelBean.h"
+#include "modules/live/broadcast/TQLiveBroadCastActivity.h"
+#include "modules/live/broadcast/tempView.h"
+#include "modules/live/material/TQLiveMaterialListLayout.h"
+#include "modules/live/material/TQMaterialDirContentModel.h"
+#include "platform/http/ApiPaths.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QWheelEvent>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kDetail = ApiPaths::kGetCourseMaterialDetail;
+const QString kDir = ApiPaths::kGetDirContents;
+const QString kPrepare = ApiPaths::kPrepareCourseSchedule;
+
+// The form of a request without the fields every request carries.
+QStringList ownFields(const StandInService::Request &request)
+{
+    QStringList fields;
+    for (const auto &field : request.form)
+        if (field.first != "userID" && field.first != "userToken" && field.first != "orgID")
+            fields << field.first + "=" + field.second;
+    return fields;
+}
+
+struct OpenClass
+{
+    ClassHarness harness;
+    TQLiveBroadCastActivity *window = nullptr;
+
+    OpenClass()
+    {
+        TQDataModelBean::m_pOngoingCourse = nullptr;
+        window = harness.open(TQLiveBroadCastActivity::kLiveClass, QSize(1350, 800));
+    }
+    ~OpenClass()
+    {
+        harness.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QQuickView *view() const { return window->quickView(); }
+    QQuickItem *page() const { return view()->rootObject(); }
+    TQLiveMaterialListLayout *chooser() const
+    {
+        return qobject_cast<TQLiveMaterialListLayout *>(
+            view()->rootContext()->contextProperty(QStringLiteral("materialListLayout")).value<QObject *>());
+    }
+    QQuickItem *layer() const { return page()->findChild<QQuickItem *>(QStringLiteral("materialListLayout")); }
+    // The folder view on top (the only one shown).
+    QQuickItem *top() const { return visibleQuickItem(layer(), QStringLiteral("dirContent")); }
+    TQMaterialDirContentModel *folder() const { return chooser()->topFolder(); }
+    QQuickItem *list() const { return visibleQuickItem(top(), QStringLiteral("folderRows")); }
+
+    void click(QQuickItem *item)
+    {
+        QTest::mouseClick(view(), Qt::LeftButton, Qt::NoModifier, quickItemCentre(item));
+    }
+    void doubleClick(QQuickItem *item)
+    {
+        // A double click is a press-release pair followed by a second one.
+        QTest::mouseDClick(view(), Qt::LeftButton, Qt::NoModifier, quickItemCentre(item));
+    }
+
+    // Turns the wheel over the folder's rows until the named row lies
+    // wholly inside them; the row, or null when it never came.
+    QQuickItem *row(const QString &name)
+    {
+        QQuickItem *rows = list();
+        if (!rows)
+            return nullptr;
+        const QRectF inside = rows->mapRectToScene(QRectF(0, 0, rows->width(), rows->height()));
+        for (int turn = 0; turn < 80; ++turn) {
+            QQuickItem *item = visibleQuickItem(rows, name);
+            QRectF at;
+            if (item) {
+                at = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+                if (inside.contains(at))
+                    return item;
+            }
+            // Up when the row lies above what is shown, else down.
+            bool above = item && at.top() < inside.top();
+            if (!item && name != QLatin1String("loadMoreFooter")) {
+                int first = -1;
+                QMetaObject::invokeMethod(rows, "indexAt", Q_RETURN_ARG(int, first), Q_ARG(qreal, 1),
+                                          Q_ARG(qreal, rows->property("contentY").toReal() + 1));
+                above = rowIndex(name) < first;
+            }
+            const int delta = above ? 120 : -120;
+            const QPointF centre = inside.center();
+            // The pointer rests over the rows while the wheel turns.
+            QTest::mouseMove(view(), centre.toPoint());
+            const qreal before = rows->property("contentY").toReal();
+            QWheelEvent wheel(centre, view()->mapToGlobal(centre.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(view(), &wheel);
+            const bool turned =
+                QTest::qWaitFor([rows, before] { return rows->property("contentY").toReal() != before; }, 1000);
+            QTest::qWaitFor([rows] { return !rows->property("moving").toBool(); }, 2000);
+            if (!turned) {
+                // A wheel turn right after another flick may be swallowed
+                // by the flick's end; the list is moved as its scroll bar
+                // would move it.
+                const int index = name == QLatin1String("loadMoreFooter") ? folder()->rowCount() - 1 : rowIndex(name);
+                QMetaObject::invokeMethod(rows, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 2 /* Contain */));
+                if (name == QLatin1String("loadMoreFooter"))
+                    QMetaObject::invokeMethod(rows, "positionViewAtEnd");
+            }
+        }
+        return nullptr;
+    }
+    // The model row of "dir_<id>" or "material_<id>".
+    int rowIndex(const QString &name) const
+    {
+        const QString kind = name.section(QLatin1Char('_'), 0, 0);
+        const qint64 id = name.section(QLatin1Char('_'), 1).toLongLong();
+        for (int r = 0; r < folder()->rowCount(); ++r) {
+            const QModelIndex at = folder()->index(r);
+            if (folder()->data(at, TQMaterialDirContentModel::IdRole).toLongLong() == id
+                && folder()->data(at, TQMaterialDirContentModel::KindRole).toString() == kind)
+                return r;
+        }
+        return -1;
+    }
+    bool clickRow(const QString &name)
+    {
+        QQuickItem *item = row(name);
+        if (item)
+            click(item);
+        return item != nullptr;
+    }
+    QQuickItem *titleItem(const char *name) const { return visibleQuickItem(top(), QLatin1String(name)); }
+    QQuickItem *arrow(const char *side) const
+    {
+        return visibleQuickItem(visibleQuickItem(top(), QStringLiteral("folderArrows")), QLatin1String(side));
+    }
+    QString finishText() const { return titleItem("finishButton")->property("text").toString(); }
+    QString footerText()
+    {
+        QQuickItem *footer = row(QStringLiteral("loadMoreFooter"));
+        return footer ? footer->property("text").toString() : QString();
+    }
+    int materialRows() const
+    {
+        int n = 0;
+        for (int r = 0; r < folder()->rowCount(); ++r)
+            n += folder()->data(folder()->index(r), TQMaterialDirContentModel::KindRole).toString() == "material";
+        return n;
+    }
+    QList<qint64> ids() const
+    {
+        QList<qint64> list;
+        for (int r = 0; r < folder()->rowCount(); ++r)
+            list << folder()->data(folder()->index(r), TQMaterialDirContentModel::IdRole).toLongLong();
+        return list;
+    }
+
+    // "添加资料" in the assistant's materials tab, then the top level loaded.
+    bool openChooser()
+    {
+        harness.service().clearRequests();
+        clearAllToasts();
+        page()->findChild<QQuickItem *>(QStringLiteral("assistantTabs"))->setProperty("focusValue", 3);
+        QQuickItem *add = page()->findChild<QQuickItem *>(QStringLiteral("addMaterialButton"));
+        if (!add || !QTest::qWaitFor([add] { return add->isVisible(); }, 5000))
+            return false;
+        click(add);
+        return QTest::qWaitFor([this] { return layer()->isVisible() && folder() && folder()->rowCount() > 0; },
+                               10000);
+    }
+};
+
+} // namespace
+
+class TestMaterialList : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<OpenClass> m_class;
+
+private slots:
+    void initTestCase()
+    {
+        m_class = std::make_unique<OpenClass>();
+        QVERIFY(m_class->window);
+        QVERIFY(m_class->harness.waitForTeaching());
+        QVERIFY(m_class->chooser());
+    }
+    void cleanupTestCase() { m_class.reset(); }
+    void cleanup()
+    {
+        if (m_class && m_class->chooser())
+            m_class->chooser()->closeChooser();
+        if (m_class)
+            m_class->harness.service().clearReplies();
+    }
+
+    void openingLoadsTheTopLevel();
+    void childFolderBackAndForward();
+    void lateReplyOfAClosedFolderIsRefused();
+    void typeChangeReloadsPageOne_data();
+    void typeChangeReloadsPageOne();
+    void pagesUntilNothingMore();
+    void tickingCountsOnlyChangeableRows();
+    void closingWithoutChoiceSendsNothing_data();
+    void closingWithoutChoiceSendsNothing();
+    void finishAddsTheTwoToTheClass();
+    void largeIdsStayWhole();
+    void failuresToast_data();
+    void failuresToast();
+    void picture();
+};
+
+void TestMaterialList::openingLoadsTheTopLevel()
+{
+    OpenClass &c = *m_class;
+    QSignalSpy shown(c.chooser(), &TQLiveMaterialListLayout::showMaterialListLayout_signal);
+    QVERIFY(c.openChooser());
+    // The course's own materials, in its order, come along.
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().first().toJsonArray(), (QJsonArray{7001, 7002, 7003}));
+    const auto asked = c.harness.service().requestsTo(kDir);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(ownFields(asked.first()), (QStringList{"materialType=0", "page=1", "pageSize=10"}));
+
+    QCOMPARE(c.titleItem("folderTitle")->property("text").toString(), QStringLiteral("资料库"));
+    QVERIFY(!c.arrow("left")->property("able").toBool());
+    QVERIFY(!c.arrow("right")->property("able").toBool());
+    // Folders first, then the materials in the reply's order.
+    QCOMPARE(c.ids(), (QList<qint64>{7, 8, 5001, 7001, 5003, 5004, 5005, 3000000001LL, 3000000002LL, 5008, 5009,
+                                      5010}));
+    // Only usable materials show no state; the recent folder has its icon.
+    const char *states[][2] = {{"material_5001", ""}, {"material_7001", ""}, {"material_5003", "(等待转换中)"},
+                               {"material_5004", "(转换中)"}, {"material_5005", "(转换失败)"},
+                               {"material_5008", ""}};
+    for (const auto &state : states) {
+        QQuickItem *item = c.row(QLatin1String(state[0]));
+        QVERIFY2(item, state[0]);
+        QCOMPARE(item->property("stateText").toString(), QString::fromUtf8(state[1]));
+        QCOMPARE(visibleQuickItem(item, QStringLiteral("stateCover")) != nullptr, *state[1] != 0);
+    }
+    QCOMPARE(c.row("dir_8")->property("icon").toString(), QStringLiteral("../../res/material/dir_icon_recent"));
+    QCOMPARE(c.row("dir_7")->property("icon").toString(), QStringLiteral("../../res/material/dir_icon_default.png"));
+    QCOMPARE(c.row("material_5001")->property("updatedText").toString(), QStringLiteral("12月01日 周二 09:30 更新"));
+    QCOMPARE(c.footerText(), QStringLiteral("点击加载更多"));
+    QCOMPARE(c.finishText(), QStringLiteral("完成(0)"));
+}
+
+void TestMaterialList::childFolderBackAndForward()
+{
+    OpenClass &c = *m_class;
+    QVERIFY(c.openChooser());
+    QQuickItem *root = c.top();
+    c.harness.service().clearRequests();
+
+    c.doubleClick(c.row("dir_7"));
+    QTRY_VERIFY(c.top() != root && c.folder()->rowCount() == 2);
+    QCOMPARE(c.chooser()->folderCount(), 2);
+    auto asked = c.harness.service().requestsTo(kDir);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(ownFields(asked.first()), (QStringList{"dirID=7", "materialType=0", "page=1", "pageSize=10"}));
+    QCOMPARE(c.titleItem("folderTitle")->property("text").toString(), QStringLiteral("初一数学"));
+    QCOMPARE(c.ids(), (QList<qint64>{5001, 5002}));
+    QVERIFY(c.arrow("left")->property("able").toBool());
+    QVERIFY(!c.arrow("right")->property("able").toBool());
+
+    // Back shows the top level as it was, without asking again.
+    c.click(c.arrow("left"));
+    QTRY_COMPARE(c.top(), root);
+    QCOMPARE(c.chooser()->folderCount(), 1);
+    QCOMPARE(c.ids().size(), 12);
+    QCOMPARE(c.harness.service().requestsTo(kDir).size(), 1);
+    // Forward opens the child again.
+    QTRY_VERIFY(c.arrow("right")->property("able").toBool());
+    c.click(c.arrow("right"));
+    QTRY_VERIFY(c.top() != root && c.folder()->rowCount() == 2);
+    asked = c.harness.service().requestsTo(kDir);
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(ownFields(asked.last()).first(), QStringLiteral("dirID=7"));
+}
+
+void TestMaterialList::lateReplyOfAClosedFolderIsRefused()
+{
+    OpenClass &c = *m_class;
+    QVERIFY(c.openChooser());
+    const QList<qint64> before = c.ids();
+    StandInService::Reply late = StandInService::Reply::ok(QJsonObject{
+        {"dir_id", "7"}, {"dir_type", 0}, {"dir_name", QStringLiteral("初一数学")}, {"dirs", QJsonArray()},
+        {"materials", QJsonArray{QJsonObject{{"material_id", "5002"}, {"material_name", QStringLiteral("课堂练习")}}}}});
+    late.delayMs = 800;
+    c.harness.service().queueReply(kDir, late);
+    QSignalSpy answered(c.chooser(), &TQLiveMaterialListLayout::httpDirContentsResponse_signal);
+
+    // Into the child and straight back, before its page arrived.
+    c.doubleClick(c.row("dir_7"));
+    QTRY_COMPARE(c.chooser()->folderCount(), 2);
+    c.click(c.arrow("left"));
+    QTRY_COMPARE(c.chooser()->folderCount(), 1);
+    QVERIFY(answered.wait());
+    // The top level keeps its own name, rows and way back.
+    QCOMPARE(c.ids(), before);
+    QCOMPARE(c.titleItem("folderTitle")->property("text").toString(), QStringLiteral("资料库"));
+    QCOMPARE(c.folder()->dirID(), qint64(0));
+}
+
+void TestMaterialList::typeChangeReloadsPageOne_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QList<qint64>>("materials"); // the page shown after
+    QTest::newRow("文档") << 1 << QList<qint64>{5001, 7001, 5003, 5004, 5005, 3000000001LL, 3000000002LL, 5008, 5009, 5010};
+    QTest::newRow("视频") << 3 << QList<qint64>{3000000002LL};
+    QTest::newRow("图片") << 4 << QList<qint64>{5001, 7001, 5003, 5004, 5005, 3000000001LL, 3000000002LL, 5008, 5009, 5010};
+}
+
+void TestMaterialList::typeChangeReloadsPageOne()
+{
+    QFETCH(int, type);
+    QFETCH(QList<qint64>, materials);
+    OpenClass &c = *m_class;
+    QVERIFY(c.openChooser());
+    // On page 2 with a material ticked first.
+    QVERIFY(c.clickRow("material_5001"));
+    QVERIFY(c.clickRow("loadMoreFooter"));
+    QTRY_COMPARE(c.ids().size(), 14);
+    c.harness.service().clearRequests();
+
+    c.click(visibleQuickItem(c.top(), QStringLiteral("materialType%1").arg(type)));
+    QTRY_COMPARE(c.harness.service().requestsTo(kDir).size(), 1);
+    QCOMPARE(ownFields(c.harness.service().requestsTo(kDir).first()),
+             (QStringList{QStringLiteral("materialType=%1").arg(type), "page=1", "pageSize=10"}));
+    QTRY_VERIFY(c.materialRows() > 0);
+    QCOMPARE(c.ids().mid(2), materials);
+    QCOMPARE(c.folder()->materialType(), type);
+    QCOMPARE(c.finishText(), QStringLiteral("完成(0)"));
+    QCOMPARE(c.footerText(), QStringLiteral("点击加载更多"));
+}
+
+void TestMaterialList::pagesUntilNothingMore()
+{
+    OpenClass &c = *m_class;
+    QVERIFY(c.openChooser());
+    c.harness.service().clearRequests();
+
+    QVERIFY(c.clickRow("loadMoreFooter"));
+    QTRY_COMPARE(c.ids().size(), 14);
+    QCOMPARE(ownFields(c.harness.service().requestsTo(kDir).first()),
+             (QStringList{"materialType=0", "page=2", "pageSize=10"}));
+    // Page 2 repeats folder 7 and material 5001: each stays once.
+    QCOMPARE(c.ids().mid(12), (QList<qint64>{5011, 4294967301LL}));
+    QCOMPARE(c.footerText(), QStringLiteral("点击加载更多"));
+
+    // Page 3 holds nothing: the end, the rows shown stay.
+    QVERIFY(c.clickRow("loadMoreFooter"));
+    QTRY_COMPARE(c.footerText(), QStringLiteral("没有更多数据了"));
+    QCOMPARE(ownFields(c.harness.service().requestsTo(kDir).last()),
+             (QStringList{"materialType=0", "page=3", "pageSize=10"}));
+    QCOMPARE(c.ids().size(), 14);
+    QVERIFY(c.row("dir_7"));
+    // A click on the end asks for nothing.
+    QVERIFY(c.clickRow("loadMoreFooter"));
+    QVERIFY(c.row("material_5001"));
+    QCOMPARE(c.harness.service().requestsTo(kDir).size(), 2);
+}
+
+void TestMaterialList::tickingCountsOnlyChangeableRows()
+{
+    OpenClass &c = *m_class;
+    QVERIFY(c.openChooser());
+    // The course's material starts ticked, uncounted, and stays so.
+    QVERIFY(c.row("material_7001")->property("checked").toBool());
+    QVERIFY(c.clickRow("material_7001"));
+    QVERIFY(c.row("material_7001")->property("checked").toBool());
+    QCOMPARE(c.finishText(), QStringLiteral("完成(0)"));
+
+    const struct
+    {
+        const char *row;
+        const char *after;
+    } clicks[] = {
+        {"material_5001", "完成(1)"}, {"material_5003", "完成(1)"}, {"material_5005", "完成(1)"},
+        {"material_5009", "完成(2)"}, {"material_5001", "完成(1)"}, {"dir_7", "完成(1)"},
+    };
+    for (const auto &step : clicks) {
+        QVERIFY2(c.clickRow(QLatin1String(step.row)), step.row);
+        QCOMPARE(c.finishText(), QString::fromUtf8(step.after));
+    }
+    QVERIFY(!c.row("material_5003")->property("checked").toBool());
+    QVERIFY(c.row("material_5009")->property("checked").toBool());
+    QCOMPARE(c.folder()->prepareData(), (QJsonArray{QJsonObject{{"prepareID", 5009}}}));
+}
+
+void TestMaterialList::closingWithoutChoiceSendsNothing_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("完成(0)") << "finishButton";
+    QTest::newRow("取消") << "cancelButton";
+    QTest::newRow("×") << "closeButton";
+}
+
+void TestMaterialList::closingWithoutChoiceSendsNothing()
+{
+    QFETCH(QString, control);
+    OpenClass &c = *m_class;
+    QVERIFY(c.openChooser());
+    // The course's own material is ticked but is no choice.
+    QVERIFY(c.row("material_7001")->property("checked").toBool());
+    if (control != "finishButton")
+        QVERIFY(c.clickRow("material_5001"));
+    c.click(visibleQuickItem(c.top(), control));
+    QTRY_VERIFY(!c.layer()->isVisible());
+    QVERIFY(!c.chooser()->isChooserOpen());
+    // The service hears nothing: a folder request sent after the close has
+    // its answer before an add that was on its way would have had its own.
+    QSignalSpy answered(c.chooser(), &TQLiveMaterialListLayout::httpDirContentsResponse_signal);
+    c.chooser()->getDirContent(7, 1, 10, 0);
+    QVERIFY(answered.wait());
+    QVERIFY(c.harness.service().requestsTo(kPrepare).isEmpty());
+}
+
+void TestMaterialList::finishAddsTheTwoToTheClass()
+{
+    OpenClass &c = *m_class;
+    QVERIFY(c.openChooser());
+    QSignalSpy added(c.chooser(), &TQLiveMaterialListLayout::httpAddMaterialDetail_signal);
+    QVERIFY(c.clickRow("material_5001"));
+    QVERIFY(c.clickRow("material_5009"));
+    QCOMPARE(c.finishText(), QStringLiteral("完成(2)"));
+    c.click(c.titleItem("finishButton"));
+    QTRY_VERIFY(!c.layer()->isVisible());
+
+    QTRY_COMPARE(c.harness.service().requestsTo(kPrepare).size(), 1);
+    const StandInService::Request add = c.harness.service().requestsTo(kPrepare).first();
+    QCOMPARE(ownFields(add), (QStringList{"assignType=1", "courseID=3001",
+                                          R"(prepareData=[{"prepareID":5001},{"prepareID":5009}])",
+                                          "scheduleID=30001", "undo=0"}));
+    // The reply names both: their details are asked in its order.
+    QTRY_COMPARE(c.harness.service().requestsTo(kDetail).size(), 2);
+    const auto details = c.harness.service().requestsTo(kDetail);
+    QCOMPARE(ownFields(details.at(0)), (QStringList{"materialID=5001", "rawMaterialID=5000"}));
+    QCOMPARE(ownFields(details.at(1)), (QStringList{"materialID=5009", "rawMaterialID=5009"}));
+    QTRY_COMPARE(added.size(), 2);
+
+    // The class has them now, the assistant's list too.
+    const auto inCourse = [] {
+        QList<qint64> ids;
+        for (const MaterialDetailBean *m : TQDataModelBean::m_pOngoingCourse->course_materials)
+            ids << m->materialId;
+        return ids;
+    };
+    QTRY_VERIFY(inCourse().contains(5001) && inCourse().contains(5009));
+    // Opened again, the chooser shows them as the course's.
+    QVERIFY(c.openChooser());
+    QVERIFY(c.row("material_5009")->property("inCourse").toBool());
+    QCOMPARE(c.finishText(), QStringLiteral("完成(0)"));
+}
+
+void TestMaterialList::largeIdsStayWhole()
+{
+    OpenClass &c = *m_class;
+    QVERIFY(c.openChooser());
+    QVERIFY(c.clickRow("loadMoreFooter"));
+    QTRY_COMPARE(c.ids().size(), 14);
+    QVERIFY(c.clickRow("material_3000000001"));
+    QVERIFY(c.clickRow("material_4294967301"));
+    c.harness.service().queueReply(
+        kPrepare, StandInService::Reply::ok(QJsonObject{
+                      {"course_materials", QJsonArray{QJsonObject{{"material_id", "4294967301"},
+                                                                  {"raw_material_id", "4294967300"}}}}}));
+    c.click(c.titleItem("finishButton"));
+    QTRY_COMPARE(c.harness.service().requestsTo(kPrepare).size(), 1);
+    QCOMPARE(c.harness.service().requestsTo(kPrepare).first().formValue("prepareData"),
+             QStringLiteral(R"([{"prepareID":3000000001},{"prepareID":4294967301}])"));
+    QTRY_COMPARE(c.harness.service().requestsTo(kDetail).size(), 1);
+    QCOMPARE(ownFields(c.harness.service().requestsTo(kDetail).first()),
+             (QStringList{"materialID=4294967301", "rawMaterialID=4294967300"}));
+}
+
+void TestMaterialList::failuresToast_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("step"); // what the teacher does
+    QTest::newRow("folder") << kDir << "open folder 7";
+    QTest::newRow("more") << kDir << "load more";
+    QTest::newRow("add") << kPrepare << "finish";
+    QTest::newRow("detail") << kDetail << "finish";
+}
+
+void TestMaterialList::failuresToast()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, step);
+    OpenClass &c = *m_class;
+    QVERIFY(c.openChooser());
+    const QList<qint64> before = c.ids();
+    c.harness.service().queueReply(path, StandInService::Reply::failure(30010, QStringLiteral("资料库暂时不可用")));
+    QQuickItem *root = c.top();
+    if (step == "open folder 7") {
+        c.doubleClick(c.row("dir_7"));
+    } else if (step == "load more") {
+        QVERIFY(c.clickRow("loadMoreFooter"));
+    } else {
+        QVERIFY(c.clickRow("material_5010"));
+        c.click(c.titleItem("finishButton"));
+    }
+    QTRY_COMPARE(toastTextsOf(c.window), QStringList{QStringLiteral("资料库暂时不可用")});
+    if (step == "open folder 7") {
+        // The child's view is open and empty; the top level is kept below.
+        QVERIFY(c.top() != root);
+        QCOMPARE(c.folder()->rowCount(), 0);
+    } else if (step == "load more") {
+        QCOMPARE(c.ids(), before);
+        QCOMPARE(c.footerText(), QStringLiteral("点击加载更多"));
+    }
+}
+
+void TestMaterialList::picture()
+{
+    OpenClass &c = *m_class;
+    QVERIFY(c.openChooser());
+    QVERIFY(c.clickRow("material_5009"));
+    QVERIFY(c.row("dir_7"));
+    const QImage image = grabQuickView(c.view());
+    QVERIFY(!image.isNull());
+    QVERIFY(!saveTestPicture(image, QStringLiteral("material_list")).isEmpty());
+    // The card is white where it stands, the page dimmed around it.
+    QQuickItem *card = c.layer()->findChild<QQuickItem *>(QStringLiteral("materialCard"));
+    const QRectF at = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+    const qreal ratio = image.width() / qreal(c.view()->width());
+    QCOMPARE(image.pixelColor(QPointF(at.right() - 4, at.top() + 4).toPoint() * ratio), QColor(Qt::white));
+}
+
+QTEST_MAIN(TestMaterialList)
+#include "tst_materiallist.moc"
