@@ -11,6 +11,8 @@
 // Run it where the class view draws as it does for a teacher, e.g. on a
 // virtual X screen with Mesa's software OpenGL:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" bench_classidle
+// It picks the scene graph as the program does; QT_QUICK_BACKEND=opengl
+// measures OpenGL regardless.
 // Options: --students N (3), --seconds S to measure (30), --window S (5),
 // --minutes M for a long run that samples memory every --sample S seconds
 // (60) and prints its trend (use --students 15 --minutes 30 for the memory
@@ -25,6 +27,7 @@
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/tempView.h"
 #include "modules/live/userlist/TQAgoraVideoWidget.h"
+#include "utils/QuickBackend.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -244,6 +247,9 @@ int main(int argc, char *argv[])
     const QSize windowSize = parser.isSet(sizeOption) ? QSize(size.value(0).toInt(), size.value(1).toInt()) : QSize();
     if (!parser.isSet(messagesOption))
         qInstallMessageHandler(silent);
+    // The scene graph the program itself would pick here (QT_QUICK_BACKEND
+    // set in the environment stands).
+    const QString backend = chooseQuickBackend();
 
     ChildProgram relay{QStringLiteral(VELTRO_RELAY_BINARY)};
     relay.start({QStringLiteral("--port"), QStringLiteral("0")});
@@ -271,8 +277,8 @@ int main(int argc, char *argv[])
     }
 
     Counters counters;
-    std::printf("Class idle: %d students with video over the relay, platform %s\n", students,
-                qPrintable(QGuiApplication::platformName()));
+    std::printf("Class idle: %d students with video over the relay, platform %s, %s\n", students,
+                qPrintable(QGuiApplication::platformName()), qPrintable(backend));
 
     // The reference: the same process, nothing open.
     std::vector<Window> reference;

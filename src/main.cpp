@@ -3,6 +3,7 @@
 #include "utils/CLog.h"
 #include "modules/main/mainWindow.h"
 #include "utils/CrashHandler.h"
+#include "utils/QuickBackend.h"
 #include "utils/SingleInstance.h"
 #include "utils/SystemInfo.h"
 #include "utils/TextMetrics.h"
@@ -27,6 +28,8 @@ int main(int argc, char *argv[])
                 QStringLiteral("%1 %2 (%3) ").arg(QStringLiteral("main.cpp"), QStringLiteral("main")).arg(178));
     installCrashHandler();
     registerQmlTypes();
+    // Before the first Qt Quick window: the scene graph is chosen once per process.
+    chooseQuickBackend();
     CLog::print(QStringLiteral("not defined VELTRO_ROLE_STUDENT"));
     CLog::print(QStringLiteral("defined VELTRO_ROLE_TEACHER"));
     QCoreApplication::setApplicationName(QStringLiteral("Veltro·教师端"));

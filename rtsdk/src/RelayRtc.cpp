@@ -147,6 +147,7 @@ void RelayRtc::onFrame(Member &member, const RelayFrame &frame)
         picture.width = int(b);
         picture.height = int(c);
         picture.bytes.assign(bytes.begin(), bytes.end());
+        picture.serial = ++mLastSerial;
         break;
     }
     default:
@@ -217,17 +218,19 @@ void RelayRtc::pushFrame(const RtcEndpoint *endpoint, I420Picture picture)
     if (member->inChannel)
         member->link.send(frame);
     // The own picture too, for a renderer of the own uid, as in the hub.
-    member->pictures[member->uid] = std::move(picture);
+    I420Picture &own = member->pictures[member->uid];
+    own = std::move(picture);
+    own.serial = ++mLastSerial;
 }
 
-bool RelayRtc::frameOf(const RtcEndpoint *viewer, uint32_t uid, I420Picture &out) const
+bool RelayRtc::frameOf(const RtcEndpoint *viewer, uint32_t uid, uint64_t after, I420Picture &out) const
 {
     std::lock_guard<std::mutex> lock(mMutex);
     const Member *member = memberOf(viewer);
     if (!member)
         return false;
     auto it = member->pictures.find(uid);
-    if (it == member->pictures.end())
+    if (it == member->pictures.end() || it->second.serial <= after)
         return false;
     out = it->second;
     return true;

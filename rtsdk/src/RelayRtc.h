@@ -35,7 +35,7 @@ public:
     void leave(const RtcEndpoint *endpoint) override;
     void sendStream(const RtcEndpoint *endpoint, int streamId, const std::string &data) override;
     void pushFrame(const RtcEndpoint *endpoint, I420Picture picture) override;
-    bool frameOf(const RtcEndpoint *viewer, uint32_t uid, I420Picture &out) const override;
+    bool frameOf(const RtcEndpoint *viewer, uint32_t uid, uint64_t after, I420Picture &out) const override;
     bool hasFrameOf(const RtcEndpoint *viewer, uint32_t uid) const override;
     std::vector<uint32_t> audibleUids(const RtcEndpoint *viewer) const override;
 
@@ -51,6 +51,7 @@ private:
     mutable std::mutex mMutex;
     std::condition_variable mJoinAnswered;
     std::map<const RtcEndpoint *, std::shared_ptr<Member>> mMembers;
+    uint64_t mLastSerial = 0;
 };
 
 } // namespace rtsdk

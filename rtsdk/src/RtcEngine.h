@@ -350,6 +350,8 @@ private:
                 old = it->second;
                 mRenderers.erase(it);
             }
+            // A new renderer starts with the last picture.
+            mShown.erase(uid);
             if (renderer)
                 mRenderers[uid] = renderer;
         }
@@ -410,7 +412,11 @@ private:
     {
         std::lock_guard<std::mutex> lock(mRenderMutex);
         for (auto &entry : mRenderers) {
-            const I420Picture p = mCore->pictureOf(entry.first);
+            uint64_t &shown = mShown[entry.first];
+            if (!mCore->pictureOf(entry.first, shown, mPicture))
+                continue;
+            shown = mPicture.serial;
+            const I420Picture &p = mPicture;
             typename Api::VideoFrame frame;
             frame.width = p.width;
             frame.height = p.height;
@@ -435,6 +441,10 @@ private:
     typename Api::IAudioFrameObserver *mObserver = nullptr;
     std::mutex mRenderMutex;
     std::map<uid_t, typename Api::IExternalVideoRender *> mRenderers;
+    // Under the render mutex: the serial of the picture each renderer has,
+    // and the picture being delivered (its buffer is reused).
+    std::map<uid_t, uint64_t> mShown;
+    I420Picture mPicture;
 };
 
 template <class Api>

@@ -191,11 +191,14 @@ void RtcEngineCore::push(I420Picture picture)
     Runtime::instance().rtcNetwork().pushFrame(this, std::move(picture));
 }
 
-I420Picture RtcEngineCore::pictureOf(uint32_t uid)
+bool RtcEngineCore::pictureOf(uint32_t uid, uint64_t shown, I420Picture &picture)
 {
-    I420Picture picture;
-    if (Runtime::instance().rtcNetwork().frameOf(this, uid, picture))
-        return picture;
+    RtcNetwork &network = Runtime::instance().rtcNetwork();
+    if (network.frameOf(this, uid, shown, picture))
+        return true;
+    if (network.hasFrameOf(this, uid))
+        return false;
+    picture.serial = 0;
     // Test pattern: a bright bar that moves down a grey ramp, tinted per uid.
     picture.width = kPatternWidth;
     picture.height = kPatternHeight;
@@ -207,7 +210,7 @@ I420Picture RtcEngineCore::pictureOf(uint32_t uid)
             picture.bytes[y * kPatternWidth + x] = uint8_t(std::abs(y - bar) < 6 ? 235 : 16 + x * 200 / kPatternWidth);
     std::fill(picture.bytes.begin() + ySize, picture.bytes.begin() + ySize * 5 / 4, uint8_t(64 + uid % 128));
     std::fill(picture.bytes.begin() + ySize * 5 / 4, picture.bytes.end(), uint8_t(192 - uid % 128));
-    return picture;
+    return true;
 }
 
 void RtcEngineCore::release()

@@ -77,9 +77,12 @@ public:
     int createStream(int *streamId);
     int sendStream(int streamId, const char *data, unsigned long length);
     void push(I420Picture picture);
-    /** What a renderer of uid shows now: that user's pushed frames, else a
-     *  moving test pattern. */
-    I420Picture pictureOf(uint32_t uid);
+    /** What a renderer of uid that shows the picture numbered `shown` gets
+     *  next: that user's last pushed picture once it is a newer one, nothing
+     *  while it is the same (frames reach renderers as they come, not again),
+     *  else a moving test pattern (serial 0), new at every tick. False when
+     *  there is nothing to deliver. */
+    bool pictureOf(uint32_t uid, uint64_t shown, I420Picture &out);
     /** The engine's audio mixing; its state reports come as mixing-state
      *  events on the callback thread. */
     AudioMixer &mixer() { return mMixer; }

@@ -105,6 +105,7 @@ void RtcHub::pushFrame(const RtcEndpoint *endpoint, I420Picture picture)
     if (!member)
         return;
     member->picture = std::move(picture);
+    member->picture.serial = ++mLastSerial;
     member->hasPicture = true;
 }
 
@@ -120,13 +121,14 @@ const RtcHub::Member *RtcHub::pictureSource(const RtcEndpoint *viewer, uint32_t 
     return &it->second;
 }
 
-bool RtcHub::frameOf(const RtcEndpoint *viewer, uint32_t uid, I420Picture &out) const
+bool RtcHub::frameOf(const RtcEndpoint *viewer, uint32_t uid, uint64_t after, I420Picture &out) const
 {
     std::lock_guard<std::mutex> lock(mMutex);
     const Member *source = pictureSource(viewer, uid);
-    if (source)
-        out = source->picture;
-    return source != nullptr;
+    if (!source || source->picture.serial <= after)
+        return false;
+    out = source->picture;
+    return true;
 }
 
 bool RtcHub::hasFrameOf(const RtcEndpoint *viewer, uint32_t uid) const

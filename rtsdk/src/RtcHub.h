@@ -25,7 +25,7 @@ public:
     void leave(const RtcEndpoint *endpoint) override;
     void sendStream(const RtcEndpoint *endpoint, int streamId, const std::string &data) override;
     void pushFrame(const RtcEndpoint *endpoint, I420Picture picture) override;
-    bool frameOf(const RtcEndpoint *viewer, uint32_t uid, I420Picture &out) const override;
+    bool frameOf(const RtcEndpoint *viewer, uint32_t uid, uint64_t after, I420Picture &out) const override;
     bool hasFrameOf(const RtcEndpoint *viewer, uint32_t uid) const override;
     std::vector<uint32_t> audibleUids(const RtcEndpoint *viewer) const override;
     int inject(uint32_t uid, const RtcEvent &event);
@@ -62,6 +62,7 @@ private:
 
     mutable std::mutex mMutex;
     std::map<std::string, std::map<uint32_t, Member>> mChannels;
+    uint64_t mLastSerial = 0;
     std::map<const RtcEndpoint *, Place> mPlaces;
     uint32_t mNextUid = 100000;
     StreamFault mFault;

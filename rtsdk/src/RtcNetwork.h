@@ -18,6 +18,8 @@ struct I420Picture
     int width = 0;
     int height = 0;
     std::vector<uint8_t> bytes;
+    /** Numbers the pictures a network keeps in the order they arrived, from 1. */
+    uint64_t serial = 0;
 };
 
 /** What the media network tells one engine. Called with the network's lock
@@ -48,8 +50,9 @@ public:
     virtual void leave(const RtcEndpoint *endpoint) = 0;
     virtual void sendStream(const RtcEndpoint *endpoint, int streamId, const std::string &data) = 0;
     virtual void pushFrame(const RtcEndpoint *endpoint, I420Picture picture) = 0;
-    /** The last picture uid pushed, as the viewer may see it; false when none. */
-    virtual bool frameOf(const RtcEndpoint *viewer, uint32_t uid, I420Picture &out) const = 0;
+    /** The last picture uid pushed, as the viewer may see it; false when none,
+     *  or when its serial is not above `after` (the viewer has it already). */
+    virtual bool frameOf(const RtcEndpoint *viewer, uint32_t uid, uint64_t after, I420Picture &out) const = 0;
     /** Whether uid has pushed a picture the viewer may see. */
     virtual bool hasFrameOf(const RtcEndpoint *viewer, uint32_t uid) const = 0;
     /** The uids the viewer hears in its channel (itself included). */

@@ -23,9 +23,41 @@
 #include <climits>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const char *const kEnvelopeKeys[] = {"tqMsg", "tqType", "tqRec", "tqTm"};
+
+// The first "]" from start on (end when none), and in *lastOpen the last "["
+// before it (null when none): one pass, sixteen bytes at a time.
+const char *closeAndLastOpen(const char *start, const char *end, const char **lastOpen)
+{
+    const char *at = start;
+    *lastOpen = nullptr;
+#if defined(__SSE2__)
+    const __m128i close = _mm_set1_epi8(']');
+    const __m128i open = _mm_set1_epi8('[');
+    for (; end - at >= 16; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        const unsigned closes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, close)));
+        unsigned opens = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, open)));
+        if (closes)
+            opens &= (1u << __builtin_ctz(closes)) - 1;
+        if (opens)
+            *lastOpen = at + (31 - __builtin_clz(opens));
+        if (closes)
+            return at + __builtin_ctz(closes);
+    }
+#endif
+    for (; at < end && *at != ']'; ++at) {
+        if (*at == '[')
+            *lastOpen = at;
+    }
+    return at;
+}
 
 int payloadTypeOf(const TQAction *first)
 {
@@ -115,20 +147,20 @@ TQActionsFromNet *TQMessagePackagingService::unpackMessage(const std::string &st
                      quoted, strFromNetwork.c_str(), length);
         return nullptr;
     }
-    for (const char *key : kEnvelopeKeys) {
-        if (strFromNetwork.find(key) == std::string::npos) {
-            CLog::printf("TQMessagePackagingService::unpackMessage strFromNetwork is %s, from %d, message length %d, "
-                         "does not contain tqMsg, tqType, tqRec, or tqTm",
-                         strFromNetwork.c_str(), from, length);
-            return nullptr;
-        }
-    }
-
-    // What peers send is read in place; anything else goes through the JSON
+    // What peers send is read in place (its members name every key);
+    // anything else must name them all somewhere and goes through the JSON
     // parser, and text that is not a JSON object reads as an empty envelope.
     TQMessageEnvelope envelope;
     std::string_view payload;
     if (!TQMessageEnvelope::readCompact(strFromNetwork, &envelope, &payload)) {
+        for (const char *key : kEnvelopeKeys) {
+            if (strFromNetwork.find(key) == std::string::npos) {
+                CLog::printf("TQMessagePackagingService::unpackMessage strFromNetwork is %s, from %d, message length "
+                             "%d, does not contain tqMsg, tqType, tqRec, or tqTm",
+                             strFromNetwork.c_str(), from, length);
+                return nullptr;
+            }
+        }
         const QJsonDocument document = QJsonDocument::fromJson(
             QByteArray::fromRawData(strFromNetwork.data(), int(strFromNetwork.size())));
         envelope = TQMessageEnvelope::fromJson(document.object());
@@ -216,11 +248,10 @@ void TQMessagePackagingService::splitIntoActions(std::string_view payload, int f
     const char *start = payload.data();
     const char *const end = start + payload.size();
     while (start < end) {
-        const void *hit = std::memchr(start, ']', size_t(end - start));
-        const char *const pieceEnd = hit ? static_cast<const char *>(hit) : end;
+        const char *open = nullptr;
+        const char *const pieceEnd = closeAndLastOpen(start, end, &open);
         if (pieceEnd > start) {
-            const void *open = ::memrchr(start, '[', size_t(pieceEnd - start));
-            const char *const recordStart = open ? static_cast<const char *>(open) + 1 : start;
+            const char *const recordStart = open ? open + 1 : start;
             if (TQAction *action =
                     actionFromText(std::string_view(recordStart, size_t(pieceEnd - recordStart)), fromUserID))
                 result->mActionArray.push_back(action);

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 
 using rtsdk::StandInControl;
@@ -194,6 +195,21 @@ private slots:
         QVERIFY(std::find(log.begin(), log.end(), "64x48 y77") != log.end());
         QVERIFY(std::find_if(log.begin(), log.end(), [](const std::string &s) { return s.rfind("160x120", 0) == 0; })
                 != log.end());
+        // A pushed picture reaches the renderer once, as it came, while the
+        // pattern (a camera of its own) moves on at every tick; the next
+        // pushed picture follows.
+        const auto count = [&teacher](const std::string &entry) {
+            const auto frames = teacher.frameLog();
+            return std::count_if(frames.begin(), frames.end(), [&entry](const std::string &s) {
+                return s.rfind(entry, 0) == 0;
+            });
+        };
+        const auto patterns = count("160x120");
+        QTRY_VERIFY(count("160x120") >= patterns + 5);
+        QCOMPARE(count("64x48 y77"), 1);
+        QCOMPARE(student.pushFlatPicture(64, 48, 78), 0);
+        QTRY_COMPARE(count("64x48 y78"), 1);
+        QCOMPARE(count("64x48 y77"), 1);
 
         canvas.view = nullptr; // unbinds
         QCOMPARE(teacher.engine->setupRemoteVideo(canvas), 0);

@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <map>
+#include <new>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -75,6 +77,53 @@ bool pointFromPiece(std::string_view piece, TQPointW *point)
     return true;
 }
 
+// The points of a line as they are read: the first few stay on the stack,
+// so that a short line allocates once, for exactly its points, without
+// counting them first.
+class PointCollector
+{
+public:
+    explicit PointCollector(std::string_view text)
+        : m_text(text)
+    {
+    }
+
+    // A new point, whose "(" is at open in the text.
+    TQPointW &add(size_t open)
+    {
+        if (!m_spilled) {
+            if (m_count < kOnStack)
+                return *new (m_onStack + m_count++ * sizeof(TQPointW)) TQPointW;
+            // Every point opens with "(": room for this one and all after it.
+            m_points.reserve(m_count + countOf(m_text.substr(open), '('));
+            m_points.assign(onStack(), onStack() + m_count);
+            m_spilled = true;
+        }
+        return m_points.emplace_back();
+    }
+    size_t size() const { return m_spilled ? m_points.size() : m_count; }
+    std::vector<TQPointW> take()
+    {
+        if (!m_spilled)
+            m_points.assign(onStack(), onStack() + m_count);
+        return std::move(m_points);
+    }
+
+private:
+    static constexpr size_t kOnStack = 4;
+    static_assert(std::is_trivially_destructible_v<TQPointW>, "the points on the stack are never destroyed");
+
+    // The points made on the stack so far (left uninitialised until used:
+    // clearing them would cost a short line more than reading it).
+    const TQPointW *onStack() const { return std::launder(reinterpret_cast<const TQPointW *>(m_onStack)); }
+
+    std::string_view m_text;
+    alignas(TQPointW) unsigned char m_onStack[kOnStack * sizeof(TQPointW)];
+    size_t m_count = 0;
+    bool m_spilled = false;
+    std::vector<TQPointW> m_points;
+};
+
 } // namespace
 
 TQDrawingActionLine *TQDrawingActionLine::lineFromString(std::string text)
@@ -93,6 +142,9 @@ TQDrawingActionLine *TQDrawingActionLine::lineFromText(std::string_view text)
     const char *fieldEnd[16];
     int values[16];
     int count = 0;
+    // The first ",(" opens the first element after element 0 that starts with
+    // "(" (a "(" inside an element follows no ","); a plain number does not.
+    size_t open = std::string_view::npos;
     const char *const end = text.data() + text.size();
     for (const char *at = text.data(); count < 16; ++at) {
         const char *const start = at;
@@ -105,6 +157,8 @@ TQDrawingActionLine *TQDrawingActionLine::lineFromText(std::string_view text)
             while (at < end && *at != ',')
                 ++at;
             numeric = count != 14 && TQActionFields::parseInt32(std::string_view(start, size_t(at - start)), &value);
+            if (count >= 1 && open == std::string_view::npos && at > start && *start == '(')
+                open = size_t(start - text.data());
         }
         if (!numeric && count >= 2 && count <= 13)
             return nullptr;
@@ -117,20 +171,10 @@ TQDrawingActionLine *TQDrawingActionLine::lineFromText(std::string_view text)
     if (count < 15)
         return nullptr;
 
-    std::vector<TQPointW> points;
-    // The first ",(" opens the first element after element 0 that starts with
-    // "(" (a "(" inside an element follows no ","); when none of the elements
-    // read above does, it lies beyond them.
-    size_t open = std::string_view::npos;
-    for (int i = 1; i < count && open == std::string_view::npos; ++i) {
-        if (fieldEnd[i] > fieldStart[i] && *fieldStart[i] == '(')
-            open = size_t(fieldStart[i] - text.data());
-    }
+    PointCollector points(text);
+    // When none of the elements read above opens the points, they lie beyond them.
     if (open == std::string_view::npos)
         open = pointOpenFrom(text, size_t(fieldEnd[count - 1] - text.data()));
-    // Every point opens with "(", so this is enough for all of them.
-    if (open != std::string_view::npos)
-        points.reserve(countOf(text.substr(open), '('));
     while (open != std::string_view::npos) {
         const size_t start = open + 1;
         // The form we write, "x,y,cid)" followed by ",(" or the end, read in
@@ -143,7 +187,7 @@ TQDrawingActionLine *TQDrawingActionLine::lineFromText(std::string_view text)
             && TQActionFields::readPlainInt32(&cursor, end, ')', &cid)) {
             const bool last = cursor == end;
             if (last || (cursor + 1 < end && cursor[0] == ',' && cursor[1] == '(')) {
-                TQPointW &point = points.emplace_back();
+                TQPointW &point = points.add(open);
                 point.x = x;
                 point.y = y;
                 point.cid = cid;
@@ -158,7 +202,7 @@ TQDrawingActionLine *TQDrawingActionLine::lineFromText(std::string_view text)
         TQPointW point;
         if (!pointFromPiece(text.substr(start, pieceEnd - start), &point))
             return nullptr;
-        points.push_back(point);
+        points.add(open) = point;
         open = next;
     }
     if (points.size() < 2)
@@ -181,7 +225,7 @@ TQDrawingActionLine *TQDrawingActionLine::lineFromText(std::string_view text)
     // Texts written without the alpha flag have their first point here.
     if (count >= 16 && (fieldEnd[15] == fieldStart[15] || *fieldStart[15] != '('))
         line->alphaFlag = values[15];
-    line->points = std::move(points);
+    line->points = points.take();
     return line;
 }
 

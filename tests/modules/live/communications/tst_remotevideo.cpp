@@ -138,7 +138,8 @@ void TestRemoteVideo::studentCamera()
     QVERIFY(student.waitFor("joined 678 42"));
     void *found = nullptr;
     QCOMPARE(student.engine->queryInterface(agora::rtc::IID_MEDIA_ENGINE, &found), 0);
-    auto *camera = static_cast<agora::media::IMediaEngine *>(found);
+    const std::unique_ptr<agora::media::IMediaEngine, void (*)(agora::media::IMediaEngine *)> camera(
+        static_cast<agora::media::IMediaEngine *>(found), [](agora::media::IMediaEngine *media) { media->release(); });
     QCOMPARE(camera->setExternalVideoSource(true, false), 0);
     std::vector<unsigned char> picture = studentPicture();
     agora::media::ExternalVideoFrame pushed;
@@ -147,7 +148,10 @@ void TestRemoteVideo::studentCamera()
     pushed.stride = 160;
     pushed.height = 120;
     QCOMPARE(camera->pushVideoFrame(&pushed), 0);
-    camera->release();
+    // A camera sends its picture again and again; the SDK hands each one on once.
+    QTimer cameraPace;
+    connect(&cameraPace, &QTimer::timeout, this, [&] { camera->pushVideoFrame(&pushed); });
+    cameraPace.start(30);
 
     // The student's tile, bound to the student.
     QQuickWindow window;
