@@ -748,7 +748,10 @@ void TestClassBoard::boardScrollsMoveTheThumb()
 
     // Two steps down the first page, then the next page, which opens at its
     // top, then back to the first, which the board scrolls to where it was.
+    // Each step starts from where the board stands, so the second click
+    // follows the first step (a loaded machine may not have applied it yet).
     QVERIFY(c.click("scrollDownButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(step), kBoardFollowMs);
     QVERIFY(c.click("scrollDownButton"));
     QTRY_VERIFY_WITH_TIMEOUT(settled(2 * step), kBoardFollowMs);
     QVERIFY(c.click("nextPageButton"));
