@@ -124,7 +124,9 @@ void TQLiveBroadCastActivity::goToPage(int pageIndex)
 void TQLiveBroadCastActivity::scrollUp()
 {
     if (TQDrawManager *manager = drawManager()) {
-        mAwaitedTopOffset = manager->scrollUp(0);
+        // A click while the board is still busy with the last one goes on
+        // from where that one goes, so that no click is lost.
+        mAwaitedTopOffset = manager->scrollUp(0, mAwaitedTopOffset);
         emitTopOffset(mAwaitedTopOffset);
     }
 }
@@ -132,7 +134,7 @@ void TQLiveBroadCastActivity::scrollUp()
 void TQLiveBroadCastActivity::scrollDown()
 {
     if (TQDrawManager *manager = drawManager()) {
-        mAwaitedTopOffset = manager->scrollDown(0);
+        mAwaitedTopOffset = manager->scrollDown(0, mAwaitedTopOffset);
         emitTopOffset(mAwaitedTopOffset);
     }
 }

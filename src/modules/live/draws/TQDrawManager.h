@@ -196,8 +196,10 @@ public:
 
     // Scrolling, pages and materials: each queues drawing actions. The
     // scrolls return the top offset they asked for.
-    int scrollUp(int step);
-    int scrollDown(int step);
+    // A step up or down from `from`, the offset last asked for while the
+    // board has not applied it yet, or from where the board stands (-1).
+    int scrollUp(int step, int from = -1);
+    int scrollDown(int step, int from = -1);
     int scrollToY(int position, int range);
     void updateTopOffset(int y, bool standalone);
     void adjustVisibleSize(QSize size);

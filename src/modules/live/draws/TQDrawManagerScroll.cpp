@@ -102,21 +102,21 @@ int TQDrawManager::getMaxContentHeight() const
     return int(mCanvasSize.height() * mMaxNumberOfScreen);
 }
 
-int TQDrawManager::scrollUp(int step)
+int TQDrawManager::scrollUp(int step, int from)
 {
     if (step <= 0)
         step = mCanvasSize.height() / 4;
-    const int top = int(std::max<qint64>(0, qint64(mTopOffset) - step));
+    const int top = int(std::max<qint64>(0, qint64(from >= 0 ? from : mTopOffset) - step));
     updateTopOffset(top, false);
     return top;
 }
 
-int TQDrawManager::scrollDown(int step)
+int TQDrawManager::scrollDown(int step, int from)
 {
     if (step < 1)
         step = mCanvasSize.height() / 4;
     const int maxTop = maxTopOffset();
-    const qint64 wanted = qint64(mTopOffset) + step;
+    const qint64 wanted = qint64(from >= 0 ? from : mTopOffset) + step;
     if (maxTop < wanted) {
         CLog::printf("TQDrawManager::scrollDown reach yMaxTopOffsetLimit(%d), mMaxNumberOfScreen(%.1f).", maxTop,
                      double(mMaxNumberOfScreen));

@@ -24,6 +24,7 @@
 #include "modules/live/broadcast/tempView.h"
 #include "modules/live/draws/TQDrawLayout.h"
 #include "modules/live/draws/TQDrawManager.h"
+#include "modules/login/LoginManager.h"
 #include "modules/live/menu/TQShapeLayout.h"
 #include "modules/live/menu/TQTopMenuObject.h"
 #include "modules/live/pptplayer/TQPPTPlayerLayout.h"
@@ -748,10 +749,13 @@ void TestClassBoard::boardScrollsMoveTheThumb()
 
     // Two steps down the first page, then the next page, which opens at its
     // top, then back to the first, which the board scrolls to where it was.
-    // Each step starts from where the board stands, so the second click
-    // follows the first step (a loaded machine may not have applied it yet).
+    // The second click comes before the board has applied the first, which
+    // waits behind earlier work (each delivery applies one action); it steps
+    // on from the first's target.
+    for (int i = 0; i < 3; ++i)
+        manager->queueSave(manager->materialId(), manager->pageIndex(), 0, LoginManager::getUserID().toInt());
     QVERIFY(c.click("scrollDownButton"));
-    QTRY_VERIFY_WITH_TIMEOUT(settled(step), kBoardFollowMs);
+    QVERIFY(manager->queuedActionCount() > 0);
     QVERIFY(c.click("scrollDownButton"));
     QTRY_VERIFY_WITH_TIMEOUT(settled(2 * step), kBoardFollowMs);
     QVERIFY(c.click("nextPageButton"));
