@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+constexpr float kPiF = 3.1415927f;
 constexpr float kE = 2.718f;
 // The unit and the share of the board of the frame used when the page has
 // no coordinate system in view.
@@ -321,9 +321,9 @@ void TQShapeAnalyticals::addHyperbolaBranches(TQShapeOutline &outline, const TQD
 void TQShapeAnalyticals::addTangentBranches(TQShapeOutline &outline, const TQDrawManager &context) const
 {
     const TQCoordinateFrame &f = *mFrame;
-    const float halfPi = kPi / 2;
-    const float start = f.unitsLeft == 0 ? 0.0f : -(float(truncInt((f.unitsLeft - halfPi) / kPi)) * kPi + halfPi);
-    const float end = float(truncInt((f.unitsRight - halfPi) / kPi)) * kPi + halfPi;
+    const float halfPi = kPiF / 2;
+    const float start = f.unitsLeft == 0 ? 0.0f : -(float(truncInt((f.unitsLeft - halfPi) / kPiF)) * kPiF + halfPi);
+    const float end = float(truncInt((f.unitsRight - halfPi) / kPiF)) * kPiF + halfPi;
     CurveRuns branches;
     float previous = std::tan(start);
     for (float x : sweep(start, end, 0.2f / float(f.unit))) {

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 } // namespace
 
@@ -55,7 +54,7 @@ void TQShapeArrow::buildOutline(TQShapeOutline &outline, TQDrawManager *context)
     // turn: the shaft's own direction (a quarter turn less for the upright
     // heads, which are built pointing up).
     const float angle =
-        float(std::atan2(double(b.y) - a.y, double(b.x) - a.x) - std::atan2(-1.0, 0.0) - (upright ? kPi : kPi / 2));
+        float(std::atan2(double(b.y) - a.y, double(b.x) - a.x) - std::atan2(-1.0, 0.0) - (upright ? M_PI : M_PI / 2));
     const float r = 1.5f * float(headSize);
     switch (type) {
     case 1000:

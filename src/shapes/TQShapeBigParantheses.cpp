@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 // A quarter turn as the float value the brace's tips are turned by.
 constexpr double kQuarterTurnF = double(1.5707964f);
 
@@ -22,7 +21,7 @@ float slopeAngle(const TQPointWF &a, const TQPointWF &b)
         return std::atan(dy / dx);
     if (dy == 0)
         return std::nanf("");
-    return float(dy > 0 ? kPi / 2 : -kPi / 2);
+    return float(dy > 0 ? M_PI / 2 : -M_PI / 2);
 }
 
 } // namespace
@@ -42,23 +41,23 @@ void TQShapeBigParantheses::buildOutline(TQShapeOutline &outline, TQDrawManager 
     const float phi = slopeAngle(A, B);
     TQPointWF c0(B.x + k * std::cos(phi), B.y + k * std::sin(phi));
     if (pointDistance(A, c0) > length)
-        c0 = rot(c0, B, kPi);
-    const TQPointWF C = rot(B, c0, kPi);
-    const TQPointWF D = rot(C, mid(A, B), kPi);
+        c0 = rot(c0, B, M_PI);
+    const TQPointWF C = rot(B, c0, M_PI);
+    const TQPointWF D = rot(C, mid(A, B), M_PI);
 
     // The tip at A, the tip at B, the middle point and the curve between.
     const TQPointWF E = rot(mid(A, D), D, -kQuarterTurnF);
     const TQPointWF F = rot(mid(A, D), D, kQuarterTurnF);
     const TQPointWF G = mid(E, F);
-    const TQPointWF H = rot(F, G, kPi / 2);
-    const TQPointWF I = rot(mid(B, C), C, kPi / 2);
-    const TQPointWF J = rot(mid(B, C), C, -kPi / 2);
+    const TQPointWF H = rot(F, G, M_PI / 2);
+    const TQPointWF I = rot(mid(B, C), C, M_PI / 2);
+    const TQPointWF J = rot(mid(B, C), C, -M_PI / 2);
     const TQPointWF K = mid(I, J);
-    const TQPointWF L = rot(J, K, -kPi / 2);
+    const TQPointWF L = rot(J, K, -M_PI / 2);
     const TQPointWF M = mid(G, K);
     const TQPointWF N = mid(E, I);
-    const TQPointWF O = rot(N, M, kPi / 2);
-    const TQPointWF Q = rot(N, M, -kPi / 2);
+    const TQPointWF O = rot(N, M, M_PI / 2);
+    const TQPointWF Q = rot(N, M, -M_PI / 2);
     const TQPointWF P((M.x + N.x) / 2, 0.75f * N.y + 0.25f * O.y);
     const TQPointWF R((M.x + N.x) / 2, 0.75f * N.y + 0.25f * Q.y);
 

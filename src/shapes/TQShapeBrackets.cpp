@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 } // namespace
 
@@ -65,7 +64,7 @@ void TQShapeBrackets::buildOutline(TQShapeOutline &outline, TQDrawManager *conte
     const TQPointWF b = TQShapeOutline::canvasPoint(*context, vertices[1]->position);
     // Three quarters of a turn past the spine's direction: a whole turn for
     // the upright start, so the serifs are drawn as built.
-    const float rho = float(std::atan2(double(b.y) - a.y, double(b.x) - a.x) - std::atan2(-1.0, 0.0) + kPi);
+    const float rho = float(std::atan2(double(b.y) - a.y, double(b.x) - a.x) - std::atan2(-1.0, 0.0) + M_PI);
     const float serif = float(2 * serifSize) * (type == 1008 ? -1.0f : 1.0f);
     outline.space = TQShapeOutline::Canvas;
     outline.addLine({a, b});

@@ -8,7 +8,7 @@
 
 namespace {
 
-const TQPointWF kOrigin(0, 0);
+const TQPointWF kCylinderOrigin(0, 0);
 
 // How far the bounds reach beyond the middle of the top and the bottom side,
 // as a share of the width: the rims bulge out there.
@@ -20,8 +20,8 @@ enum { TopLeft, TopRight, BottomRight, BottomLeft };
 
 TQShapeCylinder::TQShapeCylinder()
     : TQShapeSolid(2403, 2)
-    , boxCorners{kOrigin, kOrigin, kOrigin, kOrigin}
-    , turnedCorners{kOrigin, kOrigin, kOrigin, kOrigin}
+    , boxCorners{kCylinderOrigin, kCylinderOrigin, kCylinderOrigin, kCylinderOrigin}
+    , turnedCorners{kCylinderOrigin, kCylinderOrigin, kCylinderOrigin, kCylinderOrigin}
 {
 }
 

@@ -9,14 +9,14 @@
 
 namespace {
 
-const TQPointWF kOrigin(0, 0);
+const TQPointWF kEllipseOrigin(0, 0);
 
 } // namespace
 
 TQShapeEllipse::TQShapeEllipse()
     : TQShapeGeneric(2317, true, false, false, true)
-    , boxCorners{kOrigin, kOrigin, kOrigin, kOrigin}
-    , turnedCorners{kOrigin, kOrigin, kOrigin, kOrigin}
+    , boxCorners{kEllipseOrigin, kEllipseOrigin, kEllipseOrigin, kEllipseOrigin}
+    , turnedCorners{kEllipseOrigin, kEllipseOrigin, kEllipseOrigin, kEllipseOrigin}
 {
 }
 

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 } // namespace
 
@@ -78,7 +77,7 @@ void TQShapeFillArrow::buildOutline(TQShapeOutline &outline, TQDrawManager *cont
     const TQPointWF d = TQShapeOutline::canvasPoint(*context, vertices[0]->position);
     const TQPointWF e = TQShapeOutline::canvasPoint(*context, vertices[1]->position);
     // Built with the tip straight above the tail, then turned.
-    const double psi = float(std::atan2(double(e.y) - d.y, double(e.x) - d.x) - std::atan2(-1.0, 0.0) - kPi);
+    const double psi = float(std::atan2(double(e.y) - d.y, double(e.x) - d.x) - std::atan2(-1.0, 0.0) - M_PI);
     const float barb = 1.5f * float(barbSize);
 
     float tailHalf = 0;

@@ -19,13 +19,13 @@ const TQBrushStyle kRegionFrameBrush(0, 1, 3, 0);
 // Fixed when the program starts, from the board height it starts with.
 const float kDefaultPictureSize = float(boardHeight() / 2);
 
-int quarter(float v)
+int imageQuarter(float v)
 {
     const double q = std::trunc(double(v) * 4);
     return std::isfinite(q) && std::fabs(q) < 1e9 ? int(q) : 0;
 }
 
-int signedInUserId()
+int imageUserId()
 {
     return LoginManager::getUserID().toInt();
 }
@@ -105,7 +105,7 @@ void TQShapeFloatingImage::queueRegionFrame(bool send, TQDrawManager *context)
     TQShapeOutline outline(brush, 0);
     addRegionFrame(outline, send);
     if (outline.convert(*context))
-        outline.queue(context, send, signedInUserId());
+        outline.queue(context, send, imageUserId());
 }
 
 void TQShapeFloatingImage::buildOutline(TQShapeOutline &outline, TQDrawManager *context)
@@ -132,17 +132,17 @@ void TQShapeFloatingImage::draw(TQDrawManager *context, bool markTime, bool fina
     const int canvasWidth = context->canvasSize().width() * 4;
     const int canvasHeight = context->canvasSize().height() * 4;
     const int top = context->topOffset() * 4;
-    const int user = signedInUserId();
+    const int user = imageUserId();
     // The picture travels at every draw, whatever the pace of the outline.
     if (isPastedRegion() && final) {
-        context->queueCutImagePortion(context->materialId(), context->pageIndex(), quarter(c0.x), quarter(c0.y),
-                                      quarter(c1.x - c0.x), quarter(c1.y - c0.y), quarter(c0.x), quarter(c0.y),
+        context->queueCutImagePortion(context->materialId(), context->pageIndex(), imageQuarter(c0.x), imageQuarter(c0.y),
+                                      imageQuarter(c1.x - c0.x), imageQuarter(c1.y - c0.y), imageQuarter(c0.x), imageQuarter(c0.y),
                                       canvasWidth, canvasHeight, top, false, 0, user, elementId, url);
         return;
     }
     context->queueDrawImage(context->materialId(), context->pageIndex(), url, canvasWidth, canvasHeight,
-                            quarter(c1.x - c0.x), quarter(c1.y - c0.y), 0, top, nextSequenceNumber(true), user, user, 1,
-                            params.toStudentCode, int(std::trunc(double(angle) * 10000)), quarter(c0.x), quarter(c0.y),
+                            imageQuarter(c1.x - c0.x), imageQuarter(c1.y - c0.y), 0, top, nextSequenceNumber(true), user, user, 1,
+                            params.toStudentCode, int(std::trunc(double(angle) * 10000)), imageQuarter(c0.x), imageQuarter(c0.y),
                             elementId, true, std::string());
 }
 

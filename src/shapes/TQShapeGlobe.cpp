@@ -11,7 +11,7 @@
 namespace {
 
 // The centre dot: 5 canvas pixels, whatever the zoom.
-constexpr float kCentreDotRadius = 5.0f;
+constexpr float kGlobeCentreDotRadius = 5.0f;
 
 // Truncated toward zero; a value off any board (or not finite) must not
 // overflow the conversion.
@@ -67,7 +67,7 @@ void TQShapeGlobe::buildOutline(TQShapeOutline &outline, TQDrawManager *context)
     const TQPointWF g = TQShapeOutline::canvasPoint(*context, vertices[0]->position);
     const TQPointWF e = TQShapeOutline::canvasPoint(*context, vertices[1]->position);
     const float radius = pointDistance(g, e);
-    outline.addCircle(g, kCentreDotRadius, true);
+    outline.addCircle(g, kGlobeCentreDotRadius, true);
     // The sphere is an outline only, whatever the fill setting.
     outline.addCircle(g, radius, false);
     const float equatorHeight = float(radius / 6.0);

@@ -6,9 +6,10 @@
 #include "shapes/TQShapePoints.h"
 #include "shapes/TQVertex.h"
 
+#include <cmath>
+
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 // Half the length of a segment's end tick, canvas units.
 constexpr float kTickReach = 16.0f;
 
@@ -63,7 +64,7 @@ void TQShapeLine::buildOutline(TQShapeOutline &outline, TQDrawManager *context)
     if (length < 1)
         return;
     const TQPointWF t(a.x + kTickReach * (b.x - a.x) / length, a.y + kTickReach * (b.y - a.y) / length);
-    outline.addLine({rotatePointAround(t, a, kPi / 2), rotatePointAround(t, a, -kPi / 2)});
+    outline.addLine({rotatePointAround(t, a, M_PI / 2), rotatePointAround(t, a, -M_PI / 2)});
     const TQPointWF u(b.x + kTickReach * (a.x - b.x) / length, b.y + kTickReach * (a.y - b.y) / length);
-    outline.addLine({rotatePointAround(u, b, kPi / 2), rotatePointAround(u, b, -kPi / 2)});
+    outline.addLine({rotatePointAround(u, b, M_PI / 2), rotatePointAround(u, b, -M_PI / 2)});
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kFullTurn = 62831;
+constexpr int kOutlineFullTurn = 62831;
 
 // Truncation toward zero of a value that has one; converting NaN, an infinity
 // or a value beyond the int range to int is undefined.
@@ -130,7 +130,7 @@ bool TQShapeOutline::convert(const TQDrawManager &context)
             return false;
         if (arc.fullTurn) {
             converted.startAngle = 0;
-            converted.endAngle = kFullTurn;
+            converted.endAngle = kOutlineFullTurn;
         } else if (!truncated(arc.startAngle * 10000, converted.startAngle)
                    || !truncated(arc.endAngle * 10000, converted.endAngle)) {
             return false;

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 } // namespace
 
@@ -36,7 +35,7 @@ double angleAtVertex(const TQPointWF &p, const TQPointWF &v, const TQPointWF &q)
     // No direction at all (also when the lengths underflow): no angle to
     // measure, and a division by zero would give NaN.
     if (!(lengths > 0))
-        return kPi;
+        return M_PI;
     // Rounding can push the cosine of a straight angle just past +-1, where
     // acos is NaN.
     return std::acos(std::clamp((ax * bx + ay * by) / lengths, -1.0, 1.0));

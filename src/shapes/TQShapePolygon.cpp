@@ -5,9 +5,10 @@
 #include "shapes/TQShapePoints.h"
 #include "shapes/TQVertex.h"
 
+#include <cmath>
+
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr int kFewestEdges = 5;
 constexpr int kMostEdges = 16;
 
@@ -44,7 +45,7 @@ void TQShapePolygon::placeVertices(TQDrawManager *context)
     addVertex(TQPointWF(w / 2 + float(s / 2), h / 2 - float(a)));
     // Each corner turns the one before the last about the last by the full
     // turn less the interior angle: clockwise on the screen.
-    const double turn = 2 * kPi - (n - 2) * kPi / n;
+    const double turn = 2 * M_PI - (n - 2) * M_PI / n;
     for (int i = 0; i < n - 2; ++i) {
         const size_t last = vertices.size() - 1;
         addVertex(rotatePointAround(vertices[last - 1]->position, vertices[last]->position, turn));

@@ -9,7 +9,7 @@
 
 namespace {
 
-const TQPointWF kOrigin(0, 0);
+const TQPointWF kPrismOrigin(0, 0);
 
 TQPointWF shifted(const TQPointWF &p, const TQPointWF &from, const TQPointWF &to)
 {
@@ -20,7 +20,7 @@ TQPointWF shifted(const TQPointWF &p, const TQPointWF &from, const TQPointWF &to
 
 TQShapePrismTriangle::TQShapePrismTriangle()
     : TQShapeSolid(2406, 4)
-    , corners{kOrigin, kOrigin, kOrigin, kOrigin, kOrigin, kOrigin}
+    , corners{kPrismOrigin, kPrismOrigin, kPrismOrigin, kPrismOrigin, kPrismOrigin, kPrismOrigin}
 {
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-const TQPointWF kOrigin(0, 0);
+const TQPointWF kPyramidOrigin(0, 0);
 
 // Neighbours of a place on the base ring: along the width (front-left with
 // front-right, back-right with back-left), along the depth (front with back
@@ -31,8 +31,8 @@ int diagonalNeighbour(int i)
 
 TQShapeSquareParamid::TQShapeSquareParamid()
     : TQShapeSolid(2407, 4)
-    , corners{kOrigin, kOrigin, kOrigin, kOrigin, kOrigin}
-    , ring{kOrigin, kOrigin, kOrigin, kOrigin}
+    , corners{kPyramidOrigin, kPyramidOrigin, kPyramidOrigin, kPyramidOrigin, kPyramidOrigin}
+    , ring{kPyramidOrigin, kPyramidOrigin, kPyramidOrigin, kPyramidOrigin}
 {
 }
 

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 // Below ten degrees the third corner runs far off: the base starts shorter.
 constexpr double kNarrowAngle = 0.17453292519943295;
 
@@ -30,7 +29,7 @@ bool TQShapeTriangleFixedAngle::thirdCorner(const TQPointWF &p0, const TQPointWF
     const double a = std::hypot(double(p1.x) - p0.x, double(p1.y) - p0.y);
     const double angleA = params.angleA;
     const double angleB = params.angleB;
-    const double angleC = kPi - angleA - angleB;
+    const double angleC = M_PI - angleA - angleB;
     // The law of sines divides by both; a triangle needs all three angles
     // above 0.
     if (!(a > 0) || !(angleA > 0) || !(angleB > 0) || !(angleC > 0))

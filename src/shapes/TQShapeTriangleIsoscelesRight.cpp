@@ -4,9 +4,10 @@
 #include "shapes/TQShapePoints.h"
 #include "shapes/TQVertex.h"
 
+#include <cmath>
+
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 } // namespace
 
@@ -14,7 +15,7 @@ void TQShapeTriangleIsoscelesRight::adjustVertex(float dx, float dy)
 {
     if (!dragThirdCorner(dx, dy))
         return;
-    vertices[0]->position = rotatePointAround(vertices[2]->position, vertices[1]->position, -kPi / 2);
+    vertices[0]->position = rotatePointAround(vertices[2]->position, vertices[1]->position, -M_PI / 2);
     refreshHandles();
 }
 

@@ -10,9 +10,8 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 // Canvas units: the mark's side, and the shortest leg that carries it.
-constexpr float kMarkSide = 16.0f;
+constexpr float kTriangleMarkSide = 16.0f;
 constexpr float kShortestMarkedLeg = 24.0f;
 
 // other swung to the direction of dragged turned by angle about corner, at
@@ -50,7 +49,7 @@ void TQShapeTriangleRight::adjustVertex(float dx, float dy)
     dragged->position = TQPointWF(dragged->pressPosition.x + dx, dragged->pressPosition.y + dy);
     // The other leg's length as at the press: a dragged end passing over the
     // corner must not shorten it for the rest of the drag.
-    swingLeg(other, dragged->position, corner, selectedVertex == 0 ? kPi / 2 : -kPi / 2,
+    swingLeg(other, dragged->position, corner, selectedVertex == 0 ? M_PI / 2 : -M_PI / 2,
              distanceOf(other->pressPosition, corner));
     refreshHandles();
 }
@@ -72,10 +71,10 @@ void TQShapeTriangleRight::buildOutline(TQShapeOutline &outline, TQDrawManager *
     const TQPointWF c1 = TQShapeOutline::canvasPoint(*context, vertices[1]->position);
     const float leg = pointDistance(c0, c1);
     if (leg > kShortestMarkedLeg) {
-        const TQPointWF u(c1.x + (c0.x - c1.x) * kMarkSide / leg, c1.y + (c0.y - c1.y) * kMarkSide / leg);
-        TQPointWF v = rotatePointAround(u, c1, kPi / 4);
+        const TQPointWF u(c1.x + (c0.x - c1.x) * kTriangleMarkSide / leg, c1.y + (c0.y - c1.y) * kTriangleMarkSide / leg);
+        TQPointWF v = rotatePointAround(u, c1, M_PI / 4);
         v = TQPointWF(c1.x + (v.x - c1.x) * 1.414f, c1.y + (v.y - c1.y) * 1.414f);
-        const TQPointWF w = rotatePointAround(u, c1, kPi / 2);
+        const TQPointWF w = rotatePointAround(u, c1, M_PI / 2);
         outline.space = TQShapeOutline::Canvas;
         outline.addLine({u, v, w});
         outline.space = TQShapeOutline::View;

@@ -2,18 +2,18 @@
 
 namespace {
 
-using Record = TQControlEndOnsiteWork;
+using EndWorkRecord = TQControlEndOnsiteWork;
 
-const TQIntElement<Record> kElements[] = {
-    intLiteral<Record>(-1), {&Record::type, false}, {&Record::mMaterialID}, {&Record::mPageIndex},
-    {&Record::mHomeworkID},
+const TQIntElement<EndWorkRecord> kEndWorkElements[] = {
+    intLiteral<EndWorkRecord>(-1), {&EndWorkRecord::type, false}, {&EndWorkRecord::mMaterialID}, {&EndWorkRecord::mPageIndex},
+    {&EndWorkRecord::mHomeworkID},
 };
 
 } // namespace
 
 TQIntLayout<TQControlEndOnsiteWork> TQControlEndOnsiteWork::textLayout()
 {
-    return kElements;
+    return kEndWorkElements;
 }
 
 TQControlEndOnsiteWork *TQControlEndOnsiteWork::endOnsiteWorkFromString(std::string text)

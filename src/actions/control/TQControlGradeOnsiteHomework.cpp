@@ -2,18 +2,18 @@
 
 namespace {
 
-using Record = TQControlGradeOnsiteHomework;
+using GradeRecord = TQControlGradeOnsiteHomework;
 
-const TQIntElement<Record> kElements[] = {
-    intLiteral<Record>(-1), {&Record::type, false}, {&Record::targetUserId}, {&Record::mGrade},
-    {&Record::mHomeworkID},
+const TQIntElement<GradeRecord> kGradeElements[] = {
+    intLiteral<GradeRecord>(-1), {&GradeRecord::type, false}, {&GradeRecord::targetUserId}, {&GradeRecord::mGrade},
+    {&GradeRecord::mHomeworkID},
 };
 
 } // namespace
 
 TQIntLayout<TQControlGradeOnsiteHomework> TQControlGradeOnsiteHomework::textLayout()
 {
-    return kElements;
+    return kGradeElements;
 }
 
 TQControlGradeOnsiteHomework *TQControlGradeOnsiteHomework::gradeOnsiteHomeworkFromString(std::string text)

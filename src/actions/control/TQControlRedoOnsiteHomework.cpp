@@ -2,17 +2,17 @@
 
 namespace {
 
-using Record = TQControlRedoOnsiteHomework;
+using RedoRecord = TQControlRedoOnsiteHomework;
 
-const TQIntElement<Record> kElements[] = {
-    intLiteral<Record>(-1), {&Record::type, false}, {&Record::targetUserId}, {&Record::mHomeworkID},
+const TQIntElement<RedoRecord> kRedoElements[] = {
+    intLiteral<RedoRecord>(-1), {&RedoRecord::type, false}, {&RedoRecord::targetUserId}, {&RedoRecord::mHomeworkID},
 };
 
 } // namespace
 
 TQIntLayout<TQControlRedoOnsiteHomework> TQControlRedoOnsiteHomework::textLayout()
 {
-    return kElements;
+    return kRedoElements;
 }
 
 TQControlRedoOnsiteHomework *TQControlRedoOnsiteHomework::redoOnsiteHomeworkFromString(std::string text)

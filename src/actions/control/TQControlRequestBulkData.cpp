@@ -2,17 +2,17 @@
 
 namespace {
 
-using Record = TQControlRequestBulkData;
+using BulkDataRecord = TQControlRequestBulkData;
 
-const TQIntElement<Record> kElements[] = {
-    intLiteral<Record>(-1), {&Record::type, false}, {&Record::mRequestStart}, {&Record::mRequestEnd},
+const TQIntElement<BulkDataRecord> kBulkDataElements[] = {
+    intLiteral<BulkDataRecord>(-1), {&BulkDataRecord::type, false}, {&BulkDataRecord::mRequestStart}, {&BulkDataRecord::mRequestEnd},
 };
 
 } // namespace
 
 TQIntLayout<TQControlRequestBulkData> TQControlRequestBulkData::textLayout()
 {
-    return kElements;
+    return kBulkDataElements;
 }
 
 TQControlRequestBulkData *TQControlRequestBulkData::requestBulkDataFromString(std::string text)

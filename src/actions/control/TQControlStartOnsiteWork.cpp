@@ -2,18 +2,18 @@
 
 namespace {
 
-using Record = TQControlStartOnsiteWork;
+using StartWorkRecord = TQControlStartOnsiteWork;
 
-const TQIntElement<Record> kElements[] = {
-    intLiteral<Record>(-1), {&Record::type, false}, {&Record::mMaterialID}, {&Record::mPageIndex},
-    {&Record::mOnsiteParam}, {&Record::mHomeworkID},
+const TQIntElement<StartWorkRecord> kStartWorkElements[] = {
+    intLiteral<StartWorkRecord>(-1), {&StartWorkRecord::type, false}, {&StartWorkRecord::mMaterialID}, {&StartWorkRecord::mPageIndex},
+    {&StartWorkRecord::mOnsiteParam}, {&StartWorkRecord::mHomeworkID},
 };
 
 } // namespace
 
 TQIntLayout<TQControlStartOnsiteWork> TQControlStartOnsiteWork::textLayout()
 {
-    return kElements;
+    return kStartWorkElements;
 }
 
 TQControlStartOnsiteWork *TQControlStartOnsiteWork::startOnsiteWorkFromString(std::string text)

@@ -2,9 +2,9 @@
 
 namespace {
 
-using Record = TQControlTeacherVideoScreenMode;
+using ScreenModeRecord = TQControlTeacherVideoScreenMode;
 
-const TQIntElement<Record> kElements[] = {intLiteral<Record>(-1), {&Record::type, false}, {&Record::mScreenMode}};
+const TQIntElement<ScreenModeRecord> kScreenModeElements[] = {intLiteral<ScreenModeRecord>(-1), {&ScreenModeRecord::type, false}, {&ScreenModeRecord::mScreenMode}};
 
 } // namespace
 
@@ -15,7 +15,7 @@ TQControlTeacherVideoScreenMode::TQControlTeacherVideoScreenMode(int screenMode)
 
 TQIntLayout<TQControlTeacherVideoScreenMode> TQControlTeacherVideoScreenMode::textLayout()
 {
-    return kElements;
+    return kScreenModeElements;
 }
 
 TQControlTeacherVideoScreenMode *TQControlTeacherVideoScreenMode::teacherVideoScreenModeFromString(std::string text)

@@ -4,14 +4,14 @@ namespace {
 
 using Clean = TQDrawingActionCleanPage;
 
-const TQIntElement<Clean> kElements[] = {
+const TQIntElement<Clean> kCleanElements[] = {
     {&Clean::drawingIndex}, {&Clean::type, false}, {&Clean::materialId}, {&Clean::pageIndex}};
 
 } // namespace
 
 TQIntLayout<TQDrawingActionCleanPage> TQDrawingActionCleanPage::textLayout()
 {
-    return kElements;
+    return kCleanElements;
 }
 
 TQDrawingActionCleanPage *TQDrawingActionCleanPage::cleanPageFromString(std::string text)

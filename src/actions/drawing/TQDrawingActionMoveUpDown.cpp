@@ -7,7 +7,7 @@ namespace {
 
 using Scroll = TQDrawingActionMoveUpDown;
 
-const TQIntElement<Scroll> kElements[] = {
+const TQIntElement<Scroll> kScrollElements[] = {
     {&Scroll::drawingIndex}, {&Scroll::type, false}, {&Scroll::materialId},
     {&Scroll::pageIndex},    {&Scroll::topOffset},   {&Scroll::secondOffset},
     {&Scroll::canvasWidth},  {&Scroll::canvasHeight}, {&Scroll::senderId},
@@ -17,7 +17,7 @@ const TQIntElement<Scroll> kElements[] = {
 
 TQIntLayout<TQDrawingActionMoveUpDown> TQDrawingActionMoveUpDown::textLayout()
 {
-    return kElements;
+    return kScrollElements;
 }
 
 TQDrawingActionMoveUpDown *TQDrawingActionMoveUpDown::moveUpDownFromString(std::string text)

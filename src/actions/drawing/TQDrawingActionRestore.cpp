@@ -4,7 +4,7 @@ namespace {
 
 using Restore = TQDrawingActionRestore;
 
-const TQIntElement<Restore> kElements[] = {
+const TQIntElement<Restore> kRestoreElements[] = {
     {&Restore::drawingIndex}, {&Restore::type, false}, {&Restore::snapshotId},
     {&Restore::senderId},     {&Restore::materialId},  {&Restore::pageIndex},
 };
@@ -13,7 +13,7 @@ const TQIntElement<Restore> kElements[] = {
 
 TQIntLayout<TQDrawingActionRestore> TQDrawingActionRestore::textLayout()
 {
-    return kElements;
+    return kRestoreElements;
 }
 
 TQDrawingActionRestore *TQDrawingActionRestore::restoreFromString(std::string text)

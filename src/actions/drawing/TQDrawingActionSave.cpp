@@ -5,7 +5,7 @@ namespace {
 using Save = TQDrawingActionSave;
 
 // valueA is written but not read back.
-const TQIntElement<Save> kElements[] = {
+const TQIntElement<Save> kSaveElements[] = {
     {&Save::drawingIndex}, {&Save::type, false}, {&Save::materialId}, {&Save::valueA, false},
     {&Save::pageIndex},    {&Save::senderId},    {&Save::strokeId},
 };
@@ -14,7 +14,7 @@ const TQIntElement<Save> kElements[] = {
 
 TQIntLayout<TQDrawingActionSave> TQDrawingActionSave::textLayout()
 {
-    return kElements;
+    return kSaveElements;
 }
 
 TQDrawingActionSave *TQDrawingActionSave::saveFromString(std::string text)

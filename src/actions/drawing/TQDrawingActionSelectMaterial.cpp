@@ -4,14 +4,14 @@ namespace {
 
 using Select = TQDrawingActionSelectMaterial;
 
-const TQIntElement<Select> kElements[] = {
+const TQIntElement<Select> kSelectElements[] = {
     {&Select::drawingIndex}, {&Select::type, false}, {&Select::materialId}, {&Select::pageIndex}};
 
 } // namespace
 
 TQIntLayout<TQDrawingActionSelectMaterial> TQDrawingActionSelectMaterial::textLayout()
 {
-    return kElements;
+    return kSelectElements;
 }
 
 TQDrawingActionSelectMaterial *TQDrawingActionSelectMaterial::selectMaterialFromString(std::string text)

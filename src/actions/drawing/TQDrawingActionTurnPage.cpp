@@ -4,7 +4,7 @@ namespace {
 
 using TurnPage = TQDrawingActionTurnPage;
 
-const TQIntElement<TurnPage> kElements[] = {
+const TQIntElement<TurnPage> kTurnPageElements[] = {
     {&TurnPage::drawingIndex}, {&TurnPage::type, false}, {&TurnPage::materialId},
     {&TurnPage::targetPage},   {&TurnPage::senderId},    {&TurnPage::pageIndex},
 };
@@ -13,7 +13,7 @@ const TQIntElement<TurnPage> kElements[] = {
 
 TQIntLayout<TQDrawingActionTurnPage> TQDrawingActionTurnPage::textLayout()
 {
-    return kElements;
+    return kTurnPageElements;
 }
 
 TQDrawingActionTurnPage *TQDrawingActionTurnPage::turnPageFromString(std::string text)

@@ -14,7 +14,7 @@ struct Element
     bool TQSessionStatus::*flag;
 };
 
-constexpr Element kElements[] = {
+constexpr Element kSnapshotElements[] = {
     {&TQSessionStatus::classStateA, nullptr},
     {nullptr, &TQSessionStatus::isOnsiteHomeworkRunning},
     {&TQSessionStatus::interactionType, nullptr},
@@ -120,7 +120,7 @@ void TQSessionStatus::toString(std::string &out) const
 {
     TQActionTextWriter writer(out);
     writer.add(-1).add(type);
-    for (const Element &element : kElements) {
+    for (const Element &element : kSnapshotElements) {
         if (element.number)
             writer.add(this->*element.number);
         else if (element.flag)
@@ -150,7 +150,7 @@ TQSessionStatus *TQSessionStatus::classStatusFromString(std::string text)
         return nullptr;
     auto *status = new TQSessionStatus;
     int position = kFirstElement;
-    for (const Element &element : kElements) {
+    for (const Element &element : kSnapshotElements) {
         if (element.number)
             status->*element.number = fields.toInt(position);
         else if (element.flag)

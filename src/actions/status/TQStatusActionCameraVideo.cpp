@@ -2,16 +2,16 @@
 
 namespace {
 
-using Record = TQStatusActionCameraVideo;
+using CameraVideoRecord = TQStatusActionCameraVideo;
 
-const TQIntElement<Record> kElements[] = {intLiteral<Record>(-1), {&Record::type, false}, {&Record::userID},
-                                          {&Record::videoState}, {&Record::videoReason}};
+const TQIntElement<CameraVideoRecord> kCameraVideoElements[] = {intLiteral<CameraVideoRecord>(-1), {&CameraVideoRecord::type, false}, {&CameraVideoRecord::userID},
+                                          {&CameraVideoRecord::videoState}, {&CameraVideoRecord::videoReason}};
 
 } // namespace
 
 TQIntLayout<TQStatusActionCameraVideo> TQStatusActionCameraVideo::textLayout()
 {
-    return kElements;
+    return kCameraVideoElements;
 }
 
 TQStatusActionCameraVideo *TQStatusActionCameraVideo::cameraVideoFromString(std::string text)

@@ -13,7 +13,7 @@ namespace {
 
 // Every record ever made current, the current one last; kept until the
 // process ends because UpgradeInfo pointers into them are handed out.
-std::vector<std::unique_ptr<RemoteConfig>> &records()
+std::vector<std::unique_ptr<RemoteConfig>> &remoteRecords()
 {
     static std::vector<std::unique_ptr<RemoteConfig>> all;
     return all;
@@ -53,16 +53,16 @@ void RemoteConfig::setCurrent(const RemoteConfig &config)
 {
     // The current record and the stored copy are both the normalised form.
     const QJsonObject json = config.toJson();
-    records().push_back(std::make_unique<RemoteConfig>(json));
+    remoteRecords().push_back(std::make_unique<RemoteConfig>(json));
     KV::setJsonValue(kStoreKey, json);
 }
 
 const RemoteConfig *RemoteConfig::current()
 {
-    return records().empty() ? nullptr : records().back().get();
+    return remoteRecords().empty() ? nullptr : remoteRecords().back().get();
 }
 
 UpgradeInfo *RemoteConfig::currentUpgradeInfo()
 {
-    return records().empty() ? nullptr : &records().back()->upgradeInfo;
+    return remoteRecords().empty() ? nullptr : &remoteRecords().back()->upgradeInfo;
 }

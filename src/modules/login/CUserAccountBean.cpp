@@ -8,7 +8,7 @@
 
 namespace {
 
-const JsonField<CUserAccountBean, QString> kTextFields[] = {
+const JsonField<CUserAccountBean, QString> kAccountTextFields[] = {
     {"activity_info", &CUserAccountBean::activity_info},
     {"user_id", &CUserAccountBean::user_id_str},
     {"mobile_phone", &CUserAccountBean::mobile_phone},
@@ -21,7 +21,7 @@ const JsonField<CUserAccountBean, QString> kTextFields[] = {
     {"time_available_info", &CUserAccountBean::time_available_info},
 };
 
-const JsonField<CUserAccountBean, int> kIntFields[] = {
+const JsonField<CUserAccountBean, int> kAccountIntFields[] = {
     {"balance", &CUserAccountBean::balance},
     {"cashable_balance", &CUserAccountBean::cashable_balance},
     {"income", &CUserAccountBean::income},
@@ -49,6 +49,6 @@ CUserAccountBean::CUserAccountBean(const QJsonObject &result)
     : user_id(CDataHelper::jsonValueToLongLong(result.value(QStringLiteral("user_id"))))
     , coins_available(floatFromText(CDataHelper::jsonValueToStdString(result.value(QStringLiteral("coins_available")))))
 {
-    readJsonFields(*this, result, kTextFields, CDataHelper::jsonValueToString);
-    readJsonFields(*this, result, kIntFields, CDataHelper::jsonValueToInt);
+    readJsonFields(*this, result, kAccountTextFields, CDataHelper::jsonValueToString);
+    readJsonFields(*this, result, kAccountIntFields, CDataHelper::jsonValueToInt);
 }

@@ -58,7 +58,7 @@ qint64 readDecimal(const char *key)
     return ok ? number : 0;
 }
 
-QString tagFor(const char *function)
+QString loginTagFor(const char *function)
 {
     return QStringLiteral("%1 ").arg(QLatin1String(function));
 }
@@ -83,7 +83,7 @@ void LoginManager::saveLoginInfo(const QJsonObject &account)
                                 currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))})
                                >= 0;
     if (!stored)
-        CLog::error(QStringLiteral("save login info failed"), tagFor("LoginManager::saveLoginInfo"));
+        CLog::error(QStringLiteral("save login info failed"), loginTagFor("LoginManager::saveLoginInfo"));
 
     KV::setJsonValue(kAccountEntityKey, account);
 }
@@ -92,7 +92,7 @@ void LoginManager::cleanLoginInfo()
 {
     replaceRecord(nullptr);
     if (CSqliteHelper::executeQuery(QStringLiteral("update tq_user_infos set isMainUser=0;")) < 0)
-        CLog::error(QStringLiteral("clean login info failed"), tagFor("LoginManager::cleanLoginInfo"));
+        CLog::error(QStringLiteral("clean login info failed"), loginTagFor("LoginManager::cleanLoginInfo"));
     KV::remove(kAccountEntityKey);
 }
 

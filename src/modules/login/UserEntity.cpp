@@ -6,7 +6,7 @@
 
 namespace {
 
-const JsonField<UserEntity, QString> kTextFields[] = {
+const JsonField<UserEntity, QString> kUserTextFields[] = {
     {"user_id", &UserEntity::user_id},
     {"user_nick_name", &UserEntity::user_nick_name},
     {"mobile_phone", &UserEntity::mobile_phone},
@@ -40,7 +40,7 @@ const JsonField<UserEntity, QString> kTextFields[] = {
     {"wx_union_id", &UserEntity::wx_union_id},
 };
 
-const JsonField<UserEntity, int> kIntFields[] = {
+const JsonField<UserEntity, int> kUserIntFields[] = {
     {"curr_school_year", &UserEntity::curr_school_year},
     {"user_type", &UserEntity::user_type},
     {"individual", &UserEntity::individual},
@@ -56,8 +56,8 @@ UserEntity::UserEntity(const QJsonObject &json)
     : camera_on(CDataHelper::jsonValueToInt(json.value(QStringLiteral("camera_on"))) != 0)
     , orgs(entityListFromJson<OrgEntity>(json.value(QStringLiteral("orgs"))))
 {
-    readJsonFields(*this, json, kTextFields, CDataHelper::jsonValueToString);
-    readJsonFields(*this, json, kIntFields, CDataHelper::jsonValueToInt);
+    readJsonFields(*this, json, kUserTextFields, CDataHelper::jsonValueToString);
+    readJsonFields(*this, json, kUserIntFields, CDataHelper::jsonValueToInt);
 }
 
 QJsonArray UserEntity::orgsToJson() const

@@ -12,12 +12,12 @@ namespace {
 
 constexpr int kChinaOffsetSecs = 8 * 3600;
 
-QString text(const QJsonObject &object, const char *key)
+QString entryText(const QJsonObject &object, const char *key)
 {
     return CDataHelper::jsonValueToString(object.value(QLatin1String(key)));
 }
 
-int number(const QJsonObject &object, const char *key)
+int entryNumber(const QJsonObject &object, const char *key)
 {
     return CDataHelper::jsonValueToInt(object.value(QLatin1String(key)));
 }
@@ -51,21 +51,21 @@ const ButtonLook &buttonLook(CourseScheduleEntry::ButtonState state)
 } // namespace
 
 CourseScheduleEntry::CourseScheduleEntry(const QJsonObject &schedule)
-    : m_courseIdText(text(schedule, "course_id"))
-    , m_courseId(number(schedule, "course_id"))
-    , m_courseScheduleId(number(schedule, "course_schedule_id"))
-    , m_startType(number(schedule, "type"))
-    , m_lecturerId(text(schedule, "lecture_teacher_id"))
-    , m_title(text(schedule, "course_content"))
-    , m_priceType(number(schedule, "price_type"))
-    , m_password(text(schedule, "password"))
-    , m_currentSize(text(schedule, "current_size"))
-    , m_bystanderSize(text(schedule, "bystander_size"))
-    , m_status(number(schedule, "course_schedule_status"))
-    , m_liveValid(number(schedule, "live_valid") == 1)
-    , m_teachingMethod(number(schedule, "teaching_method"))
+    : m_courseIdText(entryText(schedule, "course_id"))
+    , m_courseId(entryNumber(schedule, "course_id"))
+    , m_courseScheduleId(entryNumber(schedule, "course_schedule_id"))
+    , m_startType(entryNumber(schedule, "type"))
+    , m_lecturerId(entryText(schedule, "lecture_teacher_id"))
+    , m_title(entryText(schedule, "course_content"))
+    , m_priceType(entryNumber(schedule, "price_type"))
+    , m_password(entryText(schedule, "password"))
+    , m_currentSize(entryText(schedule, "current_size"))
+    , m_bystanderSize(entryText(schedule, "bystander_size"))
+    , m_status(entryNumber(schedule, "course_schedule_status"))
+    , m_liveValid(entryNumber(schedule, "live_valid") == 1)
+    , m_teachingMethod(entryNumber(schedule, "teaching_method"))
 {
-    const QDateTime start = parseCourseTime(text(schedule, "course_time"));
+    const QDateTime start = parseCourseTime(entryText(schedule, "course_time"));
     m_startMillis = start.isValid() ? start.toMSecsSinceEpoch() : -1;
 }
 

@@ -80,7 +80,7 @@ QString maskedSecret(const QString &secret)
     return secret.isEmpty() ? QString() : QStringLiteral("***");
 }
 
-QString compactJson(const QJsonArray &array)
+QString compactOrgsJson(const QJsonArray &array)
 {
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
@@ -465,10 +465,10 @@ bool mainWindow::initOrgs()
     if (m_userLogin) {
         orgs = user.orgsToJson();
         KV::setJsonValue(orgsKey, orgs);
-        CLog::log(QStringLiteral("get orgs from login %1").arg(compactJson(orgs)), logTag);
+        CLog::log(QStringLiteral("get orgs from login %1").arg(compactOrgsJson(orgs)), logTag);
     } else {
         orgs = KV::getJsonValue(orgsKey).toArray();
-        CLog::log(QStringLiteral("get orgs from database %1").arg(compactJson(orgs)), logTag);
+        CLog::log(QStringLiteral("get orgs from database %1").arg(compactOrgsJson(orgs)), logTag);
     }
 
     int curOrgID = -1;

@@ -24,7 +24,7 @@ int numberOf(const QJsonObject &json, const char *key)
     return value.isDouble() ? CDataHelper::jsonValueToInt(value) : 0;
 }
 
-QString number(bool flag)
+QString flagText(bool flag)
 {
     return QString::number(flag ? 1 : 0);
 }
@@ -267,12 +267,12 @@ std::string CParticipantBean::toString() const
          QString::number(silverCupNum), QString::number(handPickNum), QString::number(handRaiseNum),
          q(learnSituation), QString::number(sliverCupNum), q(userBriefInfo.toString()), q(channelGroupId),
          QString::number(mByStanderInfoRequestCount), QString::number(mServerInfoRequestCount),
-         QString::number(mTimeStampServerInfoRequest), number(mWritingEnabled), QString::number(mPickedForTalk),
-         number(mClassJoinedInMedia), number(mClassJoinedInData), number(mRandomlyPickedForDiscussion),
-         number(mSelectedToVideoRoom), QString::number(mVideoRoomEntryTimeStamp), number(mInsideBlackroom),
+         QString::number(mTimeStampServerInfoRequest), flagText(mWritingEnabled), QString::number(mPickedForTalk),
+         flagText(mClassJoinedInMedia), flagText(mClassJoinedInData), flagText(mRandomlyPickedForDiscussion),
+         flagText(mSelectedToVideoRoom), QString::number(mVideoRoomEntryTimeStamp), flagText(mInsideBlackroom),
          QString::number(mVideoState), QString::number(mVideoReason), QString::number(mAudioState),
-         QString::number(mAudioReason), number(mShouldAudioOn), number(mShouldVideoOn), QString(),
-         number(mCameraPermitted), number(mPhotoRollPermitted), number(mMicrophonePermitted),
+         QString::number(mAudioReason), flagText(mShouldAudioOn), flagText(mShouldVideoOn), QString(),
+         flagText(mCameraPermitted), flagText(mPhotoRollPermitted), flagText(mMicrophonePermitted),
          QString::number(mClientDeviceType), QString::number(mClientUsingVersion),
          QString::number(mClientNewestVersion), QString::number(mStudentBalance)});
     const QString second = fillPlaceholders(
@@ -281,7 +281,7 @@ std::string CParticipantBean::toString() const
                        "mArrayOfPrivateMessages=%7, mTimeStampInBackground=%8, mTimeStampOnSiteHomeworkUpdate=%9, "
                        "mOnSiteHomeworkStatus=%10)"),
         {QString::number(mTimeStampOfLastStudentMessage), QString::number(mLocalPathID),
-         QString::number(mLastConvertedPathID), QString::number(mTimeStampHandRaised), number(mHasNewPrivateMessages),
+         QString::number(mLastConvertedPathID), QString::number(mTimeStampHandRaised), flagText(mHasNewPrivateMessages),
          QString::number(mTimeStampPermissionResponse), messages.join(QLatin1Char(',')),
          QString::number(mTimeStampInBackground), QString::number(mTimeStampOnSiteHomeworkUpdate),
          QString::number(mOnSiteHomeworkStatus)});

@@ -4,7 +4,7 @@
 
 namespace {
 
-std::string text(const QJsonObject &json, const char *key)
+std::string stdText(const QJsonObject &json, const char *key)
 {
     return CDataHelper::jsonValueToStdString(json.value(QLatin1String(key)));
 }
@@ -12,12 +12,12 @@ std::string text(const QJsonObject &json, const char *key)
 } // namespace
 
 FileBaseBean::FileBaseBean(const QJsonObject &json)
-    : fileId(text(json, "file_id"))
-    , fileName(text(json, "file_name"))
-    , fileUrl(text(json, "file_url"))
-    , fileMd5(text(json, "file_md5"))
-    , fileSize(text(json, "file_size"))
-    , fileType(text(json, "file_type"))
+    : fileId(stdText(json, "file_id"))
+    , fileName(stdText(json, "file_name"))
+    , fileUrl(stdText(json, "file_url"))
+    , fileMd5(stdText(json, "file_md5"))
+    , fileSize(stdText(json, "file_size"))
+    , fileType(stdText(json, "file_type"))
     , attribute(json.value(QLatin1String("attribute")).toObject())
 {
 }

@@ -28,12 +28,12 @@
 
 namespace {
 
-const char kTag[] = "TQBroadCastPopoverInterface::responseFromPopover ";
+const char kSeatingTag[] = "TQBroadCastPopoverInterface::responseFromPopover ";
 // At most this many users on the stage, the teacher included.
 constexpr int kStageSeats = 4;
 // The first button of a two-button box.
-constexpr int kFirstButton = 0;
-constexpr int kSecondButton = 1;
+constexpr int kBoxFirstButton = 0;
+constexpr int kBoxSecondButton = 1;
 // Stage values: a student on the stage alone, and in multi-person full screen.
 constexpr int kOnStage = 1;
 constexpr int kFullScreen = 2;
@@ -51,9 +51,9 @@ QString text(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-void log(const QString &line)
+void seatingLog(const QString &line)
 {
-    CLog::log(line, QLatin1String(kTag));
+    CLog::log(line, QLatin1String(kSeatingTag));
 }
 
 CourseDetailBean *currentCourse()
@@ -132,7 +132,7 @@ void TQBroadCastPopoverInterface::freeStageSeat()
     if (found == onStage.end())
         return;
     const int chosen = *found;
-    log(QStringLiteral("stage full, %1 leaves it").arg(chosen));
+    seatingLog(QStringLiteral("stage full, %1 leaves it").arg(chosen));
     if (methodService())
         methodService()->studentOffStage(chosen);
     list->removeOnStageStudent(chosen);
@@ -250,7 +250,7 @@ void TQBroadCastPopoverInterface::moveStudentToInteractiveArea(long userId)
     const int answer = CDialogManager::twoButtonDialog(
         window(), QString(), QStringLiteral("把学生%1移到互动区？").arg(QString::fromStdString(student->remarkName)),
         QStringLiteral("取消"), QStringLiteral("好，移过去"));
-    if (answer != kSecondButton)
+    if (answer != kBoxSecondButton)
         return;
     if (CParticipantBean *again = lookUp(userId))
         addStudentToVideoRoom(again, userId);
@@ -262,17 +262,17 @@ void TQBroadCastPopoverInterface::addStudentToVideoRoom(CParticipantBean *studen
     TQUserListManager *list = liveContext() ? liveContext()->m_pUserListManager : nullptr;
     if (!course || !student || !list)
         return;
-    log(QStringLiteral("student %1 to video room").arg(student->mUserId));
+    seatingLog(QStringLiteral("student %1 to video room").arg(student->mUserId));
     if (student->mSelectedToVideoRoom && student->mPickedForTalk == 0) {
         CLog::error(QStringLiteral("student %1 invideoroom %2,pickedfortalk %3")
                         .arg(userId)
                         .arg(int(student->mSelectedToVideoRoom))
                         .arg(student->mPickedForTalk),
-                    QLatin1String(kTag));
+                    QLatin1String(kSeatingTag));
         return;
     }
     if (student->mPickedForTalk != 0) {
-        log(QStringLiteral("student %1 mPickedForTalk true, then offstage").arg(userId));
+        seatingLog(QStringLiteral("student %1 mPickedForTalk true, then offstage").arg(userId));
         list->removeOnStageStudent(userId);
         if (methodService())
             methodService()->studentOffStage(int(userId));
@@ -281,19 +281,19 @@ void TQBroadCastPopoverInterface::addStudentToVideoRoom(CParticipantBean *studen
     student->mPickedForTalk = 0;
     student->mInsideBlackroom = false;
     if (list->hasRemoteUser(int(userId))) {
-        log(QStringLiteral("student %1 in video room at first").arg(userId));
+        seatingLog(QStringLiteral("student %1 in video room at first").arg(userId));
         return;
     }
     const int seats = course->mStageCapacity;
     CLog::debug(QStringLiteral("video student count %1, course max student count %2")
                     .arg(list->getRemoteUserCount())
                     .arg(seats),
-                QLatin1String(kTag));
+                QLatin1String(kSeatingTag));
     if (list->getRemoteUserCount() < seats) {
         list->addRemoteUser(TQRemoteUser(int(userId), student->remarkName, false));
     } else {
         const int old = list->findOldVideoRoomUser();
-        CLog::debug(QStringLiteral("find old guy id %1").arg(old), QLatin1String(kTag));
+        CLog::debug(QStringLiteral("find old guy id %1").arg(old), QLatin1String(kSeatingTag));
         if (old != -1 && old != userId) {
             list->removeRemoteAgoraUser(old);
             list->addRemoteUser(TQRemoteUser(int(userId), student->remarkName, false));
@@ -345,7 +345,7 @@ void TQBroadCastPopoverInterface::moveStudentToListenArea(long userId)
     const int answer = CDialogManager::twoButtonDialog(
         window(), QString(), QStringLiteral("把学生%1移到听课区？").arg(QString::fromStdString(student->remarkName)),
         QStringLiteral("移过去"), QStringLiteral("取消"));
-    if (answer != kFirstButton)
+    if (answer != kBoxFirstButton)
         return;
     if (CParticipantBean *again = lookUp(userId))
         placeInListenArea(again);
@@ -364,7 +364,7 @@ void TQBroadCastPopoverInterface::moveStudentToBlackRoom(long userId)
     const int answer = CDialogManager::twoButtonDialog(
         window(), QString(), QStringLiteral("是否要将此学生关进小黑屋。（除非您把他拉出来，他不会有声音和视频的交流）"),
         QStringLiteral("我知道了"), QStringLiteral("取消"));
-    if (answer != kFirstButton)
+    if (answer != kBoxFirstButton)
         return;
     if (CParticipantBean *again = lookUp(userId))
         placeInBlackRoom(again);

@@ -117,11 +117,6 @@ PresenceStep presenceStep(Kind kind)
     }
 }
 
-QString text(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
-
 } // namespace
 
 TQTeachingAssistant *TQBroadCastRealTimeInterface::teachingAssistant() const
@@ -189,7 +184,7 @@ void TQBroadCastRealTimeInterface::actionMessageFromStudent(TQActionsFromNet *ac
             continue;
         std::string actionText;
         slot->toString(actionText);
-        CLog::log(QStringLiteral("handle action %1/%2:%3").arg(i).arg(n).arg(text(actionText)));
+        CLog::log(QStringLiteral("handle action %1/%2:%3").arg(i).arg(n).arg(QString::fromStdString(actionText)));
         dispatchAction(slot, participant, sender, i);
         CLog::log(QStringLiteral("handle action %1 done").arg(i));
     }
@@ -274,7 +269,7 @@ void TQBroadCastRealTimeInterface::handleDrawImage(const TQAction *action, const
         return;
     }
     // The photo layout downloads it itself.
-    context->m_pRunningTakePicture->pictureUrlReceived(QString::number(sender), text(image->url), text(name));
+    context->m_pRunningTakePicture->pictureUrlReceived(QString::number(sender), QString::fromStdString(image->url), QString::fromStdString(name));
 }
 
 void TQBroadCastRealTimeInterface::handleRequestBulkData(const TQAction *action, int sender)
@@ -319,7 +314,7 @@ void TQBroadCastRealTimeInterface::handleRaiseHand(CParticipantBean *participant
     participant->mTimeStampHandRaised = currentTimeMillis();
     participant->handRaiseNum = qMax(participant->handRaiseNum, 0) + 1;
     if (TQTeachingAssistant *assistant = teachingAssistant())
-        assistant->addRaiseHandMessage(participant->mUserId, text(participant->remarkName),
+        assistant->addRaiseHandMessage(participant->mUserId, QString::fromStdString(participant->remarkName),
                                        participant->mTimeStampHandRaised);
 }
 
@@ -381,7 +376,7 @@ bool TQBroadCastRealTimeInterface::readAnswers(const std::vector<std::string> &a
 {
     for (const std::string &answer : answers) {
         bool isNumber = false;
-        const int code = text(answer).toInt(&isNumber, 10);
+        const int code = QString::fromStdString(answer).toInt(&isNumber, 10);
         if (!isNumber || code < 'A' || code > 'H') {
             CLog::printf("TQBroadCastRealTimeInterface::readAnswers answer %s is no option, dropped", answer.c_str());
             continue;

@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("TQBroadCastVideoCardPlayerInterface::onVideosInCsvFileDownloaded ");
+const QString kPlayerInterfaceTag = QStringLiteral("TQBroadCastVideoCardPlayerInterface::onVideosInCsvFileDownloaded ");
 const QString kSendingText = QStringLiteral("正在发送视频给学生");
 constexpr int kSendingToastType = 301;
 constexpr int kSendingToastMs = 3000;
@@ -44,7 +44,7 @@ int TQBroadCastVideoCardPlayerInterface::onVideosInCsvFileDownloaded(TQVideoCard
     if (!item || !source)
         return 0;
     if (item->indexUrl.size() < 2) {
-        CLog::error(QStringLiteral("url for csv error %1").arg(item->indexUrl), kTag);
+        CLog::error(QStringLiteral("url for csv error %1").arg(item->indexUrl), kPlayerInterfaceTag);
         // No card to send: the player must not wait.
         return 0;
     }
@@ -56,7 +56,7 @@ int TQBroadCastVideoCardPlayerInterface::onVideosInCsvFileDownloaded(TQVideoCard
     qint64 total = 0;
     for (const TQVideoFragment &fragment : qAsConst(item->fragments)) {
         if (fragment.url.size() < 2) {
-            CLog::error(QStringLiteral("url for fragment error %1").arg(fragment.url), kTag);
+            CLog::error(QStringLiteral("url for fragment error %1").arg(fragment.url), kPlayerInterfaceTag);
             continue;
         }
         const std::string url = fragment.url.toStdString();

@@ -9,7 +9,7 @@
 #include <QObject>
 #include <QString>
 
-class CourseScheduleFeedback;
+struct CourseScheduleFeedback;
 class CourseService;
 class httpRequest;
 struct SendCourseSchedulePictureBean;

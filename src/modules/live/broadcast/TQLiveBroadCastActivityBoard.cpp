@@ -43,13 +43,13 @@ constexpr int kDialogCountDown = 5;
 constexpr int kToastMs = 3000;
 // Picture kinds of a pasted file: a JPEG, or a PNG kept as PNG.
 constexpr int kJpegKind = 1;
-constexpr int kPngKind = 4;
+constexpr int kBoardPngKind = 4;
 // The shade shown while a pasted photo travels to the students.
 constexpr int kPhotoShadeTag = 2;
 // Shape codes whose tool takes its values from the catalogue item.
 constexpr int kTableCode = 2101;
 constexpr int kFixedAngleTriangleCode = 2305;
-constexpr int kPolygonCode = 2314;
+constexpr int kBoardPolygonCode = 2314;
 
 // The colour table's codes 1-20 stand for themselves; anything else is 0.
 int brushColorForIndex(int colorType)
@@ -407,7 +407,7 @@ void TQLiveBroadCastActivity::menuShape(TQShapeImageBean *item)
         params.angleA = float(item->angleA * kPi / 180.0);
         params.angleB = float(item->angleB * kPi / 180.0);
         break;
-    case kPolygonCode:
+    case kBoardPolygonCode:
         params.edgeCount = item->edges;
         break;
     default:
@@ -429,7 +429,7 @@ void TQLiveBroadCastActivity::pasteImageFile(const QString &path)
     if (name.endsWith(QLatin1String(".jpg")) || name.endsWith(QLatin1String(".jpeg")))
         kind = kJpegKind;
     else if (name.endsWith(QLatin1String(".png")))
-        kind = kPngKind;
+        kind = kBoardPngKind;
     else
         return;
     TQDrawManager *manager = drawManager();

@@ -37,7 +37,7 @@ namespace {
 // the camera.
 constexpr int kOwnProfilePictureCode = 33;
 
-CourseDetailBean *course()
+CourseDetailBean *repliesCourse()
 {
     return TQDataModelBean::m_pOngoingCourse;
 }
@@ -46,7 +46,7 @@ CourseDetailBean *course()
 
 QJsonObject TQLiveBroadCastActivity::requestCourseScheduleParticipant(long userID)
 {
-    if (CourseDetailBean *current = course()) {
+    if (CourseDetailBean *current = repliesCourse()) {
         if (CParticipantBean *p = current->getParticipant(userID))
             return p->toJson();
         CLog::debug(QStringLiteral("not found user id : %1").arg(userID), CLog::tag("requestCourseScheduleParticipant", "TQLiveBroadCastActivity"));
@@ -67,7 +67,7 @@ void TQLiveBroadCastActivity::lbca_handleRequestCourseScheduleParticipantSuccess
                     .arg(record.mUserId)
                     .arg(QString::fromStdString(record.remarkName)),
                 CLog::tag("lbca_handleRequestCourseScheduleParticipantSuccess_slot", "TQLiveBroadCastActivity"));
-    CourseDetailBean *current = course();
+    CourseDetailBean *current = repliesCourse();
     // Only users the class is waiting for are merged; anything else (an
     // unknown or malformed record) changes nothing.
     if (!current || !current->transferNewlyAddedParticipant(&record))
@@ -94,7 +94,7 @@ void TQLiveBroadCastActivity::lbca_handleGetLiveConfigSuccess_slot(QJsonObject &
               CLog::tag("lbca_handleGetLiveConfigSuccess_slot", "TQLiveBroadCastActivity"));
     if (!config || config->isCameraOn())
         return;
-    if (CourseDetailBean *current = course())
+    if (CourseDetailBean *current = repliesCourse())
         current->mTeacherVideoOff = true;
     if (m_pPopoverInterface)
         m_pPopoverInterface->teacherHeadClicked(kOwnProfilePictureCode, config->live_profile.toStdString());
@@ -193,7 +193,7 @@ void TQLiveBroadCastActivity::lbca_handleSendStudentsDurationSuccess_slot(QJsonO
     if (!reply.contains(QStringLiteral("l_balance")))
         return;
     const int balance = CDataHelper::jsonValueToInt(reply.value(QStringLiteral("l_balance")));
-    if (CourseDetailBean *current = course())
+    if (CourseDetailBean *current = repliesCourse())
         current->l_balance = balance;
     showBalanceWarning(balance, 0.0);
 }
@@ -206,7 +206,7 @@ void TQLiveBroadCastActivity::lbca_handleSendStudentsDurationFailure_slot(Failur
 void TQLiveBroadCastActivity::lbca_handleGetUserAccountSuccess_slot(QJsonObject &reply)
 {
     const CUserAccountBean account(reply);
-    if (CourseDetailBean *current = course())
+    if (CourseDetailBean *current = repliesCourse())
         current->l_balance = account.balance;
     showBalanceWarning(account.balance, 0.0);
 }

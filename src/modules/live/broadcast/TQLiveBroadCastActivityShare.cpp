@@ -42,7 +42,7 @@
 
 namespace {
 
-CourseDetailBean *currentCourse()
+CourseDetailBean *shareCourse()
 {
     return TQDataModelBean::m_pOngoingCourse;
 }
@@ -78,7 +78,7 @@ void changeShownWindowFlags(QWidget *window, Qt::WindowFlags flags)
     window->overrideWindowFlags(flags);
 }
 
-TQLiveBroadCastActivity::CameraListProvider &cameraListProvider()
+TQLiveBroadCastActivity::CameraListProvider &shareCameraListProvider()
 {
     static TQLiveBroadCastActivity::CameraListProvider provider;
     return provider;
@@ -86,8 +86,8 @@ TQLiveBroadCastActivity::CameraListProvider &cameraListProvider()
 
 QStringList availableCameras()
 {
-    if (cameraListProvider())
-        return cameraListProvider()();
+    if (shareCameraListProvider())
+        return shareCameraListProvider()();
     return TQCamera::cameraList();
 }
 
@@ -95,7 +95,7 @@ QStringList availableCameras()
 
 void TQLiveBroadCastActivity::setCameraListProvider(CameraListProvider provider)
 {
-    cameraListProvider() = std::move(provider);
+    shareCameraListProvider() = std::move(provider);
 }
 
 // Screenshot -------------------------------------------------------------------
@@ -135,7 +135,7 @@ void TQLiveBroadCastActivity::lbca_handleScreenShotClosed()
 
 void TQLiveBroadCastActivity::startShareScreen()
 {
-    CourseDetailBean *current = currentCourse();
+    CourseDetailBean *current = shareCourse();
     const auto refuse = [this](const QString &text) {
         CDialogManager::showOneButtonDialog(this, QString(), text, QStringLiteral("确定"), kRefusalCountDownSecs);
     };
@@ -197,7 +197,7 @@ void TQLiveBroadCastActivity::startShareScreen()
 
 void TQLiveBroadCastActivity::lbca_startShareScreen()
 {
-    CourseDetailBean *current = currentCourse();
+    CourseDetailBean *current = shareCourse();
     if (!current || !m_pShareScreenManager)
         return;
     m_pShareScreenManager->setCameraClosedBeforeShare(current->mTeacherVideoOff);
@@ -221,7 +221,7 @@ void TQLiveBroadCastActivity::lbca_startShareScreen()
 
 void TQLiveBroadCastActivity::lbca_stopShareScreen()
 {
-    CourseDetailBean *current = currentCourse();
+    CourseDetailBean *current = shareCourse();
     if (!current || !m_pShareScreenManager)
         return;
     current->mTeacherViewMode = kVideoNormal;
@@ -255,7 +255,7 @@ void TQLiveBroadCastActivity::lbca_closeShareDialog()
     show();
     mLastResizeTime = currentTimeMillis();
     mForceResizeDone = true;
-    if (CourseDetailBean *current = currentCourse())
+    if (CourseDetailBean *current = shareCourse())
         current->mShareDialogOpen = false;
     CLog::printf("TQLiveBroadCastActivity::lbca_closeShareDialog");
 }
@@ -296,7 +296,7 @@ void TQLiveBroadCastActivity::switchCameraFullScreen()
                                             kRefusalCountDownSecs);
         return;
     }
-    CourseDetailBean *current = currentCourse();
+    CourseDetailBean *current = shareCourse();
     if (!current)
         return;
     TQCameraPlayer *camera = m_pContext ? m_pContext->m_pCameraPlayer : nullptr;

@@ -51,9 +51,9 @@
 
 namespace {
 
-const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+const QString kStartTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
-CourseDetailBean *course()
+CourseDetailBean *classStartCourse()
 {
     return TQDataModelBean::m_pOngoingCourse;
 }
@@ -75,7 +75,7 @@ int clampedInterval(qint64 ms)
     return ms > INT_MAX ? INT_MAX : int(ms);
 }
 
-int teacherId()
+int classTeacherId()
 {
     return CDataHelper::getIntFromString(LoginManager::getUserID().toStdString());
 }
@@ -97,7 +97,7 @@ void TQLiveBroadCastActivity::lbca_handleCourseScheduleDetail_slot(QJsonObject &
     if (!admitCourse(reply))
         return;
 
-    CourseDetailBean *current = course();
+    CourseDetailBean *current = classStartCourse();
     if (mType == kRehearsal)
         current->mPlayMode = 2;
 
@@ -165,7 +165,7 @@ bool TQLiveBroadCastActivity::admitCourse(const QJsonObject &reply)
     }
 
     const qint64 end =
-        dateStringToSecs(CDataHelper::jsonValueToString(reply.value(QLatin1String("course_end_time"))), kTimeFormat);
+        dateStringToSecs(CDataHelper::jsonValueToString(reply.value(QLatin1String("course_end_time"))), kStartTimeFormat);
     if (mType == kRtmpBigClass && currentTimeMillis() / 1000 - end > kOverdueBigClassSecs) {
         CDialogManager::oneButtonDialog(this, QString(), QStringLiteral("已超过课堂预设结束时间15分钟，课程即将结束。"),
                                         QStringLiteral("知道了"));
@@ -175,7 +175,7 @@ bool TQLiveBroadCastActivity::admitCourse(const QJsonObject &reply)
     }
 
     keepBoard = false;
-    CourseDetailBean *current = course();
+    CourseDetailBean *current = classStartCourse();
     if (current && idFromText(current->course_id) == mCourseID
         && idFromText(current->course_schedule_id) == mCourseScheduleID && current->mPlayMode == 0) {
         const int answer = CDialogManager::twoButtonDialog(this, QString(), QStringLiteral("保存这节课之前的板书？"),
@@ -210,7 +210,7 @@ void TQLiveBroadCastActivity::closeWithoutAsking(int exitClassTimes)
 
 bool TQLiveBroadCastActivity::confirmPayForCommunication()
 {
-    const CourseDetailBean *current = course();
+    const CourseDetailBean *current = classStartCourse();
     if (!current || current->courseDurationSecs <= 0 || !current->isPayForCommunication())
         return false;
     const int students = current->participants.size();
@@ -239,7 +239,7 @@ QString TQLiveBroadCastActivity::balanceText(double balanceFen, int students, in
 void TQLiveBroadCastActivity::showBalanceWarning(double balance, double unused)
 {
     Q_UNUSED(unused)
-    const CourseDetailBean *current = course();
+    const CourseDetailBean *current = classStartCourse();
     if (mExitClassTimes >= 0 || !current || current->pay_for_communication == 0)
         return;
     const int students = current->getOnlineStudentsNotInBlackRoom().size();
@@ -255,7 +255,7 @@ void TQLiveBroadCastActivity::showBalanceWarning(double balance, double unused)
 
 void TQLiveBroadCastActivity::showSpeakingModeNotice()
 {
-    CourseDetailBean *current = course();
+    CourseDetailBean *current = classStartCourse();
     if (!current || current->mPlayMode != 0)
         return;
     const bool freeSpeaking = current->participants.size() <= kSpeakingModeLimit;
@@ -273,7 +273,7 @@ void TQLiveBroadCastActivity::showSpeakingModeNotice()
 
 void TQLiveBroadCastActivity::emitCourseType()
 {
-    const CourseDetailBean *current = course();
+    const CourseDetailBean *current = classStartCourse();
     if (current)
         emit setCourseType_signal(current->isSpeedMode(), current->isOrgCourse(), current->isBigClass());
 }
@@ -282,7 +282,7 @@ void TQLiveBroadCastActivity::emitCourseType()
 
 void TQLiveBroadCastActivity::resetCourseAndConnect()
 {
-    if (CourseDetailBean *current = course())
+    if (CourseDetailBean *current = classStartCourse())
         current->resetParticipantsForNewSession();
     reportOnlineToServer();
     beforeTeaching();
@@ -298,7 +298,7 @@ void TQLiveBroadCastActivity::reportOnlineToServer()
 void TQLiveBroadCastActivity::beforeTeaching()
 {
     CLog::print(QStringLiteral("TQLiveBroadCastActivity::beforeTeaching"));
-    CourseDetailBean *current = course();
+    CourseDetailBean *current = classStartCourse();
     if (m_pUserListManager && current)
         emit m_pUserListManager->updateRotateSettingData_signal(current->mStageCapacity, current->mRotationSeconds);
     if (const LiveConfig *config = LiveConfig::getInstance(); config && current)
@@ -311,7 +311,7 @@ void TQLiveBroadCastActivity::beforeTeaching()
 
 void TQLiveBroadCastActivity::handleRtcType()
 {
-    const CourseDetailBean *current = course();
+    const CourseDetailBean *current = classStartCourse();
     const int dataChannel = current ? current->data_channel : 0;
     CLog::log(QStringLiteral("check agora data channel is %1, now data channel is %2").arg(1).arg(dataChannel),
               QStringLiteral("TQLiveBroadCastActivity::handleRtcType"));
@@ -416,7 +416,7 @@ void TQLiveBroadCastActivity::timedPostDelayCheck()
                  "mTimeAcc=%d, mReconnectRtmpTimeLeft=%d",
                  int(mCheckForceStartTeaching), int(mNeedLoadRTC), int(mNeedLoadDataChannel), retryTimes,
                  int(mNeedDeferRedraw), mExitClassTimes, mTimeAcc, mReconnectRtmpTimeLeft);
-    CourseDetailBean *current = course();
+    CourseDetailBean *current = classStartCourse();
     const bool live = current && current->mPlayMode == 0;
 
     if (mCheckForceStartTeaching)
@@ -493,7 +493,7 @@ void TQLiveBroadCastActivity::startTeachingOrLearning()
     m_pContext->teachingStarted = true;
     // The off-line report counts the class's seconds from here.
     mClassStartTime = currentTimeMillis();
-    CourseDetailBean *current = course();
+    CourseDetailBean *current = classStartCourse();
     CLog::printf("TQLiveBroadCastActivity::startTeaching course type : %s",
                  current ? current->course_category_type.c_str() : "");
 
@@ -530,7 +530,7 @@ void TQLiveBroadCastActivity::startTeachingOrLearning()
     if (keepBoard && material && manager) {
         CLog::log(QStringLiteral("handle reenter class, restore origin draw"),
                   QStringLiteral("TQLiveBroadCastActivity::startTeachingOrLearning"));
-        const int teacher = teacherId();
+        const int teacher = classTeacherId();
         const int materialId = int(material->materialId);
         const int page = material->mOngoingPageIndex;
         const int storedOffset = material->m_pOngoingPage ? material->m_pOngoingPage->mPageState.topOffset : 0;
@@ -552,7 +552,7 @@ void TQLiveBroadCastActivity::startTeachingOrLearning()
 
 void TQLiveBroadCastActivity::clearAllAndOpenDefaultMaterial()
 {
-    CourseDetailBean *current = course();
+    CourseDetailBean *current = classStartCourse();
     if (current)
         current->clearDrawings();
     if (m_pContext && m_pContext->m_pRealTimeManager)
@@ -561,7 +561,7 @@ void TQLiveBroadCastActivity::clearAllAndOpenDefaultMaterial()
     if (!current || !manager)
         return;
     const std::pair<qint64, int> opening = current->getDefaultMaterialAndPage();
-    manager->queueSelectMaterialInstruction(opening.first, opening.second, teacherId(), true);
+    manager->queueSelectMaterialInstruction(opening.first, opening.second, classTeacherId(), true);
     // The selection waits in the board's queue, so the board still reports
     // the page before it: the page control gets the opened page and the
     // material's own count.
@@ -643,7 +643,7 @@ void TQLiveBroadCastActivity::lbca_handleFailure_slot(Failure &f)
 void TQLiveBroadCastActivity::checkLiveInfo()
 {
     CLog::printf("%s:checkLiveInfo", "[COURSE_LIVE]");
-    const CourseDetailBean *current = course();
+    const CourseDetailBean *current = classStartCourse();
     if (m_pBroadcastViewModel && current)
         m_pBroadcastViewModel->getCourseLiveStreamInfo(QString::fromStdString(current->course_schedule_id));
 }
@@ -687,10 +687,10 @@ void TQLiveBroadCastActivity::setupLiveCourse(TQLiveStreamInfo info)
 
 void TQLiveBroadCastActivity::updateSecondsToStart()
 {
-    const CourseDetailBean *current = course();
+    const CourseDetailBean *current = classStartCourse();
     if (!current)
         return;
-    const qint64 start = dateStringToSecs(QString::fromStdString(current->course_time), kTimeFormat);
+    const qint64 start = dateStringToSecs(QString::fromStdString(current->course_time), kStartTimeFormat);
     const qint64 seconds = start - currentTimeMillis() / 1000 - 840;
     mRehearsalSecondsToStart = int(qBound<qint64>(INT_MIN, seconds, INT_MAX));
 }

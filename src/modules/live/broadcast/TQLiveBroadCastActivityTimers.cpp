@@ -43,12 +43,12 @@
 
 namespace {
 
-CourseDetailBean *course()
+CourseDetailBean *timerCourse()
 {
     return TQDataModelBean::m_pOngoingCourse;
 }
 
-QString compactJson(const QJsonArray &array)
+QString compactJsonArray(const QJsonArray &array)
 {
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
@@ -90,7 +90,7 @@ bool TQLiveBroadCastActivity::isStatusTimerActive() const
 void TQLiveBroadCastActivity::timedStatusCheck()
 {
     ++mTimeAcc;
-    CourseDetailBean *current = course();
+    CourseDetailBean *current = timerCourse();
     if (!current || !m_pContext)
         return;
 
@@ -197,7 +197,7 @@ void TQLiveBroadCastActivity::rotateStudentInBigClass()
 {
     CLog::print(
         QStringLiteral("TQLiveBroadCastActivity::rotateStudentInBigClass rotate student timeAcc %1").arg(mTimeAcc));
-    CourseDetailBean *current = course();
+    CourseDetailBean *current = timerCourse();
     if (!current || !m_pUserListManager)
         return;
     const std::vector<int> out =
@@ -237,7 +237,7 @@ void TQLiveBroadCastActivity::rotateStudentInBigClass()
 
 void TQLiveBroadCastActivity::pushLiveStatistics()
 {
-    CourseDetailBean *current = course();
+    CourseDetailBean *current = timerCourse();
     if (!current)
         return;
     std::vector<std::string> texts;
@@ -257,18 +257,18 @@ void TQLiveBroadCastActivity::sendStudentDurations(const std::vector<std::string
     QJsonArray array;
     for (const std::string &text : durations)
         array.append(QString::fromStdString(text));
-    const QString data = compactJson(array);
+    const QString data = compactJsonArray(array);
     mLastStudentDurationText = data;
-    CourseDetailBean *current = course();
+    CourseDetailBean *current = timerCourse();
     const QString session = current ? current->getClassSessionId() : QString();
-    const QString lecturer = compactJson(QJsonArray{session + QLatin1Char('_') + QString::number(mTimeAcc)});
+    const QString lecturer = compactJsonArray(QJsonArray{session + QLatin1Char('_') + QString::number(mTimeAcc)});
     if (m_pBroadcastViewModel)
         m_pBroadcastViewModel->sendToServerStudentDurationStatus(mCourseScheduleID, data, lecturer);
 }
 
 void TQLiveBroadCastActivity::pushStageTimeSpans()
 {
-    CourseDetailBean *current = course();
+    CourseDetailBean *current = timerCourse();
     if (!current || !current->mStageTimeTracker)
         return;
     const QList<TQStageTimeSpan> spans = collectStageTimeSpans(*current->mStageTimeTracker);
@@ -306,7 +306,7 @@ void TQLiveBroadCastActivity::composeVideoCardStatusAndSend()
 void TQLiveBroadCastActivity::composeSessionStatusAndSend()
 {
     TQRealTimeManager *realTime = m_pContext ? m_pContext->m_pRealTimeManager : nullptr;
-    CourseDetailBean *current = course();
+    CourseDetailBean *current = timerCourse();
     if (!realTime || !current)
         return;
     auto *status = new TQSessionStatus;

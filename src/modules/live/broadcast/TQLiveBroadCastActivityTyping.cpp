@@ -21,7 +21,7 @@ namespace {
 // so that descenders of the last line are not cut off.
 constexpr double kTypedHeightFactor = 1.2;
 // A pasted text is saved as PNG, keeping its transparent background.
-constexpr int kPngKind = 4;
+constexpr int kTypingPngKind = 4;
 
 // Panel pixels to canvas units: both directions use the width ratio.
 float panelToCanvas(const TQDrawManager *manager)
@@ -135,7 +135,7 @@ void TQLiveBroadCastActivity::typeText(QString fontFamily, int fontSize, QString
     request.picture = &picture;
     request.rect = QRect(scaled(xPos, k), scaled(yPos, k), scaled(width, k), scaled(height, k));
     request.filePath = QStringLiteral("lastTyped.png");
-    request.kind = kPngKind;
+    request.kind = kTypingPngKind;
     request.tag = 1;
     request.fromFile = false;
     request.extra = 0;

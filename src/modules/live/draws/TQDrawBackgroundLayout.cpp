@@ -19,7 +19,7 @@
 #include <algorithm>
 
 namespace {
-const QString kTag = QStringLiteral("TQDrawBackgroundLayout ");
+const QString kBackgroundTag = QStringLiteral("TQDrawBackgroundLayout ");
 }
 
 TQDrawBackgroundLayout::TQDrawBackgroundLayout(QQuickItem *parent)
@@ -76,7 +76,7 @@ void TQDrawBackgroundLayout::redrawBackgroundLayout(bool removeViews, int topOff
         removeAllViews();
     const QList<TQDrawingElement *> *elements = source ? source->reservoirBackgroundElements() : nullptr;
     CLog::log(QStringLiteral("start draw size %1, removeViews?%2").arg(elements ? elements->size() : 0).arg(removeViews),
-              kTag);
+              kBackgroundTag);
     for (int i = 0; elements && i < elements->size(); ++i) {
         const TQDrawingElement *e = elements->at(i);
         if (!e)
@@ -86,11 +86,11 @@ void TQDrawBackgroundLayout::redrawBackgroundLayout(bool removeViews, int topOff
                       .arg(i)
                       .arg(e->url, view ? view->url() : QStringLiteral("viewElement-null"))
                       .arg(e->tag),
-                  kTag);
+                  kBackgroundTag);
         QRect rect;
         int captionHeight = 0;
         if (!scaledGeometry(*e, size.width(), scale, &rect, &captionHeight)) {
-            CLog::log(QStringLiteral("skip element without width tag:%1").arg(e->tag), kTag);
+            CLog::log(QStringLiteral("skip element without width tag:%1").arg(e->tag), kBackgroundTag);
             continue;
         }
         if (view) {
@@ -130,7 +130,7 @@ void TQDrawBackgroundLayout::relayoutViews(int topOffset, float scale, TQDrawDat
 
 void TQDrawBackgroundLayout::addView(TQDrawBackgroundElementLayout *view)
 {
-    CLog::log(QStringLiteral("add tag:%1 url:%2").arg(view->tagText, view->url()), kTag);
+    CLog::log(QStringLiteral("add tag:%1 url:%2").arg(view->tagText, view->url()), kBackgroundTag);
     views.append(view);
 }
 
@@ -177,7 +177,7 @@ void TQDrawBackgroundLayout::setupBackgroundImage(const QString &url, TQDrawBack
         CLog::log(QStringLiteral("imageFile error url=%1  localFile=%2  fileSize=%3")
                       .arg(url, local)
                       .arg(FileUtils::getFileSize(local)),
-                  kTag);
+                  kBackgroundTag);
         if (redownloadAsked)
             continue;
         redownloadAsked = true;
@@ -191,7 +191,7 @@ void TQDrawBackgroundLayout::redownload(const QString &url)
     if (mDownloadManager)
         mDownloadManager->redownloadUrl(url);
     else
-        CLog::error(QStringLiteral("no download manager for %1").arg(url), kTag);
+        CLog::error(QStringLiteral("no download manager for %1").arg(url), kBackgroundTag);
 }
 
 bool TQDrawBackgroundLayout::showCachedFile(TQDrawBackgroundElementLayout *target, const QString &url,
@@ -252,7 +252,7 @@ void TQDrawBackgroundLayout::pictureDecoded(const QString &url, const QString &l
         CLog::log(QStringLiteral("imageFile error url=%1  localFile=%2  fileSize=%3")
                       .arg(url, local)
                       .arg(FileUtils::getFileSize(local)),
-                  kTag);
+                  kBackgroundTag);
         redownload(url);
         return;
     }
@@ -276,10 +276,10 @@ void TQDrawBackgroundLayout::fileDownloaded_slot(QString fileUrl)
     if (first == views.cend())
         return;
     if (CFileDownloader::getDownloadedFile(fileUrl).isEmpty()) {
-        CLog::error(QStringLiteral("file %1 download failed").arg(fileUrl), kTag);
+        CLog::error(QStringLiteral("file %1 download failed").arg(fileUrl), kBackgroundTag);
         return;
     }
-    CLog::log(QStringLiteral("file %1 download for background success").arg(fileUrl), kTag);
+    CLog::log(QStringLiteral("file %1 download for background success").arg(fileUrl), kBackgroundTag);
     // The file may be new under the same name: its old picture goes.
     const QString prefix = FileUtils::getResourceFileFromUrl(fileUrl) + QLatin1Char('|');
     for (const QString &key : mPictures.keys()) {
@@ -293,7 +293,7 @@ void TQDrawBackgroundLayout::updateInContent()
 {
     QPainter *painter = content.painter();
     if (!painter) {
-        CLog::error(QStringLiteral("get m_pContentPainter null"), kTag);
+        CLog::error(QStringLiteral("get m_pContentPainter null"), kBackgroundTag);
         update();
         return;
     }

@@ -8,7 +8,7 @@
 
 
 namespace {
-const QString kTag = QStringLiteral("TQDrawForegroundLayout ");
+const QString kForegroundTag = QStringLiteral("TQDrawForegroundLayout ");
 }
 
 TQDrawForegroundLayout::TQDrawForegroundLayout(QQuickItem *parent)
@@ -60,7 +60,7 @@ void TQDrawForegroundLayout::rebuild(bool clearFirst, int topOffset, float zoom,
         for (const TQDrawingElement *e : *list) {
             QRect r;
             if (!e || !boardRectFor(*e, visibleSize.width(), zoom, &r)) {
-                CLog::log(QStringLiteral("skip element without width tag:%1").arg(e ? e->tag : -1), kTag);
+                CLog::log(QStringLiteral("skip element without width tag:%1").arg(e ? e->tag : -1), kForegroundTag);
                 continue;
             }
             if (TQDrawForegroundElementLayout *existing = findElement(e->tag)) {

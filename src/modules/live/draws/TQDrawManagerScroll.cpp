@@ -31,7 +31,7 @@
 
 namespace {
 
-const char kPageBottomToast[] = "已经到达本讲义页最低处，请换页讲解";
+const char kScrollBottomToast[] = "已经到达本讲义页最低处，请换页讲解";
 constexpr int kPageBottomToastType = 301;
 constexpr int kBoardLimitToastMs = 2000;
 
@@ -121,7 +121,7 @@ int TQDrawManager::scrollDown(int step, int from)
         CLog::printf("TQDrawManager::scrollDown reach yMaxTopOffsetLimit(%d), mMaxNumberOfScreen(%.1f).", maxTop,
                      double(mMaxNumberOfScreen));
         if (mDataSource)
-            mDataSource->showToast(QString::fromUtf8(kPageBottomToast), kPageBottomToastType, kBoardLimitToastMs);
+            mDataSource->showToast(QString::fromUtf8(kScrollBottomToast), kPageBottomToastType, kBoardLimitToastMs);
     }
     const int top = int(std::min<qint64>(maxTop, wanted));
     updateTopOffset(top, false);
@@ -220,7 +220,7 @@ void TQDrawManager::internalDrawUpDown(TQDrawingActionMoveUpDown *action)
     // (a student's stroke) is limited as well, only without the toast.
     const int newTop = limitedInt(wanted, 0, maxTop);
     if (wanted > maxTop && action->noAdjust == 0 && mDataSource)
-        mDataSource->showToast(QString::fromUtf8(kPageBottomToast), kPageBottomToastType, kBoardLimitToastMs);
+        mDataSource->showToast(QString::fromUtf8(kScrollBottomToast), kPageBottomToastType, kBoardLimitToastMs);
     action->topOffset = action->secondOffset = limitedInt(newTop / scale, INT_MIN, INT_MAX);
     action->standalone = false;
     action->valueA = action->valueB = 0;

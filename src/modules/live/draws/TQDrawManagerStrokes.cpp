@@ -24,7 +24,6 @@
 namespace {
 
 constexpr double kFullTurn = 62831.853071795864;
-constexpr double kPi = 3.141592653589793;
 
 bool isChalkWidth(const TQBrushStyle &brush)
 {
@@ -285,7 +284,7 @@ void TQDrawManager::internalDrawCircle(TQDrawActionDrawCircle *action)
         end = action->endAngle - kFullTurn;
     const double start = action->startAngle > 0 ? action->startAngle - kFullTurn : action->startAngle;
     const double sweep = end > start ? end - start - kFullTurn : end - start;
-    const auto degrees = [](double value) { return float(value / 10000 * 180 / kPi); };
+    const auto degrees = [](double value) { return float(value / 10000 * 180 / M_PI); };
 
     auto *path = new TQPathCircle(action->brush, action->elementId, rect, degrees(start), degrees(sweep), false,
                                   action->filled);

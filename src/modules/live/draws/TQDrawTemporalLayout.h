@@ -37,6 +37,8 @@ public:
     ~TQDrawTemporalLayout() override;
 
     void paint(QPainter *painter) override;
+    // The child views' painting at an offset stays callable beside the item's own.
+    using TQVirtualFrameLayout::paint;
 
     void setVisibleSize(QSize size);
     void createContent(int width, int height);

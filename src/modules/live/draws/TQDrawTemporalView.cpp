@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString kPaintTag = QStringLiteral("TQDrawTemporalView::paint ");
+const QString kTemporalPaintTag = QStringLiteral("TQDrawTemporalView::paint ");
 
 const QString kUpdateTag = QStringLiteral("TQDrawTemporalView::updateInContent ");
 
@@ -378,15 +378,15 @@ void TQDrawTemporalView::paint(QPainter *painter)
     if (!m_pContentPixmap)
         return;
     if (!painter->isActive())
-        logPaintProblem(inactivePaintCount, QStringLiteral("painter is not active, count:%1"), kPaintTag);
+        logPaintProblem(inactivePaintCount, QStringLiteral("painter is not active, count:%1"), kTemporalPaintTag);
     if (m_pUncompletedContentPainter && m_pUncompletedContentPainter->isActive())
         painter->drawPixmap(m_pContentPixmap->rect(), *uncompletedPixmap);
     else
-        logPaintProblem(inactivePaintCount, QStringLiteral("m_pUncompletedContentPainter is not active, count:%1"), kPaintTag);
+        logPaintProblem(inactivePaintCount, QStringLiteral("m_pUncompletedContentPainter is not active, count:%1"), kTemporalPaintTag);
     if (m_pContentPainter && m_pContentPainter->isActive())
         painter->drawPixmap(m_pContentPixmap->rect(), *m_pContentPixmap);
     else
-        logPaintProblem(inactivePaintCount, QStringLiteral("m_pContentPixmap is not active, count:%1"), kPaintTag);
+        logPaintProblem(inactivePaintCount, QStringLiteral("m_pContentPixmap is not active, count:%1"), kTemporalPaintTag);
 }
 
 QImage TQDrawTemporalView::contentImage() const

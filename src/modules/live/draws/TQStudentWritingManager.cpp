@@ -23,9 +23,9 @@ namespace {
 constexpr int kLineCode = 0;
 constexpr int kCircleCode = 1;
 constexpr int kSaveCode = 2;
-constexpr int kToastType = 301;
-constexpr int kToastMs = 3000;
-const char *const kTag = "TQStudentWritingManager";
+constexpr int kWritingToastType = 301;
+constexpr int kWritingToastMs = 3000;
+const char *const kWritingTag = "TQStudentWritingManager";
 
 CParticipantBean *participantOf(int userId)
 {
@@ -121,7 +121,7 @@ void TQStudentWritingManager::addStudentWriting(TQAction *received, int userId)
         if (n > 1 && b->pending[n - 1]->drawingIndex < b->pending[n - 2]->drawingIndex)
             std::stable_sort(b->pending.begin(), b->pending.end(), byDrawingIndex);
     }
-    CLog::log(QStringLiteral("user %1, add writing %2,%3").arg(userId).arg(index).arg(last), kTag);
+    CLog::log(QStringLiteral("user %1, add writing %2,%3").arg(userId).arg(index).arg(last), kWritingTag);
     sendStudentDrawingActions(userId);
 }
 
@@ -178,7 +178,7 @@ void TQStudentWritingManager::sendStudentDrawingActions(int userId)
             delete skipped;
         waiting.clear();
         if (index != b->lastWritingIndex + 1)
-            CLog::error(QStringLiteral("writing lost %1-%2").arg(b->lastWritingIndex).arg(index), kTag);
+            CLog::error(QStringLiteral("writing lost %1-%2").arg(b->lastWritingIndex).arg(index), kWritingTag);
         b->lostCount += index - b->lastWritingIndex - 1;
         b->lastWritingIndex = index;
         if (late)
@@ -216,8 +216,8 @@ void TQStudentWritingManager::toastLosses(TQStudentWritingBuffer &b, qint64 now)
             name = QString::fromStdString(shown);
     }
     if (drawManager && drawManager->dataSource())
-        drawManager->dataSource()->showToast(QStringLiteral("网络问题，%1 的部分书写没有传过来").arg(name), kToastType,
-                                             kToastMs);
+        drawManager->dataSource()->showToast(QStringLiteral("网络问题，%1 的部分书写没有传过来").arg(name), kWritingToastType,
+                                             kWritingToastMs);
     b.lastToastTime = now;
 }
 

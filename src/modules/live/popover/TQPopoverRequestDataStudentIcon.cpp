@@ -1,18 +1,9 @@
 #include "modules/live/popover/TQPopoverRequestDataStudentIcon.h"
 
-namespace {
-
-QString text(const std::string &utf8)
-{
-    return QString::fromStdString(utf8);
-}
-
-} // namespace
-
 QJsonObject TQPopoverRequestDataStudentIcon::toJson() const
 {
     return QJsonObject{
-        {QStringLiteral("studentName"), text(studentName)},
+        {QStringLiteral("studentName"), QString::fromStdString(studentName)},
         {QStringLiteral("studentId"), QString::number(studentId)},
         {QStringLiteral("isOnline"), isOnline},
         {QStringLiteral("isVoiceMuted"), isVoiceMuted},
@@ -23,19 +14,19 @@ QJsonObject TQPopoverRequestDataStudentIcon::toJson() const
         {QStringLiteral("numOfHandRaised"), numOfHandRaised},
         {QStringLiteral("numOfHandPicked"), numOfHandPicked},
         {QStringLiteral("numOfGold"), numOfGold},
-        {QStringLiteral("deviceStr"), text(deviceStr)},
+        {QStringLiteral("deviceStr"), QString::fromStdString(deviceStr)},
         {QStringLiteral("versionNeedsUpdate"), versionNeedsUpdate},
         {QStringLiteral("studentBalance"), studentBalance},
         {QStringLiteral("networkLevel"), quality.networkLevel},
-        {QStringLiteral("networkLevelStr"), text(quality.networkText)},
+        {QStringLiteral("networkLevelStr"), QString::fromStdString(quality.networkText)},
         {QStringLiteral("audioLevel"), quality.audioLevel},
-        {QStringLiteral("audioLevelStr"), text(quality.audioText)},
+        {QStringLiteral("audioLevelStr"), QString::fromStdString(quality.audioText)},
         {QStringLiteral("videoLevel"), quality.videoLevel},
-        {QStringLiteral("videoLevelStr"), text(quality.videoText)},
-        {QStringLiteral("classType"), text(classType)},
+        {QStringLiteral("videoLevelStr"), QString::fromStdString(quality.videoText)},
+        {QStringLiteral("classType"), QString::fromStdString(classType)},
         {QStringLiteral("isOnVideoRoom"), isOnVideoRoom},
         {QStringLiteral("isInBlackRoom"), isInBlackRoom},
-        {QStringLiteral("phoneNumber"), text(phoneNumber)},
+        {QStringLiteral("phoneNumber"), QString::fromStdString(phoneNumber)},
         {QStringLiteral("inBackgroundType"), QString::number(inBackgroundType)},
     };
 }

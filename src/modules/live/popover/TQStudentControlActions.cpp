@@ -11,7 +11,7 @@ namespace {
 
 // The course's teacher view modes that refuse some controls.
 constexpr int kScreenSharing = 2;
-constexpr int kToastMs = 3000;
+constexpr int kControlToastMs = 3000;
 constexpr int kNoticeSeconds = 5;
 
 } // namespace
@@ -41,7 +41,7 @@ bool TQStudentControlActions::passes(std::initializer_list<Guard> guards, QWidge
             break;
         case Guard::ScreenSharing:
             if (course->mTeacherViewMode == kScreenSharing) {
-                CDialogManager::toast(noticeParent, QStringLiteral("分享屏幕模式不支持此功能"), kToastMs);
+                CDialogManager::toast(noticeParent, QStringLiteral("分享屏幕模式不支持此功能"), kControlToastMs);
                 return false;
             }
             break;

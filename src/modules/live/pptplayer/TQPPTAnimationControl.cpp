@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("TQPPTAnimationControl ");
+const QString kAnimationTag = QStringLiteral("TQPPTAnimationControl ");
 constexpr int kStopped = 0;
 constexpr int kPlaying = 1;
 constexpr int kPaused = 2;
@@ -228,7 +228,7 @@ void TQPPTAnimationControl::playerSeekFinished(int position, int duration)
     mPosition = position;
     mDuration = duration;
     if (duration > 0 && position > duration) {
-        CLog::log(QStringLiteral("seek error, so seek 0 again"), kTag);
+        CLog::log(QStringLiteral("seek error, so seek 0 again"), kAnimationTag);
         seek(0);
     }
     if (mPlayerState == kPaused)
@@ -292,7 +292,7 @@ void TQPPTAnimationControl::moveToLastAnimation(bool fromLoop)
             mLastStop = point;
     } else {
         mLastStop = 0;
-        CLog::log(QStringLiteral("set last stop time 0, in move to last"), kTag);
+        CLog::log(QStringLiteral("set last stop time 0, in move to last"), kAnimationTag);
         if (mLooping)
             mPositionAfterPlay = 0;
     }

@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("TQPPTPlayerLayout ");
+const QString kPlayerLayoutTag = QStringLiteral("TQPPTPlayerLayout ");
 
 } // namespace
 
@@ -84,12 +84,12 @@ void TQPPTPlayerLayout::initWithVideoUrl(const QString &videoUrl, const std::vec
 void TQPPTPlayerLayout::fileDownloaded_slot(QString fileUrl)
 {
     if (CFileDownloader::getDownloadedFile(fileUrl).isEmpty()) {
-        CLog::error(QStringLiteral("url %1 downlaod failed").arg(fileUrl), kTag);
+        CLog::error(QStringLiteral("url %1 downlaod failed").arg(fileUrl), kPlayerLayoutTag);
         return;
     }
     if (fileUrl != mVideoUrl)
         return;
-    CLog::log(QStringLiteral("video url %1 downloaded").arg(fileUrl), kTag);
+    CLog::log(QStringLiteral("video url %1 downloaded").arg(fileUrl), kPlayerLayoutTag);
     handleVideoFile(fileUrl);
 }
 
@@ -103,7 +103,7 @@ void TQPPTPlayerLayout::handleVideoFile(const QString &videoUrl)
     QJsonArray timeLine;
     for (int stop : mStopPoints)
         timeLine.append(stop);
-    CLog::log(QStringLiteral("handle video url for qml %1 path %2").arg(videoUrl, path), kTag);
+    CLog::log(QStringLiteral("handle video url for qml %1 path %2").arg(videoUrl, path), kPlayerLayoutTag);
     emit showPPTPlayer_signal(path, timeLine);
 }
 
@@ -146,7 +146,7 @@ void TQPPTPlayerLayout::updatePlayerSize(int width, int height)
 {
     mVideoWidth = width;
     mVideoHeight = height;
-    CLog::log(QStringLiteral("ppt player size changed %1,%2").arg(width).arg(height), kTag);
+    CLog::log(QStringLiteral("ppt player size changed %1,%2").arg(width).arg(height), kPlayerLayoutTag);
     if (mPPTInterface)
         mPPTInterface->pptPlayerSizeChanged(width, height);
 }

@@ -16,15 +16,10 @@
 
 namespace {
 
-const char kTag[] = "TQTakePictureLayout ";
+const char kTakePictureTag[] = "TQTakePictureLayout ";
 
 // Turned copies are never larger than this a side.
 constexpr int kSideLimit = 2048;
-
-QString text(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
 
 // Decodes at most kSideLimit a side: the size is read first and a huge
 // photo is decoded scaled.
@@ -90,7 +85,7 @@ void TQTakePictureLayout::pictureUrlReceived(const QString &userId, const QStrin
     if (!name.isEmpty())
         mUserName = name.toStdString();
     mDownloader->downloadUrl(url);
-    CLog::log(QStringLiteral("LiveBroadcast: user %1-%2 urlString %3").arg(mUserId).arg(name, url), QLatin1String(kTag));
+    CLog::log(QStringLiteral("LiveBroadcast: user %1-%2 urlString %3").arg(mUserId).arg(name, url), QLatin1String(kTakePictureTag));
 }
 
 bool TQTakePictureLayout::hasStudent(long userId) const
@@ -123,7 +118,7 @@ void TQTakePictureLayout::binaryDownloaded(const QString &url)
 {
     const std::string address = url.toStdString();
     if (address != mPhotoUrl) {
-        CLog::error(QStringLiteral("binary donwloaded error %1 != %2").arg(url, text(mPhotoUrl)), QLatin1String(kTag));
+        CLog::error(QStringLiteral("binary donwloaded error %1 != %2").arg(url, QString::fromStdString(mPhotoUrl)), QLatin1String(kTakePictureTag));
         return;
     }
     // Two downloaders may report the same photo (the class's and this
@@ -139,7 +134,7 @@ void TQTakePictureLayout::binaryDownloaded(const QString &url)
                                           mUserName, std::string()));
     for (int angle : {90, 180, 270})
         mImages.push_back(new TQHomeworkImage({}, {}, QSize(0, 0), angle, mRequestId, mUserId, mUserName, {}));
-    emit pictureShown(url, text(mUserName));
+    emit pictureShown(url, QString::fromStdString(mUserName));
 }
 
 void TQTakePictureLayout::onRotate()
@@ -153,28 +148,28 @@ void TQTakePictureLayout::onRotate()
     if (current->localFile.size() < 2) {
         CLog::printf("TQTakePictureLayout::onRotate angle %d %p local addr %s", mTurnIndex, static_cast<void *>(current),
                      current->localFile.c_str());
-        CLog::error(QStringLiteral("roate image get file addr %1 error").arg(mTurnIndex), QLatin1String(kTag));
+        CLog::error(QStringLiteral("roate image get file addr %1 error").arg(mTurnIndex), QLatin1String(kTakePictureTag));
         return;
     }
     const int nextIndex = (mTurnIndex + 1) % 4;
     TQHomeworkImage *next = mImages[size_t(nextIndex)];
     if (next->url.size() > 2) {
         mTurnIndex = nextIndex;
-        const QString cached = CFileDownloader::getDownloadedFile(text(next->url));
-        showImage(cached.isEmpty() ? text(next->localFile) : cached);
+        const QString cached = CFileDownloader::getDownloadedFile(QString::fromStdString(next->url));
+        showImage(cached.isEmpty() ? QString::fromStdString(next->localFile) : cached);
         return;
     }
     if (next->localFile.size() < 2) {
         // The turn moves on only once its copy exists: a failed save leaves
         // the photo as it was, and still turnable and pasteable.
         const QString file = CFileDownloader::getTempFilePath(QStringLiteral(".jpg"), 0);
-        CLog::log(QStringLiteral("LiveBroadcast: %1=>%2").arg(text(current->localFile), file), QLatin1String(kTag));
-        QImage turned = loadBounded(text(current->localFile));
+        CLog::log(QStringLiteral("LiveBroadcast: %1=>%2").arg(QString::fromStdString(current->localFile), file), QLatin1String(kTakePictureTag));
+        QImage turned = loadBounded(QString::fromStdString(current->localFile));
         if (!turned.isNull())
             turned = turned.transformed(QTransform().rotate(-90), Qt::FastTransformation);
         if (turned.isNull() || !turned.save(file)) {
             CLog::error(QStringLiteral("LiveBroadcast: TQTakePictureLayout onRotate failed %1").arg(file),
-                        QLatin1String(kTag));
+                        QLatin1String(kTakePictureTag));
             if (mInterface)
                 mInterface->showToast("系统原因，图片旋转失败", 301, 3000);
             return;
@@ -184,7 +179,7 @@ void TQTakePictureLayout::onRotate()
                      next->localFile.c_str());
     }
     mTurnIndex = nextIndex;
-    next->size = showImage(text(next->localFile));
+    next->size = showImage(QString::fromStdString(next->localFile));
     const int key = mTurnIndex * 1000 + mRequestId;
     mAwaitedIds.push_back(key);
     if (mInterface)
@@ -193,16 +188,16 @@ void TQTakePictureLayout::onRotate()
 
 void TQTakePictureLayout::pictureTakingUploaded(const QString &localFile, const QString &url)
 {
-    CLog::log(QStringLiteral("picture taking uploaded done %1=>%2").arg(localFile, url), QLatin1String(kTag));
+    CLog::log(QStringLiteral("picture taking uploaded done %1=>%2").arg(localFile, url), QLatin1String(kTakePictureTag));
     if (url.size() < 2)
         return;
     mUploadedUrl = url;
     const std::string file = localFile.toStdString();
     for (TQHomeworkImage *image : mImages) {
-        CLog::log(QStringLiteral("compare with %1").arg(text(image->localFile)), QLatin1String(kTag));
+        CLog::log(QStringLiteral("compare with %1").arg(QString::fromStdString(image->localFile)), QLatin1String(kTakePictureTag));
         if (image->localFile.empty() || image->localFile != file)
             continue;
-        CLog::log(QStringLiteral("compare with %1 ok").arg(text(image->localFile)), QLatin1String(kTag));
+        CLog::log(QStringLiteral("compare with %1 ok").arg(QString::fromStdString(image->localFile)), QLatin1String(kTakePictureTag));
         image->url = url.toStdString();
         FileUtils::copyFileToResource(localFile, url);
         if (mCompletePending)
@@ -231,7 +226,7 @@ void TQTakePictureLayout::onComplete()
             mInterface->completeOnTakingPicture(image.get());
         return;
     }
-    CLog::error(QStringLiteral("findProperImage error get null image"), QLatin1String(kTag));
+    CLog::error(QStringLiteral("findProperImage error get null image"), QLatin1String(kTakePictureTag));
     // The turn shown is a copy on its way up: its paste follows the upload,
     // the photo stays open meanwhile.
     if (mImages.size() == 4 && mImages[size_t(mTurnIndex)]->localFile.size() >= 2) {

@@ -25,14 +25,14 @@
 
 namespace {
 
-const CourseDetailBean *course()
+const CourseDetailBean *userListCourse()
 {
     return TQDataModelBean::m_pOngoingCourse;
 }
 
-CParticipantBean *participant(qint64 userID)
+CParticipantBean *listedParticipant(qint64 userID)
 {
-    const CourseDetailBean *c = course();
+    const CourseDetailBean *c = userListCourse();
     return c ? c->getParticipant(userID) : nullptr;
 }
 
@@ -114,7 +114,7 @@ void TQUserListManager::addRemoteAgoraUser(TQRemoteUser user)
         emit addRemoteAgoraUserVideoItem_signal(id, name);
         return;
     }
-    if (CParticipantBean *p = participant(id)) {
+    if (CParticipantBean *p = listedParticipant(id)) {
         p->mSelectedToVideoRoom = true;
         p->mVideoRoomEntryTimeStamp = currentTimeMillis();
         mVideoRoomUsers.push_back(id);
@@ -148,7 +148,7 @@ void TQUserListManager::removeRemoteAgoraUser(long userID)
                 tag);
     mPendingRenders.erase(int(userID));
     mStudentViews.erase(userID);
-    if (CParticipantBean *p = participant(userID))
+    if (CParticipantBean *p = listedParticipant(userID))
         p->mSelectedToVideoRoom = false;
     setRemoteRenderer(userID, nullptr);
     emit removeRemoteAgoraUserVideoItem_signal(userID);
@@ -166,11 +166,11 @@ int TQUserListManager::getRemoteUserCount() const
 
 int TQUserListManager::findOldVideoRoomUser() const
 {
-    if (!course())
+    if (!userListCourse())
         return -1;
     // The list is in order of entry: the first candidate has been in longest.
     for (int id : mVideoRoomUsers) {
-        const CParticipantBean *p = participant(id);
+        const CParticipantBean *p = listedParticipant(id);
         if (p && p->mPickedForTalk == 0 && p->mVideoRoomEntryTimeStamp > 0)
             return id;
     }
@@ -179,10 +179,10 @@ int TQUserListManager::findOldVideoRoomUser() const
 
 int TQUserListManager::findOfflineVideoRoomUser() const
 {
-    if (!course())
+    if (!userListCourse())
         return -1;
     for (int id : mVideoRoomUsers) {
-        const CParticipantBean *p = participant(id);
+        const CParticipantBean *p = listedParticipant(id);
         if (p && !p->mClassJoinedInData)
             return id;
     }
@@ -192,11 +192,11 @@ int TQUserListManager::findOfflineVideoRoomUser() const
 std::vector<int> TQUserListManager::usersInVideoRoomLongerThan(qint64 ms) const
 {
     std::vector<int> users;
-    if (!course())
+    if (!userListCourse())
         return users;
     const qint64 now = currentTimeMillis();
     for (int id : mVideoRoomUsers) {
-        const CParticipantBean *p = participant(id);
+        const CParticipantBean *p = listedParticipant(id);
         if (p && now - p->mVideoRoomEntryTimeStamp >= ms)
             users.push_back(id);
     }
@@ -212,7 +212,7 @@ void TQUserListManager::setRemoteRenderer(long userID, QQuickItem *item)
 
 void TQUserListManager::setupRemoteVideo(long userID, QQuickItem *pVideoItem)
 {
-    const CourseDetailBean *c = course();
+    const CourseDetailBean *c = userListCourse();
     if (!c || !c->isRtcVideoEnabled())
         return;
     const auto pending = mPendingRenders.find(int(userID));
@@ -235,7 +235,7 @@ void TQUserListManager::timerEvent(QTimerEvent *event)
     const qint64 now = currentTimeMillis();
     for (auto it = mPendingRenders.begin(); it != mPendingRenders.end();) {
         const int id = it->first;
-        const CParticipantBean *p = participant(id);
+        const CParticipantBean *p = listedParticipant(id);
         if (p)
             CLog::debug(QStringLiteral("timer %1,%2,%3")
                             .arg(id)
@@ -283,7 +283,7 @@ void TQUserListManager::refreshRemoteVideoPausing()
 {
     TQRealTimeManager *manager = liveContext() ? liveContext()->m_pRealTimeManager : nullptr;
     for (int id : mVideoRoomUsers) {
-        CParticipantBean *p = participant(id);
+        CParticipantBean *p = listedParticipant(id);
         if (!p)
             continue;
         bool pause = false;
@@ -306,7 +306,7 @@ void TQUserListManager::refreshRemoteVideoPausing()
 
 void TQUserListManager::statusTick()
 {
-    const CourseDetailBean *c = course();
+    const CourseDetailBean *c = userListCourse();
     if (!c)
         return;
     if (c->isRtcVideoEnabled()) {
@@ -327,7 +327,7 @@ void TQUserListManager::statusTick()
     }
     const qint64 now = currentTimeMillis();
     for (int id : mVideoRoomUsers) {
-        CParticipantBean *p = participant(id);
+        CParticipantBean *p = listedParticipant(id);
         if (p && p->mTimeStampHandRaised > 0 && now - p->mTimeStampHandRaised > kHandRaiseMs)
             p->mTimeStampHandRaised = 0;
     }
@@ -343,7 +343,7 @@ void TQUserListManager::updateStudentVideoSession(bool sort)
         std::map<int, int> keys;
         for (int id : mVideoRoomUsers) {
             int key = kSortBase;
-            if (const CParticipantBean *p = participant(id)) {
+            if (const CParticipantBean *p = listedParticipant(id)) {
                 if (p->mClassJoinedInMedia)
                     key -= kSortInMedia;
                 if (p->mWritingEnabled)
@@ -364,7 +364,7 @@ void TQUserListManager::updateStudentVideoSession(bool sort)
         emit sortStudentViews_signal(indexes);
     }
     for (int id : mVideoRoomUsers) {
-        const CParticipantBean *p = participant(id);
+        const CParticipantBean *p = listedParticipant(id);
         if (!p)
             continue;
         emit updateStudentViewStatus_signal(QJsonObject{
@@ -382,7 +382,7 @@ void TQUserListManager::updateStudentVideoSession(bool sort)
 
 void TQUserListManager::updateListenArea()
 {
-    const CourseDetailBean *c = course();
+    const CourseDetailBean *c = userListCourse();
     if (!c)
         return;
     std::vector<QJsonObject> students;
@@ -457,7 +457,7 @@ void TQUserListManager::allStudentFullscreen(bool isFullscreen)
 void TQUserListManager::setTeacherOnStage(bool fullScreen)
 {
     emit sendTeacherOnStage_signal(fullScreen);
-    const CourseDetailBean *c = course();
+    const CourseDetailBean *c = userListCourse();
     if (!c || !c->lecture_teacher)
         return;
     const int teacher = c->lecture_teacher->mUserId;
@@ -468,7 +468,7 @@ void TQUserListManager::setTeacherOnStage(bool fullScreen)
 void TQUserListManager::setTeacherOffStage()
 {
     emit sendTeacherOffStage_signal();
-    const CourseDetailBean *c = course();
+    const CourseDetailBean *c = userListCourse();
     if (!c || !c->lecture_teacher)
         return;
     const auto it = std::find(mStageUsers.begin(), mStageUsers.end(), c->lecture_teacher->mUserId);
@@ -540,7 +540,7 @@ void TQUserListManager::receiveBinaryData(QString fromId, int, QByteArray *rawDa
 
 void TQUserListManager::showTeacherHeadImage()
 {
-    const CourseDetailBean *c = course();
+    const CourseDetailBean *c = userListCourse();
     if (!c || !c->mTeacherVideoOff || c->mTeacherHeadImage.empty() || !mPreviewView)
         return;
     QMetaObject::invokeMethod(mPreviewView.data(), "showImageFromUrl", Qt::DirectConnection,

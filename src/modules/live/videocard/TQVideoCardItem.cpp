@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("TQVideoCardItem ");
+const QString kCardItemTag = QStringLiteral("TQVideoCardItem ");
 // Shorter lines cannot hold a clip; they are skipped before any trimming.
 constexpr int kShortestLine = 10;
 
@@ -34,18 +34,18 @@ TQVideoCardItem::TQVideoCardItem(const QString &url)
 {
     const QString path = CFileDownloader::getDownloadedFile(url);
     if (path.isEmpty()) {
-        CLog::error(QStringLiteral("local file %1 not found").arg(url), kTag);
+        CLog::error(QStringLiteral("local file %1 not found").arg(url), kCardItemTag);
         return;
     }
     const QByteArray bytes = FileUtils::getFileContent(path);
     if (bytes.isEmpty()) {
-        CLog::error(QStringLiteral("read %1 error size %2").arg(path).arg(bytes.size()), kTag);
+        CLog::error(QStringLiteral("read %1 error size %2").arg(path).arg(bytes.size()), kCardItemTag);
         return;
     }
     const QString content = QString::fromUtf8(bytes);
-    CLog::log(QStringLiteral("get %1 content %2").arg(url, content), kTag);
+    CLog::log(QStringLiteral("get %1 content %2").arg(url, content), kCardItemTag);
     const QUrl parsed(url);
-    CLog::log(QStringLiteral("url %1, scheme %2, host %3").arg(url, parsed.scheme(), parsed.host()), kTag);
+    CLog::log(QStringLiteral("url %1, scheme %2, host %3").arg(url, parsed.scheme(), parsed.host()), kCardItemTag);
     indexUrl = url;
     fragments = parseIndex(content, url);
 }

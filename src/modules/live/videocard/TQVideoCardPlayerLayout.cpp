@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("TQVideoCardPlayerLayout ");
+const QString kCardPlayerTag = QStringLiteral("TQVideoCardPlayerLayout ");
 
 // A position from QML, in the 32 bits the status carries.
 int clampMs(long ms)
@@ -73,12 +73,12 @@ void TQVideoCardPlayerLayout::openIndexUrl(const QString &indexUrl)
 void TQVideoCardPlayerLayout::fileDownloaded_slot(QString fileUrl)
 {
     if (CFileDownloader::getDownloadedFile(fileUrl).isEmpty()) {
-        CLog::error(QStringLiteral("url %1 downlaod failed").arg(fileUrl), kTag);
+        CLog::error(QStringLiteral("url %1 downlaod failed").arg(fileUrl), kCardPlayerTag);
         return;
     }
     if (fileUrl != mIndexUrl)
         return;
-    CLog::log(QStringLiteral("index url %1 downloaded").arg(fileUrl), kTag);
+    CLog::log(QStringLiteral("index url %1 downloaded").arg(fileUrl), kCardPlayerTag);
     handleCsvFile(fileUrl);
 }
 
@@ -93,9 +93,9 @@ TQVideoCardItem *TQVideoCardPlayerLayout::cardOf(const QString &indexUrl)
 
 void TQVideoCardPlayerLayout::handleCsvFile(const QString &indexUrl)
 {
-    CLog::log(QStringLiteral("handle csv file %1").arg(indexUrl), kTag);
+    CLog::log(QStringLiteral("handle csv file %1").arg(indexUrl), kCardPlayerTag);
     if (cardOf(indexUrl))
-        CLog::log(QStringLiteral("already exists csv file %1").arg(indexUrl), kTag);
+        CLog::log(QStringLiteral("already exists csv file %1").arg(indexUrl), kCardPlayerTag);
     else
         mCards.emplace_back(indexUrl);
     downloadVideosInCsv(indexUrl);
@@ -106,7 +106,7 @@ void TQVideoCardPlayerLayout::downloadVideosInCsv(const QString &indexUrl)
     const TQVideoCardItem *card = cardOf(indexUrl);
     if (!card) {
         // The index file was there but unreadable: the card has no address.
-        CLog::error(QStringLiteral("get file in index url size error %1").arg(0), kTag);
+        CLog::error(QStringLiteral("get file in index url size error %1").arg(0), kCardPlayerTag);
         return;
     }
     if (card->clipsDownloaded) {
@@ -117,7 +117,7 @@ void TQVideoCardPlayerLayout::downloadVideosInCsv(const QString &indexUrl)
     for (const TQVideoFragment &clip : card->fragments)
         urls.append(clip.url);
     if (urls.isEmpty()) {
-        CLog::error(QStringLiteral("get file in index url size error %1").arg(urls.size()), kTag);
+        CLog::error(QStringLiteral("get file in index url size error %1").arg(urls.size()), kCardPlayerTag);
         return;
     }
     // A card opened while another one's clips download replaces that download.
@@ -137,7 +137,7 @@ void TQVideoCardPlayerLayout::videoFileInCsvDownloadedForTeacher_slot(QString cs
     if (!card)
         return;
     mIndexUrl = csvFileUrl;
-    CLog::log(QStringLiteral("murl change=>%1").arg(csvFileUrl), kTag);
+    CLog::log(QStringLiteral("murl change=>%1").arg(csvFileUrl), kCardPlayerTag);
     card->clipsDownloaded = true;
     mWaitSeconds = 0;
     if (mVideoCardInterface && !card->studentsNotified) {
@@ -212,7 +212,7 @@ void TQVideoCardPlayerLayout::dismiss()
 {
     mPlayState = 0;
     mStatusSendsOwed = kSendsAfterDismiss;
-    CLog::log(QStringLiteral("video play dismiss"), kTag);
+    CLog::log(QStringLiteral("video play dismiss"), kCardPlayerTag);
     if (mVideoCardInterface)
         mVideoCardInterface->onVideoCardDismiss();
 }

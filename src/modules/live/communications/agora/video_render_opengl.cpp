@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("VideoRendererOpenGL ");
+const QString kRenderTag = QStringLiteral("VideoRendererOpenGL ");
 
 const float kInitialCorners[4][5] = {
     {-1, -1, 0, 1, 0},

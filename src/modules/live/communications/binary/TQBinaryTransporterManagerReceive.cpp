@@ -11,12 +11,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("TQBinaryTransporterManager::receivePartitions ");
-
-QString text(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+const QString kReceiveTag = QStringLiteral("TQBinaryTransporterManager::receivePartitions ");
 
 } // namespace
 
@@ -25,7 +20,7 @@ void TQBinaryTransporterManager::receivePartitions(TQBinaryPartition *partition)
     if (!partition)
         return;
     CLog::log(QStringLiteral("TQBinaryTransporterManager:receivePartitions url=%1 index=%2 total=%3")
-                  .arg(text(partition->serverURL))
+                  .arg(QString::fromStdString(partition->serverURL))
                   .arg(partition->partitionIndex)
                   .arg(partition->partitionTotal));
     receive(textInbox, partition);
@@ -73,11 +68,11 @@ void TQBinaryTransporterManager::receive(Inbox &inbox, TQBinaryPartition *partit
     const QString refusal = refusalOf(inbox, *partition);
     if (!refusal.isEmpty()) {
         CLog::error(QStringLiteral("refused partition url=%1 index=%2 total=%3 from=%4: %5")
-                        .arg(text(partition->serverURL))
+                        .arg(QString::fromStdString(partition->serverURL))
                         .arg(partition->partitionIndex)
                         .arg(partition->partitionTotal)
-                        .arg(text(partition->fromId), refusal),
-                    kTag);
+                        .arg(QString::fromStdString(partition->fromId), refusal),
+                    kReceiveTag);
         delete partition;
         return;
     }
@@ -86,10 +81,10 @@ void TQBinaryTransporterManager::receive(Inbox &inbox, TQBinaryPartition *partit
     const QString noRoom = roomFor(inbox, key, bytes);
     if (!noRoom.isEmpty()) {
         CLog::error(QStringLiteral("refused partition url=%1 index=%2 from=%3: %4")
-                        .arg(text(partition->serverURL))
+                        .arg(QString::fromStdString(partition->serverURL))
                         .arg(partition->partitionIndex)
-                        .arg(text(partition->fromId), noRoom),
-                    kTag);
+                        .arg(QString::fromStdString(partition->fromId), noRoom),
+                    kReceiveTag);
         delete partition;
         return;
     }
@@ -172,8 +167,8 @@ QString TQBinaryTransporterManager::roomFor(const Inbox &inbox, const SetKey &ke
         if (!oldest.first)
             return QStringLiteral("over the %1 bytes a sender may hold").arg(kMaxBytesPerSender);
         CLog::error(QStringLiteral("sender %1 holds too much, dropped its set of %2")
-                        .arg(text(sender), text(oldest.second->first.second)),
-                    kTag);
+                        .arg(QString::fromStdString(sender), QString::fromStdString(oldest.second->first.second)),
+                    kReceiveTag);
         dropSet(*oldest.first, oldest.second);
         --senderSets;
     }
@@ -219,7 +214,7 @@ void TQBinaryTransporterManager::merge(Inbox &inbox, const SetKey &key)
         fault = QStringLiteral("a slice does not decode");
     } else {
         rawDataMd5 = md5Hex(slices.back());
-        if (set.tag.size() != 4 || !rawDataMd5.endsWith(text(set.tag), Qt::CaseInsensitive))
+        if (set.tag.size() != 4 || !rawDataMd5.endsWith(QString::fromStdString(set.tag), Qt::CaseInsensitive))
             fault = QStringLiteral("md5 check error");
     }
     if (!fault.isEmpty()) {
@@ -238,7 +233,7 @@ void TQBinaryTransporterManager::merge(Inbox &inbox, const SetKey &key)
     joined.reserve(size);
     for (const QByteArray &slice : slices)
         joined += slice;
-    const QString fromId = text(set.partitions.rbegin()->second->fromId);
+    const QString fromId = QString::fromStdString(set.partitions.rbegin()->second->fromId);
     rememberCompleted(url);
     // The set goes before anyone hears of it, so that a listener may feed
     // the manager again.
@@ -264,10 +259,10 @@ void TQBinaryTransporterManager::dropStaleSets(qint64 now)
             const auto next = std::next(it);
             if (now - it->second.firstMs > kPendingSetTimeoutMs) {
                 CLog::error(QStringLiteral("incomplete set of %1 timed out with %2 of %3")
-                                .arg(text(it->first.second))
+                                .arg(QString::fromStdString(it->first.second))
                                 .arg(it->second.partitions.size())
                                 .arg(it->second.total),
-                            kTag);
+                            kReceiveTag);
                 dropSet(*inbox, it);
             }
             it = next;

@@ -25,11 +25,6 @@ namespace {
 // it is scaled to the board.
 constexpr int kPictureGap = 90;
 
-QString text(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
-
 // The board height one pasted picture takes, with its gap.
 int pasteStep(const TQHomeworkImage *picture, int boardWidth)
 {
@@ -104,13 +99,13 @@ void TQBroadCastOnSiteHomeWorkInterface::completeOnSiteHomework(QVector<TQHomewo
         for (int i = 0; i < selected.size(); ++i) {
             const TQHomeworkImage *picture = selected.at(i);
             if (picture->size.width() <= 2) {
-                CLog::error(QStringLiteral("image %1 size error").arg(text(picture->localFile)));
+                CLog::error(QStringLiteral("image %1 size error").arg(QString::fromStdString(picture->localFile)));
                 continue;
             }
             TQDrawManager::ImageRecord record;
-            record.url = text(picture->url);
+            record.url = QString::fromStdString(picture->url);
             record.size = picture->size;
-            record.caption = text(picture->userName);
+            record.caption = QString::fromStdString(picture->userName);
             if (!board->placeImageOnBoard(record, y, i == 0))
                 CLog::error(QStringLiteral("image %1 not placed: the page is full").arg(record.url));
             y += pasteStep(picture, width);
@@ -137,7 +132,7 @@ void TQBroadCastOnSiteHomeWorkInterface::uploadHomeworkImage(std::string localFi
 {
     Q_UNUSED(kind)
     TQLiveBroadCastContext *context = liveContext();
-    if (!context || !context->m_pViewModel || !QFileInfo::exists(text(localFile)))
+    if (!context || !context->m_pViewModel || !QFileInfo::exists(QString::fromStdString(localFile)))
         return;
     auto *bean = new SendCourseSchedulePictureBean;
     bean->courseID = context->courseID;
@@ -157,9 +152,9 @@ void TQBroadCastOnSiteHomeWorkInterface::uploadHomeworkImage(std::string localFi
 
 bool TQBroadCastOnSiteHomeWorkInterface::fileDownloaded(std::string url)
 {
-    CLog::log(QStringLiteral("url %1").arg(text(url)));
+    CLog::log(QStringLiteral("url %1").arg(QString::fromStdString(url)));
     if (TQOnsiteHomeworkLayout *layout = liveContext() ? liveContext()->m_pRunningOnsiteHomework : nullptr)
-        layout->binaryFileDownloaded(text(url));
+        layout->binaryFileDownloaded(QString::fromStdString(url));
     return true;
 }
 
@@ -173,24 +168,24 @@ void TQBroadCastOnSiteHomeWorkInterface::showHomeworkMessage(std::string message
 {
     Q_UNUSED(type)
     Q_UNUSED(ms)
-    CDialogManager::toast(nullptr, text(message), 3000, 0);
+    CDialogManager::toast(nullptr, QString::fromStdString(message), 3000, 0);
 }
 
 void TQBroadCastOnSiteHomeWorkInterface::notifyHomeworkNotSubmitted(std::string name)
 {
-    CDialogManager::oneButtonDialog(activity(), QString(), QStringLiteral("%1同学还没有提交作业").arg(text(name)),
+    CDialogManager::oneButtonDialog(activity(), QString(), QStringLiteral("%1同学还没有提交作业").arg(QString::fromStdString(name)),
                                     QStringLiteral("知道了"));
 }
 
 void TQBroadCastOnSiteHomeWorkInterface::notifyStudentNotOnline(std::string name)
 {
-    CDialogManager::oneButtonDialog(activity(), QString(), QStringLiteral("%1同学未上线").arg(text(name)),
+    CDialogManager::oneButtonDialog(activity(), QString(), QStringLiteral("%1同学未上线").arg(QString::fromStdString(name)),
                                     QStringLiteral("知道了"));
 }
 
 void TQBroadCastOnSiteHomeWorkInterface::confirmRotateCritiqued(std::string name)
 {
-    const QString who = text(name);
+    const QString who = QString::fromStdString(name);
     const QPointer<TQBroadCastOnSiteHomeWorkInterface> self(this);
     const int answer = CDialogManager::twoButtonDialog(
         activity(), QString(),

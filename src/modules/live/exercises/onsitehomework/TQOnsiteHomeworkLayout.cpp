@@ -29,7 +29,7 @@
 
 namespace {
 
-const char kTag[] = "TQOnsiteHomeworkLayout ";
+const char kHomeworkLayoutTag[] = "TQOnsiteHomeworkLayout ";
 
 // The review board is 23 board heights tall, like the class board.
 constexpr float kScreensPerPage = 23.0f;
@@ -42,11 +42,6 @@ template <class T>
 T *findUnder(QObject *under, const char *name)
 {
     return under ? under->findChild<T *>(QString::fromLatin1(name)) : nullptr;
-}
-
-QString text(const std::string &s)
-{
-    return QString::fromStdString(s);
 }
 
 } // namespace
@@ -113,7 +108,7 @@ void TQOnsiteHomeworkLayout::buildBoard()
     QObject *panel = findUnder<QObject>(mQmlRoot, "onsiteHomeWork");
     auto *boardItem = findUnder<QQuickItem>(panel, "onsiteHomeWorkDrawLayout");
     if (!panel || !boardItem) {
-        CLog::error(QStringLiteral("no homework board on the class page"), QLatin1String(kTag));
+        CLog::error(QStringLiteral("no homework board on the class page"), QLatin1String(kHomeworkLayoutTag));
         return;
     }
     const int width = int(boardItem->width());
@@ -127,7 +122,7 @@ void TQOnsiteHomeworkLayout::buildBoard()
         if (item)
             qDebug() << item->objectName() << item->width() << item->height();
     if (!items.complete()) {
-        CLog::error(QStringLiteral("homework board layers missing"), QLatin1String(kTag));
+        CLog::error(QStringLiteral("homework board layers missing"), QLatin1String(kHomeworkLayoutTag));
         return;
     }
     for (QQuickItem *item : {items.containerItem, static_cast<QQuickItem *>(items.temporalView),
@@ -196,7 +191,7 @@ void TQOnsiteHomeworkLayout::homeworkSubmitted(long userId, std::string userName
         return;
     record->homeworkUrl = url;
     emit setCurrentStudentOnsiteHomework_signal(record->toJson());
-    mDownloadManager->downloadUrl(text(url));
+    mDownloadManager->downloadUrl(QString::fromStdString(url));
 }
 
 bool TQOnsiteHomeworkLayout::selectStudentHomework(long userId, std::string userName)
@@ -211,7 +206,7 @@ bool TQOnsiteHomeworkLayout::selectStudentHomework(long userId, std::string user
         return true;
     mCurrentStudentId = userId;
     mCurrentStudentName = userName;
-    const QString name = text(userName);
+    const QString name = QString::fromStdString(userName);
     emit setBackgroundText_signal(QStringLiteral("%1 的作业正在下载中").arg(name));
 
     std::string address;
@@ -248,7 +243,7 @@ QVector<TQHomeworkImage *> TQOnsiteHomeworkLayout::selectedImages(bool logThem) 
             continue;
         if (logThem)
             CLog::log(QStringLiteral("completeHomeworkImmediate get file %1=>%2 size %3,%4")
-                          .arg(text(image->url), text(image->localFile))
+                          .arg(QString::fromStdString(image->url), QString::fromStdString(image->localFile))
                           .arg(image->size.width())
                           .arg(image->size.height()));
         selected.append(image);
@@ -295,7 +290,7 @@ void TQOnsiteHomeworkLayout::onEraserClick()
 
 void TQOnsiteHomeworkLayout::refreshBackgroundWith(std::string url, long userId)
 {
-    CLog::log(QStringLiteral("refreshBackgroundWith %1").arg(text(url)));
+    CLog::log(QStringLiteral("refreshBackgroundWith %1").arg(QString::fromStdString(url)));
     if (url.empty())
         return;
     TQSingleOnsiteData *record = findRecord(userId);
@@ -303,7 +298,7 @@ void TQOnsiteHomeworkLayout::refreshBackgroundWith(std::string url, long userId)
         CLog::log(QStringLiteral("find student failed %1").arg(userId));
         return;
     }
-    const QString local = CFileDownloader::getDownloadedFile(text(url));
+    const QString local = CFileDownloader::getDownloadedFile(QString::fromStdString(url));
     const QSize size = imageFileSize(local.toStdString());
     if (size.width() < 2) {
         CLog::log(QStringLiteral("error image size %1,%2").arg(size.width()).arg(size.height()));
@@ -323,7 +318,7 @@ void TQOnsiteHomeworkLayout::refreshBackgroundWith(std::string url, long userId)
         element->width = boardWidth;
         element->height = int(qint64(size.height()) * boardWidth / size.width());
     }
-    element->url = text(url);
+    element->url = QString::fromStdString(url);
     element->canvasWidth = element->width;
     record->setBackgroundElements({element});
     CLog::log(QStringLiteral("queue turn page"));

@@ -23,11 +23,6 @@
 
 namespace {
 
-QString text(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
-
 // Decodes a picture no larger than `limit` a side: the size is read from the
 // header first and a huge picture is decoded scaled, never at full size.
 QImage loadBounded(const QString &path, int limit)
@@ -60,7 +55,7 @@ QSize TQOnsiteHomeworkLayout::imageFileSize(const std::string &path)
 {
     if (path.size() < 2)
         return QSize(0, 0);
-    QImageReader reader(text(path));
+    QImageReader reader(QString::fromStdString(path));
     reader.setAutoTransform(false);
     QSize size = reader.size();
     // Some formats only tell their size by decoding; those are small.
@@ -97,7 +92,7 @@ void TQOnsiteHomeworkLayout::binaryFileDownloaded(QString urlString)
     record->currentImageUrl = record->homeworkUrl;
     if (!record->paths.isEmpty() && mCallbacks)
         mCallbacks->showHomeworkMessage(
-            QStringLiteral("%1来了新的作业，原来的评语被擦除了").arg(text(record->userName)).toStdString(), 301, 2000);
+            QStringLiteral("%1来了新的作业，原来的评语被擦除了").arg(QString::fromStdString(record->userName)).toStdString(), 301, 2000);
     record->clearPaths();
     record->rotationCount = 0;
     const QSize size = imageFileSize(local.toStdString());
@@ -161,8 +156,8 @@ bool TQOnsiteHomeworkLayout::saveDrawingsImmediate(bool selecting)
     if (w < 1 || h < 1)
         return false;
 
-    const QString background = CFileDownloader::getDownloadedFile(text(img->url));
-    const QImage picture = loadBounded(background.isEmpty() ? text(img->localFile) : background, kPictureSideLimit);
+    const QString background = CFileDownloader::getDownloadedFile(QString::fromStdString(img->url));
+    const QImage picture = loadBounded(background.isEmpty() ? QString::fromStdString(img->localFile) : background, kPictureSideLimit);
     CLog::log(QStringLiteral("background %1 width:%2,height:%3").arg(background).arg(picture.width()).arg(picture.height()));
 
     // The marks on a layer of their own, so that the eraser clears marks
@@ -233,8 +228,8 @@ void TQOnsiteHomeworkLayout::rotateImageImmediate()
     // The turn advances only once its version exists: a failed save leaves
     // the picture as it was and usable.
     if (next->localFile.size() < 2) {
-        CLog::log(QStringLiteral("LiveBroadcast: %1").arg(text(cur->localFile)));
-        QImage turned = loadBounded(text(cur->localFile), kPictureSideLimit);
+        CLog::log(QStringLiteral("LiveBroadcast: %1").arg(QString::fromStdString(cur->localFile)));
+        QImage turned = loadBounded(QString::fromStdString(cur->localFile), kPictureSideLimit);
         if (!turned.isNull())
             turned = turned.transformed(QTransform().rotate(-90), Qt::FastTransformation);
         turned = capped(turned, kPictureSideLimit, "cale");
