@@ -37,6 +37,9 @@ public:
 
     // The cache path of `fileUrl` when a file is there, else "". Never downloads.
     static QString getDownloadedFile(const QString &fileUrl);
+    // Whether an answer of getDownloadedFile names a file: a cached file's
+    // path is never shorter than 3 characters.
+    static bool isCachedPath(const QString &path) { return path.size() >= 3; }
     // Puts a local file into the cache under `fileUrl`.
     static bool copyLocalFileToResourceUrl(const QString &localFile, const QString &fileUrl);
 

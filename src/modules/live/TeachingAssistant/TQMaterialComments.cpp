@@ -20,12 +20,6 @@ int noteCount(const FileBean &page)
     return int(page.correlations.size());
 }
 
-// The cache gives "" (or a stray short text) when a file is not there.
-bool isCachedPath(const QString &path)
-{
-    return path.size() >= 3;
-}
-
 } // namespace
 
 TQMaterialComments::TQMaterialComments(QWidget *parent)
@@ -99,7 +93,7 @@ void TQMaterialComments::initWithFileItem(const FileBean &page, int noteIndex, q
                   QStringLiteral("TQMaterialComments::initWithFileItem "));
         return;
     }
-    if (isCachedPath(CFileDownloader::getDownloadedFile(mCurrentUrl)))
+    if (CFileDownloader::isCachedPath(CFileDownloader::getDownloadedFile(mCurrentUrl)))
         showImage(mCurrentUrl);
     else
         mDownloadManager->downloadUrl(mCurrentUrl);
@@ -116,7 +110,7 @@ void TQMaterialComments::showImage(const QString &url)
     if (url != mCurrentUrl)
         return;
     const QString path = CFileDownloader::getDownloadedFile(url);
-    if (!isCachedPath(path)) {
+    if (!CFileDownloader::isCachedPath(path)) {
         CLog::log(QStringLiteral("no, get local file addr error"), QStringLiteral("TQMaterialComments::showImage "));
         return;
     }

@@ -32,12 +32,6 @@ namespace {
 // The toast corner of the class window.
 constexpr int kBottomRight = 3;
 
-// A cached file's path is never this short; shorter answers mean "not cached".
-bool isCachedPath(const QString &path)
-{
-    return path.size() > 2;
-}
-
 void note(const QString &text)
 {
     CLog::log(text, QStringLiteral("TQTeachingAssistant"));
@@ -187,7 +181,7 @@ void TQTeachingAssistant::freetalkButtonClicked(bool enableFreetalk)
 void TQTeachingAssistant::downloadUrl(QString fileUrl)
 {
     const QString cached = CFileDownloader::getDownloadedFile(fileUrl);
-    if (isCachedPath(cached)) {
+    if (CFileDownloader::isCachedPath(cached)) {
         emit imageFileDownloaded_signal(cached, fileUrl);
         return;
     }
@@ -201,7 +195,7 @@ void TQTeachingAssistant::downloadUrl(QString fileUrl)
 void TQTeachingAssistant::handleDownloadedImage(const QString &url)
 {
     const QString cached = CFileDownloader::getDownloadedFile(url);
-    if (isCachedPath(cached))
+    if (CFileDownloader::isCachedPath(cached))
         emit imageFileDownloaded_signal(cached, url);
     const auto queued = std::find(mDownloadQueue.begin(), mDownloadQueue.end(), url);
     // The manager also reports course pages it fetched on its own; those
@@ -220,7 +214,7 @@ void TQTeachingAssistant::startNextDownload()
     while (!mDownloadQueue.empty()) {
         const QString url = mDownloadQueue.front();
         mDownloading = true;
-        if (isCachedPath(CFileDownloader::getDownloadedFile(url))) {
+        if (CFileDownloader::isCachedPath(CFileDownloader::getDownloadedFile(url))) {
             // Arrived meanwhile (a course page the manager fetched anyway):
             // reported from the event loop like any finished download.
             QPointer<TQTeachingAssistant> self(this);
