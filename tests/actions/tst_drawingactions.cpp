@@ -278,7 +278,9 @@ void TestDrawingActions::roundTrips()
     const QString text = textOf(action);
     std::unique_ptr<TQDrawingAction> parsed(parseDrawing(withoutBrackets(text)));
     QVERIFY(parsed);
-    QCOMPARE(typeid(*parsed).name(), typeid(*action).name());
+    const TQDrawingAction *parsedAction = parsed.get();
+    const auto *sentAction = action.get();
+    QCOMPARE(typeid(*parsedAction).name(), typeid(*sentAction).name());
     QCOMPARE(textOf(*parsed), text);
     QCOMPARE(parsed->receiver, TQAction::GENERAL_AUDIENCE);
     QVERIFY(parsed->publish);
@@ -298,7 +300,8 @@ void TestDrawingActions::clones()
     original->receivedAt = 123;
     original->refresh = false;
     std::unique_ptr<TQDrawingAction> copy(original->clone());
-    QCOMPARE(typeid(*copy).name(), typeid(*original).name());
+    const TQDrawingAction *copied = copy.get();
+    QCOMPARE(typeid(*copied).name(), typeid(*original).name());
     QCOMPARE(textOf(*copy), textOf(*original));
     QCOMPARE(copy->publish, false);
     QCOMPARE(copy->receivedAt, 123);

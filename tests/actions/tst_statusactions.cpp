@@ -129,7 +129,9 @@ void TestStatusActions::writes()
     TQMessagePackagingService service;
     std::unique_ptr<TQAction> parsed(service.constructionActionFromStr(withoutBrackets(text), 1));
     QVERIFY(parsed);
-    QCOMPARE(typeid(*parsed).name(), typeid(*action).name());
+    const TQAction *parsedAction = parsed.get();
+    const auto *sentAction = action.get();
+    QCOMPARE(typeid(*parsedAction).name(), typeid(*sentAction).name());
     QCOMPARE(textOf(*parsed), text);
 }
 

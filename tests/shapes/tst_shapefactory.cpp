@@ -115,7 +115,8 @@ void TestShapeFactory::classOfCode()
     if (shape) {
         QCOMPARE(shape->type, code);
         // The mangled name ends with the class's own (no namespace).
-        QVERIFY2(QByteArray(typeid(*shape).name()).endsWith(className.toLatin1()), typeid(*shape).name());
+        const TQShapeAbstract *made = shape.get();
+        QVERIFY2(QByteArray(typeid(*made).name()).endsWith(className.toLatin1()), typeid(*made).name());
     }
 }
 

@@ -188,7 +188,7 @@ void ClassHarness::releaseQuickCaches()
     {
         QQuickWindow last;
         last.show();
-        QTest::qWaitForWindowExposed(&last);
+        (void)QTest::qWaitForWindowExposed(&last);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

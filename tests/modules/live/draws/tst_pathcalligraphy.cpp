@@ -474,7 +474,9 @@ void TestPathCalligraphy::copies()
         PathPtr path(makeFor(TQBrushStyle(type, 101, 41, 0)));
         path->setPoints({sample(0, 0), sample(5, 5, 16), sample(9, 0, 32)});
         std::unique_ptr<TQPathCalligraphy> copy(path->copyRescaled(QSize(820, 520)));
-        QCOMPARE(typeid(*copy).name(), typeid(*path).name());
+        const TQPathCalligraphy *copied = copy.get();
+        const auto *drawn = path.get();
+        QCOMPARE(typeid(*copied).name(), typeid(*drawn).name());
         QCOMPARE(painterPathElements(*copy), painterPathElements(*path));
     }
 }

@@ -102,7 +102,9 @@ void TestPathKinds::copies()
 
     std::unique_ptr<TQPathRect> path(make(kind));
     std::unique_ptr<TQPathRect> copy(copyOf(*path, op));
-    QCOMPARE(typeid(*copy).name(), typeid(*path).name());
+    const TQPathRect *copied = copy.get();
+    const TQPathRect *drawn = path.get();
+    QCOMPARE(typeid(*copied).name(), typeid(*drawn).name());
     QCOMPARE(copy->rect, rect);
     QCOMPARE(copy->canvas, canvas);
     QCOMPARE(path->rect, QRectF(10, 20, 100, 40));

@@ -184,7 +184,7 @@ public:
     {
         // A list's rows come with its next layout.
         QQuickItem *target = nullptr;
-        QTest::qWaitFor([&] { return (target = item(name)) && target->isVisible(); }, 3000);
+        (void)QTest::qWaitFor([&] { return (target = item(name)) && target->isVisible(); }, 3000);
         QVERIFY2(target && target->isVisible(), qPrintable(name));
         QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, centreOf(target));
     }

@@ -119,7 +119,7 @@ struct OpenClass
             QCoreApplication::sendEvent(view(), &wheel);
             const bool turned =
                 QTest::qWaitFor([rows, before] { return rows->property("contentY").toReal() != before; }, 1000);
-            QTest::qWaitFor([rows] { return !rows->property("moving").toBool(); }, 2000);
+            (void)QTest::qWaitFor([rows] { return !rows->property("moving").toBool(); }, 2000);
             if (!turned) {
                 // A wheel turn right after another flick may be swallowed
                 // by the flick's end; the list is moved as its scroll bar
