@@ -143,6 +143,41 @@ int pictureTop(TQDrawManager *board, const QString &url)
     return -1;
 }
 
+// A teaching class with student 20001 whose photo the teacher has asked
+// for: the photo panel shows and waits for his picture.
+struct PhotoClass
+{
+    PhotoClass()
+    {
+        window = harness.openTeaching();
+        student = window ? harness.addStudent(kStudent) : nullptr;
+        photo = student ? askForPhoto(window, kStudent) : nullptr;
+        if (!photo)
+            return;
+        context = window->context();
+        view = window->quickView();
+        page = view->rootObject();
+        panel = page->findChild<QQuickItem *>(QStringLiteral("takePictureLayout"));
+    }
+    bool ready() const { return photo && panel; }
+    // His photo, `size` big, served at `path` and announced by him.
+    void sendPhoto(const QString &path, const QSize &size)
+    {
+        harness.service().setReply(path, StandInService::Reply::raw(photoJpeg(size), 200, "image/jpeg"));
+        sendPhotoNotice(*student, kStudent, harness.service().baseUrl() + path);
+    }
+
+    static constexpr int kStudent = 20001;
+    ClassHarness harness;
+    TQLiveBroadCastActivity *window = nullptr;
+    SimStudent *student = nullptr;
+    TQTakePictureLayout *photo = nullptr;
+    TQLiveBroadCastContext *context = nullptr;
+    QQuickView *view = nullptr;
+    QQuickItem *page = nullptr;
+    QQuickItem *panel = nullptr;
+};
+
 } // namespace
 
 class TestClassHomework : public QObject
@@ -375,58 +410,46 @@ void TestClassHomework::endingPastesUnderTheContent()
 
 void TestClassHomework::photoAnswerAsTheTeacherRunsIt()
 {
-    ClassHarness harness;
-    TQLiveBroadCastActivity *window = harness.openTeaching();
-    QVERIFY(window);
-    SimStudent *student = harness.addStudent(20001);
-    QVERIFY(student);
-    TQLiveBroadCastContext *context = window->context();
-    QQuickView *view = window->quickView();
-    QQuickItem *page = view->rootObject();
-
     // "学生拍照" on the student's card.
-    TQTakePictureLayout *photo = askForPhoto(window, 20001);
-    QVERIFY(photo);
-    QCOMPARE(photo->awaitedUserId(), QStringLiteral("20001"));
-    QQuickItem *panel = page->findChild<QQuickItem *>(QStringLiteral("takePictureLayout"));
+    PhotoClass c;
+    QVERIFY(c.ready());
+    QCOMPARE(c.photo->awaitedUserId(), QStringLiteral("20001"));
 
     // His photo arrives and is shown.
-    const QString path = QStringLiteral("/files/photo/20001-1.jpg");
-    harness.service().setReply(path, StandInService::Reply::raw(photoJpeg(QSize(1200, 900)), 200, "image/jpeg"));
-    sendPhotoNotice(*student, 20001, harness.service().baseUrl() + path);
-    QQuickItem *image = page->findChild<QQuickItem *>(QStringLiteral("takePictureImage"));
+    c.sendPhoto(QStringLiteral("/files/photo/20001-1.jpg"), QSize(1200, 900));
+    QQuickItem *image = c.page->findChild<QQuickItem *>(QStringLiteral("takePictureImage"));
     QTRY_VERIFY_WITH_TIMEOUT(!image->property("source").toString().isEmpty(), kWaitMs);
     QTRY_COMPARE(int(image->property("status").toInt()), 1); // Image.Ready
 
     // "旋转": the turned copy goes up; its address comes back from the service.
-    const QString turnedUrl = harness.service().baseUrl() + QStringLiteral("/files/photo/20001-1-90.jpg");
-    harness.service().setReply(ApiPaths::kPushParticipantCourseScheduleBinaryRecord,
-                               StandInService::Reply::ok(QJsonObject{{"file_url", turnedUrl}}));
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier,
-                      quickItemCentre(visibleQuickItem(page, QStringLiteral("takePictureRotate"))));
-    QCOMPARE(photo->turnIndex(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(photo->images()[1]->url), turnedUrl, kWaitMs);
-    QVERIFY(!saveTestPicture(grabQuickView(view), QStringLiteral("class_photo_answer")).isEmpty());
+    const QString turnedUrl = c.harness.service().baseUrl() + QStringLiteral("/files/photo/20001-1-90.jpg");
+    c.harness.service().setReply(ApiPaths::kPushParticipantCourseScheduleBinaryRecord,
+                                 StandInService::Reply::ok(QJsonObject{{"file_url", turnedUrl}}));
+    QTest::mouseClick(c.view, Qt::LeftButton, Qt::NoModifier,
+                      quickItemCentre(visibleQuickItem(c.page, QStringLiteral("takePictureRotate"))));
+    QCOMPARE(c.photo->turnIndex(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(c.photo->images()[1]->url), turnedUrl, kWaitMs);
+    QVERIFY(!saveTestPicture(grabQuickView(c.view), QStringLiteral("class_photo_answer")).isEmpty());
 
     // "贴到讲义区" at the page's lowest view: the board refuses with its
     // notice and the photo stays for another try.
-    TQDrawManager *board = window->drawManager();
+    TQDrawManager *board = c.window->drawManager();
     QVERIFY(scrollBoard(board, true));
     clearAllToasts();
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier,
-                      quickItemCentre(visibleQuickItem(page, QStringLiteral("takePictureComplete"))));
+    QTest::mouseClick(c.view, Qt::LeftButton, Qt::NoModifier,
+                      quickItemCentre(visibleQuickItem(c.page, QStringLiteral("takePictureComplete"))));
     QTRY_VERIFY(allToastTexts().contains(QStringLiteral("已经到达本讲义页最低处，请换页讲解")));
-    QCOMPARE(context->m_pRunningTakePicture, photo);
-    QVERIFY(panel->isVisible());
+    QCOMPARE(c.context->m_pRunningTakePicture, c.photo);
+    QVERIFY(c.panel->isVisible());
     QVERIFY(scrollBoard(board, false));
 
     // "贴到讲义区": under the content; the photo ends.
-    const int bottomBefore = window->drawManager()->getContentBottom();
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier,
-                      quickItemCentre(visibleQuickItem(page, QStringLiteral("takePictureComplete"))));
-    QVERIFY(!context->m_pRunningTakePicture);
-    QTRY_VERIFY(!panel->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(window->drawManager()->getContentBottom() > bottomBefore, kWaitMs);
+    const int bottomBefore = c.window->drawManager()->getContentBottom();
+    QTest::mouseClick(c.view, Qt::LeftButton, Qt::NoModifier,
+                      quickItemCentre(visibleQuickItem(c.page, QStringLiteral("takePictureComplete"))));
+    QVERIFY(!c.context->m_pRunningTakePicture);
+    QTRY_VERIFY(!c.panel->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(c.window->drawManager()->getContentBottom() > bottomBefore, kWaitMs);
 }
 
 void TestClassHomework::stoppingThePhoto_data()
@@ -450,40 +473,29 @@ void TestClassHomework::stoppingThePhoto()
     QFETCH(int, answer);
     QFETCH(QString, question);
     QFETCH(bool, stops);
-    ClassHarness harness;
-    TQLiveBroadCastActivity *window = harness.openTeaching();
-    QVERIFY(window);
-    SimStudent *student = harness.addStudent(20001);
-    QVERIFY(student);
-    TQLiveBroadCastContext *context = window->context();
-    QQuickView *view = window->quickView();
-    QQuickItem *page = view->rootObject();
-    TQTakePictureLayout *photo = askForPhoto(window, 20001);
-    QVERIFY(photo);
-    QQuickItem *panel = page->findChild<QQuickItem *>(QStringLiteral("takePictureLayout"));
-    const QString url = harness.service().baseUrl() + QStringLiteral("/files/photo/20001-stop.jpg");
+    PhotoClass c;
+    QVERIFY(c.ready());
     if (photoShown) {
-        harness.service().setReply(QStringLiteral("/files/photo/20001-stop.jpg"),
-                                   StandInService::Reply::raw(photoJpeg(QSize(800, 600)), 200, "image/jpeg"));
-        sendPhotoNotice(*student, 20001, url);
-        QTRY_COMPARE_WITH_TIMEOUT(photo->shownUrl(), url, kWaitMs);
+        const QString path = QStringLiteral("/files/photo/20001-stop.jpg");
+        c.sendPhoto(path, QSize(800, 600));
+        QTRY_COMPARE_WITH_TIMEOUT(c.photo->shownUrl(), c.harness.service().baseUrl() + path, kWaitMs);
     }
 
-    const int bottomBefore = window->drawManager()->getContentBottom();
-    harness.answerDialogs(ModalAnswerer::Answer(answer));
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier,
-                      quickItemCentre(visibleQuickItem(page, QStringLiteral("takePictureCancel"))));
-    QCOMPARE(harness.dialogTexts().filter(QStringLiteral("照片")), QStringList{question});
+    const int bottomBefore = c.window->drawManager()->getContentBottom();
+    c.harness.answerDialogs(ModalAnswerer::Answer(answer));
+    QTest::mouseClick(c.view, Qt::LeftButton, Qt::NoModifier,
+                      quickItemCentre(visibleQuickItem(c.page, QStringLiteral("takePictureCancel"))));
+    QCOMPARE(c.harness.dialogTexts().filter(QStringLiteral("照片")), QStringList{question});
     if (stops) {
-        QVERIFY(!context->m_pRunningTakePicture);
-        QTRY_VERIFY(!panel->isVisible());
+        QVERIFY(!c.context->m_pRunningTakePicture);
+        QTRY_VERIFY(!c.panel->isVisible());
     } else {
-        QCOMPARE(context->m_pRunningTakePicture, photo);
-        QVERIFY(panel->isVisible());
+        QCOMPARE(c.context->m_pRunningTakePicture, c.photo);
+        QVERIFY(c.panel->isVisible());
     }
     // Nothing was pasted either way.
-    QTRY_COMPARE(window->drawManager()->queuedActionCount(), 0);
-    QCOMPARE(window->drawManager()->getContentBottom(), bottomBefore);
+    QTRY_COMPARE(c.window->drawManager()->queuedActionCount(), 0);
+    QCOMPARE(c.window->drawManager()->getContentBottom(), bottomBefore);
 }
 
 QTEST_MAIN(TestClassHomework)
