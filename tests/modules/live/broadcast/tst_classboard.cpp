@@ -761,7 +761,14 @@ void TestClassBoard::boardScrollsMoveTheThumb()
     QVERIFY(c.click("nextPageButton"));
     QTRY_VERIFY_WITH_TIMEOUT(manager->pageIndex() == 1 && settled(0), kBoardFollowMs);
     QVERIFY(c.click("previousPageButton"));
-    QTRY_VERIFY_WITH_TIMEOUT(manager->pageIndex() == 0 && settled(2 * step), kBoardFollowMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(manager->pageIndex() == 0 && settled(2 * step),
+                              qPrintable(QStringLiteral("page %1, board %2, thumb %3 for %4, queue %5")
+                                             .arg(manager->pageIndex())
+                                             .arg(manager->topOffset())
+                                             .arg(thumb->y())
+                                             .arg(2 * step)
+                                             .arg(manager->queuedActionCount())),
+                              kBoardFollowMs);
 
     // Held: the board scrolls itself to the top; the thumb stays.
     QSignalSpy asked(bar, SIGNAL(goToScrollY(qreal, qreal)));
