@@ -29,6 +29,7 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -456,11 +457,15 @@ void TestMaterialList::finishAddsTheTwoToTheClass()
     QCOMPARE(ownFields(add), (QStringList{"assignType=1", "courseID=3001",
                                           R"(prepareData=[{"prepareID":5001},{"prepareID":5009}])",
                                           "scheduleID=30001", "undo=0"}));
-    // The reply names both: their details are asked in its order.
+    // The reply names both: each detail is asked once. They travel on
+    // connections of their own, so the service may see them in either order.
     QTRY_COMPARE(c.harness.service().requestsTo(kDetail).size(), 2);
-    const auto details = c.harness.service().requestsTo(kDetail);
-    QCOMPARE(ownFields(details.at(0)), (QStringList{"materialID=5001", "rawMaterialID=5000"}));
-    QCOMPARE(ownFields(details.at(1)), (QStringList{"materialID=5009", "rawMaterialID=5009"}));
+    QList<QStringList> details;
+    for (const StandInService::Request &request : c.harness.service().requestsTo(kDetail))
+        details << ownFields(request);
+    std::sort(details.begin(), details.end());
+    QCOMPARE(details, (QList<QStringList>{{"materialID=5001", "rawMaterialID=5000"},
+                                          {"materialID=5009", "rawMaterialID=5009"}}));
     QTRY_COMPARE(added.size(), 2);
 
     // The class has them now, the assistant's list too.
