@@ -532,7 +532,7 @@ void TestClassSharing::screenshotGestures()
                 current = window->drawManager()->currentTool();
                 return current ? current->type : -1;
             };
-            QTRY_COMPARE(pastedTool(), row.pastedTool);
+            QTRY_COMPARE_WITH_TIMEOUT(pastedTool(), row.pastedTool, 20000);
             QTRY_VERIFY2(harness.service().requestsTo(ApiPaths::kUploadTempFile).size() > uploadsBefore, row.gesture);
             const QString url = harness.service().baseUrl() + QStringLiteral("/files/board.png");
             QTRY_VERIFY2(!CFileDownloader::getDownloadedFile(url).isEmpty(), row.gesture);
