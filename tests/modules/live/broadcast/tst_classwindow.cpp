@@ -389,11 +389,25 @@ void TestClassWindow::boardFramesWhileCapturing()
     window->startCapture();
     QTRY_VERIFY(frames.size() >= 3);
     window->stopCapture();
-    const int taken = frames.size();
     for (const QList<QVariant> &frame : frames)
         QCOMPARE(frame.at(1).toInt(), 1280 * 720 * 4);
+    int queued = 0;
+    for (TQFrameData frame = window->popFrame(); frame.data; frame = window->popFrame()) {
+        QCOMPARE(frame.size, 1280 * 720 * 4);
+        frame.drop();
+        ++queued;
+    }
+    QVERIFY(queued >= 1);
+
+    // A grab on its way when the capture stopped still completes (under
+    // load it often is), but its frame is not queued; no tick asks again.
+    QTRY_VERIFY(!window->getDrawLayout()->isGrabPending());
+    const int taken = frames.size();
     QTest::qWait(300);
     QCOMPARE(frames.size(), taken);
+    // Such a late frame, sent here at once, is freed (LSan) and not queued.
+    emit window->getDrawLayout()->captureFrame(static_cast<char *>(std::malloc(16)), 16, 1);
+    QCOMPARE(window->popFrame().data, nullptr);
 }
 
 void TestClassWindow::openAndCloseTwentyTimes()
