@@ -33,7 +33,8 @@ public:
     int height = 0;
     // 1 for every frame of this program.
     int format = 1;
-    // Wall-clock milliseconds when the frame was built.
+    // Wall-clock milliseconds when the frame was built, or when a camera
+    // back-end that knows it read its picture.
     qint64 time = 0;
     bool fullScreen = false;
 

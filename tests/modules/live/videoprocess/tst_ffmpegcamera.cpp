@@ -161,10 +161,11 @@ void TestFFmpegCamera::rateAndStatusSteps()
     qint64 smallest = std::numeric_limits<qint64>::max();
     for (int i = 1; i < collector.frames.size(); ++i)
         smallest = qMin(smallest, collector.frames.at(i).time - collector.frames.at(i - 1).time);
-    // Never a picture per pass (33 ms).
-    QVERIFY2(smallest >= 60, qPrintable(QString::number(smallest)));
+    // Never a picture per pass (33 ms): pictures are read more than the
+    // decode gap apart, and stamped when read.
+    QVERIFY2(smallest > TQFFmpegCamera::kDecodeGapMs, qPrintable(QString::number(smallest)));
     const qint64 span = collector.frames.at(frames - 1).time - collector.frames.first().time;
-    QVERIFY2(span >= (frames - 1) * TQFFmpegCamera::kDecodeGapMs - 30, qPrintable(QString::number(span)));
+    QVERIFY2(span > (frames - 1) * TQFFmpegCamera::kDecodeGapMs, qPrintable(QString::number(span)));
     QCOMPARE(collector.steps, (QList<QPair<int, int>>{{1, 1}, {1, 2}, {1, 2}}));
     QCOMPARE(collector.failures, 0);
 }

@@ -3,6 +3,7 @@
 #include "modules/live/videoprocess/TQFFmpegInit.h"
 #include "modules/live/videoprocess/TQVideoFrame.h"
 #include "utils/CLog.h"
+#include "utils/TimeUtils.h"
 
 #include <QElapsedTimer>
 
@@ -249,6 +250,7 @@ void TQFFmpegCamera::capture()
     // One packet of the video stream: decoded, and each finished picture
     // converted, cut and sent. False when decoding cannot go on.
     bool skipLogged = false;
+    qint64 readAt = 0;
     auto decodePacket = [&]() -> bool {
         const int sent = avcodec_send_packet(run.decoder, run.packet);
         if (sent < 0 && sent != AVERROR(EAGAIN)) {
@@ -280,8 +282,12 @@ void TQFFmpegCamera::capture()
             sws_scale(run.scaler, run.decoded->data, run.decoded->linesize, 0, run.decoded->height, convertedPlanes,
                       convertedLines);
             av_frame_unref(run.decoded);
-            if (TQVideoFrame *frame = cutPicture(convertedPlanes[0], convertedLines[0], scaledWidth, target))
+            if (TQVideoFrame *frame = cutPicture(convertedPlanes[0], convertedLines[0], scaledWidth, target)) {
+                // Stamped when its packet was read: a decode held up by a busy
+                // machine must not bring its picture's time close to the next.
+                frame->time = readAt;
                 deliver(frame, target);
+            }
         }
         return true;
     };
@@ -290,6 +296,8 @@ void TQFFmpegCamera::capture()
     const int interval = 1000 / kReadRate;
     QElapsedTimer clock;
     clock.start();
+    // Wall time of the pass's start, on the loop's own steady clock.
+    const qint64 wallStart = currentTimeMillis();
     qint64 lastDecode = -kDecodeGapMs - 1;
     int passes = 0;
     int readErrors = 0;
@@ -316,6 +324,7 @@ void TQFFmpegCamera::capture()
             // Packets inside the decode gap are dropped, of any stream.
             if (now - lastDecode > kDecodeGapMs) {
                 lastDecode = now;
+                readAt = wallStart + now;
                 if (run.packet->stream_index == videoStream) {
                     if (passes < kLoggedPasses)
                         CLog::log(QStringLiteral("frame count %1").arg(passes), kRunTag);
