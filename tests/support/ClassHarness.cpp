@@ -138,6 +138,10 @@ bool ClassHarness::waitForTeaching()
     TQDrawManager *manager = m_window->drawManager();
     if (manager && !QTest::qWaitFor([manager] { return manager->queuedActionCount() == 0; }, 5000))
         return false;
+    // A board fit deferred until teaching began comes on a later tick; once
+    // it is done the board keeps its size, which tests measure against.
+    if (!QTest::qWaitFor([this] { return !m_window->isBoardFitDeferred() || !m_window->getDrawLayout(); }, 10000))
+        return false;
     QTest::qWait(100);
     m_dialogTexts.clear();
     for (QWidget *widget : QApplication::topLevelWidgets()) {

@@ -384,6 +384,9 @@ public:
     bool isPostDelayTimerActive() const;
     // A resize whose end has not been settled yet (the board is refit then).
     bool isResizeSettling() const { return mResizing; }
+    // The board's fit to its area waits for teaching to start and is then
+    // done on the next post-delay tick.
+    bool isBoardFitDeferred() const { return mNeedDeferRedraw; }
 
 public slots:
     // Started recording when the settings ask for it; run by

@@ -438,13 +438,6 @@ void TQLiveBroadCastActivity::onCaptureFrame(char *data, int size, qlonglong fra
     TQFrameData frame;
     frame.data = data;
     frame.size = size;
-    // A board grab asked for before the capture stopped still completes; its
-    // frame would wait in the list and open the next capture with an old
-    // picture and time.
-    if (!m_pCaptureTimer || !m_pCaptureTimer->isActive()) {
-        frame.drop();
-        return;
-    }
     frame.timestamp = currentTimeMicros();
     pushFrame(frame);
 }

@@ -50,6 +50,8 @@
 #include <QQuickItem>
 #include <QVBoxLayout>
 
+#include <cstdlib>
+
 namespace {
 
 // The board keeps the aspect 820 : 520 (41 : 26).
@@ -181,7 +183,15 @@ void TQLiveBroadCastActivity::onDrawBoardSizeSetup()
     items.shadeView->setVisible(false);
 
     m_pDrawLayout = new TQDrawLayout();
-    connect(m_pDrawLayout, &TQDrawLayout::captureFrame, this, &TQLiveBroadCastActivity::onCaptureFrame);
+    connect(m_pDrawLayout, &TQDrawLayout::captureFrame, this, [this](char *data, int size, qlonglong frameId) {
+        // A board grab asked for before the capture stopped still completes;
+        // its frame would wait in the list and open the next capture with an
+        // old picture and time.
+        if (m_pCaptureTimer && m_pCaptureTimer->isActive())
+            onCaptureFrame(data, size, frameId);
+        else
+            std::free(data);
+    });
 
     const int boardWidth = int(board->width());
     const int boardHeight = boardHeightFor(boardWidth);

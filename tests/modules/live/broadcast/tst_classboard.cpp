@@ -180,12 +180,9 @@ public:
         QQuickView *view = window->quickView();
         if (!openHandout(0) || !QTest::qWaitForWindowExposed(view))
             return nullptr;
-        // The opening resize settles first, and the board's fit deferred until
-        // teaching began is done: items laid out again under a held mouse
-        // would move the pointer off the control it pressed, and a board
-        // fitted anew mid-test changes the scroll step.
-        if (!QTest::qWaitFor([this] { return !window->isResizeSettling() && !window->isPostDelayTimerActive(); },
-                             20000))
+        // The opening resize settles first: items laid out again under a held
+        // mouse would move the pointer off the control it pressed.
+        if (!QTest::qWaitFor([this] { return !window->isResizeSettling(); }, 20000))
             return nullptr;
         // The start's notices are gone before the mouse is used: one closing
         // mid-drag hands the activation around and the view drops the grab.
