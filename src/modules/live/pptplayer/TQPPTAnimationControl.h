@@ -45,6 +45,8 @@ public:
     int nextAnimationDuration() const { return mNextAnimationDuration; }
     int timeAllowForEnd() const { return mTimeAllowForEnd; }
     QString videoSource() const { return mVideoSource; }
+    // What the player last reported: 0 stopped, 1 playing, 2 paused.
+    int playerState() const { return mPlayerState; }
 
     // A downloaded animation to show, with its stop points (ms).
     void show(const QString &videoFilePath, const std::vector<int> &timeLine);

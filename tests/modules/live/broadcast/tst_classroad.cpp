@@ -104,13 +104,24 @@ void TestClassRoad::aWholeClass()
     home->show();
     QVERIFY(QTest::qWaitFor([&] { return MainWindowProbe::visible(home, QStringLiteral("enterButton")); }, kWaitMs));
     QVERIFY(QTest::qWaitFor([&] { return home->quickView()->isExposed(); }));
-    QList<QQuickItem *> buttons;
-    collect(home->quickView()->rootObject(), QStringLiteral("enterButton"), buttons);
-    std::sort(buttons.begin(), buttons.end(), [](QQuickItem *a, QQuickItem *b) {
-        return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
-    });
-    QVERIFY(!buttons.isEmpty());
-    QVERIFY(MainWindowProbe::click(home, buttons.first()));
+    // The first course's button, once the list is laid out within the
+    // window: a busy machine shows the buttons before the list has settled.
+    QQuickItem *enter = nullptr;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            QList<QQuickItem *> buttons;
+            collect(home->quickView()->rootObject(), QStringLiteral("enterButton"), buttons);
+            std::sort(buttons.begin(), buttons.end(), [](QQuickItem *a, QQuickItem *b) {
+                return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+            });
+            enter = buttons.value(0);
+            if (!enter)
+                return false;
+            const QPointF centre = enter->mapToScene(QPointF(enter->width() / 2, enter->height() / 2));
+            return QRectF(QPointF(), QSizeF(home->quickView()->size())).contains(centre);
+        },
+        kWaitMs));
+    QVERIFY(MainWindowProbe::click(home, enter));
     QPointer<TQLiveBroadCastActivity> window = home->liveWindow();
     QVERIFY(window);
     QCOMPARE(window->courseScheduleID(), ClassHarness::kCourseScheduleID);

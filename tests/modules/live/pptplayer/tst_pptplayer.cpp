@@ -410,6 +410,9 @@ void TestPPTPlayer::loopsOneStep()
     QTRY_VERIFY_WITH_TIMEOUT(scene.recorder->calls.contains(QStringLiteral("paused 3000")), kPlayMs);
     QTRY_COMPARE_WITH_TIMEOUT(scene.layout->playState(), 2, kPlayMs);
     QTRY_VERIFY(control->loopEnabled());
+    // A loop starts from a standing animation: the player's pause, which is
+    // reported after the pause was asked for, has arrived.
+    QTRY_COMPARE_WITH_TIMEOUT(control->playerState(), 2, kPlayMs);
 
     scene.recorder->calls.clear();
     clickItem(scene.view.get(), loop);

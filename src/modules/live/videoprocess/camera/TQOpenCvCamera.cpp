@@ -46,10 +46,12 @@ void TQOpenCvCamera::capture()
     bool failureReported = false;
     QElapsedTimer pass;
     while (keepCapturing()) {
-        pass.restart();
         const Target target = TQCamera::target();
         const bool logged = reads + 1 < kLoggedReads;
         cv::UMat picture;
+        // The pass is timed from the read itself, so that reads keep their
+        // interval however long the steps before it were held up.
+        pass.restart();
         reader->read(picture);
         ++reads;
         if (logged)
