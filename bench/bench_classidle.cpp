@@ -213,6 +213,8 @@ void printScene(QQuickItem *item, int depth, qreal parentOpacity)
 
 int main(int argc, char *argv[])
 {
+    if (const int probed = runGlProbeIfAsked(argc, argv); probed >= 0)
+        return probed;
     QApplication app(argc, argv);
     QCommandLineParser parser;
     const QCommandLineOption studentsOption(QStringLiteral("students"), QStringLiteral("Students (3)."),

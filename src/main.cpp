@@ -12,6 +12,8 @@
 
 int main(int argc, char *argv[])
 {
+    if (const int probed = runGlProbeIfAsked(argc, argv); probed >= 0)
+        return probed;
     QApplication app(argc, argv);
     installFontSubstitutions();
     CLog::print(QStringLiteral("program running"));

@@ -2,11 +2,21 @@
 
 #include "utils/CLog.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QQuickWindow>
+#include <QProcess>
 #include <QSGRendererInterface>
+
+#include <cstdio>
+
+namespace {
+constexpr char kProbeVariable[] = "VELTRO_GL_PROBE";
+constexpr int kProbeWaitMs = 10000;
+} // namespace
 
 bool isSoftwareGlRenderer(const QString &renderer)
 {
@@ -33,6 +43,37 @@ QString probeGlRenderer()
     return renderer;
 }
 
+QString probeGlRendererInChild(const QString &program)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kProbeVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(program.isEmpty() ? QCoreApplication::applicationFilePath() : program, QStringList());
+    // A driver that hangs or crashes answers nothing: no OpenGL, then.
+    if (!child.waitForFinished(kProbeWaitMs)) {
+        child.kill();
+        child.waitForFinished();
+        return QString();
+    }
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+}
+
+int runGlProbeIfAsked(int &argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty(kProbeVariable))
+        return -1;
+    QGuiApplication app(argc, argv);
+    const QByteArray renderer = probeGlRenderer().toUtf8();
+    std::fwrite(renderer.constData(), 1, size_t(renderer.size()), stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
 QString chooseQuickBackend()
 {
     QString line;
@@ -41,7 +82,7 @@ QString chooseQuickBackend()
                                                                                   : qgetenv("QT_QUICK_BACKEND");
         line = QStringLiteral("quick backend: %1, as set in the environment").arg(QString::fromLocal8Bit(chosen));
     } else {
-        const QString renderer = probeGlRenderer();
+        const QString renderer = probeGlRendererInChild();
         // OpenGL rasterized on the processor redraws the whole class view
         // for every video frame: a class with three students' video took
         // some 0.4 of a core that way, against under 0.1 with the software
@@ -49,6 +90,11 @@ QString chooseQuickBackend()
         // A real GPU keeps OpenGL.
         if (renderer.isEmpty() || isSoftwareGlRenderer(renderer)) {
             QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+            // Nothing draws with OpenGL then; without this, the first
+            // question of OpenGL support (a media player's, say) would load
+            // the driver anyway.
+            if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+                qputenv("QT_XCB_GL_INTEGRATION", "none");
             line = QStringLiteral("quick backend: software, OpenGL renderer %1")
                        .arg(renderer.isEmpty() ? QStringLiteral("none") : renderer);
         } else {

@@ -1,6 +1,8 @@
 #include "utils/QuickBackend.h"
 
+#include <QApplication>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestQuickBackend : public QObject
@@ -12,6 +14,9 @@ private slots:
     void softwareRenderers();
     void explicitChoiceStands();
     void choiceWithoutEnvironment();
+    void childAnswersAsThisProcess();
+    void childWithoutAnswer_data();
+    void childWithoutAnswer();
 };
 
 void TestQuickBackend::softwareRenderers_data()
@@ -53,17 +58,61 @@ void TestQuickBackend::choiceWithoutEnvironment()
     const QByteArray saved = qgetenv("QT_QUICK_BACKEND");
     qunsetenv("QT_QUICK_BACKEND");
     qunsetenv("QMLSCENE_DEVICE");
+    qunsetenv("QT_XCB_GL_INTEGRATION");
     const QString renderer = probeGlRenderer();
     const QString line = chooseQuickBackend();
+    const QByteArray integration = qgetenv("QT_XCB_GL_INTEGRATION");
     qputenv("QT_QUICK_BACKEND", saved);
+    qunsetenv("QT_XCB_GL_INTEGRATION");
     QVERIFY2(line.contains(renderer), qPrintable(line));
     if (renderer.isEmpty() || isSoftwareGlRenderer(renderer)) {
         QVERIFY2(line.startsWith(QStringLiteral("quick backend: software")), qPrintable(line));
         QCOMPARE(QQuickWindow::sceneGraphBackend(), QStringLiteral("software"));
+        // Nothing may load an OpenGL driver later on.
+        QCOMPARE(integration, QByteArray("none"));
     } else {
         QVERIFY2(line.startsWith(QStringLiteral("quick backend: OpenGL")), qPrintable(line));
+        QVERIFY(integration.isEmpty());
     }
 }
 
-QTEST_MAIN(TestQuickBackend)
+// The child is this test program, started again with the probe's variable:
+// it answers what this process finds, and this process loads no driver.
+void TestQuickBackend::childAnswersAsThisProcess()
+{
+    QCOMPARE(probeGlRendererInChild(), probeGlRenderer());
+
+    // What the child prints is the answer; it is told it is the probe.
+    QTemporaryDir dir;
+    const QString script = dir.filePath(QStringLiteral("probe.sh"));
+    QFile file(script);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\necho \"llvmpipe (probe $VELTRO_GL_PROBE)\"\n");
+    file.close();
+    QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QCOMPARE(probeGlRendererInChild(script), QStringLiteral("llvmpipe (probe 1)"));
+}
+
+void TestQuickBackend::childWithoutAnswer_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::newRow("fails") << QStringLiteral("/bin/false");
+    QTest::newRow("missing") << QStringLiteral("/nonexistent/veltro-probe");
+}
+
+void TestQuickBackend::childWithoutAnswer()
+{
+    QFETCH(QString, program);
+    QCOMPARE(probeGlRendererInChild(program), QString());
+}
+
+int main(int argc, char *argv[])
+{
+    if (const int probed = runGlProbeIfAsked(argc, argv); probed >= 0)
+        return probed;
+    QApplication app(argc, argv);
+    TestQuickBackend test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_quickbackend.moc"
