@@ -399,8 +399,9 @@ void TestClassWindow::boardFramesWhileCapturing()
     }
     QVERIFY(queued >= 1);
 
-    // A grab on its way when the capture stopped still completes (under
-    // load it often is), but its frame is not queued; no tick asks again.
+    // A grab on its way when the capture stopped (under load there often
+    // is one) still completes, but its frame is not queued; no tick asks
+    // again.
     QTRY_VERIFY(!window->getDrawLayout()->isGrabPending());
     const int taken = frames.size();
     QTest::qWait(300);

@@ -296,7 +296,8 @@ void TQFFmpegCamera::capture()
     const int interval = 1000 / kReadRate;
     QElapsedTimer clock;
     clock.start();
-    // Wall time of the pass's start, on the loop's own steady clock.
+    // The wall time at which the loop's clock started: a read is stamped
+    // with this plus the clock's reading, so stamps keep the reads' spacing.
     const qint64 wallStart = currentTimeMillis();
     qint64 lastDecode = -kDecodeGapMs - 1;
     int passes = 0;
