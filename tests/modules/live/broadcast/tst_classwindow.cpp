@@ -35,6 +35,8 @@
 #include <QWindowStateChangeEvent>
 #include <QtTest>
 
+#include <mutex>
+
 // Qt's table of debugging hooks (QHooks in Qt's private headers): index 3 is
 // called for every QObject made, index 4 for every one destroyed.
 extern Q_CORE_EXPORT quintptr qtHookData[];
@@ -47,6 +49,7 @@ class ObjectJournal
 public:
     ObjectJournal()
     {
+        std::lock_guard<std::mutex> lock(s_mutex);
         s_current = this;
         m_previousAdd = qtHookData[kAddQObject];
         m_previousRemove = qtHookData[kRemoveQObject];
@@ -55,6 +58,7 @@ public:
     }
     ~ObjectJournal()
     {
+        std::lock_guard<std::mutex> lock(s_mutex);
         qtHookData[kAddQObject] = m_previousAdd;
         qtHookData[kRemoveQObject] = m_previousRemove;
         s_current = nullptr;
@@ -62,6 +66,7 @@ public:
     // Class names of the living objects in the order they were made.
     QStringList classNames() const
     {
+        std::lock_guard<std::mutex> lock(s_mutex);
         QStringList names;
         for (QObject *object : m_objects)
             names << QString::fromLatin1(object->metaObject()->className());
@@ -70,6 +75,7 @@ public:
     template <typename T>
     T *find() const
     {
+        std::lock_guard<std::mutex> lock(s_mutex);
         for (QObject *object : m_objects)
             if (auto *typed = qobject_cast<T *>(object))
                 return typed;
@@ -79,12 +85,25 @@ public:
 private:
     static constexpr int kAddQObject = 3;
     static constexpr int kRemoveQObject = 4;
-    static void added(QObject *object) { s_current->m_objects << object; }
-    static void removed(QObject *object) { s_current->m_objects.removeAll(object); }
+    // Qt's worker threads make and destroy objects of their own meanwhile,
+    // up to the journal's end.
+    static void added(QObject *object)
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        if (s_current)
+            s_current->m_objects << object;
+    }
+    static void removed(QObject *object)
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        if (s_current)
+            s_current->m_objects.removeAll(object);
+    }
 
     static inline ObjectJournal *s_current = nullptr;
     quintptr m_previousAdd = 0;
     quintptr m_previousRemove = 0;
+    static inline std::mutex s_mutex;
     QList<QObject *> m_objects;
 };
 
