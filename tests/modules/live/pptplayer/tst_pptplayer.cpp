@@ -399,6 +399,10 @@ void TestPPTPlayer::loopsOneStep()
     QVERIFY(showAnimation(scene, {500, 3000}));
     TQPPTAnimationControl *control = scene.layout->animation();
     QQuickItem *loop = scene.item(QStringLiteral("pptLoopButton"));
+    // The teacher steps and loops once the animation stands: the player's
+    // pause, reported after the pause was asked for, has arrived.
+    const auto standing = [control] { return control->stepEnabled() && control->playerState() == 2; };
+    QTRY_VERIFY_WITH_TIMEOUT(standing(), kPlayMs);
     // At 0 the step at hand is 0.5 s long: too short to loop.
     QVERIFY(!control->loopEnabled());
     clickItem(scene.view.get(), loop);
@@ -406,13 +410,12 @@ void TestPPTPlayer::loopsOneStep()
 
     clickItem(scene.view.get(), scene.item(QStringLiteral("pptNextButton")));
     QTRY_VERIFY_WITH_TIMEOUT(scene.recorder->calls.contains(QStringLiteral("paused 500")), kPlayMs);
+    QTRY_VERIFY_WITH_TIMEOUT(standing(), kPlayMs);
     clickItem(scene.view.get(), scene.item(QStringLiteral("pptNextButton")));
     QTRY_VERIFY_WITH_TIMEOUT(scene.recorder->calls.contains(QStringLiteral("paused 3000")), kPlayMs);
     QTRY_COMPARE_WITH_TIMEOUT(scene.layout->playState(), 2, kPlayMs);
     QTRY_VERIFY(control->loopEnabled());
-    // A loop starts from a standing animation: the player's pause, which is
-    // reported after the pause was asked for, has arrived.
-    QTRY_COMPARE_WITH_TIMEOUT(control->playerState(), 2, kPlayMs);
+    QTRY_VERIFY_WITH_TIMEOUT(standing(), kPlayMs);
 
     scene.recorder->calls.clear();
     clickItem(scene.view.get(), loop);
