@@ -49,7 +49,6 @@ QString probeGlRendererInChild(const QString &program)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kProbeVariable), QStringLiteral("1"));
     child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::SeparateChannels);
     child.setStandardErrorFile(QProcess::nullDevice());
     child.start(program.isEmpty() ? QCoreApplication::applicationFilePath() : program, QStringList());
     // A driver that hangs or crashes answers nothing: no OpenGL, then.
