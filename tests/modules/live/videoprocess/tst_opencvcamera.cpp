@@ -346,10 +346,10 @@ void TestOpenCvCamera::picturesArePaced()
     }
     const std::vector<qint64> reads = log.times();
     QVERIFY2(smallestGap(reads) >= interval - 2, qPrintable(QString::number(smallestGap(reads))));
-    // The pictures are stamped after their conversion, and the first one
-    // carries OpenCV's one-time start-up (tens of milliseconds under the
-    // sanitizers on a busy machine): the pace of the stamps is checked from
-    // the second picture on, the reads' own pace above from the first.
+    // The pictures are stamped when read; the first read carries OpenCV's
+    // one-time start-up (tens of milliseconds under the sanitizers on a busy
+    // machine): the pace of the stamps is checked from the second picture
+    // on, the reads' own pace above from the first.
     const qint64 span = collector.frames.last().time - collector.frames.at(1).time;
     QVERIFY2(span >= (frames - 2) * interval - 20, qPrintable(QString::number(span)));
     const QImage &first = collector.frames.first().image;

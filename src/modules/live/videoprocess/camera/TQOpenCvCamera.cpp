@@ -3,6 +3,7 @@
 #include "modules/live/videoprocess/TQVideoFrame.h"
 #include "modules/live/videoprocess/camera/TQVideoCaptureReader.h"
 #include "utils/CLog.h"
+#include "utils/TimeUtils.h"
 
 #include <QElapsedTimer>
 
@@ -52,6 +53,7 @@ void TQOpenCvCamera::capture()
         // The pass is timed from the read itself, so that reads keep their
         // interval however long the steps before it were held up.
         pass.restart();
+        const qint64 readAt = currentTimeMillis();
         reader->read(picture);
         ++reads;
         if (logged)
@@ -82,7 +84,11 @@ void TQOpenCvCamera::capture()
                 cv::cvtColor(picture, rgb, cv::COLOR_BGR2RGB);
                 if (logged)
                     CLog::log(prefix + QStringLiteral("color map convert done width=%1 heigh=%2").arg(rgb.cols).arg(rgb.rows));
-                deliver(new TQVideoFrame(nullptr, rgb, rgb.cols, rgb.rows, 1), target);
+                // Stamped when read, as the FFmpeg back-end does: a conversion
+                // held up by a busy machine must not shift the picture's time.
+                auto *frame = new TQVideoFrame(nullptr, rgb, rgb.cols, rgb.rows, 1);
+                frame->time = readAt;
+                deliver(frame, target);
             }
             if (reads == kConfirmingRead)
                 emit setCameraStatus_signal(kTypeOpenCv, 2);
