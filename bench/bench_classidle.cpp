@@ -38,6 +38,7 @@
 #include <QSGRendererInterface>
 #include <QTimer>
 #include <QQuickItem>
+#include <QQuickPaintedItem>
 #include <QTest>
 
 #include <sys/resource.h>
@@ -209,6 +210,26 @@ void printScene(QQuickItem *item, int depth, qreal parentOpacity)
         printScene(child, depth + 1, opacity);
 }
 
+// Every painted item the view holds, shown or not, with the picture its node
+// keeps (the software scene graph keeps that picture twice).
+void printPaintedItems(QQuickItem *root)
+{
+    double total = 0;
+    QList<QQuickPaintedItem *> items = root->findChildren<QQuickPaintedItem *>();
+    std::printf("    painted items:\n");
+    for (QQuickPaintedItem *item : items) {
+        QSize size = item->textureSize();
+        if (!size.isValid())
+            size = QSizeF(item->width(), item->height()).toSize();
+        const double mib = double(size.width()) * size.height() * 4 / (1024.0 * 1024.0);
+        total += mib;
+        std::printf("      %-28s %-26s %4d x %-4d %s %.2f MiB\n", item->metaObject()->className(),
+                    qPrintable(item->objectName()), size.width(), size.height(),
+                    item->isVisible() ? "shown " : "hidden", mib);
+    }
+    std::printf("      %d items, %.1f MiB of pictures\n", int(items.size()), total);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -324,7 +345,10 @@ int main(int argc, char *argv[])
                 int(watched.size()));
 
     if (parser.isSet(sceneOption))
+    {
         printScene(view->contentItem(), 0, 1.0);
+        printPaintedItems(view->contentItem());
+    }
     std::vector<Window> open;
     const std::map<QString, double> threadsBefore = threadSeconds();
     QElapsedTimer measured;
