@@ -8,7 +8,7 @@
 #include <qrencode.h>
 
 CQrEncodeWidget::CQrEncodeWidget(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : TQPaintedItem(parent)
 {
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QQuickPaintedItem>
+#include "utils/TQPaintedItem.h"
 #include <QByteArray>
 #include <QString>
 
@@ -11,7 +11,7 @@ class QImage;
 // A QML item that paints the QR code of its url text, stretched over the
 // whole item. The symbol is the smallest version that holds the UTF-8 bytes at
 // error correction level L, drawn 10 pixels per module without a quiet zone.
-class CQrEncodeWidget : public QQuickPaintedItem
+class CQrEncodeWidget : public TQPaintedItem
 {
     Q_OBJECT
     Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged)

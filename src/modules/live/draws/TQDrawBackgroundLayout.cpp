@@ -23,7 +23,7 @@ const QString kBackgroundTag = QStringLiteral("TQDrawBackgroundLayout ");
 }
 
 TQDrawBackgroundLayout::TQDrawBackgroundLayout(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : TQPaintedItem(parent)
 {
     setDownloadManager(new TQBinaryDownloadManager);
 }

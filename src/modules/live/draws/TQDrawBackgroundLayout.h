@@ -5,7 +5,7 @@
 #include <QCache>
 #include <QImage>
 #include <QList>
-#include <QQuickPaintedItem>
+#include "utils/TQPaintedItem.h"
 #include <QSet>
 #include <QSize>
 
@@ -21,7 +21,7 @@ class TQDrawingElement;
 // drawn when its download ends. A cached file is checked by its header and
 // decoded once; a large one on a worker thread, its views showing the
 // placeholder meanwhile. GUI thread only.
-class TQDrawBackgroundLayout : public QQuickPaintedItem
+class TQDrawBackgroundLayout : public TQPaintedItem
 {
     Q_OBJECT
 

@@ -12,7 +12,7 @@ const QString kForegroundTag = QStringLiteral("TQDrawForegroundLayout ");
 }
 
 TQDrawForegroundLayout::TQDrawForegroundLayout(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : TQPaintedItem(parent)
 {
 }
 

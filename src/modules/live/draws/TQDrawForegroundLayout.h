@@ -3,7 +3,7 @@
 #include "modules/live/draws/TQLayerContent.h"
 
 #include <QImage>
-#include <QQuickPaintedItem>
+#include "utils/TQPaintedItem.h"
 #include <QRect>
 #include <QSize>
 
@@ -17,7 +17,7 @@ class TQDrawingElement;
 // painted into one content pixmap, and the hit tests the draw manager uses
 // to move, resize and close them. The video-card player is parented here by
 // the board's QML. GUI thread only.
-class TQDrawForegroundLayout : public QQuickPaintedItem
+class TQDrawForegroundLayout : public TQPaintedItem
 {
     Q_OBJECT
 

@@ -5,7 +5,7 @@
 #include <QPainter>
 
 TQDrawShadeView::TQDrawShadeView(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : TQPaintedItem(parent)
 {
 }
 

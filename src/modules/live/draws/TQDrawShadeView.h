@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QQuickPaintedItem>
+#include "utils/TQPaintedItem.h"
 #include <QRect>
 
 #include <string>
@@ -8,7 +8,7 @@
 // The translucent grey cover that dims the board, except one clear
 // rectangle, while the board waits for something; with a message it also
 // shows the seconds left. Showing and hiding the item is the caller's business.
-class TQDrawShadeView : public QQuickPaintedItem
+class TQDrawShadeView : public TQPaintedItem
 {
     Q_OBJECT
 

@@ -27,7 +27,7 @@ const QString kRedrawTag = QStringLiteral("TQDrawSketchView::redrawPaths ");
 } // namespace
 
 TQDrawSketchView::TQDrawSketchView(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : TQPaintedItem(parent)
 {
     setMipmap(true);
 }

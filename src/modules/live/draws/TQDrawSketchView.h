@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QImage>
-#include <QQuickPaintedItem>
+#include "utils/TQPaintedItem.h"
 #include <QSize>
 
 #include <vector>
@@ -21,7 +21,7 @@ class TQPenFactory;
 // item in visible pixels. The paths belong to the page; the view keeps
 // pointers to the last list it was given, so the caller hands it a new list
 // before the old paths go. GUI thread only.
-class TQDrawSketchView : public QQuickPaintedItem
+class TQDrawSketchView : public TQPaintedItem
 {
     Q_OBJECT
 

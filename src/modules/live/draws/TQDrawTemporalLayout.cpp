@@ -65,7 +65,7 @@ PointerPicture penPicture(int widthCode, int colourCode, int w)
 } // namespace
 
 TQDrawTemporalLayout::TQDrawTemporalLayout(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : TQPaintedItem(parent)
     , size(boardWidth(), boardHeight())
 {
 }

@@ -4,7 +4,7 @@
 #include "modules/live/draws/TQLayerContent.h"
 #include "modules/live/draws/TQVirtualFrameLayout.h"
 
-#include <QQuickPaintedItem>
+#include "utils/TQPaintedItem.h"
 #include <QSize>
 
 #include <string>
@@ -18,7 +18,7 @@ class TQVirtualImageView;
 // views of the layout itself (its root view has no parent, so their edges are
 // visible board pixels), found by tag, and painted into one content pixmap
 // that paint() copies. GUI thread only.
-class TQDrawTemporalLayout : public QQuickPaintedItem, public TQVirtualFrameLayout
+class TQDrawTemporalLayout : public TQPaintedItem, public TQVirtualFrameLayout
 {
     Q_OBJECT
 

@@ -32,7 +32,7 @@ int pointCountOf(const TQPath *path)
 } // namespace
 
 TQDrawTemporalView::TQDrawTemporalView(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : TQPaintedItem(parent)
 {
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QImage>
-#include <QQuickPaintedItem>
+#include "utils/TQPaintedItem.h"
 #include <QRect>
 #include <QRegion>
 #include <QSize>
@@ -26,7 +26,7 @@ class TQPenFactory;
 // growing stroke is drawn at once, as the throttle lets it, so that a freeze
 // takes the picture of the last update.
 // The paths belong to the draw manager. GUI thread only.
-class TQDrawTemporalView : public QQuickPaintedItem
+class TQDrawTemporalView : public TQPaintedItem
 {
     Q_OBJECT
 

@@ -19,7 +19,7 @@ constexpr int kMaxRepeats = 1;
 } // namespace
 
 TQDrawTouchView::TQDrawTouchView(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : TQPaintedItem(parent)
 {
     setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton | Qt::MiddleButton);
     setFillColor(Qt::transparent);

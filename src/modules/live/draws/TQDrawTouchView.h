@@ -3,7 +3,7 @@
 #include <QBasicTimer>
 #include <QPoint>
 #include <QPointer>
-#include <QQuickPaintedItem>
+#include "utils/TQPaintedItem.h"
 #include <QSize>
 
 #include <memory>
@@ -20,7 +20,7 @@ class TQTouchInputProcessor;
 // positions dropped after the second. For the hard pens a tablet stroke is
 // carried by the tablet's own positions, which the window forwards, instead
 // of the system's mouse emulation. It paints nothing. GUI thread only.
-class TQDrawTouchView : public QQuickPaintedItem
+class TQDrawTouchView : public TQPaintedItem
 {
     Q_OBJECT
     Q_PROPERTY(int contentY READ contentY WRITE setContentY NOTIFY contentYChanged)

@@ -54,7 +54,7 @@ private:
 };
 
 TQVideoFrameView::TQVideoFrameView(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : TQPaintedItem(parent)
     , mSurface(new TQVideoFrameSurface(this))
 {
     setFlag(ItemHasContents, true);

@@ -3,7 +3,7 @@
 #include <QAbstractVideoSurface>
 #include <QImage>
 #include <QPointer>
-#include <QQuickPaintedItem>
+#include "utils/TQPaintedItem.h"
 
 class TQVideoFrameSurface;
 
@@ -12,7 +12,7 @@ class TQVideoFrameSurface;
 // included. The last frame stays when the player stops unless it is told
 // to clear (keepLastFrame false). GUI thread; the player's frames may come
 // from its own thread.
-class TQVideoFrameView : public QQuickPaintedItem
+class TQVideoFrameView : public TQPaintedItem
 {
     Q_OBJECT
     // What a player takes as its output.

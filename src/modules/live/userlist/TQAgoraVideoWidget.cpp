@@ -9,7 +9,7 @@
 #include <QQuickWindow>
 
 TQAgoraVideoWidget::TQAgoraVideoWidget(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : TQPaintedItem(parent)
     , m_renderer(std::make_unique<VideoRendererOpenGL>(int(width()), int(height())))
 {
     setRenderTarget(QQuickPaintedItem::FramebufferObject);

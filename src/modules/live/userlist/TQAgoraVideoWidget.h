@@ -6,7 +6,7 @@
 #include "tessel/ITesselRtcEngine.h"
 
 #include <QImage>
-#include <QQuickPaintedItem>
+#include "utils/TQPaintedItem.h"
 
 #include <memory>
 #include <mutex>
@@ -19,7 +19,7 @@ class VideoRendererOpenGL;
 // (image mode) ready RGB pictures, which are handed to the GUI thread by
 // value and drawn from there on. Without OpenGL (the software scene graph)
 // the I420 frames are converted on the processor and drawn like pictures.
-class TQAgoraVideoWidget : public QQuickPaintedItem
+class TQAgoraVideoWidget : public TQPaintedItem
 {
     Q_OBJECT
 

@@ -9,7 +9,7 @@
 #include <QPainter>
 
 TQPreviewView::TQPreviewView(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : TQPaintedItem(parent)
     , m_pPixmap(new QPixmap(qMax(1, int(width())), qMax(1, int(height()))))
 {
     showDefaultImage();

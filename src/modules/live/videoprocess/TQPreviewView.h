@@ -2,7 +2,7 @@
 
 #include <QImage>
 #include <QPixmap>
-#include <QQuickPaintedItem>
+#include "utils/TQPaintedItem.h"
 #include <QString>
 
 #include "modules/live/draws/TQDrawLayout.h"
@@ -12,7 +12,7 @@
 // frame, a profile picture or the placeholder), stretched to the item. The
 // board reads the current picture for its thumbnail and, while the camera
 // fills the students' screens, for the whole frame. GUI thread only.
-class TQPreviewView : public QQuickPaintedItem, public TQDrawLayout::CameraPreview
+class TQPreviewView : public TQPaintedItem, public TQDrawLayout::CameraPreview
 {
     Q_OBJECT
 
