@@ -217,6 +217,25 @@ void checkLine(const std::string &input)
         fail("the line parser built another line than the rules", input + " / " + textOf(*parsed));
 }
 
+// The input as two lines of one envelope (cut at its first newline, or the
+// same text twice): the second, read with what the first left in the header
+// memo, must be the line it is alone.
+void checkLineAfterLine(const std::string &input)
+{
+    const size_t cut = input.find('\n');
+    const std::string first = cut == std::string::npos ? input : input.substr(0, cut);
+    const std::string second = cut == std::string::npos ? input : input.substr(cut + 1);
+    TQDrawingActionLine::HeaderMemo memo;
+    const std::unique_ptr<TQDrawingActionLine> before(TQDrawingActionLine::lineFromText(first, &memo));
+    const std::unique_ptr<TQDrawingActionLine> after(TQDrawingActionLine::lineFromText(second, &memo));
+    const std::unique_ptr<TQDrawingActionLine> alone(TQDrawingActionLine::lineFromText(second));
+    if (!after != !alone)
+        fail(after ? "a line after another was accepted, alone refused" : "a line after another was refused, alone accepted",
+             input);
+    if (after && textOf(*after) != textOf(*alone))
+        fail("a line after another reads another line than alone", input + " / " + textOf(*after));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -249,5 +268,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     checkNumbers(input);
     checkCompactEnvelope(input);
     checkLine(input);
+    checkLineAfterLine(input);
     return 0;
 }

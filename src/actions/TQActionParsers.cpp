@@ -66,11 +66,11 @@ TQAction *parseAs(std::string_view text)
     return Parse(std::string(text));
 }
 
-// The same for a parser that reads the text in place.
-template <class Action, Action *(*Parse)(std::string_view)>
-TQAction *parseInPlaceAs(std::string_view text)
+// Lines are read in place, without a copy (and here without a memo of the
+// line before: the envelope reader passes one itself).
+TQAction *parseLine(std::string_view text)
 {
-    return Parse(text);
+    return TQDrawingActionLine::lineFromText(text);
 }
 
 struct ParserEntry
@@ -82,7 +82,7 @@ struct ParserEntry
 // Sorted by code.
 const ParserEntry kParsers[] = {
     // Most of what arrives: read without a copy.
-    {0, &parseInPlaceAs<TQDrawingActionLine, &TQDrawingActionLine::lineFromText>},
+    {0, &parseLine},
     {1, &parseAs<TQDrawActionDrawCircle, &TQDrawActionDrawCircle::drawCircleFromString>},
     {2, &parseAs<TQDrawingActionSave, &TQDrawingActionSave::saveFromString>},
     {3, &parseAs<TQDrawingActionRestore, &TQDrawingActionRestore::restoreFromString>},

@@ -245,6 +245,7 @@ void TQMessagePackagingService::splitIntoActions(std::string_view payload, int f
     // last "[" is one record without its brackets. One pass, no copies; room
     // for records of 32 characters, the shortest strokes, and more if needed.
     result->mActionArray.reserve(payload.size() / 32 + 1);
+    TQDrawingActionLine::HeaderMemo lineMemo;
     const char *start = payload.data();
     const char *const end = start + payload.size();
     while (start < end) {
@@ -253,7 +254,8 @@ void TQMessagePackagingService::splitIntoActions(std::string_view payload, int f
         if (pieceEnd > start) {
             const char *const recordStart = open ? open + 1 : start;
             if (TQAction *action =
-                    actionFromText(std::string_view(recordStart, size_t(pieceEnd - recordStart)), fromUserID))
+                    actionFromText(std::string_view(recordStart, size_t(pieceEnd - recordStart)), fromUserID,
+                                   &lineMemo))
                 result->mActionArray.push_back(action);
         }
         start = pieceEnd + 1;
@@ -265,7 +267,8 @@ TQAction *TQMessagePackagingService::constructionActionFromStr(std::string text,
     return actionFromText(text, fromUserID);
 }
 
-TQAction *TQMessagePackagingService::actionFromText(std::string_view text, int fromUserID)
+TQAction *TQMessagePackagingService::actionFromText(std::string_view text, int fromUserID,
+                                                   TQDrawingActionLine::HeaderMemo *lineMemo)
 {
     if (text.empty())
         return nullptr;
@@ -276,6 +279,8 @@ TQAction *TQMessagePackagingService::actionFromText(std::string_view text, int f
     int code = 0;
     if (!TQActionFields::parseInt32(text.substr(firstComma + 1, secondComma - firstComma - 1), &code))
         return nullptr;
+    if (code == 0 && lineMemo)
+        return TQDrawingActionLine::lineFromText(text, lineMemo);
     const TQActionParser parse = actionParserForCode(code);
     if (!parse) {
         CLog::printf("TQMessagePackagingService::constructionActionFromStr: message type %d from %d not parsed %s",

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "actions/drawing/TQDrawingActionLine.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -55,8 +57,10 @@ public:
     TQAction *constructionActionFromStr(std::string text, int fromUserID);
 
 private:
-    // The factory on a view of the text, as the envelope's payload holds it.
-    TQAction *actionFromText(std::string_view text, int fromUserID);
+    // The factory on a view of the text, as the envelope's payload holds it;
+    // lines read with the memo of the payload's last line when one is given.
+    TQAction *actionFromText(std::string_view text, int fromUserID,
+                             TQDrawingActionLine::HeaderMemo *lineMemo = nullptr);
     // Fills the result's actions from a payload of the types that hold action texts.
     void splitIntoActions(std::string_view payload, int fromUserID, TQActionsFromNet *result);
     // Payload types 2, 5, 6 and 7: one chat or duration record, or a

@@ -78,6 +78,8 @@ private slots:
     void factory_data();
     void factory();
     void resultOwnsActions();
+    void linesReadAsWhenAlone_data();
+    void linesReadAsWhenAlone();
     void everyEnvelopeTypeRoundTrips_data();
     void everyEnvelopeTypeRoundTrips();
 };
@@ -392,6 +394,58 @@ void TestPackaging::resultOwnsActions()
     QVERIFY(result->mActionArray.empty());
     for (TQAction *action : taken)
         delete action;
+}
+
+void TestPackaging::linesReadAsWhenAlone_data()
+{
+    // The lines of one envelope, each read as the factory reads it alone:
+    // repeated headers are taken from the line before, nothing else is.
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<int>("actions");
+    const QString line("%1,0,123456,3,4000,4000,3280,2080,3,1,0,100234,%2,%3,%4,%5");
+    const auto lineOf = [&line](int index, const QString &straight, const QString &colour, const QString &flag,
+                                const QString &points) {
+        return line.arg(index).arg(straight).arg(500000 + index).arg(colour).arg(flag) + "," + points;
+    };
+    const QString points("(1200,800,0),(1207,803,0)");
+    const QString a = lineOf(1, "0", "000000FF", "0", points);
+    const QString b = lineOf(2, "0", "000000FF", "0", "(5,6,1),(7,8,1),(9,10,1)");
+    QTest::newRow("header repeated") << QStringList{a, b, lineOf(3, "0", "000000FF", "0", points)} << 3;
+    QTest::newRow("last header element differs") << QStringList{a, lineOf(2, "1", "000000FF", "0", points), b} << 3;
+    QTest::newRow("colour and flag differ")
+        << QStringList{a, lineOf(2, "0", "FF0000FF", "0", points), lineOf(3, "0", "FF0000FF", "1", points), b} << 4;
+    QTest::newRow("flag that starts as the last one did") << QStringList{a, lineOf(2, "0", "000000FF", "05", points)}
+                                                         << 2;
+    // Fifteen elements: the first point follows the colour.
+    const QString withoutFlag = line.arg(4).arg("0").arg(500004).arg("000000FF").arg(points);
+    QTest::newRow("flag left out after a line with it") << QStringList{a, withoutFlag, b} << 3;
+    QTest::newRow("flag left out before a line with it") << QStringList{withoutFlag, a, withoutFlag} << 3;
+    QTest::newRow("flag left out twice") << QStringList{withoutFlag, withoutFlag, a} << 3;
+    QTest::newRow("broken lines between")
+        << QStringList{a, lineOf(2, "0", "000000FF", "0", "(1,x,0),(3,4,0)"), lineOf(3, "x", "000000FF", "0", points),
+                       "9,0,123456,3,4000,4000,3280,2080,3,1,0,100234,0,(1,2,0),(3,4,0)", b}
+        << 2;
+    QTest::newRow("other records between") << QStringList{a, "8,9,0", "1,101,1,2", b} << 4;
+    QTest::newRow("header longer than the rest") << QStringList{a, "5,0,123456,3,4000,4000,3280,2080,3,1,0,100234,0,"}
+                                                 << 1;
+}
+
+void TestPackaging::linesReadAsWhenAlone()
+{
+    QFETCH(QStringList, records);
+    QFETCH(int, actions);
+    TQMessagePackagingService service;
+    QStringList alone;
+    for (const QString &record : records) {
+        if (std::unique_ptr<TQAction> action{service.constructionActionFromStr(record.toStdString(), 1)})
+            alone << textOf(*action);
+    }
+    QCOMPARE(alone.size(), actions);
+    const std::string packed =
+        envelope("\"[" + records.join("],[") + "]\"", "\"1\"", "\"1\"", "\"0\"").toStdString();
+    std::unique_ptr<TQActionsFromNet> result(service.unpackMessage(packed, nullptr, 1));
+    QVERIFY(result);
+    QCOMPARE(textsOf(*result), alone);
 }
 
 using ActionList = std::vector<ActionPtr>;

@@ -3,7 +3,9 @@
 #include "actions/TQActionFields.h"
 #include "actions/TQActionTextWriter.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <new>
 #include <type_traits>
@@ -131,7 +133,7 @@ TQDrawingActionLine *TQDrawingActionLine::lineFromString(std::string text)
     return lineFromText(text);
 }
 
-TQDrawingActionLine *TQDrawingActionLine::lineFromText(std::string_view text)
+TQDrawingActionLine *TQDrawingActionLine::lineFromText(std::string_view text, HeaderMemo *memo)
 {
     // Elements 0-15 of the text split at ",", each read once as a number:
     // elements 2-13 must be numbers, the others read 0 when they are not (14
@@ -146,7 +148,34 @@ TQDrawingActionLine *TQDrawingActionLine::lineFromText(std::string_view text)
     // "(" (a "(" inside an element follows no ","); a plain number does not.
     size_t open = std::string_view::npos;
     const char *const end = text.data() + text.size();
+    // Which parts of the header were read here rather than taken from the memo.
+    bool readMiddle = false;
+    bool readTail = false;
     for (const char *at = text.data(); count < 16; ++at) {
+        // Elements that repeat the memo's bytes (and end where they did) read
+        // as they did: their values are taken, and the positions of 1-12 are
+        // never needed after this loop.
+        if (memo && count == 1 && !memo->middle.empty() && size_t(end - at) >= memo->middle.size()
+            && std::memcmp(at, memo->middle.data(), memo->middle.size()) == 0) {
+            std::copy(std::begin(memo->middleValues), std::end(memo->middleValues), values + 1);
+            count = 13;
+            at += memo->middle.size() - 1; // on the "," after element 12
+            continue;
+        }
+        if (memo && count == 14 && !memo->tail.empty() && size_t(end - at) >= memo->tail.size()
+            && std::memcmp(at, memo->tail.data(), memo->tail.size()) == 0
+            && (at + memo->tail.size() == end || at[memo->tail.size()] == ',')) {
+            fieldStart[14] = at;
+            fieldEnd[14] = at + memo->colourLength;
+            fieldStart[15] = fieldEnd[14] + 1;
+            fieldEnd[15] = at + memo->tail.size();
+            values[14] = 0;
+            values[15] = memo->alphaValue;
+            count = 16;
+            break;
+        }
+        readMiddle |= count == 1;
+        readTail |= count == 14;
         const char *const start = at;
         int value = 0;
         bool numeric = TQActionFields::readPlainInt32(&at, end, ',', &value);
@@ -171,6 +200,8 @@ TQDrawingActionLine *TQDrawingActionLine::lineFromText(std::string_view text)
     if (count < 15)
         return nullptr;
 
+    // Where the first element that opens a point lies, if one of those read above does.
+    const size_t headerOpen = open;
     PointCollector points(text);
     // When none of the elements read above opens the points, they lie beyond them.
     if (open == std::string_view::npos)
@@ -226,6 +257,22 @@ TQDrawingActionLine *TQDrawingActionLine::lineFromText(std::string_view text)
     if (count >= 16 && (fieldEnd[15] == fieldStart[15] || *fieldStart[15] != '('))
         line->alphaFlag = values[15];
     line->points = points.take();
+    if (memo) {
+        // Kept only for headers whose elements hold no point: a later line
+        // that repeats them then reads its points from the same place on.
+        const auto holdsNoPoint = [headerOpen, &text](const char *elementEnd) {
+            return headerOpen == std::string_view::npos || headerOpen > size_t(elementEnd - text.data());
+        };
+        if (readMiddle && holdsNoPoint(fieldEnd[12])) {
+            memo->middle = std::string_view(fieldStart[1], size_t(fieldEnd[12] + 1 - fieldStart[1]));
+            std::copy(values + 1, values + 13, std::begin(memo->middleValues));
+        }
+        if (readTail && count >= 16 && holdsNoPoint(fieldEnd[15])) {
+            memo->tail = std::string_view(fieldStart[14], size_t(fieldEnd[15] - fieldStart[14]));
+            memo->colourLength = size_t(fieldEnd[14] - fieldStart[14]);
+            memo->alphaValue = values[15];
+        }
+    }
     return line;
 }
 

@@ -29,8 +29,26 @@ public:
     // Null for fewer than 15 elements, a non-numeric element 2-13, a malformed
     // point or fewer than two points.
     static TQDrawingActionLine *lineFromString(std::string text);
-    // The same on a view of the text (the factory's path: nothing is copied).
-    static TQDrawingActionLine *lineFromText(std::string_view text);
+    // What the last line read from an envelope's payload had in its header:
+    // the pieces of a stroke, and mostly the strokes of one sender, repeat
+    // elements 1-12 and 14-15 byte for byte, and those are then not read
+    // again. It points into the last line's text, which must outlive it.
+    struct HeaderMemo
+    {
+        // Elements 1-12 with the "," after them, and their values.
+        std::string_view middle;
+        int middleValues[12] = {};
+        // Elements 14-15 (the colour and the alpha flag), the colour's
+        // length and the flag's value.
+        std::string_view tail;
+        size_t colourLength = 0;
+        int alphaValue = 0;
+    };
+
+    // The same on a view of the text (the factory's path: nothing is
+    // copied). With a memo, a header that repeats the last line's is taken
+    // from it, and the memo is kept up to date.
+    static TQDrawingActionLine *lineFromText(std::string_view text, HeaderMemo *memo = nullptr);
 
     std::vector<TQPointW> points;
     int topOffset = 0;
