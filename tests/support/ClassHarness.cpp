@@ -25,6 +25,11 @@
 
 namespace {
 
+// How long one step of opening a class may take before the harness gives up:
+// each wait ends as soon as its step is done, and a class under the
+// sanitizers on two busy cores has taken half a minute to start teaching.
+constexpr int kClassStepMs = 60000;
+
 const QString kDetailFixture = QStringLiteral("biz_mv/edu/v3/courses/getCourseScheduleDetailForLecturer.json");
 
 } // namespace
@@ -133,15 +138,22 @@ bool ClassHarness::waitForTeaching()
     const auto teaching = [this] {
         return m_window && m_window->context() && m_window->context()->teachingStarted;
     };
-    if (!QTest::qWaitFor(teaching, 15000))
+    if (!QTest::qWaitFor(teaching, kClassStepMs)) {
+        qWarning("ClassHarness: the class did not start teaching");
         return false;
+    }
     TQDrawManager *manager = m_window->drawManager();
-    if (manager && !QTest::qWaitFor([manager] { return manager->queuedActionCount() == 0; }, 5000))
+    if (manager && !QTest::qWaitFor([manager] { return manager->queuedActionCount() == 0; }, kClassStepMs)) {
+        qWarning("ClassHarness: the board kept %d actions queued", manager->queuedActionCount());
         return false;
+    }
     // A board fit deferred until teaching began comes on a later tick; once
     // it is done the board keeps its size, which tests measure against.
-    if (!QTest::qWaitFor([this] { return !m_window->isBoardFitDeferred() || !m_window->getDrawLayout(); }, 10000))
+    if (!QTest::qWaitFor([this] { return !m_window->isBoardFitDeferred() || !m_window->getDrawLayout(); },
+                         kClassStepMs)) {
+        qWarning("ClassHarness: the board's fit stayed deferred");
         return false;
+    }
     QTest::qWait(100);
     m_dialogTexts.clear();
     for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -173,7 +185,7 @@ TQLiveBroadCastActivity *ClassHarness::open(int type, const QSize &size, bool sh
         m_window->resize(size);
     if (shown) {
         m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window))
+        if (!QTest::qWaitForWindowExposed(m_window, kClassStepMs))
             qWarning("class window not exposed");
     }
     return m_window;
