@@ -201,8 +201,12 @@ void TestClassAdapters::videoCardSend()
     TQVideoCardPlayerInterface *adapter = window->getVideoCardPlayerLayout()->videoCardInterface();
     QCOMPARE(adapter->onVideosInCsvFileDownloaded(&card), result);
 
-    // A card with an index goes to the students through the transporter.
-    QCOMPARE(transporter->queuedPartitionCount() > queuedBefore, card.indexUrl.size() >= 2);
+    // A card with an index goes to the students through the transporter:
+    // queued, or handed to the channel at once when the last batch went long
+    // enough ago (as on a slow machine, where rows take longer).
+    const bool queued = transporter->queuedPartitionCount() > queuedBefore;
+    const bool sent = card.indexUrl.size() >= 2 && transporter->isUrlTransported(card.indexUrl.toStdString());
+    QCOMPARE(queued || sent, card.indexUrl.size() >= 2);
     const auto *shadeView =
         window->quickView()->rootObject()->findChild<TQDrawShadeView *>(QStringLiteral("mTemporalShade0"));
     QVERIFY(shadeView);
