@@ -421,6 +421,13 @@ void TestPackaging::linesReadAsWhenAlone_data()
     QTest::newRow("flag left out after a line with it") << QStringList{a, withoutFlag, b} << 3;
     QTest::newRow("flag left out before a line with it") << QStringList{withoutFlag, a, withoutFlag} << 3;
     QTest::newRow("flag left out twice") << QStringList{withoutFlag, withoutFlag, a} << 3;
+    // The brush: the width is in the first part of the header, the colour in the second.
+    QString wide = lineOf(5, "0", "000000FF", "0", points);
+    wide.replace(",2080,3,", ",2080,20,");
+    QTest::newRow("width differs") << QStringList{a, wide, wide, a} << 4;
+    const QString redWithoutFlag = line.arg(6).arg("0").arg(500006).arg("FF0000FF").arg(points);
+    QTest::newRow("colour of a line without the flag between")
+        << QStringList{a, redWithoutFlag, lineOf(7, "0", "000000FF", "0", points)} << 3;
     QTest::newRow("broken lines between")
         << QStringList{a, lineOf(2, "0", "000000FF", "0", "(1,x,0),(3,4,0)"), lineOf(3, "x", "000000FF", "0", points),
                        "9,0,123456,3,4000,4000,3280,2080,3,1,0,100234,0,(1,2,0),(3,4,0)", b}

@@ -93,15 +93,11 @@ public:
     // A new point, whose "(" is at open in the text.
     TQPointW &add(size_t open)
     {
-        if (!m_spilled) {
-            if (m_count < kOnStack)
-                return *new (m_onStack + m_count++ * sizeof(TQPointW)) TQPointW;
-            // Every point opens with "(": room for this one and all after it.
-            m_points.reserve(m_count + countOf(m_text.substr(open), '('));
-            m_points.assign(onStack(), onStack() + m_count);
-            m_spilled = true;
-        }
-        return m_points.emplace_back();
+        if (m_spilled)
+            return m_points.emplace_back();
+        if (m_count < kOnStack)
+            return *new (m_onStack + m_count++ * sizeof(TQPointW)) TQPointW;
+        return spill(open);
     }
     size_t size() const { return m_spilled ? m_points.size() : m_count; }
     std::vector<TQPointW> take()
@@ -112,6 +108,16 @@ public:
     }
 
 private:
+    // The first point past the stack's: the points move to the vector.
+    Q_DECL_COLD_FUNCTION TQPointW &spill(size_t open)
+    {
+        // Every point opens with "(": room for this one and all after it.
+        m_points.reserve(m_count + countOf(m_text.substr(open), '('));
+        m_points.assign(onStack(), onStack() + m_count);
+        m_spilled = true;
+        return m_points.emplace_back();
+    }
+
     static constexpr size_t kOnStack = 4;
     static_assert(std::is_trivially_destructible_v<TQPointW>, "the points on the stack are never destroyed");
 
@@ -247,9 +253,14 @@ TQDrawingActionLine *TQDrawingActionLine::lineFromText(std::string_view text, He
     line->secondOffset = values[5];
     line->canvasWidth = values[6];
     line->canvasHeight = values[7];
-    line->brush = TQBrushStyle(brushTypeFromText(values[9], values[10] != 0),
-                               brushColorFromRgbaString(std::string_view(fieldStart[14], size_t(fieldEnd[14] - fieldStart[14]))),
-                               brushWidthFromText(values[8]), 0);
+    // The brush comes from elements 8-10 and 14: the memo's when both parts
+    // of the header were its own.
+    if (memo && !readMiddle && !readTail && memo->brushMatches)
+        line->brush = memo->brush;
+    else
+        line->brush = TQBrushStyle(brushTypeFromText(values[9], values[10] != 0),
+                                   brushColorFromRgbaString(std::string_view(fieldStart[14], size_t(fieldEnd[14] - fieldStart[14]))),
+                                   brushWidthFromText(values[8]), 0);
     line->senderId = values[11];
     line->straight = values[12] == 1;
     line->strokeId = values[13];
@@ -263,15 +274,22 @@ TQDrawingActionLine *TQDrawingActionLine::lineFromText(std::string_view text, He
         const auto holdsNoPoint = [headerOpen, &text](const char *elementEnd) {
             return headerOpen == std::string_view::npos || headerOpen > size_t(elementEnd - text.data());
         };
+        bool middleKept = !readMiddle;
+        bool tailKept = !readTail;
         if (readMiddle && holdsNoPoint(fieldEnd[12])) {
             memo->middle = std::string_view(fieldStart[1], size_t(fieldEnd[12] + 1 - fieldStart[1]));
             std::copy(values + 1, values + 13, std::begin(memo->middleValues));
+            middleKept = true;
         }
         if (readTail && count >= 16 && holdsNoPoint(fieldEnd[15])) {
             memo->tail = std::string_view(fieldStart[14], size_t(fieldEnd[15] - fieldStart[14]));
             memo->colourLength = size_t(fieldEnd[14] - fieldStart[14]);
             memo->alphaValue = values[15];
+            tailKept = true;
         }
+        // The brush stands for the memo's header only while both parts are this line's.
+        memo->brush = line->brush;
+        memo->brushMatches = middleKept && tailKept;
     }
     return line;
 }

@@ -43,6 +43,9 @@ public:
         std::string_view tail;
         size_t colourLength = 0;
         int alphaValue = 0;
+        // The brush those elements made, when both parts are of one line.
+        TQBrushStyle brush;
+        bool brushMatches = false;
     };
 
     // The same on a view of the text (the factory's path: nothing is
