@@ -275,6 +275,9 @@ TQAction *TQMessagePackagingService::actionFromText(std::string_view text, int f
     const size_t firstComma = text.find(',');
     if (firstComma == std::string_view::npos)
         return nullptr;
+    // Lines are most of what arrives: their code is written "0".
+    if (lineMemo && text.size() > firstComma + 2 && text[firstComma + 1] == '0' && text[firstComma + 2] == ',')
+        return TQDrawingActionLine::lineFromText(text, lineMemo);
     const size_t secondComma = text.find(',', firstComma + 1);
     int code = 0;
     if (!TQActionFields::parseInt32(text.substr(firstComma + 1, secondComma - firstComma - 1), &code))
