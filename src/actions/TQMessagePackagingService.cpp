@@ -282,6 +282,7 @@ TQAction *TQMessagePackagingService::actionFromText(std::string_view text, int f
     int code = 0;
     if (!TQActionFields::parseInt32(text.substr(firstComma + 1, secondComma - firstComma - 1), &code))
         return nullptr;
+    // Other spellings of 0 (" 0", "00") are lines too.
     if (code == 0 && lineMemo)
         return TQDrawingActionLine::lineFromText(text, lineMemo);
     const TQActionParser parse = actionParserForCode(code);
