@@ -1,11 +1,11 @@
 #pragma once
 
 #include "modules/live/draws/TQLayerContent.h"
+#include "utils/TQPaintedItem.h"
 
 #include <QCache>
 #include <QImage>
 #include <QList>
-#include "utils/TQPaintedItem.h"
 #include <QSet>
 #include <QSize>
 

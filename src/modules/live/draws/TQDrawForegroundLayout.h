@@ -1,9 +1,9 @@
 #pragma once
 
 #include "modules/live/draws/TQLayerContent.h"
+#include "utils/TQPaintedItem.h"
 
 #include <QImage>
-#include "utils/TQPaintedItem.h"
 #include <QRect>
 #include <QSize>
 

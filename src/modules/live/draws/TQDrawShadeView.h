@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/TQPaintedItem.h"
+
 #include <QRect>
 
 #include <string>

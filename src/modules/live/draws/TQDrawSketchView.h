@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QImage>
 #include "utils/TQPaintedItem.h"
+
+#include <QImage>
 #include <QSize>
 
 #include <vector>

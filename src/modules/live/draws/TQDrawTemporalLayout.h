@@ -3,8 +3,8 @@
 #include "modules/live/draws/TQEditHandleInfo.h"
 #include "modules/live/draws/TQLayerContent.h"
 #include "modules/live/draws/TQVirtualFrameLayout.h"
-
 #include "utils/TQPaintedItem.h"
+
 #include <QSize>
 
 #include <string>

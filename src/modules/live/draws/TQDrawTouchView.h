@@ -1,9 +1,10 @@
 #pragma once
 
+#include "utils/TQPaintedItem.h"
+
 #include <QBasicTimer>
 #include <QPoint>
 #include <QPointer>
-#include "utils/TQPaintedItem.h"
 #include <QSize>
 
 #include <memory>

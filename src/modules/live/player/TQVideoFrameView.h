@@ -1,9 +1,10 @@
 #pragma once
 
+#include "utils/TQPaintedItem.h"
+
 #include <QAbstractVideoSurface>
 #include <QImage>
 #include <QPointer>
-#include "utils/TQPaintedItem.h"
 
 class TQVideoFrameSurface;
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "modules/live/userlist/TQVideoFrameCopy.h"
+#include "utils/TQPaintedItem.h"
 
 #include "agora/IAgoraRtcEngine.h"
 #include "tessel/ITesselRtcEngine.h"
 
 #include <QImage>
-#include "utils/TQPaintedItem.h"
 
 #include <memory>
 #include <mutex>

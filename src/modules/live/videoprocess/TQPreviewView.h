@@ -2,10 +2,10 @@
 
 #include <QImage>
 #include <QPixmap>
-#include "utils/TQPaintedItem.h"
 #include <QString>
 
 #include "modules/live/draws/TQDrawLayout.h"
+#include "utils/TQPaintedItem.h"
 
 // The teacher's camera preview ("videoPreview") and the students' pictures
 // in image mode ("videoBitmapWidget"): the last picture delivered (a camera
