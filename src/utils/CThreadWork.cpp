@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace {
 
@@ -124,7 +125,9 @@ void CThreadWork::pushLogs()
     // themselves; the thread ends with the last of them.
     QObject guard;
     int pending = sent.size();
+    QList<QPointer<httpRequest>> waiting;
     for (httpRequest *request : sent) {
+        waiting.append(request);
         connect(request, &QObject::destroyed, &guard, [this, &pending] {
             if (--pending == 0)
                 quit();
@@ -132,6 +135,15 @@ void CThreadWork::pushLogs()
     }
     if (!isInterruptionRequested())
         exec();
+    // Stopped before every answer came: what is still waiting belongs to this
+    // thread and would outlive it, upload and open pack included. Deleting a
+    // request gives its upload up; its pack stays for the next push.
+    for (const QPointer<httpRequest> &request : qAsConst(waiting)) {
+        if (!request)
+            continue;
+        request->disconnect(&guard);
+        delete request.data();
+    }
 }
 
 bool CThreadWork::nextStepReached()

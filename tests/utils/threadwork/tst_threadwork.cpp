@@ -97,6 +97,7 @@ private slots:
     void failedLogPackIsSentAgain_data();
     void failedLogPackIsSentAgain();
     void logPushWithoutViewModelEndsAtOnce();
+    void destroyingAWorkerWhilePushing();
 
 private:
     QStringList runLogPush(UploadFileViewModel &model);
@@ -364,6 +365,34 @@ void TestThreadWork::logPushWithoutViewModelEndsAtOnce()
     idle.start();
     QVERIFY(idle.wait(5000));
     QCOMPARE(m_service.requests().size(), 0);
+}
+
+void TestThreadWork::destroyingAWorkerWhilePushing()
+{
+    for (const QString &pack : UploadFileViewModel::waitingLogPacks())
+        QFile::remove(pack);
+    CLog::log(QStringLiteral("a line for a pack the service never answers"));
+    StandInService::Reply silent = StandInService::Reply::ok();
+    silent.stallAfterBytes = 0;
+    m_service.queueReply(ApiPaths::kPushCourseScheduleStudentLog, silent);
+    UploadFileViewModel model(&m_commonService, &m_courseService);
+
+    // The window closes while the pack is on its way: the upload is given
+    // up with the worker, and nothing of it outlives the worker's thread.
+    auto *worker = new CThreadWork;
+    worker->setUploadViewModel(&model);
+    worker->start();
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.requestsTo(ApiPaths::kPushCourseScheduleStudentLog).size(), 1, 15000);
+    delete worker;
+    QCOMPARE(CHttpClient::poolSize(), 0);
+
+    // The pack was not accepted: it waits, whole, and the next push sends it.
+    const QStringList waiting = UploadFileViewModel::waitingLogPacks();
+    QCOMPARE(waiting.size(), 1);
+    QVERIFY(FileUtils::getFileSize(waiting.first()) > 0);
+    m_service.clearRequests();
+    QVERIFY(runLogPush(model).contains(QFileInfo(waiting.first()).fileName()));
+    QTRY_COMPARE(UploadFileViewModel::waitingLogPacks(), QStringList());
 }
 
 QTEST_MAIN(TestThreadWork)
