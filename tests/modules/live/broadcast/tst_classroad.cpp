@@ -62,14 +62,16 @@ QStringList seenBeforeLeave(const SimStudent &student, bool *left)
     return seen;
 }
 
-// The items of that name anywhere below `parent`.
-void collect(QQuickItem *parent, const QString &name, QList<QQuickItem *> &found)
+// The enter button of the week's first course, or null while that list is
+// still empty. The finished courses come in a list of their own below it
+// and may arrive first: their buttons then move down as the week's arrive.
+QQuickItem *firstWeekButton(mainWindow *home)
 {
-    for (QQuickItem *child : parent->childItems()) {
-        if (child->objectName() == name)
-            found << child;
-        collect(child, name, found);
-    }
+    QQuickItem *week = MainWindowProbe::item(home, QStringLiteral("weekRepeater"));
+    QQuickItem *first = nullptr;
+    if (week && week->property("count").toInt() > 0)
+        QMetaObject::invokeMethod(week, "itemAt", Q_RETURN_ARG(QQuickItem *, first), Q_ARG(int, 0));
+    return MainWindowProbe::item(first, QStringLiteral("enterButton"));
 }
 
 // Whether `sequence` holds `wanted` in this order (other entries between).
@@ -90,8 +92,22 @@ class TestClassRoad : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void aWholeClass();
+
+private:
+    QPointer<mainWindow> m_home;
 };
+
+void TestClassRoad::cleanup()
+{
+    // A window still open at the end would be torn down by the application's
+    // destructor, where its view waits for Qt Quick's image loader for ever:
+    // a failed run would hang instead of failing.
+    if (m_home)
+        m_home->close();
+    QTRY_VERIFY(m_home.isNull());
+}
 
 void TestClassRoad::aWholeClass()
 {
@@ -99,23 +115,18 @@ void TestClassRoad::aWholeClass()
     QVERIFY(harness.isReady());
 
     // The teacher's course list, and today's first course entered from it.
-    QPointer<mainWindow> home = new mainWindow();
+    m_home = new mainWindow();
+    mainWindow *home = m_home;
     home->init();
     home->show();
-    QVERIFY(QTest::qWaitFor([&] { return MainWindowProbe::visible(home, QStringLiteral("enterButton")); }, kWaitMs));
-    QVERIFY(QTest::qWaitFor([&] { return home->quickView()->isExposed(); }));
-    // The first course's button, once the list is laid out within the
-    // window: a busy machine shows the buttons before the list has settled.
+    QVERIFY(QTest::qWaitFor([&] { return home->quickView()->isExposed(); }, kWaitMs));
+    // Today's course leads the week's list; entered once the list is laid
+    // out within the window.
     QQuickItem *enter = nullptr;
     QVERIFY(QTest::qWaitFor(
         [&] {
-            QList<QQuickItem *> buttons;
-            collect(home->quickView()->rootObject(), QStringLiteral("enterButton"), buttons);
-            std::sort(buttons.begin(), buttons.end(), [](QQuickItem *a, QQuickItem *b) {
-                return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
-            });
-            enter = buttons.value(0);
-            if (!enter)
+            enter = firstWeekButton(home);
+            if (!enter || !enter->isVisible())
                 return false;
             const QPointF centre = enter->mapToScene(QPointF(enter->width() / 2, enter->height() / 2));
             return QRectF(QPointF(), QSizeF(home->quickView()->size())).contains(centre);
@@ -190,7 +201,7 @@ void TestClassRoad::aWholeClass()
     }
 
     home->close();
-    QTRY_VERIFY(home.isNull());
+    QTRY_VERIFY(m_home.isNull());
     // The course list's pictures stay in Qt Quick's cache after its window.
     ClassHarness::releaseQuickCaches();
 }
