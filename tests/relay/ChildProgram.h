@@ -24,8 +24,10 @@ public:
 
     // Lines that contain `needle`.
     int count(const QString &needle) const;
-    // Waits, processing events, until `times` lines contain `needle`.
-    bool waitForLine(const QString &needle, int times = 1, int timeoutMs = 8000);
+    // Waits, processing events, until `times` lines contain `needle`. The
+    // bound is generous: a sanitized child starting on a busy machine may
+    // take many seconds to say its first line, and the wait ends with it.
+    bool waitForLine(const QString &needle, int times = 1, int timeoutMs = 60000);
     QString firstLine(const QString &needle) const;
     QString dump() const;
 

@@ -48,7 +48,8 @@ constexpr long kTeacher = 900;
 constexpr long kSchedule = 678;
 constexpr int kHistory = 20;
 
-bool waitFor(const std::function<bool()> &done, int timeoutMs = 8000)
+// Ends as soon as `done` holds; the bound only stops a run that went wrong.
+bool waitFor(const std::function<bool()> &done, int timeoutMs = 60000)
 {
     return SimStudent::waitUntil(done, timeoutMs);
 }
