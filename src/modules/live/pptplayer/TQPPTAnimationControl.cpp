@@ -29,11 +29,13 @@ TQPPTAnimationControl::TQPPTAnimationControl(TQPPTPlayerLayout *layout)
 
 void TQPPTAnimationControl::play()
 {
+    mPauseAsked = false;
     emit playRequested();
 }
 
 void TQPPTAnimationControl::pause()
 {
+    mPauseAsked = true;
     emit pauseRequested();
 }
 
@@ -112,7 +114,10 @@ void TQPPTAnimationControl::playerPositionChanged(int position, int duration)
 {
     mPosition = position;
     mDuration = duration;
-    if (mPlayerState != kPlaying || duration <= 0)
+    // A slow player plays on for a while after being asked to pause; what
+    // it passes then was not played as a step (the first picture's pause
+    // would otherwise skip the first step).
+    if (mPlayerState != kPlaying || duration <= 0 || mPauseAsked)
         return;
     // The duration is known only once the video plays; it may come after
     // the playing report.
@@ -173,6 +178,8 @@ void TQPPTAnimationControl::playerStateChanged(int playbackState, int position, 
     mPlayerState = playbackState;
     mPosition = position;
     mDuration = duration;
+    if (playbackState != kPlaying)
+        mPauseAsked = false;
     if (playbackState == kPlaying) {
         takeResolution(videoWidth, videoHeight);
     } else if (playbackState == kPaused) {

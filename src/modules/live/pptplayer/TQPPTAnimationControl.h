@@ -104,6 +104,9 @@ private:
     int mPositionAfterPlay = -1;
     int mPositionAfterPause = -1;
     bool mNeedPause = false;
+    // A pause was asked for and the player has not reported it yet: the
+    // positions it still reports meanwhile reach no stop point.
+    bool mPauseAsked = false;
     bool mLooping = false;
     double mWhRatio = 82.0 / 52.0;
     int mWhatToDoAfterStop = 0;

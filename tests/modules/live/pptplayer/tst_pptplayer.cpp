@@ -100,6 +100,7 @@ private slots:
     void picturesAreNoAnimations();
     void stepsThroughStopPoints();
     void loopsOneStep();
+    void slowPauseSkipsNoStep();
 
 private:
     struct Scene
@@ -427,6 +428,49 @@ void TestPPTPlayer::loopsOneStep()
     clickItem(scene.view.get(), loop);
     QTRY_VERIFY(!control->isLooping());
     QTRY_VERIFY_WITH_TIMEOUT(scene.recorder->calls.contains(QStringLiteral("paused 4000")), kPlayMs);
+}
+
+void TestPPTPlayer::slowPauseSkipsNoStep()
+{
+    // The control driven as a media player on a busy machine drives it: the
+    // pause asked for after the first pictures comes late, and the player
+    // reports positions past the first stop point before it.
+    RecordingPPTInterface recorder;
+    TQPPTPlayerLayout layout(nullptr, nullptr, &recorder);
+    const QString url = QStringLiteral("http://127.0.0.1:9/slowpause.mp4");
+    QVERIFY(cacheBytes(url, "video"));
+    layout.initWithVideoUrl(url, {500, 3000});
+    TQPPTAnimationControl *control = layout.animation();
+    QSignalSpy pauses(control, &TQPPTAnimationControl::pauseRequested);
+    QSignalSpy seeks(control, &TQPPTAnimationControl::seekRequested);
+
+    control->playerStateChanged(1, 0, 4000, 320, 200);
+    int position = 0;
+    while (pauses.isEmpty() && position < 480) {
+        position += 40;
+        control->playerPositionChanged(position, 4000);
+    }
+    QCOMPARE(pauses.size(), 1);
+    for (position += 40; position <= 640; position += 40)
+        control->playerPositionChanged(position, 4000);
+    control->playerStateChanged(2, 640, 4000, 320, 200);
+
+    // It stands at the start, its first step still to come.
+    QCOMPARE(recorder.callsLike(QStringLiteral("paused")), QStringList({"paused 0"}));
+    QCOMPARE(control->lastStopInTimeLine(), 0);
+    QCOMPARE(seeks.value(0).value(0).toInt(), 0);
+    recorder.calls.clear();
+    control->moveToNextAnimation();
+    QCOMPARE(recorder.callsLike(QStringLiteral("step")), QStringList({"step 0-500"}));
+
+    // The same at a stop point: the step to 500 asks for its pause there,
+    // and what the player passes before it pauses reaches no later stop.
+    control->playerStateChanged(1, 0, 4000, 320, 200);
+    for (position = 40; position <= 3200; position += 40)
+        control->playerPositionChanged(position, 4000);
+    control->playerStateChanged(2, 3200, 4000, 320, 200);
+    QCOMPARE(recorder.callsLike(QStringLiteral("paused")), QStringList({"paused 500"}));
+    QCOMPARE(control->lastStopInTimeLine(), 500);
 }
 
 QTEST_MAIN(TestPPTPlayer)
