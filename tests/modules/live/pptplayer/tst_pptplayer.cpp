@@ -432,9 +432,9 @@ void TestPPTPlayer::loopsOneStep()
 
 void TestPPTPlayer::slowPauseSkipsNoStep()
 {
-    // The control driven as a media player on a busy machine drives it: the
-    // pause asked for after the first pictures comes late, and the player
-    // reports positions past the first stop point before it.
+    // The player's reports as a busy machine sends them: the pause asked for
+    // after the first pictures comes late, and positions past the first stop
+    // point are reported before it.
     RecordingPPTInterface recorder;
     TQPPTPlayerLayout layout(nullptr, nullptr, &recorder);
     const QString url = QStringLiteral("http://127.0.0.1:9/slowpause.mp4");
