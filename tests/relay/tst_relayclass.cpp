@@ -243,9 +243,17 @@ void TestRelayClass::classAcrossProcesses()
     QVERIFY(waitFor([&] { return m_dataNetwork.size() == 3; }));
     QCOMPARE(m_dataNetwork.last(), true);
     QVERIFY(m_class.waitForLine("student 42 state 3 2", 2));
+    // A channel message reaches those in the channel when the relay routes
+    // it: both students are back in it before the teacher speaks.
+    for (const int student : { 42, 43 }) {
+        const QString join = QStringLiteral("join %1_rtm %2_rtm").arg(student).arg(kSchedule);
+        QVERIFY2(m_relay.waitForLine(join, 2), qPrintable(m_relay.dump()));
+    }
     sendTo<TQControlSilence>(42);
     QVERIFY2(m_class.waitForLine("student 42 received [-1,101,42]"), qPrintable(m_class.dump()));
-    QCOMPARE(m_class.count("student 43 received [-1,101,42]"), 1); // a channel message: everyone hears it
+    // A channel message: everyone hears it, once.
+    QVERIFY2(m_class.waitForLine("student 43 received [-1,101,42]"), qPrintable(m_class.dump()));
+    QCOMPARE(m_class.count("student 43 received [-1,101,42]"), 1);
     QCOMPARE(m_window.count("dataNetworkConnected"), 1);
 
     // 5. The teacher leaves and comes back to students already waiting in
