@@ -3,6 +3,7 @@
 
 #include "utils/CLog.h"
 
+#include <algorithm>
 #include <cstdio>
 
 extern "C" {
@@ -104,6 +105,22 @@ bool CXRtmp::WriteHeader()
     return true;
 }
 
+void CXRtmp::keepIncreasing(AVPacket *packet, qint64 *last)
+{
+    // The stream counts milliseconds. Stamps a millisecond apart can come
+    // closer on their way (the sound encoder counts in samples) and then
+    // share one: two packets at one time. The later one moves on by one. A
+    // packet that goes back is left as it is, for the output to refuse.
+    if (packet->dts == AV_NOPTS_VALUE)
+        return;
+    if (packet->dts == *last) {
+        ++packet->dts;
+        if (packet->pts != AV_NOPTS_VALUE)
+            ++packet->pts;
+    }
+    *last = std::max(*last, qint64(packet->dts));
+}
+
 bool CXRtmp::SendFrame(TQFrameData packet, int streamIndex)
 {
     if (!packet.data || packet.size <= 0 || !mOutput || !mHeaderWritten)
@@ -122,6 +139,7 @@ bool CXRtmp::SendFrame(TQFrameData packet, int streamIndex)
     auto *pkt = reinterpret_cast<AVPacket *>(packet.data);
     pkt->stream_index = streamIndex;
     av_packet_rescale_ts(pkt, encoder->time_base, stream->time_base);
+    keepIncreasing(pkt, stream == mVideoStream ? &mLastVideoDts : &mLastAudioDts);
 
     armDeadline(kWriteTimeoutMicros);
     int ret = av_interleaved_write_frame(mOutput, pkt);
@@ -172,5 +190,7 @@ void CXRtmp::CloseOutput()
     mAudioEncoder = nullptr;
     mVideoStream = nullptr;
     mAudioStream = nullptr;
+    mLastVideoDts = kNoTime;
+    mLastAudioDts = kNoTime;
     mUrl.clear();
 }

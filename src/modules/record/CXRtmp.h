@@ -5,9 +5,11 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <limits>
 #include <string>
 
 struct AVFormatContext;
+struct AVPacket;
 struct AVStream;
 
 // The FFmpeg FLV output of the live stream. Network I/O never waits longer
@@ -43,7 +45,9 @@ public:
     int repeatCount() const { return mRepeatCount; }
 
 private:
+    static constexpr qint64 kNoTime = std::numeric_limits<qint64>::min();
     static int interruptCallback(void *opaque);
+    static void keepIncreasing(AVPacket *packet, qint64 *last);
     void armDeadline(qint64 micros);
     void disarmDeadline() { mDeadline = 0; }
 
@@ -55,6 +59,9 @@ private:
     AVCodecContext *mAudioEncoder = nullptr;
     AVStream *mVideoStream = nullptr;
     AVStream *mAudioStream = nullptr;
+    // The last time written of each stream, in the stream's own units.
+    qint64 mLastVideoDts = kNoTime;
+    qint64 mLastAudioDts = kNoTime;
     std::string mUrl;
     bool mHeaderWritten = false;
     // When the I/O under way is given up (monotonic microseconds; 0: none).

@@ -43,12 +43,17 @@ bool strictlyIncreasing(const QList<double> &times)
     return !times.isEmpty();
 }
 
+// The times around the first that does not increase (a whole list is cut
+// short in a failure's message).
 QString timesText(const QList<double> &times)
 {
+    int at = 1;
+    while (at < times.size() && times[at] > times[at - 1])
+        ++at;
     QStringList texts;
-    for (double t : times)
-        texts << QString::number(t, 'f', 3);
-    return texts.join(QLatin1Char(' '));
+    for (int i = qMax(0, at - 3); i < qMin(int(times.size()), at + 3); ++i)
+        texts << QString::number(times[i], 'f', 3);
+    return QStringLiteral("packet %1 of %2 in: %3").arg(at).arg(times.size()).arg(texts.join(QLatin1Char(' ')));
 }
 
 // A stop must come back soon whatever the server does.
