@@ -56,10 +56,12 @@ void TestStandInProgram::initTestCase()
     QVERIFY(m_process.waitForStarted(5000));
     m_base = QStringLiteral("http://127.0.0.1:%1").arg(port);
     QByteArray out;
+    // A sanitized program starting on a busy machine can take many seconds
+    // to listen; the wait ends as soon as it says so, or ends.
     QVERIFY(QTest::qWaitFor([&] {
         out += m_process.readAllStandardOutput();
         return out.contains("listening on " + m_base.toUtf8()) || m_process.state() != QProcess::Running;
-    }, 10000));
+    }, 60000));
     QVERIFY2(out.contains("listening on " + m_base.toUtf8()), out.constData());
     GlobalConfig().setValue(QStringLiteral("api_host"), m_base);
 }
@@ -145,7 +147,7 @@ void TestStandInProgram::courseDetailWithPages()
         QVERIFY2(url.startsWith(m_base + QStringLiteral("/files/course/")), qPrintable(url));
         QScopedPointer<QNetworkReply> reply(manager.get(QNetworkRequest(QUrl(url))));
         QSignalSpy finished(reply.data(), &QNetworkReply::finished);
-        QVERIFY(reply->isFinished() || finished.wait(5000));
+        QVERIFY(reply->isFinished() || finished.wait(60000));
         const QByteArray bytes = reply->readAll();
         QCOMPARE(QByteArray::number(bytes.size()), page.toObject().value("file_size").toString().toUtf8());
         QVERIFY(!QImage::fromData(bytes).isNull());
