@@ -189,8 +189,7 @@ void TestRtmpEncoder::audioStampsOnlyIncrease_data()
         << QList<qint64>{0, b + 1000, 2 * b, 3 * b, 4 * b, 5 * b, 6 * b, 7 * b};
     // Blocks of a burst, stamped alike and moved on a millisecond each. The
     // sound encoder counts time in samples, which brings two such stamps
-    // closer than a millisecond at these times (the first pair with the
-    // encoder's priming counted, the second without).
+    // closer than a millisecond at times like these.
     QTest::newRow("a burst at a millisecond's edge")
         << QList<qint64>{0, b, 2 * b, 302715, 302715, 309495, 309495, 400000, 400000 + b};
 }
