@@ -181,14 +181,14 @@ void TestDrawManager::jobsShareOneTimer()
     QVERIFY(f.shadeView.isVisible());
     QCOMPARE(f.services.calls.filter("drawing").join('|'), QStringLiteral("drawing 0 "));
 
-    // Neither job runs before the shorter interval (600 ms with the grace).
-    QTest::qWait(300);
-    QVERIFY(f.shadeView.isVisible());
-    QCOMPARE(f.manager.queuedActionCount(), 0);
-
-    // Both run at the first tick, long before the turn's own 2000 ms.
-    QTRY_VERIFY_WITH_TIMEOUT(!f.shadeView.isVisible(), 1500);
-    QVERIFY(clock.elapsed() < 1900);
+    // Both run at one tick, that of the shorter interval (600 ms with the
+    // grace): the turn is out by the time the shade is seen gone. Neither
+    // ran before that interval (a coarse timer may fire up to 5% early), and
+    // the shade did not wait for the turn's own 2000 ms. Measured, not raced
+    // against a fixed wait that a loaded machine can stretch.
+    QTRY_VERIFY_WITH_TIMEOUT(!f.shadeView.isVisible(), 10000);
+    const qint64 shadeFor = clock.elapsed();
+    QVERIFY2(shadeFor >= 600 * 95 / 100 - 1 && shadeFor < 1900, qPrintable(QString::number(shadeFor)));
     f.drain();
     QCOMPARE(f.sentCodes(), (std::vector<int>{2}));
     QCOMPARE(f.services.calls.filter("drawing").join('|'), QStringLiteral("drawing 0 |drawing 1 "));

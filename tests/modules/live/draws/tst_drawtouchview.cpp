@@ -9,6 +9,7 @@
 #include "actions/drawing/TQDrawingActionMoveUpDown.h"
 #include "modules/live/draws/TQTouchInputProcessor.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 namespace {
@@ -255,11 +256,17 @@ void TestDrawTouchView::releaseHidesPointer()
     QVERIFY(overlay->findView(TQDrawTemporalLayout::PointerTag));
 
     f.mouse(QEvent::MouseButtonPress, QPoint(50, 50));
+    QElapsedTimer sinceRelease;
+    sinceRelease.start();
     f.mouse(QEvent::MouseButtonRelease, QPoint(50, 50), Qt::NoButton);
 
-    QTest::qWait(150);
+    // The pointer goes with its timer, not before: measured, not raced
+    // against a fixed wait that a loaded machine can stretch past it. A
+    // coarse timer may fire up to 5% early.
     QVERIFY(overlay->findView(TQDrawTemporalLayout::PointerTag));
-    QTRY_VERIFY_WITH_TIMEOUT(!overlay->findView(TQDrawTemporalLayout::PointerTag), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!overlay->findView(TQDrawTemporalLayout::PointerTag), 10000);
+    const qint64 shownFor = sinceRelease.elapsed();
+    QVERIFY2(shownFor >= TQDrawTouchView::kPointerHideMs * 95 / 100 - 1, qPrintable(QString::number(shownFor)));
 }
 
 void TestDrawTouchView::penStrokeQueuesLine()
