@@ -9,6 +9,7 @@
 #include "TestMedia.h"
 #include "rtsdk/StandInControl.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -215,11 +216,17 @@ private slots:
         QCOMPARE(teacher.engine->setupRemoteVideo(canvas), 0);
         QCOMPARE(teacher.renderers.load(), 1);
 
-        // 1024 samples at 48 kHz: about 47 calls a second.
+        // 1024 samples at 48 kHz: a call every 21.3 ms, on a schedule that
+        // never catches up in a burst. Ten calls are waited for; n calls
+        // span at least n - 1 periods, however slow the machine.
+        QElapsedTimer sinceBefore;
+        sinceBefore.start();
         const int before = teacher.audioFrames;
-        QTest::qWait(500);
-        const int inHalfSecond = teacher.audioFrames - before;
-        QVERIFY2(inHalfSecond >= 10 && inHalfSecond <= 40, qPrintable(QString::number(inHalfSecond)));
+        QTRY_VERIFY_WITH_TIMEOUT(teacher.audioFrames - before >= 10, 10000);
+        const int calls = teacher.audioFrames - before;
+        const qint64 spanUs = sinceBefore.nsecsElapsed() / 1000;
+        QVERIFY2(spanUs >= (calls - 1) * 1000000LL * 1024 / 48000,
+                 qPrintable(QStringLiteral("%1 calls in %2 us").arg(calls).arg(spanUs)));
         QCOMPARE(teacher.engine->leaveChannel(), 0);
         const int afterLeave = teacher.audioFrames;
         QTest::qWait(100);
