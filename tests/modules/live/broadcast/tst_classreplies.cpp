@@ -10,6 +10,7 @@
 #include "SimStudent.h"
 #include "TQRealTimeManagerProbe.h"
 #include "TestClock.h"
+#include "TestLogCapture.h"
 #include "ToastTexts.h"
 
 #include "base/dialog/CMessageBox.h"
@@ -32,6 +33,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QScopeGuard>
@@ -66,15 +68,31 @@ void script(StandInService &service, const QString &path, const QJsonObject &ret
                                    : StandInService::Reply::ok(returnResult));
 }
 
-// Spins until the service has answered `path` `count` times and the answer
-// had time to come back.
-bool answered(StandInService &service, const QString &path, int count = 1)
+// The replies to `path` the window has taken in since this was made. The
+// HTTP layer logs "again url:" with the address once the reply's handlers
+// have run, so that line is waited for, not a time a loaded machine may
+// overrun.
+class Replies
 {
-    if (!QTest::qWaitFor([&] { return service.requestsTo(path).size() >= count; }, 5000))
-        return false;
-    QTest::qWait(200);
-    return true;
-}
+public:
+    explicit Replies(const QString &path)
+        : m_line(QStringLiteral("again url:\\S*%1[,?]").arg(QRegularExpression::escape(path)))
+    {
+    }
+
+    bool waitFor(int count = 1)
+    {
+        if (!QTest::qWaitFor([&] { return m_log.messages().filter(m_line).size() >= count; }, 10000))
+            return false;
+        // What the handlers posted for later is done too.
+        QCoreApplication::processEvents();
+        return true;
+    }
+
+private:
+    const QRegularExpression m_line;
+    TestLogCapture m_log;
+};
 
 // The teaching class the cases share: of the fixture course, or of
 // `detail` when given; a case that asks for another course reopens it.
@@ -247,9 +265,10 @@ void TestClassReplies::participantReply()
 
     c.harness.service().clearRequests();
     script(c.harness.service(), ApiPaths::kGetCourseScheduleParticipant, reply);
+    Replies replies(ApiPaths::kGetCourseScheduleParticipant);
     c.window->getBroadcastViewModel()->requestCourseScheduleParticipant(ClassHarness::kCourseScheduleID,
                                                                          QString::number(userId));
-    QVERIFY(answered(c.harness.service(), ApiPaths::kGetCourseScheduleParticipant));
+    QVERIFY(replies.waitFor());
     current->mStageCapacity = capacity;
 
     QCOMPARE(updates.size(), updated ? 1 : 0);
@@ -290,8 +309,9 @@ void TestClassReplies::liveConfigReply()
     course()->mTeacherVideoOff = false;
     c.harness.service().clearRequests();
     script(c.harness.service(), ApiPaths::kGetLiveConfig, config);
+    Replies replies(ApiPaths::kGetLiveConfig);
     c.window->getRemoteConfigViewModel()->getLiveConfig();
-    QVERIFY(answered(c.harness.service(), ApiPaths::kGetLiveConfig));
+    QVERIFY(replies.waitFor());
     QCOMPARE(course()->mTeacherVideoOff, cameraOff);
 }
 
@@ -299,10 +319,10 @@ void TestClassReplies::liveImageUploadAsksForTheConfiguration()
 {
     TeachingClass &c = *m_class;
     QVERIFY(c.start());
-    const int before = c.harness.service().requestsTo(ApiPaths::kGetLiveConfig).size();
+    Replies replies(ApiPaths::kGetLiveConfig);
     QJsonObject reply{{"file_url", "http://a/p.png"}};
     c.window->lbca_handelUploadLiveImageSuccess_slot(reply);
-    QVERIFY(answered(c.harness.service(), ApiPaths::kGetLiveConfig, before + 1));
+    QVERIFY(replies.waitFor());
 }
 
 void TestClassReplies::boardUploadReply_data()
@@ -340,9 +360,10 @@ void TestClassReplies::boardUploadReply()
     QVERIFY(picture.save(path));
     // The board waits for its picture's upload, which goes through the
     // window's upload view model.
+    Replies replies(ApiPaths::kUploadTempFile);
     c.window->pasteImageFile(path);
     c.window->getUploadFileViewModel()->uploadImageFile(path, 4, false, QString());
-    QVERIFY(answered(service, ApiPaths::kUploadTempFile));
+    QVERIFY(replies.waitFor());
 
     // An upload that delivered nothing is a failure the teacher is told of.
     QCOMPARE(toastTextsOf(c.window).count(kPhotoFailure), failuresBefore + (placed ? 0 : 1));
@@ -417,8 +438,9 @@ void TestClassReplies::homeworkUploadReply()
                                                    file.toStdString(), file.toStdString(),
                                                    QByteArray(QTest::currentDataTag()) == "earlier homework" ? 8 : 9,
                                                    receiver.toStdString(), "", silent, userId};
+    Replies replies(ApiPaths::kPushParticipantCourseScheduleBinaryRecord);
     c.window->getBroadcastViewModel()->sendCourseSchedulePicture(bean);
-    QVERIFY(answered(service, ApiPaths::kPushParticipantCourseScheduleBinaryRecord));
+    QVERIFY(replies.waitFor());
 
     const QString takenUrl = running == QLatin1String("photo") ? photo.uploadedUrl() : homework.uploadedUrl();
     QCOMPARE(takenUrl, taken ? url : QString());
@@ -507,9 +529,10 @@ void TestClassReplies::durationReply()
 
     c.harness.service().clearRequests();
     script(c.harness.service(), ApiPaths::kPushLiveStatistics, reply);
+    Replies replies(ApiPaths::kPushLiveStatistics);
     c.window->getBroadcastViewModel()->sendToServerStudentDurationStatus(ClassHarness::kCourseScheduleID,
                                                                           QStringLiteral("[]"), QString());
-    QVERIFY(answered(c.harness.service(), ApiPaths::kPushLiveStatistics));
+    QVERIFY(replies.waitFor());
     QCOMPARE(course()->l_balance, balance == -1 ? balanceBefore : balance);
     const QStringList warnings = ClassHarness::openNotices().filter(QStringLiteral("当前余额"));
     QCOMPARE(warnings, warning.isEmpty() ? QStringList() : QStringList{warning});
