@@ -12,6 +12,7 @@
 #include "modules/live/draws/TQDrawManager.h"
 #include "platform/http/ApiPaths.h"
 #include "rtsdk/StandInControl.h"
+#include "utils/CHttpClient.h"
 #include "utils/FileUtils.h"
 #include "utils/TextMetrics.h"
 #include "utils/TimeUtils.h"
@@ -154,7 +155,14 @@ bool ClassHarness::waitForTeaching()
         qWarning("ClassHarness: the board's fit stayed deferred");
         return false;
     }
-    QTest::qWait(100);
+    // The replies the start asked for are in (a request's client leaves the
+    // pool once its handlers ran), and what they posted has run: the notices
+    // they opened are among those closed below.
+    if (!QTest::qWaitFor([] { return CHttpClient::poolSize() == 0; }, kClassStepMs)) {
+        qWarning("ClassHarness: %d requests of the class's start stayed unanswered", CHttpClient::poolSize());
+        return false;
+    }
+    QCoreApplication::processEvents();
     m_dialogTexts.clear();
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         auto *box = qobject_cast<CMessageBox *>(widget);
