@@ -197,24 +197,22 @@ void TestTypingText::typedTextReachesAStudentAndIsPasted()
     TQRealTimeManager *manager = window->context()->m_pRealTimeManager;
     QTRY_VERIFY_WITH_TIMEOUT(manager->isRTCLoaded() && manager->isDataChannelLoggedIn(), 10000);
     window->startTeachingOrLearning();
-    // Board actions wait behind the class's opening clear-all. Under load the
-    // class start sometimes never delivers it; that is the class start's
-    // fault, not the typing's, and is said as a skip.
-    if (!SimStudent::waitUntil([student] {
-            for (const SimStudent::Envelope &envelope : student->envelopes())
-                if (envelope.tqMsg.contains(QStringLiteral("[-1,119,0]")))
-                    return true;
-            return false;
-        }, 15000))
-        QSKIP("the class's opening clear-all never reached the student");
+    // Board actions wait behind the class's opening clear-all. It may wait
+    // for the data channel's join, and for board actions queued before it.
+    QVERIFY(SimStudent::waitUntil([student] {
+        for (const SimStudent::Envelope &envelope : student->envelopes())
+            if (envelope.tqMsg.contains(QStringLiteral("[-1,119,0]")))
+                return true;
+        return false;
+    }, 60000));
     QTRY_VERIFY(window->getDrawLayout() && window->getDrawLayout()->drawManager()
                 && window->getDrawLayout()->drawManager()->visibleSize().width() > 0);
     TQDrawManager *board = window->getDrawLayout()->drawManager();
 
-    // Opening the material paused the board's sending; the window's status
-    // tick, which counts that pause down, is not part of this build, so the
-    // test plays it.
-    QTest::qWait(200);
+    // Opening the material paused the board's sending for some seconds of
+    // the window's status tick. Once the board has taken in the opening,
+    // the test plays those seconds rather than waiting them out.
+    QTRY_COMPARE(board->queuedActionCount(), 0);
     for (int second = 0; second < 60; ++second)
         manager->countDownDrawingPause();
 
