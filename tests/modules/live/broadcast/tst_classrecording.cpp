@@ -371,11 +371,14 @@ void TestClassRecording::closeWhileTheServerIsFrozen()
 
     server.freeze();
     QTest::qWait(1000);
-    // The window's close does not wait for the server.
+    // The window's close does not wait for the server: a close that did
+    // would never end, as the server thaws only after it. The bound just
+    // ends such a wait; closing the whole window takes a loaded machine
+    // some seconds.
     QElapsedTimer timer;
     timer.start();
     QVERIFY(harness.close());
-    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(!RtmpPublisher::instance().isRunning());
     server.thaw();
 }
