@@ -155,14 +155,9 @@ bool ClassHarness::waitForTeaching()
         qWarning("ClassHarness: the board's fit stayed deferred");
         return false;
     }
-    // The replies the start asked for are in (a request's client leaves the
-    // pool once its handlers ran), and what they posted has run: the notices
-    // they opened are among those closed below.
-    if (!QTest::qWaitFor([] { return CHttpClient::poolSize() == 0; }, kClassStepMs)) {
-        qWarning("ClassHarness: %d requests of the class's start stayed unanswered", CHttpClient::poolSize());
+    // The notices the start's replies open are among those closed below.
+    if (!waitForReplies())
         return false;
-    }
-    QCoreApplication::processEvents();
     m_dialogTexts.clear();
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         auto *box = qobject_cast<CMessageBox *>(widget);
@@ -254,6 +249,16 @@ SimStudent *ClassHarness::addStudent(qint64 uid)
         return nullptr;
     m_students.push_back(std::move(student));
     return m_students.back().get();
+}
+
+bool ClassHarness::waitForReplies()
+{
+    if (!QTest::qWaitFor([] { return CHttpClient::poolSize() == 0; }, kClassStepMs)) {
+        qWarning("ClassHarness: %d requests stayed unanswered", CHttpClient::poolSize());
+        return false;
+    }
+    QCoreApplication::processEvents();
+    return true;
 }
 
 TestClock &ClassHarness::clock()

@@ -81,6 +81,10 @@ public:
     // own board work is done, then forgets the start's boxes and closes its
     // notices, so a test sees only what it caused. False on time-out.
     bool waitForTeaching();
+    // Waits until no request is in flight (a request's client leaves the
+    // pool once its reply's handlers ran), then runs what they posted.
+    // False on time-out.
+    static bool waitForReplies();
     // The fixture's course detail with `students` students (the lecturer,
     // whom the server lists among them, stays first).
     QJsonObject courseDetailWithStudents(int students) const;

@@ -10,7 +10,6 @@
 #include "SimStudent.h"
 #include "TQRealTimeManagerProbe.h"
 #include "TestClock.h"
-#include "TestLogCapture.h"
 #include "ToastTexts.h"
 
 #include "base/dialog/CMessageBox.h"
@@ -33,7 +32,6 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QScopeGuard>
@@ -68,31 +66,13 @@ void script(StandInService &service, const QString &path, const QJsonObject &ret
                                    : StandInService::Reply::ok(returnResult));
 }
 
-// The replies to `path` the window has taken in since this was made. The
-// HTTP layer logs "again url:" with the address once the reply's handlers
-// have run, so that line is waited for, not a time a loaded machine may
-// overrun.
-class Replies
+// Waits until the service has had `count` requests to `path` and the
+// window has handled every reply.
+bool answered(ClassHarness &harness, const QString &path, int count = 1)
 {
-public:
-    explicit Replies(const QString &path)
-        : m_line(QStringLiteral("again url:\\S*%1[,?]").arg(QRegularExpression::escape(path)))
-    {
-    }
-
-    bool waitFor(int count = 1)
-    {
-        if (!QTest::qWaitFor([&] { return m_log.messages().filter(m_line).size() >= count; }, 10000))
-            return false;
-        // What the handlers posted for later is done too.
-        QCoreApplication::processEvents();
-        return true;
-    }
-
-private:
-    const QRegularExpression m_line;
-    TestLogCapture m_log;
-};
+    return QTest::qWaitFor([&] { return harness.service().requestsTo(path).size() >= count; }, 10000)
+           && ClassHarness::waitForReplies();
+}
 
 // The teaching class the cases share: of the fixture course, or of
 // `detail` when given; a case that asks for another course reopens it.
@@ -265,10 +245,9 @@ void TestClassReplies::participantReply()
 
     c.harness.service().clearRequests();
     script(c.harness.service(), ApiPaths::kGetCourseScheduleParticipant, reply);
-    Replies replies(ApiPaths::kGetCourseScheduleParticipant);
     c.window->getBroadcastViewModel()->requestCourseScheduleParticipant(ClassHarness::kCourseScheduleID,
                                                                          QString::number(userId));
-    QVERIFY(replies.waitFor());
+    QVERIFY(answered(c.harness, ApiPaths::kGetCourseScheduleParticipant));
     current->mStageCapacity = capacity;
 
     QCOMPARE(updates.size(), updated ? 1 : 0);
@@ -309,9 +288,8 @@ void TestClassReplies::liveConfigReply()
     course()->mTeacherVideoOff = false;
     c.harness.service().clearRequests();
     script(c.harness.service(), ApiPaths::kGetLiveConfig, config);
-    Replies replies(ApiPaths::kGetLiveConfig);
     c.window->getRemoteConfigViewModel()->getLiveConfig();
-    QVERIFY(replies.waitFor());
+    QVERIFY(answered(c.harness, ApiPaths::kGetLiveConfig));
     QCOMPARE(course()->mTeacherVideoOff, cameraOff);
 }
 
@@ -319,10 +297,10 @@ void TestClassReplies::liveImageUploadAsksForTheConfiguration()
 {
     TeachingClass &c = *m_class;
     QVERIFY(c.start());
-    Replies replies(ApiPaths::kGetLiveConfig);
+    const int before = c.harness.service().requestsTo(ApiPaths::kGetLiveConfig).size();
     QJsonObject reply{{"file_url", "http://a/p.png"}};
     c.window->lbca_handelUploadLiveImageSuccess_slot(reply);
-    QVERIFY(replies.waitFor());
+    QVERIFY(answered(c.harness, ApiPaths::kGetLiveConfig, before + 1));
 }
 
 void TestClassReplies::boardUploadReply_data()
@@ -360,10 +338,9 @@ void TestClassReplies::boardUploadReply()
     QVERIFY(picture.save(path));
     // The board waits for its picture's upload, which goes through the
     // window's upload view model.
-    Replies replies(ApiPaths::kUploadTempFile);
     c.window->pasteImageFile(path);
     c.window->getUploadFileViewModel()->uploadImageFile(path, 4, false, QString());
-    QVERIFY(replies.waitFor());
+    QVERIFY(answered(c.harness, ApiPaths::kUploadTempFile));
 
     // An upload that delivered nothing is a failure the teacher is told of.
     QCOMPARE(toastTextsOf(c.window).count(kPhotoFailure), failuresBefore + (placed ? 0 : 1));
@@ -438,9 +415,8 @@ void TestClassReplies::homeworkUploadReply()
                                                    file.toStdString(), file.toStdString(),
                                                    QByteArray(QTest::currentDataTag()) == "earlier homework" ? 8 : 9,
                                                    receiver.toStdString(), "", silent, userId};
-    Replies replies(ApiPaths::kPushParticipantCourseScheduleBinaryRecord);
     c.window->getBroadcastViewModel()->sendCourseSchedulePicture(bean);
-    QVERIFY(replies.waitFor());
+    QVERIFY(answered(c.harness, ApiPaths::kPushParticipantCourseScheduleBinaryRecord));
 
     const QString takenUrl = running == QLatin1String("photo") ? photo.uploadedUrl() : homework.uploadedUrl();
     QCOMPARE(takenUrl, taken ? url : QString());
@@ -529,10 +505,9 @@ void TestClassReplies::durationReply()
 
     c.harness.service().clearRequests();
     script(c.harness.service(), ApiPaths::kPushLiveStatistics, reply);
-    Replies replies(ApiPaths::kPushLiveStatistics);
     c.window->getBroadcastViewModel()->sendToServerStudentDurationStatus(ClassHarness::kCourseScheduleID,
                                                                           QStringLiteral("[]"), QString());
-    QVERIFY(replies.waitFor());
+    QVERIFY(answered(c.harness, ApiPaths::kPushLiveStatistics));
     QCOMPARE(course()->l_balance, balance == -1 ? balanceBefore : balance);
     const QStringList warnings = ClassHarness::openNotices().filter(QStringLiteral("当前余额"));
     QCOMPARE(warnings, warning.isEmpty() ? QStringList() : QStringList{warning});
