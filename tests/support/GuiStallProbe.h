@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+// What a teacher feels while students or the service send too much: how late
+// the GUI thread ran a short timer (its longest stall) and how much resident
+// memory the process took meanwhile. Lives on the thread it measures.
+class GuiStallProbe : public QObject
+{
+    Q_OBJECT
+public:
+    explicit GuiStallProbe(int tickMs = 10, QObject *parent = nullptr);
+
+    // Starts measuring afresh: the longest stall and the memory baseline.
+    void start();
+    void stop();
+
+    // The longest time the thread was late on a tick, in milliseconds.
+    qint64 longestStallMs() const { return m_longestStallMs; }
+    // Resident memory now, less what it was at start().
+    qint64 residentGrowthBytes() const;
+    // The largest resident size seen at a tick since start(), less the start.
+    qint64 peakResidentGrowthBytes() const { return m_peakResident - m_startResident; }
+
+    // The process's resident set (VmRSS), in bytes; 0 when unreadable.
+    static qint64 residentBytes();
+
+private:
+    void tick();
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_lastTickNs = 0;
+    qint64 m_longestStallMs = 0;
+    qint64 m_startResident = 0;
+    qint64 m_peakResident = 0;
+    int m_tickMs;
+};
