@@ -14,9 +14,39 @@
 
 namespace {
 
-bool isBlank(char c)
+// The peers read numbers with Qt's base-10 conversion, which takes any
+// Unicode white space around the number and the minus sign U+2212 as "-".
+// These are the UTF-8 spellings of what it skips (QChar::isSpace: the ASCII
+// blanks, U+0085 and the separators); each returns its length in bytes, 0
+// when the text does not start with one.
+size_t blankAt(std::string_view text, size_t at)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    const auto byte = [&](size_t i) { return at + i < text.size() ? quint8(text[at + i]) : 0; };
+    const quint8 first = byte(0);
+    if (first == ' ' || (first >= '\t' && first <= '\r'))
+        return 1;
+    if (first == 0xC2 && (byte(1) == 0x85 || byte(1) == 0xA0))
+        return 2;
+    if (first == 0xE1 && byte(1) == 0x9A && byte(2) == 0x80) // U+1680
+        return 3;
+    if (first == 0xE2 && byte(1) == 0x80
+        && ((byte(2) >= 0x80 && byte(2) <= 0x8A) || byte(2) == 0xA8 || byte(2) == 0xA9 || byte(2) == 0xAF))
+        return 3; // U+2000-200A, U+2028, U+2029, U+202F
+    if (first == 0xE2 && byte(1) == 0x81 && byte(2) == 0x9F) // U+205F
+        return 3;
+    if (first == 0xE3 && byte(1) == 0x80 && byte(2) == 0x80) // U+3000
+        return 3;
+    return 0;
+}
+
+// The length of the blank that ends text at `end`, 0 when none does.
+size_t blankBefore(std::string_view text, size_t end)
+{
+    for (size_t length = 1; length <= 3 && length <= end; ++length) {
+        if (blankAt(text.substr(0, end), end - length) == length)
+            return length;
+    }
+    return 0;
 }
 
 // Base-10 integer within [minimum, maximum]; blanks around it are allowed.
@@ -24,14 +54,21 @@ bool parseBounded(std::string_view text, qint64 minimum, quint64 maximum, qint64
 {
     size_t begin = 0;
     size_t end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
+    while (const size_t length = blankAt(text.substr(0, end), begin))
+        begin += length;
+    while (end > begin) {
+        const size_t length = blankBefore(text.substr(begin), end - begin);
+        if (length == 0)
+            break;
+        end -= length;
+    }
     bool negative = false;
     if (begin < end && (text[begin] == '+' || text[begin] == '-')) {
         negative = text[begin] == '-';
         ++begin;
+    } else if (text.substr(begin, end - begin).substr(0, 3) == "\xE2\x88\x92") { // U+2212 MINUS SIGN
+        negative = true;
+        begin += 3;
     }
     if (begin == end)
         return false;

@@ -24,6 +24,7 @@ private slots:
     void findNonNumericField();
     void numbersReadLikeQt_data();
     void numbersReadLikeQt();
+    void everyCharacterAroundANumberReadsLikeQt();
     void joinWithUnderscore_data();
     void joinWithUnderscore();
     void cloneResetsRefresh();
@@ -104,7 +105,10 @@ void TestActionBase::numbersReadLikeQt_data()
     for (const char *text : {"0", "-0", "+5", " 12", "12 ", "\t7\r\n", "007", "2147483647", "-2147483648",
                              "2147483648", "-2147483649", "", " ", "+", "-", "+-5", "--5", "1e3", "0x10", "1 2",
                              "12a", "9223372036854775807", "-9223372036854775808", "9223372036854775808",
-                             "\xd9\xa3", "99999999999999999999"})
+                             "\xd9\xa3", "99999999999999999999",
+                             // Qt counts U+0085 (NEXT LINE) as white space: a fuzz finding
+                             "0\n\xc2\x85", "\xe3\x80\x80" "42" "\xe2\x80\xaf", "\xe2\x88\x92" "17",
+                             "\xe2\x88\x92" "2147483648", "\xe2\x88\x92", "\xc2", "5\xc2", "\xe2\x80" "5"})
         QTest::newRow(text) << QByteArray(text);
 }
 
@@ -112,18 +116,52 @@ void TestActionBase::numbersReadLikeQt()
 {
     QFETCH(QByteArray, text);
     const std::string_view view(text.constData(), size_t(text.size()));
+    // The peers split the record as text, so the text's conversion is the
+    // reference, not the byte array's (which knows only ASCII blanks).
+    const QString unicode = QString::fromUtf8(text);
     bool ok32 = false;
-    const int expected32 = text.toInt(&ok32, 10);
+    const int expected32 = unicode.toInt(&ok32, 10);
     int value32 = -99;
     QCOMPARE(TQActionFields::parseInt32(view, &value32), ok32);
     if (ok32)
         QCOMPARE(value32, expected32);
     bool ok64 = false;
-    const qint64 expected64 = text.toLongLong(&ok64, 10);
+    const qint64 expected64 = unicode.toLongLong(&ok64, 10);
     qint64 value64 = -99;
     QCOMPARE(TQActionFields::parseInt64(view, &value64), ok64);
     if (ok64)
         QCOMPARE(value64, expected64);
+}
+
+// Every character of the Basic Multilingual Plane before, after and around
+// a number, as valid UTF-8: the white space and signs Qt skips or reads are
+// ours too, nothing more. (No character beyond it is white space or a sign.)
+void TestActionBase::everyCharacterAroundANumberReadsLikeQt()
+{
+    int mismatches = 0;
+    QString first;
+    for (char32_t c = 1; c <= 0xFFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const QString character = QString::fromUcs4(&c, 1);
+        for (const QString &text : {character + "35", "35" + character, character + "35" + character}) {
+            const QByteArray utf8 = text.toUtf8();
+            const std::string_view view(utf8.constData(), size_t(utf8.size()));
+            bool qtOk = false;
+            const int qtValue = text.toInt(&qtOk, 10);
+            int value = 0;
+            bool qtOk64 = false;
+            const qint64 qtValue64 = text.toLongLong(&qtOk64, 10);
+            qint64 value64 = 0;
+            const bool ok = TQActionFields::parseInt32(view, &value);
+            const bool ok64 = TQActionFields::parseInt64(view, &value64);
+            if (ok != qtOk || (ok && value != qtValue) || ok64 != qtOk64 || (ok64 && value64 != qtValue64)) {
+                if (mismatches++ == 0)
+                    first = QString("U+%1 in \"%2\"").arg(uint(c), 4, 16, QChar('0')).arg(QString(utf8.toPercentEncoding()));
+            }
+        }
+    }
+    QVERIFY2(mismatches == 0, qPrintable(QString("%1 texts read apart from Qt, the first %2").arg(mismatches).arg(first)));
 }
 
 void TestActionBase::joinWithUnderscore_data()
