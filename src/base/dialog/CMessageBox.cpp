@@ -30,6 +30,7 @@ CMessageBox::CMessageBox(QWidget *parent, const QString &title, const QString &t
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
     if (countDownSeconds > 0) {
         m_remainingSeconds = countDownSeconds;
+        mCountDown.start(countDownSeconds);
         mCountDownButton = countDownButton;
         m_pTimer = new QTimer(this);
         connect(m_pTimer, &QTimer::timeout, this, &CMessageBox::timeout_slot);
@@ -151,7 +152,12 @@ void CMessageBox::timeout_slot()
 {
     if (!m_pTimer)
         return;
-    --m_remainingSeconds;
+    // The time left comes from the clock, so a late tick never stretches the
+    // count-down; it never counts up.
+    const int left = qMin(mCountDown.remaining(), m_remainingSeconds);
+    if (left == m_remainingSeconds)
+        return;
+    m_remainingSeconds = left;
     if (mCountDownButton == 0)
         m_pFirstButton->setText(countText(mFirstButtonText, m_remainingSeconds));
     else if (mCountDownButton == 1 && m_pSecondButton)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/CSecondsCountDown.h"
+
 #include <QDialog>
 #include <QPoint>
 #include <QString>
@@ -60,5 +62,6 @@ private:
     QTimer *m_pTimer = nullptr;
     int mUnit = 10;
     int m_remainingSeconds = -1;
+    CSecondsCountDown mCountDown;
     int mCountDownButton = 0;
 };

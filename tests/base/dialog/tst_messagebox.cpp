@@ -1,4 +1,5 @@
 #include "ModalAnswerer.h"
+#include "TestClock.h"
 #include "TestLogCapture.h"
 #include "TopLevelWidgets.h"
 #include "base/dialog/CDialogManager.h"
@@ -183,6 +184,7 @@ void TestMessageBox::countDownTexts()
     QFETCH(QStringList, before);
     QFETCH(QStringList, afterTick);
 
+    TestClock clock(1700000000000);
     CMessageBox box(nullptr, QString(), QStringLiteral("请稍候"), QStringLiteral("确定"), second, countDownButton,
                     seconds);
     auto texts = [&box] {
@@ -194,6 +196,10 @@ void TestMessageBox::countDownTexts()
         return list;
     };
     QCOMPARE(texts(), before);
+    // A tick with the clock standing still changes nothing.
+    box.timeout_slot();
+    QCOMPARE(texts(), before);
+    clock.advance(1000);
     box.timeout_slot();
     QCOMPARE(texts(), afterTick);
     QCOMPARE(box.remainingSeconds(), seconds > 0 ? seconds - 1 : -1);
@@ -201,11 +207,15 @@ void TestMessageBox::countDownTexts()
 
 void TestMessageBox::countDownEndAnswersFirst()
 {
+    TestClock clock(1700000000000);
     CMessageBox box(nullptr, QString(), QStringLiteral("请稍候"), QStringLiteral("确定"), QString(), 0, 2);
     box.show();
     box.setResult(42);
+    clock.advance(1000);
     box.timeout_slot();
     QVERIFY(box.isVisible());
+    // A tick that comes late reads the time left, not one second less.
+    clock.advance(1700);
     box.timeout_slot();
     QCOMPARE(button(box, "firstButton")->text(), QStringLiteral("确定(0)"));
     QVERIFY(!box.isVisible());

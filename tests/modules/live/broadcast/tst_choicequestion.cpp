@@ -20,6 +20,7 @@
 
 #include "ClassHarness.h"
 #include "ClassroomDialogKit.h"
+#include "TestClock.h"
 #include "TestPictures.h"
 
 namespace {
@@ -154,6 +155,9 @@ void TestChoiceQuestion::tally()
 
 void TestChoiceQuestion::resultPanel()
 {
+    // The time left is read from the clock, held here so that it moves only
+    // when the test steps it.
+    TestClock clock(1700000000000);
     auto *layout = new TQMultiChoiceQuestionLayout(nullptr, nullptr);
     QPointer<TQMultiChoiceQuestionLayout> guard = layout;
     startQuestion(*layout);
@@ -182,6 +186,7 @@ void TestChoiceQuestion::resultPanel()
     QVERIFY(!saveTestPicture(pictureOf(layout), QStringLiteral("choice_result")).isEmpty());
 
     // The time runs down by the second and shows as minutes and seconds.
+    clock.advance(1000);
     layout->tick();
     QTRY_COMPARE(textOf(layout, "remainingTime"), QStringLiteral("倒计时 02:04"));
 
@@ -192,9 +197,11 @@ void TestChoiceQuestion::resultPanel()
     QTRY_VERIFY(panelItem(layout, "endButton"));
 
     // Out of time, the question ends and the window goes.
-    while (layout->remainingSeconds() > 1)
-        layout->tick();
+    clock.advance(123000);
+    layout->tick();
+    QCOMPARE(layout->remainingSeconds(), 1);
     QVERIFY(guard);
+    clock.advance(1000);
     layout->tick();
     QCOMPARE(layout->questionId(), 0);
     QTRY_VERIFY(guard.isNull());
@@ -391,8 +398,10 @@ void TestChoiceQuestion::singleChoiceCancelledAndTimedOut()
     QTRY_COMPARE_WITH_TIMEOUT(idsOf(*question->tally(), ":B"), QStringLiteral("20001"), kWaitMs);
 
     // Out of time: the question ends by itself.
-    while (question && question->remainingSeconds() > 0)
+    while (question && question->remainingSeconds() > 0) {
+        harness.clock().advance(1000);
         question->tick();
+    }
     QTRY_VERIFY(question.isNull());
     QVERIFY(!context->m_pRunningMultiChoice);
     QVERIFY(snapshotSeen(*student, [](const TQSessionStatus &s) { return s.interactionType == 0; }));

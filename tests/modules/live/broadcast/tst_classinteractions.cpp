@@ -23,6 +23,7 @@
 #include "ClassroomDialogKit.h"
 #include "SimStudent.h"
 #include "TestLogCapture.h"
+#include "TestClock.h"
 #include "TestPictures.h"
 
 namespace {
@@ -194,6 +195,9 @@ void TestClassInteractions::contestWithoutPressPutsNobodyOnStage()
     QTRY_VERIFY(contest.isNull());
     QVERIFY(!context->m_pCompetitiveAnswerDialog);
 
+    // The contest's seconds are read from the product clock, held from here
+    // on: they move only when the test steps it.
+    TestClock &clock = c.harness.clock();
     contest = c.openContest();
     QVERIFY(contest);
     QVERIFY(click(contest, "duration_15"));
@@ -204,13 +208,20 @@ void TestClassInteractions::contestWithoutPressPutsNobodyOnStage()
     }));
 
     // Nobody presses: the time runs out (the dialog's own ticks run too).
-    while (contest && contest->state() == TQCompetitiveAnswerDialog::kAnswering)
+    while (contest && contest->state() == TQCompetitiveAnswerDialog::kAnswering) {
+        clock.advance(1000);
         contest->tick();
+    }
     QVERIFY(contest);
     QTRY_COMPARE(textOf(contest, "winnerText"), QStringLiteral("无人应答"));
     QVERIFY(!saveTestPicture(pictureOf(contest), QStringLiteral("contest_nobody")).isEmpty());
-    // A press in the closing seconds changes nothing.
+    // A press in the closing seconds changes nothing; the closing seconds
+    // then run out.
+    TestLogCapture log;
     QCOMPARE(student->sendEnvelope(kPress, kControlEnvelope), 0);
+    QVERIFY(logged(log, QStringLiteral("TQCompetitiveAnswerDialog::updateUserCome %1 not number one").arg(kFirst)));
+    QVERIFY(contest);
+    clock.advance(TQCompetitiveAnswerDialog::kClosingSeconds * 1000);
     QTRY_VERIFY_WITH_TIMEOUT(contest.isNull(), kWaitMs);
     QCOMPARE(onStage(course, kFirst), 0);
     QVERIFY(snapshotSeen(*student, [](const TQSessionStatus &s) { return s.interactionType == 0; }));

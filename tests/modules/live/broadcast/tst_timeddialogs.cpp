@@ -69,6 +69,7 @@ void TestTimedDialogs::remainingText()
 void TestTimedDialogs::signInReportCountsEachStudentOnce()
 {
     // No class: the dialog alone, on the settable clock.
+    TestClock clock(1700000000000);
     TQSignInRunningDialog dialog(nullptr, nullptr);
     QSignalSpy shown(&dialog, &TQSignInRunningDialog::updateStudentSignInStatus_qml_signal);
     QSignalSpy times(&dialog, &TQSignInRunningDialog::updateRemainTimes);
@@ -79,9 +80,15 @@ void TestTimedDialogs::signInReportCountsEachStudentOnce()
     QCOMPARE(shown.size(), 2);
     QCOMPARE(dialog.signedInIds(), (QStringList{"8", "9"}));
 
+    // A tick while the clock stands still says nothing.
     dialog.tick();
+    QCOMPARE(times.size(), 0);
+    clock.advance(1000);
     dialog.tick();
     // Out of time: one "00:00", then the ticks say nothing.
+    clock.advance(1000);
+    dialog.tick();
+    clock.advance(1000);
     dialog.tick();
     QCOMPARE(times.size(), 2);
     QCOMPARE(times.at(0), (QVariantList{"00:01", false}));
@@ -217,6 +224,10 @@ void TestTimedDialogs::signInAsTheTeacherRunsIt()
         return n;
     };
 
+    // The count-downs read the product clock: held, their time moves only
+    // when the test steps it.
+    TestClock &clock = harness.clock();
+
     // Nobody signs in: closing sends no report.
     clickMenu(window, "signInItem");
     QPointer<TQSignInCreateDialog> create = context->m_pSignInCreateDialog;
@@ -228,8 +239,9 @@ void TestTimedDialogs::signInAsTheTeacherRunsIt()
     QPointer<TQSignInRunningDialog> running = context->m_pRunningSignIn;
     QVERIFY(running);
     QCOMPARE(running->remainingSeconds(), 30);
-    while (running->remainingSeconds() > 0)
-        running->tick();
+    clock.advance(30000);
+    running->tick();
+    QCOMPARE(running->remainingSeconds(), 0);
     QTRY_COMPARE(textOf(running, "bottomButton"), QStringLiteral("关闭"));
     QVERIFY(click(running, "bottomButton"));
     QTRY_VERIFY(running.isNull());
@@ -258,13 +270,13 @@ void TestTimedDialogs::signInAsTheTeacherRunsIt()
     QTRY_COMPARE_WITH_TIMEOUT(running->signedInIds(), (QStringList{"20001", "20002"}), kWaitMs);
     // The first's repeat went before the second's sign-in, so it was seen.
     QCOMPARE(textOf(running, "signInTitle"), QStringLiteral("签到学生(2/%1)").arg(listed));
-    // The dialog's own one-second timer runs too, and waiting for the
-    // students may have taken seconds: the panel shows what the dialog holds.
-    const int left = running->remainingSeconds();
-    QVERIFY(left > 1 && left <= 60);
+    // However long the students took, the clock stood still: a minute left.
+    // A tick that comes late reads the time left, not one second less.
+    QCOMPARE(running->remainingSeconds(), 60);
+    clock.advance(2600);
     running->tick();
-    QCOMPARE(running->remainingSeconds(), left - 1);
-    QCOMPARE(textOf(running, "timeLine"), QStringLiteral("倒计时 ") + TQSignInRunningDialog::formatRemaining(left - 1));
+    QCOMPARE(running->remainingSeconds(), 57);
+    QCOMPARE(textOf(running, "timeLine"), QStringLiteral("倒计时 00:57"));
     QVERIFY(!saveTestPicture(pictureOf(running), QStringLiteral("signin_running")).isEmpty());
 
     // Minimised it shows the time in a strip.
@@ -275,8 +287,9 @@ void TestTimedDialogs::signInAsTheTeacherRunsIt()
     QVERIFY(click(running, "expandButton"));
 
     // Out of time it stays and is closed by the teacher: the report goes.
-    while (running->remainingSeconds() > 0)
-        running->tick();
+    // The dialog's own timer sees the time run out.
+    clock.advance(60000);
+    QTRY_COMPARE(running->remainingSeconds(), 0);
     QTRY_COMPARE(textOf(running, "timeLine"), QStringLiteral("倒计时 00:00"));
     QVERIFY(!saveTestPicture(pictureOf(running), QStringLiteral("signin_out")).isEmpty());
     harness.clock().set(1700000123456);

@@ -73,6 +73,7 @@ void TQMultiChoiceQuestionLayout::showQuestionData(int optionsNumber, QJsonArray
                                                    int timeSec, QJsonArray userArray)
 {
     mRemainingSeconds = timeSec;
+    mCountDown.start(timeSec);
     emit remainingChanged();
     emit updateMultiChoiceData_signal(optionsNumber, correctAnswers, studentCount, timeSec, userArray);
     if (timeSec > 0)
@@ -116,15 +117,18 @@ void TQMultiChoiceQuestionLayout::tick()
 {
     if (mEnded)
         return;
-    mRemainingSeconds -= 1;
-    if (mRemainingSeconds < 1) {
+    // A count-down never counts up, whatever the clock did.
+    const int left = qMin(mCountDown.remaining(), mRemainingSeconds);
+    if (left == mRemainingSeconds)
+        return;
+    if (left < 1) {
         mTimer.stop();
         mRemainingSeconds = 0;
         emit remainingChanged();
         endChoiceQuestion();
         return;
     }
-    updateTimeSec(mRemainingSeconds);
+    updateTimeSec(left);
 }
 
 void TQMultiChoiceQuestionLayout::timerEvent(QTimerEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modules/live/exercises/TQClassroomDialog.h"
+#include "utils/CSecondsCountDown.h"
 
 #include <QBasicTimer>
 #include <QJsonArray>
@@ -46,8 +47,8 @@ public:
     // A student's answer as option indexes; indexes outside the question's
     // options are dropped, and an answer left with none is ignored.
     void updateUserChoiceData(int userId, QString userName, QList<int> answers);
-    // The one-second tick (the timer's, and a test's): out of time, the
-    // question ends.
+    // The one-second tick (the timer's, and a test's): reads the time left
+    // from the clock; out of time, the question ends.
     void tick();
 
     // What the students must see of the question.
@@ -89,6 +90,7 @@ private:
     int mOptionsNumber = 0;
     int mQuestionId = 0;
     int mRemainingSeconds = 0;
+    CSecondsCountDown mCountDown;
     bool mNoticeFlag = true;
     int mNoticeCount = 0;
     QList<TQAnswerQuestionUserBean *> mStudents; // owned

@@ -39,6 +39,7 @@ void TQCompetitiveAnswerDialog::startCountDown(int continueTime)
         return;
     mContestId = nextSequenceNumber(true);
     mRemainingSeconds = continueTime;
+    mCountDown.start(continueTime);
     mState = kAnswering;
     mTimer.start(1000, Qt::PreciseTimer, this);
     if (TQLiveBroadCastActivity *window = activity())
@@ -69,13 +70,19 @@ void TQCompetitiveAnswerDialog::updateUserCome(int userId, const QString &userNa
 
 void TQCompetitiveAnswerDialog::tick()
 {
+    // Each phase's count-down never counts up, whatever the clock did.
+    const int left = mCountDown.remaining();
     if (mState == kAnswering) {
-        mRemainingSeconds -= 1;
+        if (left >= mRemainingSeconds)
+            return;
+        mRemainingSeconds = left;
         emit updateCountDown(mRemainingSeconds);
         if (mRemainingSeconds <= 0)
             finish();
     } else if (mState == kFinished) {
-        mClosingSeconds -= 1;
+        if (left >= mClosingSeconds)
+            return;
+        mClosingSeconds = left;
         emit updateFinishCountDown(mClosingSeconds);
         if (mClosingSeconds <= 0) {
             mTimer.stop();
@@ -98,6 +105,7 @@ void TQCompetitiveAnswerDialog::finish()
     emit updateWinnerName(mWinnerId >= 1 ? mWinnerName + QStringLiteral("抢答成功")
                                          : QString::fromUtf8(kNobodyAnswered));
     mClosingSeconds = kClosingSeconds;
+    mCountDown.start(kClosingSeconds);
     mTimer.start(1000, Qt::PreciseTimer, this);
 }
 

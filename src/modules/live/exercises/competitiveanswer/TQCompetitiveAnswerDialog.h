@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modules/live/exercises/TQClassroomDialog.h"
+#include "utils/CSecondsCountDown.h"
 
 #include <QBasicTimer>
 #include <QString>
@@ -35,7 +36,8 @@ public:
     // before the start (the students were never told of a contest) and every
     // press after the first are logged and change nothing.
     void updateUserCome(int userId, const QString &userName);
-    // The one-second tick (the timer's, and a test's).
+    // The one-second tick (the timer's, and a test's): reads the time left
+    // from the clock and acts when it changed.
     void tick();
 
     int state() const { return mState; }
@@ -62,6 +64,7 @@ private:
     int mContestId = 0;
     int mRemainingSeconds = 0;
     int mClosingSeconds = kClosingSeconds;
+    CSecondsCountDown mCountDown;
     QBasicTimer mTimer;
     int mState = kNotStarted;
     int mWinnerId = -1;

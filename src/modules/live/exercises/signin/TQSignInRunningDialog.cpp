@@ -37,6 +37,7 @@ void TQSignInRunningDialog::setupStudentList(int timeSec, const std::vector<Stud
 {
     mSignInId = signInId;
     mRemainingSeconds = timeSec;
+    mCountDown.start(timeSec);
     mScheduleId = scheduleId;
     QJsonArray array;
     for (const Student &s : students)
@@ -60,9 +61,11 @@ void TQSignInRunningDialog::updateStudentSignIn(int userId, const QString &userN
 
 void TQSignInRunningDialog::tick()
 {
-    mRemainingSeconds -= 1;
-    if (mRemainingSeconds < 0)
+    // A count-down never counts up, whatever the clock did.
+    const int left = qMin(mCountDown.remaining(), mRemainingSeconds);
+    if (left == mRemainingSeconds)
         return;
+    mRemainingSeconds = left;
     if (mRemainingSeconds == 0) {
         emit updateRemainTimes(QStringLiteral("00:00"), true);
         mTimer.stop();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modules/live/exercises/TQClassroomDialog.h"
+#include "utils/CSecondsCountDown.h"
 
 #include <QBasicTimer>
 #include <QJsonArray>
@@ -38,10 +39,12 @@ public:
     // A student signed in. A repeated sign-in of the same student is
     // dropped: he counts once in the panel and in the report.
     void updateStudentSignIn(int userId, const QString &userName);
-    // The one-second tick (the timer's, and a test's).
+    // The one-second tick (the timer's, and a test's): reads the time left
+    // from the clock and shows it when it changed.
     void tick();
 
     int signInId() const { return mSignInId; }
+    // The time left as the panel shows it, as of the last tick.
     int remainingSeconds() const { return mRemainingSeconds; }
     QStringList signedInIds() const { return mSignedInIds; }
     // The report of who signed in: {"timestamp": now in seconds as text,
@@ -65,6 +68,7 @@ protected:
 private:
     int mSignInId = 0;
     int mRemainingSeconds = 0;
+    CSecondsCountDown mCountDown;
     QBasicTimer mTimer;
     QString mScheduleId;
     QStringList mSignedInIds;
