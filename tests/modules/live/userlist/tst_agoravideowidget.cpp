@@ -168,18 +168,14 @@ void TestAgoraVideoWidget::picturesFromAnotherThreadAreDrawn()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    // A grey frame: the software scene graph draws it converted on the
-    // processor; OpenGL draws nothing while no renderer region was set up.
+    // A grey frame is drawn converted: on the processor by the software
+    // scene graph, by the renderer's shader on OpenGL. When its first pass
+    // runs is the scene graph's affair, so the test waits for the grey.
     const GreyFrame grey(160, 120, 160, 80);
     QCOMPARE(widget->deliverAgoraFrame(grey.agora, 0, false), 0);
-    if (window.rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL) {
-        QCoreApplication::processEvents();
-        QCOMPARE(shot(window).pixelColor(100, 50), QColor(Qt::black));
-    } else {
-        QTRY_VERIFY(shot(window).pixelColor(100, 50).lightness() > 100);
-        const QColor middle = shot(window).pixelColor(100, 50);
-        QVERIFY2(middle.lightness() < 160 && middle.hslSaturation() < 10, qPrintable(middle.name()));
-    }
+    QTRY_VERIFY(shot(window).pixelColor(100, 50).lightness() > 100);
+    const QColor middle = shot(window).pixelColor(100, 50);
+    QVERIFY2(middle.lightness() < 160 && middle.hslSaturation() < 10, qPrintable(middle.name()));
 
     // The picture comes from the render thread; the item draws it centred
     // and cropped to its own shape: 200 x 100 of a 400 x 400 picture keeps
