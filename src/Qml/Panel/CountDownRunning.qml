@@ -2,14 +2,13 @@ import QtQuick 2.12
 import "../CustomItem"
 
 // The running count-down: four digit boxes, start / pause, end and a compact
-// strip. The panel keeps the time and reports each tick, pause and end.
+// strip. countDownLayout keeps and counts the time; the panel shows it.
 Rectangle {
     id: panel
     objectName: "countDownRunningPanel"
 
-    property int timeLeft: 0
-    property bool newStart: false
-    property bool running: false
+    readonly property int timeLeft: countDownLayout.timeLeft
+    readonly property bool running: countDownLayout.counting
     property bool compact: false
     property string titleText: "倒计时"
     readonly property int unit: heading.height
@@ -24,39 +23,17 @@ Rectangle {
     onHeightChanged: countDownLayout.contentSizeChange(width, height)
     Component.onCompleted: countDownLayout.contentSizeChange(width, height)
 
-    function stop() {
-        ticker.stop()
-        running = false
-    }
-
     Connections {
         target: countDownLayout
         function onShowCountDown_signal(timeSec, title) {
             panel.titleText = title === "" ? "倒计时" : title
-            panel.timeLeft = timeSec
-            panel.stop()
             panel.visible = true
         }
         function onShowCountDownSetting_signal() {
             if (!panel.visible)
                 return
-            panel.stop()
             panel.visible = false
             countDownLayout.countDownDismiss()
-        }
-    }
-
-    Timer {
-        id: ticker
-        objectName: "ticker"
-        interval: 1000
-        repeat: true
-        onTriggered: {
-            panel.timeLeft = Math.max(0, panel.timeLeft - 1)
-            if (panel.timeLeft <= 0)
-                ticker.stop()
-            countDownLayout.countDownRunningAt(panel.timeLeft, panel.newStart)
-            panel.newStart = false
         }
     }
 
@@ -113,16 +90,7 @@ Rectangle {
             text: panel.running ? "暂停" : "开始"
             bgColor: "#3A78E6"
             textColor: "white"
-            onItemClicked: {
-                if (panel.running) {
-                    panel.stop()
-                    countDownLayout.countDownPauseAt(panel.timeLeft)
-                } else {
-                    panel.newStart = true
-                    panel.running = true
-                    ticker.start()
-                }
-            }
+            onItemClicked: panel.running ? countDownLayout.pauseCounting() : countDownLayout.startCounting()
         }
         CustomTextButton {
             objectName: "endButton"
@@ -130,7 +98,6 @@ Rectangle {
             borderColor: "#CCCCCC"
             onItemClicked: {
                 panel.visible = false
-                panel.stop()
                 countDownLayout.countDownDismiss()
             }
         }

@@ -112,6 +112,9 @@ void TestTimedDialogs::countDownAsTheTeacherRunsIt()
     SimStudent *student = harness.addStudent(20001);
     QVERIFY(student);
     TQLiveBroadCastContext *context = window->context();
+    // The count-down reads the product clock, held: it moves when the test
+    // steps it.
+    TestClock &clock = harness.clock();
 
     clickMenu(window, "countDownItem");
     QPointer<TQCountDownSettingDialog> setting = context->m_pCountDownSettingDialog;
@@ -157,14 +160,20 @@ void TestTimedDialogs::countDownAsTheTeacherRunsIt()
     clickMenu(window, "countDownItem");
     QVERIFY(!context->m_pCountDownSettingDialog);
 
-    // Started, it runs to 0 and stays there, running, until it is ended.
-    auto *panel = running->findChild<QQuickWidget *>()->rootObject();
-    QObject *ticker = panel->findChild<QObject *>(QStringLiteral("ticker"));
-    QVERIFY(ticker);
-    ticker->setProperty("interval", 20);
+    // Started, it counts by the clock: a tick that comes late shows the time
+    // left, not one second less.
     QVERIFY(click(running, "startPauseButton"));
+    QCOMPARE(textOf(running, "startPauseButton"), QStringLiteral("暂停"));
+    clock.advance(2400);
+    running->tick();
+    QCOMPARE(running->state(), int(TQCountDownLayout::kRunning));
+    QCOMPARE(running->currentSeconds(), 13);
+    QCOMPARE(running->timeLeft(), 13);
+    // It runs to 0 and stays there, running, until it is ended.
+    clock.advance(13000);
     QTRY_VERIFY_WITH_TIMEOUT(running->state() == TQCountDownLayout::kRunning && running->currentSeconds() == 0, kWaitMs);
-    QVERIFY(!ticker->property("running").toBool());
+    QVERIFY(!running->isTicking());
+    QCOMPARE(textOf(running, "startPauseButton"), QStringLiteral("暂停"));
     QVERIFY(snapshotSeen(*student, [](const TQSessionStatus &s) {
         return s.countDownState == 1 && s.countDownTotal == 15 && s.countDownTitle.empty();
     }));

@@ -8,6 +8,8 @@
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "utils/CLog.h"
 
+#include <QTimerEvent>
+
 TQCountDownLayout::TQCountDownLayout(TQBroadCastMethodService *methodService, TQLiveBroadCastContext *context)
     : TQClassroomDialog(methodService, context)
 {
@@ -34,6 +36,10 @@ void TQCountDownLayout::showCountDown(int timeSec, QString title)
 {
     mTotalSeconds = timeSec;
     mTitle = title;
+    mTimer.stop();
+    setCounting(false);
+    mTimeLeft = timeSec;
+    emit timeLeftChanged();
     emit showCountDown_signal(timeSec, title);
     CCommonDialog::showSelf();
 }
@@ -59,8 +65,68 @@ void TQCountDownLayout::countDownPauseAt(int timeSec)
     oweSnapshot();
 }
 
+void TQCountDownLayout::startCounting()
+{
+    if (mCounting)
+        return;
+    mNewStart = true;
+    mCountDown.start(mTimeLeft);
+    setCounting(true);
+    if (mTimeLeft > 0) {
+        mTimer.start(1000, Qt::PreciseTimer, this);
+        return;
+    }
+    // Started at 0: the students learn at once that it runs, out of time.
+    countDownRunningAt(0, true);
+    mNewStart = false;
+}
+
+void TQCountDownLayout::pauseCounting()
+{
+    if (!mCounting)
+        return;
+    mTimer.stop();
+    setCounting(false);
+    countDownPauseAt(mTimeLeft);
+}
+
+void TQCountDownLayout::tick()
+{
+    if (!mTimer.isActive())
+        return;
+    // A count-down never counts up, whatever the clock did.
+    const int left = qMin(mCountDown.remaining(), mTimeLeft);
+    if (left == mTimeLeft)
+        return;
+    mTimeLeft = left;
+    // Out of time it stays counting at 0 until the teacher ends or pauses it.
+    if (mTimeLeft <= 0)
+        mTimer.stop();
+    emit timeLeftChanged();
+    countDownRunningAt(mTimeLeft, mNewStart);
+    mNewStart = false;
+}
+
+void TQCountDownLayout::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == mTimer.timerId())
+        tick();
+    else
+        TQClassroomDialog::timerEvent(event);
+}
+
+void TQCountDownLayout::setCounting(bool counting)
+{
+    if (mCounting == counting)
+        return;
+    mCounting = counting;
+    emit countingChanged();
+}
+
 void TQCountDownLayout::countDownDismiss()
 {
+    mTimer.stop();
+    setCounting(false);
     mCurrentSeconds = 0;
     mTotalSeconds = 0;
     mState = kNone;
