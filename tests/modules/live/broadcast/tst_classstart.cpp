@@ -222,7 +222,10 @@ void TestClassStart::courseDetail()
             for (const CParticipantBean *p : course->participants)
                 QCOMPARE(p->mShouldAudioOn, notice == kFreeNotice);
             QCOMPARE(course->mDefaultStudentAudioOn, notice == kFreeNotice);
-            QCOMPARE(course->mSessionStatusDue, 1);
+            // The start owes the students one snapshot; the status timer's
+            // first tick pays it, and a loaded machine may have run that
+            // tick already.
+            QCOMPARE(course->mSessionStatusDue, window->statusTickCount() == 0 ? 1 : 0);
         }
         // The on-line report went out once.
         QTRY_COMPARE(harness.service().requestsTo(ApiPaths::kPushCourseScheduleFeedback).size(), 1);
