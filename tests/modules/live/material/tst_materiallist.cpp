@@ -186,7 +186,16 @@ struct OpenClass
         clearAllToasts();
         page()->findChild<QQuickItem *>(QStringLiteral("assistantTabs"))->setProperty("focusValue", 3);
         QQuickItem *add = page()->findChild<QQuickItem *>(QStringLiteral("addMaterialButton"));
-        if (!add || !QTest::qWaitFor([add] { return add->isVisible(); }, 5000))
+        QQuickItem *assistant = page()->findChild<QQuickItem *>(QStringLiteral("teachingAssistant"));
+        // The assistant opens by widening from the window's right edge; until
+        // it is open its content, the button too, stands clipped beyond the
+        // window, where no click reaches it.
+        const auto ready = [this, add, assistant] {
+            const QRectF button = add->mapRectToScene(add->boundingRect());
+            return add->isVisible() && qFuzzyCompare(assistant->width(), assistant->property("openWidth").toReal())
+                && QRectF(QPointF(0, 0), QSizeF(view()->size())).contains(button);
+        };
+        if (!add || !assistant || !QTest::qWaitFor(ready, 5000))
             return false;
         click(add);
         return QTest::qWaitFor([this] { return layer()->isVisible() && folder() && folder()->rowCount() > 0; },
