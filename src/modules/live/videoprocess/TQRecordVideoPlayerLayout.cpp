@@ -8,14 +8,17 @@ TQRecordVideoPlayerLayout::TQRecordVideoPlayerLayout() = default;
 
 void TQRecordVideoPlayerLayout::playLiveStream(const QString &liveUrl, int state)
 {
+    if (state == kLive && !liveUrl.isEmpty() && liveUrl == mLastStream)
+        ++mSameStreamAnswers;
+    else
+        mSameStreamAnswers = 0;
+    mLastStream = state == kLive ? liveUrl : QString();
     emit startLive(liveUrl, state, true);
 }
 
 void TQRecordVideoPlayerLayout::onPlayEnd()
 {
-    if (mType == kRecordedLesson)
-        emit checkLiveStreamInfo();
-    else if (mType == kBigClass)
+    if (mType == kRecordedLesson || mType == kBigClass)
         scheduleStreamCheck();
 }
 
@@ -49,10 +52,21 @@ QString TQRecordVideoPlayerLayout::waitingText()
     return QStringLiteral("老师正在赶来...");
 }
 
+int TQRecordVideoPlayerLayout::streamCheckDelayMs() const
+{
+    if (mStreamCheck.isActive())
+        return mPendingDelayMs;
+    const qint64 first = mType == kRecordedLesson ? kRecordedCheckDelayMs : kStreamCheckDelayMs;
+    return int(qMin<qint64>(kMaxStreamCheckDelayMs, first << qMin(mSameStreamAnswers, 16)));
+}
+
 void TQRecordVideoPlayerLayout::scheduleStreamCheck()
 {
+    if (mStreamCheck.isActive())
+        return;
+    mPendingDelayMs = streamCheckDelayMs();
     CLog::debug(QStringLiteral("Stream:updateStreamForWxClass"));
-    mStreamCheck.start(kStreamCheckDelayMs, this);
+    mStreamCheck.start(mPendingDelayMs, this);
 }
 
 void TQRecordVideoPlayerLayout::timerEvent(QTimerEvent *event)

@@ -8,9 +8,11 @@
 // shown to the teacher over the board by the page's StudentLivePlayer. It
 // passes the stream and its status to the page, counts the page's playback
 // errors and, when the stream ends or cannot be played, asks the window to
-// fetch the stream information again: at once in a recorded lesson, after
-// kStreamCheckDelayMs in a big class. No parent; the window deletes it. GUI
-// thread only.
+// fetch the stream information again: after kRecordedCheckDelayMs in a
+// recorded lesson, after kStreamCheckDelayMs in a big class. While the
+// answers keep giving the stream that just stopped, each wait doubles up to
+// kMaxStreamCheckDelayMs, so a dead stream is not asked for over and over.
+// No parent; the window deletes it. GUI thread only.
 class TQRecordVideoPlayerLayout : public QObject
 {
     Q_OBJECT
@@ -21,13 +23,16 @@ public:
     // Live states shared with the page.
     enum LiveStatus { kHidden = 0, kNotStarted = 1, kLive = 2, kEnded = 3 };
     static constexpr int kStreamCheckDelayMs = 40000;
+    static constexpr int kRecordedCheckDelayMs = 2000;
+    static constexpr int kMaxStreamCheckDelayMs = 5 * 60 * 1000;
     // Errors played through again before the stream counts as failed.
     static constexpr int kPlayRetries = 3;
 
     TQRecordVideoPlayerLayout();
 
     // Tells the page what to show: the stream at liveUrl (state 2) or the
-    // shade of a stream not started (1) or ended (3).
+    // shade of a stream not started (1) or ended (3). The same stream again
+    // lengthens the next wait; anything else brings it back to the first.
     void playLiveStream(const QString &liveUrl, int state);
     // The class's start type, told by the window once the course is known.
     void setState(int type) { mType = type; }
@@ -51,6 +56,8 @@ public:
     // fire it with a QTimerEvent instead of waiting).
     bool isStreamCheckPending() const { return mStreamCheck.isActive(); }
     int streamCheckTimerId() const { return mStreamCheck.timerId(); }
+    // How long the next (or the waiting) check waits.
+    int streamCheckDelayMs() const;
 
 signals:
     void startLive(QString liveUrl, int state, bool teacher);
@@ -61,12 +68,15 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    // Asks for the stream information after kStreamCheckDelayMs; a check
-    // still waiting is replaced, so that stops and errors in a row bring
-    // one check, not one each.
+    // Asks for the stream information after streamCheckDelayMs(); while a
+    // check waits, stops and errors in a row bring no other.
     void scheduleStreamCheck();
 
     int mType = kLiveClass;
     int mPlayErrors = 0;
+    QString mLastStream;
+    // Answers in a row that gave the stream already playing.
+    int mSameStreamAnswers = 0;
+    int mPendingDelayMs = 0;
     QBasicTimer mStreamCheck;
 };

@@ -28,7 +28,7 @@
 
 namespace {
 
-// The delayed stream check fires now, as its timer would after 40 s.
+// The delayed stream check fires now, as its timer would after its wait.
 void fireStreamCheck(TQRecordVideoPlayerLayout &player)
 {
     QTimerEvent tick(player.streamCheckTimerId());
@@ -48,6 +48,8 @@ private slots:
     void reactionsByStartType_data();
     void reactionsByStartType();
     void stopsInARowBringOneCheck();
+    void aDeadStreamIsAskedForLessAndLess_data();
+    void aDeadStreamIsAskedForLessAndLess();
     void startLiveCarriesTheStream();
     void pageShowsAndRetries();
     void classWindowPassesStreamStates_data();
@@ -63,7 +65,7 @@ void TestRecordVideoPlayer::reactionsByStartType_data()
 
     QTest::newRow("live class, stop") << int(Layout::kLiveClass) << "end" << 0 << false;
     QTest::newRow("live class, error") << int(Layout::kLiveClass) << "error" << 0 << false;
-    QTest::newRow("recorded lesson, stop") << int(Layout::kRecordedLesson) << "end" << 1 << false;
+    QTest::newRow("recorded lesson, stop") << int(Layout::kRecordedLesson) << "end" << 0 << true;
     QTest::newRow("recorded lesson, error") << int(Layout::kRecordedLesson) << "error" << 0 << false;
     QTest::newRow("rehearsal, stop") << int(Layout::kRehearsal) << "end" << 0 << false;
     QTest::newRow("rehearsal, error") << int(Layout::kRehearsal) << "error" << 0 << false;
@@ -100,8 +102,8 @@ void TestRecordVideoPlayer::reactionsByStartType()
 
 void TestRecordVideoPlayer::stopsInARowBringOneCheck()
 {
-    // Each stop or failure of a big class's stream restarts the one wait,
-    // so a flapping stream does not pile up one server request per stop.
+    // Stops and failures of a big class's stream while a check waits bring
+    // no other, so a flapping stream does not pile up one request per stop.
     Layout player;
     player.setState(Layout::kBigClass);
     QSignalSpy checks(&player, &Layout::checkLiveStreamInfo);
@@ -120,6 +122,46 @@ void TestRecordVideoPlayer::stopsInARowBringOneCheck()
     QCOMPARE(checks.count(), 1);
     QVERIFY(!player.isStreamCheckPending());
     QCOMPARE(int(Layout::kStreamCheckDelayMs), 40000);
+}
+
+void TestRecordVideoPlayer::aDeadStreamIsAskedForLessAndLess_data()
+{
+    QTest::addColumn<int>("startType");
+    QTest::addColumn<int>("firstWaitMs");
+    QTest::newRow("recorded lesson") << int(Layout::kRecordedLesson) << 2000;
+    QTest::newRow("big class") << int(Layout::kBigClass) << 40000;
+}
+
+void TestRecordVideoPlayer::aDeadStreamIsAskedForLessAndLess()
+{
+    // The stream stops, the check's answer gives the same stream, it stops
+    // again: each round waits twice as long, up to five minutes; another
+    // stream starts again from the first wait.
+    QFETCH(int, startType);
+    QFETCH(int, firstWaitMs);
+    Layout player;
+    player.setState(startType);
+    QSignalSpy checks(&player, &Layout::checkLiveStreamInfo);
+    const QString stream = QStringLiteral("rtmp://127.0.0.1:1/live/dead");
+    player.playLiveStream(stream, Layout::kLive);
+    QList<int> waits;
+    for (int round = 0; round < 10; ++round) {
+        player.onPlayEnd();
+        player.onPlayEnd();
+        QVERIFY(player.isStreamCheckPending());
+        waits << player.streamCheckDelayMs();
+        fireStreamCheck(player);
+        QCOMPARE(checks.count(), round + 1);
+        player.playLiveStream(stream, Layout::kLive);
+    }
+    QList<int> expected;
+    for (int round = 0; round < 10; ++round)
+        expected << qMin<qint64>(Layout::kMaxStreamCheckDelayMs, qint64(firstWaitMs) << round);
+    QCOMPARE(waits, expected);
+
+    player.playLiveStream(QStringLiteral("rtmp://127.0.0.1:1/live/next"), Layout::kLive);
+    player.onPlayEnd();
+    QCOMPARE(player.streamCheckDelayMs(), firstWaitMs);
 }
 
 void TestRecordVideoPlayer::startLiveCarriesTheStream()
@@ -166,7 +208,8 @@ Rectangle {
     QVERIFY(shadeShown());
 
     // Live: the stream plays, the shade goes; its end asks for the stream
-    // information at once in a recorded lesson, and the shade says so.
+    // information after a short wait in a recorded lesson, and the shade
+    // says the teacher is coming.
     QSignalSpy checks(&player, &Layout::checkLiveStreamInfo);
     player.playLiveStream(QUrl::fromLocalFile(video).toString(), Layout::kLive);
     QTRY_VERIFY_WITH_TIMEOUT(!shadeShown(), 10000);
@@ -174,7 +217,9 @@ Rectangle {
     QTRY_VERIFY_WITH_TIMEOUT(media->property("frameCount").toInt() > 3, 10000);
     const QImage playing = grabQuickView(&view);
     saveTestPicture(playing, QStringLiteral("studentliveplayer_playing"));
-    QTRY_VERIFY_WITH_TIMEOUT(checks.count() >= 1, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(player.isStreamCheckPending(), 15000);
+    fireStreamCheck(player);
+    QCOMPARE(checks.count(), 1);
     QCOMPARE(shadeText(), QStringLiteral("老师正在赶来..."));
     QVERIFY(shadeShown());
 
