@@ -11,6 +11,8 @@
 
 #include <QtGlobal>
 
+#include <vector>
+
 
 extern "C" {
 #include <libavutil/time.h>
@@ -78,10 +80,17 @@ bool RtmpPublisher::StartThread()
     mConnected = false;
 
     XAudioRecord *mic = microphone();
-    if (!mic->OpenDevice())
-        return failStart("3录音设备打开失败");
-    StreamConsole::say("3录音设备打开成功");
-    mic->StartThread();
+    // Without a microphone (none, unplugged, held by another program) the
+    // board still goes out, with silence for sound: a stream without its
+    // sound track would not start at all.
+    mSilentSound = !mic->OpenDevice();
+    if (mSilentSound) {
+        StreamConsole::say("3录音设备打开失败");
+        CLog::error(QStringLiteral("no microphone: the stream carries silence"), QStringLiteral("RtmpPublisher::StartThread "));
+    } else {
+        StreamConsole::say("3录音设备打开成功");
+        mic->StartThread();
+    }
     if (m_pCaptureSource)
         m_pCaptureSource->startCapture();
 
@@ -154,6 +163,19 @@ qint64 RtmpPublisher::boardStampToMedia(qint64 stamp)
     return av_gettime_relative() - age;
 }
 
+TQFrameData RtmpPublisher::nextSoundBlock(XAudioRecord *mic, qint64 *silenceEnd)
+{
+    if (!mSilentSound)
+        return mic->PopFrame();
+    const qint64 blockMicros = qint64(mic->nbSamples) * 1000000 / qMax(1, mic->sampleRate);
+    const qint64 end = *silenceEnd + blockMicros;
+    if (av_gettime_relative() < end)
+        return TQFrameData();
+    *silenceEnd = end;
+    const std::vector<char> zeros(size_t(mic->blockBytes()), 0);
+    return TQFrameData(zeros.data(), int(zeros.size()), end);
+}
+
 void RtmpPublisher::run()
 {
     if (!m_pOutput->WriteHeader()) {
@@ -168,11 +190,12 @@ void RtmpPublisher::run()
 
     XAudioRecord *mic = microphone();
     const qint64 start = av_gettime_relative();
+    qint64 silenceEnd = start;
     // One request per failure episode: asked once, asked again only after a
     // packet has got through.
     bool reconnectRequested = false;
     while (!exitRequested()) {
-        TQFrameData block = mic->PopFrame();
+        TQFrameData block = nextSoundBlock(mic, &silenceEnd);
         TQFrameData picture = m_pCaptureSource ? m_pCaptureSource->popFrame() : TQFrameData();
         if (block.size <= 0 && picture.size <= 0) {
             block.drop();

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "modules/live/videoprocess/TQFrameData.h"
 #include "modules/record/TQDataThread.h"
 
 class RtmpPublisherInterface;
@@ -20,7 +21,9 @@ class XRtmp;
 // address on the GUI thread while the publisher is stopped.
 //
 // StartThread opens the microphone, the board capture, the encoders and the
-// output on the GUI thread; connecting to the server and sending run on the
+// output on the GUI thread; without a usable microphone the stream carries
+// silence instead, and each start (a reconnection) tries the microphone
+// again; connecting to the server and sending run on the
 // publisher's thread, so a slow or silent server never holds the GUI. When
 // the connection cannot be made, or sending keeps failing, the owner is asked
 // once to reconnect (on the publisher's thread). StopThread ends any network
@@ -57,6 +60,8 @@ public:
     int sentAudioPackets() const { return mSentAudio; }
     // Whether the connection was made (the stream's header was sent).
     bool isConnected() const { return mConnected; }
+    // The last start found no usable microphone: the sound is silence.
+    bool isSoundSilent() const { return mSilentSound; }
 
 protected:
     void run() override;
@@ -69,6 +74,9 @@ private:
     void requestReconnect();
     // A board stamp (product clock) on the monotonic media clock.
     static qint64 boardStampToMedia(qint64 stamp);
+    // The next block of sound: the microphone's, or silence paced as a
+    // microphone delivers it (stamped when complete) while there is none.
+    TQFrameData nextSoundBlock(XAudioRecord *mic, qint64 *silenceEnd);
 
     std::string mUrl;
     std::string mErrorText;
@@ -83,4 +91,5 @@ private:
     std::atomic<int> mSentVideo{0};
     std::atomic<int> mSentAudio{0};
     std::atomic<bool> mConnected{false};
+    std::atomic<bool> mSilentSound{false};
 };

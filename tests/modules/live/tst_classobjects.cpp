@@ -195,7 +195,7 @@ private slots:
     void realTimeAdapterFreesHandedRecords();
     void pageItemsMayGoFirst();
     void recorderGoesAfterItsWindow();
-    void rtmpPublisherRefusesToStartWithoutMicrophone();
+    void rtmpPublisherStartsSilentWithoutMicrophone();
     void dataThreadRunsUntilStopped();
 };
 
@@ -330,7 +330,7 @@ void TestClassObjects::recorderGoesAfterItsWindow()
     QVERIFY(!recorder);
 }
 
-void TestClassObjects::rtmpPublisherRefusesToStartWithoutMicrophone()
+void TestClassObjects::rtmpPublisherStartsSilentWithoutMicrophone()
 {
     RtmpPublisher &publisher = RtmpPublisher::instance();
     QCOMPARE(&RtmpPublisher::instance(), &publisher);
@@ -340,12 +340,13 @@ void TestClassObjects::rtmpPublisherRefusesToStartWithoutMicrophone()
     absent.setPresent(false);
     publisher.setMicrophone(&absent);
     publisher.setInterface(o.rtmpInterface);
-    publisher.setStreamAddress("rtmp://127.0.0.1/live/1");
-    QVERIFY(!publisher.StartThread());
-    QVERIFY(!publisher.errorText().empty());
-    QVERIFY(!publisher.isRunning());
-    // Stopping what never ran returns at once.
+    publisher.setStreamAddress("rtmp://127.0.0.1:1/live/1");
+    // The stream goes out with silence for sound.
+    QVERIFY(publisher.StartThread());
+    QVERIFY(publisher.isSoundSilent());
+    QVERIFY(publisher.errorText().empty());
     publisher.StopThread();
+    QVERIFY(!publisher.isRunning());
     publisher.setInterface(nullptr);
     publisher.setMicrophone(nullptr);
 }

@@ -286,14 +286,36 @@ void TestRtmpPublisher::failedConnection()
 
 void TestRtmpPublisher::noMicrophone()
 {
+    // No microphone: the board goes out with a silent sound track.
+    RtmpTestServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorLog()));
     mMicrophone->setPresent(false);
-    publisher().setStreamAddress("rtmp://127.0.0.1:1/live/1");
-    QVERIFY(!publisher().StartThread());
-    QCOMPARE(QString::fromStdString(publisher().errorText()), QStringLiteral("3录音设备打开失败"));
-    // Nothing else started.
-    QVERIFY(!publisher().isRunning());
-    QVERIFY(!mBoard->capturing());
+    publisher().setStreamAddress(server.url(QStringLiteral("silent")).toStdString());
+    QVERIFY(publisher().StartThread());
+    QVERIFY(publisher().isSoundSilent());
+    QVERIFY(publisher().errorText().empty());
+    QVERIFY(!mMicrophone->isRunning());
+    QVERIFY(publishUntil(10, 40));
+    publisher().StopThread();
     QCOMPARE(mOwner->requests.load(), 0);
+
+    QTRY_COMPARE(server.recordings().size(), 1);
+    const QString recording = server.recordings().first();
+    TestMedia::Probe probe;
+    QTRY_VERIFY_WITH_TIMEOUT((probe = TestMedia::probe(recording)).ok, 5000);
+    const TestMedia::Stream *audio = probe.stream(QStringLiteral("audio"));
+    QVERIFY2(probe.stream(QStringLiteral("video")) && audio, qPrintable(recording));
+    QCOMPARE(audio->codec, QStringLiteral("aac"));
+    const QList<double> audioTimes = TestMedia::packetTimes(recording, QStringLiteral("a"));
+    QVERIFY(audioTimes.size() >= 35);
+    QVERIFY2(strictlyIncreasing(audioTimes), qPrintable(timesText(audioTimes)));
+
+    // The next start (a reconnection) finds the microphone back.
+    mMicrophone->setPresent(true);
+    QVERIFY(publisher().StartThread());
+    QVERIFY(!publisher().isSoundSilent());
+    QVERIFY(mMicrophone->isRunning());
+    QVERIFY(publishUntil(1, 20));
 }
 
 QTEST_GUILESS_MAIN(TestRtmpPublisher)

@@ -320,6 +320,8 @@ private:
     int mRehearsalSecondsToStart = 0;
     bool mRehearsalExitAnnounced = false;
     int mReconnectRtmpTimeLeft = -1;
+    // The teacher was told that the stream goes out without her microphone.
+    bool mSilentStreamToldOnce = false;
 
     bool mQuitDone = false;
 

@@ -622,8 +622,14 @@ void TQLiveBroadCastActivity::startRtmpPublish(const QString &url)
     RtmpPublisher &publisher = RtmpPublisher::instance();
     publisher.setInterface(m_pRtmpPublisherInterface);
     publisher.setStreamAddress(url.toStdString());
-    if (publisher.StartThread())
+    if (publisher.StartThread()) {
+        // Once a class: each reconnection tries the microphone again.
+        if (publisher.isSoundSilent() && !mSilentStreamToldOnce) {
+            mSilentStreamToldOnce = true;
+            CDialogManager::toast(this, QStringLiteral("麦克风不可用，直播暂时没有声音"), 3000);
+        }
         return;
+    }
     CLog::error(QStringLiteral("rtmp publisher not started: %1").arg(QString::fromStdString(publisher.errorText())),
                 QStringLiteral("TQLiveBroadCastActivity::startRtmpPublish"));
     // A start that failed is a drop like any other: the teacher is told and
