@@ -382,8 +382,22 @@ void TestShareScreen::startAndStopWithTheFrameControls()
     QCOMPARE(QVector<int>(f.journal.encoderProfiles.begin(), f.journal.encoderProfiles.end()), profiles);
     QCOMPARE(f.journal.loopback, (std::vector<bool>{true, false}));
     // The kept frame stays for a later share.
-    std::unique_lock<std::mutex> lock(*f.share->frameMutex());
-    QVERIFY(!f.share->lastFrame().isNull());
+    {
+        std::unique_lock<std::mutex> lock(*f.share->frameMutex());
+        QVERIFY(!f.share->lastFrame().isNull());
+    }
+
+    // A share started again sends its first picture on its first tick, though
+    // the screen and the clock have not changed since the last one was sent.
+    const int sentBefore = f.sent();
+    const int grabsBefore = f.grabs;
+    f.share->showSelectRect();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    QTest::mouseClick(frame->startButton(), Qt::LeftButton);
+    QTRY_VERIFY(f.grabs > grabsBefore);
+    QCOMPARE(f.sent() - sentBefore, imageMode ? 1 : f.grabs - grabsBefore);
+    QTest::mouseClick(frame->quitText(), Qt::LeftButton);
+    QVERIFY(!f.share->isTicking());
 }
 
 void TestShareScreen::compositorOnAnotherThread()
