@@ -8,7 +8,8 @@
 // drawing mode the red pen, the blue pen and the eraser draw in the frame's
 // canvas and show in the pictures the share manager sends, while the
 // pattern window gets no press and the pattern still shows round the
-// strokes (darker under xcompmgr's shadows, never hidden); "关闭涂鸦" lets presses through again, "退出共享" ends the share.
+// strokes (darker under xcompmgr's shadows, never hidden), also after the
+// compositor quits mid-share; "关闭涂鸦" lets presses through again, "退出共享" ends the share.
 // The sent pictures are saved to be looked at.
 #include "RecordingRealTimeEngines.h"
 #include "TestPictures.h"
@@ -361,6 +362,26 @@ void TestShareDrawing::drawingRoutedByTheXServer()
     QTRY_COMPARE(frame->size(), QSize(local.x() - 20, local.y() - 20));
     QVERIFY(frame->size() != before);
     QCOMPARE(pattern.presses, 2);
+
+    if (compositor) {
+        // The compositor ends mid-share: the frame, no longer seen through,
+        // cuts the shared area out of its shape again instead of covering
+        // it with black.
+        xcompmgr.terminate();
+        QVERIFY(xcompmgr.waitForFinished(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!X11WindowShape::compositorRunning(), 30000);
+        // Painted again whole, as after any change of its controls.
+        frame->repaint();
+        const auto patternShown = [&] {
+            const SentPicture sent = latestSent(&share);
+            return !sent.isNull() && sent.showsPattern(onRed) && sent.showsPattern(besideRed);
+        };
+        // Only pictures grabbed well after that repaint count: until the
+        // server has put it on screen, the pattern still shows anyway.
+        syncWithServer();
+        const long repainted = m_journal.pushedFrameCount;
+        QTRY_VERIFY_WITH_TIMEOUT(m_journal.pushedFrameCount > repainted + 2 && patternShown(), 20000);
+    }
 
     // "退出共享" ends the share.
     QVERIFY(click(frame->quitText()));
