@@ -11,6 +11,7 @@
 // strokes (darker under xcompmgr's shadows, never hidden), also after the
 // compositor quits mid-share; "关闭涂鸦" lets presses through again, "退出共享" ends the share.
 // The sent pictures are saved to be looked at.
+#include "PictureChannel.h"
 #include "RecordingRealTimeEngines.h"
 #include "TestPictures.h"
 
@@ -141,12 +142,6 @@ QPoint squareMiddle(const QPoint &global)
     return QPoint(global.x() / kSquare * kSquare + kSquare / 2, global.y() / kSquare * kSquare + kSquare / 2);
 }
 
-bool near(const QColor &a, const QColor &b, int tolerance)
-{
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-        && qAbs(a.blue() - b.blue()) <= tolerance;
-}
-
 // The latest picture sent to the students, and where a point of the screen
 // lies in it.
 struct SentPicture
@@ -163,15 +158,22 @@ struct SentPicture
         return QPoint(padX + (global.x() - area.x()) * kept.width() / area.width(),
                       padY + (global.y() - area.y()) * kept.height() / area.height());
     }
-    // Some pixel within 3 pixels of the point has the colour (a 2-pixel
-    // stroke, a picture maybe scaled by a few pixels).
-    bool showsNear(const QPoint &global, const QColor &colour) const
+    // Some pixel within 3 pixels of the point is clearly of the pen's
+    // colour, red or blue (a 2-pixel stroke, a picture maybe scaled by a few
+    // pixels, JPEG's blurred colours).
+    bool showsNear(const QPoint &global, const QColor &pen) const
     {
         const QPoint centre = at(global);
         for (int dy = -3; dy <= 3; ++dy)
             for (int dx = -3; dx <= 3; ++dx) {
                 const QPoint p = centre + QPoint(dx, dy);
-                if (image.rect().contains(p) && near(image.pixelColor(p), colour, 60))
+                if (!image.rect().contains(p))
+                    continue;
+                const QColor c = image.pixelColor(p);
+                const int main = pen == QColor(Qt::red) ? c.red() : c.blue();
+                const int others = pen == QColor(Qt::red) ? qMax(c.green(), c.blue()) : qMax(c.red(), c.green());
+                // Neither square of the pattern has any of it to spare.
+                if (main > 60 && main > others + 30)
                     return true;
             }
         return false;
@@ -187,8 +189,8 @@ struct SentPicture
             return false;
         const QColor seen = image.pixelColor(p);
         if (PatternWindow::colourAt(global) == kLight)
-            return seen.red() > 40 && qAbs(seen.red() - seen.green()) < 20 && seen.blue() < 20;
-        return seen.green() > 30 && seen.red() < 20 && seen.blue() < 20;
+            return seen.red() > 40 && qAbs(seen.red() - seen.green()) < 30 && seen.blue() < 40;
+        return seen.green() > 30 && seen.red() < 40 && seen.blue() < 40;
     }
 };
 
@@ -205,8 +207,10 @@ private slots:
 
 private:
     SentPicture latestSent(TQShareScreenManager *share) const;
+    int sentCount() const { return int(m_journal.pushedFrameCount) + m_channel.pictures.size(); }
 
     RealTimeJournal m_journal;
+    PictureChannel m_channel;
 };
 
 void TestShareDrawing::initTestCase()
@@ -218,12 +222,18 @@ void TestShareDrawing::initTestCase()
 SentPicture TestShareDrawing::latestSent(TQShareScreenManager *share) const
 {
     SentPicture sent;
-    if (m_journal.pushedFrames.empty())
-        return sent;
-    const RealTimeJournal::PushedFrame &frame = m_journal.pushedFrames.back();
-    sent.image = QImage(reinterpret_cast<const uchar *>(frame.pixels.constData()), frame.stride, frame.height,
-                        QImage::Format_ARGB32)
-                     .copy();
+    if (share->isImageMode()) {
+        if (m_channel.pictures.isEmpty())
+            return sent;
+        sent.image = QImage::fromData(m_channel.pictures.last(), "JPG");
+    } else {
+        if (m_journal.pushedFrames.empty())
+            return sent;
+        const RealTimeJournal::PushedFrame &frame = m_journal.pushedFrames.back();
+        sent.image = QImage(reinterpret_cast<const uchar *>(frame.pixels.constData()), frame.stride, frame.height,
+                            QImage::Format_ARGB32)
+                         .copy();
+    }
     sent.area = share->selectRect()->getShareRect();
     std::unique_lock<std::mutex> lock(*share->frameMutex());
     sent.kept = share->lastFrame().size();
@@ -233,13 +243,17 @@ SentPicture TestShareDrawing::latestSent(TQShareScreenManager *share) const
 void TestShareDrawing::drawingRoutedByTheXServer_data()
 {
     QTest::addColumn<bool>("compositor");
-    QTest::newRow("no compositor") << false;
-    QTest::newRow("xcompmgr") << true;
+    QTest::addColumn<bool>("imageMode");
+    QTest::newRow("no compositor, video") << false << false;
+    QTest::newRow("xcompmgr, video") << true << false;
+    // The same grab reaches the students as JPEG pictures.
+    QTest::newRow("no compositor, pictures") << false << true;
 }
 
 void TestShareDrawing::drawingRoutedByTheXServer()
 {
     QFETCH(bool, compositor);
+    QFETCH(bool, imageMode);
 
     QProcess xcompmgr;
     const auto stopCompositor = qScopeGuard([&] {
@@ -257,14 +271,17 @@ void TestShareDrawing::drawingRoutedByTheXServer()
     }
 
     CourseDetailBean course{QJsonObject{}};
-    course.price_type = 0;
+    course.price_type = imageMode ? 2 : 0;
     TQDataModelBean::m_pOngoingCourse = &course;
     const auto noCourse = qScopeGuard([] { TQDataModelBean::m_pOngoingCourse = nullptr; });
     m_journal.pushedFrames.clear();
+    m_channel.pictures.clear();
+    m_channel.lastIndex = -1;
     TQLiveBroadCastContext context;
     delete context.m_pTransporterInterface;
     context.m_pTransporterInterface = nullptr;
-    context.m_pBinaryTransporter->setTransporterInterface(nullptr);
+    context.m_pBinaryTransporter->setTransporterInterface(&m_channel);
+    const auto noChannel = qScopeGuard([&] { context.m_pBinaryTransporter->setTransporterInterface(nullptr); });
     delete context.m_pRealTimeManager;
     context.m_pRealTimeManager = new TQRealTimeManager(std::make_unique<RecordingEngineFactory>(&m_journal));
     context.m_pRealTimeManager->init(0, 1, 4);
@@ -285,7 +302,8 @@ void TestShareDrawing::drawingRoutedByTheXServer()
     // The start button is pressed through the X server like any control.
     QVERIFY(click(frame->startButton()));
     QTRY_VERIFY(frame->isSharing());
-    QTRY_VERIFY(!m_journal.pushedFrames.empty());
+    QTRY_VERIFY(sentCount() > 0);
+    QCOMPARE(share.isImageMode(), imageMode);
     QRect area = frame->getShareRect();
     const QPoint corner = area.topLeft();
 
@@ -341,7 +359,7 @@ void TestShareDrawing::drawingRoutedByTheXServer()
     QCOMPARE(pattern.presses, 1);
     QCOMPARE(frame->pos(), framePos);
     const SentPicture drawn = latestSent(&share);
-    QVERIFY(!saveTestPicture(drawn.image, QStringLiteral("share_drawing_%1").arg(compositor ? "xcompmgr" : "plain"))
+    QVERIFY(!saveTestPicture(drawn.image, QStringLiteral("share_drawing_%1_%2").arg(compositor ? "xcompmgr" : "plain", imageMode ? "jpeg" : "video"))
                  .isEmpty());
 
     // "关闭涂鸦" clears the drawing and lets presses through again.
@@ -379,8 +397,8 @@ void TestShareDrawing::drawingRoutedByTheXServer()
         // Only pictures grabbed well after that repaint count: until the
         // server has put it on screen, the pattern still shows anyway.
         syncWithServer();
-        const long repainted = m_journal.pushedFrameCount;
-        QTRY_VERIFY_WITH_TIMEOUT(m_journal.pushedFrameCount > repainted + 2 && patternShown(), 20000);
+        const int repainted = sentCount();
+        QTRY_VERIFY_WITH_TIMEOUT(sentCount() > repainted + 2 && patternShown(), 20000);
     }
 
     // "退出共享" ends the share.
