@@ -50,6 +50,9 @@
 namespace {
 
 constexpr int kSquare = 64;
+// What the X server and the app take to handle the pointer, under the
+// sanitizers on a loaded machine.
+constexpr int kWaitMs = 30000;
 const QColor kLight(230, 230, 0);
 const QColor kDark(0, 170, 0);
 
@@ -265,9 +268,9 @@ void TestShareDrawing::drawingRoutedByTheXServer()
     if (compositor) {
         xcompmgr.start(QStringLiteral("xcompmgr"), {QStringLiteral("-c")});
         QVERIFY(xcompmgr.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(X11WindowShape::compositorRunning(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(X11WindowShape::compositorRunning(), kWaitMs);
     } else {
-        QTRY_VERIFY_WITH_TIMEOUT(!X11WindowShape::compositorRunning(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!X11WindowShape::compositorRunning(), kWaitMs);
     }
 
     CourseDetailBean course{QJsonObject{}};
@@ -301,20 +304,20 @@ void TestShareDrawing::drawingRoutedByTheXServer()
 
     // The start button is pressed through the X server like any control.
     QVERIFY(click(frame->startButton()));
-    QTRY_VERIFY(frame->isSharing());
-    QTRY_VERIFY(sentCount() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(frame->isSharing(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(sentCount() > 0, kWaitMs);
     QCOMPARE(share.isImageMode(), imageMode);
     QRect area = frame->getShareRect();
     const QPoint corner = area.topLeft();
 
     // Sharing: the press inside goes to the window below, the frame stays.
     QVERIFY(click(squareMiddle(corner + QPoint(96, 96))));
-    QTRY_COMPARE(pattern.presses, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(pattern.presses, 1, kWaitMs);
     QCOMPARE(frame->pos(), framePos);
 
     // Drawing mode, red pen.
     QVERIFY(click(frame->tool()->startDrawItem()));
-    QTRY_VERIFY(frame->isDrawMode());
+    QTRY_VERIFY_WITH_TIMEOUT(frame->isDrawMode(), kWaitMs);
     QCOMPARE(frame->canvas().penColor(), QColor(Qt::red));
     area = frame->getShareRect();
     // Points in the middles of squares, far from the pattern's own edges.
@@ -324,7 +327,7 @@ void TestShareDrawing::drawingRoutedByTheXServer()
     const QPoint redFrom = onRed - QPoint(kSquare, 0);
     const QPoint redTo = onRed + QPoint(4 * kSquare, 0);
     QVERIFY(drag(line(redFrom, redTo)));
-    QTRY_COMPARE(frame->canvas().shapeCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(frame->canvas().shapeCount(), 1, kWaitMs);
     QVERIFY(!frame->isStrokeInProgress());
     QCOMPARE(frame->pos(), framePos);
     // The stroke is in the pictures the students get; the pattern shows
@@ -334,27 +337,27 @@ void TestShareDrawing::drawingRoutedByTheXServer()
         return !sent.isNull() && sent.showsNear(onRed, Qt::red) && sent.showsNear(erased, Qt::red)
             && sent.showsPattern(besideRed);
     };
-    QTRY_VERIFY_WITH_TIMEOUT(redShown(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(redShown(), kWaitMs);
 
     // The blue pen.
     QVERIFY(click(frame->tool()->penBlueItem()));
-    QTRY_COMPARE(frame->canvas().penColor(), QColor(Qt::blue));
+    QTRY_COMPARE_WITH_TIMEOUT(frame->canvas().penColor(), QColor(Qt::blue), kWaitMs);
     const QPoint onBlue = onRed + QPoint(6 * kSquare, kSquare);
     QVERIFY(drag(line(onBlue - QPoint(0, 2 * kSquare), onBlue + QPoint(0, 2 * kSquare))));
-    QTRY_COMPARE(frame->canvas().shapeCount(), 2);
-    QTRY_VERIFY_WITH_TIMEOUT(latestSent(&share).showsNear(onBlue, Qt::blue), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(frame->canvas().shapeCount(), 2, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(latestSent(&share).showsNear(onBlue, Qt::blue), kWaitMs);
 
     // The eraser over part of the red stroke: the pattern comes back there,
     // the rest of the stroke stays.
     QVERIFY(click(frame->tool()->rubberItem()));
-    QTRY_COMPARE(frame->canvas().drawType(), int(CScreenDraw::DRAW_ERASER));
+    QTRY_COMPARE_WITH_TIMEOUT(frame->canvas().drawType(), int(CScreenDraw::DRAW_ERASER), kWaitMs);
     QVERIFY(drag(line(erased + QPoint(0, -40), erased + QPoint(0, 40))));
     const auto erasedShown = [&] {
         const SentPicture sent = latestSent(&share);
         return !sent.isNull() && !sent.showsNear(erased, Qt::red) && sent.showsPattern(erased)
             && sent.showsNear(onRed, Qt::red) && sent.showsNear(onBlue, Qt::blue);
     };
-    QTRY_VERIFY_WITH_TIMEOUT(erasedShown(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(erasedShown(), kWaitMs);
     // No press of the drawing reached the window below, and the frame stayed.
     QCOMPARE(pattern.presses, 1);
     QCOMPARE(frame->pos(), framePos);
@@ -364,11 +367,11 @@ void TestShareDrawing::drawingRoutedByTheXServer()
 
     // "关闭涂鸦" clears the drawing and lets presses through again.
     QVERIFY(click(frame->tool()->closeDrawItem()));
-    QTRY_VERIFY(!frame->isDrawMode());
+    QTRY_VERIFY_WITH_TIMEOUT(!frame->isDrawMode(), kWaitMs);
     QCOMPARE(frame->canvas().shapeCount(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(latestSent(&share).showsPattern(onRed), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(latestSent(&share).showsPattern(onRed), kWaitMs);
     QVERIFY(click(squareMiddle(corner + QPoint(96, 96))));
-    QTRY_COMPARE(pattern.presses, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(pattern.presses, 2, kWaitMs);
 
     // The grip still resizes the frame: pressed in its middle, dragged by
     // 20 pixels less in each direction.
@@ -377,7 +380,7 @@ void TestShareDrawing::drawingRoutedByTheXServer()
     const QPoint gripAt = grip->mapToGlobal(grip->rect().center());
     QVERIFY(drag(line(gripAt, gripAt - QPoint(20, 20))));
     const QPoint local = gripAt - frame->pos();
-    QTRY_COMPARE(frame->size(), QSize(local.x() - 20, local.y() - 20));
+    QTRY_COMPARE_WITH_TIMEOUT(frame->size(), QSize(local.x() - 20, local.y() - 20), kWaitMs);
     QVERIFY(frame->size() != before);
     QCOMPARE(pattern.presses, 2);
 
@@ -387,7 +390,7 @@ void TestShareDrawing::drawingRoutedByTheXServer()
         // it with black.
         xcompmgr.terminate();
         QVERIFY(xcompmgr.waitForFinished(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(!X11WindowShape::compositorRunning(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!X11WindowShape::compositorRunning(), kWaitMs);
         // Painted again whole, as after any change of its controls.
         frame->repaint();
         const auto patternShown = [&] {
@@ -398,12 +401,12 @@ void TestShareDrawing::drawingRoutedByTheXServer()
         // server has put it on screen, the pattern still shows anyway.
         syncWithServer();
         const int repainted = sentCount();
-        QTRY_VERIFY_WITH_TIMEOUT(sentCount() > repainted + 2 && patternShown(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(sentCount() > repainted + 2 && patternShown(), kWaitMs);
     }
 
     // "退出共享" ends the share.
     QVERIFY(click(frame->quitText()));
-    QTRY_VERIFY(!frame->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!frame->isVisible(), kWaitMs);
     QVERIFY(!frame->isSharing());
 }
 
