@@ -2,15 +2,16 @@
 // server: the program starts its own virtual X screen (Xvfb on a display
 // number the server picks), shows a window of a known checker pattern over
 // the whole screen and the share frame over it, and drives the pointer with
-// xdotool (XTest). One row runs without a compositing manager, one with
-// xcompmgr compositing. Sharing without drawing mode, a press in the shared
-// area reaches the pattern window and the frame's grip still resizes it; in
+// xdotool (XTest). Rows: no compositing manager, xcompmgr compositing, and
+// no compositor with the share in image mode (JPEG pictures). Sharing
+// without drawing mode, a press in the shared area reaches the pattern
+// window, and the frame's grip and title bar still resize and move it. In
 // drawing mode the red pen, the blue pen and the eraser draw in the frame's
 // canvas and show in the pictures the share manager sends, while the
 // pattern window gets no press and the pattern still shows round the
-// strokes (darker under xcompmgr's shadows, never hidden), also after the
-// compositor quits mid-share; "关闭涂鸦" lets presses through again, "退出共享" ends the share.
-// The sent pictures are saved to be looked at.
+// strokes (darker under xcompmgr's shadows, never hidden, also after the
+// compositor quits mid-share). "关闭涂鸦" lets presses through again,
+// "退出共享" ends the share. The sent pictures are saved to be looked at.
 #include "PictureChannel.h"
 #include "RecordingRealTimeEngines.h"
 #include "TestPictures.h"
@@ -382,6 +383,12 @@ void TestShareDrawing::drawingRoutedByTheXServer()
     const QPoint local = gripAt - frame->pos();
     QTRY_COMPARE_WITH_TIMEOUT(frame->size(), QSize(local.x() - 20, local.y() - 20), kWaitMs);
     QVERIFY(frame->size() != before);
+    QCOMPARE(pattern.presses, 2);
+
+    // And the title bar moves it.
+    const QPoint title = frame->titleBar()->mapToGlobal(QPoint(5, frame->titleBar()->height() / 2));
+    QVERIFY(drag(line(title, title + QPoint(30, 20))));
+    QTRY_COMPARE_WITH_TIMEOUT(frame->pos(), framePos + QPoint(30, 20), kWaitMs);
     QCOMPARE(pattern.presses, 2);
 
     if (compositor) {
