@@ -1,6 +1,8 @@
 #include "modules/live/sharescreen/TQSelectRectWidget.h"
 
 #include "modules/live/sharescreen/CScreenRecordTool.h"
+#include "platform/x11/X11InputCatcher.h"
+#include "platform/x11/X11WindowShape.h"
 #include "utils/CLog.h"
 #include "utils/CustomLabel.h"
 #include "utils/TextMetrics.h"
@@ -12,6 +14,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimerEvent>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <QtDebug>
@@ -22,6 +25,8 @@ namespace {
 // below the title bar.
 constexpr int kInitialWidth = 820;
 constexpr int kInitialShareHeight = 520;
+// How often a share looks whether a compositor started or stopped.
+constexpr int kCompositorCheckMs = 1000;
 
 // Everything the frame's canvas may draw over: the whole desktop.
 QSize desktopSize()
@@ -39,6 +44,7 @@ TQSelectRectWidget::TQSelectRectWidget(QWidget *classWindow, QWidget *parent)
 {
     initWindow();
     initUi();
+    m_pInputCatcher = new X11InputCatcher(this);
 }
 
 TQSelectRectWidget::~TQSelectRectWidget()
@@ -154,16 +160,50 @@ QRegion TQSelectRectWidget::edgeRegion() const
 
 void TQSelectRectWidget::updateMask()
 {
-    if (!m_sharing) {
+    m_composited = X11WindowShape::compositorRunning();
+    if (!m_sharing || m_composited) {
         clearMask();
+    } else {
+        // The title bar, the frame's blue line (4 px on the shared area's
+        // edge), the grip, and what is drawn.
+        QRegion shape = edgeRegion();
+        if (m_drawMode && !m_dragging)
+            shape += m_canvas.paintedRegion(geometry()) & m_innerRect;
+        setMask(shape);
+    }
+    // The bounding shape bounds the input too; within it, the shared area
+    // lets presses through unless the teacher draws.
+    if (m_sharing && !m_drawMode)
+        X11WindowShape::setInputRegion(this, edgeRegion());
+    else
+        X11WindowShape::resetInputRegion(this);
+    if (m_pInputCatcher) {
+        if (m_sharing && m_drawMode && !m_composited && isVisible() && X11WindowShape::isAvailable()) {
+            m_pInputCatcher->setGeometry(m_shareRect);
+            m_pInputCatcher->show();
+        } else {
+            m_pInputCatcher->hide();
+        }
+    }
+    if (m_sharing && isVisible()) {
+        if (!m_compositorCheckTimer)
+            m_compositorCheckTimer = startTimer(kCompositorCheckMs);
+    } else if (m_compositorCheckTimer) {
+        killTimer(m_compositorCheckTimer);
+        m_compositorCheckTimer = 0;
+    }
+}
+
+void TQSelectRectWidget::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_compositorCheckTimer) {
+        QDialog::timerEvent(event);
         return;
     }
-    // The title bar, the frame's blue line (4 px on the shared area's edge),
-    // the grip, and what is drawn.
-    QRegion shape = edgeRegion();
-    if (m_drawMode && !m_dragging)
-        shape += m_canvas.paintedRegion(geometry()) & m_innerRect;
-    setMask(shape);
+    if (X11WindowShape::compositorRunning() != m_composited) {
+        updateMask();
+        update();
+    }
 }
 
 void TQSelectRectWidget::updateStrokeMask(const QPoint &globalPos)

@@ -9,6 +9,7 @@
 
 class CScreenRecordTool;
 class CustomLabel;
+class X11InputCatcher;
 class QLabel;
 class QPushButton;
 
@@ -22,11 +23,17 @@ class QPushButton;
 // grabbed. Strokes are kept in desktop positions: moving the frame shows the
 // part of the drawing under it.
 //
-// The see-through middle: a window manager that composites shows the
-// translucent window as it is painted. Without one a translucent window
-// would hide what lies under it, so while sharing the frame's shape leaves
-// the shared area out, except for the start button, the grip and, in drawing
-// mode, the strokes. GUI thread only.
+// The see-through middle. A window manager that composites shows the
+// translucent window as it is painted, so the frame keeps its whole shape
+// and only its input is cut: while sharing without drawing mode, presses
+// inside the shared area (but for the grip and the frame's line) go to the
+// programs below; in drawing mode the whole frame takes them. Without a
+// compositor a translucent window would hide what lies under it, so while
+// sharing the frame's shape leaves the shared area out, except for the grip
+// and, in drawing mode, the strokes; the X server sends no press into such
+// a hole, so in drawing mode an invisible input-only window over the shared
+// area hands the presses to the frame. The compositor is looked for again
+// while sharing, should it start or stop. GUI thread only.
 class TQSelectRectWidget : public QDialog, public CScreenRecordToolCallback
 {
     Q_OBJECT
@@ -99,9 +106,11 @@ private:
     void buildUi();
     void initDrawCanvas();
     void updateRects();
-    // The window's shape: whole until a share starts, then without the
-    // shared area (see the class comment).
+    // The window's bounding and input shapes and the input catcher, for
+    // the state and the compositor (see the class comment).
     void updateMask();
+    // A compositor started or stopped while sharing.
+    void timerEvent(QTimerEvent *event) override;
     // The title bar, the frame's line, the start button and the grip.
     QRegion edgeRegion() const;
     // Adds what the stroke's last piece painted (or takes away what the
@@ -137,4 +146,7 @@ private:
     QWidget *m_pClassWindow = nullptr;
     int m_sizeToggle = 1;
     bool m_stopping = false;
+    bool m_composited = false;
+    int m_compositorCheckTimer = 0;
+    X11InputCatcher *m_pInputCatcher = nullptr;
 };

@@ -147,6 +147,9 @@ bool TQShareScreenManager::isTicking() const
 void TQShareScreenManager::onStartShare()
 {
     mInterval = mImageMode ? kImageIntervalMs : kRtcIntervalMs;
+    // The students' picture of an earlier share is no longer on screen: the
+    // first tick of this one sends, even if the screen has not changed.
+    mLastFrame->release();
     m_pTimer->start(mInterval, Qt::PreciseTimer, this);
     if (m_pRealTimeManager) {
         if (!mImageMode)

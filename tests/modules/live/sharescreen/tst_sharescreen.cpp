@@ -8,6 +8,7 @@
 // with the region frame's own controls, a compositor on another thread that
 // holds or reads the kept frame, and a screen that cannot be grabbed. On a
 // real X screen one run grabs a window of a known pattern.
+#include "PictureChannel.h"
 #include "RecordingRealTimeEngines.h"
 #include "TestClock.h"
 #include "TestLogCapture.h"
@@ -42,24 +43,6 @@
 namespace {
 
 constexpr qint64 kT0 = 1700000000000;
-
-// The pictures a channel carried, joined from their partitions.
-class PictureChannel : public TQBinaryTransporterInterface
-{
-public:
-    bool sendPartition(const std::string &json, const QByteArray *raw, int) override
-    {
-        const QJsonObject record = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
-        const int index = record.value(QStringLiteral("partitionIndex")).toString().toInt();
-        if (pictures.isEmpty() || index <= lastIndex)
-            pictures.append(QByteArray());
-        pictures.last() += raw ? *raw : QByteArray();
-        lastIndex = index;
-        return true;
-    }
-    QList<QByteArray> pictures;
-    int lastIndex = -1;
-};
 
 // One share manager in either mode with the grab replaced by `picture`.
 struct ShareFixture
@@ -382,8 +365,22 @@ void TestShareScreen::startAndStopWithTheFrameControls()
     QCOMPARE(QVector<int>(f.journal.encoderProfiles.begin(), f.journal.encoderProfiles.end()), profiles);
     QCOMPARE(f.journal.loopback, (std::vector<bool>{true, false}));
     // The kept frame stays for a later share.
-    std::unique_lock<std::mutex> lock(*f.share->frameMutex());
-    QVERIFY(!f.share->lastFrame().isNull());
+    {
+        std::unique_lock<std::mutex> lock(*f.share->frameMutex());
+        QVERIFY(!f.share->lastFrame().isNull());
+    }
+
+    // A share started again sends its first picture on its first tick, though
+    // the screen and the clock have not changed since the last one was sent.
+    const int sentBefore = f.sent();
+    const int grabsBefore = f.grabs;
+    f.share->showSelectRect();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    QTest::mouseClick(frame->startButton(), Qt::LeftButton);
+    QTRY_VERIFY(f.grabs > grabsBefore);
+    QCOMPARE(f.sent() - sentBefore, imageMode ? 1 : f.grabs - grabsBefore);
+    QTest::mouseClick(frame->quitText(), Qt::LeftButton);
+    QVERIFY(!f.share->isTicking());
 }
 
 void TestShareScreen::compositorOnAnotherThread()
