@@ -168,10 +168,10 @@ void TQVideoProcess::setCameraStatus_slot(int cameraType, int cameraStep)
 void TQVideoProcess::onCameraOpenFail()
 {
     stopCamera();
-    // Without any camera the teacher is told too: she chose the camera and
-    // it gives no picture.
+    // The configured input counts as a camera: one that cannot open is
+    // reported like any other. Without any camera there is nothing to say.
     const int count = cameraCount();
-    if (mClosing || mAsking)
+    if (count == 0 || mClosing || mAsking)
         return;
     CLog::log(QStringLiteral("TQVideoProcess::onCameraOpenFail"));
     mAsking = true;
