@@ -7,6 +7,8 @@ Item {
 
     property int pageIndex: 0
     property int pageCount: 0
+    // The material is still being converted: it has no pages to count yet.
+    property bool converting: false
     property real textFontSize: 14
     property real padding: 4
     readonly property var window: typeof videoWindow !== "undefined" ? videoWindow : null
@@ -74,7 +76,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     color: "white"
                     font.pointSize: control.textFontSize
-                    text: control.pageIndex + "/" + control.pageCount
+                    text: control.converting ? "转换中" : control.pageIndex + "/" + control.pageCount
                 }
 
                 Rectangle {

@@ -19,8 +19,10 @@ Item {
 
     // An eraser size was chosen on the card.
     signal eraserChosen()
-    // A pen style was chosen on the brush card.
+    // The brush card was shown or a style picked on it.
     signal brushFocusCleared()
+    // A pen style was picked on the brush card.
+    signal brushChosen()
 
     visible: false
 
@@ -101,6 +103,7 @@ Item {
         objectName: "brushMenu"
         visible: false
         onFocusCleared: manager.brushFocusCleared()
+        onPenChosen: manager.brushChosen()
         // Its items are made on the first show: place it again as it grows.
         onSizeChanged: {
             if (manager.shownPanel === brushMenu)

@@ -31,8 +31,16 @@ Rectangle {
         isRecording = recording
     }
 
+    // Another tool ends typing: hiding the panel finishes (commits) the text
+    // in it, and the board gets the clicks the panel took.
+    function endTyping() {
+        if (typingPanel && typingPanel.visible)
+            typingPanel.visible = false
+    }
+
     // Focus on a tool, and the hover panel (if any) under it.
     function focusTool(item, hoverTag) {
+        endTyping()
         focusItemTag = item.tag
         if (hoverPanelManager && hoverTag !== "")
             hoverPanelManager.setLastEnteredTag(hoverTag, item.getPosInRect())
@@ -54,7 +62,11 @@ Rectangle {
     Connections {
         target: topMenu.hoverPanelManager
         ignoreUnknownSignals: true
-        function onEraserChosen() { topMenu.focusItemTag = "eraser" }
+        function onEraserChosen() {
+            topMenu.endTyping()
+            topMenu.focusItemTag = "eraser"
+        }
+        function onBrushChosen() { topMenu.endTyping() }
         function onBrushFocusCleared() { topMenu.focusItemTag = "" }
     }
 
@@ -164,6 +176,7 @@ Rectangle {
                 text: "教学图形"
                 icon: "qrc:/res/live_menu/menu_tuxing.png"
                 onClicked: {
+                    topMenu.endTyping()
                     // The panel first: its menu is made on first use and
                     // must exist to hear the catalogue the native side sends.
                     if (topMenu.hoverPanelManager)
@@ -252,6 +265,7 @@ Rectangle {
                     icon: "qrc:/res/live_menu/arrow_" + (index + 1) + ".png"
                     focused: topMenu.focusItemTag === tag
                     onClicked: {
+                        topMenu.endTyping()
                         topMenu.focusItemTag = tag
                         topMenu.menuObject.cursorIconClicked(index + 1)
                     }

@@ -26,6 +26,8 @@ ArrowItem {
 
     // The top menu drops its own highlight when a pen is chosen here.
     signal focusCleared()
+    // The teacher picked a style here.
+    signal penChosen()
 
     arrowPos: "top"
     width: content.width + 2 * unit
@@ -42,7 +44,10 @@ ArrowItem {
         return null
     }
 
-    function updateView(styleType) {
+    // Shows the colours and sizes of a style. Picking a style (`write`) also
+    // chooses the first colour and size when the brush's are not offered;
+    // opening the card only marks the brush as it is and writes nothing.
+    function updateView(styleType, write) {
         focusCleared()
         var style = entryOf(styles, styleType)
         hasStyle = style !== null
@@ -56,12 +61,12 @@ ArrowItem {
             shownSizeTag = style.sizeTag
             sizes = menu[style.sizeTag] || []
         }
-        if (colors.length > 0 && !entryOf(colors, selectedColor)) {
+        if (write && colors.length > 0 && !entryOf(colors, selectedColor)) {
             selectedColor = colors[0].type
             if (setting)
                 setting.colorIconClicked(selectedColor)
         }
-        if (sizes.length > 0 && !entryOf(sizes, selectedSize)) {
+        if (write && sizes.length > 0 && !entryOf(sizes, selectedSize)) {
             selectedSize = sizes[0].type
             if (setting)
                 setting.sizeIconClicked(selectedSize)
@@ -120,7 +125,7 @@ ArrowItem {
             card.selectedStyle = jsonMenu.selectedStyle
             card.selectedColor = jsonMenu.selectedColor
             card.selectedSize = jsonMenu.selectedSize
-            card.updateView(card.selectedStyle)
+            card.updateView(card.selectedStyle, false)
         }
     }
 
@@ -148,8 +153,9 @@ ArrowItem {
                     onPicked: {
                         if (card.setting)
                             card.setting.penIconClicked(modelData.type)
-                        card.updateView(modelData.type)
+                        card.updateView(modelData.type, true)
                         card.selectedStyle = modelData.type
+                        card.penChosen()
                     }
                 }
             }

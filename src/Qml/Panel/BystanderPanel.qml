@@ -12,13 +12,20 @@ PopupPanelBase {
 
     anchors.fill: parent
 
+    function avatarOf(id) {
+        return "qrc:/res/default_avatar/default_avatar_" + (id % avatarCount) + ".png"
+    }
+
     function update(json) {
         var entries = json.bystanders || []
         var old = rows.count
+        // A row kept for another person takes that person's avatar too.
         for (var i = 0; i < Math.min(old, entries.length); ++i) {
             var e = entries[i]
-            rows.set(i, { userID: Number(e.userID), nickName: e.nickName || "", remarkName: e.remarkName || "",
-                          mobilePhone: e.mobilePhone || "", isOnline: e.isOnline === true })
+            var reused = Number(e.userID)
+            rows.set(i, { userID: reused, nickName: e.nickName || "", remarkName: e.remarkName || "",
+                          mobilePhone: e.mobilePhone || "", isOnline: e.isOnline === true,
+                          imagePath: avatarOf(reused) })
         }
         if (old > entries.length)
             rows.remove(entries.length, old - entries.length)
@@ -27,7 +34,7 @@ PopupPanelBase {
             var id = Number(n.userID)
             rows.append({ userID: id, nickName: n.nickName || "", remarkName: n.remarkName || "",
                           mobilePhone: n.mobilePhone || "", isOnline: n.isOnline === true,
-                          imagePath: "qrc:/res/default_avatar/default_avatar_" + (id % avatarCount) + ".png" })
+                          imagePath: avatarOf(id) })
         }
     }
 

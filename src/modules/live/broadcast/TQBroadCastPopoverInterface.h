@@ -207,8 +207,10 @@ private:
     void toBlackRoom(const Response &response);       // 72
     void toListenArea(const Response &response);      // 73
     // A full stage gives up its first user other than the lecturer, who goes
-    // down into the interactive area.
-    void freeStageSeat();
+    // down into the interactive area; his id, or -1 when nobody left.
+    int freeStageSeat();
+    // addStudentToVideoRoom, except that `spared` never makes room for him.
+    void seatInVideoRoom(CParticipantBean *participant, long userId, int spared);
     // Gives a free interactive-area seat to the waiting student who has
     // waited longest.
     void rotateIntoFreeSeat(CourseDetailBean *course);

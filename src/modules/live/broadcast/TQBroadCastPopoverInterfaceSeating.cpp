@@ -119,18 +119,18 @@ void TQBroadCastPopoverInterface::markSeatingChanged(CourseDetailBean *course, i
 
 // The stage ----------------------------------------------------------------------------
 
-void TQBroadCastPopoverInterface::freeStageSeat()
+int TQBroadCastPopoverInterface::freeStageSeat()
 {
     CourseDetailBean *course = currentCourse();
     TQUserListManager *list = liveContext() ? liveContext()->m_pUserListManager : nullptr;
     if (!course || !list)
-        return;
+        return -1;
     // Without a lecturer record every user on the stage may give up his seat.
     const int lecturer = course->lecture_teacher ? course->lecture_teacher->mUserId : -1;
     const std::vector<int> onStage = list->onStageUserIDs();
     const auto found = std::find_if(onStage.begin(), onStage.end(), [lecturer](int id) { return id != lecturer; });
     if (found == onStage.end())
-        return;
+        return -1;
     const int chosen = *found;
     seatingLog(QStringLiteral("stage full, %1 leaves it").arg(chosen));
     if (methodService())
@@ -138,6 +138,7 @@ void TQBroadCastPopoverInterface::freeStageSeat()
     list->removeOnStageStudent(chosen);
     if (CParticipantBean *down = course->getParticipant(chosen))
         addStudentToVideoRoom(down, chosen);
+    return chosen;
 }
 
 void TQBroadCastPopoverInterface::moveStudentToStage(long userId)
@@ -164,8 +165,10 @@ void TQBroadCastPopoverInterface::moveStudentToStage(long userId)
         return;
     if (list->isStudentOnStage(userId))
         return;
+    // Who left a full stage for him keeps his interactive seat.
+    int wentDown = -1;
     if (int(list->onStageUserIDs().size()) >= kStageSeats) {
-        freeStageSeat();
+        wentDown = freeStageSeat();
         // Freeing the seat seats the one who left in the interactive area:
         // nothing modal, but his record may be the one asked for.
         student = course->getParticipant(userId);
@@ -177,8 +180,15 @@ void TQBroadCastPopoverInterface::moveStudentToStage(long userId)
         if (other && other->mPickedForTalk == kFullScreen && methodService())
             methodService()->exitStudentFullscreen(id);
     }
-    if (!list->getStudentView(userId))
-        addStudentToVideoRoom(student, userId);
+    if (!list->getStudentView(userId)) {
+        seatInVideoRoom(student, userId, wentDown);
+        // Every seat is held by students on the stage: the stage still shows
+        // him, on a seat beyond the area's size (as many as the stage holds).
+        if (!list->hasRemoteUser(int(userId)) && list->getRemoteUserCount() < course->mStageCapacity + kStageSeats) {
+            seatingLog(QStringLiteral("student %1 seated beyond the area for the stage").arg(userId));
+            list->addRemoteUser(TQRemoteUser(int(userId), student->remarkName, false));
+        }
+    }
 
     student->mPickedForTalk = list->isAllStudentsFullscreen() ? kMultiFullScreen : kOnStage;
     student->handPickNum = std::max(student->handPickNum, 0) + 1;
@@ -258,6 +268,11 @@ void TQBroadCastPopoverInterface::moveStudentToInteractiveArea(long userId)
 
 void TQBroadCastPopoverInterface::addStudentToVideoRoom(CParticipantBean *student, long userId)
 {
+    seatInVideoRoom(student, userId, -1);
+}
+
+void TQBroadCastPopoverInterface::seatInVideoRoom(CParticipantBean *student, long userId, int spared)
+{
     CourseDetailBean *course = currentCourse();
     TQUserListManager *list = liveContext() ? liveContext()->m_pUserListManager : nullptr;
     if (!course || !student || !list)
@@ -292,7 +307,7 @@ void TQBroadCastPopoverInterface::addStudentToVideoRoom(CParticipantBean *studen
     if (list->getRemoteUserCount() < seats) {
         list->addRemoteUser(TQRemoteUser(int(userId), student->remarkName, false));
     } else {
-        const int old = list->findOldVideoRoomUser();
+        const int old = list->findOldVideoRoomUser(spared);
         CLog::debug(QStringLiteral("find old guy id %1").arg(old), QLatin1String(kSeatingTag));
         if (old != -1 && old != userId) {
             list->removeRemoteAgoraUser(old);
@@ -300,7 +315,8 @@ void TQBroadCastPopoverInterface::addStudentToVideoRoom(CParticipantBean *studen
         }
     }
     // A student who got no video (nobody made room) stays seated.
-    if (!course->mFreeTalkEnabled)
+    // The microphone follows free talk (the top menu's), not the chat switch.
+    if (!course->mDefaultStudentAudioOn)
         student->mShouldAudioOn = false;
     list->updateStudentVideoSession(true);
     markSeatingChanged(course, 1);

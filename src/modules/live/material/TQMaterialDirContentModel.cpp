@@ -1,6 +1,7 @@
 #include "modules/live/material/TQMaterialDirContentModel.h"
 
 #include "utils/CDataHelper.h"
+#include "utils/CLog.h"
 
 #include <QDateTime>
 #include <QJsonValue>
@@ -130,7 +131,7 @@ void TQMaterialDirContentModel::reload()
             emit selectionChanged();
     }
     emit pageChanged();
-    request();
+    request(1);
 }
 
 void TQMaterialDirContentModel::setMaterialType(int type)
@@ -145,14 +146,15 @@ void TQMaterialDirContentModel::loadMore()
 {
     if (!mHasMore)
         return;
-    ++mPage;
-    emit pageChanged();
-    request();
+    // The page advances with its reply: a failed request asks again for
+    // the same page next time instead of skipping it.
+    request(mPage + 1);
 }
 
-void TQMaterialDirContentModel::request()
+void TQMaterialDirContentModel::request(int page)
 {
-    emit pageWanted(mDirID, mPage, kPageSize, mMaterialType);
+    mRequestedPage = page;
+    emit pageWanted(mDirID, page, kPageSize, mMaterialType);
 }
 
 bool TQMaterialDirContentModel::toggle(int row)
@@ -204,6 +206,8 @@ bool TQMaterialDirContentModel::addDirContents(const QJsonObject &reply)
     mDirType = dirType;
     mDirName = reply.value(QLatin1String("dir_name")).toString();
     emit folderChanged();
+    const bool advanced = mPage != mRequestedPage;
+    mPage = mRequestedPage;
 
     const int before = int(mRows.size());
     for (const QJsonValue &value : reply.value(QLatin1String("dirs")).toArray()) {
@@ -226,6 +230,11 @@ bool TQMaterialDirContentModel::addDirContents(const QJsonObject &reply)
         row.id = CDataHelper::jsonValueToLongLong(material.value(QLatin1String("material_id")));
         if (mMaterialIds.contains(row.id))
             continue;
+        if (!updatedText(material.value(QLatin1String("updated_at")), &row.updatedText)) {
+            CLog::error(QStringLiteral("material %1 refused: updated_at out of range").arg(row.id),
+                        QStringLiteral("TQMaterialDirContentModel::addDirContents "));
+            continue;
+        }
         mMaterialIds.insert(row.id);
         row.name = material.value(QLatin1String("material_name")).toString();
         row.materialType = CDataHelper::jsonValueToInt(material.value(QLatin1String("material_type")));
@@ -236,17 +245,16 @@ bool TQMaterialDirContentModel::addDirContents(const QJsonObject &reply)
         const QJsonObject size = preview.value(QLatin1String("attribute")).toObject();
         row.previewWidth = CDataHelper::jsonValueToInt(size.value(QLatin1String("width")));
         row.previewHeight = CDataHelper::jsonValueToInt(size.value(QLatin1String("height")));
-        row.updatedText = updatedText(material.value(QLatin1String("updated_at")));
         row.inCourse = mInCourse.contains(row.id);
         row.checked = row.inCourse;
         insertRow(int(mRows.size()), std::move(row));
     }
     if (int(mRows.size()) != before)
         emit countChanged();
-    if (materials.isEmpty()) {
+    if (materials.isEmpty())
         mHasMore = false;
+    if (materials.isEmpty() || advanced)
         emit pageChanged();
-    }
     return true;
 }
 
@@ -264,14 +272,27 @@ QString TQMaterialDirContentModel::stateText(int processState)
     }
 }
 
-QString TQMaterialDirContentModel::updatedText(const QJsonValue &updatedAt)
+bool TQMaterialDirContentModel::updatedText(const QJsonValue &updatedAt, QString *shown)
 {
     // The service writes a time text; seconds or milliseconds since the
     // epoch are read too.
+    shown->clear();
     QDateTime when;
     const QString text = updatedAt.isString() ? updatedAt.toString() : QString();
     bool numeric = updatedAt.isDouble();
-    qint64 number = numeric ? qint64(updatedAt.toDouble()) : text.toLongLong(&numeric);
+    qint64 number = 0;
+    if (numeric) {
+        // Checked before it is converted: a number no time can be (past the
+        // year 9999 in milliseconds, not finite) does not fit the integer.
+        const double value = updatedAt.toDouble();
+        if (!(value > -double(kLatestUpdateMs) && value <= double(kLatestUpdateMs)))
+            return false;
+        number = qint64(value);
+    } else {
+        number = text.toLongLong(&numeric);
+        if (numeric && (number < -kLatestUpdateMs || number > kLatestUpdateMs))
+            return false;
+    }
     if (numeric && number > 0)
         when = QDateTime::fromMSecsSinceEpoch(number > 100000000000LL ? number : number * 1000);
     else if (!text.isEmpty()) {
@@ -279,7 +300,7 @@ QString TQMaterialDirContentModel::updatedText(const QJsonValue &updatedAt)
         if (!when.isValid())
             when = QDateTime::fromString(text, Qt::ISODate);
     }
-    if (!when.isValid())
-        return QString();
-    return QLocale(QLocale::Chinese, QLocale::China).toString(when, QStringLiteral("MM月dd日 ddd hh:mm 更新"));
+    if (when.isValid())
+        *shown = QLocale(QLocale::Chinese, QLocale::China).toString(when, QStringLiteral("MM月dd日 ddd hh:mm 更新"));
+    return true;
 }

@@ -127,9 +127,15 @@ private:
 
     static bool isUsable(int processState) { return processState == 0 || processState == 4; }
     static QString stateText(int processState);
-    static QString updatedText(const QJsonValue &updatedAt);
+    // The latest update time a material may carry: the end of the year 9999,
+    // in milliseconds since the epoch.
+    static constexpr qint64 kLatestUpdateMs = 253402300799999LL;
+    // The row's update line of "updated_at" (empty when there is none or it
+    // cannot be read); false when it is a number out of any time's range.
+    static bool updatedText(const QJsonValue &updatedAt, QString *shown);
     void insertRow(int at, Row row);
-    void request();
+    // Asks for `page`; the view's page becomes it once the reply came.
+    void request(int page);
 
     qint64 mDirID;
     int mDirType = kUserDir;
@@ -140,6 +146,7 @@ private:
     QString mForwardDirName;
     int mMaterialType = 0;
     int mPage = 1;
+    int mRequestedPage = 1;
     bool mHasMore = true;
     int mDirCount = 0; // folder rows come first
     std::vector<Row> mRows;

@@ -152,8 +152,9 @@ void TQBrushSetting::initData()
     // Without a board the menu still opens, on the default brush.
     const TQDrawManager *manager = drawManager();
     const TQBrushStyle brush = manager ? manager->brush() : TQBrushStyle();
-    // The highlighter draws with type 1: only the menu knows it was chosen.
-    if (m_iMenuPen != kHighlighter)
+    // The highlighter draws with type 1: only the menu knows it was chosen,
+    // and only as long as nothing else changed the brush since.
+    if (m_iMenuPen != kHighlighter || brush != m_highlighterBrush)
         m_iMenuPen = brush.type;
     m_jsonMenu.insert(QStringLiteral("selectedStyle"), m_iMenuPen);
     m_jsonMenu.insert(QStringLiteral("selectedColor"), brush.colour);
@@ -169,7 +170,7 @@ void TQBrushSetting::penIconClicked(int iPen)
     if (TQDrawManager *manager = drawManager()) {
         TQBrushStyle brush = manager->brush();
         brush.type = toPenType(iPen);
-        manager->setBrush(brush);
+        writeBrush(manager, brush);
     }
 }
 
@@ -178,7 +179,7 @@ void TQBrushSetting::colorIconClicked(int iColor)
     if (TQDrawManager *manager = drawManager()) {
         TQBrushStyle brush = manager->brush();
         brush.colour = toColorCode(iColor);
-        manager->setBrush(brush);
+        writeBrush(manager, brush);
     }
 }
 
@@ -193,5 +194,12 @@ void TQBrushSetting::sizeIconClicked(int iSize)
     // Only the calligraphy pens carry the width variant.
     if (m_iMenuPen != 0 && m_iMenuPen != 1 && m_iMenuPen != kHighlighter)
         brush.extra = toExtraFlag(iSize);
+    writeBrush(manager, brush);
+}
+
+void TQBrushSetting::writeBrush(TQDrawManager *manager, const TQBrushStyle &brush)
+{
     manager->setBrush(brush);
+    if (m_iMenuPen == kHighlighter)
+        m_highlighterBrush = manager->brush();
 }

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include "modules/live/draws/TQBrushStyle.h"
+
 class TQDrawManager;
 
 // The pen menu of the class page ("brushSettingLayout"): pen styles, the
@@ -47,8 +49,14 @@ signals:
     void showBrushSetting_signal(const QJsonObject &jsonMenu);
 
 private:
-    // The menu pen: the highlighter is remembered only here.
+    // Writes the brush; under the highlighter also remembers what it set.
+    void writeBrush(TQDrawManager *manager, const TQBrushStyle &brush);
+
+    // The menu pen: the highlighter is remembered only here, and holds only
+    // while the board's brush still is the one it set (a pen of the tool bar
+    // replaces it).
     int m_iMenuPen = 1;
+    TQBrushStyle m_highlighterBrush;
     QJsonObject m_jsonMenu;
     // The draw layout owns the draw manager and may be torn down first.
     QPointer<QObject> m_pDrawManager;

@@ -40,7 +40,9 @@ bool TQStudentControlActions::passes(std::initializer_list<Guard> guards, QWidge
             }
             break;
         case Guard::ScreenSharing:
-            if (course->mTeacherViewMode == kScreenSharing) {
+            // From the moment the share frame opens, not only once the
+            // picture goes out.
+            if (course->mShareDialogOpen || course->mTeacherViewMode == kScreenSharing) {
                 CDialogManager::toast(noticeParent, QStringLiteral("分享屏幕模式不支持此功能"), kControlToastMs);
                 return false;
             }

@@ -5,7 +5,7 @@
 #include "modules/live/bean/TQDataModelBean.h"
 #include "modules/live/popover/TQPopoverInterface.h"
 #include "modules/live/popover/TQPopoverRequestDataTeacherIcon.h"
-#include "modules/live/videoprocess/camera/TQCamera.h"
+#include "modules/live/videoprocess/camera/TQVideoProcess.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ void TQTeacherControlPanel::refreshPanel()
 QJsonObject TQTeacherControlPanel::panelJson()
 {
     QJsonObject json = LiveConfig::getInstance()->toJson();
-    json.insert(QStringLiteral("cameraCount"), TQCamera::cameraCount());
+    json.insert(QStringLiteral("cameraCount"), TQVideoProcess::cameraCount());
     const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
     json.insert(QStringLiteral("priceType"), course ? course->price_type : 0);
     return json;

@@ -164,14 +164,14 @@ int TQUserListManager::getRemoteUserCount() const
     return int(mVideoRoomUsers.size());
 }
 
-int TQUserListManager::findOldVideoRoomUser() const
+int TQUserListManager::findOldVideoRoomUser(int spared) const
 {
     if (!userListCourse())
         return -1;
     // The list is in order of entry: the first candidate has been in longest.
     for (int id : mVideoRoomUsers) {
         const CParticipantBean *p = listedParticipant(id);
-        if (p && p->mPickedForTalk == 0 && p->mVideoRoomEntryTimeStamp > 0)
+        if (id != spared && p && p->mPickedForTalk == 0 && p->mVideoRoomEntryTimeStamp > 0)
             return id;
     }
     return -1;

@@ -65,8 +65,9 @@ public:
     bool hasRemoteUser(int userID) const;
     int getRemoteUserCount() const;
     // The student to make room for a new one in a full video room: the one
-    // who entered earliest of those off stage; -1 when none qualifies.
-    int findOldVideoRoomUser() const;
+    // who entered earliest of those off stage, other than `spared`; -1 when
+    // none qualifies.
+    int findOldVideoRoomUser(int spared = -1) const;
     // The first listed student who is not online; -1 when none.
     int findOfflineVideoRoomUser() const;
     // The listed students who have been in the room at least `ms`, in list order.

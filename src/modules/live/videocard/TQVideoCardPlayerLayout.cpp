@@ -46,8 +46,13 @@ TQVideoCardPlayerLayout::~TQVideoCardPlayerLayout()
 void TQVideoCardPlayerLayout::initWithMaterialDetail(MaterialDetailBean *material)
 {
     CLog::log(QStringLiteral("handle material detail"), QStringLiteral("TQVideoCardPlayerLayout::initWithMaterialDetail "));
-    if (!material || material->mFileItems.empty())
+    if (!material)
         return;
+    // A video whose files are not there (yet) cannot play: she is told so.
+    if (material->mFileItems.empty()) {
+        CDialogManager::toast(activity(), QStringLiteral("该视频暂不可播放"), 3000);
+        return;
+    }
     mPlayId = nextSequenceNumber(true);
     const QString indexUrl = QString::fromStdString(material->mFileItems.front().attribute.indexUrl);
     if (indexUrl.isEmpty()) {

@@ -266,7 +266,8 @@ void TestClassBoard::materialSwitch_data()
     QTest::newRow("audio while a video card plays")
         << 7004 << 0 << true << QList<int>() << "" << "当前正在播放视频" << "" << "";
     QTest::newRow("video") << 7005 << 0 << false << QList<int>() << "" << "" << "" << "http://127.0.0.1:9/index.csv";
-    QTest::newRow("video without files") << 7003 << 0 << false << QList<int>() << "" << "" << "" << "";
+    // Nothing to play: she is told, rather than nothing happening.
+    QTest::newRow("video without files") << 7003 << 0 << false << QList<int>() << "" << "该视频暂不可播放" << "" << "";
 }
 
 void TestClassBoard::materialSwitch()

@@ -5,6 +5,10 @@
 // the page's items and the window's log.
 #include "ClassPageFixture.h"
 
+#include "modules/live/TeachingAssistant/TQTeachingAssistant.h"
+
+#include <QJsonObject>
+
 #include <QtTest>
 
 namespace {
@@ -116,6 +120,13 @@ void TestClassPage::pageAndScrollFollowTheBoard()
     QCOMPARE(pageControl->property("pageIndex").toInt(), 3);
     QCOMPARE(pageControl->property("pageCount").toInt(), 7);
     QCOMPARE(f.item("pageText")->property("text").toString(), QStringLiteral("3/7"));
+    // A material still converting has no pages: it says so, not "1/0".
+    QVERIFY(QMetaObject::invokeMethod(f.window->getTeachingAssistant(), "addMaterialDetail_signal",
+                                      Q_ARG(QJsonObject, (QJsonObject{{"material_id", "502"},
+                                                                      {"material_file_process_state", 2}}))));
+    f.emitSignal("pageChange", Q_ARG(int, 502), Q_ARG(int, 0), Q_ARG(int, 0));
+    QCOMPARE(f.item("pageText")->property("text").toString(), QStringLiteral("转换中"));
+    f.emitSignal("pageChange", Q_ARG(int, 501), Q_ARG(int, 2), Q_ARG(int, 7));
 
     QQuickItem *scroll = f.quickItem("liveScroll");
     QQuickItem *thumb = scroll->childItems().last();

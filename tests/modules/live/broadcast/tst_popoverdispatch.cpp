@@ -860,6 +860,40 @@ void TestPopoverDispatch::seatingMoves_data()
                // Stage 2, each student into the interactive area 1.
                QCOMPARE(c.course.mSessionStatusDue, 4);
            });
+    // Every interactive seat is held on the stage: he still gets a tile, on a
+    // seat beyond the area's size.
+    QTest::newRow("11 every seat held on the stage")
+        << Step([=](Class &c) {
+               c.course.mStageCapacity = 1;
+               seat(c, {1});
+               onStage(c, c.s1);
+           })
+        << 11 << 2 << first << QStringList{"[-1,111,2]>-1", "[-1,102,2]>2"} << QStringList()
+        << Step([=](Class &c) {
+               QCOMPARE(ids(c.list->onStageUserIDs()), (QVector<int>{1, 2}));
+               QVERIFY(c.list->hasRemoteUser(1) && c.list->hasRemoteUser(2));
+               QVERIFY(c.s2.mSelectedToVideoRoom && c.s2.mPickedForTalk == 1);
+           });
+    // Stage and area full: who goes down keeps his seat and the newcomer is
+    // seated beyond the area, since nobody else off the stage could make room.
+    QTest::newRow("11 stage and area full")
+        << Step([=](Class &c) {
+               c.course.lecture_teacher = std::make_unique<CParticipantBean>();
+               c.course.lecture_teacher->mUserId = kTeacher;
+               c.course.mStageCapacity = 2;
+               seat(c, {1, 2, 3});
+               c.list->setTeacherOnStage(false);
+               onStage(c, c.s1);
+               onStage(c, c.s2);
+               onStage(c, c.s3);
+           })
+        << 11 << 4 << first << QStringList{"[-1,121,1]>-1", "[-1,111,4]>-1", "[-1,102,4]>4"} << QStringList()
+        << Step([=](Class &c) {
+               QCOMPARE(ids(c.list->onStageUserIDs()), (QVector<int>{kTeacher, 2, 3, 4}));
+               QVERIFY(c.list->hasRemoteUser(1) && c.s1.mSelectedToVideoRoom && c.s1.mPickedForTalk == 0);
+               QVERIFY(c.list->hasRemoteUser(4));
+               QCOMPARE(c.list->getRemoteUserCount(), 4);
+           });
     QTest::newRow("11 a student already on stage")
         << Step([=](Class &c) { onStage(c, c.s2); }) << 11 << 2 << first << QStringList()
         << QStringList{"toast:该学生已经在台上了"}
@@ -926,9 +960,25 @@ void TestPopoverDispatch::seatingMoves_data()
                QVERIFY(c.list->hasRemoteUser(1) && !c.list->hasRemoteUser(2));
                QVERIFY(c.s2.mSelectedToVideoRoom);
            });
+    // The microphone of a student moved in follows free talk (60/61), not
+    // the chat switch (50/51): one the teacher unmuted in a muted class is
+    // muted again, and with free talk on he keeps it though chat is off.
     QTest::newRow("70 free talk off: his microphone stays off")
-        << Step([](Class &c) { c.course.mFreeTalkEnabled = false; }) << 70 << 2 << second << QStringList()
-        << QStringList{"box:把学生学生2移到互动区？"} << Step([](Class &c) { QVERIFY(!c.s2.mShouldAudioOn); });
+        << Step([this](Class &) {
+               respond(61, 0);
+               respond(1, 2);
+           })
+        << 70 << 2 << second << QStringList{"[-1,102,2]>2"} << QStringList{"box:把学生学生2移到互动区？"}
+        << Step([](Class &c) {
+               QVERIFY(c.course.mFreeTalkEnabled);
+               QVERIFY(!c.s2.mShouldAudioOn);
+           });
+    QTest::newRow("70 free talk on, chat off: his microphone stays on")
+        << Step([this](Class &) { respond(50, 0); }) << 70 << 2 << second << QStringList()
+        << QStringList{"box:把学生学生2移到互动区？"} << Step([](Class &c) {
+               QVERIFY(!c.course.mFreeTalkEnabled);
+               QVERIFY(c.s2.mSelectedToVideoRoom && c.s2.mShouldAudioOn);
+           });
 
     // The listen area.
     QTest::newRow("73 every waiting student has a seat")

@@ -241,6 +241,8 @@ private slots:
     void largeIdsStayWhole();
     void failuresToast_data();
     void failuresToast();
+    void updateTimeOutOfRangeIsRefused_data();
+    void updateTimeOutOfRangeIsRefused();
     void picture();
 };
 
@@ -547,7 +549,47 @@ void TestMaterialList::failuresToast()
     } else if (step == "load more") {
         QCOMPARE(c.ids(), before);
         QCOMPARE(c.footerText(), QStringLiteral("点击加载更多"));
+        // The page failed: the next click asks for it again, not the next.
+        QCOMPARE(c.folder()->page(), 1);
+        c.harness.service().clearRequests();
+        QVERIFY(c.clickRow("loadMoreFooter"));
+        QTRY_COMPARE(c.ids().size(), 14);
+        QCOMPARE(ownFields(c.harness.service().requestsTo(kDir).first()),
+                 (QStringList{"materialType=0", "page=2", "pageSize=10"}));
+        QCOMPARE(c.folder()->page(), 2);
     }
+}
+
+// A material whose "updated_at" no time can be is refused with a log line,
+// never converted: the rest of the page stays.
+void TestMaterialList::updateTimeOutOfRangeIsRefused_data()
+{
+    QTest::addColumn<QJsonValue>("updatedAt");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("huge number") << QJsonValue(1e300) << false << QString();
+    QTest::newRow("huge negative number") << QJsonValue(-1e300) << false << QString();
+    QTest::newRow("past the year 9999") << QJsonValue(3e14) << false << QString();
+    QTest::newRow("digits beyond 64 bits") << QJsonValue("99999999999999999999") << true << QString();
+    QTest::newRow("text") << QJsonValue("2026-12-01 09:30:00") << true << QStringLiteral("12月01日 周二 09:30 更新");
+}
+
+void TestMaterialList::updateTimeOutOfRangeIsRefused()
+{
+    QFETCH(QJsonValue, updatedAt);
+    QFETCH(bool, shown);
+    QFETCH(QString, text);
+    TQMaterialDirContentModel folder(0, QString(), {}, false);
+    const QJsonObject reply{
+        {"dir_id", "0"},
+        {"dir_type", 1},
+        {"materials", QJsonArray{QJsonObject{{"material_id", "1"}, {"material_name", "a"}, {"updated_at", updatedAt}},
+                                 QJsonObject{{"material_id", "2"}, {"material_name", "b"}}}}};
+    QVERIFY(folder.addDirContents(reply));
+    QCOMPARE(folder.rowCount(), shown ? 2 : 1);
+    if (shown)
+        QCOMPARE(folder.data(folder.index(0), TQMaterialDirContentModel::UpdatedTextRole).toString(), text);
+    QCOMPARE(folder.data(folder.index(folder.rowCount() - 1), TQMaterialDirContentModel::IdRole).toLongLong(), 2);
 }
 
 void TestMaterialList::picture()

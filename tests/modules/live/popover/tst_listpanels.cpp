@@ -196,6 +196,8 @@ void TestListPanels::bystanderRowsFollowTheRefresh()
     QTRY_COMPARE(visibleItems(root, "bystanderRow").size(), 3);
     QCOMPARE(visibleItems(root, "bystanderRow").first(), firstRow);
     QCOMPARE(firstRow->property("remarkName").toString(), QStringLiteral("学生30003"));
+    // ...and that person's own avatar, not the one of whom it showed before.
+    QCOMPARE(firstRow->property("imagePath").toString(), QStringLiteral("qrc:/res/default_avatar/default_avatar_3.png"));
     QCOMPARE(root->findChild<QQuickItem *>("bystanderTitle")->property("text").toString(),
              QStringLiteral("旁听列表（3人)"));
 

@@ -261,6 +261,9 @@ void TestStudentCard::controls_data()
     QTest::newRow("photo, sharing") << no << 2 << 0 << "takePhoto" << no << QStringList{sharing} << "";
     QTest::newRow("private message, sharing") << no << 2 << 0 << "privateMessage" << no << QStringList{sharing}
                                               << "";
+    // From the moment the share frame opens, before anything is shared.
+    QTest::newRow("stage, share frame open") << QStringList{"shareFrame"} << 0 << 0 << "toStage" << no
+                                             << QStringList{sharing} << "";
     QTest::newRow("award, sharing") << no << 2 << 0 << "award" << sent(9) << no << "";
     QTest::newRow("video on, sharing") << QStringList{"muted"} << 2 << 0 << "videoSwitch" << sent(3) << no << "";
 
@@ -281,6 +284,7 @@ void TestStudentCard::controls()
 
     m_course->mTeacherViewMode = viewMode;
     m_course->price_type = priceType;
+    m_course->mShareDialogOpen = flags.contains(QStringLiteral("shareFrame"));
     QVERIFY(showCard(student(flags)));
     QSignalSpy video(m_card.data(), &TQStudentControlDialog::setVideoSwitchChecked);
     QSignalSpy writing(m_card.data(), &TQStudentControlDialog::setWritingSwitchChecked);

@@ -7,6 +7,7 @@
 // buttons, its time line, its title bar and its resize handle, with
 // pictures of what it shows.
 #include "QmlScene.h"
+#include "ShownNotices.h"
 #include "StandInService.h"
 #include "TestMedia.h"
 #include "TestPictures.h"
@@ -266,11 +267,12 @@ void TestVideoCard::cardFromTheService()
     QCOMPARE(int(layout.cards().size()), 1);
     QVERIFY(layout.playId() != firstPlay);
 
-    // A material without files is ignored.
+    // A material without files cannot play, and the teacher is told so.
     MaterialDetailBean empty;
     layout.initWithMaterialDetail(&empty);
     layout.initWithMaterialDetail(nullptr);
     QCOMPARE(layout.currentIndexUrl(), indexUrl);
+    QCOMPARE(shownNoticesAndToasts(), QStringList{QStringLiteral("toast:该视频暂不可播放")});
 }
 
 void TestVideoCard::cardWaitsForTheStudents()

@@ -25,6 +25,20 @@ constexpr int kSecondButton = 1;
 
 } // namespace
 
+QString TQVideoProcess::configuredInputFormat()
+{
+    return GlobalConfig::value(QLatin1String(kInputFormatSetting)).toString().trimmed();
+}
+
+int TQVideoProcess::cameraCount()
+{
+    const int listed = TQCamera::cameraCount();
+    if (listed == 0 && !configuredInputFormat().isEmpty()
+        && TQCamera::getAvailableCameraType() == TQCamera::kTypeFFmpeg)
+        return 1;
+    return listed;
+}
+
 TQVideoProcess::TQVideoProcess(QObject *parent)
     : QObject(parent)
 {
@@ -96,7 +110,7 @@ TQCamera *TQVideoProcess::createCamera(int type)
 void TQVideoProcess::applyInputSettings()
 {
     auto *ffmpeg = qobject_cast<TQFFmpegCamera *>(mCamera);
-    const QString format = GlobalConfig::value(QLatin1String(kInputFormatSetting)).toString().trimmed();
+    const QString format = configuredInputFormat();
     if (!ffmpeg || format.isEmpty())
         return;
     const QString device = GlobalConfig::value(QLatin1String(kInputDeviceSetting)).toString();
@@ -120,7 +134,7 @@ void TQVideoProcess::stopCamera()
 
 void TQVideoProcess::switchCamera()
 {
-    const int count = TQCamera::cameraCount();
+    const int count = cameraCount();
     if (count <= 1) {
         CDialogManager::toast(nullptr, QStringLiteral("没有摄像头可以切换"), 3000);
         return;
@@ -154,7 +168,9 @@ void TQVideoProcess::setCameraStatus_slot(int cameraType, int cameraStep)
 void TQVideoProcess::onCameraOpenFail()
 {
     stopCamera();
-    const int count = TQCamera::cameraCount();
+    // The configured input counts as a camera: one that cannot open is
+    // reported like any other. Without any camera there is nothing to say.
+    const int count = cameraCount();
     if (count == 0 || mClosing || mAsking)
         return;
     CLog::log(QStringLiteral("TQVideoProcess::onCameraOpenFail"));

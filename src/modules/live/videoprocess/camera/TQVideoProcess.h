@@ -26,6 +26,11 @@ public:
     // back-end to delete itself when it does.
     static constexpr int kTeardownWaitMs = 3000;
 
+    // The cameras the teacher can choose from: Qt's list, and where it is
+    // empty, the input the settings give the FFmpeg back-end (when that
+    // back-end is the one created) as the one camera.
+    static int cameraCount();
+
     explicit TQVideoProcess(QObject *parent = nullptr);
     ~TQVideoProcess() override;
     TQVideoProcess(const TQVideoProcess &) = delete;
@@ -48,6 +53,8 @@ public slots:
 
 private:
     static TQCamera *createCamera(int type);
+    // The FFmpeg input format of the settings ("" for the camera list's).
+    static QString configuredInputFormat();
     void applyInputSettings();
 
     TQCamera *mCamera = nullptr;

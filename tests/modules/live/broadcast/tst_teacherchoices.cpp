@@ -1,0 +1,392 @@
+// What the teacher chooses on the class page holds, one row per choice,
+// each made with mouse clicks (and keys) on the page's own items of a class
+// opened through the class harness (stand-in service, stand-in SDK with
+// simulated students): a student moved into the interactive area gets his
+// microphone from free talk; a student put on a stage whose seats are all
+// held still gets a tile; reopening the brush card leaves the pen as the tool
+// bar set it; the camera option brings the teacher's camera back where Qt
+// lists no camera but the settings give the FFmpeg back-end an input, and a
+// camera that cannot open says so; another tool ends typing and commits the
+// text. Checked against what the students receive, the records the seats
+// follow, and the brush the board draws with.
+
+#include "ClassHarness.h"
+#include "ClassroomDialogKit.h"
+#include "CameraSettings.h"
+#include "SimStudent.h"
+
+#include "common/remoteconfig/LiveConfig.h"
+#include "modules/live/bean/CParticipantBean.h"
+#include "modules/live/bean/CourseDetailBean.h"
+#include "modules/live/bean/TQDataModelBean.h"
+#include "modules/live/broadcast/TQLiveBroadCastActivity.h"
+#include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/draws/TQDrawManager.h"
+#include "modules/live/popover/TQLivePopoverManager.h"
+#include "modules/live/popover/TQStudentControlDialog.h"
+#include "modules/live/userlist/TQUserListManager.h"
+#include "modules/live/videoprocess/camera/TQCamera.h"
+#include "modules/live/videoprocess/camera/TQCameraPlayer.h"
+#include "utils/FileUtils.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWidget>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr qint64 kFirst = 20001;
+constexpr qint64 kSecond = 20002;
+const QString kCameraTrouble =
+    QStringLiteral("提示|检测到您的摄像头有点问题，请检查权限或者先关闭其他使用摄像头的程序后重新打开或者关闭本程序的摄像头。"
+                   "|关闭,重新打开");
+
+// The first visible item of that name below `under` (visual children too)
+// that also passes `also`.
+QQuickItem *find(QQuickItem *under, const QString &name, const std::function<bool(QQuickItem *)> &also = nullptr)
+{
+    for (QQuickItem *child : under->childItems()) {
+        if (child->objectName() == name && child->isVisible() && (!also || also(child)))
+            return child;
+        if (QQuickItem *found = find(child, name, also))
+            return found;
+    }
+    return nullptr;
+}
+
+CourseDetailBean *course()
+{
+    return TQDataModelBean::m_pOngoingCourse;
+}
+
+CParticipantBean *participant(qint64 id)
+{
+    return course() ? course()->getParticipant(id) : nullptr;
+}
+
+// PNG files the board saved for pasting.
+int savedPictureCount()
+{
+    return QDir(FileUtils::getTmpDir()).entryList({QStringLiteral("*.png")}, QDir::Files).size();
+}
+
+// True once `student` decoded a control record "-1,<code>,<target>".
+bool controlSeen(const SimStudent &student, int code, qint64 target)
+{
+    const QString wanted = QStringLiteral("-1,%1,%2").arg(code).arg(target);
+    return SimStudent::waitUntil(
+        [&] {
+            for (const SimStudent::Envelope &e : student.envelopes())
+                for (const QString &record : SimStudent::records(e.tqMsg, code))
+                    if (record == wanted || record.startsWith(wanted + QLatin1Char(',')))
+                        return true;
+            return false;
+        },
+        kWaitMs);
+}
+
+// One open class and what a row reaches on its page.
+struct Walk
+{
+    ClassHarness &harness;
+    TQLiveBroadCastActivity *window = nullptr;
+    QQuickView *view = nullptr;
+
+    QQuickItem *item(const char *name, const std::function<bool(QQuickItem *)> &also = nullptr) const
+    {
+        return find(view->rootObject(), QLatin1String(name), also);
+    }
+    // A click in the middle of the named item of the page; false when none
+    // is shown.
+    bool click(const char *name) const { return clickOn(item(name)); }
+    bool clickOn(QQuickItem *target) const
+    {
+        if (!target)
+            return false;
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, quickItemCentre(target));
+        return true;
+    }
+    // The student's card, opened from his tile or his row of the listen
+    // area, once his name is on it.
+    TQStudentControlDialog *openCard(qint64 userId, const char *where) const
+    {
+        QQuickItem *entry = nullptr;
+        if (!QTest::qWaitFor(
+                [&] {
+                    entry = item(where, [userId](QQuickItem *i) { return i->property("userID").toLongLong() == userId; });
+                    return entry != nullptr;
+                },
+                kWaitMs)) {
+            qWarning("no %s of %lld", where, userId);
+            return nullptr;
+        }
+        // The window is tall enough for the list: a row out of sight would
+        // take the click of whatever lies there.
+        if (!QRect(QPoint(), view->size()).contains(quickItemCentre(entry))) {
+            qWarning("the %s of %lld is out of sight", where, userId);
+            return nullptr;
+        }
+        // The list may still place it: click it once it was drawn.
+        QSignalSpy frame(view, &QQuickWindow::afterRendering);
+        view->update();
+        if (!frame.wait())
+            return nullptr;
+        clickOn(entry);
+        TQLivePopoverManager *popovers = window->context()->m_pPopoverManager;
+        if (!QTest::qWaitFor([&] { return popovers->studentDialog() && popovers->studentDialog()->userId() == userId; },
+                             kWaitMs)) {
+            qWarning("no card for %lld", userId);
+            return nullptr;
+        }
+        TQStudentControlDialog *card = popovers->studentDialog();
+        if (!QTest::qWaitFor([&] { return panelItem(card, "voiceSwitch") != nullptr; }, kWaitMs))
+            return nullptr;
+        return card;
+    }
+    bool closeCard(TQStudentControlDialog *card) const
+    {
+        QPointer<TQStudentControlDialog> gone(card);
+        card->close();
+        return QTest::qWaitFor([&] { return gone.isNull(); }, kWaitMs);
+    }
+};
+
+using Script = std::function<void(Walk &)>;
+
+// The class with an interactive area of one seat, and two students: the
+// first seated in it, the second in the listen area.
+bool seatTwo(Walk &walk, SimStudent **first, SimStudent **second)
+{
+    course()->mStageCapacity = 1;
+    *first = walk.harness.addStudent(kFirst);
+    *second = walk.harness.addStudent(kSecond);
+    TQUserListManager *list = walk.window->userListManager();
+    return *first && *second && QTest::qWaitFor([&] { return list->hasRemoteUser(int(kFirst)); }, kWaitMs)
+           && QTest::qWaitFor([&] { return participant(kSecond) && participant(kSecond)->mClassJoinedInData; },
+                              kWaitMs);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Script)
+
+class TestTeacherChoices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void choices_data();
+    void choices();
+};
+
+void TestTeacherChoices::cleanup()
+{
+    TQCamera::setCameraListProvider(TQCamera::CameraListProvider());
+}
+
+void TestTeacherChoices::choices_data()
+{
+    QTest::addColumn<Script>("script");
+    // The camera's settings, "" for the machine's own: the generated
+    // pictures, or an input that cannot open.
+    QTest::addColumn<QString>("cameraInput");
+
+    // Muted class (the top menu's "切换至禁言模式"): the teacher unmutes a
+    // student of the listen area on his card, then moves him in; he is muted
+    // again, and hears so from the class snapshot.
+    QTest::newRow("free talk decides the microphone of a student moved in") << Script([](Walk &w) {
+        SimStudent *first = nullptr;
+        SimStudent *second = nullptr;
+        QVERIFY(seatTwo(w, &first, &second));
+        QVERIFY(course()->mDefaultStudentAudioOn);
+        QVERIFY(w.click("freeTalkItem"));
+        QTRY_VERIFY(!course()->mDefaultStudentAudioOn);
+        QVERIFY(course()->mFreeTalkEnabled);
+
+        TQStudentControlDialog *card = w.openCard(kSecond, "listenRow");
+        QVERIFY(card);
+        QVERIFY(click(card, "voiceSwitch"));
+        QTRY_VERIFY(participant(kSecond)->mShouldAudioOn);
+        QVERIFY(controlSeen(*second, 102, kSecond));
+        w.harness.answerDialogs(ModalAnswerer::PressSecond);
+        QVERIFY(click(card, "toInteractiveArea"));
+        QTRY_VERIFY(participant(kSecond)->mSelectedToVideoRoom);
+        QVERIFY(w.harness.dialogTexts().contains(QStringLiteral("|把学生%1移到互动区？|取消,好，移过去")
+                                                     .arg(QString::fromStdString(participant(kSecond)->remarkName))));
+        QVERIFY(!participant(kSecond)->mShouldAudioOn);
+        QVERIFY(snapshotSeen(*second, [](const TQSessionStatus &s) {
+            for (const TQSessionStatus::TQUserStatus *user : s.userStatuses)
+                if (user->userID == kSecond)
+                    return !user->isShouldAudioOn;
+            return false;
+        }));
+    }) << QString();
+
+    // The first student's seat is held on the stage; the second, put on the
+    // stage from his card, still gets a tile of his own there.
+    QTest::newRow("a student put on a stage whose seats are held gets a tile") << Script([](Walk &w) {
+        SimStudent *first = nullptr;
+        SimStudent *second = nullptr;
+        QVERIFY(seatTwo(w, &first, &second));
+        TQStudentControlDialog *card = w.openCard(kFirst, "studentVideo");
+        QVERIFY(card);
+        QVERIFY(click(card, "toStage"));
+        QTRY_VERIFY(participant(kFirst)->mPickedForTalk != 0);
+        QVERIFY(w.closeCard(card));
+
+        card = w.openCard(kSecond, "listenRow");
+        QVERIFY(card);
+        QVERIFY(click(card, "toStage"));
+        QTRY_VERIFY(participant(kSecond)->mPickedForTalk != 0);
+        TQUserListManager *list = w.window->userListManager();
+        QVERIFY(list->hasRemoteUser(int(kSecond)));
+        QVERIFY(list->hasRemoteUser(int(kFirst)));
+        QCOMPARE(participant(kFirst)->mPickedForTalk, 1);
+        QVERIFY(controlSeen(*first, 111, kSecond));
+        QVERIFY(controlSeen(*second, 102, kSecond));
+        // The stage of the page shows his video.
+        QTRY_VERIFY(w.item("stageLayer"));
+        QTRY_VERIFY(find(w.item("stageLayer"), QStringLiteral("studentVideo"),
+                         [](QQuickItem *v) { return v->property("userID").toLongLong() == kSecond; }));
+    }) << QString();
+
+    // The highlighter once, then the tool bar's pens: reopening "更多"
+    // leaves the pen as the bar set it, and marks it.
+    QTest::newRow("opening the brush card never rewrites the pen") << Script([](Walk &w) {
+        QTRY_VERIFY(w.window->drawManager());
+        TQDrawManager *board = w.window->drawManager();
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((card = w.view->rootObject()->findChild<QQuickItem *>(QStringLiteral("brushMenu"))));
+        const auto openCard = [&] {
+            QVERIFY(w.click("morePenItem"));
+            QTRY_VERIFY(card->isVisible());
+        };
+        const auto brush = [board] {
+            const TQBrushStyle b = board->brush();
+            return QStringLiteral("%1/%2/%3").arg(b.type).arg(b.colour).arg(b.width);
+        };
+        openCard();
+        QVERIFY(w.clickOn(find(card, QStringLiteral("brushStyle8"))));
+        QCOMPARE(brush(), QStringLiteral("1/12/123"));
+
+        QVERIFY(w.click("linePenItem"));
+        QTRY_VERIFY(!card->isVisible());
+        QCOMPARE(brush(), QStringLiteral("1/101/3"));
+        openCard();
+        QCOMPARE(brush(), QStringLiteral("1/101/3"));
+        QCOMPARE(card->property("selectedStyle").toInt(), 1);
+
+        QVERIFY(w.click("penItem"));
+        QTRY_VERIFY(!card->isVisible());
+        QCOMPARE(brush(), QStringLiteral("2/101/3"));
+        openCard();
+        QCOMPARE(brush(), QStringLiteral("2/101/3"));
+        QCOMPARE(card->property("selectedStyle").toInt(), 2);
+        // A style picked on the card still brings its own colour and size.
+        QVERIFY(w.clickOn(find(card, QStringLiteral("brushStyle8"))));
+        QCOMPARE(brush(), QStringLiteral("1/12/123"));
+    }) << QString();
+
+    // Qt lists no camera; the settings give the FFmpeg back-end generated
+    // pictures. After a head picture the camera option brings them back.
+    QTest::newRow("the teacher turns her camera back on") << Script([](Walk &w) {
+        CourseDetailBean *c = course();
+        QVERIFY(w.click("teacherVideo"));
+        QQuickItem *panel = nullptr;
+        QTRY_VERIFY((panel = w.item("teacherControlPanel")));
+        QCOMPARE(find(panel, QStringLiteral("headCamera"))->property("text").toString(), QStringLiteral("摄像头"));
+        QVERIFY(w.clickOn(find(panel, QStringLiteral("headMale"))));
+        QTRY_VERIFY(c->mTeacherVideoOff);
+        QCOMPARE(LiveConfig::getInstance()->camera_on, 0);
+
+        QVERIFY(w.clickOn(find(panel, QStringLiteral("headCamera"))));
+        QTRY_VERIFY(!c->mTeacherVideoOff);
+        QCOMPARE(LiveConfig::getInstance()->camera_on, 1);
+        TQCameraPlayer *camera = w.window->context()->m_pCameraPlayer;
+        QVERIFY(camera);
+        QTRY_VERIFY(camera->isPreviewing());
+        QVERIFY(!w.harness.dialogTexts().contains(kCameraTrouble));
+    }) << QString::fromLatin1(CameraSettings::kTestSource);
+
+    // The configured input cannot open: choosing the camera says so.
+    QTest::newRow("a camera that cannot open says so") << Script([](Walk &w) {
+        w.harness.answerDialogs(ModalAnswerer::PressFirst);
+        QVERIFY(w.click("teacherVideo"));
+        QQuickItem *panel = nullptr;
+        QTRY_VERIFY((panel = w.item("teacherControlPanel")));
+        QVERIFY(w.clickOn(find(panel, QStringLiteral("headMale"))));
+        QTRY_VERIFY(course()->mTeacherVideoOff);
+        QVERIFY(w.clickOn(find(panel, QStringLiteral("headCamera"))));
+        QTRY_VERIFY_WITH_TIMEOUT(w.harness.dialogTexts().contains(kCameraTrouble), kWaitMs);
+        // "关闭": the camera stays off, and she knows.
+        QTRY_VERIFY(course()->mTeacherVideoOff);
+    }) << QStringLiteral("nosuchsource=size=64x64");
+
+    // Typing, then a pen of the tool bar: typing ends and the text is
+    // pasted; typing again, then the shapes: typing ends too.
+    QTest::newRow("another tool ends typing") << Script([](Walk &w) {
+        QTRY_VERIFY(w.window->drawManager());
+        QQuickItem *panel = w.view->rootObject()->findChild<QQuickItem *>(QStringLiteral("typingTextPanel"));
+        QVERIFY(panel);
+        w.view->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(w.view));
+        QVERIFY(w.click("typeWordItem"));
+        QTRY_VERIFY(panel->isVisible());
+        QQuickItem *field = panel->findChild<QQuickItem *>(QStringLiteral("typingField"));
+        // She clicks where the text goes.
+        QVERIFY(w.clickOn(panel));
+        QTRY_VERIFY(field->hasActiveFocus());
+        for (char key : {'a', 'b', 'c'})
+            QTest::keyClick(w.view, key);
+        QTRY_COMPARE(field->property("text").toString(), QStringLiteral("abc"));
+        const int pictures = savedPictureCount();
+
+        QVERIFY(w.click("linePenItem"));
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(field->property("text").toString(), QString());
+        QCOMPARE(w.window->cursorMode(), 3);
+        QCOMPARE(savedPictureCount(), pictures + 1);
+        QCOMPARE(w.window->drawManager()->brush().type, 1);
+
+        QVERIFY(w.click("typeWordItem"));
+        QTRY_VERIFY(panel->isVisible());
+        QVERIFY(w.click("teachingShapeItem"));
+        QVERIFY(!panel->isVisible());
+        QVERIFY(w.click("typeWordItem"));
+        QTRY_VERIFY(panel->isVisible());
+        QVERIFY(w.click("eraserItem"));
+        QVERIFY(!panel->isVisible());
+    }) << QString();
+}
+
+void TestTeacherChoices::choices()
+{
+    QFETCH(Script, script);
+    QFETCH(QString, cameraInput);
+
+    std::unique_ptr<CameraSettings> camera;
+    if (!cameraInput.isEmpty()) {
+        camera = std::make_unique<CameraSettings>(QStringLiteral("1"), QStringLiteral("lavfi"), cameraInput);
+        TQCamera::setCameraListProvider([] { return QStringList(); });
+    }
+    ClassHarness harness;
+    Walk walk{harness};
+    // Tall enough that the student list shows the listen area's rows.
+    walk.window = harness.openTeaching(TQLiveBroadCastActivity::kLiveClass, QSize(1350, 1400));
+    QVERIFY(walk.window);
+    walk.view = walk.window->quickView();
+    script(walk);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(harness.close());
+}
+
+QTEST_MAIN(TestTeacherChoices)
+#include "tst_teacherchoices.moc"
