@@ -236,16 +236,17 @@ void TestRelayOutage::outageReachesEveryStudent()
     }
 
     // 5. The last student is back after her: he asks for the board himself
-    // and gets it, with the chat of the outage.
+    // and gets it, with the chat of the outage (the silence's state comes
+    // with the class window's snapshot, which this window does not send).
     m_relay.writeLine(QStringLiteral("admit 1003_rtm"));
     QVERIFY2(m_class.waitForLine(QStringLiteral("student 1003 announced again")), qPrintable(m_class.dump()));
     for (long student : {1001, 1002, 1003})
         QVERIFY2(m_class.waitForLine(boardLine(student, *m_course)), qPrintable(m_class.dump()));
-    QVERIFY(m_class.waitForLine(QStringLiteral("student 1003 received "), 1));
-    QVERIFY(waitFor([&] {
+    QVERIFY2(waitFor([&] {
         const QStringList lines = m_class.dump().split(QLatin1Char('\n'));
         return !lines.filter(QStringLiteral("student 1003 received ")).filter(QStringLiteral("outage chat")).isEmpty();
-    }));
+    }),
+             qPrintable(m_class.dump()));
 
     // Once each and in the order she did them, for those who got them live.
     const QStringList lines = m_class.dump().split(QLatin1Char('\n'));

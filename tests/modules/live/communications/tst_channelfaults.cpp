@@ -105,6 +105,26 @@ bool fromTeacher(qint64 uid)
     return uid == kTeacher;
 }
 
+// SDK calls the stand-in refused as from a session that is not logged in.
+int refusedCalls()
+{
+    int refused = 0;
+    for (const rtsdk::CallRecord &call : rtsdk::StandInControl::calls())
+        refused += QString::fromStdString(call.call).endsWith(QLatin1String(" = 5")) ? 1 : 0;
+    return refused;
+}
+
+// The messages the student got live from the teacher, without the history
+// chunks.
+QStringList liveMessages(const SimStudent &student)
+{
+    QStringList texts;
+    for (const SimStudent::Envelope &e : student.envelopes())
+        if (e.fromUid == kTeacher && !e.tqMsg.startsWith(QLatin1String("[-1,108,")))
+            texts << e.tqMsg;
+    return texts;
+}
+
 } // namespace
 
 class TestChannelFaults : public QObject
@@ -437,8 +457,8 @@ void TestChannelFaults::outageReachesEveryStudent()
         student->announce();
     for (SimStudent *student : students)
         QVERIFY(waitFor([&] { return student->board(fromTeacher) == historyTexts(*m_course); }, 60000));
-    const int before = messages(stays).size();
-    QCOMPARE(messages(staysToo).size(), before);
+    for (SimStudent *student : students)
+        QVERIFY(liveMessages(*student).isEmpty());
 
     QSignalSpy network(m_manager, &TQRealTimeManager::onNetworkChange_signal);
     QSignalSpy kept(m_manager, &TQRealTimeManager::dataBacklogKept_signal);
@@ -476,15 +496,18 @@ void TestChannelFaults::outageReachesEveryStudent()
     QVERIFY(waitFor(handedOver));
     outage << draw(12);
     QVERIFY(waitFor(handedOver));
-    QCOMPARE(messages(stays).size(), before);
+    // Offered again since: all of it waited for the channel.
+    const int refusedBefore = refusedCalls();
+    QVERIFY(waitFor([&] { return refusedCalls() > refusedBefore; }, 30000));
+    QVERIFY(liveMessages(stays).isEmpty());
 
     QCOMPARE(rtsdk::StandInControl::refuseSends("900_rtm", 0), 1);
     QVERIFY(waitFor([&] { return sent.size() == 1; }, 30000));
     QCOMPARE(sent.first(), (QList<QVariant>{4, 0}));
     QVERIFY(waitFor([&] { return network.last() == QList<QVariant>{true, true}; }));
     for (SimStudent *student : {&stays, &staysToo}) {
-        QVERIFY(waitFor([&] { return messages(*student).size() >= before + outage.size(); }, 30000));
-        QCOMPARE(messages(*student).mid(before), outage);
+        QVERIFY(waitFor([&] { return liveMessages(*student).size() >= outage.size(); }, 30000));
+        QCOMPARE(liveMessages(*student), outage);
     }
 
     // Back after the teacher: the student asks for the board by himself.

@@ -292,8 +292,9 @@ bool TQRTMSendDataThread::keepRefused(TQRTMSendData *record)
     mQueue.insert(place, record);
     if (record->frame)
         mFrameBytes += record->rawLength;
-    // Sending has stopped again: what is queued by the next success counts.
-    mOutageLastKept = 0;
+    // Everything pushed by now waited for the channel; what comes after the
+    // last refused try may only have waited for the next one.
+    mOutageLastKept = mLastSequence;
     const bool starts = !mOutage;
     mOutage = true;
     return starts;
@@ -305,10 +306,6 @@ bool TQRTMSendDataThread::noteSentAfterOutage(const TQRTMSendData &record, bool 
     std::lock_guard<std::mutex> lock(mQueueMutex);
     if (!mOutage)
         return false;
-    // The first record through: everything queued by now waited out the
-    // outage.
-    if (mOutageLastKept == 0)
-        mOutageLastKept = mLastSequence;
     if (sent && !record.frame && record.sequence <= mOutageLastKept)
         ++mOutageMessagesSent;
     if (!mQueue.empty() && mQueue.front()->sequence <= mOutageLastKept)

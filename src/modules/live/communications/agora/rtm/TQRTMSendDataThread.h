@@ -152,9 +152,9 @@ private:
     qint64 mFrameBytes = 0;
     int mFramesDropped = 0; // frames the bound dropped, in all
     quint64 mLastSequence = 0; // of the last record pushed
-    // An outage: from the first refusal for it until what it kept went out.
-    // While sending again, every record up to mOutageLastKept counts as
-    // kept; 0 while the channel still refuses.
+    // An outage: from the first refusal for it until what it kept went out,
+    // which is every record pushed by its last refused try (up to
+    // mOutageLastKept).
     bool mOutage = false;
     quint64 mOutageLastKept = 0;
     int mOutageMessagesSent = 0;
