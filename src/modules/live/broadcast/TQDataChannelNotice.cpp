@@ -26,7 +26,7 @@ TQDataChannelNotice::TQDataChannelNotice(TQRealTimeManager *realTimeManager, QWi
 
 QString TQDataChannelNotice::text() const
 {
-    return QStringLiteral("网络已断开，正在重新连接……学生暂时收不到板书，恢复后会补发");
+    return QStringLiteral("网络已断开，正在重新连接……学生暂时收不到板书，断线期间的操作会在恢复后发给学生");
 }
 
 QString TQDataChannelNotice::backText(int messagesSent, int framesDropped)

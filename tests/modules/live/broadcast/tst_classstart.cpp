@@ -389,12 +389,12 @@ void TestClassStart::lostMessageChannelIsShownUntilItIsBack()
     QSignalSpy sentLate(manager, &TQRealTimeManager::dataBacklogSent_signal);
     QCOMPARE(rtsdk::StandInControl::forceConnectionState(teacher, 4, 5), 1);
     QTRY_VERIFY(notice->property("visible").toBool());
-    // It promises that what she does meanwhile goes out once it is back.
+    // It says that what she does meanwhile goes out once it is back.
     QStringList shown;
     for (QObject *child : notice->findChildren<QObject *>())
         if (!child->property("text").toString().isEmpty())
             shown << child->property("text").toString();
-    QCOMPARE(shown, QStringList{QStringLiteral("网络已断开，正在重新连接……学生暂时收不到板书，恢复后会补发")});
+    QCOMPARE(shown, QStringList{QStringLiteral("网络已断开，正在重新连接……学生暂时收不到板书，断线期间的操作会在恢复后发给学生")});
     // Still there a while later: it lasts as long as the channel is down
     // (the wait ends, and the test fails, the moment it goes).
     QVERIFY(!QTest::qWaitFor([notice] { return !notice->property("visible").toBool(); },

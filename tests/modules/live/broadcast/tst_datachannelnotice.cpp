@@ -71,9 +71,11 @@ void TestDataChannelNotice::reports()
     }
     QCOMPARE(toastTextsOf(&window), toasts);
     QCOMPARE(shown.size(), int(reports.count("down") + reports.count("back")));
-    // The lasting notice promises the late send throughout.
+    // The lasting notice says what happens to her actions throughout; only
+    // a toast after the late send says it was made.
     QCOMPARE(notice->text(), lasting);
-    QVERIFY(lasting.contains(QStringLiteral("恢复后会补发")));
+    QVERIFY(lasting.contains(QStringLiteral("恢复后发给学生")));
+    QVERIFY(!lasting.contains(QStringLiteral("补发")));
 }
 
 QTEST_MAIN(TestDataChannelNotice)
