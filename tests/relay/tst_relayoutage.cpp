@@ -175,11 +175,12 @@ void TestRelayOutage::outageReachesEveryStudent()
 
     // 2. The relay goes; the teacher goes on with the class, each step
     // handed to the message channel before the next (the window's status
-    // tick sends the control action).
+    // tick sends the control action and keeps the chat queue going).
     m_relay.kill();
     QVERIFY(waitFor([&] { return !network.isEmpty() && network.last() == QList<QVariant>{true, false}; }));
     const auto handedOver = [this] {
         m_manager->sendPendingControlActions();
+        m_manager->schedulePublicMessages();
         return TQRealTimeManagerProbe::drawingSideIdle(*m_manager)
                && TQRealTimeManagerProbe::controlQueued(*m_manager) == 0
                && TQRealTimeManagerProbe::publicQueued(*m_manager) == 0;
@@ -243,6 +244,7 @@ void TestRelayOutage::outageReachesEveryStudent()
     for (long student : {1001, 1002, 1003})
         QVERIFY2(m_class.waitForLine(boardLine(student, *m_course)), qPrintable(m_class.dump()));
     QVERIFY2(waitFor([&] {
+        m_manager->schedulePublicMessages(); // the window's status tick
         const QStringList lines = m_class.dump().split(QLatin1Char('\n'));
         return !lines.filter(QStringLiteral("student 1003 received ")).filter(QStringLiteral("outage chat")).isEmpty();
     }),

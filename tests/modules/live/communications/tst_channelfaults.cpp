@@ -469,9 +469,11 @@ void TestChannelFaults::outageReachesEveryStudent()
     QCOMPARE(network.last(), (QList<QVariant>{true, false}));
 
     // Each step is handed to the message channel before the next (the
-    // window's status tick sends the control action).
+    // window's status tick sends the control action and keeps the chat
+    // queue going).
     const auto handedOver = [this] {
         m_manager->sendPendingControlActions();
+        m_manager->schedulePublicMessages();
         return TQRealTimeManagerProbe::drawingSideIdle(*m_manager) && TQRealTimeManagerProbe::controlQueued(*m_manager) == 0
                && TQRealTimeManagerProbe::publicQueued(*m_manager) == 0;
     };
@@ -515,6 +517,7 @@ void TestChannelFaults::outageReachesEveryStudent()
     QVERIFY(waitFor([&] { return late.events().contains(QStringLiteral("announced again")); }));
     QVERIFY(waitFor([&] { return late.board(fromTeacher) == historyTexts(*m_course); }, 60000));
     QVERIFY(waitFor([&] {
+        m_manager->schedulePublicMessages(); // the window's status tick
         const QList<SimStudent::Envelope> got = late.envelopes();
         return std::any_of(got.begin(), got.end(), [](const SimStudent::Envelope &e) {
             return e.tqRec == 44 && e.tqMsg.contains(QStringLiteral("outage chat"));
