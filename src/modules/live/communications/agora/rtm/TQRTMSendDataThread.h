@@ -74,9 +74,9 @@ public:
     // service: nothing the loop might still use is released under it.
     void stopSendLoopAndWait();
     // The same for a leave, but the loop first sends what it can, for at
-    // most waitMs, so that the last actions of a class reach the channel it
-    // is leaving; what is left, and what is pushed afterwards, waits for the
-    // next login.
+    // most waitMs (not at all while the channel refuses for an outage), so
+    // that the last actions of a class reach the channel it is leaving; what
+    // is left, and what is pushed afterwards, waits for the next login.
     void sendQueuedAndStop(int waitMs = kLeaveWaitMs);
     // For a new login on the same channel: stops and waits, forgets the
     // earlier login's SDK objects, drops the frames it left queued (stale by
