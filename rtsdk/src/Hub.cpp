@@ -1,6 +1,7 @@
 #include "Hub.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "Codes.h"
 #include "FaultPlan.h"
@@ -206,6 +207,40 @@ int Hub::forceState(const std::string &userId, int newState, int why)
     return 1;
 }
 
+int Hub::refuseSends(const std::string &userId, int ms)
+{
+    cancelOutage();
+    if (ms <= 0)
+        return forceState(userId, state::Connected, reason::LoginSuccess);
+    const int reached = forceState(userId, state::Reconnecting, reason::Interrupted);
+    if (reached == 0)
+        return 0;
+    std::lock_guard<std::mutex> lock(mOutageMutex);
+    mOutage = std::thread([this, userId, ms] {
+        std::unique_lock<std::mutex> wait(mOutageMutex);
+        if (mOutageWake.wait_for(wait, std::chrono::milliseconds(ms), [this] { return mOutageCancelled; }))
+            return;
+        wait.unlock();
+        forceState(userId, state::Connected, reason::LoginSuccess);
+    });
+    return reached;
+}
+
+void Hub::cancelOutage()
+{
+    std::thread outage;
+    {
+        std::lock_guard<std::mutex> lock(mOutageMutex);
+        mOutageCancelled = true;
+        outage = std::move(mOutage);
+    }
+    mOutageWake.notify_all();
+    if (outage.joinable())
+        outage.join();
+    std::lock_guard<std::mutex> lock(mOutageMutex);
+    mOutageCancelled = false;
+}
+
 int Hub::expireToken(const std::string &userId)
 {
     std::lock_guard<std::mutex> lock(mMutex);
@@ -232,6 +267,7 @@ std::vector<std::string> Hub::membersOf(const std::string &channelId) const
 
 void Hub::clear()
 {
+    cancelOutage();
     std::lock_guard<std::mutex> lock(mMutex);
     mSessions.clear();
     mUserOf.clear();

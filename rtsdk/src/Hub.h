@@ -1,9 +1,11 @@
 #pragma once
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Transport.h"
@@ -31,6 +33,9 @@ public:
 
     // Test control.
     int forceState(const std::string &userId, int state, int reason);
+    /** State 4 now, state 3 after ms (on a thread of its own), unless a
+     *  later call or clear() comes first; ms 0: state 3 now. */
+    int refuseSends(const std::string &userId, int ms);
     int expireToken(const std::string &userId);
     bool isOnline(const std::string &userId) const;
     std::vector<std::string> membersOf(const std::string &channelId) const;
@@ -53,7 +58,15 @@ private:
     void endSession(const std::string &userId);
     void removeMember(const std::string &channelId, const std::string &userId);
 
+    /** Ends the running outage's wait without its state 3, and joins it. */
+    void cancelOutage();
+
     FaultPlan &mFaults;
+    // The outage of refuseSends: its thread waits on mOutageWake.
+    std::mutex mOutageMutex;
+    std::condition_variable mOutageWake;
+    bool mOutageCancelled = false;
+    std::thread mOutage;
     mutable std::mutex mMutex;
     std::map<std::string, Session> mSessions;
     std::map<const TransportClient *, std::string> mUserOf;

@@ -78,6 +78,10 @@ int StandInControl::forceConnectionState(const std::string &userId, int state, i
 {
     return rt().hub().forceState(userId, state, reason);
 }
+int StandInControl::refuseSends(const std::string &userId, int ms)
+{
+    return rt().hub().refuseSends(userId, ms);
+}
 int StandInControl::expireToken(const std::string &userId)
 {
     return rt().hub().expireToken(userId);

@@ -282,7 +282,7 @@ Item {
                 wrapMode: Text.Wrap
                 color: "white"
                 font.pointSize: 11
-                text: "网络已断开，正在重新连接……学生暂时收不到板书，恢复后会补发"
+                text: channelNotice.notice !== null ? channelNotice.notice.text : ""
             }
         }
 

@@ -30,6 +30,12 @@ void ChildProgram::kill()
     mProcess.reset();
 }
 
+void ChildProgram::writeLine(const QString &line)
+{
+    if (mProcess)
+        mProcess->write((line + QLatin1Char('\n')).toUtf8());
+}
+
 int ChildProgram::count(const QString &needle) const
 {
     return int(mLines.filter(needle).size());

@@ -21,6 +21,8 @@ public:
     // Starts it again; the lines of earlier runs are kept.
     void start(const QStringList &arguments);
     void kill();
+    // Writes one line to its standard input.
+    void writeLine(const QString &line);
 
     // Lines that contain `needle`.
     int count(const QString &needle) const;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 using rtsdk::RelayFrame;
 using rtsdk::RelayFrameReader;
@@ -87,6 +88,13 @@ void RelayServer::run()
             if (errno == EINTR)
                 continue;
             return;
+        }
+        if (fds[1].revents & POLLIN) {
+            uint64_t count = 0;
+            if (::read(mWakeFd, &count, sizeof count) < 0) {
+                // Nothing to take: another turn read it.
+            }
+            admitHeld();
         }
         if (fds[0].revents & POLLIN)
             accept();
@@ -189,8 +197,55 @@ void RelayServer::close(const ConnectionPtr &c)
     c->fd = -1;
 }
 
+void RelayServer::admit(const std::string &userId)
+{
+    {
+        std::lock_guard<std::mutex> lock(mAdmitMutex);
+        mAdmitted.push_back(userId);
+    }
+    const uint64_t one = 1;
+    if (::write(mWakeFd, &one, sizeof one) < 0) {
+        // The eventfd only overflows after 2^64 - 1 wake-ups.
+    }
+}
+
+void RelayServer::admitHeld()
+{
+    std::vector<std::string> admitted;
+    {
+        std::lock_guard<std::mutex> lock(mAdmitMutex);
+        admitted.swap(mAdmitted);
+    }
+    for (const std::string &userId : admitted) {
+        if (!mHeld.erase(userId))
+            continue;
+        logEvent("admit " + userId);
+        std::vector<ConnectionPtr> connections;
+        for (const auto &entry : mConnections)
+            if (entry.second->held && !entry.second->parked.empty()
+                && entry.second->parked.front().text(0) == userId)
+                connections.push_back(entry.second);
+        for (const ConnectionPtr &c : connections) {
+            c->held = false;
+            for (const RelayFrame &frame : std::exchange(c->parked, {}))
+                if (!c->closing)
+                    handle(c, frame);
+        }
+    }
+}
+
 void RelayServer::handle(const ConnectionPtr &c, const RelayFrame &frame)
 {
+    if (c->held) {
+        c->parked.push_back(frame);
+        return;
+    }
+    if (frame.kind == RelayKind::Login && mHeld.count(frame.text(0))) {
+        c->held = true;
+        c->parked.push_back(frame);
+        logEvent("hold login " + frame.text(0));
+        return;
+    }
     switch (frame.kind) {
     case RelayKind::Login:
         login(c, frame.text(0));

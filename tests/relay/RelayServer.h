@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,6 +41,12 @@ public:
     /** Set before run(): called on the relay's thread with one line per
      *  login, logout, channel join and leave, and media join and leave. */
     void setEventLog(std::function<void(const std::string &)> log) { mEventLog = std::move(log); }
+    /** Before run(): a login of userId is held unanswered, with whatever its
+     *  connection sends after it, until admit(userId), so that a test can
+     *  choose who of a class is back first after a restart. */
+    void hold(const std::string &userId) { mHeld.insert(userId); }
+    /** Any thread: lets the held logins of userId in, and later ones. */
+    void admit(const std::string &userId);
 
 private:
     struct Connection
@@ -57,6 +64,9 @@ private:
         std::string secret;
         std::string mode;
         bool inRtc = false;
+        // A held login and what came after it, handled at its admission.
+        bool held = false;
+        std::vector<rtsdk::RelayFrame> parked;
     };
     using ConnectionPtr = std::shared_ptr<Connection>;
 
@@ -83,6 +93,8 @@ private:
     /** The others in c's media channel that hear c. */
     std::vector<Connection *> hearers(const Connection &c) const;
     void logEvent(const std::string &line) const;
+    /** On the relay's thread: handles the parked frames of admitted logins. */
+    void admitHeld();
 
     int mListenFd = -1;
     int mWakeFd = -1;
@@ -94,4 +106,7 @@ private:
     std::map<std::string, std::map<uint32_t, Connection *>> mRtcChannels;
     uint32_t mNextUid = 100000;
     std::function<void(const std::string &)> mEventLog;
+    std::set<std::string> mHeld; // relay thread
+    std::mutex mAdmitMutex;
+    std::vector<std::string> mAdmitted; // under mAdmitMutex
 };

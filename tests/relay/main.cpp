@@ -1,13 +1,19 @@
 // The loopback relay as a program: lets the stand-in real-time SDK of
 // separate processes (the client, the simulated class, tests) reach each
 // other. Prints "listening on 127.0.0.1:<port>" once it accepts clients,
-// then one line per login, logout, join and leave it carries out.
+// then one line per login, logout, join and leave it carries out. With
+// "--hold <user id>" (repeatable) that user's login waits until a line
+// "admit <user id>" comes on the standard input.
 #include "RelayServer.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 RelayServer *gServer = nullptr;
@@ -22,7 +28,12 @@ void onSignal(int)
 int main(int argc, char *argv[])
 {
     long port = 0;
+    std::vector<std::string> held;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--hold") == 0 && i + 1 < argc) {
+            held.push_back(argv[++i]);
+            continue;
+        }
         if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
             char *end = nullptr;
             port = std::strtol(argv[++i], &end, 10);
@@ -31,7 +42,7 @@ int main(int argc, char *argv[])
                 return 2;
             }
         } else {
-            std::fprintf(stderr, "usage: %s [--port N]   (0: any free port)\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--port N] [--hold USER_ID]...   (port 0: any free port)\n", argv[0]);
             return 2;
         }
     }
@@ -44,9 +55,20 @@ int main(int argc, char *argv[])
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
     });
+    for (const std::string &userId : held)
+        server.hold(userId);
     gServer = &server;
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+    if (!held.empty()) {
+        // Ends with the process; it only ever hands a name to admit().
+        std::thread([&server] {
+            std::string line;
+            while (std::getline(std::cin, line))
+                if (line.rfind("admit ", 0) == 0)
+                    server.admit(line.substr(6));
+        }).detach();
+    }
     std::printf("listening on 127.0.0.1:%u\n", unsigned(server.port()));
     std::fflush(stdout);
     server.run();

@@ -7,6 +7,7 @@
 #include "ScreensWalk.h"
 
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace ScreensWalk;
@@ -28,7 +29,8 @@ void walkRelayRestart(ClassWalk &walk)
     if (!walk.relay->waitForLine(QStringLiteral("listening on 127.0.0.1:"), 2))
         fail(QStringLiteral("the relay did not start again\n%1").arg(walk.relay->dump()));
     waitFor([&] { return !notice->isVisible(); }, "the message channel to come back", 60000);
-    waitFor([&] { return MainWindowProbe::toastTexts().contains(QStringLiteral("网络已恢复")); },
+    // What the class sent meanwhile goes out first; the toast says so.
+    waitFor([&] { return !MainWindowProbe::toastTexts().filter(QRegularExpression(QStringLiteral("^网络已恢复"))).isEmpty(); },
             "the notice that the channel is back", 5000);
     walk.saveScreen(QStringLiteral("class_relay_back"));
 }

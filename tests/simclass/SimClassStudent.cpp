@@ -6,6 +6,7 @@
 #include "StandInService.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QImage>
 #include <QPainter>
@@ -151,8 +152,7 @@ bool SimClassStudent::enter()
 
 void SimClassStudent::greet()
 {
-    mStudent.sendEnvelope(QStringLiteral("[0,127,0]"), kControlEnvelope);
-    mStudent.sendEnvelope(QStringLiteral("[-1,107,0,0]"), kControlEnvelope);
+    mStudent.announce();
 
     if (mBehaviour.raiseHand)
         QTimer::singleShot(1000, this, [this] {
@@ -223,8 +223,29 @@ void SimClassStudent::poll()
         noticeMember(events.at(mEventsSeen));
     }
     const QList<SimStudent::Envelope> envelopes = mStudent.envelopes();
+    if (mEnvelopesSeen == envelopes.size())
+        return;
     for (; mEnvelopesSeen < envelopes.size(); ++mEnvelopesSeen)
         handle(envelopes.at(mEnvelopesSeen));
+    sayBoard();
+}
+
+void SimClassStudent::sayBoard()
+{
+    // The teacher's board as this student has it, told when it changed: its
+    // size and the SHA-1 of its action texts joined by ",".
+    const auto fromTeacher = [this](qint64 uid) { return !mRoll.contains(uid); };
+    const QStringList board = mStudent.board(fromTeacher);
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(board.join(QLatin1Char(',')).toUtf8(), QCryptographicHash::Sha1).toHex());
+    const QString line = QStringLiteral("board %1 actions %2").arg(board.size()).arg(digest);
+    if (line != mLastBoard) {
+        mLastBoard = line;
+        say(line);
+    }
+    const QList<int> repeated = mStudent.repeatedLiveDrawings(fromTeacher);
+    for (; mRepeatsTold < repeated.size(); ++mRepeatsTold)
+        say(QStringLiteral("drawing %1 came again").arg(repeated.at(mRepeatsTold)));
 }
 
 void SimClassStudent::handle(const SimStudent::Envelope &envelope)

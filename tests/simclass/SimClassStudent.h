@@ -54,7 +54,8 @@ struct SimClassRoll
 // on what reaches it (polled from the SimStudent, so that the SDK's threads
 // only ever collect) and writes one line per thing it did or heard. Whoever
 // joins the main channel from outside the roll is taken for the teacher
-// (coming in, or back), who is greeted again as on entering.
+// (coming in, or back), who is greeted again as on entering; the student's
+// own return after an outage is announced the same way (SimStudent).
 class SimClassStudent : public QObject
 {
     Q_OBJECT
@@ -70,6 +71,10 @@ public:
 
 private:
     void poll();
+    // Says the size and digest of the teacher's board as the student has it
+    // (SimStudent::board) when it changed, and every drawing that came live
+    // twice.
+    void sayBoard();
     // Announces the student, asks for the board history, and raises a hand
     // and chats a little later.
     void greet();
@@ -109,6 +114,8 @@ private:
     int mLastContestId = 0;
     int mLastQuestionId = 0;
     QString mLastCountDown;
+    QString mLastBoard;
+    int mRepeatsTold = 0;
     QString mSeat;
     QTimer mPoll;
     QTimer mVideo;

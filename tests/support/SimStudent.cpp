@@ -9,7 +9,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QtTest>
+
+#include <utility>
 
 namespace {
 
@@ -70,6 +73,7 @@ public:
     void onConnectionStateChanged(int state, int reason) override
     {
         mStudent.addEvent(QStringLiteral("state %1 %2").arg(state).arg(reason));
+        mStudent.noteConnectionState(state);
     }
     void onMessageReceivedFromPeer(const char *peerId, const agora::rtm::IMessage *message) override
     {
@@ -179,6 +183,90 @@ void SimStudent::leave()
         mAlt->leave();
     if (mService)
         mService->logout();
+}
+
+void SimStudent::announce()
+{
+    sendEnvelope(QStringLiteral("[0,127,0]"), 3);
+    sendEnvelope(QStringLiteral("[-1,107,0,0]"), 3);
+}
+
+void SimStudent::noteConnectionState(int state)
+{
+    constexpr int kConnected = 3;
+    constexpr int kReconnecting = 4;
+    bool back = false;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (state == kReconnecting)
+            mReconnecting = true;
+        back = state == kConnected && std::exchange(mReconnecting, false);
+    }
+    // Back in the channels it was in: whatever it missed meanwhile comes
+    // with the history, as for a student who joins late.
+    if (back) {
+        announce();
+        addEvent(QStringLiteral("announced again"));
+    }
+}
+
+namespace {
+
+// Each drawing action of a drawing envelope's text as (drawing index, text);
+// for a history chunk, the actions it carries.
+QList<QPair<int, QString>> drawingsOf(const QString &tqMsg, bool *chunk)
+{
+    static const QRegularExpression record(QStringLiteral("\\[[^\\[\\]]*\\]"));
+    QStringList texts;
+    for (auto it = record.globalMatch(tqMsg); it.hasNext();)
+        texts << it.next().captured(0);
+    // A chunk: its header, the students it is for, the actions, maybe [end].
+    *chunk = !texts.isEmpty() && texts.first().section(QLatin1Char(','), 1, 1) == QLatin1String("108");
+    if (*chunk)
+        texts = texts.mid(2);
+    QList<QPair<int, QString>> drawings;
+    for (const QString &text : texts) {
+        bool ok = false;
+        const int index = text.mid(1).section(QLatin1Char(','), 0, 0).toInt(&ok);
+        if (ok && index >= 0)
+            drawings << qMakePair(index, text);
+    }
+    return drawings;
+}
+
+} // namespace
+
+QStringList SimStudent::board(const std::function<bool(qint64)> &drawer) const
+{
+    QMap<int, QString> board;
+    for (const Envelope &e : envelopes()) {
+        if (e.tqType != 0 || !drawer(e.fromUid))
+            continue;
+        bool chunk = false;
+        for (const auto &drawing : drawingsOf(e.tqMsg, &chunk))
+            board.insert(drawing.first, drawing.second);
+    }
+    return board.values();
+}
+
+QList<int> SimStudent::repeatedLiveDrawings(const std::function<bool(qint64)> &drawer) const
+{
+    QSet<int> seen;
+    QList<int> repeated;
+    for (const Envelope &e : envelopes()) {
+        if (e.tqType != 0 || !drawer(e.fromUid))
+            continue;
+        bool chunk = false;
+        const auto drawings = drawingsOf(e.tqMsg, &chunk);
+        if (chunk)
+            continue;
+        for (const auto &drawing : drawings) {
+            if (seen.contains(drawing.first))
+                repeated << drawing.first;
+            seen.insert(drawing.first);
+        }
+    }
+    return repeated;
 }
 
 QStringList SimStudent::records(const QString &tqMsg, int code)

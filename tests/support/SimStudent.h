@@ -66,6 +66,12 @@ public:
     bool enter(int timeoutMs = 5000);
     // Leaves both channels and logs out.
     void leave();
+    // Tells the class the student is here and asks for the board history,
+    // as a student's client does whenever it joins the class: a join notice
+    // (127) and a history request from the start (107). The student does it
+    // by itself when its session is back after an outage (state 3 after 4),
+    // with the event "announced again".
+    void announce();
 
     // The envelope's wire text: members in the order tqMsg, tqRec, tqTm,
     // tqType, every value a JSON string.
@@ -102,6 +108,15 @@ public:
     // Events and envelopes in the order they arrived: an event as events()
     // words it, an envelope as "envelope " + its tqMsg.
     QStringList timeline() const;
+    // The board as the drawing envelopes of the senders `drawer` accepts
+    // built it, as a student's client keeps it: every drawing action, live
+    // or in a history chunk (108), sits at the drawing index its first
+    // element names, so one that came both ways is there once. The action
+    // texts in index order.
+    QStringList board(const std::function<bool(qint64)> &drawer) const;
+    // Drawing indexes that came live more than once from those senders: a
+    // message the class got twice.
+    QList<int> repeatedLiveDrawings(const std::function<bool(qint64)> &drawer) const;
 
     bool waitForEnvelopes(int count, int timeoutMs = 5000) const;
     bool waitForImages(int count, int timeoutMs = 5000) const;
@@ -112,6 +127,7 @@ private:
     friend class SimStudentListeners;
 
     void addEvent(const QString &event);
+    void noteConnectionState(int state);
     void receive(const char *senderId, const QByteArray &text, const QByteArray &raw, bool peer,
                  const QString &channel);
     void collectPartition(const Envelope &envelope);
@@ -133,6 +149,7 @@ private:
     QStringList mRefused;
     QStringList mEvents;
     QStringList mTimeline;
+    bool mReconnecting = false;
     // Slices of images still incomplete: (url, total) -> index -> bytes.
     QMap<QPair<QString, int>, QMap<int, QByteArray>> mSlices;
     QMap<QPair<QString, int>, QString> mTags;

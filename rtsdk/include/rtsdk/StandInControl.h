@@ -152,6 +152,12 @@ public:
      *  and 5 also end the session (the others see the member leave). Returns
      *  how many services it reached. */
     static int forceConnectionState(const std::string &userId, int state, int reason);
+    /** A network outage of userId's session for ms: it hears state 4 reason
+     *  5 and every send of it returns 5 (not logged in), as while the SDK
+     *  reconnects; after ms it hears state 3 reason 2 and carries again. A
+     *  later call replaces a running outage; ms 0 ends it now. Returns how
+     *  many services it reached. */
+    static int refuseSends(const std::string &userId, int ms);
     /** Reports onTokenExpired to every service logged in as userId. */
     static int expireToken(const std::string &userId);
 

@@ -121,6 +121,10 @@ void TQRealTimeManager::init(int startType, int rtcType, int rtmType)
     }
     m_rtcEngine = m_factory->createRTC(rtcKind);
     m_rtmEngine = m_factory->createRTM(rtmKind);
+    if (m_rtmEngine) {
+        connect(m_rtmEngine, &TQRTMCommon::backlogKept, this, &TQRealTimeManager::dataBacklogKept_signal);
+        connect(m_rtmEngine, &TQRTMCommon::backlogSent, this, &TQRealTimeManager::dataBacklogSent_signal);
+    }
 
     m_rtmEventDelegate = new TQRTMEventDelegate;
     m_rtcEventDelegate = new TQRTCEventDelegate;

@@ -172,6 +172,10 @@ public:
 
 signals:
     void onNetworkChange_signal(bool isRtm, bool isOk);
+    // The message channel's backlog of an outage (TQRTMCommon): kept, and
+    // later sent, with what was dropped of it.
+    void dataBacklogKept_signal();
+    void dataBacklogSent_signal(int messages, int framesDropped);
 
 public slots:
     void runnableSendDrawingTask();

@@ -36,6 +36,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
@@ -386,18 +387,37 @@ void TestClassStart::lostMessageChannelIsShownUntilItIsBack()
     // The channel goes (reconnecting, interrupted): a lasting notice, and no
     // toast.
     const std::string teacher = LoginManager::getUserID().toStdString() + "_rtm";
+    TQRealTimeManager *manager = window->context()->m_pRealTimeManager;
+    QSignalSpy kept(manager, &TQRealTimeManager::dataBacklogKept_signal);
+    QSignalSpy sentLate(manager, &TQRealTimeManager::dataBacklogSent_signal);
     QCOMPARE(rtsdk::StandInControl::forceConnectionState(teacher, 4, 5), 1);
     QTRY_VERIFY(notice->property("visible").toBool());
+    // It says that what she does meanwhile goes out once it is back.
+    QStringList shown;
+    for (QObject *child : notice->findChildren<QObject *>())
+        if (!child->property("text").toString().isEmpty())
+            shown << child->property("text").toString();
+    QCOMPARE(shown, QStringList{QStringLiteral("网络已断开，正在重新连接……学生暂时收不到板书，断线期间的操作会在恢复后发给学生")});
     // Still there a while later: it lasts as long as the channel is down
     // (the wait ends, and the test fails, the moment it goes).
     QVERIFY(!QTest::qWaitFor([notice] { return !notice->property("visible").toBool(); },
                              CToast::kDefaultDuration / 3));
     QVERIFY(!toastTextsOf(window).contains(back));
 
-    // Back: the notice goes, a short toast says so, once.
+    // Back: the notice goes, a short toast says so, once; when the class
+    // sent anything meanwhile (its snapshots), only after that went out,
+    // and saying so.
     QCOMPARE(rtsdk::StandInControl::forceConnectionState(teacher, 3, 2), 1);
     QTRY_VERIFY(!notice->property("visible").toBool());
-    QTRY_COMPARE(toastTextsOf(window).count(back), 1);
+    QTRY_COMPARE(toastTextsOf(window).filter(QRegularExpression(QStringLiteral("^") + back)).size(), 1);
+    const QString toast = toastTextsOf(window).filter(QRegularExpression(QStringLiteral("^") + back)).first();
+    if (kept.isEmpty()) {
+        QCOMPARE(toast, back);
+    } else {
+        QCOMPARE(sentLate.size(), 1);
+        QCOMPARE(sentLate.first().at(1).toInt(), 0);
+        QCOMPARE(toast, QStringLiteral("网络已恢复，断线期间的%1条消息已补发给学生").arg(sentLate.first().at(0).toInt()));
+    }
 }
 
 void TestClassStart::forcedStartOnTheFifteenthTick()

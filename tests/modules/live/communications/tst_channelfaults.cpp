@@ -5,7 +5,9 @@
 // who writes down every envelope and image it gets. Faults come from the
 // stand-in's knobs; the class window is a recording TQRealTimeInterface that
 // registers history requests as the window does, and its reload is played by
-// calling loadDataChannel as its post-delay tick does.
+// calling loadDataChannel as its post-delay tick does. An outage of the
+// teacher's session (the stand-in refusing her sends for a while) is
+// followed through to each of three students' boards.
 
 #include "modules/live/communications/TQRealTimeManager.h"
 
@@ -15,6 +17,8 @@
 #include "actions/control/TQControlSilence.h"
 #include "actions/control/TQControlUnSilence.h"
 #include "actions/drawing/TQDrawingActionLine.h"
+#include "actions/message/TQPublicMessageAction.h"
+#include "modules/live/bean/TQInClassMessage.h"
 #include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
 #include "modules/live/communications/TQRealTimeEngineFactory.h"
@@ -37,6 +41,7 @@
 #include "TQRealTimeManagerProbe.h"
 #include "TestLogCapture.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -79,6 +84,47 @@ QStringList messages(const SimStudent &student)
     return texts;
 }
 
+QString textOf(const TQAction &action)
+{
+    std::string text;
+    action.toString(text);
+    return QString::fromStdString(text);
+}
+
+// The course's drawing history as action texts: the teacher's board.
+QStringList historyTexts(const CourseDetailBean &course)
+{
+    QStringList texts;
+    for (int i = 0; i < course.getDrawingActionCount(); ++i)
+        texts << textOf(*course.drawingActionAt(i));
+    return texts;
+}
+
+bool fromTeacher(qint64 uid)
+{
+    return uid == kTeacher;
+}
+
+// SDK calls the stand-in refused as from a session that is not logged in.
+int refusedCalls()
+{
+    int refused = 0;
+    for (const rtsdk::CallRecord &call : rtsdk::StandInControl::calls())
+        refused += QString::fromStdString(call.call).endsWith(QLatin1String(" = 5")) ? 1 : 0;
+    return refused;
+}
+
+// The messages the student got live from the teacher, without the history
+// chunks.
+QStringList liveMessages(const SimStudent &student)
+{
+    QStringList texts;
+    for (const SimStudent::Envelope &e : student.envelopes())
+        if (e.fromUid == kTeacher && !e.tqMsg.startsWith(QLatin1String("[-1,108,")))
+            texts << e.tqMsg;
+    return texts;
+}
+
 } // namespace
 
 class TestChannelFaults : public QObject
@@ -96,12 +142,19 @@ private slots:
     void historyRequests();
     void strokeBeforeLaterClearAll();
     void stalledChannel();
+    void outageReachesEveryStudent();
 
 private:
     void startManager(int rtmType);
     // The student enters, then the teacher logs in and joins both channels.
     bool startClass(SimStudent &student);
     bool joined() const { return m_manager->isMainChannelJoined() && m_manager->isAltChannelJoined(); }
+    // As the class window answers a history request: the board from the
+    // course's proper start to its end, then the older actions, and the
+    // recent chat to the student.
+    void serveRequestsAsTheWindow();
+    // As the class window sends the teacher's chat: the course keeps it.
+    QString teacherChats(const std::string &text);
 
     CourseDetailBean *m_course = nullptr;
     TeacherChannelSide m_teacher;
@@ -345,6 +398,137 @@ void TestChannelFaults::stalledChannel()
     m_manager->loadDataChannel();
     QVERIFY(waitFor([&] { return joined(); }));
     QVERIFY(!log.messages().filter("not sent, stale after a new login: frame").isEmpty());
+}
+
+void TestChannelFaults::serveRequestsAsTheWindow()
+{
+    TQRealTimeManager *manager = m_manager;
+    CourseDetailBean *course = m_course;
+    m_window.inspect = [manager, course](TQActionsFromNet &actions) {
+        for (TQAction *action : actions.mActionArray) {
+            const auto *request = dynamic_cast<TQControlRequestBulkData *>(action);
+            if (!request)
+                continue;
+            const int first = request->mRequestStart;
+            const int start = first == 0 && request->mRequestEnd == 0 ? course->getProperStartIndex(0, 0) : first;
+            manager->registerUserIDForBulkSending(
+                {actions.from, start, course->getDrawingActionCount() - 1, start, true});
+            if (start > first)
+                manager->registerUserIDForBulkSending({actions.from, first, start - 1, start, false});
+            const QList<TQInClassMessage *> recent = course->getRecentPublicMessages();
+            if (recent.isEmpty())
+                continue;
+            auto *chat = new TQPublicMessageAction;
+            chat->mMessages.assign(recent.begin(), recent.end());
+            chat->receiver = actions.from;
+            manager->sendPublicMessage(chat);
+        }
+    };
+}
+
+QString TestChannelFaults::teacherChats(const std::string &text)
+{
+    TQPublicMessageAction *action = TQPublicMessageAction::publicMessageFromText(text, int(kTeacher), "T");
+    const QString sent = textOf(*action);
+    TQInClassMessage *message = action->mMessages.front();
+    m_manager->sendPublicMessage(action);
+    m_course->addPublicMessage(message);
+    return sent;
+}
+
+// The teacher's session is down for a while (the stand-in refuses her sends
+// as while the SDK reconnects), with three students who had the board; one
+// of them is away too, until after the teacher is back. Meanwhile she
+// draws, chats, silences a student and draws again. Once back, the two who
+// stayed get all of it once and in that order, the one who comes back later
+// asks for the board as a student's client does, and every board ends up
+// as the teacher's.
+void TestChannelFaults::outageReachesEveryStudent()
+{
+    SimStudent stays(42, kSchedule), staysToo(43, kSchedule), late(44, kSchedule);
+    const QList<SimStudent *> students{&stays, &staysToo, &late};
+    for (SimStudent *student : students)
+        QVERIFY(student->enter());
+    startManager(4);
+    serveRequestsAsTheWindow();
+    m_manager->loadDataChannel();
+    QVERIFY(waitFor([&] { return joined(); }));
+    for (SimStudent *student : students)
+        student->announce();
+    for (SimStudent *student : students)
+        QVERIFY(waitFor([&] { return student->board(fromTeacher) == historyTexts(*m_course); }, 60000));
+    for (SimStudent *student : students)
+        QVERIFY(liveMessages(*student).isEmpty());
+
+    QSignalSpy network(m_manager, &TQRealTimeManager::onNetworkChange_signal);
+    QSignalSpy kept(m_manager, &TQRealTimeManager::dataBacklogKept_signal);
+    QSignalSpy sent(m_manager, &TQRealTimeManager::dataBacklogSent_signal);
+    QCOMPARE(rtsdk::StandInControl::forceConnectionState("44_rtm", 4, 5), 1);
+    QCOMPARE(rtsdk::StandInControl::refuseSends("900_rtm", 600000), 1);
+    QVERIFY(waitFor([&] { return !network.isEmpty(); }));
+    QCOMPARE(network.last(), (QList<QVariant>{true, false}));
+
+    // Each step is handed to the message channel before the next (the
+    // window's status tick sends the control action and keeps the chat
+    // queue going).
+    const auto handedOver = [this] {
+        m_manager->sendPendingControlActions();
+        m_manager->schedulePublicMessages();
+        return TQRealTimeManagerProbe::drawingSideIdle(*m_manager) && TQRealTimeManagerProbe::controlQueued(*m_manager) == 0
+               && TQRealTimeManagerProbe::publicQueued(*m_manager) == 0;
+    };
+    const auto draw = [this](int strokeId) {
+        auto *stroke = new TQDrawingActionLine;
+        stroke->strokeId = strokeId;
+        stroke->senderId = int(kTeacher); // as the board stamps her strokes
+        stroke->points.emplace_back(strokeId, 1, 0);
+        stroke->points.emplace_back(strokeId + 40, 50, 0);
+        m_manager->addDrawingAction(stroke);
+        return textOf(*m_course->drawingActionAt(m_course->getDrawingActionCount() - 1));
+    };
+    QStringList outage;
+    outage << draw(11);
+    QVERIFY(waitFor(handedOver));
+    QVERIFY(waitFor([&] { return kept.size() == 1; }));
+    outage << teacherChats("outage chat");
+    QVERIFY(waitFor(handedOver));
+    auto *silence = to<TQControlSilence>(42);
+    outage << textOf(*silence);
+    m_manager->sendControlAction(silence);
+    QVERIFY(waitFor(handedOver));
+    outage << draw(12);
+    QVERIFY(waitFor(handedOver));
+    // Offered again since: all of it waited for the channel.
+    const int refusedBefore = refusedCalls();
+    QVERIFY(waitFor([&] { return refusedCalls() > refusedBefore; }, 30000));
+    QVERIFY(liveMessages(stays).isEmpty());
+
+    QCOMPARE(rtsdk::StandInControl::refuseSends("900_rtm", 0), 1);
+    QVERIFY(waitFor([&] { return sent.size() == 1; }, 30000));
+    QCOMPARE(sent.first(), (QList<QVariant>{4, 0}));
+    QVERIFY(waitFor([&] { return network.last() == QList<QVariant>{true, true}; }));
+    for (SimStudent *student : {&stays, &staysToo}) {
+        QVERIFY(waitFor([&] { return liveMessages(*student).size() >= outage.size(); }, 30000));
+        QCOMPARE(liveMessages(*student), outage);
+    }
+
+    // Back after the teacher: the student asks for the board by himself.
+    QCOMPARE(rtsdk::StandInControl::forceConnectionState("44_rtm", 3, 2), 1);
+    QVERIFY(waitFor([&] { return late.events().contains(QStringLiteral("announced again")); }));
+    QVERIFY(waitFor([&] { return late.board(fromTeacher) == historyTexts(*m_course); }, 60000));
+    QVERIFY(waitFor([&] {
+        m_manager->schedulePublicMessages(); // the window's status tick
+        const QList<SimStudent::Envelope> got = late.envelopes();
+        return std::any_of(got.begin(), got.end(), [](const SimStudent::Envelope &e) {
+            return e.tqRec == 44 && e.tqMsg.contains(QStringLiteral("outage chat"));
+        });
+    }));
+    for (SimStudent *student : students) {
+        QCOMPARE(student->board(fromTeacher), historyTexts(*m_course));
+        QVERIFY(student->repeatedLiveDrawings(fromTeacher).isEmpty());
+    }
+    QCOMPARE(kept.size(), 1);
+    QVERIFY(m_window.allOnGuiThread);
 }
 
 QTEST_GUILESS_MAIN(TestChannelFaults)

@@ -4,8 +4,10 @@
 // order, channel and peer routing for both SDK object sets, raw bytes,
 // messages that wait for their channel's join, messages kept over a stop,
 // stopping before the SDK objects are released, the leave that sends what is
-// queued first (for a bounded time), the bound on queued frames, and the
-// thread's re-arm for a new login (stale frames dropped, the rest sent).
+// queued first (for a bounded time), the bound on queued frames, the
+// thread's re-arm for a new login (stale frames dropped, the rest sent), and
+// what a channel outage keeps (the stand-in refusing the teacher's sends for
+// a while): sent once it is back, in order, once each, with its report.
 
 #include "modules/live/communications/agora/rtm/TQRTMSendDataThread.h"
 
@@ -91,6 +93,42 @@ int linesWith(const TestLogCapture &log, const QString &text)
     return log.messages().filter(text).size();
 }
 
+// What reached a simulated student, without the raw bytes: "<channel or
+// peer> <text>".
+QStringList texts(const SimStudent &student)
+{
+    QStringList lines;
+    for (const SimStudent::Envelope &e : student.envelopes())
+        lines << QStringLiteral("%1 %2").arg(e.peer ? QStringLiteral("peer") : e.channel, e.tqMsg);
+    return lines;
+}
+
+// The thread's backlog reports, as the GUI thread receives them.
+class BacklogReports : public QObject
+{
+public:
+    explicit BacklogReports(TQRTMSendDataThread &thread)
+    {
+        connect(&thread, &TQRTMSendDataThread::backlogKept, this, [this] { ++kept; }, Qt::QueuedConnection);
+        connect(&thread, &TQRTMSendDataThread::backlogSent, this,
+                [this](int messages, int framesDropped) { sent << qMakePair(messages, framesDropped); },
+                Qt::QueuedConnection);
+    }
+    int kept = 0;
+    QList<QPair<int, int>> sent;
+};
+
+// SDK calls the stand-in refused as from a session that is not logged in.
+int refusedCalls()
+{
+    int refused = 0;
+    for (const rtsdk::CallRecord &call : rtsdk::StandInControl::calls())
+        refused += QString::fromStdString(call.call).endsWith(QLatin1String(" = 5")) ? 1 : 0;
+    return refused;
+}
+
+const std::string kAgoraTeacherLogin = std::to_string(kAgoraTeacher) + "_rtm";
+
 } // namespace
 
 class TestRTMSendDataThread : public QObject
@@ -113,6 +151,9 @@ private slots:
     void framesGiveWayFirst();
     void bunchedDropsAreTold();
     void rearmedForNewLogin();
+    void outageKeepsItsBacklog_data();
+    void outageKeepsItsBacklog();
+    void outageOverANewLogin();
 
 private:
     void handTeacherTo(TQRTMSendDataThread &thread)
@@ -455,6 +496,97 @@ void TestRTMSendDataThread::rearmedForNewLogin()
                                                  receipt("678_rtm", kAgoraTeacher, "before the join"),
                                                  receipt("peer", kAgoraTeacher, "second")}));
     QCOMPARE(linesWith(log, "m_pRtmClient not complete"), 0);
+}
+
+void TestRTMSendDataThread::outageKeepsItsBacklog_data()
+{
+    QTest::addColumn<int>("frames"); // frame partitions of 28000 bytes sent during the outage
+    QTest::addColumn<int>("dropped");
+    const int fit = TQRTMSendDataThread::kMaxQueuedFrameBytes / 28000;
+    QTest::newRow("messages") << 0 << 0;
+    QTest::newRow("frames within the bound") << 3 << 0;
+    QTest::newRow("frames beyond the bound") << fit + 3 << 3;
+}
+
+// The teacher's session is down for a while (the SDK refuses every send):
+// what she sends meanwhile is kept and tried again, nothing goes past the
+// first refused message; once the session is back everything reaches the
+// student in the order it was pushed, once, and the report counts the
+// messages sent late and the frames the bound dropped.
+void TestRTMSendDataThread::outageKeepsItsBacklog()
+{
+    QFETCH(int, frames);
+    QFETCH(int, dropped);
+    TestLogCapture log;
+    TQRTMSendDataThread thread;
+    BacklogReports reports(thread);
+    handTeacherTo(thread);
+    thread.pushSendData(envelope("before"), nullptr, 0, true, -1);
+    QTRY_COMPARE(texts(*m_student).size(), 1);
+
+    QCOMPARE(rtsdk::StandInControl::refuseSends(kAgoraTeacherLogin, 600000), 1);
+    thread.pushSendData(envelope("stroke 1"), nullptr, 0, true, -1);
+    QTRY_COMPARE(reports.kept, 1);
+    thread.pushSendData(envelope("to 42"), nullptr, 0, true, kAgoraStudent);
+    for (int i = 0; i < frames; ++i)
+        thread.pushSendData(envelope(QStringLiteral("f%1").arg(i)), new char[28000](), 28000, false, -1, true);
+    thread.pushSendData(envelope("stroke 2"), nullptr, 0, true, -1);
+    // Offered again while down, and still nothing past the first.
+    const int refusedBefore = refusedCalls();
+    QTRY_VERIFY_WITH_TIMEOUT(refusedCalls() >= refusedBefore + 2, 30000);
+    QCOMPARE(texts(*m_student).size(), 1);
+    QCOMPARE(thread.queuedCount(), 3 + frames - dropped);
+    QVERIFY(reports.sent.isEmpty());
+
+    QCOMPARE(rtsdk::StandInControl::refuseSends(kAgoraTeacherLogin, 0), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(reports.sent.size(), 1, 30000);
+    QCOMPARE(reports.sent.first(), qMakePair(3, dropped));
+    thread.pushSendData(envelope("after"), nullptr, 0, true, -1);
+
+    QStringList expected{QStringLiteral("678_rtm before"), QStringLiteral("678_rtm stroke 1"),
+                         QStringLiteral("peer to 42")};
+    for (int i = dropped; i < frames; ++i)
+        expected << QStringLiteral("678_alt f%1").arg(i);
+    expected << QStringLiteral("678_rtm stroke 2") << QStringLiteral("678_rtm after");
+    QTRY_COMPARE_WITH_TIMEOUT(texts(*m_student).size(), expected.size(), 30000);
+    QCOMPARE(texts(*m_student), expected);
+    QCOMPARE(reports.kept, 1);
+    QCOMPARE(linesWith(log, "channel down (code 5), kept with what follows until it is back: message on the main "
+                            "channel"),
+             1);
+    QCOMPARE(linesWith(log, "the channel takes messages again after"), 1);
+    QCOMPARE(linesWith(log, "the SDK refused"), 0);
+}
+
+// The outage ends the session and the class logs in again: the leave does
+// not wait for a channel that refuses, the frame left over is stale at the
+// new login, and the messages go with the new join, reported once.
+void TestRTMSendDataThread::outageOverANewLogin()
+{
+    TestLogCapture log;
+    TQRTMSendDataThread thread;
+    BacklogReports reports(thread);
+    handTeacherTo(thread);
+    QCOMPARE(rtsdk::StandInControl::refuseSends(kAgoraTeacherLogin, 600000), 1);
+    thread.pushSendData(envelope("stroke 1"), nullptr, 0, true, -1);
+    QTRY_COMPARE(reports.kept, 1);
+    thread.pushSendData(envelope("old frame"), bytes({7}), 1, false, -1, true);
+    thread.pushSendData(envelope("stroke 2"), nullptr, 0, true, -1);
+
+    thread.sendQueuedAndStop();
+    QCOMPARE(linesWith(log, "leave: the queue did not empty"), 0);
+    QCOMPARE(thread.queuedCount(), 3);
+    m_teacher->releaseService();
+    thread.resetSendLoop();
+    m_teacher = joinedClient<AgoraRtm>(kAgoraTeacher, kAgoraCourse);
+    QVERIFY(m_teacher);
+    handTeacherTo(thread);
+
+    QTRY_COMPARE(texts(*m_student).size(), 2);
+    QCOMPARE(texts(*m_student), (QStringList{"678_rtm stroke 1", "678_rtm stroke 2"}));
+    QTRY_COMPARE(reports.sent.size(), 1);
+    QCOMPARE(reports.sent.first(), qMakePair(2, 1));
+    QCOMPARE(linesWith(log, "not sent, stale after a new login: frame"), 1);
 }
 
 QTEST_GUILESS_MAIN(TestRTMSendDataThread)

@@ -54,4 +54,14 @@ public:
     // A member event of a channel whose id holds "_rtm" is one of the main
     // channel.
     static bool isMainChannelId(const QString &channelId);
+
+signals:
+    // On the GUI thread. The messaging SDK refused a message because the
+    // session or the channel was down: it, and what follows it, is kept.
+    void backlogKept();
+    // On the GUI thread. What an outage kept has gone out: that many
+    // messages were sent late; framesDropped frame partitions of it were
+    // dropped meanwhile (the bound on queued frames, or stale at a new
+    // login).
+    void backlogSent(int messages, int framesDropped);
 };

@@ -30,7 +30,14 @@ public:
     // The app id with its terminator must fit the buffer handed to the SDK.
     static constexpr int kAppIdBufferSize = 100;
 
-    TQRTMSdkChannel() : mBaseService(Traits::createBaseService()), mSendThread(new TQRTMSendDataThread) {}
+    TQRTMSdkChannel() : mBaseService(Traits::createBaseService()), mSendThread(new TQRTMSendDataThread)
+    {
+        // The send thread tells of what it kept from its own thread.
+        connect(mSendThread, &TQRTMSendDataThread::backlogKept, this, &TQRTMCommon::backlogKept,
+                Qt::QueuedConnection);
+        connect(mSendThread, &TQRTMSendDataThread::backlogSent, this, &TQRTMCommon::backlogSent,
+                Qt::QueuedConnection);
+    }
 
     ~TQRTMSdkChannel() override
     {

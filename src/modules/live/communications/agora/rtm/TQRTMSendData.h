@@ -27,4 +27,7 @@ public:
     // A picture frame: a newer one replaces it, so it may give way when the
     // channel falls behind, and it is stale once the class has left.
     bool frame = false;
+    // Arrival order in its thread's queue: a record taken off and kept again
+    // goes back to its own place.
+    quint64 sequence = 0;
 };

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -28,6 +29,12 @@ QString currentThreadNumber()
 
 TQRTMSendDataThread::TQRTMSendDataThread() = default;
 
+bool TQRTMSendDataThread::isOutageRefusal(int result)
+{
+    return result == agora::rtm::RTM_ERR_NOT_LOGGED_IN || result == agora::rtm::RTM_ERR_NOT_JOINED
+           || result == agora::rtm::RTM_ERR_RELEASED;
+}
+
 TQRTMSendDataThread::~TQRTMSendDataThread()
 {
     stopSendLoop();
@@ -43,6 +50,7 @@ void TQRTMSendDataThread::pushSendData(std::string messageBody, char *rawData, i
                            : new TQRTMSendData(std::move(messageBody), thruMainChannel, targetUserID);
     record->frame = frame;
     std::lock_guard<std::mutex> lock(mQueueMutex);
+    record->sequence = ++mLastSequence;
     mQueue.push_back(record);
     if (frame) {
         mFrameBytes += record->rawLength;
@@ -82,6 +90,8 @@ void TQRTMSendDataThread::dropOldestFrames()
         return;
     const int before = mFramesDropped;
     mFramesDropped += dropped;
+    if (mOutage)
+        mOutageFramesDropped += dropped;
     // Told once when the channel falls behind, then each time the count
     // passes another kDropReportEvery (a push may drop several at once), not
     // for every frame of a long stall.
@@ -177,6 +187,7 @@ void TQRTMSendDataThread::run()
     const QString runTag = CLog::tag("run", "TQRTMSendDataThread");
     CLog::log(QStringLiteral("thread %1 run").arg(currentThreadNumber()), runTag);
     while (!mNeedStop) {
+        bool refused = false;
         while (!mNeedStop) {
             TQRTMSendData *record = nullptr;
             AgoraObjects agora;
@@ -192,12 +203,36 @@ void TQRTMSendDataThread::run()
                 agora = mAgora;
                 tessel = mTessel;
             }
-            sendData(record, agora, tessel);
+            const int result = sendData(record, agora, tessel);
+            if (isOutageRefusal(result)) {
+                // Nothing goes past it: the class gets the teacher's actions
+                // in the order she did them.
+                if (keepRefused(record))
+                    emit backlogKept();
+                refused = true;
+                break;
+            }
+            int messages = 0;
+            int framesDropped = 0;
+            const bool backlogSentNow = noteSentAfterOutage(*record, result == 0, &messages, &framesDropped);
             delete record;
+            if (backlogSentNow)
+                emit backlogSent(messages, framesDropped);
         }
-        if (!mNeedStop)
-            QThread::msleep(kIdleSleepMs);
-        else
+        if (refused) {
+            // A leave waiting for the queue to empty waits no longer: nothing
+            // goes while the channel is down.
+            std::lock_guard<std::mutex> lock(mQueueMutex);
+            if (mStopWhenSent)
+                mNeedStop = true;
+        }
+        if (!mNeedStop) {
+            // Slices, so that a stop is not kept waiting for the retry.
+            const int waitMs = refused ? kRetryMs : kIdleSleepMs;
+            for (int waited = 0; waited < waitMs && !mNeedStop; waited += kIdleSleepMs)
+                QThread::msleep(kIdleSleepMs);
+        }
+        if (mNeedStop)
             CLog::log(QStringLiteral("mNeedStop=%1, quit").arg(1), runTag);
     }
     CLog::log(QStringLiteral("thread %1 quit").arg(currentThreadNumber()), runTag);
@@ -239,11 +274,49 @@ void TQRTMSendDataThread::waitForRun()
     (void)mRunReturned.load(std::memory_order_acquire);
 }
 
-void TQRTMSendDataThread::sendData(TQRTMSendData *record, const AgoraObjects &agora, const TesselObjects &tessel)
+int TQRTMSendDataThread::sendData(TQRTMSendData *record, const AgoraObjects &agora, const TesselObjects &tessel)
 {
     const int result = agora.service ? sendThrough<agora::rtm::SendMessageOptions>(agora, *record)
                                      : sendThrough<tessel::rtm::SendMessageOptions>(tessel, *record);
     noteResult(result, *record);
+    return result;
+}
+
+bool TQRTMSendDataThread::keepRefused(TQRTMSendData *record)
+{
+    std::lock_guard<std::mutex> lock(mQueueMutex);
+    // The queue is in arrival order: pushes append, and a kept record goes
+    // back before the first that came after it.
+    const auto place = std::find_if(mQueue.begin(), mQueue.end(),
+                                    [record](const TQRTMSendData *queued) { return queued->sequence > record->sequence; });
+    mQueue.insert(place, record);
+    if (record->frame)
+        mFrameBytes += record->rawLength;
+    // Everything pushed by now waited for the channel; what comes after the
+    // last refused try may only have waited for the next one.
+    mOutageLastKept = mLastSequence;
+    const bool starts = !mOutage;
+    mOutage = true;
+    return starts;
+}
+
+bool TQRTMSendDataThread::noteSentAfterOutage(const TQRTMSendData &record, bool sent, int *messages,
+                                              int *framesDropped)
+{
+    std::lock_guard<std::mutex> lock(mQueueMutex);
+    if (!mOutage)
+        return false;
+    if (sent && !record.frame && record.sequence <= mOutageLastKept)
+        ++mOutageMessagesSent;
+    if (!mQueue.empty() && mQueue.front()->sequence <= mOutageLastKept)
+        return false;
+    *messages = mOutageMessagesSent;
+    *framesDropped = mOutageFramesDropped;
+    mOutage = false;
+    mOutageLastKept = 0;
+    mOutageMessagesSent = 0;
+    mOutageFramesDropped = 0;
+    return true;
 }
 
 template <typename Options, typename Objects>
@@ -270,8 +343,23 @@ int TQRTMSendDataThread::sendThrough(const Objects &objects, const TQRTMSendData
 
 void TQRTMSendDataThread::noteResult(int result, const TQRTMSendData &record)
 {
-    // A message the SDK refused is lost (the SDK keeps nothing); say so when
-    // it starts, and how many when sending works again, not once a message.
+    // An outage: said when it starts and when the channel takes messages
+    // again, not at every try.
+    if (isOutageRefusal(result)) {
+        if (mOutageRefusals++ == 0)
+            CLog::error(QStringLiteral("channel down (code %1), kept with what follows until it is back: %2")
+                            .arg(result)
+                            .arg(describe(record)),
+                        CLog::tag("sendData", "TQRTMSendDataThread"));
+        return;
+    }
+    if (mOutageRefusals > 0) {
+        CLog::log(QStringLiteral("the channel takes messages again after %1 refused tries").arg(mOutageRefusals),
+                  CLog::tag("sendData", "TQRTMSendDataThread"));
+        mOutageRefusals = 0;
+    }
+    // Any other refusal is final for that message (the SDK keeps nothing);
+    // said when it starts, and how many when sending works again.
     if (result != 0) {
         if (mRefusedInARow++ == 0)
             CLog::error(QStringLiteral("the SDK refused a message (code %1): %2").arg(result).arg(describe(record)),
@@ -301,8 +389,11 @@ void TQRTMSendDataThread::dropQueued(bool framesOnly, const QString &why)
                 ++it;
                 continue;
             }
-            if ((*it)->frame)
+            if ((*it)->frame) {
                 mFrameBytes -= (*it)->rawLength;
+                if (mOutage)
+                    ++mOutageFramesDropped;
+            }
             dropped.push_back(*it);
             it = mQueue.erase(it);
         }

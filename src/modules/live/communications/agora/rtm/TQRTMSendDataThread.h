@@ -27,8 +27,13 @@ class TQRTMSendData;
 // A message waits in the queue until the channel it is for has joined (a
 // peer message until a service is there), also across a leave and the next
 // login: nothing is handed to a channel that has not joined, and nothing is
-// lost for being early. Frames give way first: when the frames queued exceed
-// kMaxQueuedFrameBytes the oldest are dropped, never another message.
+// lost for being early. A message the SDK refuses because the session or
+// its channel is down (an outage) goes back to its place at the head of the
+// queue; nothing is sent past it, and it is tried again every kRetryMs until
+// the SDK takes it, so the class gets what the teacher did meanwhile, in
+// order, once the channel is back. Frames give way first: when the frames
+// queued exceed kMaxQueuedFrameBytes the oldest are dropped, never another
+// message.
 class TQRTMSendDataThread : public QThread
 {
     Q_OBJECT
@@ -37,6 +42,13 @@ public:
     static constexpr int kMaxQueuedFrameBytes = 4 * 1024 * 1024;
     // How long a leave waits for what is queued to go out.
     static constexpr int kLeaveWaitMs = 2000;
+    // How often a message refused for an outage is offered again.
+    static constexpr int kRetryMs = 100;
+
+    // Whether the SDK's answer to a send means the session or the channel is
+    // down for now (not logged in or reconnecting, not joined, released):
+    // the message is kept. Any other refusal is final for that message.
+    static bool isOutageRefusal(int result);
 
     TQRTMSendDataThread();
     // Stops the loop, waits for it and drops (with a log line) what was never
@@ -62,9 +74,9 @@ public:
     // service: nothing the loop might still use is released under it.
     void stopSendLoopAndWait();
     // The same for a leave, but the loop first sends what it can, for at
-    // most waitMs, so that the last actions of a class reach the channel it
-    // is leaving; what is left, and what is pushed afterwards, waits for the
-    // next login.
+    // most waitMs (not at all while the channel refuses for an outage), so
+    // that the last actions of a class reach the channel it is leaving; what
+    // is left, and what is pushed afterwards, waits for the next login.
     void sendQueuedAndStop(int waitMs = kLeaveWaitMs);
     // For a new login on the same channel: stops and waits, forgets the
     // earlier login's SDK objects, drops the frames it left queued (stale by
@@ -74,6 +86,16 @@ public:
 
     int queuedCount() const;
     int queuedFrameBytes() const;
+
+signals:
+    // Emitted on the send thread. The SDK refused a message for an outage:
+    // it, and whatever comes after it, is kept for when the channel is back.
+    void backlogKept();
+    // Emitted on the send thread. What an outage kept has gone out:
+    // `messages` messages (frame partitions not counted) were sent once the
+    // channel took them again; `framesDropped` frame partitions of it were
+    // dropped meanwhile, by the bound or as stale after a new login.
+    void backlogSent(int messages, int framesDropped);
 
 protected:
     void run() override;
@@ -94,7 +116,15 @@ private:
     TQRTMSendData *takeFirstReady();
     template <typename Objects>
     static bool canCarry(const Objects &objects, const TQRTMSendData &record);
-    void sendData(TQRTMSendData *record, const AgoraObjects &agora, const TesselObjects &tessel);
+    // The SDK's result for the record.
+    int sendData(TQRTMSendData *record, const AgoraObjects &agora, const TesselObjects &tessel);
+    // Puts a record the SDK refused for an outage back in its place; true
+    // when this starts an outage.
+    bool keepRefused(TQRTMSendData *record);
+    // After a record left the queue for good (sent, or refused for good):
+    // counts it when an outage kept it, and says whether that ends what the
+    // outage kept (then the two counts are handed out and reset).
+    bool noteSentAfterOutage(const TQRTMSendData &record, bool sent, int *messages, int *framesDropped);
     // The SDK call's result: 0 when it took the message.
     template <typename Options, typename Objects>
     static int sendThrough(const Objects &objects, const TQRTMSendData &record);
@@ -121,5 +151,14 @@ private:
     TesselObjects mTessel; // not owned
     qint64 mFrameBytes = 0;
     int mFramesDropped = 0; // frames the bound dropped, in all
+    quint64 mLastSequence = 0; // of the last record pushed
+    // An outage: from the first refusal for it until what it kept went out,
+    // which is every record pushed by its last refused try (up to
+    // mOutageLastKept).
+    bool mOutage = false;
+    quint64 mOutageLastKept = 0;
+    int mOutageMessagesSent = 0;
+    int mOutageFramesDropped = 0;
     int mRefusedInARow = 0; // send thread only
+    int mOutageRefusals = 0; // send thread only: tries refused in this outage
 };
