@@ -289,7 +289,8 @@ int main(int argc, char *argv[])
     harness.setCourseDetail(harness.courseDetailWithStudents(students));
     ChildProgram simulated{QStringLiteral(VELTRO_SIMCLASS_BINARY)};
     if (students > 0) {
-        simulated.start({QStringLiteral("--relay"), QStringLiteral("127.0.0.1:") + port, QStringLiteral("--schedule"),
+        simulated.start({QStringLiteral("--relay"), QStringLiteral("127.0.0.1:") + port, QStringLiteral("--course"),
+                         QString::number(ClassHarness::kCourseID), QStringLiteral("--schedule"),
                          QString::number(ClassHarness::kCourseScheduleID), QStringLiteral("--students"),
                          QString::number(students), QStringLiteral("--first-uid"), QString::number(firstUid),
                          QStringLiteral("--no-hand"), QStringLiteral("--no-chat"), QStringLiteral("--no-choice")});

@@ -27,6 +27,7 @@ struct ClassWalk
 {
     static constexpr int kStudents = 3;
     static constexpr int kFirstStudent = 20001;
+    static constexpr int kCourse = 3001;
     static constexpr int kSchedule = 30001;
 
     QPointer<TQLiveBroadCastActivity> live;

@@ -200,7 +200,8 @@ int main(int argc, char *argv[])
     // The students wait in the class for the teacher, as in scripts/run.
     ChildProgram students(QStringLiteral(VELTRO_SIMCLASS_BINARY));
     students.start({ QStringLiteral("--relay"), relay.firstLine(QStringLiteral("listening on")).section(' ', -1),
-                     QStringLiteral("--schedule"), QString::number(ClassWalk::kSchedule), QStringLiteral("--students"),
+                     QStringLiteral("--course"), QString::number(ClassWalk::kCourse), QStringLiteral("--schedule"),
+                     QString::number(ClassWalk::kSchedule), QStringLiteral("--students"),
                      QString::number(ClassWalk::kStudents), QStringLiteral("--first-uid"), QString::number(ClassWalk::kFirstStudent) });
     if (!students.waitForLine(QStringLiteral("class ready"), 1, 15000)) {
         std::fprintf(stderr, "the simulated class did not start\n%s\n", qPrintable(students.dump()));
