@@ -56,6 +56,8 @@ private:
         uint32_t uid = 0;
         std::string secret;
         std::string mode;
+        bool sendsAudio = true;
+        bool sendsVideo = true;
         bool inRtc = false;
     };
     using ConnectionPtr = std::shared_ptr<Connection>;
