@@ -184,9 +184,10 @@ int main(int argc, char *argv[])
         return 1;
     }
     ServiceFixtures::pointClientAt(service.baseUrl());
-    // Homework and photo pictures are served back from addresses of their
-    // own: a marked or turned picture pasted by its address is that picture.
-    service.keepUploads(ApiPaths::kPushParticipantCourseScheduleBinaryRecord);
+    // Every upload is served back from an address of its own, as in
+    // scripts/run: a marked or turned picture pasted by its address is that
+    // picture.
+    service.keepClientUploads();
     serveWalkMedia(service);
     // No camera on a virtual screen: the teacher's tile shows generated
     // pictures, as scripts/run sets it up.

@@ -1,7 +1,6 @@
 // The local stand-in service as a program: answers the client's requests from
 // the fixture folder so that the client can be tried without the real service.
 #include "StandInService.h"
-#include "platform/http/ApiPaths.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -23,8 +22,9 @@ int main(int argc, char *argv[])
 
     StandInService service;
     service.setFixtureRoot(parser.value(fixtureOption));
-    // Homework and photo pictures are served back from addresses of their own.
-    service.keepUploads(ApiPaths::kPushParticipantCourseScheduleBinaryRecord);
+    // Every upload (board pictures, moments, photos, head pictures,
+    // recordings, log packs) is served back from an address of its own.
+    service.keepClientUploads();
     QTextStream out(stdout);
     if (!service.listen(quint16(parser.value(portOption).toUInt()))) {
         QTextStream(stderr) << "cannot listen on port " << parser.value(portOption) << Qt::endl;

@@ -1,6 +1,7 @@
 // The stand-in as the run script starts it: a program on a given port that
 // answers the client's sign-in, course lists and course detail from the
-// fixture folder, through the client's own request layer.
+// fixture folder, and keeps every upload at an address of its own, through
+// the client's own request layer.
 #include "RequestProbe.h"
 
 #include "common/CommonRequestFactory.h"
@@ -18,8 +19,15 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QtTest>
+
+#include <functional>
+
+// One upload endpoint of the client, sending this file.
+using Upload = std::function<httpRequest *(const QString &file)>;
+Q_DECLARE_METATYPE(Upload)
 
 class TestStandInProgram : public QObject
 {
@@ -32,9 +40,12 @@ private slots:
     void courseLists();
     void courseDetailWithPages();
     void configuration();
+    void uploadsComeBack_data();
+    void uploadsComeBack();
 
 private:
     QJsonObject call(httpRequest *request);
+    QByteArray fetch(const QString &url);
 
     QProcess m_process;
     QString m_base;
@@ -162,6 +173,75 @@ void TestStandInProgram::configuration()
     const QJsonObject live =
         call(CommonRequestFactory::getLiveConfig(CommonRequestParams::getLiveConfig()));
     QCOMPARE(live.value("default_live_profiles").toArray().size(), 2);
+}
+
+QByteArray TestStandInProgram::fetch(const QString &url)
+{
+    QNetworkAccessManager manager;
+    QScopedPointer<QNetworkReply> reply(manager.get(QNetworkRequest(QUrl(url))));
+    QSignalSpy finished(reply.data(), &QNetworkReply::finished);
+    if (!reply->isFinished() && !finished.wait(60000))
+        return QByteArray();
+    return reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+}
+
+void TestStandInProgram::uploadsComeBack_data()
+{
+    QTest::addColumn<Upload>("upload");
+    QTest::addColumn<bool>("storeKey"); // the reply names a key that finds the file again
+    QTest::newRow("board picture") << Upload([](const QString &f) {
+        const UploadParams u = CommonRequestParams::uploadTempFile(f, 0, QString());
+        return CommonRequestFactory::uploadTempFile(u.params, u.files);
+    }) << true;
+    QTest::newRow("moment") << Upload([](const QString &f) {
+        const UploadParams u = CommonRequestParams::uploadTempFile(f, 1, QString());
+        return CommonRequestFactory::uploadTempFile(u.params, u.files);
+    }) << true;
+    QTest::newRow("student photo") << Upload([](const QString &f) {
+        const UploadParams u =
+            CourseRequestParams::pushParticipantCourseScheduleBinaryRecord(3001, 30001, 7001, 1, f, 0, "20001");
+        return CourseRequestFactory::pushParticipantCourseScheduleBinaryRecord(u.params, u.files);
+    }) << false;
+    QTest::newRow("head picture") << Upload([](const QString &f) {
+        const UploadParams u = CommonRequestParams::uploadLiveProfile(f);
+        return CommonRequestFactory::uploadLiveProfile(u.params, u.files);
+    }) << false;
+    QTest::newRow("recording") << Upload([](const QString &f) {
+        const UploadParams u = CommonRequestParams::pushCourseScheduleBinaryRecord(f, 3001, 30001, 2);
+        return CommonRequestFactory::pushCourseScheduleBinaryRecord(u.params, u.files);
+    }) << false;
+}
+
+// What is uploaded comes back, byte for byte, at an address no earlier
+// upload had: the client keeps pictures by address.
+void TestStandInProgram::uploadsComeBack()
+{
+    QFETCH(Upload, upload);
+    QFETCH(bool, storeKey);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QStringList addresses;
+    QList<QByteArray> sent;
+    for (const char *name : { "first.png", "second.png" }) {
+        sent << QByteArray(name).repeated(1000) + QByteArray("\0\xff", 2);
+        QFile file(dir.filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(sent.last()) == sent.last().size());
+        file.close();
+        const QJsonObject result = call(upload(file.fileName()));
+        const QString address = result.value(QStringLiteral("file_url")).toString();
+        QVERIFY2(address.startsWith(m_base + "/files/uploads/") && !addresses.contains(address), qPrintable(address));
+        addresses << address;
+        QCOMPARE(fetch(address), sent.last());
+        if (storeKey) {
+            const QString key = result.value(QStringLiteral("storeKey")).toString();
+            QVERIFY(!key.isEmpty());
+            const QJsonObject found = call(CommonRequestFactory::getUploadedTempFile(
+                CommonRequestParams::getUploadedTempFile(key)));
+            QCOMPARE(found.value(QStringLiteral("file_url")).toString(), address);
+        }
+    }
+    // The first is still there.
+    QCOMPARE(fetch(addresses.first()), sent.first());
 }
 
 QTEST_GUILESS_MAIN(TestStandInProgram)
