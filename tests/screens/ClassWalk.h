@@ -105,6 +105,6 @@ void walkMaterials(ClassWalk &walk);         // ClassWalkMaterials.cpp
 
 // The walk course's media on the stand-in service (ClassWalkMedia.cpp).
 void serveWalkMedia(StandInService &service);
-// The audio material "听力练习" added to the walk course's materials, its file
-// served (ClassWalkAudio.cpp).
-void addWalkAudioMaterial(StandInService &service, QJsonArray &materials);
+// Serves the WAV of the walk course's audio material; its address
+// (ClassWalkAudio.cpp).
+QString serveWalkAudio(StandInService &service);

@@ -1,7 +1,8 @@
 // The stand-in as the run script starts it: a program on a given port that
 // answers the client's sign-in, course lists and course detail from the
-// fixture folder, and keeps every upload at an address of its own, through
-// the client's own request layer.
+// fixture folder, with the generated media of the course's players, and
+// keeps every upload at an address of its own, through the client's own
+// request layer.
 #include "RequestProbe.h"
 
 #include "common/CommonRequestFactory.h"
@@ -40,6 +41,7 @@ private slots:
     void courseLists();
     void courseDetailWithPages();
     void configuration();
+    void coursePlayers();
     void uploadsComeBack_data();
     void uploadsComeBack();
 
@@ -62,7 +64,8 @@ void TestStandInProgram::initTestCase()
         port = probe.serverPort();
     }
     m_process.setProgram(program);
-    m_process.setArguments({QStringLiteral("--port"), QString::number(port)});
+    m_process.setArguments({QStringLiteral("--port"), QString::number(port), QStringLiteral("--media"),
+                            qEnvironmentVariable("VELTRO_RUN_MEDIA")});
     m_process.start();
     QVERIFY(m_process.waitForStarted(5000));
     m_base = QStringLiteral("http://127.0.0.1:%1").arg(port);
@@ -163,6 +166,35 @@ void TestStandInProgram::courseDetailWithPages()
         QCOMPARE(QByteArray::number(bytes.size()), page.toObject().value("file_size").toString().toUtf8());
         QVERIFY(!QImage::fromData(bytes).isNull());
     }
+}
+
+// Every player has its material: the animation on the handout's third page,
+// the video material's index of clips, the audio material; each file is
+// served and is what its name says.
+void TestStandInProgram::coursePlayers()
+{
+    const QJsonObject detail = call(CourseRequestFactory::getCourseScheduleDetailForLecturer(
+        CourseRequestParams::getCourseScheduleDetailForLecturer(30001, 0)));
+    QMap<QString, QJsonObject> materials;
+    for (const QJsonValue &m : detail.value("course_materials").toArray())
+        materials.insert(m.toObject().value("material_id").toString(), m.toObject());
+    QCOMPARE(materials.keys(), (QStringList{"7001", "7002", "7003", "7004", "7005"}));
+    const auto isMp4 = [](const QByteArray &bytes) { return bytes.size() > 1000 && bytes.mid(4, 4) == "ftyp"; };
+
+    const QJsonObject third = materials["7001"].value("file_items").toArray().at(2).toObject();
+    const QJsonObject animation = third.value("material_page_extras").toArray().at(0).toObject();
+    QCOMPARE(animation.value("attribute").toObject().value("time_line").toArray(), (QJsonArray{1000, 2500}));
+    QVERIFY(isMp4(fetch(animation.value("file_url").toString())));
+
+    const QJsonObject card = materials["7004"].value("file_items").toArray().at(0).toObject();
+    const QStringList index = QString::fromUtf8(fetch(card.value("attribute").toObject().value("index_url").toString()))
+                                  .split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(index.size(), 2);
+    for (const QString &clip : index)
+        QVERIFY2(isMp4(fetch(m_base + clip.section(',', 0, 0))), qPrintable(clip));
+
+    const QJsonObject audio = materials["7005"].value("file_items").toArray().at(0).toObject();
+    QCOMPARE(fetch(audio.value("file_url").toString()).left(4), QByteArray("RIFF"));
 }
 
 void TestStandInProgram::configuration()
