@@ -42,6 +42,7 @@ private slots:
     void courseDetailWithPages();
     void configuration();
     void coursePlayers();
+    void chosenMaterialsJoinTheCourse();
     void uploadsComeBack_data();
     void uploadsComeBack();
 
@@ -195,6 +196,38 @@ void TestStandInProgram::coursePlayers()
 
     const QJsonObject audio = materials["7005"].value("file_items").toArray().at(0).toObject();
     QCOMPARE(fetch(audio.value("file_url").toString()).left(4), QByteArray("RIFF"));
+}
+
+// Adding materials answers with those the teacher chose (an id the library
+// does not hold is left out), and the course lists them from then on, once.
+void TestStandInProgram::chosenMaterialsJoinTheCourse()
+{
+    const auto prepare = [this](const char *data) {
+        RequestProbe probe(CourseRequestFactory::prepareCourseSchedule(
+            CourseRequestParams::prepareCourseSchedule(3001, 30001, QString::fromUtf8(data), false)));
+        return probe.execAndWait() && probe.succeeded()
+            ? probe.response().value(QStringLiteral("returnResult")).toObject()
+            : QJsonObject{ { "failed", true } };
+    };
+    const auto courseIds = [this] {
+        QStringList ids;
+        for (const QJsonValue &m : call(CourseRequestFactory::getCourseScheduleDetailForLecturer(
+                                            CourseRequestParams::getCourseScheduleDetailForLecturer(30001, 0)))
+                                       .value("course_materials")
+                                       .toArray())
+            ids << m.toObject().value("material_id").toString();
+        return ids;
+    };
+    const QStringList before = courseIds();
+    const QJsonObject added = prepare(R"([{"prepareID":"5009"},{"prepareID":"404"}])");
+    QCOMPARE(added.value("course_materials").toArray(),
+             (QJsonArray{ QJsonObject{ { "material_id", "5009" }, { "raw_material_id", "5009" },
+                                       { "material_name", "分式方程" } } }));
+    QCOMPARE(courseIds(), before + QStringList{ "5009" });
+    QVERIFY(!prepare(R"([{"prepareID":"5009"}])").contains("failed"));
+    QCOMPARE(courseIds(), before + QStringList{ "5009" });
+    QVERIFY(prepare(R"([{"prepareID":"404"}])").contains("failed"));
+    QVERIFY(prepare("[]").contains("failed"));
 }
 
 void TestStandInProgram::configuration()
