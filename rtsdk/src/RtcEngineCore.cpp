@@ -104,6 +104,8 @@ void RtcEngineCore::muteLocal(bool video, bool muted)
 
 void RtcEngineCore::republish()
 {
+    // One change told at a time, so that the network ends with the last.
+    std::lock_guard<std::mutex> telling(mPublishMutex);
     Publishing now;
     {
         std::lock_guard<std::mutex> lock(mMutex);

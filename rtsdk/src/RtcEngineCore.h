@@ -146,6 +146,7 @@ private:
     bool mVideoEnabled = true;
     bool mVideoMuted = false;
     Publishing mPublished; // what the network was last told
+    std::mutex mPublishMutex; // held while the network is told (never under mMutex)
     // Members whose audio or video was reported as playing; members whose
     // video played before (a resumed video is reported as decoding at once).
     std::set<uint32_t> mAudioPlaying;
