@@ -5,7 +5,8 @@
 // frames a second. Nobody touches anything. Measured in windows of a few
 // seconds: the process's processor time per second of wall time (cores, all
 // threads), the frames the class view rendered and the video frames its tiles
-// received per second, and the resident memory. The reference, measured
+// received per second (all tiles, and per tile: the students' own frames as
+// the teacher's engine hands them over, each once), and the resident memory. The reference, measured
 // first in the same run, is the same process idling with no class open.
 //
 // Run it where the class view draws as it does for a teacher, e.g. on a
@@ -34,6 +35,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QFile>
 #include <QSGRendererInterface>
 #include <QTimer>
@@ -289,7 +291,8 @@ int main(int argc, char *argv[])
     harness.setCourseDetail(harness.courseDetailWithStudents(students));
     ChildProgram simulated{QStringLiteral(VELTRO_SIMCLASS_BINARY)};
     if (students > 0) {
-        simulated.start({QStringLiteral("--relay"), QStringLiteral("127.0.0.1:") + port, QStringLiteral("--schedule"),
+        simulated.start({QStringLiteral("--relay"), QStringLiteral("127.0.0.1:") + port, QStringLiteral("--course"),
+                         QString::number(ClassHarness::kCourseID), QStringLiteral("--schedule"),
                          QString::number(ClassHarness::kCourseScheduleID), QStringLiteral("--students"),
                          QString::number(students), QStringLiteral("--first-uid"), QString::number(firstUid),
                          QStringLiteral("--no-hand"), QStringLiteral("--no-chat"), QStringLiteral("--no-choice")});
@@ -317,7 +320,9 @@ int main(int argc, char *argv[])
     QObject::connect(view, &QQuickWindow::frameSwapped, view, [&counters] { ++counters.rendered; },
                      Qt::DirectConnection);
     // Tiles come and go with the students: count every tile the scene holds now and later.
-    QList<TQAgoraVideoWidget *> watched;
+    // A tile is counted once (by its student: a tile made again for him
+    // replaces his old one), from the SDK's render thread.
+    QList<QPointer<TQAgoraVideoWidget>> watched;
     const auto watchTiles = [&] {
         for (TQAgoraVideoWidget *tile : view->contentItem()->findChildren<TQAgoraVideoWidget *>()) {
             if (watched.contains(tile))
@@ -326,9 +331,11 @@ int main(int argc, char *argv[])
             QObject::connect(tile, &TQAgoraVideoWidget::frameDelivered, view, [&counters] { ++counters.delivered; },
                              Qt::DirectConnection);
         }
+        watched.removeAll(nullptr);
     };
     QTimer tileWatch;
-    QObject::connect(&tileWatch, &QTimer::timeout, watchTiles);
+    // Ends with the view: the class's close runs the event loop after it.
+    QObject::connect(&tileWatch, &QTimer::timeout, view, watchTiles);
     tileWatch.start(500);
     // Every student's video reaches a tile before measuring.
     QElapsedTimer settle;
@@ -366,6 +373,13 @@ int main(int argc, char *argv[])
     std::sort(byThread.rbegin(), byThread.rend());
     printWindows("no class open (reference)", reference);
     printWindows("class open", open);
+    if (!watched.isEmpty()) {
+        std::vector<double> perTile;
+        for (const Window &w : open)
+            perTile.push_back(w.deliveredPerSecond / double(watched.size()));
+        std::printf("    per video tile   %s frames per s (each student sends 10)\n",
+                    BenchFigure::of(perTile).text(1.0, 1).c_str());
+    }
     std::printf("    by thread       ");
     for (size_t i = 0; i < byThread.size() && i < 8; ++i)
         std::printf(" %s %.3f", qPrintable(byThread[i].second), byThread[i].first);
@@ -406,6 +420,7 @@ int main(int argc, char *argv[])
                     "(goal: within 250 MiB and flat)\n",
                     first, last, most, trendPerTenMinutes(at, mib));
     }
+    tileWatch.stop();
     harness.close();
     return 0;
 }

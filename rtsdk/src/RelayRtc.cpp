@@ -6,6 +6,19 @@ namespace rtsdk {
 
 namespace {
 const int kReasonDropped = 1;
+
+/** What a member sends, from parts `first` and `first + 1` (missing: all). */
+Publishing publishingOf(const RelayFrame &frame, size_t first)
+{
+    Publishing p;
+    int64_t value = 1;
+    if (frame.number(first, &value))
+        p.audio = value != 0;
+    value = 1;
+    if (frame.number(first + 1, &value))
+        p.video = value != 0;
+    return p;
+}
 } // namespace
 
 /** One engine in a channel: what it asked for, whom it hears, their last
@@ -14,13 +27,14 @@ class RelayRtc::Member : public RelayLinkOwner
 {
 public:
     Member(RelayRtc &owner, std::shared_ptr<RtcEndpoint> ep, std::string ch, uint32_t id, std::string s,
-           std::string m)
+           std::string m, Publishing p)
         : network(owner)
         , endpoint(std::move(ep))
         , channel(std::move(ch))
         , uid(id)
         , secret(std::move(s))
         , mode(std::move(m))
+        , publishing(p)
         , link(owner.mConfig, this)
     {
     }
@@ -29,7 +43,13 @@ public:
     {
         std::lock_guard<std::mutex> lock(network.mMutex);
         if (!ended)
-            link.send(RelayFrame(RelayKind::RtcJoin).add(channel).addNumber(uid).add(secret).add(mode));
+            link.send(RelayFrame(RelayKind::RtcJoin)
+                          .add(channel)
+                          .addNumber(uid)
+                          .add(secret)
+                          .add(mode)
+                          .addNumber(publishing.audio)
+                          .addNumber(publishing.video));
     }
 
     void linkFrame(const RelayFrame &frame) override
@@ -55,6 +75,7 @@ public:
             endpoint->userOffline(other, kReasonDropped);
         remotes.clear();
         pictures.clear();
+        showsNoPictures.clear();
     }
 
     RelayRtc &network;
@@ -63,12 +84,14 @@ public:
     uint32_t uid; // 0 until the relay gave one
     const std::string secret;
     const std::string mode;
+    Publishing publishing; // what this engine sends
     bool answered = false; // the first join was answered (or failed)
     bool refused = false;
     bool inChannel = false;
     bool ended = false;
     std::set<uint32_t> remotes;
     std::map<uint32_t, I420Picture> pictures;
+    std::set<uint32_t> showsNoPictures; // remotes that send no pictures now
     RelayLink link;
 };
 
@@ -123,12 +146,30 @@ void RelayRtc::onFrame(Member &member, const RelayFrame &frame)
         mJoinAnswered.notify_all();
         break;
     case RelayKind::RtcUserJoined:
-        if (frame.number(0, &a) && member.remotes.insert(uint32_t(a)).second)
-            member.endpoint->userJoined(uint32_t(a));
+        if (frame.number(0, &a) && member.remotes.insert(uint32_t(a)).second) {
+            const Publishing p = publishingOf(frame, 1);
+            if (!p.video)
+                member.showsNoPictures.insert(uint32_t(a));
+            member.endpoint->userJoined(uint32_t(a), p);
+        }
+        break;
+    case RelayKind::RtcPublish:
+        if (frame.number(0, &a) && member.remotes.count(uint32_t(a))) {
+            const Publishing p = publishingOf(frame, 1);
+            if (p.video) {
+                member.showsNoPictures.erase(uint32_t(a));
+            } else {
+                // The last picture is not shown any more.
+                member.showsNoPictures.insert(uint32_t(a));
+                member.pictures.erase(uint32_t(a));
+            }
+            member.endpoint->userPublishing(uint32_t(a), p);
+        }
         break;
     case RelayKind::RtcUserOffline:
         if (frame.number(0, &a) && frame.number(1, &b) && member.remotes.erase(uint32_t(a))) {
             member.pictures.erase(uint32_t(a));
+            member.showsNoPictures.erase(uint32_t(a));
             member.endpoint->userOffline(uint32_t(a), int(b));
         }
         break;
@@ -137,7 +178,8 @@ void RelayRtc::onFrame(Member &member, const RelayFrame &frame)
             member.endpoint->streamMessage(uint32_t(a), int(b), frame.text(2));
         break;
     case RelayKind::RtcFrame: {
-        if (!frame.number(0, &a) || !frame.number(1, &b) || !frame.number(2, &c) || !member.remotes.count(uint32_t(a)))
+        if (!frame.number(0, &a) || !frame.number(1, &b) || !frame.number(2, &c) || !member.remotes.count(uint32_t(a))
+            || member.showsNoPictures.count(uint32_t(a)))
             return;
         const std::string &bytes = frame.text(3);
         // Only a whole I420 picture of a sane size is kept.
@@ -156,7 +198,7 @@ void RelayRtc::onFrame(Member &member, const RelayFrame &frame)
 }
 
 long long RelayRtc::join(const std::shared_ptr<RtcEndpoint> &endpoint, const std::string &channel, uint32_t uid,
-                         const std::string &secret, const std::string &mode)
+                         const std::string &secret, const std::string &mode, Publishing publishing)
 {
     std::shared_ptr<Member> member;
     long long result = kJoinRejected;
@@ -164,7 +206,7 @@ long long RelayRtc::join(const std::shared_ptr<RtcEndpoint> &endpoint, const std
         std::unique_lock<std::mutex> lock(mMutex);
         if (memberOf(endpoint.get()))
             return kJoinRejected;
-        member = std::make_shared<Member>(*this, endpoint, channel, uid, secret, mode);
+        member = std::make_shared<Member>(*this, endpoint, channel, uid, secret, mode, publishing);
         mMembers[endpoint.get()] = member;
         member->link.start();
         // The relay gives the uid, so the join waits for its answer.
@@ -180,6 +222,19 @@ long long RelayRtc::join(const std::shared_ptr<RtcEndpoint> &endpoint, const std
     if (member)
         drop(std::move(member));
     return result;
+}
+
+void RelayRtc::publish(const RtcEndpoint *endpoint, Publishing publishing)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    Member *member = memberOf(endpoint);
+    if (!member || member->publishing == publishing)
+        return;
+    member->publishing = publishing;
+    // A link that is down says it again when it joins.
+    if (member->inChannel)
+        member->link.send(
+            RelayFrame(RelayKind::RtcPublish).addNumber(publishing.audio).addNumber(publishing.video));
 }
 
 void RelayRtc::leave(const RtcEndpoint *endpoint)
@@ -215,7 +270,7 @@ void RelayRtc::pushFrame(const RtcEndpoint *endpoint, I420Picture picture)
     Member *member = memberOf(endpoint);
     if (!member)
         return;
-    if (member->inChannel)
+    if (member->inChannel && member->publishing.video)
         member->link.send(frame);
     // The own picture too, for a renderer of the own uid, as in the hub.
     I420Picture &own = member->pictures[member->uid];
@@ -229,6 +284,8 @@ bool RelayRtc::frameOf(const RtcEndpoint *viewer, uint32_t uid, uint64_t after, 
     const Member *member = memberOf(viewer);
     if (!member)
         return false;
+    if (uid == member->uid && !member->publishing.video)
+        return false;
     auto it = member->pictures.find(uid);
     if (it == member->pictures.end() || it->second.serial <= after)
         return false;
@@ -240,7 +297,7 @@ bool RelayRtc::hasFrameOf(const RtcEndpoint *viewer, uint32_t uid) const
 {
     std::lock_guard<std::mutex> lock(mMutex);
     const Member *member = memberOf(viewer);
-    return member && member->pictures.count(uid) > 0;
+    return member && member->pictures.count(uid) > 0 && (uid != member->uid || member->publishing.video);
 }
 
 std::vector<uint32_t> RelayRtc::audibleUids(const RtcEndpoint *viewer) const

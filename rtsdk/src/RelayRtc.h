@@ -16,9 +16,9 @@ namespace rtsdk {
 
 /** The media side over the loopback relay: one connection per engine in a
  *  channel. The relay gives uids, tells members of each other (members with
- *  another secret or mode hear nothing, as in the hub) and carries stream
- *  messages and pushed pictures; this end keeps the last picture of each
- *  member for the renderers. When the connection breaks, the engine hears
+ *  another secret or mode hear nothing, as in the hub) and of what they send,
+ *  and carries stream messages and pushed pictures; this end keeps the last
+ *  picture of each member that sends pictures for the renderers. When the connection breaks, the engine hears
  *  every member go offline (reason 1, dropped); the link joins again with
  *  the same uid as soon as the relay is back, the engine hears the rejoin
  *  and the members come back. */
@@ -31,7 +31,8 @@ public:
     ~RelayRtc() override;
 
     long long join(const std::shared_ptr<RtcEndpoint> &endpoint, const std::string &channel, uint32_t uid,
-                   const std::string &secret, const std::string &mode) override;
+                   const std::string &secret, const std::string &mode, Publishing publishing) override;
+    void publish(const RtcEndpoint *endpoint, Publishing publishing) override;
     void leave(const RtcEndpoint *endpoint) override;
     void sendStream(const RtcEndpoint *endpoint, int streamId, const std::string &data) override;
     void pushFrame(const RtcEndpoint *endpoint, I420Picture picture) override;

@@ -131,10 +131,26 @@ public:
         return log(calltext::call("joinChannel", token, channelId, info, uid), result);
     }
     int leaveChannel() override { return log(calltext::call("leaveChannel"), mCore->leave()); }
-    int enableLocalAudio(bool e) override { return log(calltext::call("enableLocalAudio", e), 0); }
-    int muteLocalAudioStream(bool m) override { return log(calltext::call("muteLocalAudioStream", m), 0); }
-    int enableLocalVideo(bool e) override { return log(calltext::call("enableLocalVideo", e), 0); }
-    int muteLocalVideoStream(bool m) override { return log(calltext::call("muteLocalVideoStream", m), 0); }
+    int enableLocalAudio(bool e) override
+    {
+        mCore->enableLocal(false, e);
+        return log(calltext::call("enableLocalAudio", e), 0);
+    }
+    int muteLocalAudioStream(bool m) override
+    {
+        mCore->muteLocal(false, m);
+        return log(calltext::call("muteLocalAudioStream", m), 0);
+    }
+    int enableLocalVideo(bool e) override
+    {
+        mCore->enableLocal(true, e);
+        return log(calltext::call("enableLocalVideo", e), 0);
+    }
+    int muteLocalVideoStream(bool m) override
+    {
+        mCore->muteLocal(true, m);
+        return log(calltext::call("muteLocalVideoStream", m), 0);
+    }
     int setupLocalVideo(const Canvas &c) override
     {
         return log(calltext::call("setupLocalVideo", c.view, c.renderMode, c.uid), 0);
@@ -393,7 +409,8 @@ private:
             h->onStreamMessage(uid, streamId, data, length);
     }
     void event(const RtcEvent &ev, const std::string &channel, uint32_t own, int elapsed) override;
-    void audioFrame(int16_t *pcm, int samples, int channels, int rate, long long timeMs) override
+    void audioFrame(int16_t *record, int16_t *playback, int16_t *mixed, int samples, int channels, int rate,
+                    long long timeMs) override
     {
         std::lock_guard<std::mutex> lock(mObserverMutex);
         if (!mObserver)
@@ -402,10 +419,12 @@ private:
         frame.samples = samples;
         frame.channels = channels;
         frame.samplesPerSec = rate;
-        frame.buffer = pcm;
         frame.renderTimeMs = timeMs;
+        frame.buffer = record;
         mObserver->onRecordAudioFrame(frame);
+        frame.buffer = playback;
         mObserver->onPlaybackAudioFrame(frame);
+        frame.buffer = mixed;
         mObserver->onMixedAudioFrame(frame);
     }
     void renderTick() override

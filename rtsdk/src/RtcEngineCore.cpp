@@ -1,5 +1,6 @@
 #include "RtcEngineCore.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Runtime.h"
@@ -11,8 +12,6 @@ using Clock = std::chrono::steady_clock;
 const auto kReportCheck = std::chrono::milliseconds(50);
 const auto kQualityPeriod = std::chrono::milliseconds(2000);
 const auto kFramePeriod = std::chrono::microseconds(1000000 / 15);
-const int kPatternWidth = 160;
-const int kPatternHeight = 120;
 } // namespace
 
 RtcEngineCore::RtcEngineCore(std::string name, RtcEngineSink *sink)
@@ -77,9 +76,52 @@ void RtcEngineCore::setMixedFrames(int, int)
     // the call is logged by the vendor side.
 }
 
+Publishing RtcEngineCore::publishingLocked() const
+{
+    Publishing p;
+    p.audio = mAudioEnabled && !mAudioMuted;
+    p.video = mVideoEnabled && !mVideoMuted;
+    return p;
+}
+
+void RtcEngineCore::enableLocal(bool video, bool enabled)
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        (video ? mVideoEnabled : mAudioEnabled) = enabled;
+    }
+    republish();
+}
+
+void RtcEngineCore::muteLocal(bool video, bool muted)
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        (video ? mVideoMuted : mAudioMuted) = muted;
+    }
+    republish();
+}
+
+void RtcEngineCore::republish()
+{
+    // One change told at a time, so that the network ends with the last.
+    std::lock_guard<std::mutex> telling(mPublishMutex);
+    Publishing now;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        now = publishingLocked();
+        if (!mJoined || now == mPublished)
+            return;
+        mPublished = now;
+    }
+    // The network calls into engines with its own lock held: never under ours.
+    Runtime::instance().rtcNetwork().publish(this, now);
+}
+
 int RtcEngineCore::join(const std::string &channel, uint32_t uid)
 {
     std::string secret, mode;
+    Publishing publishing;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         if (!mInitialized)
@@ -88,17 +130,19 @@ int RtcEngineCore::join(const std::string &channel, uint32_t uid)
             return kErrRejected;
         secret = mSecret;
         mode = mMode;
+        publishing = publishingLocked();
     }
     if (const int refused = Runtime::instance().faults().rtcJoinFault(channel))
         return refused;
     // The join is answered at once, like the real network's first reply, but
     // its report comes on the callback thread.
-    const long long given = Runtime::instance().rtcNetwork().join(shared_from_this(), channel, uid, secret, mode);
+    const long long given = Runtime::instance().rtcNetwork().join(shared_from_this(), channel, uid, secret, mode, publishing);
     if (given < 0)
         return int(given);
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mJoined = true;
+        mPublished = publishing;
         mChannel = channel;
         mUid = uint32_t(given);
         mJoinedAt = Clock::now();
@@ -115,9 +159,10 @@ int RtcEngineCore::join(const std::string &channel, uint32_t uid)
     });
     if (!held)
         post([channel, own](RtcEngineSink *sink) { sink->joinSuccess(channel, own, 0); });
+    // A switch while the join was under way counts from now on.
+    republish();
     mAudio.start(std::chrono::microseconds(1000000LL * kSamplesPerCall / kSampleRate), [this] { audioTick(); });
     mRender.start(kFramePeriod, [this] {
-        ++mPatternTick;
         std::lock_guard<std::mutex> gate(mGate);
         if (mSink)
             mSink->renderTick();
@@ -147,6 +192,7 @@ int RtcEngineCore::leave()
         mJoined = false;
         mAudioPlaying.clear();
         mVideoPlaying.clear();
+        mVideoSeen.clear();
         duration = unsigned(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - mJoinedAt).count());
     }
     stopThreads();
@@ -193,24 +239,7 @@ void RtcEngineCore::push(I420Picture picture)
 
 bool RtcEngineCore::pictureOf(uint32_t uid, uint64_t shown, I420Picture &picture)
 {
-    RtcNetwork &network = Runtime::instance().rtcNetwork();
-    if (network.frameOf(this, uid, shown, picture))
-        return true;
-    if (network.hasFrameOf(this, uid))
-        return false;
-    picture.serial = 0;
-    // Test pattern: a bright bar that moves down a grey ramp, tinted per uid.
-    picture.width = kPatternWidth;
-    picture.height = kPatternHeight;
-    const int ySize = kPatternWidth * kPatternHeight;
-    picture.bytes.resize(ySize * 3 / 2);
-    const int bar = int(mPatternTick.load() % kPatternHeight);
-    for (int y = 0; y < kPatternHeight; ++y)
-        for (int x = 0; x < kPatternWidth; ++x)
-            picture.bytes[y * kPatternWidth + x] = uint8_t(std::abs(y - bar) < 6 ? 235 : 16 + x * 200 / kPatternWidth);
-    std::fill(picture.bytes.begin() + ySize, picture.bytes.begin() + ySize * 5 / 4, uint8_t(64 + uid % 128));
-    std::fill(picture.bytes.begin() + ySize * 5 / 4, picture.bytes.end(), uint8_t(192 - uid % 128));
-    return true;
+    return Runtime::instance().rtcNetwork().frameOf(this, uid, shown, picture);
 }
 
 void RtcEngineCore::release()
@@ -241,11 +270,16 @@ int RtcEngineCore::elapsedMs() const
     return int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - mJoinedAt).count());
 }
 
-void RtcEngineCore::userJoined(uint32_t uid)
+void RtcEngineCore::userJoined(uint32_t uid, Publishing publishing)
 {
     const int elapsed = elapsedMs();
     post([uid, elapsed](RtcEngineSink *sink) { sink->userJoined(uid, elapsed); });
-    // Every member heard sends its (test) audio, and the real SDK says so.
+    // A member heard sends its (test) sound unless muted, and the real SDK
+    // says which.
+    if (!publishing.audio) {
+        postRemoteState(RtcEventKind::RemoteAudioState, uid, kRemoteStopped, kReasonRemoteMuted);
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(mMutex);
         if (!mAudioPlaying.insert(uid).second)
@@ -255,6 +289,28 @@ void RtcEngineCore::userJoined(uint32_t uid)
     postRemoteState(RtcEventKind::RemoteAudioState, uid, kRemoteDecoding, kReasonRemoteUnmuted);
 }
 
+void RtcEngineCore::userPublishing(uint32_t uid, Publishing publishing)
+{
+    bool audioStarted = false, audioStopped = false, videoStopped = false;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (publishing.audio)
+            audioStarted = mAudioPlaying.insert(uid).second;
+        else
+            audioStopped = mAudioPlaying.erase(uid) > 0;
+        // Video that starts again is reported once its pictures come (the
+        // report tick), as at the first time.
+        if (!publishing.video)
+            videoStopped = mVideoPlaying.erase(uid) > 0;
+    }
+    if (audioStarted)
+        postRemoteState(RtcEventKind::RemoteAudioState, uid, kRemoteDecoding, kReasonRemoteUnmuted);
+    if (audioStopped)
+        postRemoteState(RtcEventKind::RemoteAudioState, uid, kRemoteStopped, kReasonRemoteMuted);
+    if (videoStopped)
+        postRemoteState(RtcEventKind::RemoteVideoState, uid, kRemoteStopped, kReasonRemoteMuted);
+}
+
 void RtcEngineCore::userOffline(uint32_t uid, int reason)
 {
     bool audio = false, video = false;
@@ -262,6 +318,7 @@ void RtcEngineCore::userOffline(uint32_t uid, int reason)
         std::lock_guard<std::mutex> lock(mMutex);
         audio = mAudioPlaying.erase(uid) > 0;
         video = mVideoPlaying.erase(uid) > 0;
+        mVideoSeen.erase(uid);
     }
     if (video)
         postRemoteState(RtcEventKind::RemoteVideoState, uid, kRemoteStopped, kReasonRemoteOffline);
@@ -277,7 +334,7 @@ void RtcEngineCore::postRemoteState(RtcEventKind kind, uint32_t uid, int state, 
 
 void RtcEngineCore::reportNewVideo(const std::vector<uint32_t> &uids, uint32_t own)
 {
-    std::vector<uint32_t> started;
+    std::vector<uint32_t> started, resumed;
     for (uint32_t uid : uids) {
         if (uid == own)
             continue;
@@ -292,12 +349,14 @@ void RtcEngineCore::reportNewVideo(const std::vector<uint32_t> &uids, uint32_t o
             continue;
         std::lock_guard<std::mutex> lock(mMutex);
         if (mVideoPlaying.insert(uid).second)
-            started.push_back(uid);
+            (mVideoSeen.insert(uid).second ? started : resumed).push_back(uid);
     }
     for (uint32_t uid : started) {
         postRemoteState(RtcEventKind::RemoteVideoState, uid, kRemoteStarting, kReasonRemoteUnmuted);
         postRemoteState(RtcEventKind::RemoteVideoState, uid, kRemoteDecoding, kReasonRemoteUnmuted);
     }
+    for (uint32_t uid : resumed)
+        postRemoteState(RtcEventKind::RemoteVideoState, uid, kRemoteDecoding, kReasonRemoteUnmuted);
 }
 
 void RtcEngineCore::streamMessage(uint32_t uid, int streamId, const std::string &data)
@@ -323,11 +382,15 @@ void RtcEngineCore::reportTick()
     const auto now = Clock::now();
     bool volume = false, quality = false;
     uint32_t own = 0;
+    bool ownAudio = false;
+    std::set<uint32_t> sounding;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         if (!mJoined)
             return;
         own = mUid;
+        ownAudio = mPublished.audio;
+        sounding = mAudioPlaying;
         if (mVolumeIntervalMs > 0 && now >= mNextVolume) {
             volume = true;
             mNextVolume = now + std::chrono::milliseconds(mVolumeIntervalMs);
@@ -344,11 +407,13 @@ void RtcEngineCore::reportTick()
     if (!volume && !quality)
         return;
     if (volume) {
-        // The own user is reported as uid 0, as the real SDKs do.
+        // The own user is reported as uid 0, as the real SDKs do; a muted
+        // member is silent.
         RtcEvent report { RtcEventKind::VolumeIndication, 0, {} };
         int total = 0;
         for (uint32_t uid : uids) {
-            const int level = int(uid % 200) + 20;
+            const bool heard = uid == own ? ownAudio : sounding.count(uid) > 0;
+            const int level = heard ? int(uid % 200) + 20 : 0;
             report.values.push_back(uid == own ? 0 : int(uid));
             report.values.push_back(level);
             total = std::max(total, level);
@@ -363,7 +428,15 @@ void RtcEngineCore::reportTick()
 
 void RtcEngineCore::audioTick()
 {
-    // A 440 Hz tone, the same on both channels, continuous across calls.
+    // A 440 Hz tone, the same on both channels, continuous across calls: the
+    // own microphone while it is switched on, the others' sound while one of
+    // them sends it.
+    bool recording = false, playing = false;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        recording = mAudioEnabled;
+        playing = !mAudioPlaying.empty();
+    }
     int16_t pcm[kSamplesPerCall * kChannels];
     const long long first = mAudioFrames * kSamplesPerCall;
     for (int i = 0; i < kSamplesPerCall; ++i) {
@@ -374,9 +447,20 @@ void RtcEngineCore::audioTick()
     }
     const long long timeMs = first * 1000 / kSampleRate;
     ++mAudioFrames;
+    const int n = kSamplesPerCall * kChannels;
+    int16_t record[n], playback[n], mixed[n];
+    const auto fill = [&pcm, n](int16_t *out, bool sounding) {
+        if (sounding)
+            std::copy(pcm, pcm + n, out);
+        else
+            std::fill(out, out + n, int16_t(0));
+    };
+    fill(record, recording);
+    fill(playback, playing);
+    fill(mixed, recording || playing);
     std::lock_guard<std::mutex> gate(mGate);
     if (mSink)
-        mSink->audioFrame(pcm, kSamplesPerCall, kChannels, kSampleRate, timeMs);
+        mSink->audioFrame(record, playback, mixed, kSamplesPerCall, kChannels, kSampleRate, timeMs);
 }
 
 } // namespace rtsdk

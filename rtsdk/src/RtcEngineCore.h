@@ -30,7 +30,9 @@ public:
     virtual void streamMessage(uint32_t uid, int streamId, const char *data, unsigned long length) = 0;
     /** Rejoin, states, statistics, volumes, quality and the rest. */
     virtual void event(const RtcEvent &event, const std::string &channel, uint32_t ownUid, int elapsed) = 0;
-    virtual void audioFrame(int16_t *pcm, int samples, int channels, int sampleRate, long long timeMs) = 0;
+    /** The own microphone, the sound of the others and the two mixed. */
+    virtual void audioFrame(int16_t *record, int16_t *playback, int16_t *mixed, int samples, int channels,
+                            int sampleRate, long long timeMs) = 0;
     virtual void renderTick() = 0;
 };
 
@@ -53,6 +55,7 @@ public:
     static const int kRemoteStopped = 0;
     static const int kRemoteStarting = 1;
     static const int kRemoteDecoding = 2;
+    static const int kReasonRemoteMuted = 5;
     static const int kReasonRemoteUnmuted = 6;
     static const int kReasonRemoteOffline = 7;
 
@@ -69,6 +72,11 @@ public:
     void setMode(const std::string &mode);
     void setVolumeInterval(int ms);
     void setMixedFrames(int sampleRate, int samplesPerCall);
+    /** The local switches (enableLocalAudio / enableLocalVideo) and stream
+     *  mutes: an engine sends its sound or pictures while the switch is on
+     *  and the stream not muted. The members hear each change. */
+    void enableLocal(bool video, bool enabled);
+    void muteLocal(bool video, bool muted);
     int join(const std::string &channel, uint32_t uid);
     /** Posts the join's success report held back by the stand-in's control,
      *  unless the engine has left that channel since. */
@@ -79,9 +87,9 @@ public:
     void push(I420Picture picture);
     /** What a renderer of uid that shows the picture numbered `shown` gets
      *  next: that user's last pushed picture once it is a newer one, nothing
-     *  while it is the same (frames reach renderers as they come, not again),
-     *  else a moving test pattern (serial 0), new at every tick. False when
-     *  there is nothing to deliver. */
+     *  while it is the same (frames reach renderers as they come, not
+     *  again), nor while the user sends no pictures. False when there is
+     *  nothing to deliver. */
     bool pictureOf(uint32_t uid, uint64_t shown, I420Picture &out);
     /** The engine's audio mixing; its state reports come as mixing-state
      *  events on the callback thread. */
@@ -92,13 +100,18 @@ public:
     void release();
 
     // RtcEndpoint
-    void userJoined(uint32_t uid) override;
+    void userJoined(uint32_t uid, Publishing publishing) override;
+    void userPublishing(uint32_t uid, Publishing publishing) override;
     void userOffline(uint32_t uid, int reason) override;
     void streamMessage(uint32_t uid, int streamId, const std::string &data) override;
     void injected(const RtcEvent &event) override;
 
 private:
     void post(std::function<void(RtcEngineSink *)> job);
+    /** What the engine sends now, from its switches and mutes. Under mMutex. */
+    Publishing publishingLocked() const;
+    /** Tells the network when what the engine sends changed. */
+    void republish();
     /** Posts a remote audio or video state of uid, as the SDK reports it. */
     void postRemoteState(RtcEventKind kind, uint32_t uid, int state, int reason);
     /** The video of the members heard whose first picture came since the
@@ -128,10 +141,17 @@ private:
     std::chrono::steady_clock::time_point mNextVolume;
     std::chrono::steady_clock::time_point mNextQuality;
     long long mAudioFrames = 0;
-    // Members whose audio or video was reported as playing.
+    bool mAudioEnabled = true;
+    bool mAudioMuted = false;
+    bool mVideoEnabled = true;
+    bool mVideoMuted = false;
+    Publishing mPublished; // what the network was last told
+    std::mutex mPublishMutex; // held while the network is told (never under mMutex)
+    // Members whose audio or video was reported as playing; members whose
+    // video played before (a resumed video is reported as decoding at once).
     std::set<uint32_t> mAudioPlaying;
     std::set<uint32_t> mVideoPlaying;
-    std::atomic<long long> mPatternTick { 0 };
+    std::set<uint32_t> mVideoSeen;
 
     Ticker mAudio;
     Ticker mRender;

@@ -16,7 +16,7 @@ const RtcHub::Member *RtcHub::memberOf(const RtcEndpoint *endpoint) const
 }
 
 long long RtcHub::join(const std::shared_ptr<RtcEndpoint> &endpoint, const std::string &channel, uint32_t uid,
-                       const std::string &secret, const std::string &mode)
+                       const std::string &secret, const std::string &mode, Publishing publishing)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     if (mPlaces.count(endpoint.get()))
@@ -34,15 +34,28 @@ long long RtcHub::join(const std::shared_ptr<RtcEndpoint> &endpoint, const std::
     joining.uid = uid;
     joining.secret = secret;
     joining.mode = mode;
+    joining.publishing = publishing;
     for (auto &entry : members) {
         if (!hear(entry.second, joining))
             continue;
-        entry.second.endpoint->userJoined(uid);
-        endpoint->userJoined(entry.first);
+        entry.second.endpoint->userJoined(uid, publishing);
+        endpoint->userJoined(entry.first, entry.second.publishing);
     }
     members[uid] = std::move(joining);
     mPlaces[endpoint.get()] = Place { channel, uid };
     return uid;
+}
+
+void RtcHub::publish(const RtcEndpoint *endpoint, Publishing publishing)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    Member *member = memberOf(endpoint);
+    if (!member || member->publishing == publishing)
+        return;
+    member->publishing = publishing;
+    for (auto &entry : mChannels[mPlaces[endpoint].channel])
+        if (entry.first != member->uid && hear(entry.second, *member))
+            entry.second.endpoint->userPublishing(member->uid, publishing);
 }
 
 void RtcHub::leave(const RtcEndpoint *endpoint)
@@ -116,7 +129,7 @@ const RtcHub::Member *RtcHub::pictureSource(const RtcEndpoint *viewer, uint32_t 
         return nullptr;
     const auto &members = mChannels.at(mPlaces.at(viewer).channel);
     auto it = members.find(uid);
-    if (it == members.end() || !it->second.hasPicture || !hear(*self, it->second))
+    if (it == members.end() || !it->second.hasPicture || !it->second.publishing.video || !hear(*self, it->second))
         return nullptr;
     return &it->second;
 }

@@ -16,12 +16,15 @@ namespace rtsdk {
 /** The media channels of the in-process network: channels by name, engines
  *  by uid. Members whose encryption secret or mode differ do not hear each
  *  other at all (no joins, no stream messages, no frames), as with a real
- *  encrypted channel. Data-stream faults are applied here, per receiver. */
+ *  encrypted channel. A member that sends no pictures (its video switched
+ *  off or muted) shows none. Data-stream faults are applied here, per
+ *  receiver. */
 class RtcHub : public RtcNetwork
 {
 public:
     long long join(const std::shared_ptr<RtcEndpoint> &endpoint, const std::string &channel, uint32_t uid,
-                   const std::string &secret, const std::string &mode) override;
+                   const std::string &secret, const std::string &mode, Publishing publishing) override;
+    void publish(const RtcEndpoint *endpoint, Publishing publishing) override;
     void leave(const RtcEndpoint *endpoint) override;
     void sendStream(const RtcEndpoint *endpoint, int streamId, const std::string &data) override;
     void pushFrame(const RtcEndpoint *endpoint, I420Picture picture) override;
@@ -41,6 +44,7 @@ private:
         uint32_t uid = 0;
         std::string secret;
         std::string mode;
+        Publishing publishing;
         bool hasPicture = false;
         I420Picture picture;
         bool holding = false; // a reordered message waits for the next one

@@ -291,9 +291,22 @@ void RelayServer::handle(const ConnectionPtr &c, const RelayFrame &frame)
             send(*other, out);
         break;
     }
+    case RelayKind::RtcPublish: {
+        int64_t audio = 1, video = 1;
+        if (!c->inRtc || !frame.number(0, &audio) || !frame.number(1, &video))
+            break;
+        c->sendsAudio = audio != 0;
+        c->sendsVideo = video != 0;
+        RelayFrame out(RelayKind::RtcPublish);
+        out.addNumber(c->uid).addNumber(c->sendsAudio).addNumber(c->sendsVideo);
+        for (Connection *other : hearers(*c))
+            send(*other, out);
+        break;
+    }
     case RelayKind::RtcFrame: {
         int64_t width = 0, height = 0;
-        if (!c->inRtc || !frame.number(0, &width) || !frame.number(1, &height) || width < 2 || height < 2
+        // Pictures of a member whose video is off are not passed on.
+        if (!c->inRtc || !c->sendsVideo || !frame.number(0, &width) || !frame.number(1, &height) || width < 2 || height < 2
             || size_t(width) > kMaxPicture || size_t(height) > kMaxPicture)
             break;
         // Only a whole I420 picture is passed on.
@@ -458,12 +471,19 @@ void RelayServer::rtcJoin(Connection &c, const RelayFrame &frame)
     c.uid = uid;
     c.secret = frame.text(2);
     c.mode = frame.text(3);
+    int64_t flag = 1;
+    c.sendsAudio = !frame.number(4, &flag) || flag != 0;
+    flag = 1;
+    c.sendsVideo = !frame.number(5, &flag) || flag != 0;
     members[uid] = &c;
     logEvent("media join " + std::to_string(uid) + " " + channel);
     send(c, RelayFrame(RelayKind::RtcJoined).addNumber(uid));
     for (Connection *other : hearers(c)) {
-        send(*other, RelayFrame(RelayKind::RtcUserJoined).addNumber(uid));
-        send(c, RelayFrame(RelayKind::RtcUserJoined).addNumber(other->uid));
+        send(*other, RelayFrame(RelayKind::RtcUserJoined).addNumber(uid).addNumber(c.sendsAudio).addNumber(c.sendsVideo));
+        send(c, RelayFrame(RelayKind::RtcUserJoined)
+                    .addNumber(other->uid)
+                    .addNumber(other->sendsAudio)
+                    .addNumber(other->sendsVideo));
     }
 }
 

@@ -63,6 +63,8 @@ private:
         uint32_t uid = 0;
         std::string secret;
         std::string mode;
+        bool sendsAudio = true;
+        bool sendsVideo = true;
         bool inRtc = false;
         // A held login and what came after it, handled at its admission.
         bool held = false;

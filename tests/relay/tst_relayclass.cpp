@@ -27,6 +27,7 @@
 #include "modules/live/bean/TQDataModelBean.h"
 #include "modules/live/bean/TQInClassMessage.h"
 #include "modules/live/communications/TQRealTimeEngineFactory.h"
+#include "modules/live/communications/agora/TQRTCCommonAgoraImpl.h"
 #include "modules/login/LoginManager.h"
 #include "utils/TimeUtils.h"
 
@@ -45,6 +46,7 @@
 namespace {
 
 constexpr long kTeacher = 900;
+constexpr long kCourse = 11; // newCourseWithHistory's
 constexpr long kSchedule = 678;
 constexpr int kHistory = 20;
 
@@ -171,7 +173,8 @@ void TestRelayClass::classAcrossProcesses()
 
     // 2. Two students come in, announce themselves, ask for the history and
     // get it; each also raises a hand and chats.
-    m_class.start({ "--relay", QStringLiteral("127.0.0.1:%1").arg(m_port), "--schedule", QString::number(kSchedule),
+    m_class.start({ "--relay", QStringLiteral("127.0.0.1:%1").arg(m_port), "--course", QString::number(kCourse),
+                    "--schedule", QString::number(kSchedule),
                     "--students", "2", "--first-uid", "42" });
     QVERIFY2(m_class.waitForLine("class ready: 2 students"), qPrintable(m_class.dump()));
     QVERIFY(waitFor([&] { return m_window.count("online 42") == 1 && m_window.count("online 43") == 1; }));
@@ -210,11 +213,18 @@ void TestRelayClass::classAcrossProcesses()
     QCOMPARE(m_class.count("student 42 drew"), 0);
     QCOMPARE(m_dataNetwork, QList<bool>{ true });
     {
-        // The students' video reaches a viewer in the media channel: their
-        // own pattern (a ramp from luma 32), not the SDK's stand-in one.
+        // The students' video reaches a viewer in the media channel who
+        // joins with the class's secret and mode, derived as the teacher's
+        // client derives them: their own pattern (a ramp from luma 32).
+        // Someone without the secret hears nobody.
+        const QByteArray channel = QByteArray::number(qlonglong(kSchedule));
+        RtcTestPeer outsider;
+        QCOMPARE(outsider.join(channel.constData(), kTeacher + 1, "", ""), 0);
         MediaPeer viewer;
         QCOMPARE(viewer.media()->registerVideoRenderFactory(&viewer), 0);
-        QCOMPARE(viewer.join(QByteArray::number(qlonglong(kSchedule)).constData(), kTeacher, "", ""), 0);
+        QCOMPARE(viewer.join(channel.constData(), kTeacher, TQRTCCommonAgoraImpl::encryptionSecret(kCourse, kSchedule),
+                             TQRTCCommonAgoraImpl::kEncryptionMode),
+                 0);
         QVERIFY(viewer.waitFor("user 42"));
         int view = 0;
         agora::rtc::VideoCanvas canvas;
@@ -229,6 +239,8 @@ void TestRelayClass::classAcrossProcesses()
         // SDK, without anyone injecting a state.
         QVERIFY(viewer.waitFor("video 42 2 6"));
         QVERIFY(viewer.waitFor("audio 43 2 6"));
+        QVERIFY(outsider.waitFor("joined " + channel.toStdString() + " " + std::to_string(kTeacher + 1)));
+        QCOMPARE(outsider.count("user 42"), 0);
     }
 
     // 4. The relay goes away: a network failure the teacher hears of ...

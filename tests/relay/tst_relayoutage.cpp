@@ -38,6 +38,7 @@ namespace {
 
 constexpr long kTeacher = 900;
 constexpr long kSchedule = 678;
+constexpr long kCourse = 11; // newCourseWithHistory's
 constexpr int kHistory = 20;
 
 // Ends as soon as `done` holds; the bound only stops a run that went wrong.
@@ -166,7 +167,8 @@ void TestRelayOutage::outageReachesEveryStudent()
     QVERIFY(waitFor([&] { return m_window.count("dataNetworkConnected") == 1; }));
 
     // 1. Three students come in and get the board.
-    m_class.start({"--relay", QStringLiteral("127.0.0.1:%1").arg(m_port), "--schedule", QString::number(kSchedule),
+    m_class.start({"--relay", QStringLiteral("127.0.0.1:%1").arg(m_port), "--course", QString::number(kCourse),
+                   "--schedule", QString::number(kSchedule),
                    "--students", "3", "--first-uid", "1001", "--no-hand", "--no-chat", "--no-choice", "--no-sign-in",
                    "--no-permission", "--no-strokes", "--no-media"});
     QVERIFY2(m_class.waitForLine("class ready: 3 students"), qPrintable(m_class.dump()));

@@ -1,7 +1,8 @@
 // The stand-in SDK's media side on its own, through the SDK interfaces: who
 // hears whom in a channel, data streams under the loss, duplication and
-// reorder knobs, remote renderers fed from a peer's pushed frames or a test
-// pattern on the render thread, PCM on the audio thread while joined, the
+// reorder knobs, remote renderers fed from a peer's pushed frames on the
+// render thread, local switches and mutes heard by the others, PCM on the
+// audio thread while joined, the
 // periodic volume report, and the audio mixing of real files (WAVs written
 // here) opened by FFmpeg on the mixer's thread.
 
@@ -188,29 +189,24 @@ private slots:
         canvas.uid = 2;
         QCOMPARE(teacher.engine->setupRemoteVideo(canvas), 0);
         canvas.view = &otherView;
-        canvas.uid = 9; // nobody pushes for it: the test pattern
+        canvas.uid = 9; // nobody sends pictures for it: nothing is shown
         QCOMPARE(teacher.engine->setupRemoteVideo(canvas), 0);
         QCOMPARE(teacher.renderers.load(), 2);
-        QTRY_VERIFY(teacher.frameLog().size() >= 4);
-        const auto log = teacher.frameLog();
-        QVERIFY(std::find(log.begin(), log.end(), "64x48 y77") != log.end());
-        QVERIFY(std::find_if(log.begin(), log.end(), [](const std::string &s) { return s.rfind("160x120", 0) == 0; })
-                != log.end());
-        // A pushed picture reaches the renderer once, as it came, while the
-        // pattern (a camera of its own) moves on at every tick; the next
-        // pushed picture follows.
         const auto count = [&teacher](const std::string &entry) {
             const auto frames = teacher.frameLog();
             return std::count_if(frames.begin(), frames.end(), [&entry](const std::string &s) {
                 return s.rfind(entry, 0) == 0;
             });
         };
-        const auto patterns = count("160x120");
-        QTRY_VERIFY(count("160x120") >= patterns + 5);
+        // A pushed picture reaches the renderer once, as it came, however
+        // many ticks pass; the next pushed picture follows.
+        QTRY_COMPARE(count("64x48 y77"), 1);
+        const int ticksBefore = teacher.audioFrames;
+        QTRY_VERIFY(teacher.audioFrames >= ticksBefore + 10); // some 200 ms, three render ticks
         QCOMPARE(count("64x48 y77"), 1);
         QCOMPARE(student.pushFlatPicture(64, 48, 78), 0);
         QTRY_COMPARE(count("64x48 y78"), 1);
-        QCOMPARE(count("64x48 y77"), 1);
+        QCOMPARE(teacher.frameLog(), (std::vector<std::string>{"64x48 y77", "64x48 y78"}));
 
         canvas.view = nullptr; // unbinds
         QCOMPARE(teacher.engine->setupRemoteVideo(canvas), 0);
@@ -233,6 +229,88 @@ private slots:
         QCOMPARE(teacher.audioFrames.load(), afterLeave);
         teacher.shutdown();
         QCOMPARE(teacher.renderers.load(), 0);
+    }
+
+    // A member's local switches and stream mutes reach the others as a real
+    // engine reports them: stopped with reason "muted", playing again with
+    // "unmuted"; while its video is off, its pictures reach nobody.
+    void switchesReachTheOthers_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<bool>("video");
+        QTest::newRow("microphone switch") << "enableLocalAudio" << false;
+        QTest::newRow("audio stream mute") << "muteLocalAudioStream" << false;
+        QTest::newRow("camera switch") << "enableLocalVideo" << true;
+        QTest::newRow("video stream mute") << "muteLocalVideoStream" << true;
+    }
+    void switchesReachTheOthers()
+    {
+        QFETCH(QString, call);
+        QFETCH(bool, video);
+        MediaPeer teacher;
+        RtcTestPeer student;
+        QCOMPARE(teacher.media()->registerVideoRenderFactory(&teacher), 0);
+        QCOMPARE(teacher.media()->registerAudioFrameObserver(&teacher), 0);
+        QCOMPARE(teacher.join("c", 1, kSecret), 0);
+        QCOMPARE(student.join("c", 2, kSecret), 0);
+        student.media()->setExternalVideoSource(true, false);
+        QCOMPARE(student.pushFlatPicture(64, 48, 77), 0);
+        int view = 0;
+        agora::rtc::VideoCanvas canvas;
+        canvas.view = &view;
+        canvas.uid = 2;
+        QCOMPARE(teacher.engine->setupRemoteVideo(canvas), 0);
+        QVERIFY(teacher.waitFor("audio 2 2 6"));
+        QVERIFY(teacher.waitFor("video 2 2 6"));
+        const auto shown = [&teacher](const std::string &frame) {
+            const auto log = teacher.frameLog();
+            return std::count(log.begin(), log.end(), frame) > 0;
+        };
+        QTRY_VERIFY(shown("64x48 y77"));
+
+        const auto turn = [&](bool on) {
+            agora::rtc::IRtcEngine *e = student.engine;
+            if (call == "enableLocalAudio")
+                return e->enableLocalAudio(on);
+            if (call == "muteLocalAudioStream")
+                return e->muteLocalAudioStream(!on);
+            if (call == "enableLocalVideo")
+                return e->enableLocalVideo(on);
+            return e->muteLocalVideoStream(!on);
+        };
+        const std::string about = video ? "video 2 " : "audio 2 ";
+        QCOMPARE(turn(false), 0);
+        QCOMPARE(turn(false), 0); // no change: nothing to report
+        QVERIFY(teacher.waitFor(about + "0 5"));
+        // The camera goes on pushing behind the switch: its pictures stay
+        // away while the video is off, not while only the sound is.
+        QCOMPARE(student.pushFlatPicture(64, 48, 90), 0);
+        const int ticksBefore = teacher.audioFrames;
+        QTRY_VERIFY(teacher.audioFrames >= ticksBefore + 10); // some 200 ms, three render ticks
+        QCOMPARE(shown("64x48 y90"), !video);
+
+        QCOMPARE(turn(true), 0);
+        QTRY_COMPARE(teacher.count(about + "2 6"), 2);
+        QCOMPARE(student.pushFlatPicture(64, 48, 91), 0);
+        QTRY_VERIFY(shown("64x48 y91"));
+        QCOMPARE(teacher.count(about + "0 5"), 1);
+        // The other kind of media never stopped.
+        const std::string other = video ? "audio 2 0" : "video 2 0";
+        for (const std::string &e : teacher.events())
+            QVERIFY2(e.rfind(other, 0) != 0, e.c_str());
+    }
+
+    // Someone who comes in muted is heard as muted from the start.
+    void mutedFromTheStart()
+    {
+        RtcTestPeer teacher, student;
+        student.engine->muteLocalAudioStream(true);
+        QCOMPARE(teacher.join("c", 1, kSecret), 0);
+        QCOMPARE(student.join("c", 2, kSecret), 0);
+        QVERIFY(teacher.waitFor("audio 2 0 5"));
+        QCOMPARE(student.engine->muteLocalAudioStream(false), 0);
+        QVERIFY(teacher.waitFor("audio 2 2 6"));
+        QCOMPARE(teacher.count("audio 2 1 6"), 0);
     }
 
     void volumeReport()

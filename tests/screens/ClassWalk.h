@@ -27,6 +27,7 @@ struct ClassWalk
 {
     static constexpr int kStudents = 3;
     static constexpr int kFirstStudent = 20001;
+    static constexpr int kCourse = 3001;
     static constexpr int kSchedule = 30001;
 
     QPointer<TQLiveBroadCastActivity> live;
@@ -104,6 +105,6 @@ void walkMaterials(ClassWalk &walk);         // ClassWalkMaterials.cpp
 
 // The walk course's media on the stand-in service (ClassWalkMedia.cpp).
 void serveWalkMedia(StandInService &service);
-// The audio material "听力练习" added to the walk course's materials, its file
-// served (ClassWalkAudio.cpp).
-void addWalkAudioMaterial(StandInService &service, QJsonArray &materials);
+// Serves the WAV of the walk course's audio material; its address
+// (ClassWalkAudio.cpp).
+QString serveWalkAudio(StandInService &service);

@@ -5,10 +5,11 @@
 // panel, brings it back and closes it. Then the schedule's live stream (a
 // generated video) is shown over the board as the students see it, and its
 // end. The walk's course gets the audio material from
-// addWalkAudioMaterial, called where the walk's course is served.
+// serveWalkAudio, called where the walk's course is served.
 #include "ClassWalk.h"
 
 #include "ModalAnswerer.h"
+#include "PlayerMaterials.h"
 #include "ScreensWalk.h"
 #include "StandInService.h"
 #include "TestMedia.h"
@@ -35,7 +36,7 @@ using namespace ScreensWalk;
 namespace {
 
 const QString kAudio = QStringLiteral("/files/walk/listening.wav");
-const int kAudioMaterial = 7005;
+const int kAudioMaterial = PlayerMaterials::kAudioMaterial;
 
 QTemporaryDir &mediaDir()
 {
@@ -45,26 +46,16 @@ QTemporaryDir &mediaDir()
 
 } // namespace
 
-void addWalkAudioMaterial(StandInService &service, QJsonArray &materials)
+QString serveWalkAudio(StandInService &service)
 {
     const QString path = mediaDir().filePath(QStringLiteral("listening.wav"));
     QFile file(path);
     if (!TestMedia::writeTestWav(path, 40000) || !file.open(QIODevice::ReadOnly)) {
         fail(QStringLiteral("no WAV for the audio material"));
-        return;
+        return QString();
     }
     service.setReply(kAudio, StandInService::Reply::raw(file.readAll(), 200, "audio/wav"));
-    const QJsonObject item{{"file_id", "f-7005-1"},
-                           {"file_name", "听力练习.wav"},
-                           {"file_url", service.baseUrl() + kAudio},
-                           {"file_type", "wav"}};
-    materials.append(QJsonObject{{"material_id", QString::number(kAudioMaterial)},
-                                 {"raw_material_id", "6005"},
-                                 {"material_name", "听力练习"},
-                                 {"number_of_page", 1},
-                                 {"material_type", 6},
-                                 {"material_file_process_state", 4},
-                                 {"file_items", QJsonArray{item}}});
+    return service.baseUrl() + kAudio;
 }
 
 void walkAudioAndLiveStream(ClassWalk &walk)

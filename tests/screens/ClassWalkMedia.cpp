@@ -8,6 +8,7 @@
 // serveWalkMedia, so that no other user of the service fixtures sees them.
 #include "ClassWalk.h"
 
+#include "PlayerMaterials.h"
 #include "ScreensWalk.h"
 #include "StandInService.h"
 #include "TestMedia.h"
@@ -53,7 +54,8 @@ void serveWalkMedia(StandInService &service)
                      Reply::raw(generated(QStringLiteral("one.mp4"), 3000), 200, "video/mp4"));
     service.setReply(QStringLiteral("/files/walk/card/two.mp4"),
                      Reply::raw(generated(QStringLiteral("two.mp4"), 3000), 200, "video/mp4"));
-    service.setReply(kCardIndex, Reply::raw("/files/walk/card/one.mp4,0,3\n/files/walk/card/two.mp4,3,6\n"));
+    service.setReply(kCardIndex, Reply::raw(PlayerMaterials::cardIndexText(QStringLiteral("/files/walk/card/one.mp4"),
+                                                                          QStringLiteral("/files/walk/card/two.mp4"), 3)));
 
     // The fixture course, with an animation on the handout's third page
     // and a video material.
@@ -67,36 +69,12 @@ void serveWalkMedia(StandInService &service)
     QJsonObject reply = QJsonDocument::fromJson(StandInService::expandFixture(file.readAll(), service.baseUrl())).object();
     QJsonObject result = reply.value(QStringLiteral("returnResult")).toObject();
     QJsonArray materials = result.value(QStringLiteral("course_materials")).toArray();
-    for (int i = 0; i < materials.size(); ++i) {
-        QJsonObject material = materials.at(i).toObject();
-        if (material.value(QStringLiteral("material_id")).toString() != QLatin1String("7001"))
-            continue;
-        QJsonArray pages = material.value(QStringLiteral("file_items")).toArray();
-        QJsonObject third = pages.at(2).toObject();
-        third.insert(QStringLiteral("material_page_extras"),
-                     QJsonArray{QJsonObject{{"file_id", "f-7001-3v"},
-                                            {"file_name", "动画.mp4"},
-                                            {"file_url", service.baseUrl() + kAnimation},
-                                            {"file_type", "mp4"},
-                                            {"attribute", QJsonObject{{"time_line", QJsonArray{1000, 2500}}}}}});
-        pages.replace(2, third);
-        material.insert(QStringLiteral("file_items"), pages);
-        materials.replace(i, material);
-    }
-    const QJsonObject cover{{"file_id", "f-7004-1"},
-                            {"file_name", "课堂视频.mp4"},
-                            {"file_url", service.baseUrl() + QStringLiteral("/files/course/page3.png")},
-                            {"file_type", "mp4"},
-                            {"attribute", QJsonObject{{"index_url", service.baseUrl() + kCardIndex}}}};
-    materials.append(QJsonObject{{"material_id", "7004"},
-                                 {"raw_material_id", "6004"},
-                                 {"material_name", "课堂视频"},
-                                 {"number_of_page", 1},
-                                 {"material_type", 3},
-                                 {"material_file_process_state", 4},
-                                 {"file_items", QJsonArray{cover}},
-                                 {"videos", QJsonArray()}});
-    addWalkAudioMaterial(service, materials);
+    PlayerMaterials players;
+    players.animation = service.baseUrl() + kAnimation;
+    players.cardIndex = service.baseUrl() + kCardIndex;
+    players.cardCover = service.baseUrl() + QStringLiteral("/files/course/page3.png");
+    players.audio = serveWalkAudio(service);
+    players.addTo(materials);
     result.insert(QStringLiteral("course_materials"), materials);
     reply.insert(QStringLiteral("returnResult"), result);
     service.setReply(QStringLiteral("/biz_mv/edu/v3/courses/getCourseScheduleDetailForLecturer"),
@@ -147,7 +125,7 @@ void walkMediaPlayers(ClassWalk &walk)
     // The material list is the assistant's "课件" tab.
     clickIn(walk.view(), find(assistant, QStringLiteral("tab_3")));
     QTest::qWait(300);
-    if (!cardLayout || !card || !walk.click(QStringLiteral("materialRow7004")))
+    if (!cardLayout || !card || !walk.click(QStringLiteral("materialRow%1").arg(PlayerMaterials::kVideoMaterial)))
         return;
     if (!waitFor([&] { return card->isVisible() && cardLayout->currentPositionMs() > 1500; }, "the video card playing",
                  60000))

@@ -184,9 +184,10 @@ int main(int argc, char *argv[])
         return 1;
     }
     ServiceFixtures::pointClientAt(service.baseUrl());
-    // Homework and photo pictures are served back from addresses of their
-    // own: a marked or turned picture pasted by its address is that picture.
-    service.keepUploads(ApiPaths::kPushParticipantCourseScheduleBinaryRecord);
+    // Every upload is served back from an address of its own, as in
+    // scripts/run: a marked or turned picture pasted by its address is that
+    // picture.
+    service.keepClientUploads();
     serveWalkMedia(service);
     // No camera on a virtual screen: the teacher's tile shows generated
     // pictures, as scripts/run sets it up.
@@ -200,7 +201,8 @@ int main(int argc, char *argv[])
     // The students wait in the class for the teacher, as in scripts/run.
     ChildProgram students(QStringLiteral(VELTRO_SIMCLASS_BINARY));
     students.start({ QStringLiteral("--relay"), relay.firstLine(QStringLiteral("listening on")).section(' ', -1),
-                     QStringLiteral("--schedule"), QString::number(ClassWalk::kSchedule), QStringLiteral("--students"),
+                     QStringLiteral("--course"), QString::number(ClassWalk::kCourse), QStringLiteral("--schedule"),
+                     QString::number(ClassWalk::kSchedule), QStringLiteral("--students"),
                      QString::number(ClassWalk::kStudents), QStringLiteral("--first-uid"), QString::number(ClassWalk::kFirstStudent) });
     if (!students.waitForLine(QStringLiteral("class ready"), 1, 15000)) {
         std::fprintf(stderr, "the simulated class did not start\n%s\n", qPrintable(students.dump()));

@@ -3,6 +3,7 @@
 #include "actions/drawing/TQDrawActionDrawImage.h"
 #include "actions/status/TQSessionStatus.h"
 #include "agora/IAgoraRtcEngine.h"
+#include "modules/live/communications/agora/TQRTCCommonAgoraImpl.h"
 #include "StandInService.h"
 
 #include <QBuffer>
@@ -15,14 +16,43 @@
 #include <QTimer>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
-// The media listener only writes down that the join went through.
+// The media listener writes down what the student's engine hears: the
+// join, and each member's audio and video state. Called on the SDK's thread,
+// read by the student's poll.
 class SimMediaListener : public agora::rtc::IRtcEngineEventHandler
 {
 public:
-    std::atomic<bool> joined { false };
-    void onJoinChannelSuccess(const char *, agora::rtc::uid_t, int) override { joined = true; }
+    void onJoinChannelSuccess(const char *, agora::rtc::uid_t uid, int) override
+    {
+        add(QStringLiteral("media joined as %1").arg(uid));
+    }
+    void onRemoteAudioStateChanged(agora::rtc::uid_t uid, int state, int reason, int) override
+    {
+        add(QStringLiteral("hears audio of %1: state %2 reason %3").arg(uid).arg(state).arg(reason));
+    }
+    void onRemoteVideoStateChanged(agora::rtc::uid_t uid, int state, int reason, int) override
+    {
+        add(QStringLiteral("hears video of %1: state %2 reason %3").arg(uid).arg(state).arg(reason));
+    }
+    QStringList take()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        QStringList lines;
+        lines.swap(mLines);
+        return lines;
+    }
+
+private:
+    void add(const QString &line)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mLines << line;
+    }
+    std::mutex mMutex;
+    QStringList mLines;
 };
 
 namespace {
@@ -95,9 +125,10 @@ QByteArray homeworkPhoto(qint64 uid, int number)
 }
 } // namespace
 
-SimClassStudent::SimClassStudent(qint64 uid, qint64 courseScheduleId, const SimClassRoll &roll,
+SimClassStudent::SimClassStudent(qint64 uid, qint64 courseId, qint64 courseScheduleId, const SimClassRoll &roll,
                                  const SimClassBehaviour &behaviour, QTextStream &out)
     : mUid(uid)
+    , mCourse(courseId)
     , mSchedule(courseScheduleId)
     , mRoll(roll)
     , mBehaviour(behaviour)
@@ -142,6 +173,10 @@ bool SimClassStudent::enter()
         mMediaEngine = static_cast<agora::media::IMediaEngine *>(media);
         if (mBehaviour.video && mMediaEngine)
             mMediaEngine->setExternalVideoSource(true, false);
+        // The class's channel is encrypted: its clients all derive the
+        // secret from the course as the teacher's client does.
+        mEngine->setEncryptionSecret(TQRTCCommonAgoraImpl::encryptionSecret(long(mCourse), long(mSchedule)).c_str());
+        mEngine->setEncryptionMode(TQRTCCommonAgoraImpl::kEncryptionMode);
         const int rc = mEngine->joinChannel("", QByteArray::number(mSchedule).constData(), "", agora::rtc::uid_t(mUid));
         say(QStringLiteral("media join %1").arg(rc));
         if (rc == 0 && mBehaviour.video && mMediaEngine)
@@ -217,6 +252,9 @@ QStringList SimClassStudent::controlOf(const SimStudent::Envelope &envelope, int
 
 void SimClassStudent::poll()
 {
+    if (mMediaListener)
+        for (const QString &line : mMediaListener->take())
+            say(line);
     const QStringList events = mStudent.events();
     for (; mEventsSeen < events.size(); ++mEventsSeen) {
         say(events.at(mEventsSeen));
@@ -264,6 +302,7 @@ void SimClassStudent::handle(const SimStudent::Envelope &envelope)
         say(QStringLiteral("answered permission"));
     }
     followSeat(envelope);
+    followMediaSwitches(envelope);
     for (const QString &snapshot : SimStudent::records(envelope.tqMsg, 109))
         followSnapshot(snapshot);
     const QStringList pen = controlOf(envelope, 105);
@@ -272,6 +311,31 @@ void SimClassStudent::handle(const SimStudent::Envelope &envelope)
     // A few seconds to photograph the work, a little longer for later students.
     if (mBehaviour.handInHomework && !controlOf(envelope, 112).isEmpty())
         QTimer::singleShot(1500 + int(mUid % 5) * 500, this, &SimClassStudent::handInHomework);
+}
+
+void SimClassStudent::followMediaSwitches(const SimStudent::Envelope &envelope)
+{
+    // The teacher switches his microphone (101 off, 102 on) or camera (103
+    // off, 104 on); his client does it through the media engine, which the
+    // others hear.
+    if (!mEngine)
+        return;
+    const QString me = QString::number(mUid);
+    for (const int code : { 101, 102, 103, 104 }) {
+        const QStringList control = controlOf(envelope, code);
+        if (control.isEmpty() || control.at(2) != me)
+            continue;
+        const bool on = code == 102 || code == 104;
+        if (code <= 102) {
+            mEngine->enableLocalAudio(on);
+            mEngine->muteLocalAudioStream(!on);
+            say(on ? QStringLiteral("microphone on") : QStringLiteral("microphone off"));
+        } else {
+            mEngine->enableLocalVideo(on);
+            mEngine->muteLocalVideoStream(!on);
+            say(on ? QStringLiteral("camera on") : QStringLiteral("camera off"));
+        }
+    }
 }
 
 void SimClassStudent::handInHomework()

@@ -61,7 +61,7 @@ class SimClassStudent : public QObject
     Q_OBJECT
 
 public:
-    SimClassStudent(qint64 uid, qint64 courseScheduleId, const SimClassRoll &roll, const SimClassBehaviour &behaviour,
+    SimClassStudent(qint64 uid, qint64 courseId, qint64 courseScheduleId, const SimClassRoll &roll, const SimClassBehaviour &behaviour,
                     QTextStream &out);
     ~SimClassStudent() override;
 
@@ -85,6 +85,8 @@ private:
     // or the black room.
     void followSeat(const SimStudent::Envelope &envelope);
     void sayWhere(const QString &seat);
+    // Switches the microphone or camera off and on when the teacher says so.
+    void followMediaSwitches(const SimStudent::Envelope &envelope);
     void drawStrokes();
     // Photographs the homework (a generated page), puts it where the teacher
     // downloads it and tells the class its address as a picture action.
@@ -100,6 +102,7 @@ private:
     static QStringList controlOf(const SimStudent::Envelope &envelope, int code);
 
     const qint64 mUid;
+    const qint64 mCourse;
     const qint64 mSchedule;
     const SimClassRoll mRoll;
     const SimClassBehaviour mBehaviour;

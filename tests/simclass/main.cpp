@@ -1,7 +1,8 @@
 // A simulated class: N students (default 3) on the stand-in real-time SDK log
 // in, join the course's channels and media channel, answer permission
 // requests, raise a hand, chat, draw when given the pen, answer a choice
-// question, press in a competitive answer and push a moving test pattern.
+// question, press in a competitive answer, push a moving test pattern and
+// switch their microphone or camera when the teacher says so.
 // Each behaviour can be switched off. A teacher who comes in after them is
 // greeted as on entering. With --relay the SDK reaches the client of another
 // process through the loopback relay. Writes one line per thing a student
@@ -22,6 +23,9 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     const QCommandLineOption relay(QStringLiteral("relay"), QStringLiteral("The relay, as 127.0.0.1:port."),
                                    QStringLiteral("address"));
+    const QCommandLineOption course(QStringLiteral("course"),
+                                    QStringLiteral("Course id of the class (its media channel is encrypted with it)."),
+                                    QStringLiteral("id"));
     const QCommandLineOption schedule(QStringLiteral("schedule"), QStringLiteral("Course schedule id of the class."),
                                       QStringLiteral("id"));
     const QCommandLineOption students(QStringLiteral("students"), QStringLiteral("How many students (default 3)."),
@@ -36,7 +40,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption choiceKey(QStringLiteral("choice-key"),
                                        QStringLiteral("The letters taken for the right answer (default A)."),
                                        QStringLiteral("letters"), QStringLiteral("A"));
-    parser.addOptions({ relay, schedule, students, firstUid, choices, choiceKey });
+    parser.addOptions({ relay, course, schedule, students, firstUid, choices, choiceKey });
     struct Switch
     {
         const char *name;
@@ -59,12 +63,15 @@ int main(int argc, char *argv[])
     parser.process(app);
 
     QTextStream out(stdout);
-    bool countOk = false, uidOk = false, scheduleOk = false;
+    bool countOk = false, uidOk = false, scheduleOk = false, courseOk = false;
     const int count = parser.value(students).toInt(&countOk);
     const qint64 first = parser.value(firstUid).toLongLong(&uidOk);
     const qint64 csid = parser.value(schedule).toLongLong(&scheduleOk);
-    if (!countOk || count < 0 || count > 100 || !uidOk || first <= 0 || !scheduleOk || csid <= 0) {
-        QTextStream(stderr) << "need --schedule ID, 0..100 --students and a positive --first-uid" << Qt::endl;
+    const qint64 courseId = parser.value(course).toLongLong(&courseOk);
+    if (!countOk || count < 0 || count > 100 || !uidOk || first <= 0 || !scheduleOk || csid <= 0 || !courseOk
+        || courseId <= 0) {
+        QTextStream(stderr) << "need --course ID, --schedule ID, 0..100 --students and a positive --first-uid"
+                            << Qt::endl;
         return 2;
     }
     // The stand-in SDK's own configuration; read at its first use below.
@@ -88,7 +95,7 @@ int main(int argc, char *argv[])
     const SimClassRoll roll { first, count };
     std::vector<std::unique_ptr<SimClassStudent>> classroom;
     for (int i = 0; i < count; ++i) {
-        classroom.push_back(std::make_unique<SimClassStudent>(first + i, csid, roll, behaviour, out));
+        classroom.push_back(std::make_unique<SimClassStudent>(first + i, courseId, csid, roll, behaviour, out));
         if (!classroom.back()->enter())
             return 1;
     }

@@ -1,7 +1,11 @@
 // The local stand-in service as a program: answers the client's requests from
 // the fixture folder so that the client can be tried without the real service.
+// The course keeps the materials the teacher adds while it runs; with
+// --media it also carries what every media player needs (a PPT animation, a
+// video material, an audio material), served from that folder of generated
+// media.
+#include "RunCourse.h"
 #include "StandInService.h"
-#include "platform/http/ApiPaths.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -17,18 +21,31 @@ int main(int argc, char *argv[])
                                   QStringLiteral("port"), QStringLiteral("0"));
     QCommandLineOption fixtureOption(QStringLiteral("fixtures"), QStringLiteral("Fixture folder."),
                                      QStringLiteral("dir"), StandInService::defaultFixtureRoot());
+    QCommandLineOption mediaOption(QStringLiteral("media"),
+                                   QStringLiteral("Folder of generated media for the course's players."),
+                                   QStringLiteral("dir"));
     parser.addOption(portOption);
     parser.addOption(fixtureOption);
+    parser.addOption(mediaOption);
     parser.process(app);
 
     StandInService service;
     service.setFixtureRoot(parser.value(fixtureOption));
-    // Homework and photo pictures are served back from addresses of their own.
-    service.keepUploads(ApiPaths::kPushParticipantCourseScheduleBinaryRecord);
+    // Every upload (board pictures, moments, photos, head pictures,
+    // recordings, log packs) is served back from an address of its own.
+    service.keepClientUploads();
     QTextStream out(stdout);
     if (!service.listen(quint16(parser.value(portOption).toUInt()))) {
         QTextStream(stderr) << "cannot listen on port " << parser.value(portOption) << Qt::endl;
         return 1;
+    }
+    // The addresses in the course need the port: after listening.
+    RunCourse course(service, parser.value(fixtureOption));
+    if (course.isValid()) {
+        QTextStream err(stderr);
+        if (parser.isSet(mediaOption) && !course.addPlayerMedia(parser.value(mediaOption), err))
+            return 1;
+        course.serve();
     }
     QObject::connect(&service, &StandInService::requestReceived, &app,
                      [&out](const QString &path) { out << "request " << path << Qt::endl; });

@@ -1,6 +1,8 @@
 // The stand-in as the run script starts it: a program on a given port that
 // answers the client's sign-in, course lists and course detail from the
-// fixture folder, through the client's own request layer.
+// fixture folder, with the generated media of the course's players, and
+// keeps every upload at an address of its own, through the client's own
+// request layer.
 #include "RequestProbe.h"
 
 #include "common/CommonRequestFactory.h"
@@ -18,8 +20,15 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QtTest>
+
+#include <functional>
+
+// One upload endpoint of the client, sending this file.
+using Upload = std::function<httpRequest *(const QString &file)>;
+Q_DECLARE_METATYPE(Upload)
 
 class TestStandInProgram : public QObject
 {
@@ -32,9 +41,14 @@ private slots:
     void courseLists();
     void courseDetailWithPages();
     void configuration();
+    void coursePlayers();
+    void chosenMaterialsJoinTheCourse();
+    void uploadsComeBack_data();
+    void uploadsComeBack();
 
 private:
     QJsonObject call(httpRequest *request);
+    QByteArray fetch(const QString &url);
 
     QProcess m_process;
     QString m_base;
@@ -51,7 +65,8 @@ void TestStandInProgram::initTestCase()
         port = probe.serverPort();
     }
     m_process.setProgram(program);
-    m_process.setArguments({QStringLiteral("--port"), QString::number(port)});
+    m_process.setArguments({QStringLiteral("--port"), QString::number(port), QStringLiteral("--media"),
+                            qEnvironmentVariable("VELTRO_RUN_MEDIA")});
     m_process.start();
     QVERIFY(m_process.waitForStarted(5000));
     m_base = QStringLiteral("http://127.0.0.1:%1").arg(port);
@@ -154,6 +169,67 @@ void TestStandInProgram::courseDetailWithPages()
     }
 }
 
+// Every player has its material: the animation on the handout's third page,
+// the video material's index of clips, the audio material; each file is
+// served and is what its name says.
+void TestStandInProgram::coursePlayers()
+{
+    const QJsonObject detail = call(CourseRequestFactory::getCourseScheduleDetailForLecturer(
+        CourseRequestParams::getCourseScheduleDetailForLecturer(30001, 0)));
+    QMap<QString, QJsonObject> materials;
+    for (const QJsonValue &m : detail.value("course_materials").toArray())
+        materials.insert(m.toObject().value("material_id").toString(), m.toObject());
+    QCOMPARE(materials.keys(), (QStringList{"7001", "7002", "7003", "7004", "7005"}));
+    const auto isMp4 = [](const QByteArray &bytes) { return bytes.size() > 1000 && bytes.mid(4, 4) == "ftyp"; };
+
+    const QJsonObject third = materials["7001"].value("file_items").toArray().at(2).toObject();
+    const QJsonObject animation = third.value("material_page_extras").toArray().at(0).toObject();
+    QCOMPARE(animation.value("attribute").toObject().value("time_line").toArray(), (QJsonArray{1000, 2500}));
+    QVERIFY(isMp4(fetch(animation.value("file_url").toString())));
+
+    const QJsonObject card = materials["7004"].value("file_items").toArray().at(0).toObject();
+    const QStringList index = QString::fromUtf8(fetch(card.value("attribute").toObject().value("index_url").toString()))
+                                  .split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(index.size(), 2);
+    for (const QString &clip : index)
+        QVERIFY2(isMp4(fetch(m_base + clip.section(',', 0, 0))), qPrintable(clip));
+
+    const QJsonObject audio = materials["7005"].value("file_items").toArray().at(0).toObject();
+    QCOMPARE(fetch(audio.value("file_url").toString()).left(4), QByteArray("RIFF"));
+}
+
+// Adding materials answers with those the teacher chose (an id the library
+// does not hold is left out), and the course lists them from then on, once.
+void TestStandInProgram::chosenMaterialsJoinTheCourse()
+{
+    const auto prepare = [this](const char *data) {
+        RequestProbe probe(CourseRequestFactory::prepareCourseSchedule(
+            CourseRequestParams::prepareCourseSchedule(3001, 30001, QString::fromUtf8(data), false)));
+        return probe.execAndWait() && probe.succeeded()
+            ? probe.response().value(QStringLiteral("returnResult")).toObject()
+            : QJsonObject{ { "failed", true } };
+    };
+    const auto courseIds = [this] {
+        QStringList ids;
+        for (const QJsonValue &m : call(CourseRequestFactory::getCourseScheduleDetailForLecturer(
+                                            CourseRequestParams::getCourseScheduleDetailForLecturer(30001, 0)))
+                                       .value("course_materials")
+                                       .toArray())
+            ids << m.toObject().value("material_id").toString();
+        return ids;
+    };
+    const QStringList before = courseIds();
+    const QJsonObject added = prepare(R"([{"prepareID":"5009"},{"prepareID":"404"}])");
+    QCOMPARE(added.value("course_materials").toArray(),
+             (QJsonArray{ QJsonObject{ { "material_id", "5009" }, { "raw_material_id", "5009" },
+                                       { "material_name", "分式方程" } } }));
+    QCOMPARE(courseIds(), before + QStringList{ "5009" });
+    QVERIFY(!prepare(R"([{"prepareID":"5009"}])").contains("failed"));
+    QCOMPARE(courseIds(), before + QStringList{ "5009" });
+    QVERIFY(prepare(R"([{"prepareID":"404"}])").contains("failed"));
+    QVERIFY(prepare("[]").contains("failed"));
+}
+
 void TestStandInProgram::configuration()
 {
     const QJsonObject remote = call(CommonRequestFactory::getAppRemoteConfig(
@@ -162,6 +238,75 @@ void TestStandInProgram::configuration()
     const QJsonObject live =
         call(CommonRequestFactory::getLiveConfig(CommonRequestParams::getLiveConfig()));
     QCOMPARE(live.value("default_live_profiles").toArray().size(), 2);
+}
+
+QByteArray TestStandInProgram::fetch(const QString &url)
+{
+    QNetworkAccessManager manager;
+    QScopedPointer<QNetworkReply> reply(manager.get(QNetworkRequest(QUrl(url))));
+    QSignalSpy finished(reply.data(), &QNetworkReply::finished);
+    if (!reply->isFinished() && !finished.wait(60000))
+        return QByteArray();
+    return reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+}
+
+void TestStandInProgram::uploadsComeBack_data()
+{
+    QTest::addColumn<Upload>("upload");
+    QTest::addColumn<bool>("storeKey"); // the reply names a key that finds the file again
+    QTest::newRow("board picture") << Upload([](const QString &f) {
+        const UploadParams u = CommonRequestParams::uploadTempFile(f, 0, QString());
+        return CommonRequestFactory::uploadTempFile(u.params, u.files);
+    }) << true;
+    QTest::newRow("moment") << Upload([](const QString &f) {
+        const UploadParams u = CommonRequestParams::uploadTempFile(f, 1, QString());
+        return CommonRequestFactory::uploadTempFile(u.params, u.files);
+    }) << true;
+    QTest::newRow("student photo") << Upload([](const QString &f) {
+        const UploadParams u =
+            CourseRequestParams::pushParticipantCourseScheduleBinaryRecord(3001, 30001, 7001, 1, f, 0, "20001");
+        return CourseRequestFactory::pushParticipantCourseScheduleBinaryRecord(u.params, u.files);
+    }) << false;
+    QTest::newRow("head picture") << Upload([](const QString &f) {
+        const UploadParams u = CommonRequestParams::uploadLiveProfile(f);
+        return CommonRequestFactory::uploadLiveProfile(u.params, u.files);
+    }) << false;
+    QTest::newRow("recording") << Upload([](const QString &f) {
+        const UploadParams u = CommonRequestParams::pushCourseScheduleBinaryRecord(f, 3001, 30001, 2);
+        return CommonRequestFactory::pushCourseScheduleBinaryRecord(u.params, u.files);
+    }) << false;
+}
+
+// What is uploaded comes back, byte for byte, at an address no earlier
+// upload had: the client keeps pictures by address.
+void TestStandInProgram::uploadsComeBack()
+{
+    QFETCH(Upload, upload);
+    QFETCH(bool, storeKey);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QStringList addresses;
+    QList<QByteArray> sent;
+    for (const char *name : { "first.png", "second.png" }) {
+        sent << QByteArray(name).repeated(1000) + QByteArray("\0\xff", 2);
+        QFile file(dir.filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(sent.last()) == sent.last().size());
+        file.close();
+        const QJsonObject result = call(upload(file.fileName()));
+        const QString address = result.value(QStringLiteral("file_url")).toString();
+        QVERIFY2(address.startsWith(m_base + "/files/uploads/") && !addresses.contains(address), qPrintable(address));
+        addresses << address;
+        QCOMPARE(fetch(address), sent.last());
+        if (storeKey) {
+            const QString key = result.value(QStringLiteral("storeKey")).toString();
+            QVERIFY(!key.isEmpty());
+            const QJsonObject found = call(CommonRequestFactory::getUploadedTempFile(
+                CommonRequestParams::getUploadedTempFile(key)));
+            QCOMPARE(found.value(QStringLiteral("file_url")).toString(), address);
+        }
+    }
+    // The first is still there.
+    QCOMPARE(fetch(addresses.first()), sent.first());
 }
 
 QTEST_GUILESS_MAIN(TestStandInProgram)

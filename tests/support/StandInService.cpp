@@ -1,5 +1,8 @@
 #include "StandInService.h"
 
+#include "platform/http/ApiPaths.h"
+
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -412,20 +415,73 @@ void StandInService::setReply(const QString &path, const Reply &reply)
 
 void StandInService::keepUploads(const QString &path)
 {
-    const auto count = std::make_shared<std::atomic<int>>(0);
-    setHandler(path, [this, count](const Request &request) {
-        for (const Part &part : request.parts) {
-            if (part.fileName.isEmpty())
-                continue;
-            const QString suffix = QFileInfo(QString::fromUtf8(part.fileName)).suffix();
-            const QString stored =
-                QStringLiteral("/files/uploads/%1.%2").arg(++*count).arg(suffix.isEmpty() ? QStringLiteral("bin") : suffix);
-            setReply(stored, Reply::raw(part.data, 200, part.contentType.isEmpty() ? "application/octet-stream"
-                                                                                   : part.contentType));
-            return Reply::ok(QJsonObject{{QStringLiteral("file_url"), baseUrl() + stored}});
+    setHandler(path, [this](const Request &request) {
+        QString fixtureRoot;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            fixtureRoot = m_fixtureRoot;
         }
-        return Reply::failure(1, QStringLiteral("no file uploaded"));
+        const Reply fixture = fixtureReply(request, fixtureRoot);
+        const Part *file = nullptr;
+        for (const Part &part : request.parts)
+            if (!part.fileName.isEmpty()) {
+                file = &part;
+                break;
+            }
+        if (!file)
+            return fixture;
+        QJsonObject envelope = QJsonDocument::fromJson(fixture.body).object();
+        if (fixture.status != 200 || envelope.value(QStringLiteral("statusCode")).toInt(-1) != 0)
+            envelope = QJsonObject{ { QStringLiteral("statusCode"), 0 }, { QStringLiteral("errorMsg"), QString() } };
+        QJsonObject result = envelope.value(QStringLiteral("returnResult")).toObject();
+
+        const QString suffix = QFileInfo(QString::fromUtf8(file->fileName)).suffix();
+        QString stored, key;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const int number = ++m_uploadsKept;
+            stored = QStringLiteral("/files/uploads/%1.%2")
+                         .arg(number)
+                         .arg(suffix.isEmpty() ? QStringLiteral("bin") : suffix.left(8));
+            if (result.contains(QStringLiteral("storeKey"))) {
+                key = request.formValue(QStringLiteral("storeKey"));
+                if (key.size() <= 2)
+                    key = QStringLiteral("upload-%1").arg(number);
+                m_uploadKeys.insert(key, baseUrl() + stored);
+            }
+        }
+        setReply(stored, Reply::raw(file->data, 200,
+                                    file->contentType.isEmpty() ? "application/octet-stream" : file->contentType));
+        result.insert(QStringLiteral("file_url"), baseUrl() + stored);
+        if (!key.isEmpty())
+            result.insert(QStringLiteral("storeKey"), key);
+        envelope.insert(QStringLiteral("returnResult"), result);
+        return Reply::json(envelope);
     });
+}
+
+void StandInService::answerStoreKeys(const QString &path)
+{
+    setHandler(path, [this](const Request &request) {
+        QString address;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            address = m_uploadKeys.value(request.formValue(QStringLiteral("storeKey")));
+        }
+        if (address.isEmpty())
+            return Reply::failure(1, QStringLiteral("no such file"));
+        return Reply::ok(QJsonObject{ { QStringLiteral("file_url"), address } });
+    });
+}
+
+void StandInService::keepClientUploads()
+{
+    for (const QString &path : { ApiPaths::kUploadTempFile, ApiPaths::kLiveConfig,
+                                 ApiPaths::kPushCourseScheduleBinaryRecord,
+                                 ApiPaths::kPushParticipantCourseScheduleBinaryRecord,
+                                 ApiPaths::kPushCourseScheduleStudentLog })
+        keepUploads(path);
+    answerStoreKeys(ApiPaths::kGetUploadedTempFile);
 }
 
 void StandInService::queueReply(const QString &path, const Reply &reply)
@@ -513,7 +569,11 @@ StandInService::Reply StandInService::answer(const Request &request)
     emit requestReceived(request.path);
     if (handler)
         return handler(request);
+    return fixtureReply(request, fixtureRoot);
+}
 
+StandInService::Reply StandInService::fixtureReply(const Request &request, const QString &fixtureRoot) const
+{
     if (!fixtureRoot.isEmpty() && !request.path.contains(QLatin1String(".."))) {
         const QString base = QDir(fixtureRoot).filePath(request.path.mid(1));
         for (const QString &candidate : fixtureCandidates(base, request)) {

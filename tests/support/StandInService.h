@@ -85,8 +85,16 @@ public:
     void setHandler(const QString &path, const Handler &handler);
     // Every file uploaded to `path` gets an address of its own where the
     // service then serves it, as the real service does (its fixture gives
-    // every upload one address).
+    // every upload one address). The reply is the path's fixture reply with
+    // that address as "file_url" (and a "storeKey" of its own, or the one the
+    // upload named, when the fixture has one); a request to `path` without a
+    // file is answered as before.
     void keepUploads(const QString &path);
+    // `path` answers a "storeKey" of a kept upload with its "file_url".
+    void answerStoreKeys(const QString &path);
+    // keepUploads for every upload endpoint of the client, and its store-key
+    // look-up: the service as a class meets it.
+    void keepClientUploads();
     void clearReplies();
 
     // A folder that mirrors URL paths: "<dir>/biz_mv/edu/user/loginCheck.json"
@@ -114,6 +122,8 @@ signals:
 
 private:
     static QString normalise(const QString &path);
+    // The fixture folder's answer to the request, or 404.
+    Reply fixtureReply(const Request &request, const QString &fixtureRoot) const;
     static QStringList fixtureCandidates(const QString &base, const Request &request);
 
     QThread *m_thread = nullptr;
@@ -126,4 +136,6 @@ private:
     QHash<QString, Reply> m_standing;
     QHash<QString, Handler> m_handlers;
     QString m_fixtureRoot;
+    int m_uploadsKept = 0; // numbers the kept uploads' addresses
+    QHash<QString, QString> m_uploadKeys; // store key -> address
 };

@@ -50,6 +50,9 @@ public:
         delete m_eventHandler;
     }
 
+    // Every client of the class joins with this mode and the secret below.
+    static constexpr const char *kEncryptionMode = "aes-128-xts";
+
     // The same secret on every client of the class: digits of a hash of the
     // course and schedule ids.
     static std::string encryptionSecret(long courseId, long courseScheduleId)
@@ -363,7 +366,7 @@ private:
 
         m_pRtcEngine->setAudioTransportParameters(0, 8000, 2);
         m_pRtcEngine->setEncryptionSecret(encryptionSecret(m_courseId, m_courseScheduleId).c_str());
-        m_pRtcEngine->setEncryptionMode("aes-128-xts");
+        m_pRtcEngine->setEncryptionMode(kEncryptionMode);
         m_pRtcEngine->setMixedAudioFrameParameters(48000, 1024);
         if (m_pMediaEngine && videoAllowed())
             m_pMediaEngine->setExternalVideoSource(true, false);

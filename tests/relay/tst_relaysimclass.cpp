@@ -1,0 +1,208 @@
+// The teacher's real class window (the class harness: stand-in service, the
+// window and its QML, shown offscreen, the generated camera) with the
+// simulated class program and the relay as child processes, as scripts/run
+// puts them together. Driven: the students wait in the class; the teacher
+// opens it. Each student's tile shows his moving video and an open
+// microphone; the teacher turns a student's microphone off on his card and
+// it stays off, as his engine tells hers; she turns her camera to a head
+// picture and the students' engines hear her video stop. Assertions are on
+// the tiles' properties and frames, the class's participants, and what the
+// students say they did and heard.
+
+#include "ChildProgram.h"
+#include "CameraSettings.h"
+#include "ClassHarness.h"
+#include "TestPictures.h"
+
+#include "common/remoteconfig/LiveConfig.h"
+#include "modules/live/bean/CParticipantBean.h"
+#include "modules/live/bean/CourseDetailBean.h"
+#include "modules/live/bean/TQDataModelBean.h"
+#include "modules/live/broadcast/TQLiveBroadCastActivity.h"
+#include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/broadcast/tempView.h"
+#include "modules/live/popover/TQLivePopoverManager.h"
+#include "modules/live/popover/TQStudentControlDialog.h"
+#include "modules/live/userlist/TQAgoraVideoWidget.h"
+#include "modules/live/videoprocess/camera/TQCamera.h"
+#include "modules/login/LoginManager.h"
+#include "utils/KV.h"
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWidget>
+#include <QtTest>
+
+#include <atomic>
+#include <map>
+
+namespace {
+
+constexpr int kFirstStudent = 20001; // the fixture course's students
+constexpr int kStudents = 2;
+constexpr int kWaitMs = 30000;
+
+// The first visible item of that name below `under` (visual children too).
+QQuickItem *find(QQuickItem *under, const QString &name, const std::function<bool(QQuickItem *)> &also = nullptr)
+{
+    for (QQuickItem *child : under->childItems()) {
+        if (child->objectName() == name && child->isVisible() && (!also || also(child)))
+            return child;
+        if (QQuickItem *found = find(child, name, also))
+            return found;
+    }
+    return nullptr;
+}
+
+QQuickItem *tileOf(QQuickView *view, int userId)
+{
+    return find(view->rootObject(), QStringLiteral("studentVideo"),
+                [userId](QQuickItem *v) { return v->property("userID").toInt() == userId; });
+}
+
+// What a child said about `what`, for a failure's message.
+QString linesWith(const ChildProgram &child, const char *what)
+{
+    return child.dump().split(QLatin1Char('\n')).filter(QLatin1String(what)).join(QLatin1Char('\n'));
+}
+
+template <class Surface>
+void clickIn(Surface *surface, QQuickItem *item)
+{
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier,
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+} // namespace
+
+class TestRelaySimClass : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void studentsSeenHeardAndSwitched();
+
+private:
+    ChildProgram m_relay { qEnvironmentVariable("VELTRO_RELAY_BINARY") };
+    QString m_address;
+};
+
+void TestRelaySimClass::initTestCase()
+{
+    m_relay.start({ QStringLiteral("--port"), QStringLiteral("0") });
+    QVERIFY2(m_relay.waitForLine(QStringLiteral("listening on 127.0.0.1:")), qPrintable(m_relay.dump()));
+    m_address = m_relay.firstLine(QStringLiteral("listening on")).section(QLatin1Char(' '), -1);
+    // The stand-in SDK's own configuration, read at its first use.
+    qputenv("RTSDK_RELAY", m_address.toUtf8());
+}
+
+void TestRelaySimClass::studentsSeenHeardAndSwitched()
+{
+    // The generated camera, one camera listed: the teacher's picture is sent.
+    GeneratedCamera camera;
+    KV::remove(TQCamera::kCameraStatusKey);
+    TQCamera::setCameraListProvider([] { return QStringList{ QStringLiteral("/dev/video0") }; });
+    // Her live settings say the camera is on and offer two head pictures,
+    // as the service's fixture does when the main window fetches them.
+    LiveConfig::getInstance()->camera_on = 1;
+    // Counted on the render thread; the tiles may deliver until the window is gone.
+    std::map<int, std::atomic<int>> frames;
+    for (int uid = kFirstStudent; uid < kFirstStudent + kStudents; ++uid)
+        frames[uid] = 0;
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    const QString files = harness.service().baseUrl() + QStringLiteral("/files/pages/");
+    LiveConfig::getInstance()->default_live_profiles = QStringList{ files + "page1.png", files + "page2.png" };
+    ChildProgram students(qEnvironmentVariable("VELTRO_SIMCLASS_BINARY"));
+    students.start({ "--relay", m_address, "--course", QString::number(ClassHarness::kCourseID), "--schedule",
+                     QString::number(ClassHarness::kCourseScheduleID), "--students", QString::number(kStudents),
+                     "--first-uid", QString::number(kFirstStudent), "--no-hand", "--no-chat", "--no-choice",
+                     "--no-contest", "--no-sign-in" });
+    QVERIFY2(students.waitForLine(QStringLiteral("class ready")), qPrintable(students.dump()));
+
+    TQLiveBroadCastActivity *window = harness.openTeaching();
+    QVERIFY(window);
+    QQuickView *view = window->quickView();
+    const long teacher = LoginManager::getUserID().toLong();
+
+    // 1. Each student's tile: his video moves, his microphone is open.
+    for (int uid = kFirstStudent; uid < kFirstStudent + kStudents; ++uid) {
+        QQuickItem *tile = nullptr;
+        QVERIFY2(QTest::qWaitFor([&] { return (tile = tileOf(view, uid)) != nullptr; }, kWaitMs),
+                 qPrintable(students.dump()));
+        auto *video = tile->findChild<TQAgoraVideoWidget *>();
+        QVERIFY(video);
+        connect(video, &TQAgoraVideoWidget::frameDelivered, this, [&frames, uid] { ++frames[uid]; },
+                Qt::DirectConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(!tile->property("isVideoMuted").toBool() && !tile->property("isAudioMuted").toBool(),
+                                 kWaitMs);
+        CParticipantBean *p = TQDataModelBean::m_pOngoingCourse->getParticipant(uid);
+        QCOMPARE(p->mVideoState, 2);
+        QCOMPARE(p->mAudioState, 2);
+    }
+    // The pattern's bar moves: the tile's picture differs between frames.
+    QQuickItem *first = tileOf(view, kFirstStudent);
+    const auto tilePicture = [&] {
+        const QRectF r = first->mapRectToScene(first->boundingRect());
+        return grabQuickView(view).copy(r.toRect());
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(frames[kFirstStudent] >= 3 && frames[kFirstStudent + 1] >= 3, kWaitMs);
+    const QImage before = tilePicture();
+    const int framesBefore = frames[kFirstStudent];
+    QTRY_VERIFY_WITH_TIMEOUT(frames[kFirstStudent] >= framesBefore + 3, kWaitMs);
+    QVERIFY(tilePicture() != before);
+    QVERIFY(!saveTestPicture(grabQuickView(view), QStringLiteral("relay_class_students_seen")).isEmpty());
+
+    // 2. The teacher turns the first student's microphone off on his card:
+    // his client switches it off, her engine hears it, and it stays off.
+    QSignalSpy frame(view, &QQuickWindow::afterRendering);
+    view->update();
+    QVERIFY(frame.wait());
+    clickIn(view, first);
+    QPointer<TQStudentControlDialog> card = window->context()->m_pPopoverManager->studentDialog();
+    QVERIFY(card);
+    QTRY_VERIFY(card->isVisible());
+    auto *panel = card->findChild<QQuickWidget *>();
+    QVERIFY(panel && panel->rootObject());
+    QQuickItem *voice = panel->rootObject()->findChild<QQuickItem *>(QStringLiteral("voiceSwitch"));
+    QVERIFY(voice);
+    QTRY_COMPARE(voice->property("state").toString(), QStringLiteral("right"));
+    clickIn(panel, voice);
+    const QString off = QStringLiteral("student %1 microphone off").arg(kFirstStudent);
+    QVERIFY2(students.waitForLine(off, 1, kWaitMs), qPrintable(students.dump()));
+    CParticipantBean *muted = TQDataModelBean::m_pOngoingCourse->getParticipant(kFirstStudent);
+    QTRY_COMPARE_WITH_TIMEOUT(muted->mAudioState, 0, kWaitMs);
+    QTRY_VERIFY(first->property("isAudioMuted").toBool());
+    // Two status ticks later he is still muted, on his tile and his card,
+    // and his video still plays.
+    QSignalSpy updates(card.data(), &TQStudentControlDialog::updateStudentData_signal);
+    QTRY_VERIFY_WITH_TIMEOUT(updates.size() >= 2, kWaitMs);
+    QCOMPARE(TQDataModelBean::m_pOngoingCourse->getParticipant(kFirstStudent)->mAudioState, 0);
+    QVERIFY(first->property("isAudioMuted").toBool());
+    QCOMPARE(voice->property("state").toString(), QStringLiteral("left"));
+    QVERIFY(!first->property("isVideoMuted").toBool());
+    QCOMPARE(students.count(off), 1);
+    card->close();
+    QTRY_VERIFY(card.isNull());
+
+    // 3. The teacher turns her camera to a head picture: the students'
+    // engines, which saw her video play, hear it stop.
+    const QString playing = QStringLiteral("hears video of %1: state 2 reason 6").arg(teacher);
+    QVERIFY2(students.waitForLine(playing, kStudents, kWaitMs), qPrintable(linesWith(students, "video")));
+    clickIn(view, find(view->rootObject(), QStringLiteral("teacherVideo")));
+    QQuickItem *male = nullptr;
+    QTRY_VERIFY((male = find(view->rootObject(), QStringLiteral("headMale"))) != nullptr);
+    clickIn(view, male);
+    const QString stopped = QStringLiteral("hears video of %1: state 0 reason 5").arg(teacher);
+    QVERIFY2(students.waitForLine(stopped, kStudents, kWaitMs), qPrintable(linesWith(students, "video")));
+    // Her sound goes on.
+    QCOMPARE(students.count(QStringLiteral("hears audio of %1: state 0").arg(teacher)), 0);
+
+    QVERIFY(harness.close());
+    TQCamera::setCameraListProvider(TQCamera::CameraListProvider());
+}
+
+QTEST_MAIN(TestRelaySimClass)
+#include "tst_relaysimclass.moc"
