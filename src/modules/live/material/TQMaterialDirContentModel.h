@@ -96,8 +96,10 @@ public:
     void setForwardFolder(qint64 dirID, const QString &dirName);
 
     // A "file/getDirContents" reply for this view: the folder's id, type and
-    // name, then its new folders and materials. A reply of another folder
-    // (one asked by a view closed since) is refused: false.
+    // name, then its new folders and materials, at most a page of each; an
+    // entry without an id is left out. A reply of another folder (one asked
+    // by a view closed since), or whose lists are no lists, is refused with a
+    // log line: false.
     bool addDirContents(const QJsonObject &reply);
 
 signals:
@@ -128,7 +130,8 @@ private:
     static bool isUsable(int processState) { return processState == 0 || processState == 4; }
     static QString stateText(int processState);
     static QString updatedText(const QJsonValue &updatedAt);
-    void insertRow(int at, Row row);
+    // Inserts rows at `at` as one change of the model.
+    void addRows(int at, std::vector<Row> &rows);
     void request();
 
     qint64 mDirID;
