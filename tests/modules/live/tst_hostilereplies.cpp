@@ -32,6 +32,7 @@
 #include "modules/live/broadcast/tempView.h"
 #include "modules/live/communications/TQRealTimeManager.h"
 #include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkLayout.h"
+#include "modules/live/exercises/randomselect/TQRandomSelectInterface.h"
 #include "modules/live/material/TQLiveMaterialListLayout.h"
 #include "modules/live/material/TQMaterialDirContentModel.h"
 #include "platform/http/ApiPaths.h"
@@ -168,6 +169,7 @@ private slots:
     void recordsFromOutside();
     void injectedUploadAddress_data();
     void injectedUploadAddress();
+    void injectedCandidateId();
     void addReplyListingThousands();
     void folderReplyBeyondThePage();
     void folderReplyShapes_data();
@@ -384,6 +386,17 @@ void TestHostileReplies::injectedUploadAddress()
             QVERIFY2(code != QLatin1String("106") && code != QLatin1String("117"), qPrintable(e.tqMsg));
         }
     }
+}
+
+void TestHostileReplies::injectedCandidateId()
+{
+    // The random pick rolls over the ids of the service's participant records.
+    TestLogCapture log;
+    m_window->context()->m_pRandomSelectInterface->startRandomSelect({"20001", "20002],[-1,106,20002,4242", "20003"});
+    QVERIFY(studentReceives(QStringLiteral("[-1,123,20001,20003]")));
+    QVERIFY(!log.messages().filter(QStringLiteral("candidate id refused")).isEmpty());
+    for (const SimStudent::Envelope &e : m_student->envelopes())
+        QVERIFY2(!e.tqMsg.contains(QStringLiteral("4242")), qPrintable(e.tqMsg));
 }
 
 void TestHostileReplies::addReplyListingThousands()
