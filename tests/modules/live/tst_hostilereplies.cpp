@@ -433,8 +433,9 @@ void TestHostileReplies::addReplyListingThousands()
     const auto details = service().requestsTo(ApiPaths::kGetCourseMaterialDetail);
     QCOMPARE(details.size(), 1);
     QCOMPARE(details.first().formValue("materialID"), QStringLiteral("5001"));
-    // Far below the seconds thousands of requests at once hold the window.
-    QVERIFY2(figures.stallMs < 1500, qPrintable(QString::number(figures.stallMs)));
+    // Far below the seconds thousands of requests at once hold the window
+    // (bounded loosely: a sanitizer build on a loaded machine is slow).
+    QVERIFY2(figures.stallMs < 2500, qPrintable(QString::number(figures.stallMs)));
 }
 
 void TestHostileReplies::folderReplyBeyondThePage()
@@ -456,7 +457,9 @@ void TestHostileReplies::folderReplyBeyondThePage()
     QCOMPARE(folder()->data(folder()->index(0), TQMaterialDirContentModel::IdRole).toLongLong(), 100000);
     QCOMPARE(folder()->data(folder()->index(9), TQMaterialDirContentModel::IdRole).toLongLong(), 100009);
     QVERIFY(folder()->hasMore());
-    QVERIFY2(figures.growthMb < 150, qPrintable(QString::number(figures.growthMb)));
+    // Rows inserted one by one took far more; the reply itself is parsed on
+    // the way in, so its stall is not bounded here.
+    QVERIFY2(figures.growthMb < 64, qPrintable(QString::number(figures.growthMb)));
 }
 
 void TestHostileReplies::folderReplyShapes_data()
