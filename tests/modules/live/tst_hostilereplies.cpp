@@ -24,6 +24,7 @@
 #include "actions/control/TQControlReloadHomeworkImage.h"
 #include "actions/control/TQControlStudentPermissionInfo.h"
 #include "actions/drawing/TQDrawActionDrawImage.h"
+#include "actions/status/TQSessionStatus.h"
 #include "modules/live/bean/SendCourseSchedulePictureBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
 #include "modules/live/broadcast/TQBroadcastViewModel.h"
@@ -253,6 +254,10 @@ void TestHostileReplies::recordsFromOutside_data()
     QTest::newRow("head picture, [") << 156 << QByteArray("http://h/[x") << QByteArray("[-1,156,20001,default]");
     QTest::newRow("head picture, sound") << 156 << QByteArray("http://h/x.png")
                                          << QByteArray("[-1,156,20001,http://h/x.png]");
+    // The students on the status's black list: one id breaking the list is
+    // left out, the others stay.
+    QTest::newRow("status, list delimiter") << 109 << QByteArray("20002)(20003") << QByteArray("(20001)");
+    QTest::newRow("status, ]") << 109 << QByteArray("20002],[-1,106,1,2") << QByteArray("(20001)");
     QTest::newRow("pick candidates, ]") << 123 << QByteArray("20001]") << QByteArray();
     QTest::newRow("pick candidates, sound") << 123 << QByteArray("20001") << QByteArray("[-1,123,20001]");
 }
@@ -279,6 +284,10 @@ void TestHostileReplies::recordsFromOutside()
         info->targetUserId = int(kStudent);
         info->mHeadImageUrl = word.toStdString();
         action.reset(info);
+    } else if (code == 109) {
+        auto *status = new TQSessionStatus;
+        status->blackRoomUserIDs = {std::to_string(kStudent), word.toStdString()};
+        action.reset(status);
     } else {
         auto *roll = new TQControlRandomSelectIDsAndRolls;
         roll->mCandidateIDs.push_back(word.toStdString());
@@ -287,10 +296,14 @@ void TestHostileReplies::recordsFromOutside()
     TestLogCapture log;
     std::string written;
     action->toString(written);
-    if (text == "kept")
-        QVERIFY(QByteArray::fromStdString(written).endsWith("," + word + "]"));
-    else
-        QCOMPARE(QByteArray::fromStdString(written), text);
+    const QByteArray out = QByteArray::fromStdString(written);
+    if (text == "kept") {
+        QVERIFY(out.endsWith("," + word + "]"));
+    } else if (text.startsWith('(')) {
+        QVERIFY2(out.contains("," + text) && !out.contains(word), out.constData());
+    } else {
+        QCOMPARE(out, text);
+    }
     // A refused record or word says so in the log.
     const bool refused = text.isEmpty() || (text != "kept" && !text.contains(word));
     QCOMPARE(log.messages().filter(QStringLiteral("refused")).isEmpty(), !refused);
