@@ -351,6 +351,8 @@ void TestHostileReplies::injectedUploadAddress()
         uploadHomeworkPicture(hostile);
         if (QTest::currentTestFailed())
             return;
+        // Told while her toast stands.
+        QTRY_COMPARE(toastTextsOf(m_window).count(kUploadFailed), 1);
         // A sound upload after it: once its notice reached the student, the
         // refused one would have been there before it.
         const QString sound = service().baseUrl() + QStringLiteral("/files/sound-%1.png").arg(++m_sound);
@@ -359,7 +361,6 @@ void TestHostileReplies::injectedUploadAddress()
         QVERIFY(studentReceives(QStringLiteral("[-1,151,20001,%1,9]").arg(sound)));
         // The teacher's picture of the refused upload is not taken either.
         QCOMPARE(homework.uploadedUrl(), sound);
-        QTRY_COMPARE(toastTextsOf(m_window).count(kUploadFailed), 1);
     } else {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("pasted.png"));
