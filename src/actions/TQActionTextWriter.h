@@ -47,9 +47,6 @@ public:
     // any element of any record.
     static bool isRecordWord(std::string_view word) { return delimiterIn(word, false) == std::string_view::npos; }
 
-    // False once a word broke the grammar; close() then leaves out empty.
-    bool isSound() const { return m_fault.empty(); }
-
 private:
     void separate();
     void refuse(std::string_view word, size_t at);
