@@ -207,19 +207,28 @@ void TestPackaging::packsExactEnvelope()
     line->drawingIndex = 7;
     TQDrawingActionNone none(8);
     TQDrawingActionDrawText text;
-    text.fontFamily = "A \"quoted\" \\ family\n";
+    // A line break would end the record at a receiver: records keep none.
+    text.fontFamily = "A \"quoted\" \\ family";
     text.colour = "红";
     TQMessagePackagingService service;
     const std::string packed = service.packMessage({line.get(), &none, &text});
     QCOMPARE(QString::fromStdString(packed),
              QString::fromUtf8("{\"tqMsg\":\"[7,0,0,0,0,0,0,0,3,1,0,0,0,3,000000FF,0,(1,2,0),(3,4,0)],[8,9,0],"
-                               "[0,14,0,0,0,0,0,0,0,0,0,0,0,,红,A \\\"quoted\\\" \\\\ family\\n,0,0]\","
+                               "[0,14,0,0,0,0,0,0,0,0,0,0,0,,红,A \\\"quoted\\\" \\\\ family,0,0]\","
                                "\"tqRec\":\"-1\",\"tqTm\":\"1700000000000\",\"tqType\":\"0\"}"));
     // Qt's reader agrees with our writer.
     const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(packed)).object();
     QCOMPARE(object.value("tqMsg").toString().toStdString(),
              TQMessageEnvelope::fromJson(object).tqMsg);
-    QVERIFY(object.value("tqMsg").toString().endsWith(QString::fromUtf8("红,A \"quoted\" \\ family\n,0,0]")));
+    QVERIFY(object.value("tqMsg").toString().endsWith(QString::fromUtf8("红,A \"quoted\" \\ family,0,0]")));
+
+    // Control characters travel escaped in a private message's bare text.
+    std::unique_ptr<TQPrivateMessageAction> message(TQPrivateMessageAction::privateMessageFromString("a\nb\t\x01", 1));
+    QVERIFY(message);
+    const std::string privatePacked = service.packMessage({message.get()});
+    QVERIFY(QString::fromStdString(privatePacked).startsWith(QStringLiteral("{\"tqMsg\":\"a\\nb\\t\\u")));
+    QCOMPARE(QJsonDocument::fromJson(QByteArray::fromStdString(privatePacked)).object().value("tqMsg").toString(),
+             QStringLiteral("a\nb\t\x01"));
 }
 
 void TestPackaging::packRoundTrip()

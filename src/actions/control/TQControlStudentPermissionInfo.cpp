@@ -14,8 +14,14 @@ TQControlStudentPermissionInfo::TQControlStudentPermissionInfo()
 void TQControlStudentPermissionInfo::toString(std::string &out) const
 {
     const bool tooShort = QString::fromStdString(mHeadImageUrl).size() < 2;
-    TQActionTextWriter(out).add(-1).add(type).add(targetUserId).add(tooShort ? std::string("default") : mHeadImageUrl)
-        .close();
+    // The address comes from the service: one that would break the record
+    // leaves the student with the default picture rather than no notice.
+    const bool unfit = !tooShort && !TQActionTextWriter::isRecordWord(mHeadImageUrl);
+    if (unfit)
+        CLog::error(QStringLiteral("head picture address refused: it holds a record delimiter"),
+                    QStringLiteral("TQControlStudentPermissionInfo::toString "));
+    TQActionTextWriter(out).add(-1).add(type).add(targetUserId)
+        .add(tooShort || unfit ? std::string("default") : mHeadImageUrl).close();
 }
 
 TQControlStudentPermissionInfo *TQControlStudentPermissionInfo::studentPermissionInfoFromString(std::string text)

@@ -2,6 +2,7 @@
 
 #include "actions/TQActionFields.h"
 #include "actions/TQActionTextWriter.h"
+#include "utils/CLog.h"
 
 #include <utility>
 
@@ -90,6 +91,8 @@ std::string TQSessionStatus::TQUserStatus::toString() const
         .add(isHandPicked).addFlag(isInVideoRoom).addFlag(isRandomlyPicked).addFlag(isShouldVideoOn)
         .addFlag(isShouldAudioOn).addBase64(userName)
         .close();
+    if (text.size() < 2)
+        return text;
     text.front() = '(';
     text.back() = ')';
     return text;
@@ -130,10 +133,19 @@ void TQSessionStatus::toString(std::string &out) const
     }
     writer.addBase64(countDownTitle);
     out += ",(";
-    for (size_t i = 0; i < blackRoomUserIDs.size(); ++i) {
-        if (i > 0)
+    bool first = true;
+    for (const std::string &id : blackRoomUserIDs) {
+        // The list's own delimiters, or a record's, in an id would cut the
+        // list or the record short at every receiver.
+        if (!TQActionTextWriter::isRecordWord(id) || id.find_first_of("()") != std::string::npos) {
+            CLog::error(QStringLiteral("user id refused: it holds a record delimiter"),
+                        QStringLiteral("TQSessionStatus::toString "));
+            continue;
+        }
+        if (!first)
             out += ',';
-        out += blackRoomUserIDs[i];
+        first = false;
+        out += id;
     }
     out += ')';
     for (const TQUserStatus *entry : userStatuses) {

@@ -17,6 +17,8 @@ namespace {
 
 const char *const kResponseTag = "httpRequest::response_slot ";
 const char *const kMask = "***";
+// Bodies up to this size are logged whole, as indented JSON.
+constexpr int kLoggedBodyBytes = 64 * 1024;
 
 // The https-to-http retries of this run; after the first, the API host is
 // addressed over http.
@@ -289,6 +291,13 @@ void httpRequest::logCall(const QByteArray &body) const
     const QString tag = QLatin1String(kResponseTag);
     const QString params = paramTextForLog(m_params, m_files);
     CLog::log(QStringLiteral("%1\r\nparam:%2").arg(mUrl, params), tag);
+    // A long body is not parsed again and written out: a reply of many
+    // megabytes would hold the GUI thread and fill the log for seconds.
+    if (body.size() > kLoggedBodyBytes) {
+        CLog::debug(QStringLiteral("response:(%1 bytes, not shown)").arg(body.size()), tag);
+        CLog::log(QStringLiteral("again url:%1,param:%2").arg(mUrl, params), tag);
+        return;
+    }
     // Any JSON body is shown masked, also that of an HTTP error status.
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (document.isObject())

@@ -1,5 +1,6 @@
 #include "modules/live/broadcast/TQBroadCastRandomSelectInterface.h"
 
+#include "actions/TQActionTextWriter.h"
 #include "actions/control/TQControlRandomSelectExit.h"
 #include "actions/control/TQControlRandomSelectIDsAndRolls.h"
 #include "actions/control/TQControlRandomSelectPick.h"
@@ -8,6 +9,7 @@
 #include "modules/live/broadcast/TQBroadCastPopoverInterface.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/communications/TQRealTimeManager.h"
+#include "utils/CLog.h"
 
 #include <string>
 
@@ -32,7 +34,15 @@ TQBroadCastRandomSelectInterface::TQBroadCastRandomSelectInterface(TQBroadCastMe
 void TQBroadCastRandomSelectInterface::startRandomSelect(const std::vector<std::string> &userIds)
 {
     auto *roll = new TQControlRandomSelectIDsAndRolls;
-    roll->mCandidateIDs = userIds;
+    // The ids come from the service's participant records; one that would
+    // break the record is left out rather than the whole roll.
+    for (const std::string &id : userIds) {
+        if (TQActionTextWriter::isRecordWord(id))
+            roll->mCandidateIDs.push_back(id);
+        else
+            CLog::error(QStringLiteral("candidate id refused: it holds a record delimiter"),
+                        QStringLiteral("TQBroadCastRandomSelectInterface::startRandomSelect "));
+    }
     sendToEveryone(liveContext(), roll);
 }
 

@@ -1,5 +1,6 @@
 #include "modules/live/broadcast/TQBroadcastViewModel.h"
 
+#include "actions/TQActionTextWriter.h"
 #include "modules/coach/course/CourseService.h"
 #include "modules/live/bean/SendCourseSchedulePictureBean.h"
 #include "platform/http/ApiCall.h"
@@ -176,6 +177,18 @@ void TQBroadcastViewModel::sendCourseSchedulePictureSuccess_slot(QJsonObject &re
     if (!bean)
         return;
     bean->fileUrl = ApiCall::returnResult(response).value(QStringLiteral("file_url")).toString().toStdString();
+    // The address goes into the records the students receive, written raw:
+    // one that holds a record delimiter would make them read records the
+    // teacher never sent. The upload counts as failed, and she is told.
+    if (!TQActionTextWriter::isRecordWord(bean->fileUrl)) {
+        CLog::error(QStringLiteral("LiveBroadcast:upload reply refused: its file_url holds a record delimiter (%1 bytes)")
+                        .arg(bean->fileUrl.size()),
+                    QStringLiteral("TQBroadcastViewModel::sendCourseSchedulePictureSuccess_slot "));
+        delete bean;
+        Failure failure = Failure::uploadFileError();
+        emit failure_signal(failure);
+        return;
+    }
     emit sendCourseSchedulePictureSuccess_signal(bean);
 }
 

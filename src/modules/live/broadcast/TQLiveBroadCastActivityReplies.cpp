@@ -4,6 +4,7 @@
 // the statistics push sends.
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 
+#include "actions/TQActionTextWriter.h"
 #include "actions/control/TQControlReloadHomeworkImage.h"
 #include "common/remoteconfig/LiveConfig.h"
 #include "common/remoteconfig/RemoteConfigViewModel.h"
@@ -110,6 +111,14 @@ void TQLiveBroadCastActivity::lbca_handleUploadFileSuccess_slot(QJsonObject &rep
     // the failed upload it is, instead of waiting for it.
     if (url.size() < 2) {
         CLog::error(QStringLiteral("upload reply without file_url"), CLog::tag("lbca_handleUploadFileSuccess_slot", "TQLiveBroadCastActivity"));
+        manager->handleUploadFileFailure();
+        return;
+    }
+    // The address goes raw into the board's image record for the students.
+    if (!TQActionTextWriter::isRecordWord(url.toStdString())) {
+        CLog::error(QStringLiteral("upload reply refused: its file_url holds a record delimiter (%1 characters)")
+                        .arg(url.size()),
+                    CLog::tag("lbca_handleUploadFileSuccess_slot", "TQLiveBroadCastActivity"));
         manager->handleUploadFileFailure();
         return;
     }

@@ -55,6 +55,8 @@ void TQLiveMaterialListLayout::getDirContent(qint64 dirID, int page, int pageSiz
 void TQLiveMaterialListLayout::selectMaterials(QJsonArray prepareData)
 {
     const QString text = QString::fromUtf8(QJsonDocument(prepareData).toJson(QJsonDocument::Compact));
+    for (const QJsonValue &entry : prepareData)
+        mAwaitedIds.insert(CDataHelper::jsonValueToLongLong(entry.toObject().value(QLatin1String("prepareID"))));
     TQLiveBroadCastContext *context = liveContext();
     mViewModel->requestAddCourseMaterials(context ? context->courseID : 0, context ? context->courseScheduleID : 0,
                                           text, false);
@@ -146,20 +148,42 @@ void TQLiveMaterialListLayout::handleFailure_slot(Failure &f)
 void TQLiveMaterialListLayout::handleDirContentDetail_slot(QJsonObject &returnResult)
 {
     emit httpDirContentsResponse_signal(returnResult);
-    TQMaterialDirContentModel *top = topFolder();
-    if (top && !top->addDirContents(returnResult))
-        CLog::log(QStringLiteral("folder %1 is no longer shown")
-                      .arg(CDataHelper::jsonValueToLongLong(returnResult.value(QLatin1String("dir_id")))),
-                  QStringLiteral("TQLiveMaterialListLayout::handleDirContentDetail_slot "));
+    // A reply the folder view does not take says why in the log.
+    if (TQMaterialDirContentModel *top = topFolder())
+        top->addDirContents(returnResult);
 }
 
 void TQLiveMaterialListLayout::handleAddCourseMaterialSuccess_slot(QJsonObject &returnResult)
 {
-    for (const QJsonValue &value : returnResult.value(QLatin1String("course_materials")).toArray()) {
-        const QJsonObject entry = value.toObject();
-        requestMaterialDetail(CDataHelper::jsonValueToLongLong(entry.value(QLatin1String("material_id"))),
+    const QJsonValue list = returnResult.value(QLatin1String("course_materials"));
+    if (!list.isArray()) {
+        CLog::error(QStringLiteral("add reply refused: \"course_materials\" is no list"),
+                    QStringLiteral("TQLiveMaterialListLayout::handleAddCourseMaterialSuccess_slot "));
+        return;
+    }
+    // The reply may list more than was added (the whole schedule, or worse):
+    // each chosen material's detail is asked once, and nothing more, so what
+    // one reply can start is bounded by the teacher's own choice.
+    const QJsonArray entries = list.toArray();
+    int ignored = 0;
+    int index = 0;
+    for (; index < entries.size() && !mAwaitedIds.isEmpty(); ++index) {
+        const QJsonObject entry = entries.at(index).toObject();
+        const QJsonValue id = entry.value(QLatin1String("material_id"));
+        const qint64 materialID = CDataHelper::jsonValueToLongLong(id);
+        if (!(id.isString() || id.isDouble()) || !mAwaitedIds.remove(materialID)) {
+            ++ignored;
+            continue;
+        }
+        requestMaterialDetail(materialID,
                               CDataHelper::jsonValueToLongLong(entry.value(QLatin1String("raw_material_id"))));
     }
+    ignored += entries.size() - index;
+    if (ignored > 0)
+        CLog::log(QStringLiteral("%1 of %2 listed materials were not chosen: no detail asked for them")
+                      .arg(ignored)
+                      .arg(entries.size()),
+                  QStringLiteral("TQLiveMaterialListLayout::handleAddCourseMaterialSuccess_slot "));
 }
 
 void TQLiveMaterialListLayout::handleMaterialDetail_slot(QJsonObject &returnResult)

@@ -87,5 +87,9 @@ private:
     // Owned; a popped folder is deleted from the event loop, after its view.
     std::vector<TQMaterialDirContentModel *> mFolders;
     QSet<qint64> mCourseMaterialIds;
+    // The materials the teacher chose whose add has not come back yet: an
+    // add reply starts one detail request for each of them and for nothing
+    // else it lists.
+    QSet<qint64> mAwaitedIds;
     bool mChooserOpen = false;
 };

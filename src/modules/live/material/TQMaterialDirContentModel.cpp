@@ -7,6 +7,10 @@
 #include <QJsonValue>
 #include <QLocale>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
 TQMaterialDirContentModel::TQMaterialDirContentModel(qint64 dirID, const QString &dirName,
                                                      const QSet<qint64> &inCourse, bool hasParentView,
                                                      QObject *parent)
@@ -187,21 +191,55 @@ void TQMaterialDirContentModel::setForwardFolder(qint64 dirID, const QString &di
     emit forwardChanged();
 }
 
-void TQMaterialDirContentModel::insertRow(int at, Row row)
+void TQMaterialDirContentModel::addRows(int at, std::vector<Row> &rows)
 {
-    beginInsertRows(QModelIndex(), at, at);
-    mRows.insert(mRows.begin() + at, std::move(row));
+    if (rows.empty())
+        return;
+    beginInsertRows(QModelIndex(), at, at + int(rows.size()) - 1);
+    mRows.insert(mRows.begin() + at, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     endInsertRows();
 }
 
+namespace {
+
+// An id as the service writes it: a number, or a number as text.
+bool readId(const QJsonValue &value, qint64 *id)
+{
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        if (number != std::floor(number) || std::fabs(number) > 9007199254740992.0)
+            return false;
+        *id = qint64(number);
+        return true;
+    }
+    bool ok = false;
+    *id = value.isString() ? value.toString().toLongLong(&ok) : 0;
+    return ok;
+}
+
+} // namespace
+
 bool TQMaterialDirContentModel::addDirContents(const QJsonObject &reply)
 {
-    const qint64 dirID = CDataHelper::jsonValueToLongLong(reply.value(QLatin1String("dir_id")));
+    const char *const tag = "TQMaterialDirContentModel::addDirContents ";
+    const QJsonValue dirsValue = reply.value(QLatin1String("dirs"));
+    const QJsonValue materialsValue = reply.value(QLatin1String("materials"));
+    const QJsonValue dirIdValue = reply.value(QLatin1String("dir_id"));
+    if ((!dirsValue.isUndefined() && !dirsValue.isNull() && !dirsValue.isArray())
+        || (!materialsValue.isUndefined() && !materialsValue.isNull() && !materialsValue.isArray())
+        || dirIdValue.isArray() || dirIdValue.isObject()) {
+        CLog::error(QStringLiteral("folder reply refused: \"dirs\", \"materials\" or \"dir_id\" of a wrong type"),
+                    QLatin1String(tag));
+        return false;
+    }
+    const qint64 dirID = CDataHelper::jsonValueToLongLong(dirIdValue);
     const int dirType = CDataHelper::jsonValueToInt(reply.value(QLatin1String("dir_type")));
     // Folder 0 stands for the library's top level, which the service may
     // name by its own id, always with the root type.
-    if (mDirID != 0 ? dirID != mDirID : dirID != 0 && dirType != kRootDir)
+    if (mDirID != 0 ? dirID != mDirID : dirID != 0 && dirType != kRootDir) {
+        CLog::log(QStringLiteral("folder %1 is no longer shown").arg(dirID), QLatin1String(tag));
         return false;
+    }
     mDirID = dirID;
     mDirType = dirType;
     mDirName = reply.value(QLatin1String("dir_name")).toString();
@@ -209,25 +247,36 @@ bool TQMaterialDirContentModel::addDirContents(const QJsonObject &reply)
     const bool advanced = mPage != mRequestedPage;
     mPage = mRequestedPage;
 
-    const int before = int(mRows.size());
-    for (const QJsonValue &value : reply.value(QLatin1String("dirs")).toArray()) {
-        const QJsonObject dir = value.toObject();
+    // One page was asked for: what a reply lists beyond it is not taken, and
+    // what it takes goes into the rows at once, not one row at a time.
+    const QJsonArray dirs = dirsValue.toArray();
+    const QJsonArray materials = materialsValue.toArray();
+    int refused = 0;
+    std::vector<Row> newDirs;
+    for (int i = 0; i < dirs.size() && i < kPageSize; ++i) {
+        const QJsonObject dir = dirs.at(i).toObject();
         Row row;
         row.isDir = true;
-        row.id = CDataHelper::jsonValueToLongLong(dir.value(QLatin1String("dir_id")));
+        if (!readId(dir.value(QLatin1String("dir_id")), &row.id)) {
+            ++refused;
+            continue;
+        }
         if (mDirIds.contains(row.id))
             continue;
         mDirIds.insert(row.id);
         row.name = dir.value(QLatin1String("dir_name")).toString();
         row.dirType = CDataHelper::jsonValueToInt(dir.value(QLatin1String("dir_type")));
-        insertRow(mDirCount++, std::move(row));
+        newDirs.push_back(std::move(row));
     }
 
-    const QJsonArray materials = reply.value(QLatin1String("materials")).toArray();
-    for (const QJsonValue &value : materials) {
-        const QJsonObject material = value.toObject();
+    std::vector<Row> newMaterials;
+    for (int i = 0; i < materials.size() && i < kPageSize; ++i) {
+        const QJsonObject material = materials.at(i).toObject();
         Row row;
-        row.id = CDataHelper::jsonValueToLongLong(material.value(QLatin1String("material_id")));
+        if (!readId(material.value(QLatin1String("material_id")), &row.id)) {
+            ++refused;
+            continue;
+        }
         if (mMaterialIds.contains(row.id))
             continue;
         if (!updatedText(material.value(QLatin1String("updated_at")), &row.updatedText)) {
@@ -247,9 +296,23 @@ bool TQMaterialDirContentModel::addDirContents(const QJsonObject &reply)
         row.previewHeight = CDataHelper::jsonValueToInt(size.value(QLatin1String("height")));
         row.inCourse = mInCourse.contains(row.id);
         row.checked = row.inCourse;
-        insertRow(int(mRows.size()), std::move(row));
+        newMaterials.push_back(std::move(row));
     }
-    if (int(mRows.size()) != before)
+    const int beyond = std::max(0, int(dirs.size()) - kPageSize) + std::max(0, int(materials.size()) - kPageSize);
+    if (beyond > 0 || refused > 0)
+        CLog::error(QStringLiteral("folder %1 page %2: %3 rows beyond the page of %4 dropped, %5 rows without an id refused")
+                        .arg(mDirID)
+                        .arg(mPage)
+                        .arg(beyond)
+                        .arg(kPageSize)
+                        .arg(refused),
+                    QLatin1String(tag));
+
+    const int added = int(newDirs.size() + newMaterials.size());
+    addRows(mDirCount, newDirs);
+    mDirCount += int(newDirs.size());
+    addRows(int(mRows.size()), newMaterials);
+    if (added > 0)
         emit countChanged();
     if (materials.isEmpty())
         mHasMore = false;

@@ -96,8 +96,10 @@ public:
     void setForwardFolder(qint64 dirID, const QString &dirName);
 
     // A "file/getDirContents" reply for this view: the folder's id, type and
-    // name, then its new folders and materials. A reply of another folder
-    // (one asked by a view closed since) is refused: false.
+    // name, then its new folders and materials, at most a page of each; an
+    // entry without an id is left out. A reply of another folder (one asked
+    // by a view closed since), or whose lists are no lists, is refused with a
+    // log line: false.
     bool addDirContents(const QJsonObject &reply);
 
 signals:
@@ -133,7 +135,8 @@ private:
     // The row's update line of "updated_at" (empty when there is none or it
     // cannot be read); false when it is a number out of any time's range.
     static bool updatedText(const QJsonValue &updatedAt, QString *shown);
-    void insertRow(int at, Row row);
+    // Inserts rows at `at` as one change of the model.
+    void addRows(int at, std::vector<Row> &rows);
     // Asks for `page`; the view's page becomes it once the reply came.
     void request(int page);
 

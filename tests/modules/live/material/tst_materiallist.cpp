@@ -538,6 +538,12 @@ void TestMaterialList::failuresToast()
     } else if (step == "load more") {
         QVERIFY(c.clickRow("loadMoreFooter"));
     } else {
+        // The add names the chosen material, whose detail is then asked.
+        if (path == kDetail)
+            c.harness.service().queueReply(
+                kPrepare, StandInService::Reply::ok(QJsonObject{
+                              {"course_materials", QJsonArray{QJsonObject{{"material_id", "5010"},
+                                                                          {"raw_material_id", "5010"}}}}}));
         QVERIFY(c.clickRow("material_5010"));
         c.click(c.titleItem("finishButton"));
     }

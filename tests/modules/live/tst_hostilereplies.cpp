@@ -1,0 +1,532 @@
+// What a broken or hostile service may answer a live class, against the real
+// class window of the class harness and the stand-in service on 127.0.0.1:
+// upload replies whose address holds the delimiters of the action records,
+// an add reply that lists 5,000 materials for the one the teacher chose, and
+// folder replies of 120,000 rows, or of wrong types, to a page of 10. Each
+// row checks what the teacher or a student gets: the records a simulated
+// student receives, the toasts, the requests the service received, the rows
+// the chooser shows, and the GUI thread's longest stall and the memory taken
+// meanwhile (printed, for comparing builds). The writer's check of the words
+// it writes raw is a pure function with its own golden table, and every
+// record it lets through must come back from an envelope as one record.
+#include "ClassHarness.h"
+#include "GuiStallProbe.h"
+#include "SimStudent.h"
+#include "TestClock.h"
+#include "TestLogCapture.h"
+#include "ToastTexts.h"
+#include "VisibleQuickItem.h"
+
+#include "actions/TQActionTextWriter.h"
+#include "actions/TQActionsFromNet.h"
+#include "actions/TQMessagePackagingService.h"
+#include "actions/control/TQControlRandomSelectIDsAndRolls.h"
+#include "actions/control/TQControlReloadHomeworkImage.h"
+#include "actions/control/TQControlStudentPermissionInfo.h"
+#include "actions/drawing/TQDrawActionDrawImage.h"
+#include "actions/status/TQSessionStatus.h"
+#include "modules/live/bean/SendCourseSchedulePictureBean.h"
+#include "modules/live/bean/TQDataModelBean.h"
+#include "modules/live/broadcast/TQBroadcastViewModel.h"
+#include "modules/live/broadcast/TQLiveBroadCastActivity.h"
+#include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/broadcast/tempView.h"
+#include "modules/live/communications/TQRealTimeManager.h"
+#include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkLayout.h"
+#include "modules/live/exercises/randomselect/TQRandomSelectInterface.h"
+#include "modules/live/material/TQLiveMaterialListLayout.h"
+#include "modules/live/material/TQMaterialDirContentModel.h"
+#include "platform/http/ApiPaths.h"
+#include "utils/CFileDownloader.h"
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr qint64 kStudent = 20001;
+const QString kUploadFailed = QStringLiteral("上传文件失败");
+const QString kPhotoFailure = QStringLiteral("由于网络问题，拍摄/照片的内容没有传输给学生。");
+
+// The records a student reads out of a message, as the receivers cut them:
+// at every "]", then after the last "[" of each piece.
+QStringList recordsOf(const QString &tqMsg)
+{
+    QStringList records;
+    for (const QString &piece : tqMsg.split(QLatin1Char(']')))
+        if (!piece.isEmpty())
+            records << piece.section(QLatin1Char('['), -1);
+    return records;
+}
+
+struct Figures
+{
+    qint64 stallMs = 0;
+    qint64 growthMb = 0;
+};
+
+// Prints what a teacher felt while `what` ran, for comparing builds.
+Figures measure(const char *what, GuiStallProbe &probe)
+{
+    probe.stop();
+    const Figures figures{probe.longestStallMs(), probe.peakResidentGrowthBytes() >> 20};
+    qInfo("%s: longest GUI stall %lld ms, peak memory growth %lld MB", what, figures.stallMs, figures.growthMb);
+    return figures;
+}
+
+} // namespace
+
+class TestHostileReplies : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ClassHarness> m_harness;
+    TQLiveBroadCastActivity *m_window = nullptr;
+    SimStudent *m_student = nullptr;
+    int m_sound = 0; // sound uploads sent so far
+
+    StandInService &service() { return m_harness->service(); }
+    tempView *view() const { return m_window->quickView(); }
+    TQLiveMaterialListLayout *chooser() const
+    {
+        return qobject_cast<TQLiveMaterialListLayout *>(
+            view()->rootContext()->contextProperty(QStringLiteral("materialListLayout")).value<QObject *>());
+    }
+    TQMaterialDirContentModel *folder() const { return chooser()->topFolder(); }
+    void click(QQuickItem *item) { QTest::mouseClick(view(), Qt::LeftButton, Qt::NoModifier, quickItemCentre(item)); }
+
+    // "添加资料" in the assistant's materials tab, then the top level's
+    // reply handled; the page of the top folder view.
+    QQuickItem *openChooser()
+    {
+        QQuickItem *page = view()->rootObject();
+        page->findChild<QQuickItem *>(QStringLiteral("assistantTabs"))->setProperty("focusValue", 3);
+        QQuickItem *add = page->findChild<QQuickItem *>(QStringLiteral("addMaterialButton"));
+        if (!add || !QTest::qWaitFor([add] { return add->isVisible(); }, 5000))
+            return nullptr;
+        const int asked = service().requestsTo(ApiPaths::kGetDirContents).size();
+        click(add);
+        if (!QTest::qWaitFor([&] { return service().requestsTo(ApiPaths::kGetDirContents).size() > asked; }, 10000)
+            || !ClassHarness::waitForReplies())
+            return nullptr;
+        QQuickItem *layer = page->findChild<QQuickItem *>(QStringLiteral("materialListLayout"));
+        return layer && layer->isVisible() ? visibleQuickItem(layer, QStringLiteral("dirContent")) : nullptr;
+    }
+
+    // A homework picture of the student uploaded while homework 9 runs, the
+    // service answering with `fileUrl`.
+    void uploadHomeworkPicture(const QString &fileUrl)
+    {
+        service().queueReply(ApiPaths::kPushParticipantCourseScheduleBinaryRecord,
+                             StandInService::Reply::ok(QJsonObject{{"file_url", fileUrl}}));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("corrected.jpg"));
+        QImage picture(20, 20, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(file));
+        const int asked = service().requestsTo(ApiPaths::kPushParticipantCourseScheduleBinaryRecord).size();
+        m_window->getBroadcastViewModel()->sendCourseSchedulePicture(new SendCourseSchedulePictureBean{
+            2001, ClassHarness::kCourseScheduleID, 5001, 2, file.toStdString(), file.toStdString(), 9,
+            std::to_string(kStudent), "", false, int(kStudent)});
+        QVERIFY(QTest::qWaitFor(
+            [&] { return service().requestsTo(ApiPaths::kPushParticipantCourseScheduleBinaryRecord).size() > asked; },
+            10000));
+        QVERIFY(ClassHarness::waitForReplies());
+    }
+
+    // Sends the control queue on the product clock until the student has a
+    // record holding `text`.
+    bool studentReceives(const QString &text)
+    {
+        TQRealTimeManager *manager = m_window->context()->m_pRealTimeManager;
+        return QTest::qWaitFor(
+            [&] {
+                m_harness->clock().advance(500);
+                manager->sendPendingControlActions();
+                for (const SimStudent::Envelope &e : m_student->envelopes())
+                    if (e.tqMsg.contains(text))
+                        return true;
+                return false;
+            },
+            10000);
+    }
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void writerCheck_data();
+    void writerCheck();
+    void recordsFromOutside_data();
+    void recordsFromOutside();
+    void injectedUploadAddress_data();
+    void injectedUploadAddress();
+    void injectedCandidateId();
+    void addReplyListingThousands();
+    void folderReplyBeyondThePage();
+    void folderReplyShapes_data();
+    void folderReplyShapes();
+};
+
+void TestHostileReplies::initTestCase()
+{
+    m_harness = std::make_unique<ClassHarness>();
+    TQDataModelBean::m_pOngoingCourse = nullptr;
+    m_window = m_harness->openTeaching(TQLiveBroadCastActivity::kLiveClass);
+    QVERIFY(m_window);
+    m_student = m_harness->addStudent(kStudent);
+    QVERIFY(m_student);
+    QVERIFY(chooser());
+}
+
+void TestHostileReplies::cleanupTestCase()
+{
+    m_harness.reset();
+}
+
+void TestHostileReplies::cleanup()
+{
+    if (m_window && chooser())
+        chooser()->closeChooser();
+    if (m_harness)
+        service().clearReplies();
+}
+
+void TestHostileReplies::writerCheck_data()
+{
+    QTest::addColumn<QByteArray>("word");
+    QTest::addColumn<bool>("last"); // the record's last element
+    QTest::addColumn<int>("at");    // the first character refused; -1 none
+
+    QTest::newRow("address") << QByteArray("https://cdn.example/a/b.png?x=1&y=%5D") << false << -1;
+    QTest::newRow("empty") << QByteArray() << false << -1;
+    QTest::newRow("UTF-8 name") << QByteArray("作业_1.png") << false << -1;
+    QTest::newRow("]") << QByteArray("a.png],[-1,106,1,2") << false << 5;
+    QTest::newRow("[") << QByteArray("[a") << true << 0;
+    QTest::newRow(">") << QByteArray("a>b") << true << 1;
+    QTest::newRow("line feed") << QByteArray("a\n[-1,117,1,1]") << true << 1;
+    QTest::newRow("carriage return") << QByteArray("ab\r") << true << 2;
+    QTest::newRow("tab") << QByteArray("a\tb") << true << 1;
+    QTest::newRow("NUL") << QByteArray("a\0b", 3) << true << 1;
+    QTest::newRow("DEL") << QByteArray("a\x7f") << true << 1;
+    QTest::newRow(", inside") << QByteArray("a,b") << false << 1;
+    QTest::newRow(", last") << QByteArray("a,b") << true << -1;
+    QTest::newRow(", then ]") << QByteArray("a,b]") << true << 3;
+}
+
+void TestHostileReplies::writerCheck()
+{
+    QFETCH(QByteArray, word);
+    QFETCH(bool, last);
+    QFETCH(int, at);
+    const std::string_view view(word.constData(), size_t(word.size()));
+    const size_t found = TQActionTextWriter::delimiterIn(view, last);
+    QCOMPARE(found == std::string_view::npos ? -1 : int(found), at);
+    QCOMPARE(TQActionTextWriter::isRecordWord(view), TQActionTextWriter::delimiterIn(view, false) == std::string_view::npos);
+}
+
+void TestHostileReplies::recordsFromOutside_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("word");
+    QTest::addColumn<QByteArray>("text"); // "" when the record is refused
+
+    const QByteArray injected("a.png],[-1,106,20002,4242],[-1,117,20002,1");
+    QTest::newRow("reload, sound") << 151 << QByteArray("http://h/a.png") << QByteArray("[-1,151,20001,http://h/a.png,9]");
+    QTest::newRow("reload, ]") << 151 << injected << QByteArray();
+    QTest::newRow("reload, ,") << 151 << QByteArray("a.png,77") << QByteArray();
+    QTest::newRow("reload, >") << 151 << QByteArray("a>b") << QByteArray();
+    QTest::newRow("reload, line feed") << 151 << QByteArray("a\n[-1,117,20002,1]") << QByteArray();
+    // Its address is the record's last element: a "," stays inside it.
+    QTest::newRow("image, , last") << 10 << QByteArray("http://h/a.png?s=1,2") << QByteArray("kept");
+    QTest::newRow("image, ]") << 10 << injected << QByteArray();
+    QTest::newRow("image, line feed") << 10 << QByteArray("http://h/a.png\n") << QByteArray();
+    // The student is still told, with the default picture.
+    QTest::newRow("head picture, [") << 156 << QByteArray("http://h/[x") << QByteArray("[-1,156,20001,default]");
+    QTest::newRow("head picture, sound") << 156 << QByteArray("http://h/x.png")
+                                         << QByteArray("[-1,156,20001,http://h/x.png]");
+    // The students on the status's black list: one id breaking the list is
+    // left out, the others stay.
+    QTest::newRow("status, list delimiter") << 109 << QByteArray("20002)(20003") << QByteArray("(20001)");
+    QTest::newRow("status, ]") << 109 << QByteArray("20002],[-1,106,1,2") << QByteArray("(20001)");
+    QTest::newRow("pick candidates, ]") << 123 << QByteArray("20001]") << QByteArray();
+    QTest::newRow("pick candidates, sound") << 123 << QByteArray("20001") << QByteArray("[-1,123,20001]");
+}
+
+void TestHostileReplies::recordsFromOutside()
+{
+    QFETCH(int, code);
+    QFETCH(QByteArray, word);
+    QFETCH(QByteArray, text);
+
+    std::unique_ptr<TQAction> action;
+    if (code == 151) {
+        auto *reload = new TQControlReloadHomeworkImage;
+        reload->targetUserId = int(kStudent);
+        reload->mImageUrl = word.toStdString();
+        reload->mHomeworkID = 9;
+        action.reset(reload);
+    } else if (code == 10) {
+        auto *image = new TQDrawActionDrawImage;
+        image->url = word.toStdString();
+        action.reset(image);
+    } else if (code == 156) {
+        auto *info = new TQControlStudentPermissionInfo;
+        info->targetUserId = int(kStudent);
+        info->mHeadImageUrl = word.toStdString();
+        action.reset(info);
+    } else if (code == 109) {
+        auto *status = new TQSessionStatus;
+        status->blackRoomUserIDs = {std::to_string(kStudent), word.toStdString()};
+        action.reset(status);
+    } else {
+        auto *roll = new TQControlRandomSelectIDsAndRolls;
+        roll->mCandidateIDs.push_back(word.toStdString());
+        action.reset(roll);
+    }
+    TestLogCapture log;
+    std::string written;
+    action->toString(written);
+    const QByteArray out = QByteArray::fromStdString(written);
+    if (text == "kept") {
+        QVERIFY(out.endsWith("," + word + "]"));
+    } else if (text.startsWith('(')) {
+        QVERIFY2(out.contains("," + text) && !out.contains(word), out.constData());
+    } else {
+        QCOMPARE(out, text);
+    }
+    // A refused record or word says so in the log.
+    const bool refused = text.isEmpty() || (text != "kept" && !text.contains(word));
+    QCOMPARE(log.messages().filter(QStringLiteral("refused")).isEmpty(), !refused);
+
+    // Whatever goes out comes back as the one record it was.
+    TQMessagePackagingService packaging;
+    const std::string envelope = packaging.packMessage({action.get()});
+    std::unique_ptr<TQActionsFromNet> back(packaging.unpackMessage(envelope, nullptr, 1));
+    QVERIFY(back);
+    QCOMPARE(int(back->mActionArray.size()), written.empty() ? 0 : 1);
+    if (!written.empty())
+        QCOMPARE(back->mActionArray.front()->type, code);
+}
+
+void TestHostileReplies::injectedUploadAddress_data()
+{
+    QTest::addColumn<QString>("path");      // which upload: homework or board
+    QTest::addColumn<QString>("delimiter");
+
+    const QStringList delimiters{"]", "[", ",", ">", "\n", "\r"};
+    const QStringList names{"]", "[", ",", ">", "line feed", "carriage return"};
+    for (int i = 0; i < delimiters.size(); ++i) {
+        QTest::newRow(qPrintable("homework " + names.at(i))) << "homework" << delimiters.at(i);
+        QTest::newRow(qPrintable("board " + names.at(i))) << "board" << delimiters.at(i);
+    }
+}
+
+void TestHostileReplies::injectedUploadAddress()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, delimiter);
+
+    // What the students took for two records of the teacher's.
+    const QString tail = QStringLiteral("%1-1,106,20002,4242%1-1,117,20002,1%1").arg(delimiter);
+    const QString hostile = service().baseUrl() + QStringLiteral("/files/marked-%1.png").arg(m_sound) + tail;
+    clearAllToasts();
+    TestLogCapture log;
+
+    if (path == QLatin1String("homework")) {
+        TQLiveBroadCastContext *context = m_window->context();
+        TQOnsiteHomeworkLayout homework(nullptr, context);
+        homework.initWithRect(QRect(), nullptr, 9, nullptr, QSize());
+        homework.setCurrentStudentId(int(kStudent));
+        context->m_pRunningOnsiteHomework = &homework;
+        uploadHomeworkPicture(hostile);
+        if (QTest::currentTestFailed())
+            return;
+        // Told while her toast stands.
+        QTRY_COMPARE(toastTextsOf(m_window).count(kUploadFailed), 1);
+        // A sound upload after it: once its notice reached the student, the
+        // refused one would have been there before it.
+        const QString sound = service().baseUrl() + QStringLiteral("/files/sound-%1.png").arg(++m_sound);
+        uploadHomeworkPicture(sound);
+        context->m_pRunningOnsiteHomework = nullptr;
+        QVERIFY(studentReceives(QStringLiteral("[-1,151,20001,%1,9]").arg(sound)));
+        // The teacher's picture of the refused upload is not taken either.
+        QCOMPARE(homework.uploadedUrl(), sound);
+    } else {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("pasted.png"));
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(file));
+        service().queueReply(ApiPaths::kUploadTempFile, StandInService::Reply::ok(QJsonObject{{"file_url", hostile}}));
+        const int asked = service().requestsTo(ApiPaths::kUploadTempFile).size();
+        // The board uploads the pasted picture and waits for its address.
+        m_window->pasteImageFile(file);
+        QVERIFY(QTest::qWaitFor([&] { return service().requestsTo(ApiPaths::kUploadTempFile).size() > asked; },
+                                10000));
+        QVERIFY(ClassHarness::waitForReplies());
+        // Told as an upload that delivered nothing; the picture is kept under
+        // no address of the reply's.
+        QTRY_COMPARE(toastTextsOf(m_window).count(kPhotoFailure), 1);
+        QVERIFY(CFileDownloader::getDownloadedFile(hostile).isEmpty());
+        // The control queue as a barrier for anything queued meanwhile.
+        const QString sound = service().baseUrl() + QStringLiteral("/files/sound-%1.png").arg(++m_sound);
+        TQLiveBroadCastContext *context = m_window->context();
+        TQOnsiteHomeworkLayout homework(nullptr, context);
+        homework.initWithRect(QRect(), nullptr, 9, nullptr, QSize());
+        homework.setCurrentStudentId(int(kStudent));
+        context->m_pRunningOnsiteHomework = &homework;
+        uploadHomeworkPicture(sound);
+        context->m_pRunningOnsiteHomework = nullptr;
+        QVERIFY(studentReceives(QStringLiteral("[-1,151,20001,%1,9]").arg(sound)));
+    }
+    QVERIFY(!log.messages().filter(QStringLiteral("file_url holds a record delimiter")).isEmpty());
+
+    // Nothing of the address reached the student, and no record the teacher
+    // never sent.
+    for (const SimStudent::Envelope &e : m_student->envelopes()) {
+        QVERIFY2(!e.tqMsg.contains(QStringLiteral("4242")), qPrintable(e.tqMsg));
+        for (const QString &record : recordsOf(e.tqMsg)) {
+            const QString code = record.section(QLatin1Char(','), 1, 1);
+            QVERIFY2(code != QLatin1String("106") && code != QLatin1String("117"), qPrintable(e.tqMsg));
+        }
+    }
+}
+
+void TestHostileReplies::injectedCandidateId()
+{
+    // The random pick rolls over the ids of the service's participant records.
+    TestLogCapture log;
+    m_window->context()->m_pRandomSelectInterface->startRandomSelect({"20001", "20002],[-1,106,20002,4242", "20003"});
+    QVERIFY(studentReceives(QStringLiteral("[-1,123,20001,20003]")));
+    QVERIFY(!log.messages().filter(QStringLiteral("candidate id refused")).isEmpty());
+    for (const SimStudent::Envelope &e : m_student->envelopes())
+        QVERIFY2(!e.tqMsg.contains(QStringLiteral("4242")), qPrintable(e.tqMsg));
+}
+
+void TestHostileReplies::addReplyListingThousands()
+{
+    QQuickItem *top = openChooser();
+    QVERIFY(top);
+    // The one material the teacher ticks; the reply lists it last, after
+    // 4,999 she never chose.
+    QQuickItem *rows = visibleQuickItem(top, QStringLiteral("folderRows"));
+    QVERIFY(rows);
+    QQuickItem *row = visibleQuickItem(rows, QStringLiteral("material_5001"));
+    QVERIFY(row);
+    click(row);
+    QTRY_COMPARE(folder()->selectedCount(), 1);
+
+    QJsonArray listed;
+    for (int i = 0; i < 4999; ++i)
+        listed.append(QJsonObject{{"material_id", QString::number(900000 + i)},
+                                  {"raw_material_id", QString::number(900000 + i)},
+                                  {"material_name", QStringLiteral("资料 %1").arg(i)}});
+    listed.append(QJsonObject{{"material_id", "5001"}, {"raw_material_id", "5000"}});
+    service().queueReply(ApiPaths::kPrepareCourseSchedule,
+                         StandInService::Reply::ok(QJsonObject{{"course_materials", listed}}));
+    service().clearRequests();
+
+    GuiStallProbe probe;
+    probe.start();
+    click(visibleQuickItem(top, QStringLiteral("finishButton")));
+    QVERIFY(QTest::qWaitFor([&] { return service().requestsTo(ApiPaths::kPrepareCourseSchedule).size() == 1; }, 10000));
+    QVERIFY(ClassHarness::waitForReplies());
+    const Figures figures = measure("5,000 materials listed", probe);
+
+    // One detail request: the chosen material's.
+    const auto details = service().requestsTo(ApiPaths::kGetCourseMaterialDetail);
+    QCOMPARE(details.size(), 1);
+    QCOMPARE(details.first().formValue("materialID"), QStringLiteral("5001"));
+    // Far below the seconds thousands of requests at once hold the window
+    // (bounded loosely: a sanitizer build on a loaded machine is slow).
+    QVERIFY2(figures.stallMs < 2500, qPrintable(QString::number(figures.stallMs)));
+}
+
+void TestHostileReplies::folderReplyBeyondThePage()
+{
+    QJsonArray materials;
+    for (int i = 0; i < 120000; ++i)
+        materials.append(QJsonObject{{"material_id", QString::number(100000 + i)}, {"material_name", "m"}});
+    service().queueReply(ApiPaths::kGetDirContents,
+                         StandInService::Reply::ok(QJsonObject{{"dir_id", "0"}, {"dir_type", 1}, {"dir_name", ""},
+                                                               {"dirs", QJsonArray()}, {"materials", materials}}));
+    materials = QJsonArray();
+
+    GuiStallProbe probe;
+    probe.start();
+    QVERIFY(openChooser());
+    const Figures figures = measure("120,000 rows for a page of 10", probe);
+    // The page asked for, in the reply's order.
+    QCOMPARE(folder()->rowCount(), TQMaterialDirContentModel::kPageSize);
+    QCOMPARE(folder()->data(folder()->index(0), TQMaterialDirContentModel::IdRole).toLongLong(), 100000);
+    QCOMPARE(folder()->data(folder()->index(9), TQMaterialDirContentModel::IdRole).toLongLong(), 100009);
+    QVERIFY(folder()->hasMore());
+    // Rows inserted one by one took far more; the reply itself is parsed on
+    // the way in, so its stall is not bounded here.
+    QVERIFY2(figures.growthMb < 64, qPrintable(QString::number(figures.growthMb)));
+}
+
+void TestHostileReplies::folderReplyShapes_data()
+{
+    QTest::addColumn<QJsonObject>("reply");
+    QTest::addColumn<QList<qint64>>("ids"); // the rows shown after it
+    QTest::addColumn<bool>("hasMore");
+
+    const QJsonObject root{{"dir_id", "0"}, {"dir_type", 1}, {"dir_name", ""}};
+    auto with = [root](const QString &key, const QJsonValue &value) {
+        QJsonObject reply = root;
+        reply.insert(key, value);
+        return reply;
+    };
+    QTest::newRow("materials no list") << with("materials", "5001") << QList<qint64>{} << true;
+    QTest::newRow("materials an object") << with("materials", QJsonObject{{"material_id", "5001"}})
+                                         << QList<qint64>{} << true;
+    QTest::newRow("dirs a number") << with("dirs", 7) << QList<qint64>{} << true;
+    QTest::newRow("dir_id a list") << QJsonObject{{"dir_id", QJsonArray{0}}, {"dir_type", 1},
+                                                  {"materials", QJsonArray{QJsonObject{{"material_id", "5001"}}}}}
+                                   << QList<qint64>{} << true;
+    // Entries without a usable id are left out; the others stay, either
+    // way an id is written.
+    QTest::newRow("entries without ids")
+        << with("materials", QJsonArray{QJsonObject{{"material_name", "x"}}, 7, QJsonObject{{"material_id", true}},
+                                        QJsonObject{{"material_id", "abc"}}, QJsonObject{{"material_id", 1.5}},
+                                        QJsonObject{{"material_id", "5001"}}, QJsonObject{{"material_id", 5002}}})
+        << QList<qint64>{5001, 5002} << true;
+    QTest::newRow("dirs without ids")
+        << QJsonObject{{"dir_id", "0"}, {"dir_type", 1},
+                       {"dirs", QJsonArray{QJsonObject{{"dir_name", "x"}}, QJsonObject{{"dir_id", "7"}}}},
+                       {"materials", QJsonArray{QJsonObject{{"material_id", "5001"}}}}}
+        << QList<qint64>{7, 5001} << true;
+    QTest::newRow("no materials key") << root << QList<qint64>{} << false;
+}
+
+void TestHostileReplies::folderReplyShapes()
+{
+    QFETCH(QJsonObject, reply);
+    QFETCH(QList<qint64>, ids);
+    QFETCH(bool, hasMore);
+
+    service().queueReply(ApiPaths::kGetDirContents, StandInService::Reply::ok(reply));
+    TestLogCapture log;
+    QVERIFY(openChooser());
+    QList<qint64> shown;
+    for (int r = 0; r < folder()->rowCount(); ++r)
+        shown << folder()->data(folder()->index(r), TQMaterialDirContentModel::IdRole).toLongLong();
+    QCOMPARE(shown, ids);
+    QCOMPARE(folder()->hasMore(), hasMore);
+    const bool refusedSomething = QByteArray(QTest::currentDataTag()) != "no materials key";
+    QCOMPARE(!log.messages().filter(QStringLiteral("refused")).isEmpty(), refusedSomething);
+}
+
+QTEST_MAIN(TestHostileReplies)
+#include "tst_hostilereplies.moc"
