@@ -304,7 +304,7 @@ void TQBroadCastRealTimeInterface::handleRequestBulkData(const TQAction *action,
         history->mMessages.assign(messages.begin(), messages.end());
         history->receiver = sender;
         // The manager copies the messages, which stay the course's.
-        manager->sendPublicMessage(history);
+        manager->sendPublicMessage(history, TQRealTimeManager::PublicTraffic::HistoryAnswer, sender);
     }
 }
 
@@ -351,7 +351,8 @@ void TQBroadCastRealTimeInterface::handlePublicMessage(TQAction *&slot, const CP
         course()->addPublicMessage(message);
         chat->receiver = TQAction::GENERAL_AUDIENCE;
         // The manager copies the message and owns the record from here on.
-        liveContext()->m_pRealTimeManager->sendPublicMessage(std::exchange(slot, nullptr));
+        liveContext()->m_pRealTimeManager->sendPublicMessage(std::exchange(slot, nullptr),
+                                                             TQRealTimeManager::PublicTraffic::RelayedChat, sender);
         if (TQTeachingAssistant *assistant = teachingAssistant())
             assistant->addPublicMessage(*message);
     }

@@ -136,18 +136,71 @@ void TQRealTimeManager::adoptMessages(TQAction *action) const
                      dropped, kPublicMessageMaxChars);
 }
 
-void TQRealTimeManager::sendPublicMessage(TQAction *action)
+void TQRealTimeManager::sendPublicMessage(TQAction *action, PublicTraffic traffic, int studentId)
 {
     if (!action)
         return;
+    const bool own = traffic == PublicTraffic::Own;
+    const auto ofStudent = [studentId](const PublicEntry &e) {
+        return e.traffic != PublicTraffic::Own && e.studentId == studentId;
+    };
+    if (traffic == PublicTraffic::HistoryAnswer) {
+        // The newer answer holds the recent history as well: it takes the
+        // waiting one's place.
+        const auto waiting = std::find_if(m_publicQueue.begin(), m_publicQueue.end(), [&](const PublicEntry &e) {
+            return ofStudent(e) && e.traffic == PublicTraffic::HistoryAnswer;
+        });
+        if (waiting != m_publicQueue.end())
+            dropPublicEntry(waiting);
+    } else if (!own && std::count_if(m_publicQueue.begin(), m_publicQueue.end(), [&](const PublicEntry &e) {
+                           return ofStudent(e) && e.traffic == PublicTraffic::RelayedChat;
+                       }) >= kPublicQueuedPerStudent) {
+        dropPublicEntry(std::find_if(m_publicQueue.begin(), m_publicQueue.end(), [&](const PublicEntry &e) {
+            return ofStudent(e) && e.traffic == PublicTraffic::RelayedChat;
+        }));
+    }
     if (m_publicQueue.size() > size_t(kPublicQueueCap)) {
-        freePublicAction(m_publicQueue.front());
-        m_publicQueue.erase(m_publicQueue.begin());
-        CLog::printf("public message count larger than 500, removing the first message without sending");
+        // The cap drops the oldest student record; the teacher's own stay.
+        const auto oldest = std::find_if(m_publicQueue.begin(), m_publicQueue.end(),
+                                         [](const PublicEntry &e) { return e.traffic != PublicTraffic::Own; });
+        if (oldest != m_publicQueue.end()) {
+            dropPublicEntry(oldest);
+            CLog::printf("public message count larger than 500, removing the first message without sending");
+        }
     }
     adoptMessages(action);
-    m_publicQueue.push_back(action);
+    // The teacher's own records go before every student's waiting record.
+    auto at = m_publicQueue.end();
+    if (own)
+        at = std::find_if(m_publicQueue.begin(), m_publicQueue.end(),
+                          [](const PublicEntry &e) { return e.traffic != PublicTraffic::Own; });
+    m_publicQueue.insert(at, PublicEntry{action, traffic, own ? 0 : studentId});
     schedulePublicMessages();
+}
+
+void TQRealTimeManager::dropPublicEntry(std::vector<PublicEntry>::iterator at)
+{
+    const int studentId = at->studentId;
+    freePublicAction(at->action);
+    m_publicQueue.erase(at);
+    int &dropped = m_publicDrops[studentId];
+    ++dropped;
+    if (dropped == 1)
+        CLog::printf("public queue: student %d sends faster than the class may hear, his waiting records are dropped",
+                     studentId);
+    else if (dropped % 1000 == 0)
+        reportPublicDrops(studentId, false);
+}
+
+void TQRealTimeManager::reportPublicDrops(int studentId, bool drained)
+{
+    const auto found = m_publicDrops.find(studentId);
+    if (found == m_publicDrops.end())
+        return;
+    CLog::printf("public queue: %d records of student %d dropped unsent%s", found->second, studentId,
+                 drained ? "" : " so far");
+    if (drained)
+        m_publicDrops.erase(found);
 }
 
 void TQRealTimeManager::schedulePublicMessages()
@@ -163,9 +216,15 @@ void TQRealTimeManager::schedulePublicMessages()
 void TQRealTimeManager::onPublicTimer()
 {
     m_publicTimer->stop();
-    if (!m_publicQueue.empty() && sendFirstPublicMessage(m_publicQueue.front())) {
-        freePublicAction(m_publicQueue.front());
+    if (!m_publicQueue.empty() && sendFirstPublicMessage(m_publicQueue.front().action)) {
+        const PublicEntry sent = m_publicQueue.front();
+        freePublicAction(sent.action);
         m_publicQueue.erase(m_publicQueue.begin());
+        if (sent.traffic != PublicTraffic::Own
+            && std::none_of(m_publicQueue.begin(), m_publicQueue.end(), [&sent](const PublicEntry &e) {
+                   return e.traffic != PublicTraffic::Own && e.studentId == sent.studentId;
+               }))
+            reportPublicDrops(sent.studentId, true);
     }
     if (!m_publicQueue.empty())
         m_publicTimer->start(m_publicIntervalMs, Qt::PreciseTimer, this);
@@ -618,9 +677,12 @@ bool TQRealTimeManager::sendPartition(const std::string &partitionJson, const QB
 
 void TQRealTimeManager::releaseQueues()
 {
-    for (TQAction *action : m_publicQueue)
-        freePublicAction(action);
+    for (const PublicEntry &entry : m_publicQueue)
+        freePublicAction(entry.action);
     m_publicQueue.clear();
+    for (const auto &drops : m_publicDrops)
+        CLog::printf("public queue: %d records of student %d dropped unsent", drops.second, drops.first);
+    m_publicDrops.clear();
     for (auto *queue : {&m_privateQueue, &m_controlQueue, &m_sendScratch}) {
         for (TQAction *action : *queue)
             delete action;

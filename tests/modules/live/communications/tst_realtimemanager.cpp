@@ -593,21 +593,29 @@ void TestRealTimeManager::publicMessagesSpacedAndCapped()
     QCOMPARE(controlIds(m_journal.channel), (std::vector<int>{1, 2}));
     QCOMPARE(m_journal.channel[1].atMs - m_journal.channel[0].atMs, qint64(45));
 
-    // Handed in faster than they leave: never more than 501 wait, the
-    // oldest go first; while more than 5 wait no media copy is sent.
+    // Students' chat handed in faster than it leaves: never more than 501
+    // wait, the oldest go first; while more than 5 wait no media copy is
+    // sent. The teacher's own message is never dropped and goes first.
     m_journal = RealTimeJournal();
     TestLogCapture log;
+    m_manager->sendPublicMessage(new TextControl(99, 40));
     for (int id = 100; id < 603; ++id)
-        m_manager->sendPublicMessage(new TextControl(id, 40));
+        m_manager->sendPublicMessage(new TextControl(id, 40), TQRealTimeManager::PublicTraffic::RelayedChat, id);
     QCOMPARE(Probe::publicQueued(*m_manager), 501);
-    QCOMPARE(log.messages().filter("public message count larger than 500").size(), 2);
+    QCOMPARE(log.messages().filter("public message count larger than 500").size(), 3);
+    m_manager->sendPublicMessage(new TextControl(98, 40));
+    QCOMPARE(Probe::publicQueued(*m_manager), 501);
     // Handed in within 70 ms of the last send: the status tick starts the timer.
     QVERIFY(!Probe::publicTimerActive(*m_manager));
     advance(70);
     m_manager->schedulePublicMessages();
     QVERIFY(Probe::publicTimerActive(*m_manager));
     Probe::firePublicTimer(*m_manager);
-    QCOMPARE(controlIds(m_journal.channel), std::vector<int>{102});
+    advance(50);
+    Probe::firePublicTimer(*m_manager);
+    advance(50);
+    Probe::firePublicTimer(*m_manager);
+    QCOMPARE(controlIds(m_journal.channel), (std::vector<int>{99, 98, 104}));
     QVERIFY(m_journal.media.empty());
     while (Probe::publicQueued(*m_manager) > 5) {
         advance(50);
