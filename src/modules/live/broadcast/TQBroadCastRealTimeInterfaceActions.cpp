@@ -298,14 +298,8 @@ void TQBroadCastRealTimeInterface::handleRequestBulkData(const TQAction *action,
         manager->registerUserIDForBulkSending({sender, a, start - 1, start, false});
     }
 
-    const QList<TQInClassMessage *> messages = currentCourse->getRecentPublicMessages();
-    if (!messages.isEmpty()) {
-        auto *history = new TQPublicMessageAction;
-        history->mMessages.assign(messages.begin(), messages.end());
-        history->receiver = sender;
-        // The manager copies the messages, which stay the course's.
-        manager->sendPublicMessage(history, TQRealTimeManager::PublicTraffic::HistoryAnswer, sender);
-    }
+    // The recent chat goes to him as well, written when its turn comes.
+    manager->answerHistoryRequest(sender);
 }
 
 void TQBroadCastRealTimeInterface::handleRaiseHand(CParticipantBean *participant)

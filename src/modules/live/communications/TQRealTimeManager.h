@@ -56,7 +56,7 @@ public:
     static constexpr int kPublicQueueCap = 500;
     // Relayed chat of one student that may wait at once; beyond it his
     // oldest waiting message is dropped. A student has at most one history
-    // answer waiting: a newer request takes the older one's place.
+    // answer waiting: a request while it waits adds nothing.
     static constexpr int kPublicQueuedPerStudent = 10;
     static constexpr int kPrivateQueueCap = 5;
     static constexpr int kControlQueueWarning = 10;
@@ -151,6 +151,9 @@ public:
     // chat and the history answers he asked for are bounded per student.
     enum class PublicTraffic { Own, RelayedChat, HistoryAnswer };
     void sendPublicMessage(TQAction *action, PublicTraffic traffic = PublicTraffic::Own, int studentId = 0);
+    // Queues the recent chat history for a student who asked for the board's
+    // history; written when its turn comes.
+    void answerHistoryRequest(int studentId);
     void schedulePublicMessages();
     void sendPrivateMessage(TQAction *action);
     void sendPendingPrivateMessages();
@@ -242,6 +245,11 @@ private:
     };
     // Drops the waiting entry at `at` (a student's), counted for his log line.
     void dropPublicEntry(std::vector<PublicEntry>::iterator at);
+    void countPublicDrop(int studentId);
+    // Over the cap, the oldest student record goes.
+    void capPublicQueue();
+    // The recent chat history for a student, or null without one.
+    TQAction *historyAnswer(int studentId) const;
     // Logs how many of a student's public records were dropped, once none of
     // his waits any more (or every thousand while he keeps on).
     void reportPublicDrops(int studentId, bool drained);

@@ -119,9 +119,36 @@ void TQRealTimeManager::adoptMessages(TQAction *action) const
     for (TQInClassMessage *&message : chat->mMessages)
         message = new TQInClassMessage(*message);
     // A long history answer would make an envelope the students refuse: the
-    // oldest messages give way until the record fits.
+    // oldest messages give way until the record fits. Each message is
+    // measured once; the record is written again only to confirm.
     std::string text;
-    int dropped = 0;
+    chat->toString(text);
+    if (text.size() <= size_t(kPublicMessageMaxChars))
+        return;
+    std::vector<size_t> sizes;
+    sizes.reserve(chat->mMessages.size());
+    TQPublicMessageAction single;
+    for (TQInClassMessage *message : chat->mMessages) {
+        single.mMessages.assign(1, message);
+        single.toString(text);
+        sizes.push_back(text.size());
+    }
+    single.mMessages.clear();
+    // What the separators add on top of the messages themselves.
+    size_t total = 0;
+    for (size_t size : sizes)
+        total += size;
+    chat->toString(text);
+    const size_t separators = text.size() > total ? (text.size() - total) / std::max<size_t>(1, sizes.size() - 1) : 0;
+    size_t kept = text.size();
+    size_t dropped = 0;
+    while (dropped + 1 < sizes.size() && kept > size_t(kPublicMessageMaxChars)) {
+        kept -= sizes[dropped] + separators;
+        ++dropped;
+    }
+    for (size_t i = 0; i < dropped; ++i)
+        delete chat->mMessages[i];
+    chat->mMessages.erase(chat->mMessages.begin(), chat->mMessages.begin() + long(dropped));
     while (chat->mMessages.size() > 1) {
         chat->toString(text);
         if (text.size() <= size_t(kPublicMessageMaxChars))
@@ -133,41 +160,54 @@ void TQRealTimeManager::adoptMessages(TQAction *action) const
     if (dropped > 0)
         CLog::printf("TQRealTimeManager::sendPublicMessage %d oldest messages left out to keep the record below %d "
                      "characters",
-                     dropped, kPublicMessageMaxChars);
+                     int(dropped), kPublicMessageMaxChars);
+}
+
+TQAction *TQRealTimeManager::historyAnswer(int studentId) const
+{
+    const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
+    const QList<TQInClassMessage *> messages = course ? course->getRecentPublicMessages() : QList<TQInClassMessage *>();
+    if (messages.isEmpty())
+        return nullptr;
+    auto *history = new TQPublicMessageAction;
+    history->mMessages.assign(messages.begin(), messages.end());
+    history->receiver = studentId;
+    adoptMessages(history);
+    return history;
+}
+
+void TQRealTimeManager::answerHistoryRequest(int studentId)
+{
+    // The answer is written when its turn comes, from the history as it is
+    // then: a second request while one waits adds nothing.
+    const bool waiting = std::any_of(m_publicQueue.begin(), m_publicQueue.end(), [studentId](const PublicEntry &e) {
+        return e.traffic == PublicTraffic::HistoryAnswer && e.studentId == studentId;
+    });
+    if (waiting) {
+        countPublicDrop(studentId);
+        return;
+    }
+    m_publicQueue.push_back(PublicEntry{nullptr, PublicTraffic::HistoryAnswer, studentId});
+    capPublicQueue();
+    schedulePublicMessages();
 }
 
 void TQRealTimeManager::sendPublicMessage(TQAction *action, PublicTraffic traffic, int studentId)
 {
     if (!action)
         return;
-    const bool own = traffic == PublicTraffic::Own;
-    const auto ofStudent = [studentId](const PublicEntry &e) {
-        return e.traffic != PublicTraffic::Own && e.studentId == studentId;
-    };
     if (traffic == PublicTraffic::HistoryAnswer) {
-        // The newer answer holds the recent history as well: it takes the
-        // waiting one's place.
-        const auto waiting = std::find_if(m_publicQueue.begin(), m_publicQueue.end(), [&](const PublicEntry &e) {
-            return ofStudent(e) && e.traffic == PublicTraffic::HistoryAnswer;
-        });
-        if (waiting != m_publicQueue.end())
-            dropPublicEntry(waiting);
-    } else if (!own && std::count_if(m_publicQueue.begin(), m_publicQueue.end(), [&](const PublicEntry &e) {
-                           return ofStudent(e) && e.traffic == PublicTraffic::RelayedChat;
-                       }) >= kPublicQueuedPerStudent) {
-        dropPublicEntry(std::find_if(m_publicQueue.begin(), m_publicQueue.end(), [&](const PublicEntry &e) {
-            return ofStudent(e) && e.traffic == PublicTraffic::RelayedChat;
-        }));
+        // Written when its turn comes.
+        delete action;
+        answerHistoryRequest(studentId);
+        return;
     }
-    if (m_publicQueue.size() > size_t(kPublicQueueCap)) {
-        // The cap drops the oldest student record; the teacher's own stay.
-        const auto oldest = std::find_if(m_publicQueue.begin(), m_publicQueue.end(),
-                                         [](const PublicEntry &e) { return e.traffic != PublicTraffic::Own; });
-        if (oldest != m_publicQueue.end()) {
-            dropPublicEntry(oldest);
-            CLog::printf("public message count larger than 500, removing the first message without sending");
-        }
-    }
+    const bool own = traffic == PublicTraffic::Own;
+    const auto relayedOfStudent = [studentId](const PublicEntry &e) {
+        return e.traffic == PublicTraffic::RelayedChat && e.studentId == studentId;
+    };
+    if (!own && std::count_if(m_publicQueue.begin(), m_publicQueue.end(), relayedOfStudent) >= kPublicQueuedPerStudent)
+        dropPublicEntry(std::find_if(m_publicQueue.begin(), m_publicQueue.end(), relayedOfStudent));
     adoptMessages(action);
     // The teacher's own records go before every student's waiting record.
     auto at = m_publicQueue.end();
@@ -175,7 +215,21 @@ void TQRealTimeManager::sendPublicMessage(TQAction *action, PublicTraffic traffi
         at = std::find_if(m_publicQueue.begin(), m_publicQueue.end(),
                           [](const PublicEntry &e) { return e.traffic != PublicTraffic::Own; });
     m_publicQueue.insert(at, PublicEntry{action, traffic, own ? 0 : studentId});
+    capPublicQueue();
     schedulePublicMessages();
+}
+
+void TQRealTimeManager::capPublicQueue()
+{
+    if (m_publicQueue.size() <= size_t(kPublicQueueCap) + 1)
+        return;
+    // The cap drops the oldest student record; the teacher's own stay.
+    const auto oldest = std::find_if(m_publicQueue.begin(), m_publicQueue.end(),
+                                     [](const PublicEntry &e) { return e.traffic != PublicTraffic::Own; });
+    if (oldest == m_publicQueue.end())
+        return;
+    dropPublicEntry(oldest);
+    CLog::printf("public message count larger than 500, removing the first message without sending");
 }
 
 void TQRealTimeManager::dropPublicEntry(std::vector<PublicEntry>::iterator at)
@@ -183,6 +237,11 @@ void TQRealTimeManager::dropPublicEntry(std::vector<PublicEntry>::iterator at)
     const int studentId = at->studentId;
     freePublicAction(at->action);
     m_publicQueue.erase(at);
+    countPublicDrop(studentId);
+}
+
+void TQRealTimeManager::countPublicDrop(int studentId)
+{
     int &dropped = m_publicDrops[studentId];
     ++dropped;
     if (dropped == 1)
@@ -216,7 +275,10 @@ void TQRealTimeManager::schedulePublicMessages()
 void TQRealTimeManager::onPublicTimer()
 {
     m_publicTimer->stop();
-    if (!m_publicQueue.empty() && sendFirstPublicMessage(m_publicQueue.front().action)) {
+    if (!m_publicQueue.empty() && !m_publicQueue.front().action
+        && !(m_publicQueue.front().action = historyAnswer(m_publicQueue.front().studentId)))
+        m_publicQueue.erase(m_publicQueue.begin()); // no history to answer with
+    else if (!m_publicQueue.empty() && sendFirstPublicMessage(m_publicQueue.front().action)) {
         const PublicEntry sent = m_publicQueue.front();
         freePublicAction(sent.action);
         m_publicQueue.erase(m_publicQueue.begin());
