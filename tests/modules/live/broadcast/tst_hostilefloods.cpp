@@ -24,6 +24,7 @@
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/draws/TQDrawManager.h"
 #include "modules/live/draws/TQStudentWritingManager.h"
+#include "base/dialog/CToast.h"
 #include "modules/live/exercises/choicequestion/TQChoiceTally.h"
 #include "modules/live/exercises/choicequestion/TQMultiChoiceQuestionDialog.h"
 #include "modules/live/exercises/choicequestion/TQMultiChoiceQuestionLayout.h"
@@ -31,6 +32,9 @@
 #include "modules/live/exercises/signin/TQSignInRunningDialog.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QSet>
 #include <QPointer>
 #include <QtTest>
 
@@ -94,27 +98,29 @@ int chatSeen(const SimStudent &student, const QString &body)
     return n;
 }
 
-// How many of the writer's lines (code 0, his id in field 11) the listener
-// got relayed.
-int relayedLines(const SimStudent &student)
+// Whether the listener got a line of the writer's (code 0, his id in field
+// 11) relayed whose first point is (800, mark).
+bool relayed(const SimStudent &student, int mark)
 {
-    int n = 0;
+    const QString point = QStringLiteral("(800,%1,0)").arg(mark);
     for (const SimStudent::Envelope &e : student.envelopes())
         if (e.tqType == 0)
             for (const QString &fields : SimStudent::records(e.tqMsg, 0))
-                n += fields.section(QLatin1Char(','), 11, 11) == QString::number(kAttacker) ? 1 : 0;
-    return n;
+                if (fields.section(QLatin1Char(','), 11, 11) == QString::number(kAttacker) && fields.contains(point))
+                    return true;
+    return false;
 }
 
-// A line of the writer's on a material's page.
-QString strokeText(qint64 index, int material, int page)
+// A line of the writer's on a material's page, its first point (800, mark).
+QString strokeText(qint64 index, int material, int page, int mark)
 {
-    return QStringLiteral("[%1,0,%2,%3,0,0,3280,2080,3,1,0,%4,0,%5,FF0000FF,0,(800,800,0),(1600,1200,0),(2400,800,0)]")
+    return QStringLiteral("[%1,0,%2,%3,0,0,3280,2080,3,1,0,%4,0,%5,FF0000FF,0,(800,%6,0),(1600,1200,0),(2400,800,0)]")
         .arg(index)
         .arg(material)
         .arg(page)
         .arg(kAttacker)
-        .arg(5 + index % 1000);
+        .arg(5 + index % 1000)
+        .arg(mark);
 }
 
 // Sends `count` envelopes from a thread of its own, as a modified client
@@ -147,19 +153,49 @@ private:
     std::thread m_thread;
 };
 
-// The most notices the window showed at any moment while it lived.
+// The most notices the window showed at any moment while it lived, and the
+// text of each notice seen.
 class NoticeWatch : public QObject
 {
 public:
     NoticeWatch()
     {
-        connect(&m_timer, &QTimer::timeout, this, [this] { m_most = qMax(m_most, int(allToastTexts().size())); });
+        connect(&m_timer, &QTimer::timeout, this, &NoticeWatch::look);
         m_timer.start(10);
     }
-    int most() const { return qMax(m_most, int(allToastTexts().size())); }
+    int most()
+    {
+        look();
+        return m_most;
+    }
+    QStringList texts()
+    {
+        look();
+        return m_texts;
+    }
 
 private:
+    void look()
+    {
+        int shown = 0;
+        for (QWidget *widget : QApplication::allWidgets()) {
+            auto *toast = qobject_cast<CToast *>(widget);
+            if (!toast)
+                continue;
+            ++shown;
+            if (m_seen.contains(toast))
+                continue;
+            m_seen.insert(toast);
+            connect(toast, &QObject::destroyed, this, [this, toast] { m_seen.remove(toast); });
+            for (QLabel *label : toast->findChildren<QLabel *>())
+                m_texts << label->text();
+        }
+        m_most = qMax(m_most, shown);
+    }
+
     QTimer m_timer;
+    QSet<QObject *> m_seen;
+    QStringList m_texts;
     int m_most = 0;
 };
 
@@ -315,6 +351,7 @@ void TestHostileFloods::floods()
 
     TestLogCapture log;
     NoticeWatch notices;
+    QVERIFY(allToastTexts().isEmpty());
     GuiStallProbe probe;
     probe.start();
     QElapsedTimer handled;
@@ -375,17 +412,30 @@ void TestHostileFloods::floods()
         break;
     case Hands:
     case PrivateMessages: {
-        // One notice stands for him now, the rest the class took from him
-        // (a flood's oldest wait unread) wait merged into one.
+        // One notice stands for him at a time; the hands or messages the
+        // class took from him (a flood's oldest wait unread) are all counted
+        // in the notices he got, the later ones merged.
         const int handled = kind == Hands ? attacker()->handRaiseNum - handsBefore
                                           : attacker()->mArrayOfPrivateMessages.size() - messagesBefore;
         QVERIFY(handled > 1 && handled <= count);
+        QVERIFY(allToastTexts().size() <= 1);
+        const QRegularExpression merged(kind == Hands ? QStringLiteral("^%1举手了 \\(x(\\d+)\\)$").arg(QRegularExpression::escape(name))
+                                                      : QStringLiteral("^%1发来(\\d+)条私信$").arg(QRegularExpression::escape(name)));
         const QString one = kind == Hands ? QStringLiteral("%1举手了").arg(name)
                                           : QStringLiteral("%1发来一条私信").arg(name);
-        const QString merged = kind == Hands ? QStringLiteral("%1举手了 (x%2)").arg(name).arg(handled - 1)
-                                             : QStringLiteral("%1发来%2条私信").arg(name).arg(handled - 1);
-        QCOMPARE(allToastTexts(), QStringList{one});
-        QTRY_COMPARE_WITH_TIMEOUT(allToastTexts(), QStringList{merged}, kWaitMs);
+        // What the notices seen so far count; -1 for a notice of another text.
+        const auto counted = [&] {
+            int n = 0;
+            for (const QString &text : notices.texts()) {
+                const QRegularExpressionMatch match = merged.match(text);
+                if (text != one && !match.hasMatch())
+                    return -1;
+                n += match.hasMatch() ? match.captured(1).toInt() : 1;
+            }
+            return n;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(counted(), handled, kWaitMs);
+        QVERIFY2(notices.most() <= kMostNotices, qPrintable(QString::number(notices.most())));
         QVERIFY(!log.messages().filter(QStringLiteral("of student %1 merged").arg(kAttacker)).isEmpty());
         break;
     }
@@ -411,15 +461,15 @@ void TestHostileFloods::penDoesNotSteerTheClass()
     TQBroadCastMethodService control(m_window, m_context);
     control.assignWritingRight(int(kAttacker));
     QTRY_VERIFY(m_context->m_pStudentWritingManager->buffer(int(kAttacker)));
-    const int relayed = relayedLines(*m_listener);
 
     TestLogCapture log;
     // A turn to another material's page, a stroke on a page the board does
     // not show, then his stroke where the teacher is.
     QCOMPARE(m_attacker->sendEnvelope(QStringLiteral("[0,4,99999,1,%1,0]").arg(kAttacker), 0), 0);
-    QCOMPARE(m_attacker->sendEnvelope(strokeText(1, 99999, 1), 0), 0);
-    QCOMPARE(m_attacker->sendEnvelope(strokeText(2, material, page), 0), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(relayedLines(*m_listener), relayed + 1, kWaitMs);
+    QCOMPARE(m_attacker->sendEnvelope(strokeText(1, 99999, 1, 801), 0), 0);
+    QCOMPARE(m_attacker->sendEnvelope(strokeText(2, material, page, 802), 0), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(relayed(*m_listener, 802), kWaitMs);
+    QVERIFY(!relayed(*m_listener, 801));
 
     QCOMPARE(board->materialId(), material);
     QCOMPARE(board->pageIndex(), page);
@@ -439,19 +489,19 @@ void TestHostileFloods::drawingIndexAtTheEndOfInt()
     control.assignWritingRight(int(kAttacker));
     TQStudentWritingManager *writing = m_context->m_pStudentWritingManager;
     QTRY_VERIFY(writing->buffer(int(kAttacker)) && writing->buffer(int(kAttacker))->lastWritingIndex == -1);
-    const int relayed = relayedLines(*m_listener);
 
     // His first stroke claims the last index there is; his own numbering
     // goes on from 0.
-    QCOMPARE(m_attacker->sendEnvelope(strokeText(2147483647, board->materialId(), board->pageIndex()), 0), 0);
-    QCOMPARE(m_attacker->sendEnvelope(strokeText(0, board->materialId(), board->pageIndex()), 0), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(relayedLines(*m_listener), relayed + 1, kWaitMs);
+    QCOMPARE(m_attacker->sendEnvelope(strokeText(2147483647, board->materialId(), board->pageIndex(), 810), 0), 0);
+    QCOMPARE(m_attacker->sendEnvelope(strokeText(0, board->materialId(), board->pageIndex(), 811), 0), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(relayed(*m_listener, 811), kWaitMs);
     // Whatever waited is given up or released within the gap's two seconds
     // and the window's one-second flush.
     QTRY_VERIFY_WITH_TIMEOUT(writing->buffer(int(kAttacker))->pending.empty(), kWaitMs);
-    QCOMPARE(m_attacker->sendEnvelope(strokeText(1, board->materialId(), board->pageIndex()), 0), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(relayedLines(*m_listener), relayed + 2, kWaitMs);
+    QCOMPARE(m_attacker->sendEnvelope(strokeText(1, board->materialId(), board->pageIndex(), 812), 0), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(relayed(*m_listener, 812), kWaitMs);
     QCOMPARE(writing->buffer(int(kAttacker))->lastWritingIndex, 1);
+    QVERIFY(!relayed(*m_listener, 810));
 
     control.revokeAllStudentWriting();
 }
