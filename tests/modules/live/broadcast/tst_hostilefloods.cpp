@@ -67,7 +67,7 @@ constexpr int kMostNotices = 5;
 #ifdef VELTRO_SLOW_BUILD
 // The sanitizers make everything several times slower and keep freed memory
 // in quarantine: the bounds only catch a class that froze or flooded.
-constexpr qint64 kStallBoundMs = 2000;
+constexpr qint64 kStallBoundMs = 5000;
 constexpr qint64 kGrowthBoundBytes = 600ll << 20;
 constexpr qint64 kDeliveryBoundMs = 5000;
 #else
@@ -98,13 +98,14 @@ int chatSeen(const SimStudent &student, const QString &body)
     return n;
 }
 
-// Whether the listener got a line of the writer's (code 0, his id in field
-// 11) relayed whose first point is (800, mark).
+// Whether the teacher relayed to the listener a line of the writer's (code
+// 0, his id in field 11) whose first point is (800, mark). The writer's own
+// envelopes reach the listener too, and do not count.
 bool relayed(const SimStudent &student, int mark)
 {
     const QString point = QStringLiteral("(800,%1,0)").arg(mark);
     for (const SimStudent::Envelope &e : student.envelopes())
-        if (e.tqType == 0)
+        if (e.tqType == 0 && e.fromUid != kAttacker)
             for (const QString &fields : SimStudent::records(e.tqMsg, 0))
                 if (fields.section(QLatin1Char(','), 11, 11) == QString::number(kAttacker) && fields.contains(point))
                     return true;

@@ -29,7 +29,8 @@ TQDrawingActionLine *studentLine(int index)
     line->pageIndex = 0;
     line->canvasWidth = 4000;
     line->canvasHeight = 2560;
-    line->strokeId = kStrokeBase + index;
+    // Indexes past any row's are never drawn: their stroke ids need not tell.
+    line->strokeId = kStrokeBase + index % 100000;
     line->points = {TQPointW(400, 400, 0), TQPointW(800, 600, 0)};
     line->publish = false;
     return line;
