@@ -1,6 +1,6 @@
 #include "modules/live/TeachingAssistant/TQTeachingAssistant.h"
 
-#include "base/dialog/CDialogManager.h"
+#include "base/dialog/CToast.h"
 #include "modules/live/TeachingAssistant/TQMaterialComments.h"
 #include "modules/live/bean/CParticipantBean.h"
 #include "modules/live/bean/CourseDetailBean.h"
@@ -85,8 +85,7 @@ void TQTeachingAssistant::addPrivateMessage(const TQInClassMessage &message)
         return;
     if (sender == LoginManager::getUserID().toLong(nullptr, 10))
         return;
-    CDialogManager::toast(activity(), QStringLiteral("%1发来一条私信").arg(QString::fromStdString(message.mFromUserName)),
-                          kToastMs, kBottomRight);
+    notify(NoticeKind::PrivateMessage, sender, QString::fromStdString(message.mFromUserName));
 }
 
 void TQTeachingAssistant::addRaiseHandMessage(int userId, const QString &userName, qint64 timeMs)
@@ -96,8 +95,78 @@ void TQTeachingAssistant::addRaiseHandMessage(int userId, const QString &userNam
     json.insert(QStringLiteral("userName"), userName);
     json.insert(QStringLiteral("messageTime"),
                 QDateTime::fromMSecsSinceEpoch(timeMs).toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-    CDialogManager::toast(activity(), QStringLiteral("%1举手了").arg(userName), kToastMs, kBottomRight);
+    notify(NoticeKind::RaisedHand, userId, userName);
     emit addRaiseHandMessage_signal(json);
+}
+
+// Notices ------------------------------------------------------------------------
+
+int TQTeachingAssistant::shownNoticeCount() const
+{
+    return int(std::count_if(mShownNotices.begin(), mShownNotices.end(),
+                             [](const ShownNotice &n) { return !n.toast.isNull(); }));
+}
+
+bool TQTeachingAssistant::isShown(NoticeKind kind, long userId) const
+{
+    return std::any_of(mShownNotices.begin(), mShownNotices.end(), [kind, userId](const ShownNotice &n) {
+        return n.toast && n.kind == kind && n.userId == userId;
+    });
+}
+
+void TQTeachingAssistant::notify(NoticeKind kind, long userId, const QString &name)
+{
+    // One student's many hands or messages make one notice that counts them,
+    // not a toast each: a class of them would bury the window.
+    const auto waiting = std::find_if(mWaitingNotices.begin(), mWaitingNotices.end(),
+                                      [kind, userId](const WaitingNotice &n) {
+                                          return n.kind == kind && n.userId == userId;
+                                      });
+    if (waiting != mWaitingNotices.end()) {
+        ++waiting->count;
+        waiting->name = name;
+        return;
+    }
+    mWaitingNotices.push_back(WaitingNotice{kind, userId, name, 1});
+    showWaitingNotices();
+}
+
+void TQTeachingAssistant::showWaitingNotices()
+{
+    mShownNotices.erase(std::remove_if(mShownNotices.begin(), mShownNotices.end(),
+                                       [](const ShownNotice &n) { return n.toast.isNull(); }),
+                        mShownNotices.end());
+    for (auto it = mWaitingNotices.begin(); it != mWaitingNotices.end() && int(mShownNotices.size()) < kMaxShownNotices;) {
+        // A student's next notice follows his standing one, never beside it.
+        if (isShown(it->kind, it->userId)) {
+            ++it;
+            continue;
+        }
+        const WaitingNotice notice = *it;
+        it = mWaitingNotices.erase(it);
+        show(notice);
+    }
+}
+
+void TQTeachingAssistant::show(const WaitingNotice &notice)
+{
+    const bool hand = notice.kind == NoticeKind::RaisedHand;
+    QString text = hand ? QStringLiteral("%1举手了").arg(notice.name)
+                        : QStringLiteral("%1发来一条私信").arg(notice.name);
+    if (notice.count > 1) {
+        text = hand ? QStringLiteral("%1举手了 (x%2)").arg(notice.name).arg(notice.count)
+                    : QStringLiteral("%1发来%2条私信").arg(notice.name).arg(notice.count);
+        note(QStringLiteral("%1 %2 of student %3 merged into one notice")
+                 .arg(notice.count)
+                 .arg(hand ? QStringLiteral("raised hands") : QStringLiteral("private messages"))
+                 .arg(notice.userId));
+    }
+    auto *toast = new CToast(activity(), text, kToastMs, kBottomRight);
+    toast->setAttribute(Qt::WA_DeleteOnClose);
+    // Its place is free once it is gone, for the next waiting notice.
+    connect(toast, &QObject::destroyed, this, [this] { showWaitingNotices(); }, Qt::QueuedConnection);
+    mShownNotices.push_back(ShownNotice{toast, notice.kind, notice.userId});
+    toast->show();
 }
 
 void TQTeachingAssistant::goToPrivateMessageToOne(long userID)

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <vector>
@@ -29,6 +30,9 @@ public:
     // After a sent discussion message the list is fetched this much later.
     static constexpr int kRefreshAfterSendMs = 1000;
     static constexpr int kToastMs = 3000;
+    // At most this many notices of raised hands and private messages stand
+    // at once; the others wait, merged per student and kind.
+    static constexpr int kMaxShownNotices = 5;
 
     TQTeachingAssistant(TQBroadCastMethodService *methodService, TQLiveBroadCastContext *context);
     ~TQTeachingAssistant() override;
@@ -66,6 +70,9 @@ public:
     const std::vector<QString> &downloadQueue() const { return mDownloadQueue; }
     bool isDownloading() const { return mDownloading; }
     TQBinaryDownloadManager *binaryDownloadManager() const { return mDownloadManager; }
+    // Notices standing now, and notices waiting (merged) for a free place.
+    int shownNoticeCount() const;
+    int waitingNoticeCount() const { return int(mWaitingNotices.size()); }
 
 signals:
     void addPublicMessage_signal(QJsonObject jsonPublicMessage);
@@ -89,6 +96,28 @@ private:
     // Starts the queue's first entry; refused entries are dropped.
     void startNextDownload();
 
+    enum class NoticeKind { RaisedHand, PrivateMessage };
+    struct ShownNotice
+    {
+        QPointer<QWidget> toast;
+        NoticeKind kind;
+        long userId;
+    };
+    struct WaitingNotice
+    {
+        NoticeKind kind;
+        long userId;
+        QString name;
+        int count;
+    };
+    // Shows a notice of a student's hand or message now, or keeps it
+    // waiting, merged with the ones of the same student and kind.
+    void notify(NoticeKind kind, long userId, const QString &name);
+    // Shows the waiting notices that have a free place.
+    void showWaitingNotices();
+    bool isShown(NoticeKind kind, long userId) const;
+    void show(const WaitingNotice &notice);
+
     TQBinaryDownloadManager *mDownloadManager = nullptr;
     // First entry is being downloaded.
     std::vector<QString> mDownloadQueue;
@@ -98,4 +127,7 @@ private:
     qint64 mNewestMessageTimeStamp = 0;
     QBasicTimer mPollTimer;
     qint64 mLastMessageListArrivalMs = 0;
+    // Toasts of the window, which deletes them; pointers go null then.
+    std::vector<ShownNotice> mShownNotices;
+    std::vector<WaitingNotice> mWaitingNotices;
 };

@@ -298,14 +298,8 @@ void TQBroadCastRealTimeInterface::handleRequestBulkData(const TQAction *action,
         manager->registerUserIDForBulkSending({sender, a, start - 1, start, false});
     }
 
-    const QList<TQInClassMessage *> messages = currentCourse->getRecentPublicMessages();
-    if (!messages.isEmpty()) {
-        auto *history = new TQPublicMessageAction;
-        history->mMessages.assign(messages.begin(), messages.end());
-        history->receiver = sender;
-        // The manager copies the messages, which stay the course's.
-        manager->sendPublicMessage(history);
-    }
+    // The recent chat goes to him as well, written when its turn comes.
+    manager->answerHistoryRequest(sender);
 }
 
 void TQBroadCastRealTimeInterface::handleRaiseHand(CParticipantBean *participant)
@@ -351,7 +345,8 @@ void TQBroadCastRealTimeInterface::handlePublicMessage(TQAction *&slot, const CP
         course()->addPublicMessage(message);
         chat->receiver = TQAction::GENERAL_AUDIENCE;
         // The manager copies the message and owns the record from here on.
-        liveContext()->m_pRealTimeManager->sendPublicMessage(std::exchange(slot, nullptr));
+        liveContext()->m_pRealTimeManager->sendPublicMessage(std::exchange(slot, nullptr),
+                                                             TQRealTimeManager::PublicTraffic::RelayedChat, sender);
         if (TQTeachingAssistant *assistant = teachingAssistant())
             assistant->addPublicMessage(*message);
     }

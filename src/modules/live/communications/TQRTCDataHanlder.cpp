@@ -11,6 +11,8 @@
 
 #include <QMetaType>
 
+#include <utility>
+
 namespace {
 
 bool isOwnUid(long uid)
@@ -22,7 +24,9 @@ bool isOwnUid(long uid)
 
 } // namespace
 
-TQRTCDataHanlder::TQRTCDataHanlder(TQRealTimeManager *manager) : m_manager(manager)
+TQRTCDataHanlder::TQRTCDataHanlder(TQRealTimeManager *manager)
+    : m_manager(manager)
+    , m_inbox([this](const TQStudentInbox::Message &m) { onStreamMessageRTC_slot(m.uid, m.body); })
 {
     // The volume record travels through a queued connection.
     qRegisterMetaType<std::shared_ptr<TQAudioVolumeInfo>>("std::shared_ptr<TQAudioVolumeInfo>");
@@ -31,7 +35,6 @@ TQRTCDataHanlder::TQRTCDataHanlder(TQRealTimeManager *manager) : m_manager(manag
     connect(this, &TQRTCDataHanlder::onFirstLocalVideoFrame_signal, this, &TQRTCDataHanlder::onFirstLocalVideoFrame_slot);
     connect(this, &TQRTCDataHanlder::onUserJoinedRTC_signal, this, &TQRTCDataHanlder::onUserJoinedRTC_slot);
     connect(this, &TQRTCDataHanlder::onUserOffLineRTC_signal, this, &TQRTCDataHanlder::onUserOffLineRTC_slot);
-    connect(this, &TQRTCDataHanlder::onStreamMessageRTC_signal, this, &TQRTCDataHanlder::onStreamMessageRTC_slot);
     connect(this, &TQRTCDataHanlder::onJoinChannelSuccessRTC_signal, this, &TQRTCDataHanlder::onJoinChannelSuccessRTC_slot);
     connect(this, &TQRTCDataHanlder::onLeaveChannelRTC_signal, this, &TQRTCDataHanlder::onLeaveChannelRTC_slot);
     connect(this, &TQRTCDataHanlder::onRemoteVideoStateChanged_signal, this, &TQRTCDataHanlder::onRemoteVideoStateChanged_slot);
@@ -63,7 +66,7 @@ void TQRTCDataHanlder::onFirstLocalVideoFrame(int width, int height, int elapsed
 
 void TQRTCDataHanlder::onStreamMessageRTC(long uid, QString messageBody)
 {
-    emit onStreamMessageRTC_signal(uid, messageBody);
+    m_inbox.put(TQStudentInbox::Message{std::move(messageBody), QByteArray(), uid, false});
 }
 
 void TQRTCDataHanlder::onLeaveChannelRTC()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modules/live/communications/TQRTCEventHandlerInterface.h"
+#include "modules/live/communications/TQStudentInbox.h"
 
 #include <memory>
 
@@ -41,7 +42,6 @@ signals:
     void onFirstLocalVideoFrame_signal(int width, int height, int elapsed);
     void onUserJoinedRTC_signal(long uid, int elapsed);
     void onUserOffLineRTC_signal(long uid, int reason);
-    void onStreamMessageRTC_signal(long uid, QString messageBody);
     void onJoinChannelSuccessRTC_signal(long uid, int elapsed);
     void onLeaveChannelRTC_signal();
     void onRemoteVideoStateChanged_signal(long uid, int state, int reason, int elapsed);
@@ -81,4 +81,7 @@ private slots:
 
 private:
     TQRealTimeManager *m_manager; // not owned
+    // The students' data-stream messages, handed to onStreamMessageRTC_slot
+    // in slices.
+    TQStudentInbox m_inbox;
 };

@@ -7,6 +7,8 @@
 #include "utils/CLog.h"
 #include "utils/TimeUtils.h"
 
+#include <utility>
+
 namespace {
 
 constexpr int kKickoutReason = 8;
@@ -15,7 +17,9 @@ constexpr int kRtmTypeTessel = 5;
 
 } // namespace
 
-TQRTMDataHandler::TQRTMDataHandler(TQRealTimeManager *manager) : m_manager(manager)
+TQRTMDataHandler::TQRTMDataHandler(TQRealTimeManager *manager)
+    : m_manager(manager)
+    , m_inbox([this](const TQStudentInbox::Message &m) { onMessageArrived_slot(m.body, m.data, m.uid, m.inMain); })
 {
     // Automatic connections: a report emitted on an SDK thread is queued to
     // this object's (the GUI) thread.
@@ -31,7 +35,6 @@ TQRTMDataHandler::TQRTMDataHandler(TQRealTimeManager *manager) : m_manager(manag
             &TQRTMDataHandler::onGetMainChannelMemberListFailure_slot);
     connect(this, &TQRTMDataHandler::onDataChannelTokenExpired_signal, this,
             &TQRTMDataHandler::onDataChannelTokenExpired_slot);
-    connect(this, &TQRTMDataHandler::onMessageArrived_signal, this, &TQRTMDataHandler::onMessageArrived_slot);
     connect(this, &TQRTMDataHandler::onMemberJoined_signal, this, &TQRTMDataHandler::onMemberJoined_slot);
     connect(this, &TQRTMDataHandler::onMemberLeft_signal, this, &TQRTMDataHandler::onMemberLeft_slot);
     connect(this, &TQRTMDataHandler::onStateChanged_signal, this, &TQRTMDataHandler::onStateChanged_slot);
@@ -58,7 +61,9 @@ void TQRTMDataHandler::onDataChannelTokenExpired() { emit onDataChannelTokenExpi
 
 void TQRTMDataHandler::onMessageArrived(QString messageBody, QByteArray messageData, long uid, bool inMain)
 {
-    emit onMessageArrived_signal(messageBody, messageData, uid, inMain);
+    // One student's flood waits in the inbox, bounded, not in the GUI
+    // thread's event queue.
+    m_inbox.put(TQStudentInbox::Message{std::move(messageBody), std::move(messageData), uid, inMain});
 }
 
 void TQRTMDataHandler::onMemberJoined(long uid, bool inMain) { emit onMemberJoined_signal(uid, inMain); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modules/live/communications/TQDataEventHandlerInterface.h"
+#include "modules/live/communications/TQStudentInbox.h"
 
 class TQRealTimeManager;
 
@@ -40,7 +41,6 @@ signals:
     void onJoinDataChannelFailure_signal(bool inMainDataChannel);
     void onGetMainChannelMemberListFailure_signal();
     void onDataChannelTokenExpired_signal();
-    void onMessageArrived_signal(QString messageBody, QByteArray messageData, long uid, bool inMainDataChannel);
     void onMemberJoined_signal(long uid, bool inMainDataChannel);
     void onMemberLeft_signal(long uid, bool inMainDataChannel);
     void onStateChanged_signal(int state, int reason);
@@ -65,4 +65,6 @@ private slots:
 
 private:
     TQRealTimeManager *m_manager; // not owned
+    // The students' messages, handed to onMessageArrived_slot in slices.
+    TQStudentInbox m_inbox;
 };

@@ -54,6 +54,10 @@ public:
     // travels alone).
     static constexpr int kDrawingEnvelopeChars = 800;
     static constexpr int kPublicQueueCap = 500;
+    // Relayed chat of one student that may wait at once; beyond it his
+    // oldest waiting message is dropped. A student has at most one history
+    // answer waiting: a request while it waits adds nothing.
+    static constexpr int kPublicQueuedPerStudent = 10;
     static constexpr int kPrivateQueueCap = 5;
     static constexpr int kControlQueueWarning = 10;
     static constexpr int kMaxDrawingPauseSeconds = 5;
@@ -142,7 +146,14 @@ public:
     int getAudioMixingDuration();
 
     // Sending (TQRealTimeManagerSend.cpp) -----------------------------------
-    void sendPublicMessage(TQAction *action);
+    // Whose traffic a public record is: the teacher's own goes before every
+    // student's and is never dropped by the queue's cap; a student's relayed
+    // chat and the history answers he asked for are bounded per student.
+    enum class PublicTraffic { Own, RelayedChat, HistoryAnswer };
+    void sendPublicMessage(TQAction *action, PublicTraffic traffic = PublicTraffic::Own, int studentId = 0);
+    // Queues the recent chat history for a student who asked for the board's
+    // history; written when its turn comes.
+    void answerHistoryRequest(int studentId);
     void schedulePublicMessages();
     void sendPrivateMessage(TQAction *action);
     void sendPendingPrivateMessages();
@@ -230,6 +241,22 @@ private:
     // Gives a queued chat record its own copies of its messages.
     void adoptMessages(TQAction *action) const;
     static void freePublicAction(TQAction *action);
+    struct PublicEntry
+    {
+        TQAction *action;
+        PublicTraffic traffic;
+        int studentId;
+    };
+    // Drops the waiting entry at `at` (a student's), counted for his log line.
+    void dropPublicEntry(std::vector<PublicEntry>::iterator at);
+    void countPublicDrop(int studentId);
+    // Over the cap, the oldest student record goes.
+    void capPublicQueue();
+    // The recent chat history for a student, or null without one.
+    TQAction *historyAnswer(int studentId) const;
+    // Logs how many of a student's public records were dropped, once none of
+    // his waits any more (or every thousand while he keeps on).
+    void reportPublicDrops(int studentId, bool drained);
     void releaseQueues();
 
     std::unique_ptr<TQRealTimeEngineFactory> m_factory;
@@ -259,7 +286,9 @@ private:
 
     int m_publicIntervalMs = 50;
     qint64 m_lastPublicSendMs = 0;
-    std::vector<TQAction *> m_publicQueue;
+    std::vector<PublicEntry> m_publicQueue;
+    // Dropped public records per student, not yet logged in a summary.
+    std::map<int, int> m_publicDrops;
     QBasicTimer *m_publicTimer = nullptr;
     int m_privateIntervalMs = 1000;
     qint64 m_lastPrivateSendMs = 0;

@@ -119,9 +119,36 @@ void TQRealTimeManager::adoptMessages(TQAction *action) const
     for (TQInClassMessage *&message : chat->mMessages)
         message = new TQInClassMessage(*message);
     // A long history answer would make an envelope the students refuse: the
-    // oldest messages give way until the record fits.
+    // oldest messages give way until the record fits. Each message is
+    // measured once; the record is written again only to confirm.
     std::string text;
-    int dropped = 0;
+    chat->toString(text);
+    if (text.size() <= size_t(kPublicMessageMaxChars))
+        return;
+    std::vector<size_t> sizes;
+    sizes.reserve(chat->mMessages.size());
+    TQPublicMessageAction single;
+    for (TQInClassMessage *message : chat->mMessages) {
+        single.mMessages.assign(1, message);
+        single.toString(text);
+        sizes.push_back(text.size());
+    }
+    single.mMessages.clear();
+    // What the separators add on top of the messages themselves.
+    size_t total = 0;
+    for (size_t size : sizes)
+        total += size;
+    chat->toString(text);
+    const size_t separators = text.size() > total ? (text.size() - total) / std::max<size_t>(1, sizes.size() - 1) : 0;
+    size_t kept = text.size();
+    size_t dropped = 0;
+    while (dropped + 1 < sizes.size() && kept > size_t(kPublicMessageMaxChars)) {
+        kept -= sizes[dropped] + separators;
+        ++dropped;
+    }
+    for (size_t i = 0; i < dropped; ++i)
+        delete chat->mMessages[i];
+    chat->mMessages.erase(chat->mMessages.begin(), chat->mMessages.begin() + long(dropped));
     while (chat->mMessages.size() > 1) {
         chat->toString(text);
         if (text.size() <= size_t(kPublicMessageMaxChars))
@@ -133,21 +160,106 @@ void TQRealTimeManager::adoptMessages(TQAction *action) const
     if (dropped > 0)
         CLog::printf("TQRealTimeManager::sendPublicMessage %d oldest messages left out to keep the record below %d "
                      "characters",
-                     dropped, kPublicMessageMaxChars);
+                     int(dropped), kPublicMessageMaxChars);
 }
 
-void TQRealTimeManager::sendPublicMessage(TQAction *action)
+TQAction *TQRealTimeManager::historyAnswer(int studentId) const
+{
+    const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
+    const QList<TQInClassMessage *> messages = course ? course->getRecentPublicMessages() : QList<TQInClassMessage *>();
+    if (messages.isEmpty())
+        return nullptr;
+    auto *history = new TQPublicMessageAction;
+    history->mMessages.assign(messages.begin(), messages.end());
+    history->receiver = studentId;
+    adoptMessages(history);
+    return history;
+}
+
+void TQRealTimeManager::answerHistoryRequest(int studentId)
+{
+    // The answer is written when its turn comes, from the history as it is
+    // then: a second request while one waits adds nothing.
+    const bool waiting = std::any_of(m_publicQueue.begin(), m_publicQueue.end(), [studentId](const PublicEntry &e) {
+        return e.traffic == PublicTraffic::HistoryAnswer && e.studentId == studentId;
+    });
+    if (waiting) {
+        countPublicDrop(studentId);
+        return;
+    }
+    m_publicQueue.push_back(PublicEntry{nullptr, PublicTraffic::HistoryAnswer, studentId});
+    capPublicQueue();
+    schedulePublicMessages();
+}
+
+void TQRealTimeManager::sendPublicMessage(TQAction *action, PublicTraffic traffic, int studentId)
 {
     if (!action)
         return;
-    if (m_publicQueue.size() > size_t(kPublicQueueCap)) {
-        freePublicAction(m_publicQueue.front());
-        m_publicQueue.erase(m_publicQueue.begin());
-        CLog::printf("public message count larger than 500, removing the first message without sending");
+    if (traffic == PublicTraffic::HistoryAnswer) {
+        // Written when its turn comes.
+        delete action;
+        answerHistoryRequest(studentId);
+        return;
     }
+    const bool own = traffic == PublicTraffic::Own;
+    const auto relayedOfStudent = [studentId](const PublicEntry &e) {
+        return e.traffic == PublicTraffic::RelayedChat && e.studentId == studentId;
+    };
+    if (!own && std::count_if(m_publicQueue.begin(), m_publicQueue.end(), relayedOfStudent) >= kPublicQueuedPerStudent)
+        dropPublicEntry(std::find_if(m_publicQueue.begin(), m_publicQueue.end(), relayedOfStudent));
     adoptMessages(action);
-    m_publicQueue.push_back(action);
+    // The teacher's own records go before every student's waiting record.
+    auto at = m_publicQueue.end();
+    if (own)
+        at = std::find_if(m_publicQueue.begin(), m_publicQueue.end(),
+                          [](const PublicEntry &e) { return e.traffic != PublicTraffic::Own; });
+    m_publicQueue.insert(at, PublicEntry{action, traffic, own ? 0 : studentId});
+    capPublicQueue();
     schedulePublicMessages();
+}
+
+void TQRealTimeManager::capPublicQueue()
+{
+    if (m_publicQueue.size() <= size_t(kPublicQueueCap) + 1)
+        return;
+    // The cap drops the oldest student record; the teacher's own stay.
+    const auto oldest = std::find_if(m_publicQueue.begin(), m_publicQueue.end(),
+                                     [](const PublicEntry &e) { return e.traffic != PublicTraffic::Own; });
+    if (oldest == m_publicQueue.end())
+        return;
+    dropPublicEntry(oldest);
+    CLog::printf("public message count larger than 500, removing the first message without sending");
+}
+
+void TQRealTimeManager::dropPublicEntry(std::vector<PublicEntry>::iterator at)
+{
+    const int studentId = at->studentId;
+    freePublicAction(at->action);
+    m_publicQueue.erase(at);
+    countPublicDrop(studentId);
+}
+
+void TQRealTimeManager::countPublicDrop(int studentId)
+{
+    int &dropped = m_publicDrops[studentId];
+    ++dropped;
+    if (dropped == 1)
+        CLog::printf("public queue: student %d sends faster than the class may hear, his waiting records are dropped",
+                     studentId);
+    else if (dropped % 1000 == 0)
+        reportPublicDrops(studentId, false);
+}
+
+void TQRealTimeManager::reportPublicDrops(int studentId, bool drained)
+{
+    const auto found = m_publicDrops.find(studentId);
+    if (found == m_publicDrops.end())
+        return;
+    CLog::printf("public queue: %d records of student %d dropped unsent%s", found->second, studentId,
+                 drained ? "" : " so far");
+    if (drained)
+        m_publicDrops.erase(found);
 }
 
 void TQRealTimeManager::schedulePublicMessages()
@@ -163,9 +275,18 @@ void TQRealTimeManager::schedulePublicMessages()
 void TQRealTimeManager::onPublicTimer()
 {
     m_publicTimer->stop();
-    if (!m_publicQueue.empty() && sendFirstPublicMessage(m_publicQueue.front())) {
-        freePublicAction(m_publicQueue.front());
+    if (!m_publicQueue.empty() && !m_publicQueue.front().action
+        && !(m_publicQueue.front().action = historyAnswer(m_publicQueue.front().studentId)))
+        m_publicQueue.erase(m_publicQueue.begin()); // no history to answer with
+    else if (!m_publicQueue.empty() && sendFirstPublicMessage(m_publicQueue.front().action)) {
+        const PublicEntry sent = m_publicQueue.front();
+        freePublicAction(sent.action);
         m_publicQueue.erase(m_publicQueue.begin());
+        if (sent.traffic != PublicTraffic::Own
+            && std::none_of(m_publicQueue.begin(), m_publicQueue.end(), [&sent](const PublicEntry &e) {
+                   return e.traffic != PublicTraffic::Own && e.studentId == sent.studentId;
+               }))
+            reportPublicDrops(sent.studentId, true);
     }
     if (!m_publicQueue.empty())
         m_publicTimer->start(m_publicIntervalMs, Qt::PreciseTimer, this);
@@ -618,9 +739,12 @@ bool TQRealTimeManager::sendPartition(const std::string &partitionJson, const QB
 
 void TQRealTimeManager::releaseQueues()
 {
-    for (TQAction *action : m_publicQueue)
-        freePublicAction(action);
+    for (const PublicEntry &entry : m_publicQueue)
+        freePublicAction(entry.action);
     m_publicQueue.clear();
+    for (const auto &drops : m_publicDrops)
+        CLog::printf("public queue: %d records of student %d dropped unsent", drops.second, drops.first);
+    m_publicDrops.clear();
     for (auto *queue : {&m_privateQueue, &m_controlQueue, &m_sendScratch}) {
         for (TQAction *action : *queue)
             delete action;

@@ -173,8 +173,31 @@ void TQDrawManager::queueSelectMaterialInstruction(qint64 materialId, int page, 
     queueAction(turn);
 }
 
+namespace {
+
+// A student's writing (it carries the time it arrived) never chooses what
+// the board shows: only the teacher steers the class.
+bool refusedFromStudent(const TQDrawingAction &action, const char *what)
+{
+    if (action.receivedAt == 0)
+        return false;
+    CLog::error(QStringLiteral("%1 to material %2 page %3 from student %4 refused")
+                    .arg(QLatin1String(what))
+                    .arg(action.materialId)
+                    .arg(action.pageIndex)
+                    .arg(action.senderId),
+                QStringLiteral("TQDrawManager "));
+    return true;
+}
+
+} // namespace
+
 void TQDrawManager::adjustMaterialOrPage(const TQDrawingAction &action)
 {
+    if (action.materialId != mMaterialId || action.pageIndex != mPageIndex) {
+        if (refusedFromStudent(action, "a move"))
+            return;
+    }
     if (action.materialId <= 0) {
         CLog::error(QStringLiteral("get error material ID:%1").arg(action.materialId),
                     QStringLiteral("TQDrawManager::adjustMaterialOrPage "));
@@ -198,7 +221,7 @@ void TQDrawManager::adjustMaterialOrPage(const TQDrawingAction &action)
 
 void TQDrawManager::internalSelectMaterial(TQDrawingAction *action)
 {
-    if (!action || action->materialId <= 0) {
+    if (!action || action->materialId <= 0 || refusedFromStudent(*action, "a material selection")) {
         CLog::error(QString::asprintf("get error material %p", static_cast<void *>(action)));
         delete action;
         return;
@@ -329,6 +352,10 @@ void TQDrawManager::internalDrawTurnPage(TQDrawingAction *action)
                     .arg(turn->pageIndex)
                     .arg(mMaterialId)
                     .arg(mPageIndex));
+    if (refusedFromStudent(*turn, "a page turn")) {
+        delete turn;
+        return;
+    }
     if (turn->materialId < 1) {
         refuseTurn(turn);
         return;

@@ -16,6 +16,7 @@
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -99,7 +100,7 @@ void TQStudentWritingManager::addStudentWriting(TQAction *received, int userId)
 {
     auto *action = dynamic_cast<TQDrawingAction *>(received);
     TQStudentWritingBuffer *b = action ? findBuffer(userId) : nullptr;
-    if (!b) {
+    if (!b || !admits(*action, *b)) {
         delete received;
         return;
     }
@@ -123,6 +124,49 @@ void TQStudentWritingManager::addStudentWriting(TQAction *received, int userId)
     }
     CLog::log(QStringLiteral("user %1, add writing %2,%3").arg(userId).arg(index).arg(last), kWritingTag);
     sendStudentDrawingActions(userId);
+}
+
+bool TQStudentWritingManager::admits(const TQDrawingAction &action, const TQStudentWritingBuffer &b) const
+{
+    const qint64 ahead = qint64(action.drawingIndex) - b.lastWritingIndex;
+    const auto refuse = [&](const QString &why) {
+        CLog::error(QStringLiteral("student %1: action %2 (index %3) refused, %4")
+                        .arg(b.userId)
+                        .arg(action.type)
+                        .arg(action.drawingIndex)
+                        .arg(why),
+                    kWritingTag);
+        return false;
+    };
+    if (action.drawingIndex < 0 || ahead > kMaxIndexAhead)
+        return refuse(QStringLiteral("the index is no step of his numbering after %1").arg(b.lastWritingIndex));
+    if (ahead > 0 && b.pending.size() >= size_t(kMaxPending))
+        return refuse(QStringLiteral("%1 of his actions wait already").arg(b.pending.size()));
+    return true;
+}
+
+bool TQStudentWritingManager::changesOnlyStrokes(const TQDrawingAction &action) const
+{
+    const auto refuse = [&](const QString &why) {
+        CLog::error(QStringLiteral("student %1: action %2 (index %3) refused, %4")
+                        .arg(action.senderId)
+                        .arg(action.type)
+                        .arg(action.drawingIndex)
+                        .arg(why),
+                    kWritingTag);
+        return false;
+    };
+    // Page turns, scrolls and material choices steer the class: they are the
+    // teacher's alone, whoever holds the pen.
+    if (action.type != kLineCode && action.type != kCircleCode && action.type != kSaveCode)
+        return refuse(QStringLiteral("a student's writing changes his strokes only"));
+    if (drawManager && (action.materialId != drawManager->materialId() || action.pageIndex != drawManager->pageIndex()))
+        return refuse(QStringLiteral("written on material %1 page %2, the board shows material %3 page %4")
+                          .arg(action.materialId)
+                          .arg(action.pageIndex)
+                          .arg(drawManager->materialId())
+                          .arg(drawManager->pageIndex()));
+    return true;
 }
 
 void TQStudentWritingManager::markReceived(TQDrawingAction *action, int userId) const
@@ -167,7 +211,9 @@ void TQStudentWritingManager::sendStudentDrawingActions(int userId)
     for (TQDrawingAction *entry : b->pending) {
         const int index = entry->drawingIndex;
         const bool late = now - entry->receivedAt >= kGapWaitMs;
-        if (!late && index != b->lastWritingIndex + 1) {
+        // In 64 bits: the student's numbers are his, whatever they are.
+        const qint64 gap = qint64(index) - b->lastWritingIndex - 1;
+        if (!late && gap != 0) {
             waiting.push_back(entry);
             continue;
         }
@@ -177,9 +223,9 @@ void TQStudentWritingManager::sendStudentDrawingActions(int userId)
         for (TQDrawingAction *skipped : waiting)
             delete skipped;
         waiting.clear();
-        if (index != b->lastWritingIndex + 1)
+        if (gap != 0)
             CLog::error(QStringLiteral("writing lost %1-%2").arg(b->lastWritingIndex).arg(index), kWritingTag);
-        b->lostCount += index - b->lastWritingIndex - 1;
+        b->lostCount = int(qBound<qint64>(0, b->lostCount + gap, INT_MAX));
         b->lastWritingIndex = index;
         if (late)
             delete entry; // drawn this late it would only confuse
@@ -223,7 +269,8 @@ void TQStudentWritingManager::toastLosses(TQStudentWritingBuffer &b, qint64 now)
 
 void TQStudentWritingManager::apply(TQDrawingAction *action)
 {
-    if (!drawManager) {
+    // Refused in its turn, so that his numbering goes on without a gap.
+    if (!drawManager || !changesOnlyStrokes(*action)) {
         delete action;
         return;
     }

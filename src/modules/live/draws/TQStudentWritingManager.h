@@ -25,6 +25,12 @@ public:
     static constexpr int kPointerHideMs = 300;
     static constexpr int kLossesForToast = 10;
     static constexpr qint64 kToastIntervalMs = 5000;
+    // A student's program numbers his actions from 0 at every grant, one by
+    // one: an index further than this past his last one is no gap the
+    // network made, and is refused.
+    static constexpr qint64 kMaxIndexAhead = 100000;
+    // Actions of one student waiting for a gap at most.
+    static constexpr int kMaxPending = 2000;
 
     explicit TQStudentWritingManager(QObject *parent = nullptr);
     ~TQStudentWritingManager() override;
@@ -48,6 +54,12 @@ protected:
 
 private:
     TQStudentWritingBuffer *findBuffer(int userId);
+    // An index of the student's numbering, with room to wait; false (and
+    // logged) for anything else.
+    bool admits(const TQDrawingAction &action, const TQStudentWritingBuffer &buffer) const;
+    // What a student's writing may change: his own strokes on the page the
+    // board shows. False (and logged) for anything else.
+    bool changesOnlyStrokes(const TQDrawingAction &action) const;
     // Marks an accepted action as the teacher's program re-sends it.
     void markReceived(TQDrawingAction *action, int userId) const;
     // Draws a released action that arrived in time.

@@ -177,10 +177,11 @@ void TestChoiceQuestion::resultPanel()
     QTRY_COMPARE(shown(), (QStringList{"1. 甲选择了(A、C)", "2. 一个名字很长很长很长的学生同学你...选择了(B、C)"}));
     QVERIFY(clickOn(layout, panelItem(layout, "tab_usmt")));
     QTRY_COMPARE(shown(), (QStringList{"1. 学生9"}));
-    QCOMPARE(visibleQuickItem(panelItem(layout, "tab_usmt"), "tabCount")->property("text").toString(),
-             QStringLiteral("1人未提交"));
-    QCOMPARE(visibleQuickItem(panelItem(layout, "tab_C"), "tabCount")->property("text").toString(),
-             QStringLiteral("2人提交"));
+    // The counts follow the tally within its announce interval.
+    QTRY_COMPARE(visibleQuickItem(panelItem(layout, "tab_usmt"), "tabCount")->property("text").toString(),
+                 QStringLiteral("1人未提交"));
+    QTRY_COMPARE(visibleQuickItem(panelItem(layout, "tab_C"), "tabCount")->property("text").toString(),
+                 QStringLiteral("2人提交"));
     QVERIFY(clickOn(layout, panelItem(layout, "tab_C")));
     QTRY_COMPARE(shown().size(), 2);
     QVERIFY(!saveTestPicture(pictureOf(layout), QStringLiteral("choice_result")).isEmpty());

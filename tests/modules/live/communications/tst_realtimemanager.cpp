@@ -153,6 +153,7 @@ private slots:
     // Public, private, control queues
     void publicMessageLeavesOnTimer();
     void publicMessagesSpacedAndCapped();
+    void studentTrafficBoundedPerStudent();
     void publicMessagesOwnCopies();
     void publicMessageCappedBySize();
     void privateMessagesPacedAndCapped();
@@ -593,21 +594,29 @@ void TestRealTimeManager::publicMessagesSpacedAndCapped()
     QCOMPARE(controlIds(m_journal.channel), (std::vector<int>{1, 2}));
     QCOMPARE(m_journal.channel[1].atMs - m_journal.channel[0].atMs, qint64(45));
 
-    // Handed in faster than they leave: never more than 501 wait, the
-    // oldest go first; while more than 5 wait no media copy is sent.
+    // Students' chat handed in faster than it leaves: never more than 501
+    // wait, the oldest go first; while more than 5 wait no media copy is
+    // sent. The teacher's own message is never dropped and goes first.
     m_journal = RealTimeJournal();
     TestLogCapture log;
+    m_manager->sendPublicMessage(new TextControl(99, 40));
     for (int id = 100; id < 603; ++id)
-        m_manager->sendPublicMessage(new TextControl(id, 40));
+        m_manager->sendPublicMessage(new TextControl(id, 40), TQRealTimeManager::PublicTraffic::RelayedChat, id);
     QCOMPARE(Probe::publicQueued(*m_manager), 501);
-    QCOMPARE(log.messages().filter("public message count larger than 500").size(), 2);
+    QCOMPARE(log.messages().filter("public message count larger than 500").size(), 3);
+    m_manager->sendPublicMessage(new TextControl(98, 40));
+    QCOMPARE(Probe::publicQueued(*m_manager), 501);
     // Handed in within 70 ms of the last send: the status tick starts the timer.
     QVERIFY(!Probe::publicTimerActive(*m_manager));
     advance(70);
     m_manager->schedulePublicMessages();
     QVERIFY(Probe::publicTimerActive(*m_manager));
     Probe::firePublicTimer(*m_manager);
-    QCOMPARE(controlIds(m_journal.channel), std::vector<int>{102});
+    advance(50);
+    Probe::firePublicTimer(*m_manager);
+    advance(50);
+    Probe::firePublicTimer(*m_manager);
+    QCOMPARE(controlIds(m_journal.channel), (std::vector<int>{99, 98, 104}));
     QVERIFY(m_journal.media.empty());
     while (Probe::publicQueued(*m_manager) > 5) {
         advance(50);
@@ -639,6 +648,41 @@ void TestRealTimeManager::publicMessagesOwnCopies()
     QCOMPARE(m_journal.channel.size(), size_t(1));
     const QString text = records(m_journal.channel[0].body).join(',');
     QVERIFY2(text.contains("first") && text.contains("second"), qPrintable(text));
+}
+
+void TestRealTimeManager::studentTrafficBoundedPerStudent()
+{
+    using Traffic = TQRealTimeManager::PublicTraffic;
+    TestLogCapture log;
+    // One student's relayed chat: at most ten of his wait, his oldest give way.
+    for (int id = 1; id <= 15; ++id)
+        m_manager->sendPublicMessage(new TextControl(id, 40), Traffic::RelayedChat, 7);
+    m_manager->sendPublicMessage(new TextControl(50, 40), Traffic::RelayedChat, 8);
+    QCOMPARE(Probe::publicQueued(*m_manager), 11);
+    // His history requests: one answer waits, written from the history as
+    // it is when its turn comes.
+    m_course->addPublicMessage(chatMessage(1, "first"));
+    m_manager->answerHistoryRequest(7);
+    m_manager->answerHistoryRequest(7);
+    QCOMPARE(Probe::publicQueued(*m_manager), 12);
+    m_course->addPublicMessage(chatMessage(2, "second"));
+    // The teacher's own goes before all of it.
+    m_manager->sendPublicMessage(new TextControl(99, 40));
+    while (Probe::publicQueued(*m_manager) > 0) {
+        advance(50);
+        Probe::firePublicTimer(*m_manager);
+    }
+    std::vector<int> expected{99, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 50};
+    std::vector<int> sent = controlIds(m_journal.channel);
+    QCOMPARE(sent.size(), expected.size() + 1);
+    sent.pop_back();
+    QCOMPARE(sent, expected);
+    const QString history = records(m_journal.channel.back().body).join(',');
+    QVERIFY2(history.contains("first") && history.contains("second"), qPrintable(history));
+    const QJsonObject envelope = QJsonDocument::fromJson(QByteArray::fromStdString(m_journal.channel.back().body)).object();
+    QCOMPARE(envelope.value("tqRec").toVariant().toString(), QStringLiteral("7"));
+    QCOMPARE(log.messages().filter("public queue: 6 records of student 7 dropped unsent").size(), 1);
+    QVERIFY(log.messages().filter("of student 8").isEmpty());
 }
 
 void TestRealTimeManager::publicMessageCappedBySize()

@@ -29,7 +29,8 @@ TQDrawingActionLine *studentLine(int index)
     line->pageIndex = 0;
     line->canvasWidth = 4000;
     line->canvasHeight = 2560;
-    line->strokeId = kStrokeBase + index;
+    // Indexes past any row's are never drawn: their stroke ids need not tell.
+    line->strokeId = kStrokeBase + index % 100000;
     line->points = {TQPointW(400, 400, 0), TQPointW(800, 600, 0)};
     line->publish = false;
     return line;
@@ -48,7 +49,8 @@ private slots:
     void manyLossesToastOncePerInterval();
 
 private:
-    // Plays "a<index>" (arrival), "+<ms>" (clock), "f" (flush all), "x"
+    // Plays "a<index>" (arrival), "p<index>" (arrival of a line on a page
+    // the board does not show), "+<ms>" (clock), "f" (flush all), "x"
     // (writing right withdrawn).
     void play(const QStringList &script);
 
@@ -81,8 +83,13 @@ void TestStudentWritingManager::play(const QStringList &script)
     writing->setStudentWritingEnabled(true, kStudent);
     writing->resetStudentWritingBuffer(kStudent);
     for (const QString &step : script) {
-        if (step.startsWith('a'))
+        if (step.startsWith('a')) {
             writing->addStudentWriting(studentLine(step.mid(1).toInt()), kStudent);
+        } else if (step.startsWith('p')) {
+            TQDrawingActionLine *line = studentLine(step.mid(1).toInt());
+            line->pageIndex = 1;
+            writing->addStudentWriting(line, kStudent);
+        }
         else if (step.startsWith('+'))
             clock->advance(step.mid(1).toInt());
         else if (step == "f")
@@ -117,6 +124,18 @@ void TestStudentWritingManager::sequences_data()
     QTest::newRow("out of order across a gap never goes back")
         << QStringList{"a0", "a4", "+1500", "a2", "+600", "f", "+10", "a5", "+3000", "f", "a6"}
         << QList<int>{0, 5, 6} << QStringList{"writing lost 0-4"} << 6 << 3 << 0;
+    // His numbering starts at 0 with every grant and goes up by one: an
+    // index at the end of int's range or below 0 is refused at once, and his
+    // pen goes on (no overflow when the gap is given up, no stuck index).
+    QTest::newRow("an index at the end of int is refused")
+        << QStringList{"a2147483647", "a0", "+2000", "f", "a1"} << QList<int>{0, 1} << QStringList() << 1 << 0 << 0;
+    QTest::newRow("a negative index is refused") << QStringList{"a-5", "a0"} << QList<int>{0} << QStringList() << 0
+                                                 << 0 << 0;
+    QTest::newRow("a jump far past his numbering is refused")
+        << QStringList{"a0", "a100002", "+2000", "f", "a1"} << QList<int>{0, 1} << QStringList() << 1 << 0 << 0;
+    // Refused in its turn: the numbering goes on without a gap.
+    QTest::newRow("a line on another page is not drawn")
+        << QStringList{"a0", "p1", "a2"} << QList<int>{0, 2} << QStringList() << 2 << 0 << 0;
     QTest::newRow("withdrawn while pending: later writing ignored")
         << QStringList{"a0", "a2", "x", "a1", "+3000", "f"} << QList<int>{0} << QStringList() << -2 << 0 << 0;
 }

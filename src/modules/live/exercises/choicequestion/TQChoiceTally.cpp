@@ -1,6 +1,7 @@
 #include "modules/live/exercises/choicequestion/TQChoiceTally.h"
 
 #include <QJsonObject>
+#include <QTimerEvent>
 
 #include <algorithm>
 
@@ -87,8 +88,7 @@ void TQChoiceTally::answer(long userId, QString userName, QJsonArray answers)
     if (QStringLiteral(":") + letters == mCorrectKey)
         file(mCorrectKey, id);
     unfile(QLatin1String(kNotSubmitted), id);
-    ++mRevision;
-    emit changed();
+    announce();
 }
 
 void TQChoiceTally::addStudent(long userId, QString userName)
@@ -99,7 +99,31 @@ void TQChoiceTally::addStudent(long userId, QString userName)
     mStudents += 1;
     mNames.insert(userId, userName);
     file(QLatin1String(kNotSubmitted), userId);
+    announce();
+}
+
+void TQChoiceTally::announce()
+{
     ++mRevision;
+    if (mAnnounceTimer.isActive()) {
+        mAnnouncePending = true;
+        return;
+    }
+    emit changed();
+    mAnnounceTimer.start(kAnnounceIntervalMs, this);
+}
+
+void TQChoiceTally::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != mAnnounceTimer.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    if (!mAnnouncePending) {
+        mAnnounceTimer.stop();
+        return;
+    }
+    mAnnouncePending = false;
     emit changed();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QHash>
 #include <QJsonArray>
 #include <QList>
@@ -28,6 +29,9 @@ class TQChoiceTally : public QObject
 public:
     static constexpr const char *kNotSubmitted = "usmt";
     static constexpr int kMaxOptions = 8;
+    // The panel is told of changes at most this often: a student changing
+    // his answer thousands of times must not redraw it each time.
+    static constexpr int kAnnounceIntervalMs = 100;
 
     explicit TQChoiceTally(QObject *parent = nullptr);
 
@@ -62,7 +66,12 @@ public slots:
 signals:
     void changed();
 
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
 private:
+    // Counts a change; the panel hears of it now, or once the interval ran out.
+    void announce();
     void file(const QString &key, qint64 userId);
     void unfile(const QString &key, qint64 userId);
 
@@ -71,6 +80,8 @@ private:
     int mStudents = 0;
     int mSubmitted = 0;
     int mRevision = 0;
+    QBasicTimer mAnnounceTimer;
+    bool mAnnouncePending = false;
     // Each column by key; each student's current letters and name by id.
     QHash<QString, QList<qint64>> mColumns;
     QHash<qint64, QString> mLetters;

@@ -13,6 +13,8 @@
 
 #include <QTimerEvent>
 
+#include <algorithm>
+
 TQMultiChoiceQuestionLayout::TQMultiChoiceQuestionLayout(TQBroadCastMethodService *methodService,
                                                          TQLiveBroadCastContext *context)
     : TQClassroomDialog(methodService, context)
@@ -95,16 +97,10 @@ void TQMultiChoiceQuestionLayout::updateUserChoiceData(int userId, QString userN
     }
     if (array.isEmpty())
         return;
-    bool known = false;
-    for (const TQAnswerQuestionUserBean *student : qAsConst(mStudents)) {
-        CLog::printf("TQMultiChoiceQuestionLayout::updateUserChoiceData compare size %d for %d,%d",
-                     int(mStudents.size()), student->userId, userId);
-        if (student->userId == userId) {
-            CLog::printf("not new user");
-            known = true;
-            break;
-        }
-    }
+    // One line per answer, not one per student compared: an answer flood
+    // would otherwise write the class size in lines for each answer.
+    const bool known = std::any_of(mStudents.begin(), mStudents.end(),
+                                   [userId](const TQAnswerQuestionUserBean *s) { return s->userId == userId; });
     if (!known) {
         CLog::printf("TQMultiChoiceQuestionLayout::updateUserChoiceData a new user");
         mStudents.append(new TQAnswerQuestionUserBean(userName.toStdString(), userId));
