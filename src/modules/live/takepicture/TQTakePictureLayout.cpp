@@ -5,10 +5,10 @@
 #include "modules/live/takepicture/TQTakePictureInterface.h"
 #include "utils/CFileDownloader.h"
 #include "utils/CLog.h"
+#include "utils/CPictureLoader.h"
 #include "utils/FileUtils.h"
 
 #include <QImage>
-#include <QImageReader>
 #include <QTransform>
 
 #include <algorithm>
@@ -17,21 +17,6 @@
 namespace {
 
 const char kTakePictureTag[] = "TQTakePictureLayout ";
-
-// Turned copies are never larger than this a side.
-constexpr int kSideLimit = 2048;
-
-// Decodes at most kSideLimit a side: the size is read first and a huge
-// photo is decoded scaled.
-QImage loadBounded(const QString &path)
-{
-    QImageReader reader(path);
-    reader.setAutoTransform(false);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > kSideLimit || size.height() > kSideLimit))
-        reader.setScaledSize(size.scaled(kSideLimit, kSideLimit, Qt::KeepAspectRatio));
-    return reader.read();
-}
 
 } // namespace
 
@@ -84,7 +69,8 @@ void TQTakePictureLayout::pictureUrlReceived(const QString &userId, const QStrin
     mPhotoUrl = url.toStdString();
     if (!name.isEmpty())
         mUserName = name.toStdString();
-    mDownloader->downloadUrl(url);
+    // A newer photo address of his supersedes the one still downloading.
+    mDownloader->downloadStudentUrl(url, userId, QStringLiteral("photo"));
     CLog::log(QStringLiteral("LiveBroadcast: user %1-%2 urlString %3").arg(mUserId).arg(name, url), QLatin1String(kTakePictureTag));
 }
 
@@ -102,10 +88,22 @@ QSize TQTakePictureLayout::showImage(const QString &path)
 {
     if (path.size() < 2)
         return QSize(0, 0);
-    QImageReader reader(path);
-    const QSize size = reader.size();
+    // The header only: the view decodes the picture on its own thread, at
+    // the size it shows it.
+    const QSize size = CPictureLoader::headerSize(path);
     if (!size.isValid() || size.width() < 2)
         return QSize(0, 0);
+    if (!CPictureLoader::isWithinLimit(size)) {
+        CLog::error(QStringLiteral("photo %1 refused: %2x%3 is over %4 pixels")
+                        .arg(path)
+                        .arg(size.width())
+                        .arg(size.height())
+                        .arg(CPictureLoader::kMaxPixels),
+                    QLatin1String(kTakePictureTag));
+        if (mInterface)
+            mInterface->showToast("学生的图片太大，无法显示", 301, 3000);
+        return QSize(-1, -1);
+    }
     const int viewWidth = mViewSize.width() > 0 ? mViewSize.width() : size.width();
     const int height = int(qint64(size.height()) * viewWidth / size.width());
     CLog::printf("image size %d,%d bitmap %d,%d newHeight %d", mViewSize.width(), mViewSize.height(), size.width(),
@@ -127,6 +125,9 @@ void TQTakePictureLayout::binaryDownloaded(const QString &url)
         return;
     const QString local = FileUtils::getResourceFileFromUrl(url);
     const QSize size = showImage(local);
+    // A refused photo is neither shown nor turned nor pasted.
+    if (size == QSize(-1, -1))
+        return;
     mDownloadedUrl = mPhotoUrl;
     mTurnIndex = 0;
     dropImages();
@@ -164,7 +165,8 @@ void TQTakePictureLayout::onRotate()
         // the photo as it was, and still turnable and pasteable.
         const QString file = CFileDownloader::getTempFilePath(QStringLiteral(".jpg"), 0);
         CLog::log(QStringLiteral("LiveBroadcast: %1=>%2").arg(QString::fromStdString(current->localFile), file), QLatin1String(kTakePictureTag));
-        QImage turned = loadBounded(QString::fromStdString(current->localFile));
+        // Turned copies are never larger than the picture limit's side.
+        QImage turned = CPictureLoader::decodeFile(QString::fromStdString(current->localFile), QSize()).picture;
         if (!turned.isNull())
             turned = turned.transformed(QTransform().rotate(-90), Qt::FastTransformation);
         if (turned.isNull() || !turned.save(file)) {

@@ -72,7 +72,8 @@ public slots:
 
 private:
     // Shows a picture file at the view's width; its pixel size, (0, 0) when
-    // it is no picture.
+    // it is no picture, (-1, -1) when it is over the picture limit (refused,
+    // with a toast).
     QSize showImage(const QString &path);
     // The turn shown, when its copy is uploaded; the caller owns it.
     TQHomeworkImage *findProperImage() const;
