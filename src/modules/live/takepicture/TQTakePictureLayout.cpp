@@ -36,6 +36,8 @@ TQTakePictureLayout::~TQTakePictureLayout()
 
 void TQTakePictureLayout::dropImages()
 {
+    // A turn still being made belongs to the images that go.
+    ++mGeneration;
     for (TQHomeworkImage *image : mImages)
         delete image;
     mImages.clear();
@@ -162,25 +164,49 @@ void TQTakePictureLayout::onRotate()
     }
     if (next->localFile.size() < 2) {
         // The turn moves on only once its copy exists: a failed save leaves
-        // the photo as it was, and still turnable and pasteable.
-        const QString file = CFileDownloader::getTempFilePath(QStringLiteral(".jpg"), 0);
-        CLog::log(QStringLiteral("LiveBroadcast: %1=>%2").arg(QString::fromStdString(current->localFile), file), QLatin1String(kTakePictureTag));
-        // Turned copies are never larger than the picture limit's side.
-        QImage turned = CPictureLoader::decodeFile(QString::fromStdString(current->localFile), QSize()).picture;
-        if (!turned.isNull())
-            turned = turned.transformed(QTransform().rotate(-90), Qt::FastTransformation);
-        if (turned.isNull() || !turned.save(file)) {
-            CLog::error(QStringLiteral("LiveBroadcast: TQTakePictureLayout onRotate failed %1").arg(file),
-                        QLatin1String(kTakePictureTag));
-            if (mInterface)
-                mInterface->showToast("系统原因，图片旋转失败", 301, 3000);
+        // the photo as it was, and still turnable and pasteable. The photo
+        // is decoded off the GUI thread; clicks meanwhile wait for it.
+        if (mTurning)
             return;
-        }
-        next->localFile = file.toStdString();
-        CLog::printf("TQTakePictureLayout::onRotate angle %d %p local addr %s", nextIndex, static_cast<void *>(next),
-                     next->localFile.c_str());
+        mTurning = true;
+        const int generation = mGeneration;
+        CPictureLoader::decodeFileLater(QString::fromStdString(current->localFile), QSize(), this,
+                                        [this, generation, nextIndex](const CPictureLoader::Result &result) {
+                                            mTurning = false;
+                                            if (generation == mGeneration && mImages.size() == 4)
+                                                saveTurn(nextIndex, result.picture);
+                                        });
+        return;
     }
-    mTurnIndex = nextIndex;
+    showTurn(nextIndex);
+}
+
+void TQTakePictureLayout::saveTurn(int index, QImage picture)
+{
+    // Turned copies are never larger than the picture limit's side.
+    const QString file = CFileDownloader::getTempFilePath(QStringLiteral(".jpg"), 0);
+    CLog::log(QStringLiteral("LiveBroadcast: %1=>%2").arg(QString::fromStdString(mImages[size_t(mTurnIndex)]->localFile), file),
+              QLatin1String(kTakePictureTag));
+    if (!picture.isNull())
+        picture = picture.transformed(QTransform().rotate(-90), Qt::FastTransformation);
+    if (picture.isNull() || !picture.save(file)) {
+        CLog::error(QStringLiteral("LiveBroadcast: TQTakePictureLayout onRotate failed %1").arg(file),
+                    QLatin1String(kTakePictureTag));
+        if (mInterface)
+            mInterface->showToast("系统原因，图片旋转失败", 301, 3000);
+        return;
+    }
+    TQHomeworkImage *next = mImages[size_t(index)];
+    next->localFile = file.toStdString();
+    CLog::printf("TQTakePictureLayout::onRotate angle %d %p local addr %s", index, static_cast<void *>(next),
+                 next->localFile.c_str());
+    showTurn(index);
+}
+
+void TQTakePictureLayout::showTurn(int index)
+{
+    TQHomeworkImage *next = mImages[size_t(index)];
+    mTurnIndex = index;
     next->size = showImage(QString::fromStdString(next->localFile));
     const int key = mTurnIndex * 1000 + mRequestId;
     mAwaitedIds.push_back(key);

@@ -355,7 +355,7 @@ void TestClassHomework::photoAnswerAsTheTeacherRunsIt()
                                  StandInService::Reply::ok(QJsonObject{{"file_url", turnedUrl}}));
     QTest::mouseClick(c.view, Qt::LeftButton, Qt::NoModifier,
                       quickItemCentre(visibleQuickItem(c.page, QStringLiteral("takePictureRotate"))));
-    QCOMPARE(c.photo->turnIndex(), 1);
+    QTRY_COMPARE(c.photo->turnIndex(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(c.photo->images()[1]->url), turnedUrl, kWaitMs);
     QVERIFY(!saveTestPicture(grabQuickView(c.view), QStringLiteral("class_photo_answer")).isEmpty());
 
