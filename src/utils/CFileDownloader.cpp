@@ -304,11 +304,12 @@ QString CFileDownloader::getTempFilePath(const QString &suffix, qint64 name)
 
 qint64 CFileDownloader::getFileSize(const QUrl &url)
 {
+    QNetworkAccessManager manager;
     QEventLoop loop;
     qDebug().noquote() << "Getting the file size..." << url.toString();
     QNetworkRequest request(url);
     request.setTransferTimeout(s_transferTimeoutMs);
-    QNetworkReply *reply = manager()->head(request);
+    QNetworkReply *reply = manager.head(request);
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();

@@ -31,6 +31,7 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <atomic>
 #include <cstdio>
 #include <thread>
 
@@ -183,7 +184,15 @@ void TestHostilePictures::hugePicture()
     probe.start();
 
     if (path == QLatin1String("camera")) {
-        QCOMPARE(student->sendImage(QStringLiteral("user/image/%1/1").arg(kStudent), m_huge, 1, true), 0);
+        // Sent from a thread of its own, as it would come from the network:
+        // the GUI thread's stalls are the class's.
+        std::atomic<int> refusedSends{-1};
+        std::thread sender([&] {
+            refusedSends = student->sendImage(QStringLiteral("user/image/%1/1").arg(kStudent), m_huge, 1, true);
+        });
+        QTest::qWaitFor([&] { return refusedSends >= 0; }, kWaitMs);
+        sender.join();
+        QCOMPARE(refusedSends.load(), 0);
     } else if (path == QLatin1String("photo") || path == QLatin1String("homework")) {
         sendPhotoNotice(*student, kStudent, url);
     } else {
