@@ -357,6 +357,8 @@ void TestClassHomework::photoAnswerAsTheTeacherRunsIt()
                       quickItemCentre(visibleQuickItem(c.page, QStringLiteral("takePictureRotate"))));
     QTRY_COMPARE(c.photo->turnIndex(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(c.photo->images()[1]->url), turnedUrl, kWaitMs);
+    // The turned copy is decoded on the image thread before it shows.
+    QTRY_COMPARE(int(image->property("status").toInt()), 1); // Image.Ready
     QVERIFY(!saveTestPicture(grabQuickView(c.view), QStringLiteral("class_photo_answer")).isEmpty());
 
     // "贴到讲义区" at the page's lowest view: the board refuses with its
