@@ -65,6 +65,10 @@ Rectangle {
         objectName: "userPicture"
         anchors.fill: parent
         fillMode: Image.PreserveAspectCrop
+        // A picture from the service: decoded on the image thread at the size shown.
+        asynchronous: true
+        sourceSize.width: Math.max(1, width)
+        sourceSize.height: Math.max(1, height)
         source: tile.imageServerPath
         visible: (tile.isVideoMuted || !tile.showVideo) && tile.showOtherInfo
     }

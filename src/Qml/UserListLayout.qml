@@ -1029,6 +1029,10 @@ Rectangle {
                 width: userList.unit * 4
                 height: width
                 source: row.avatar
+                // A picture from the service: decoded on the image thread at the size shown.
+                asynchronous: true
+                sourceSize.width: Math.max(1, width)
+                sourceSize.height: Math.max(1, height)
                 Rectangle {
                     objectName: "stateBand"
                     visible: !row.isOnline || row.isInBlackRoom

@@ -12,13 +12,17 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 QMap<QString, CFileDownloader *> CFileDownloader::s_works;
+QList<CFileDownloader *> CFileDownloader::s_queue;
+QList<CFileDownloader *> CFileDownloader::s_running;
 int CFileDownloader::s_httpsFailures = 0;
 int CFileDownloader::s_transferTimeoutMs = CFileDownloader::kDefaultTransferTimeoutMs;
 
@@ -78,13 +82,17 @@ void CFileDownloader::setHttpsFailureCountForTesting(int count)
     s_httpsFailures = count;
 }
 
-CFileDownloader::CFileDownloader() : m_pManager(new QNetworkAccessManager(this))
-{
-    connect(m_pManager, &QNetworkAccessManager::finished, this, &CFileDownloader::filedownloader_fileDownloaded_slot);
-}
+CFileDownloader::CFileDownloader() = default;
 
 CFileDownloader::~CFileDownloader()
 {
+    leaveQueue();
+    if (m_pReply) {
+        // Its end must not reach a deleted downloader.
+        m_pReply->disconnect(this);
+        m_pReply->abort();
+        m_pReply->deleteLater();
+    }
     if (s_works.value(m_fileUrl) == this)
         s_works.remove(m_fileUrl);
     CLog::printf("CFileDownloader::~CFileDownloader %s deleted", utf8(m_fileUrl).constData());
@@ -140,10 +148,108 @@ void CFileDownloader::download(bool joinRunning)
     if (s_httpsFailures > 0 && isHttps(m_requestUrl) && GlobalConfig::allowHttpFallback())
         m_requestUrl.replace(QLatin1String("https://"), QLatin1String("http://"), Qt::CaseInsensitive);
 
+    dropSuperseded();
+    s_queue.append(this);
+    startQueued();
+}
+
+QNetworkAccessManager *CFileDownloader::manager()
+{
+    // One for every download of the process: one connection pool, one
+    // network thread, however many files are asked for.
+    static QNetworkAccessManager *shared = new QNetworkAccessManager;
+    return shared;
+}
+
+int CFileDownloader::runningCountOf(const QString &owner)
+{
+    return int(std::count_if(s_running.cbegin(), s_running.cend(),
+                             [&](const CFileDownloader *d) { return d->m_owner == owner; }));
+}
+
+void CFileDownloader::setOwner(const QString &owner, const QString &purpose)
+{
+    if (m_state != State::Idle)
+        return;
+    m_owner = owner;
+    m_purpose = purpose;
+}
+
+void CFileDownloader::startQueued()
+{
+    while (s_running.size() < kMaxRunning && !s_queue.isEmpty()) {
+        // The class's own downloads first, then the students' in turn of
+        // arrival as far as each one's share allows.
+        auto next = std::find_if(s_queue.begin(), s_queue.end(),
+                                 [](const CFileDownloader *d) { return d->m_owner.isEmpty(); });
+        if (next == s_queue.end())
+            next = std::find_if(s_queue.begin(), s_queue.end(), [](const CFileDownloader *d) {
+                return runningCountOf(d->m_owner) < kMaxRunningPerOwner;
+            });
+        if (next == s_queue.end())
+            return;
+        CFileDownloader *downloader = *next;
+        s_queue.erase(next);
+        s_running.append(downloader);
+        downloader->startTransfer();
+    }
+}
+
+void CFileDownloader::startTransfer()
+{
     QNetworkRequest request(QUrl(m_requestUrl, QUrl::TolerantMode));
     request.setTransferTimeout(s_transferTimeoutMs);
-    m_pReply = m_pManager->get(request);
-    connect(m_pReply, &QNetworkReply::downloadProgress, this, &CFileDownloader::filedownloader_progress_slot);
+    QNetworkReply *reply = manager()->get(request);
+    m_pReply = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { filedownloader_fileDownloaded_slot(reply); });
+    connect(reply, &QNetworkReply::downloadProgress, this, &CFileDownloader::filedownloader_progress_slot);
+    if (!m_owner.isEmpty()) {
+        // A sender's server may trickle a byte now and then: the transfer
+        // time-out alone would never end it.
+        if (!m_pDeadline) {
+            m_pDeadline = new QTimer(this);
+            m_pDeadline->setSingleShot(true);
+            connect(m_pDeadline, &QTimer::timeout, this, &CFileDownloader::filedownloader_deadline_slot);
+        }
+        m_pDeadline->start(kOwnerDeadlineMs);
+    }
+}
+
+void CFileDownloader::filedownloader_deadline_slot()
+{
+    if (!m_pReply)
+        return;
+    CLog::error(QStringLiteral("download %1 of %2 took over %3 ms, given up").arg(m_requestUrl, m_owner).arg(kOwnerDeadlineMs),
+                CLog::tag("CFileDownloader::filedownloader_deadline_slot"));
+    m_pReply->abort();
+}
+
+void CFileDownloader::leaveQueue()
+{
+    s_queue.removeAll(this);
+    s_running.removeAll(this);
+    if (m_pDeadline)
+        m_pDeadline->stop();
+}
+
+void CFileDownloader::dropSuperseded()
+{
+    if (m_owner.isEmpty() || m_purpose.isEmpty())
+        return;
+    QList<CFileDownloader *> earlier;
+    for (CFileDownloader *d : s_queue + s_running)
+        if (d != this && d->m_owner == m_owner && d->m_purpose == m_purpose && d->m_state == State::Running)
+            earlier.append(d);
+    for (CFileDownloader *d : earlier) {
+        CLog::log(QStringLiteral("download %1 of %2 (%3) superseded by %4").arg(d->m_fileUrl, m_owner, m_purpose, m_fileUrl),
+                  CLog::tag("CFileDownloader::dropSuperseded"));
+        if (d->m_pReply) {
+            d->m_pReply->abort(); // ends in its finished slot, as a failure
+        } else {
+            d->leaveQueue();
+            d->finish(true);
+        }
+    }
 }
 
 void CFileDownloader::follow(CFileDownloader *running)
@@ -235,8 +341,10 @@ void CFileDownloader::filedownloader_fileDownloaded_slot(QNetworkReply *pReply)
     CLog::printf("CFileDownloader::filedownloader_fileDownloaded_slot url=%s, length=%d, statusCode=%d, errorCode=%d",
                  utf8(m_requestUrl).constData(), int(bytes.size()), statusCode, int(error));
     pReply->deleteLater();
-    if (pReply == m_pReply)
-        m_pReply = nullptr;
+    if (pReply != m_pReply)
+        return; // a reply this downloader already let go
+    m_pReply = nullptr;
+    leaveQueue();
 
     if (retriesOverHttp(m_fileUrl, m_requestUrl, error)) {
         ++s_httpsFailures;
@@ -289,8 +397,10 @@ void CFileDownloader::filedownloader_progress_slot(qlonglong bytesReceived, qlon
 void CFileDownloader::finish(bool failed)
 {
     m_state = State::Done;
+    leaveQueue();
     if (s_works.value(m_fileUrl) == this)
         s_works.remove(m_fileUrl);
+    startQueued();
     if (failed)
         emit filedownloader_downlaoded_failed_signal(m_fileUrl);
     emit filedownloader_downloaded_signal(m_fileUrl);

@@ -1,17 +1,26 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
 #include <QNetworkReply>
 #include <QObject>
 #include <QString>
 
 class QNetworkAccessManager;
+class QTimer;
 class QNetworkReply;
 class QUrl;
 
 // Fetches one file by its address into the resource cache of the data folder
 // (the path FileUtils::getResourceFileFromUrl gives the address) and tells its
 // listeners when it is there. GUI thread only.
+//
+// All downloads share one network manager and one queue: at most
+// kMaxRunning transfers at a time, at most kMaxRunningPerOwner of one owner
+// (a student whose addresses they are); the class's own downloads (no
+// owner) are started first. An owner's download has kOwnerDeadlineMs in
+// all; a later one of the same owner and purpose drops the earlier one,
+// queued or running, as superseded.
 //
 // Use: getDownloaderWork(address), connect the signals, optionally
 // setReportProgress(true), then download(true). Every download() ends in
@@ -26,6 +35,9 @@ public:
     // Inactivity time-out of a transfer: a request that receives nothing for
     // this long fails.
     static constexpr int kDefaultTransferTimeoutMs = 30000;
+    static constexpr int kMaxRunning = 16;
+    static constexpr int kMaxRunningPerOwner = 4;
+    static constexpr int kOwnerDeadlineMs = 30000;
 
     // The downloader already fetching `fileUrl`, or a new one for it.
     static CFileDownloader *getDownloaderWork(const QString &fileUrl);
@@ -34,6 +46,14 @@ public:
     // when `joinRunning` is true (every caller outside this class passes true).
     void download(bool joinRunning);
     void setReportProgress(bool reportProgress);
+    // Whose address this is (a student's id) and what for ("photo"), before
+    // download(); no effect on a downloader already under way.
+    void setOwner(const QString &owner, const QString &purpose);
+
+    // Transfers running and waiting now, in all and of one owner.
+    static int runningCount() { return s_running.size(); }
+    static int queuedCount() { return s_queue.size(); }
+    static int runningCountOf(const QString &owner);
 
     // The cache path of `fileUrl` when a file is there, else "". Never downloads.
     static QString getDownloadedFile(const QString &fileUrl);
@@ -71,6 +91,7 @@ signals:
 
 private slots:
     void filedownloader_fileDownloaded_slot(QNetworkReply *pReply);
+    void filedownloader_deadline_slot();
     void filedownloader_progress_slot(qlonglong bytesReceived, qlonglong bytesTotal);
 
 private:
@@ -89,15 +110,29 @@ private:
     void follow(CFileDownloader *running);
     // Leaves the work map, emits the ending signals and schedules deletion.
     void finish(bool failed);
+    // Sends the request now; the queue decided it may go.
+    void startTransfer();
+    // Leaves the queue and the running set.
+    void leaveQueue();
+    // Starts what the queue allows.
+    static void startQueued();
+    // Drops the downloads of the same owner and purpose as this one.
+    void dropSuperseded();
 
-    QNetworkAccessManager *m_pManager = nullptr; // owned (child)
-    QNetworkReply *m_pReply = nullptr;           // belongs to m_pManager
+    static QNetworkAccessManager *manager();
+
+    QNetworkReply *m_pReply = nullptr; // belongs to the shared manager
+    QString m_owner;
+    QString m_purpose;
+    QTimer *m_pDeadline = nullptr; // owned (child); owners' downloads only
     QString m_fileUrl;
     bool m_reportProgress = false;
     QString m_requestUrl; // the address actually requested (http after a fallback)
     State m_state = State::Idle;
 
     static QMap<QString, CFileDownloader *> s_works;
+    static QList<CFileDownloader *> s_queue;
+    static QList<CFileDownloader *> s_running;
     static int s_httpsFailures;
     static int s_transferTimeoutMs;
 };

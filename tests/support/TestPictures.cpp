@@ -7,6 +7,9 @@
 #include <QQuickView>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QtEndian>
+
+#include <zlib.h>
 
 QString saveTestPicture(const QImage &image, const QString &name)
 {
@@ -51,3 +54,52 @@ QByteArray photoJpeg(QSize size)
     image.save(&buffer, "JPG");
     return bytes;
 }
+
+namespace {
+
+void appendPngChunk(QByteArray &png, const char *type, const QByteArray &data)
+{
+    uchar length[4];
+    qToBigEndian(quint32(data.size()), length);
+    png.append(reinterpret_cast<const char *>(length), 4);
+    const QByteArray body = QByteArray(type, 4) + data;
+    png.append(body);
+    uchar crc[4];
+    qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()))), crc);
+    png.append(reinterpret_cast<const char *>(crc), 4);
+}
+
+} // namespace
+
+QByteArray hugeGreyPng(int side)
+{
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header(13, '\0');
+    qToBigEndian(quint32(side), reinterpret_cast<uchar *>(header.data()));
+    qToBigEndian(quint32(side), reinterpret_cast<uchar *>(header.data()) + 4);
+    header[8] = 8; // bit depth; colour type 0 (grey)
+    appendPngChunk(png, "IHDR", header);
+
+    z_stream z{};
+    deflateInit(&z, 9);
+    QByteArray row(side + 1, '\x80');
+    row[0] = 0; // no filter
+    QByteArray idat;
+    char out[65536];
+    for (int y = 0; y <= side; ++y) {
+        const bool last = y == side;
+        z.next_in = reinterpret_cast<Bytef *>(last ? nullptr : row.data());
+        z.avail_in = last ? 0 : uInt(row.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(out);
+            z.avail_out = sizeof out;
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            idat.append(out, int(sizeof out - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    appendPngChunk(png, "IDAT", idat);
+    appendPngChunk(png, "IEND", QByteArray());
+    return png;
+}
+

@@ -24,3 +24,7 @@ QImage grabQuickView(QQuickView *view);
 // A photographed page as a student's camera sends it: a JPEG of the given
 // size, paper-coloured with a blue band along its top edge.
 QByteArray photoJpeg(QSize size);
+
+// A grey PNG of side x side pixels, written row by row and never held whole:
+// a 20000 x 20000 one is about 400 KB, and decoded would take 400 MB or more.
+QByteArray hugeGreyPng(int side);

@@ -2,6 +2,7 @@
 #include "utils/FileUtils.h"
 #include "utils/GlobalConfig.h"
 
+#include "SilentServer.h"
 #include "StandInService.h"
 #include "TestLogCapture.h"
 
@@ -13,6 +14,9 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
+#include <vector>
 
 Q_DECLARE_METATYPE(StandInService::Reply)
 
@@ -112,6 +116,8 @@ private slots:
     void httpsFallback_data();
     void httpsFallback();
     void httpsGoesOverHttpAfterAFailure();
+    void queueBoundsTransfers();
+    void laterAddressOfTheSameOwnerSupersedes();
 
 private:
     QString url(const QString &path) const { return m_service.baseUrl() + path; }
@@ -456,6 +462,86 @@ void TestFileDownloader::httpsGoesOverHttpAfterAFailure()
     QCOMPARE(CFileDownloader::getDownloadedFile(url(QStringLiteral("/files/hello.txt")).replace("http:", "https:")),
              QString());
     CFileDownloader::setHttpsFailureCountForTesting(0);
+}
+
+void TestFileDownloader::queueBoundsTransfers()
+{
+    // Four servers that never answer, so that the network manager's own
+    // limit per server does not hide the queue's.
+    std::vector<std::unique_ptr<SilentServer>> servers;
+    for (int i = 0; i < 4; ++i) {
+        servers.push_back(std::make_unique<SilentServer>());
+        QVERIFY(servers.back()->listen());
+    }
+    const QStringList owners{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103"), QString()};
+    std::vector<std::unique_ptr<Listener>> listeners;
+    // Three students ask for eight files each, then the class for eight.
+    for (const QString &owner : owners) {
+        for (int i = 0; i < 8; ++i) {
+            const QString address = servers[size_t(i % 4)]->baseUrl()
+                                    + QStringLiteral("/q/%1-%2").arg(owner.isEmpty() ? QStringLiteral("own") : owner).arg(i);
+            CFileDownloader *downloader = CFileDownloader::getDownloaderWork(address);
+            downloader->setOwner(owner, QString());
+            listeners.push_back(std::make_unique<Listener>(downloader));
+            downloader->download(true);
+        }
+    }
+    QCOMPARE(CFileDownloader::runningCount(), CFileDownloader::kMaxRunning);
+    QCOMPARE(CFileDownloader::queuedCount(), 32 - CFileDownloader::kMaxRunning);
+    for (const QString &owner : owners.mid(0, 3))
+        QCOMPARE(CFileDownloader::runningCountOf(owner), CFileDownloader::kMaxRunningPerOwner);
+
+    // Until every transfer has timed out: never more at once than the caps,
+    // and the class's own waiting files go before the students' waiting ones.
+    int mostRunning = 0;
+    int mostOfOneStudent = 0;
+    const auto allEnded = [&] {
+        mostRunning = qMax(mostRunning, CFileDownloader::runningCount());
+        for (const QString &owner : owners.mid(0, 3))
+            mostOfOneStudent = qMax(mostOfOneStudent, CFileDownloader::runningCountOf(owner));
+        return std::all_of(listeners.begin(), listeners.end(),
+                           [](const auto &l) { return !l->events.isEmpty() && l->events.last().startsWith("downloaded"); });
+    };
+    QVERIFY(QTest::qWaitFor(allEnded, 30000));
+    QCOMPARE(mostRunning, CFileDownloader::kMaxRunning);
+    QCOMPARE(mostOfOneStudent, CFileDownloader::kMaxRunningPerOwner);
+    QStringList requests;
+    for (const auto &server : servers)
+        requests << server->requestLines();
+    QCOMPARE(requests.size(), 32);
+    for (const auto &l : listeners)
+        QCOMPARE(l->events.first().left(7), QStringLiteral("failed "));
+    QCOMPARE(CFileDownloader::queuedCount(), 0);
+    QCOMPARE(CFileDownloader::runningCount(), 0);
+}
+
+void TestFileDownloader::laterAddressOfTheSameOwnerSupersedes()
+{
+    SilentServer server;
+    QVERIFY(server.listen());
+    TestLogCapture log;
+    std::vector<std::unique_ptr<Listener>> photos;
+    const auto ask = [&](const QString &name, const QString &purpose) {
+        CFileDownloader *downloader = CFileDownloader::getDownloaderWork(server.baseUrl() + QLatin1Char('/') + name);
+        downloader->setOwner(QStringLiteral("101"), purpose);
+        auto listener = std::make_unique<Listener>(downloader);
+        downloader->download(true);
+        return listener;
+    };
+    // His homework picture is no photo: it stays.
+    const std::unique_ptr<Listener> homework = ask(QStringLiteral("homework"), QStringLiteral("homework"));
+    for (int i = 0; i < 5; ++i) {
+        photos.push_back(ask(QStringLiteral("photo-%1").arg(i), QStringLiteral("photo")));
+        // The one before ends at once, as failed.
+        if (i > 0)
+            QCOMPARE(photos[size_t(i - 1)]->events, failed(server.baseUrl() + QStringLiteral("/photo-%1").arg(i - 1)));
+    }
+    QVERIFY(photos.back()->events.isEmpty());
+    QVERIFY(homework->events.isEmpty());
+    QCOMPARE(CFileDownloader::runningCountOf(QStringLiteral("101")), 2);
+    QCOMPARE(log.messages().filter(QStringLiteral("superseded")).size(), 4);
+    QVERIFY(photos.back()->waitForEnd());
+    QVERIFY(homework->waitForEnd());
 }
 
 QTEST_MAIN(TestFileDownloader)

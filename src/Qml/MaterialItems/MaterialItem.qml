@@ -34,6 +34,8 @@ Item {
             source: row.previewUrl
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
+            sourceSize.width: Math.max(1, width)
+            sourceSize.height: Math.max(1, height)
         }
         Rectangle {
             anchors.bottom: parent.bottom

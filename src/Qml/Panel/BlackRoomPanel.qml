@@ -87,6 +87,9 @@ PopupPanelBase {
                     width: 50
                     height: 50
                     source: model.imagePath !== "" ? model.imagePath : "../../res/defaultUser.png"
+                    asynchronous: true
+                    sourceSize.width: width
+                    sourceSize.height: height
                 }
                 Column {
                     anchors.left: avatar.right

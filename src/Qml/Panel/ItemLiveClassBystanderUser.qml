@@ -23,6 +23,9 @@ Item {
         width: 50
         height: 50
         source: row.imagePath
+        asynchronous: true
+        sourceSize.width: width
+        sourceSize.height: height
         Rectangle {
             objectName: "onlineBand"
             anchors.left: parent.left

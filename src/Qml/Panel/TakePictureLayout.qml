@@ -97,7 +97,11 @@ PopupPanelBase {
                 height: panel.imageHeight
                 source: panel.imageSource
                 cache: false
-                asynchronous: false
+                // Decoded on the image thread at the size shown, never
+                // larger than 2048 a side (the picture limit's).
+                asynchronous: true
+                sourceSize.width: Math.max(1, Math.min(width, 2048))
+                sourceSize.height: Math.max(1, Math.min(height, 2048))
                 fillMode: Image.PreserveAspectFit
             }
             Text {

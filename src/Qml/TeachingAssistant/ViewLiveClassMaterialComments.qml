@@ -73,6 +73,11 @@ Item {
                 height: width * model.ratio
                 fillMode: Image.PreserveAspectFit
                 source: model.local
+                // A picture from the service: decoded on the image thread at
+                // the size shown, never larger than 2048 a side.
+                asynchronous: true
+                sourceSize.width: Math.max(1, Math.min(width, 2048))
+                sourceSize.height: Math.max(1, Math.min(height, 2048))
                 Rectangle {
                     anchors.fill: parent
                     color: "transparent"

@@ -8,6 +8,7 @@
 #include "utils/CClickLabel.h"
 #include "utils/CFileDownloader.h"
 #include "utils/CLog.h"
+#include "utils/CPictureLoader.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -114,15 +115,25 @@ void TQMaterialComments::showImage(const QString &url)
         CLog::log(QStringLiteral("no, get local file addr error"), QStringLiteral("TQMaterialComments::showImage "));
         return;
     }
-    auto picture = std::make_unique<QPixmap>(path);
-    if (picture->isNull()) {
-        // The previous note stays on screen rather than an empty window.
-        CLog::log(QStringLiteral("unreadable image %1").arg(path), QStringLiteral("TQMaterialComments::showImage "));
-        return;
-    }
-    mPicture = std::move(picture);
-    mImageLabel->setPixmap(*mPicture);
-    layoutContent();
+    // Decoded off the GUI thread at the window's size; the previous note
+    // stays on screen until then.
+    const QSize shown = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    CPictureLoader::decodeFileLater(path, shown, this, [this, url, path](const CPictureLoader::Result &result) {
+        if (url != mCurrentUrl)
+            return;
+        if (!result.decoded()) {
+            // The previous note stays on screen rather than an empty window.
+            CLog::log(QStringLiteral("unreadable image %1: %2").arg(path, result.describe()),
+                      QStringLiteral("TQMaterialComments::showImage "));
+            if (result.outcome == CPictureLoader::Outcome::TooLarge
+                || result.outcome == CPictureLoader::Outcome::OverBudget)
+                CDialogManager::toast(this, QStringLiteral("备注图片太大，无法显示"), kToastMs, 0);
+            return;
+        }
+        mPicture = std::make_unique<QPixmap>(QPixmap::fromImage(result.picture));
+        mImageLabel->setPixmap(*mPicture);
+        layoutContent();
+    });
 }
 
 void TQMaterialComments::layoutContent()

@@ -33,7 +33,9 @@ public:
     // Shows note `noteIndex` of `page`: at once when its image is in the
     // download cache, else when its download ends.
     void initWithFileItem(const FileBean &page, int noteIndex, qint64 materialID, int pageIndex);
-    // Shows the cached image of `url` if it is still the current note's.
+    // Shows the cached image of `url` if it is still the current note's once
+    // it is decoded (off the GUI thread, at the window's size); a picture
+    // over the limit is refused with a toast.
     void showImage(const QString &url);
     // Places the image (centred, its aspect kept) and the two arrows.
     void layoutContent();

@@ -8,13 +8,10 @@
 #include "modules/live/draws/TQVirtualImageView.h"
 #include "utils/CFileDownloader.h"
 #include "utils/CLog.h"
+#include "utils/CPictureLoader.h"
 #include "utils/FileUtils.h"
 
-#include <QFutureInterface>
-#include <QFutureWatcher>
-#include <QImageReader>
 #include <QPainter>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -205,17 +202,27 @@ bool TQDrawBackgroundLayout::showCachedFile(TQDrawBackgroundElementLayout *targe
         return true;
     }
     // Not decoded before: the header tells whether the file is a picture,
-    // and how large, without decoding it.
-    QImageReader header(local);
-    if (!header.canRead())
+    // how large, and whether it is over the limit, without decoding it.
+    const QSize full = CPictureLoader::headerSize(local);
+    if (!full.isValid())
         return false;
-    const QSize headerSize = header.size();
-    if (qint64(headerSize.width()) * headerSize.height() >= kLargePicturePixels) {
+    if (!CPictureLoader::isWithinLimit(full)) {
+        // Refused for good: asking for the file again would bring the same.
+        CLog::error(QStringLiteral("picture %1 refused: %2x%3 is over %4 pixels")
+                        .arg(url)
+                        .arg(full.width())
+                        .arg(full.height())
+                        .arg(CPictureLoader::kMaxPixels),
+                    kBackgroundTag);
+        target->setImage(local, QImage());
+        return true;
+    }
+    if (qint64(full.width()) * full.height() > CPictureLoader::kInlinePixels) {
         target->setImage(local, QImage());
         decodeLater(url, local, key);
         return true;
     }
-    const QImage picture(local);
+    const QImage picture = CPictureLoader::decodeFile(local, shownSize(full)).picture;
     if (picture.isNull())
         return false;
     rememberPicture(key, picture);
@@ -223,25 +230,26 @@ bool TQDrawBackgroundLayout::showCachedFile(TQDrawBackgroundElementLayout *targe
     return true;
 }
 
+QSize TQDrawBackgroundLayout::shownSize(QSize full) const
+{
+    // Pictures are drawn at most the board's width; tall pages keep their
+    // height, within the decoded pixel bound.
+    const int width = size.width() > 0 ? std::min(size.width(), full.width()) : full.width();
+    return QSize(width, full.height());
+}
+
 void TQDrawBackgroundLayout::decodeLater(const QString &url, const QString &local, const QString &key)
 {
     if (mDecoding.contains(key))
         return;
     mDecoding.insert(key);
-    // The watcher goes with the layer: a decode that ends after it reaches nobody.
-    auto *watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, url, local, key] {
-        const QImage picture = watcher->future().resultCount() > 0 ? watcher->result() : QImage();
-        watcher->deleteLater();
-        pictureDecoded(url, local, key, picture);
-    });
-    QFutureInterface<QImage> decoded;
-    decoded.reportStarted();
-    watcher->setFuture(decoded.future());
-    QThreadPool::globalInstance()->start([decoded, local]() mutable {
-        decoded.reportResult(QImage(local));
-        decoded.reportFinished();
-    });
+    CPictureLoader::decodeFileLater(local, shownSize(CPictureLoader::headerSize(local)), this,
+                                    [this, url, local, key](const CPictureLoader::Result &result) {
+                                        if (!result.decoded())
+                                            CLog::log(QStringLiteral("%1: %2").arg(local, result.describe()),
+                                                      kBackgroundTag);
+                                        pictureDecoded(url, local, key, result.picture);
+                                    });
 }
 
 void TQDrawBackgroundLayout::pictureDecoded(const QString &url, const QString &local, const QString &key,

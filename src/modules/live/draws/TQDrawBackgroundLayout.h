@@ -19,16 +19,14 @@ class TQDrawingElement;
 // cached pixmap. Images come from the course file cache; one that is missing
 // or unreadable is asked for again through the layer's download manager and
 // drawn when its download ends. A cached file is checked by its header and
-// decoded once; a large one on a worker thread, its views showing the
-// placeholder meanwhile. GUI thread only.
+// decoded once at the size the board shows it; any but a small one on a
+// worker thread, its views showing the placeholder meanwhile, and one over
+// the picture limit never (the placeholder stays). GUI thread only.
 class TQDrawBackgroundLayout : public TQPaintedItem
 {
     Q_OBJECT
 
 public:
-    // Pictures of at least this many pixels are decoded off the GUI thread.
-    static constexpr qint64 kLargePicturePixels = 2000000;
-
     explicit TQDrawBackgroundLayout(QQuickItem *parent = nullptr);
     ~TQDrawBackgroundLayout() override;
 
@@ -72,6 +70,8 @@ private:
     // when there is no such file or it does not decode.
     bool showCachedFile(TQDrawBackgroundElementLayout *target, const QString &url, const QString &local);
     void decodeLater(const QString &url, const QString &local, const QString &key);
+    // The size a picture of `full` pixels is decoded at for the board.
+    QSize shownSize(QSize full) const;
     void pictureDecoded(const QString &url, const QString &local, const QString &key, const QImage &picture);
     void rememberPicture(const QString &key, const QImage &picture);
     void redownload(const QString &url);

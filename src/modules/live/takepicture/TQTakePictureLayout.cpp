@@ -5,10 +5,10 @@
 #include "modules/live/takepicture/TQTakePictureInterface.h"
 #include "utils/CFileDownloader.h"
 #include "utils/CLog.h"
+#include "utils/CPictureLoader.h"
 #include "utils/FileUtils.h"
 
 #include <QImage>
-#include <QImageReader>
 #include <QTransform>
 
 #include <algorithm>
@@ -17,21 +17,6 @@
 namespace {
 
 const char kTakePictureTag[] = "TQTakePictureLayout ";
-
-// Turned copies are never larger than this a side.
-constexpr int kSideLimit = 2048;
-
-// Decodes at most kSideLimit a side: the size is read first and a huge
-// photo is decoded scaled.
-QImage loadBounded(const QString &path)
-{
-    QImageReader reader(path);
-    reader.setAutoTransform(false);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > kSideLimit || size.height() > kSideLimit))
-        reader.setScaledSize(size.scaled(kSideLimit, kSideLimit, Qt::KeepAspectRatio));
-    return reader.read();
-}
 
 } // namespace
 
@@ -51,6 +36,8 @@ TQTakePictureLayout::~TQTakePictureLayout()
 
 void TQTakePictureLayout::dropImages()
 {
+    // A turn still being made belongs to the images that go.
+    ++mGeneration;
     for (TQHomeworkImage *image : mImages)
         delete image;
     mImages.clear();
@@ -84,7 +71,8 @@ void TQTakePictureLayout::pictureUrlReceived(const QString &userId, const QStrin
     mPhotoUrl = url.toStdString();
     if (!name.isEmpty())
         mUserName = name.toStdString();
-    mDownloader->downloadUrl(url);
+    // A newer photo address of his supersedes the one still downloading.
+    mDownloader->downloadStudentUrl(url, userId, QStringLiteral("photo"));
     CLog::log(QStringLiteral("LiveBroadcast: user %1-%2 urlString %3").arg(mUserId).arg(name, url), QLatin1String(kTakePictureTag));
 }
 
@@ -102,10 +90,22 @@ QSize TQTakePictureLayout::showImage(const QString &path)
 {
     if (path.size() < 2)
         return QSize(0, 0);
-    QImageReader reader(path);
-    const QSize size = reader.size();
+    // The header only: the view decodes the picture on its own thread, at
+    // the size it shows it.
+    const QSize size = CPictureLoader::headerSize(path);
     if (!size.isValid() || size.width() < 2)
         return QSize(0, 0);
+    if (!CPictureLoader::isWithinLimit(size)) {
+        CLog::error(QStringLiteral("photo %1 refused: %2x%3 is over %4 pixels")
+                        .arg(path)
+                        .arg(size.width())
+                        .arg(size.height())
+                        .arg(CPictureLoader::kMaxPixels),
+                    QLatin1String(kTakePictureTag));
+        if (mInterface)
+            mInterface->showToast("学生的图片太大，无法显示", 301, 3000);
+        return QSize(-1, -1);
+    }
     const int viewWidth = mViewSize.width() > 0 ? mViewSize.width() : size.width();
     const int height = int(qint64(size.height()) * viewWidth / size.width());
     CLog::printf("image size %d,%d bitmap %d,%d newHeight %d", mViewSize.width(), mViewSize.height(), size.width(),
@@ -127,6 +127,9 @@ void TQTakePictureLayout::binaryDownloaded(const QString &url)
         return;
     const QString local = FileUtils::getResourceFileFromUrl(url);
     const QSize size = showImage(local);
+    // A refused photo is neither shown nor turned nor pasted.
+    if (size == QSize(-1, -1))
+        return;
     mDownloadedUrl = mPhotoUrl;
     mTurnIndex = 0;
     dropImages();
@@ -161,24 +164,49 @@ void TQTakePictureLayout::onRotate()
     }
     if (next->localFile.size() < 2) {
         // The turn moves on only once its copy exists: a failed save leaves
-        // the photo as it was, and still turnable and pasteable.
-        const QString file = CFileDownloader::getTempFilePath(QStringLiteral(".jpg"), 0);
-        CLog::log(QStringLiteral("LiveBroadcast: %1=>%2").arg(QString::fromStdString(current->localFile), file), QLatin1String(kTakePictureTag));
-        QImage turned = loadBounded(QString::fromStdString(current->localFile));
-        if (!turned.isNull())
-            turned = turned.transformed(QTransform().rotate(-90), Qt::FastTransformation);
-        if (turned.isNull() || !turned.save(file)) {
-            CLog::error(QStringLiteral("LiveBroadcast: TQTakePictureLayout onRotate failed %1").arg(file),
-                        QLatin1String(kTakePictureTag));
-            if (mInterface)
-                mInterface->showToast("系统原因，图片旋转失败", 301, 3000);
+        // the photo as it was, and still turnable and pasteable. The photo
+        // is decoded off the GUI thread; clicks meanwhile wait for it.
+        if (mTurning)
             return;
-        }
-        next->localFile = file.toStdString();
-        CLog::printf("TQTakePictureLayout::onRotate angle %d %p local addr %s", nextIndex, static_cast<void *>(next),
-                     next->localFile.c_str());
+        mTurning = true;
+        const int generation = mGeneration;
+        CPictureLoader::decodeFileLater(QString::fromStdString(current->localFile), QSize(), this,
+                                        [this, generation, nextIndex](const CPictureLoader::Result &result) {
+                                            mTurning = false;
+                                            if (generation == mGeneration && mImages.size() == 4)
+                                                saveTurn(nextIndex, result.picture);
+                                        });
+        return;
     }
-    mTurnIndex = nextIndex;
+    showTurn(nextIndex);
+}
+
+void TQTakePictureLayout::saveTurn(int index, QImage picture)
+{
+    // Turned copies are never larger than the picture limit's side.
+    const QString file = CFileDownloader::getTempFilePath(QStringLiteral(".jpg"), 0);
+    CLog::log(QStringLiteral("LiveBroadcast: %1=>%2").arg(QString::fromStdString(mImages[size_t(mTurnIndex)]->localFile), file),
+              QLatin1String(kTakePictureTag));
+    if (!picture.isNull())
+        picture = picture.transformed(QTransform().rotate(-90), Qt::FastTransformation);
+    if (picture.isNull() || !picture.save(file)) {
+        CLog::error(QStringLiteral("LiveBroadcast: TQTakePictureLayout onRotate failed %1").arg(file),
+                    QLatin1String(kTakePictureTag));
+        if (mInterface)
+            mInterface->showToast("系统原因，图片旋转失败", 301, 3000);
+        return;
+    }
+    TQHomeworkImage *next = mImages[size_t(index)];
+    next->localFile = file.toStdString();
+    CLog::printf("TQTakePictureLayout::onRotate angle %d %p local addr %s", index, static_cast<void *>(next),
+                 next->localFile.c_str());
+    showTurn(index);
+}
+
+void TQTakePictureLayout::showTurn(int index)
+{
+    TQHomeworkImage *next = mImages[size_t(index)];
+    mTurnIndex = index;
     next->size = showImage(QString::fromStdString(next->localFile));
     const int key = mTurnIndex * 1000 + mRequestId;
     mAwaitedIds.push_back(key);

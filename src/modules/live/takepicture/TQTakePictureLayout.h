@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -72,11 +73,17 @@ public slots:
 
 private:
     // Shows a picture file at the view's width; its pixel size, (0, 0) when
-    // it is no picture.
+    // it is no picture, (-1, -1) when it is over the picture limit (refused,
+    // with a toast).
     QSize showImage(const QString &path);
     // The turn shown, when its copy is uploaded; the caller owns it.
     TQHomeworkImage *findProperImage() const;
     void dropImages();
+    // Saves `picture` turned a quarter as the copy of turn `index` and
+    // shows that turn; a toast when it cannot.
+    void saveTurn(int index, QImage picture);
+    // Shows turn `index`, whose copy exists, and uploads it.
+    void showTurn(int index);
 
     std::vector<int> mAwaitedIds;
     int mRequestId = 0;
@@ -93,4 +100,6 @@ private:
     std::vector<TQHomeworkImage *> mImages; // owned
     TQBinaryDownloadManager *mDownloader = nullptr; // owned
     QString mUploadedUrl;
+    bool mTurning = false;
+    int mGeneration = 0;
 };

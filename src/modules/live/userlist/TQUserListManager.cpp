@@ -10,6 +10,7 @@
 #include "modules/live/communications/agora/TQRTCCommon.h"
 #include "modules/live/communications/binary/TQBinaryTransporterManager.h"
 #include "utils/CLog.h"
+#include "utils/CPictureLoader.h"
 #include "utils/TimeUtils.h"
 
 #include <QBasicTimer>
@@ -17,11 +18,13 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QMetaObject>
+#include <QQuickWindow>
 #include <QTimerEvent>
 
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -531,11 +534,58 @@ void TQUserListManager::receiveBinaryData(QString fromId, int, QByteArray *rawDa
     QQuickItem *bitmap = tile ? findDescendant(tile, QStringLiteral("videoBitmapWidget")) : nullptr;
     if (!bitmap)
         return;
-    const QImage image = QImage::fromData(*bytes);
-    bitmap->setVisible(true);
-    // The tile's picture item is found by name in the QML tree and takes
-    // frames through its slot.
-    QMetaObject::invokeMethod(bitmap, "deliverVideoFrame", Qt::DirectConnection, Q_ARG(QImage, image));
+    SnapshotDecode &slot = mSnapshots[userID];
+    if (slot.running) {
+        slot.waiting = *bytes;
+        return;
+    }
+    decodeSnapshot(userID, *bytes);
+}
+
+void TQUserListManager::decodeSnapshot(qint64 userID, const QByteArray &bytes)
+{
+    const auto view = mStudentViews.find(userID);
+    QQuickItem *tile = view == mStudentViews.end() ? nullptr : view->second.data();
+    QQuickItem *bitmap = tile ? findDescendant(tile, QStringLiteral("videoBitmapWidget")) : nullptr;
+    if (!bitmap) {
+        mSnapshots.erase(userID);
+        return;
+    }
+    const qreal ratio = bitmap->window() ? bitmap->window()->effectiveDevicePixelRatio() : 1.0;
+    const QSize shown = (QSizeF(bitmap->width(), bitmap->height()) * ratio).toSize();
+    mSnapshots[userID].running = true;
+    CPictureLoader::decodeBytesLater(bytes, shown, this, [this, userID](const CPictureLoader::Result &result) {
+        if (!result.decoded()) {
+            // A sender of many bad pictures gets a line now and then, not one each.
+            const int refused = ++mSnapshots[userID].refused;
+            if (refused == 1 || refused % 100 == 0)
+                CLog::error(QStringLiteral("snapshot of %1 refused (%2 so far): %3")
+                                .arg(userID)
+                                .arg(refused)
+                                .arg(result.describe()),
+                            CLog::tag("receiveBinaryData", "TQUserListManager"));
+        }
+        snapshotDecoded(userID, result.picture);
+    });
+}
+
+void TQUserListManager::snapshotDecoded(qint64 userID, const QImage &picture)
+{
+    SnapshotDecode &slot = mSnapshots[userID];
+    slot.running = false;
+    const QByteArray next = std::exchange(slot.waiting, QByteArray());
+    const auto view = mStudentViews.find(userID);
+    QQuickItem *tile = view == mStudentViews.end() ? nullptr : view->second.data();
+    QQuickItem *bitmap = tile ? findDescendant(tile, QStringLiteral("videoBitmapWidget")) : nullptr;
+    // A refused picture reaches the tile as an empty one: it shows nothing.
+    if (bitmap) {
+        bitmap->setVisible(true);
+        // The tile's picture item is found by name in the QML tree and takes
+        // frames through its slot.
+        QMetaObject::invokeMethod(bitmap, "deliverVideoFrame", Qt::DirectConnection, Q_ARG(QImage, picture));
+    }
+    if (!next.isEmpty())
+        decodeSnapshot(userID, next);
 }
 
 void TQUserListManager::showTeacherHeadImage()

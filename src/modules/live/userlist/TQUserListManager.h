@@ -153,6 +153,9 @@ private:
     // the others.
     void refreshRemoteVideoPausing();
     void setRemoteRenderer(long userID, QQuickItem *item);
+    // Decodes a student's snapshot off the GUI thread at its tile's size.
+    void decodeSnapshot(qint64 userID, const QByteArray &bytes);
+    void snapshotDecoded(qint64 userID, const QImage &picture);
 
     std::vector<int> mVideoRoomUsers;
     std::vector<int> mStageUsers;
@@ -160,6 +163,15 @@ private:
     std::map<qint64, QPointer<QQuickItem>> mStudentViews;
     // Id -> video item still to be attached (null until QML created it).
     std::map<int, QPointer<QQuickItem>> mPendingRenders;
+    // Snapshots of one student: one decodes at a time, and only the latest
+    // that came meanwhile waits; older ones are superseded.
+    struct SnapshotDecode
+    {
+        bool running = false;
+        QByteArray waiting;
+        int refused = 0;
+    };
+    std::map<qint64, SnapshotDecode> mSnapshots;
     bool mRefreshRequested = false;
     bool mScrollMoved = false;
     int mScrollY = 0;

@@ -9,6 +9,9 @@
 #include "utils/CFileDownloader.h"
 #include "utils/CLog.h"
 
+#include <QFutureInterface>
+#include <QFutureWatcher>
+#include <QThreadPool>
 #include <QTimerEvent>
 
 #include <climits>
@@ -99,11 +102,28 @@ TQVideoCardItem *TQVideoCardPlayerLayout::cardOf(const QString &indexUrl)
 void TQVideoCardPlayerLayout::handleCsvFile(const QString &indexUrl)
 {
     CLog::log(QStringLiteral("handle csv file %1").arg(indexUrl), kCardPlayerTag);
-    if (cardOf(indexUrl))
+    if (cardOf(indexUrl)) {
         CLog::log(QStringLiteral("already exists csv file %1").arg(indexUrl), kCardPlayerTag);
-    else
-        mCards.emplace_back(indexUrl);
-    downloadVideosInCsv(indexUrl);
+        downloadVideosInCsv(indexUrl);
+        return;
+    }
+    // The index file comes from the service and may be of any length: it is
+    // read, written to the log and parsed on a worker thread.
+    auto *watcher = new QFutureWatcher<TQVideoCardItem>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, indexUrl] {
+        const TQVideoCardItem card = watcher->future().resultCount() > 0 ? watcher->result() : TQVideoCardItem();
+        watcher->deleteLater();
+        if (!cardOf(indexUrl))
+            mCards.push_back(card);
+        downloadVideosInCsv(indexUrl);
+    });
+    QFutureInterface<TQVideoCardItem> read;
+    read.reportStarted();
+    watcher->setFuture(read.future());
+    QThreadPool::globalInstance()->start([read, indexUrl]() mutable {
+        read.reportResult(TQVideoCardItem(indexUrl));
+        read.reportFinished();
+    });
 }
 
 void TQVideoCardPlayerLayout::downloadVideosInCsv(const QString &indexUrl)

@@ -3,6 +3,7 @@
 #include "common/remoteconfig/LiveConfig.h"
 #include "utils/CFileDownloader.h"
 #include "utils/CLog.h"
+#include "utils/CPictureLoader.h"
 #include "utils/FileUtils.h"
 
 #include <QFile>
@@ -40,6 +41,7 @@ void TQPreviewView::deliverVideoFrame(const QImage &videoFrame)
         return;
     if (!isVisible())
         setVisible(true);
+    ++mShownGeneration;
     // A deep copy: the frame's pixels belong to the camera player and go
     // when this call returns.
     *m_pPixmap = QPixmap::fromImage(videoFrame.copy());
@@ -53,6 +55,7 @@ void TQPreviewView::deliverVideoFrame(const QImage &videoFrame)
 
 void TQPreviewView::showDefaultImage()
 {
+    ++mShownGeneration;
     *m_pPixmap = QPixmap(QString::fromLatin1(kPlaceholder));
     update();
 }
@@ -62,14 +65,26 @@ bool TQPreviewView::showCachedImage(const QString &url)
     const QString path = FileUtils::getResourceFileFromUrl(url);
     if (path.isEmpty() || !QFile::exists(path))
         return false;
-    const QImage image(path);
     // A square of the current picture's width (an empty picture has none).
-    const int side = m_pPixmap->width() > 0 ? m_pPixmap->width() : image.width();
-    // An undecodable file gives an empty picture: nothing is painted.
-    *m_pPixmap = image.isNull() ? QPixmap()
-                                : QPixmap::fromImage(image.scaled(side, side, Qt::IgnoreAspectRatio,
-                                                                  Qt::FastTransformation));
-    update();
+    const int width = m_pPixmap->width();
+    const int generation = ++mShownGeneration;
+    // The picture comes from the service: decoded off the GUI thread, at
+    // the size shown.
+    CPictureLoader::decodeFileLater(
+        path, width > 0 ? QSize(width, width) : QSize(), this,
+        [this, generation, width](const CPictureLoader::Result &result) {
+            if (generation != mShownGeneration || !m_pPixmap)
+                return;
+            if (!result.decoded())
+                CLog::log(result.describe(), QStringLiteral("TQPreviewView::showCachedImage "));
+            const QImage &image = result.picture;
+            const int side = width > 0 ? width : image.width();
+            // An undecodable file gives an empty picture: nothing is painted.
+            *m_pPixmap = image.isNull() ? QPixmap()
+                                        : QPixmap::fromImage(image.scaled(side, side, Qt::IgnoreAspectRatio,
+                                                                          Qt::FastTransformation));
+            update();
+        });
     return true;
 }
 

@@ -53,5 +53,8 @@ private:
 
     QPixmap *m_pPixmap = nullptr; // owned
     int mDeliveredFrames = 0;
+    // Counts what was put on screen: a cached picture decoded meanwhile on a
+    // worker thread does not replace a later frame.
+    int mShownGeneration = 0;
     bool mFullScreen = false;
 };

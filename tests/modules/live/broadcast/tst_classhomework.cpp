@@ -9,6 +9,7 @@
 // open on a full page), and the question before stopping it.
 #include "ClassHarness.h"
 #include "SimStudent.h"
+#include "StudentPhotoSteps.h"
 #include "TestPictures.h"
 #include "ToastTexts.h"
 #include "VisibleQuickItem.h"
@@ -42,85 +43,12 @@ namespace {
 
 constexpr int kWaitMs = 10000;
 
-// The student's notice of his photo, as his client sends it.
-void sendPhotoNotice(SimStudent &student, qint64 uid, const QString &url)
-{
-    TQDrawActionDrawImage image;
-    image.width = 900;
-    image.height = 1200;
-    image.ownerUserId = int(uid);
-    image.url = url.toStdString();
-    std::string text;
-    image.toString(text);
-    student.sendEnvelope(QString::fromStdString(text), 0);
-}
-
 int controlsSeen(const SimStudent &student, const QString &head)
 {
     int n = 0;
     for (const SimStudent::Envelope &e : student.envelopes())
         n += e.tqMsg.startsWith(head) ? 1 : 0;
     return n;
-}
-
-// Clicks the student's video tile once the list shows it; false when none came.
-bool clickStudentTile(QQuickView *view, int userId)
-{
-    QQuickItem *tile = nullptr;
-    const auto find = [&] {
-        QList<QQuickItem *> todo{view->rootObject()};
-        while (!todo.isEmpty()) {
-            QQuickItem *item = todo.takeFirst();
-            if (item->objectName() == QLatin1String("studentVideo") && item->isVisible()
-                && item->property("userID").toInt() == userId) {
-                tile = item;
-                return true;
-            }
-            todo << item->childItems();
-        }
-        return false;
-    };
-    if (!QTest::qWaitFor(find, kWaitMs))
-        return false;
-    QSignalSpy frame(view, &QQuickWindow::afterRendering);
-    view->update();
-    frame.wait(2000);
-    find();
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, quickItemCentre(tile));
-    return true;
-}
-
-// Clicks the page's item of that name once it is shown; false when it never is.
-bool clickShown(QQuickView *view, const QString &name)
-{
-    QQuickItem *item = nullptr;
-    if (!QTest::qWaitFor([&] { return (item = visibleQuickItem(view->rootObject(), name)) != nullptr; }, kWaitMs))
-        return false;
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, quickItemCentre(item));
-    return true;
-}
-
-// "学生拍照" on the student's card, opened from his tile and closed with
-// its "×" (the card stays until then): the class's running photo once its
-// panel shows, or null when a step found nothing.
-TQTakePictureLayout *askForPhoto(TQLiveBroadCastActivity *window, int userId)
-{
-    if (!clickStudentTile(window->quickView(), userId))
-        return nullptr;
-    QPointer<TQStudentControlDialog> card = window->context()->m_pPopoverManager->studentDialog();
-    if (!card || !QTest::qWaitFor([&] { return card && card->isVisible(); }, kWaitMs))
-        return nullptr;
-    auto *cardPanel = card->findChild<QQuickWidget *>();
-    QQuickItem *takePhoto = cardPanel->rootObject()->findChild<QQuickItem *>(QStringLiteral("takePhoto"));
-    QQuickItem *close = cardPanel->rootObject()->findChild<QQuickItem *>(QStringLiteral("closeButton"));
-    if (!takePhoto || !close)
-        return nullptr;
-    QTest::mouseClick(cardPanel, Qt::LeftButton, Qt::NoModifier, quickItemCentre(takePhoto));
-    QTest::mouseClick(cardPanel, Qt::LeftButton, Qt::NoModifier, quickItemCentre(close));
-    QQuickItem *panel = window->quickView()->rootObject()->findChild<QQuickItem *>(QStringLiteral("takePictureLayout"));
-    if (!QTest::qWaitFor([&] { return card.isNull() && panel && panel->isVisible(); }, kWaitMs))
-        return nullptr;
-    return window->context()->m_pRunningTakePicture;
 }
 
 // Scrolls the class board to the page's lowest view (or back to its top)
@@ -427,8 +355,10 @@ void TestClassHomework::photoAnswerAsTheTeacherRunsIt()
                                  StandInService::Reply::ok(QJsonObject{{"file_url", turnedUrl}}));
     QTest::mouseClick(c.view, Qt::LeftButton, Qt::NoModifier,
                       quickItemCentre(visibleQuickItem(c.page, QStringLiteral("takePictureRotate"))));
-    QCOMPARE(c.photo->turnIndex(), 1);
+    QTRY_COMPARE(c.photo->turnIndex(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(c.photo->images()[1]->url), turnedUrl, kWaitMs);
+    // The turned copy is decoded on the image thread before it shows.
+    QTRY_COMPARE(int(image->property("status").toInt()), 1); // Image.Ready
     QVERIFY(!saveTestPicture(grabQuickView(c.view), QStringLiteral("class_photo_answer")).isEmpty());
 
     // "贴到讲义区" at the page's lowest view: the board refuses with its

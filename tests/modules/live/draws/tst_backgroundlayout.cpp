@@ -11,6 +11,7 @@
 #include "modules/live/draws/TQVirtualImageView.h"
 #include "modules/live/draws/TQVirtualLineView.h"
 #include "modules/live/draws/TQVirtualTextView.h"
+#include "utils/CPictureLoader.h"
 #include "utils/FileUtils.h"
 #include "utils/TextMetrics.h"
 
@@ -316,7 +317,7 @@ void TestBackgroundLayout::largePictureIsDecodedOnceOffTheGuiThread()
 {
     const QString url = QStringLiteral("http://127.0.0.1/course/large.png");
     QImage large(2000, 1000, QImage::Format_RGB32);
-    QVERIFY(qint64(large.width()) * large.height() >= TQDrawBackgroundLayout::kLargePicturePixels);
+    QVERIFY(qint64(large.width()) * large.height() >= CPictureLoader::kInlinePixels);
     large.fill(Qt::darkCyan);
     const QString local = FileUtils::getResourceFileFromUrl(url);
     QVERIFY(large.save(local, "PNG"));

@@ -112,7 +112,8 @@ void TestPhotoAnswer::turnsAreMadeOnceAndPastedAfterTheirUpload()
     // The class's own downloader reports the same photo again: nothing restarts.
     layout.onRotate();
     layout.binaryDownloaded(url);
-    QCOMPARE(layout.turnIndex(), 1);
+    // The copy is made from the photo decoded on a worker thread.
+    QTRY_COMPARE(layout.turnIndex(), 1);
 
     // The turned copy: made at a bounded size and uploaded under its key.
     QCOMPARE(callbacks.calls.last(), QStringLiteral("upload 20001 1 %1").arg(1000 + kRequest));
@@ -134,8 +135,12 @@ void TestPhotoAnswer::turnsAreMadeOnceAndPastedAfterTheirUpload()
 
     // Four turns in all bring the photo back as taken: two more copies, no
     // file for the fourth and no upload of it.
-    layout.onRotate();
-    layout.onRotate();
+    for (int turn : {2, 3}) {
+        layout.onRotate();
+        // A click while a copy is being made changes nothing.
+        layout.onRotate();
+        QTRY_COMPARE(layout.turnIndex(), turn);
+    }
     layout.onRotate();
     QCOMPARE(layout.turnIndex(), 0);
     QCOMPARE(callbacks.uploads.size(), 3);
@@ -160,6 +165,7 @@ void TestPhotoAnswer::failedTurnKeepsThePhoto()
         file.write("not a picture");
     }
     layout.onRotate();
+    QTRY_VERIFY(!callbacks.calls.isEmpty());
     QCOMPARE(callbacks.calls.last(), QStringLiteral("toast 系统原因，图片旋转失败 301"));
     QCOMPARE(layout.turnIndex(), 0);
     QVERIFY(callbacks.uploads.isEmpty());

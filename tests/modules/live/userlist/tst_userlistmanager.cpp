@@ -16,6 +16,7 @@
 #include "modules/live/communications/TQRealTimeManager.h"
 #include "modules/live/communications/binary/TQBinaryTransporterManager.h"
 #include "modules/live/userlist/TQUserListManager.h"
+#include "utils/CPictureLoader.h"
 
 #include "ClassHarness.h"
 #include "RecordingRealTimeEngines.h"
@@ -801,6 +802,11 @@ void TestUserListManager::snapshotReachesTheTilePicture()
     // Through the transporter, which hands the array over with the signal.
     emit m_context->m_pBinaryTransporter->dispatchBinaryData(fromId, 1, new QByteArray(bytes));
 
+    // Decoded on a worker thread: the picture arrives a little later.
+    if (delivered.isValid())
+        QTRY_COMPARE(picture->frames.size(), 1);
+    CPictureLoader::waitForDone();
+    QCoreApplication::processEvents();
     QCOMPARE(picture->isVisible(), delivered.isValid());
     QCOMPARE(picture->frames.size(), delivered.isValid() ? 1 : 0);
     if (delivered.isValid())

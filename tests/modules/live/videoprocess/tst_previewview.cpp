@@ -113,8 +113,9 @@ void TestPreviewView::cachedPictureIsASquareOfTheWidth()
         view.deliverVideoFrame(image);
     }
     view.showImageFromUrl(url);
+    // Decoded on a worker thread.
+    QTRY_COMPARE(view.currentPicture().pixelColor(shown.width() - 1, shown.height() - 1), QColor(Qt::red));
     QCOMPARE(view.currentPicture().size(), shown);
-    QCOMPARE(view.currentPicture().pixelColor(shown.width() - 1, shown.height() - 1), QColor(Qt::red));
     view.showDefaultImage();
     QCOMPARE(view.currentPicture().size(), QSize(120, 120));
 }
@@ -125,7 +126,7 @@ void TestPreviewView::undecodablePictureShowsNothing()
     cache(url, QByteArray("not a picture"));
     TQPreviewView view;
     view.showImageFromUrl(url);
-    QVERIFY(view.currentPicture().isNull());
+    QTRY_VERIFY(view.currentPicture().isNull());
     // A camera frame still shows afterwards.
     QImage frame(240, 240, QImage::Format_RGB888);
     frame.fill(Qt::green);

@@ -181,7 +181,14 @@ void TQBinaryDownloadManager::startDownload(TQMaterialPageDownloadTask &task)
 
 void TQBinaryDownloadManager::fetchFile(const QString &url, bool pageFile)
 {
+    fetchFile(url, pageFile, QString(), QString());
+}
+
+void TQBinaryDownloadManager::fetchFile(const QString &url, bool pageFile, const QString &owner,
+                                        const QString &purpose)
+{
     CFileDownloader *work = CFileDownloader::getDownloaderWork(url);
+    work->setOwner(owner, purpose);
     if (pageFile) {
         connect(work, &CFileDownloader::filedownloader_downloaded_signal, this,
                 &TQBinaryDownloadManager::bdManager_materialpage_downloaded_slot, Qt::UniqueConnection);
@@ -222,6 +229,18 @@ bool TQBinaryDownloadManager::downloadAdHocBinaryFile(const QString &url)
     }
     CLog::printf("TQBinaryDownloadManager::downloadAdHocBinaryFile need to download %s", url.toUtf8().constData());
     fetchFile(url, false);
+    return true;
+}
+
+bool TQBinaryDownloadManager::downloadStudentUrl(const QString &url, const QString &owner, const QString &purpose)
+{
+    if (url.size() < 2 || !url.startsWith(QLatin1String("http"), Qt::CaseInsensitive))
+        return false;
+    if (!CFileDownloader::getDownloadedFile(url).isEmpty()) {
+        emit bdManager_handleBinaryDownloaded_signal(url);
+        return true;
+    }
+    fetchFile(url, false, owner, purpose);
     return true;
 }
 

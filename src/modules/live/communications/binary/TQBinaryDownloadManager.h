@@ -35,6 +35,11 @@ public:
     // when it was requested (the signal follows). Any other URL: true when
     // the request was taken, false for a URL that is too short or no web URL.
     bool downloadUrl(const QString &url) override;
+    // An address a student sent (`owner`: his id): fetched within his share
+    // of the download queue, and dropped when a later one of the same owner
+    // and `purpose` comes. False for a URL that is too short or no web URL;
+    // the signal follows otherwise.
+    bool downloadStudentUrl(const QString &url, const QString &owner, const QString &purpose);
     // Removes the cached file and downloads it again, at most five times
     // per URL in the manager's life; false when refused.
     bool redownloadUrl(const QString &url) override;
@@ -53,6 +58,7 @@ protected:
     // Starts the file downloader on `url`; its end reaches the page slot
     // (pageFile) or the other one.
     virtual void fetchFile(const QString &url, bool pageFile);
+    void fetchFile(const QString &url, bool pageFile, const QString &owner, const QString &purpose);
 
 private:
     using TaskKey = std::pair<qint64, int>;

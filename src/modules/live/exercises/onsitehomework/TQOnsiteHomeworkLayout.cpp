@@ -22,6 +22,7 @@
 #include "modules/login/LoginManager.h"
 #include "utils/CFileDownloader.h"
 #include "utils/CLog.h"
+#include "utils/CPictureLoader.h"
 
 #include <QDebug>
 
@@ -191,7 +192,9 @@ void TQOnsiteHomeworkLayout::homeworkSubmitted(long userId, std::string userName
         return;
     record->homeworkUrl = url;
     emit setCurrentStudentOnsiteHomework_signal(record->toJson());
-    mDownloadManager->downloadUrl(QString::fromStdString(url));
+    // His newer picture supersedes the one still downloading.
+    mDownloadManager->downloadStudentUrl(QString::fromStdString(url), QString::number(userId),
+                                         QStringLiteral("homework"));
 }
 
 bool TQOnsiteHomeworkLayout::selectStudentHomework(long userId, std::string userName)
@@ -302,6 +305,17 @@ void TQOnsiteHomeworkLayout::refreshBackgroundWith(std::string url, long userId)
     const QSize size = imageFileSize(local.toStdString());
     if (size.width() < 2) {
         CLog::log(QStringLiteral("error image size %1,%2").arg(size.width()).arg(size.height()));
+        return;
+    }
+    if (!CPictureLoader::isWithinLimit(size)) {
+        CLog::error(QStringLiteral("homework picture %1 of %2 refused: %3x%4 is over %5 pixels")
+                        .arg(local)
+                        .arg(userId)
+                        .arg(size.width())
+                        .arg(size.height())
+                        .arg(CPictureLoader::kMaxPixels));
+        if (mCallbacks)
+            mCallbacks->showHomeworkMessage("作业图片太大，无法显示", 301, 3000);
         return;
     }
     auto *element = new TQDrawingElement(nextSequenceNumber(true));

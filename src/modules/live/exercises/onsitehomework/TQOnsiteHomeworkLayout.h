@@ -35,9 +35,6 @@ class TQOnsiteHomeworkLayout : public QObject, public TQLiveClassAccess
     Q_OBJECT
 
 public:
-    // Every picture the review makes is at most this many pixels a side.
-    static constexpr int kPictureSideLimit = 2048;
-
     TQOnsiteHomeworkLayout(TQBroadCastMethodService *methodService, TQLiveBroadCastContext *context);
     ~TQOnsiteHomeworkLayout() override;
 

@@ -11,8 +11,8 @@
 #include "modules/live/exercises/onsitehomework/TQSingleOnsiteData.h"
 #include "utils/CFileDownloader.h"
 #include "utils/CLog.h"
+#include "utils/CPictureLoader.h"
 
-#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 #include <QTransform>
@@ -23,16 +23,10 @@
 
 namespace {
 
-// Decodes a picture no larger than `limit` a side: the size is read from the
-// header first and a huge picture is decoded scaled, never at full size.
-QImage loadBounded(const QString &path, int limit)
+// Decodes a picture of the review no larger than the picture limit's side.
+QImage loadBounded(const QString &path)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(false);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > limit || size.height() > limit))
-        reader.setScaledSize(size.scaled(limit, limit, Qt::KeepAspectRatio));
-    return reader.read();
+    return CPictureLoader::decodeFile(path, QSize()).picture;
 }
 
 // Scales a made picture down to the side limit, width first.
@@ -55,12 +49,8 @@ QSize TQOnsiteHomeworkLayout::imageFileSize(const std::string &path)
 {
     if (path.size() < 2)
         return QSize(0, 0);
-    QImageReader reader(QString::fromStdString(path));
-    reader.setAutoTransform(false);
-    QSize size = reader.size();
-    // Some formats only tell their size by decoding; those are small.
-    if (!size.isValid() && reader.canRead())
-        size = reader.read().size();
+    // The header only: a sender's picture is never decoded to be measured.
+    const QSize size = CPictureLoader::headerSize(QString::fromStdString(path));
     if (!size.isValid() || size.width() <= 1)
         return QSize(0, 0);
     return size;
@@ -157,7 +147,7 @@ bool TQOnsiteHomeworkLayout::saveDrawingsImmediate(bool selecting)
         return false;
 
     const QString background = CFileDownloader::getDownloadedFile(QString::fromStdString(img->url));
-    const QImage picture = loadBounded(background.isEmpty() ? QString::fromStdString(img->localFile) : background, kPictureSideLimit);
+    const QImage picture = loadBounded(background.isEmpty() ? QString::fromStdString(img->localFile) : background);
     CLog::log(QStringLiteral("background %1 width:%2,height:%3").arg(background).arg(picture.width()).arg(picture.height()));
 
     // The marks on a layer of their own, so that the eraser clears marks
@@ -195,7 +185,7 @@ bool TQOnsiteHomeworkLayout::saveDrawingsImmediate(bool selecting)
     }
     const QString file = newPictureFile();
     CLog::log(QStringLiteral("save image as %1, width:%2,height:%3").arg(file).arg(w).arg(h));
-    merged = capped(merged, kPictureSideLimit, "scale");
+    merged = capped(merged, CPictureLoader::kMaxSide, "scale");
     if (merged.isNull())
         CLog::log(QStringLiteral("errorrrrrrrr mergeBitmap.isNull()"));
     if (merged.isNull() || !merged.save(file, "jpg", -1)) {
@@ -229,10 +219,10 @@ void TQOnsiteHomeworkLayout::rotateImageImmediate()
     // the picture as it was and usable.
     if (next->localFile.size() < 2) {
         CLog::log(QStringLiteral("LiveBroadcast: %1").arg(QString::fromStdString(cur->localFile)));
-        QImage turned = loadBounded(QString::fromStdString(cur->localFile), kPictureSideLimit);
+        QImage turned = loadBounded(QString::fromStdString(cur->localFile));
         if (!turned.isNull())
             turned = turned.transformed(QTransform().rotate(-90), Qt::FastTransformation);
-        turned = capped(turned, kPictureSideLimit, "cale");
+        turned = capped(turned, CPictureLoader::kMaxSide, "cale");
         if (turned.isNull())
             CLog::log(QStringLiteral("errorrrrrr newBitmap.isNull()"));
         const QString file = newPictureFile();
