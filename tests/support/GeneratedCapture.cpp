@@ -31,10 +31,20 @@ void GeneratedBoard::stopCapture()
 
 bool GeneratedBoard::queuePicture(int index)
 {
+    return queue(index, nullptr);
+}
+
+bool GeneratedBoard::queuePictureAt(int index, qint64 stampMicros)
+{
+    return queue(index, &stampMicros);
+}
+
+bool GeneratedBoard::queue(int index, const qint64 *given)
+{
     const QByteArray picture = TestMedia::boardPicture(mCaptureWidth, mCaptureHeight, index);
     for (;;) {
         // A refused frame is freed by the queue: each try has its own copy.
-        const qint64 stamp = mClockStamps ? currentTimeMicros() : index;
+        const qint64 stamp = given ? *given : mClockStamps ? currentTimeMicros() : index;
         if (pushFrame(TQFrameData(picture.constData(), picture.size(), stamp))) {
             ++mProduced;
             return true;

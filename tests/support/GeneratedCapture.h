@@ -35,9 +35,12 @@ public:
     int produced() const { return mProduced; }
     // Queues picture `index`, waiting while the consumer holds the queue.
     bool queuePicture(int index);
+    // The same, captured at `stampMicros` on the product clock.
+    bool queuePictureAt(int index, qint64 stampMicros);
 
 private:
     void produce();
+    bool queue(int index, const qint64 *stamp);
 
     const bool mThreads;
     std::atomic<bool> mClockStamps{false};

@@ -6,6 +6,7 @@
 #include "modules/record/TQVideoMuxer.h"
 #include "modules/record/TQVideoWriter.h"
 #include "utils/CLog.h"
+#include "utils/TimeUtils.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,11 @@ namespace {
 // After a stop, a queue counts as drained when this many looks in a row,
 // a millisecond apart, found nothing (a producer may hold its lock).
 constexpr int kDrainIdleLooks = 3;
+// A stall longer than this many slots shows the last picture only this
+// long; the rest is a jump in time (a player holds the picture).
+constexpr qint64 kMaxRepeats = 600;
+// A stamp this far before the start is not on the segment's clock.
+constexpr qint64 kClockSlackMicros = 1000000;
 
 std::mutex &openFilesMutex()
 {
@@ -51,10 +57,17 @@ TQScreenRecord::TQScreenRecord()
 
 TQScreenRecord::~TQScreenRecord()
 {
+    finishNow();
+}
+
+bool TQScreenRecord::finishNow()
+{
     if (!mRunning)
-        return;
+        return mFileComplete;
     // The thread's loop ends, then the muxer writes what it was given.
-    endIntake();
+    if (!mStop)
+        mStopMicros = currentTimeMicros();
+    endIntake(true);
     mEnd.wait();
     wait();
     if (m_pMuxer) {
@@ -62,7 +75,9 @@ TQScreenRecord::~TQScreenRecord()
         m_pMuxer->waitForEnd();
         disconnect(m_pMuxer.get(), nullptr, this, nullptr);
     }
-    finishFile();
+    const bool complete = finishFile();
+    detachSources();
+    return complete;
 }
 
 bool TQScreenRecord::isWritingFile(const QString &path)
@@ -90,7 +105,17 @@ void TQScreenRecord::detachSources()
     m_pAudioSource = nullptr;
 }
 
-bool TQScreenRecord::startRecord(const QString &fileName, bool toStream)
+bool TQScreenRecord::startRecord(const QString &fileName, bool toStream, qint64 startMicros)
+{
+    return beginRecord(fileName, toStream, startMicros, false);
+}
+
+bool TQScreenRecord::continueRecord(const QString &fileName, qint64 startMicros)
+{
+    return beginRecord(fileName, false, startMicros, true);
+}
+
+bool TQScreenRecord::beginRecord(const QString &fileName, bool toStream, qint64 startMicros, bool continuing)
 {
     if (fileName.isEmpty())
         return false;
@@ -126,14 +151,18 @@ bool TQScreenRecord::startRecord(const QString &fileName, bool toStream)
         m_pWriter->setAudioInput(channels, sampleRate);
 
     bool ready = m_pWriter->init(fileName);
-    // Whatever waits in the queues is older than this start (left behind by
-    // an earlier recording after its stop); it does not belong in this file.
-    if (board)
-        board->releaseFrames();
-    if (audio)
-        audio->releaseFrames();
-    if (board)
-        board->startCapture();
+    if (!continuing) {
+        // Whatever waits in the queues is older than this start (left behind
+        // by an earlier recording after its stop); it does not belong in
+        // this file. Continuing, it is what the segment before left for this
+        // one.
+        if (board)
+            board->releaseFrames();
+        if (audio)
+            audio->releaseFrames();
+        if (board)
+            board->startCapture();
+    }
     if (mHasAudio)
         audio->startCapture();
     ready = ready && m_pWriter->addVideoStream();
@@ -163,6 +192,11 @@ bool TQScreenRecord::startRecord(const QString &fileName, bool toStream)
     mFileName = fileName;
     mFileComplete = false;
     mFrameCount = 0;
+    mRepeated = 0;
+    mStartMicros = startMicros >= 0 ? startMicros : currentTimeMicros();
+    mStopMicros = 0;
+    mLastSlot = -1;
+    mLastOnClock = false;
     mStop = false;
     mRunning = true;
     noteOpen(fileName, true);
@@ -174,15 +208,28 @@ bool TQScreenRecord::startRecord(const QString &fileName, bool toStream)
     return true;
 }
 
-void TQScreenRecord::stopRecord()
+void TQScreenRecord::stopRecord(qint64 stopMicros)
 {
     CLog::printf("%s:TQScreenRecord::stopRecord()", VideoRecord::kTopic);
-    endIntake();
+    if (mRunning && !mStop)
+        mStopMicros = stopMicros >= 0 ? stopMicros : currentTimeMicros();
+    endIntake(true);
 }
 
-void TQScreenRecord::endIntake()
+void TQScreenRecord::handOver(qint64 cutMicros)
 {
-    {
+    CLog::printf("%s:TQScreenRecord::handOver()", VideoRecord::kTopic);
+    if (mRunning && !mStop)
+        mStopMicros = cutMicros;
+    // Waits for a take in progress: after this, every frame still queued is
+    // the next segment's.
+    detachSources();
+    endIntake(false);
+}
+
+void TQScreenRecord::endIntake(bool stopSources)
+{
+    if (stopSources) {
         std::lock_guard<std::mutex> lock(mSourceMutex);
         if (m_pBoardSource)
             m_pBoardSource->stopCapture();
@@ -208,6 +255,10 @@ void TQScreenRecord::run()
             msleep(1);
         }
     }
+    // The picture lasts until the stop, as the sound does.
+    const qint64 stopMicros = mStopMicros;
+    if (mLastOnClock && stopMicros > mStartMicros && mFrameRate > 0)
+        repeatUpTo(((stopMicros - mStartMicros) * mFrameRate + 500000) / 1000000);
     m_pWriter->flushVideo();
     pushVideoPackets();
     if (mHasAudio) {
@@ -244,10 +295,36 @@ bool TQScreenRecord::encodeBoardFrame()
         return true;
     }
     ++mFrameCount;
-    m_pWriter->encodeVideo(reinterpret_cast<const uint8_t *>(frame.data));
+    // The slot of its capture time; the first picture opens the file.
+    const bool onClock = mFrameRate > 0 && frame.timestamp >= mStartMicros - kClockSlackMicros;
+    qint64 slot = mLastSlot + 1;
+    if (onClock && mLastSlot >= 0) {
+        const qint64 captured = qMax<qint64>(0, frame.timestamp - mStartMicros) * mFrameRate;
+        const qint64 nearest = (captured + 500000) / 1000000;
+        if (nearest > slot) {
+            repeatUpTo(nearest);
+            slot = nearest;
+        }
+    }
+    m_pWriter->encodeVideoAt(reinterpret_cast<const uint8_t *>(frame.data), slot);
+    mLastSlot = slot;
+    mLastOnClock = onClock;
     frame.drop();
     pushVideoPackets();
     return true;
+}
+
+void TQScreenRecord::repeatUpTo(qint64 slot)
+{
+    if (mLastSlot < 0)
+        return;
+    const qint64 last = qMin(slot, mLastSlot + 1 + kMaxRepeats);
+    for (qint64 next = mLastSlot + 1; next < last; ++next) {
+        m_pWriter->repeatVideoAt(next);
+        mLastSlot = next;
+        ++mRepeated;
+        pushVideoPackets();
+    }
 }
 
 bool TQScreenRecord::encodeAudioBlock()

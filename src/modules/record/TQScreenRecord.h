@@ -21,6 +21,13 @@ class TQVideoWriter;
 // still queued, flushes both encoders and lets the muxer write the rest;
 // then the file is finished on the GUI thread and onRecordFinish follows.
 //
+// Each picture is placed by its capture time (the queue's stamp, on the
+// product clock in microseconds) relative to the segment's start, in slots
+// of 1/frame rate: a slot the board missed (a busy GUI thread) shows the
+// picture before it again, and no slot is used twice, so the picture keeps
+// pace with the sound, which counts its samples. A stamp that is not on that
+// clock (before the start) only counts the pictures.
+//
 // The owner sets the sources and the frame rate before startRecord, calls
 // everything here on the GUI thread, and may start a finished segment again.
 class TQScreenRecord : public QThread
@@ -32,6 +39,10 @@ public:
     // A segment deleted while recording finishes its file first (without
     // saying onRecordFinish).
     ~TQScreenRecord() override;
+    // Finishes the file now, on the calling thread, without saying
+    // onRecordFinish: for the program's quit. Whether the last file is
+    // complete.
+    bool finishNow();
 
     void setCaptureSource(TQCaptureVideoMainThread *source);
     void setAudioSource(TQCaptureAudioAgoraThread *source);
@@ -41,9 +52,19 @@ public:
     void detachSources();
 
     // False, with nothing running and no file left, when the name is empty,
-    // the segment still runs or the file cannot be started.
-    bool startRecord(const QString &fileName, bool toStream);
-    void stopRecord();
+    // the segment still runs or the file cannot be started. The start is
+    // `startMicros` on the product clock (currentTimeMicros), now when -1.
+    bool startRecord(const QString &fileName, bool toStream, qint64 startMicros = -1);
+    // Takes over from a segment that handOver() ended at `startMicros`: what
+    // waits in the queues belongs to this file, and the board keeps
+    // capturing. Sound starts when the engine has been heard.
+    bool continueRecord(const QString &fileName, qint64 startMicros);
+    // Ends the intake and stops the sources' capture; the picture lasts until
+    // `stopMicros` (now when -1).
+    void stopRecord(qint64 stopMicros = -1);
+    // Ends the intake at `cutMicros` without stopping the sources, for the
+    // segment that continues: from now on this one takes nothing from them.
+    void handOver(qint64 cutMicros);
 
     // From a successful start until the file is finished.
     bool isRecording() const { return mRunning; }
@@ -53,7 +74,10 @@ public:
     // included; false when a write failed (a full disk).
     bool fileComplete() const { return mFileComplete; }
     QString fileName() const { return mFileName; }
+    // Pictures taken from the board queue.
     int frameCount() const { return mFrameCount; }
+    // Slots that showed the picture before them again.
+    int repeatedFrames() const { return mRepeated; }
     bool hasAudio() const { return mHasAudio; }
 
     // Whether a segment of this process is writing that file now.
@@ -78,12 +102,16 @@ private:
     // empty.
     bool encodeQueued();
     bool encodeBoardFrame();
+    // The last picture again for the slots from the next one up to `slot`
+    // (not included), at most kMaxRepeats of them.
+    void repeatUpTo(qint64 slot);
+    bool beginRecord(const QString &fileName, bool toStream, qint64 startMicros, bool continuing);
     bool encodeAudioBlock();
     void pushVideoPackets();
     void pushAudioPackets();
     // Closes the file; true when it is complete.
     bool finishFile();
-    void endIntake();
+    void endIntake(bool stopSources);
 
     int mFrameRate = 10;
     int mOutWidth = 1280;
@@ -97,6 +125,15 @@ private:
     std::atomic<bool> mRunning{false};
     std::atomic<bool> mStop{true};
     std::atomic<int> mFrameCount{0};
+    std::atomic<int> mRepeated{0};
+    // On the product clock, microseconds; the stop is set before the intake
+    // ends and read by the segment's thread after it.
+    qint64 mStartMicros = 0;
+    std::atomic<qint64> mStopMicros{0};
+    // The segment thread's: the last slot used (-1: none yet), and whether
+    // the picture in it had a stamp on the segment's clock.
+    qint64 mLastSlot = -1;
+    bool mLastOnClock = false;
     bool mHasAudio = false;
     bool mFileComplete = false;
     QString mFileName;

@@ -3,7 +3,9 @@
 // another at about 47 blocks a second, as in a class; the segment's thread
 // encodes and its muxer thread writes. What is checked is the file, with
 // FFmpeg's tools: its streams, that every picture taken is in it (the tail
-// too, after a stop), a decoded picture's colour and the sound's pitch; a
+// too, after a stop), a decoded picture's colour and the sound's pitch; each
+// picture placed by its capture time, a stall filled with the picture before
+// it, no time used twice and the picture lasting until the stop; a
 // full disk reported; and a segment killed with SIGKILL (a child process)
 // still leaving a file that plays.
 #include "GeneratedSegment.h"
@@ -55,6 +57,8 @@ private slots:
     void segmentFromProducerThreads_data();
     void segmentFromProducerThreads();
     void stopKeepsTheTail();
+    void picturesPlacedByCaptureTime_data();
+    void picturesPlacedByCaptureTime();
     void startRefusals_data();
     void startRefusals();
     void fullDiskIsReported();
@@ -171,6 +175,72 @@ void TestScreenRecord::stopKeepsTheTail()
     const QVector<qint16> sound = TestMedia::audioChannel(path);
     QVERIFY2(qAbs(sound.size() - kBlocks * GeneratedEngine::kBlockSamples) <= GeneratedEngine::kBlockSamples,
              qPrintable(QString::number(sound.size())));
+}
+
+void TestScreenRecord::picturesPlacedByCaptureTime_data()
+{
+    // Capture times in ms after the segment's start (-1: a stamp that is no
+    // time, as the generated board's index stamps); the stop in ms; the
+    // slots (tenths of a second) of the pictures and of the repeats of the
+    // picture before them.
+    QTest::addColumn<QList<int>>("capturedMs");
+    QTest::addColumn<int>("stopMs");
+    QTest::addColumn<QList<int>>("pictureSlots");
+    QTest::addColumn<int>("repeats");
+
+    QTest::newRow("steady") << QList<int>{0, 100, 200, 300} << 400 << QList<int>{0, 1, 2, 3} << 0;
+    // A GUI thread busy for two seconds: slots 2 to 22 show picture 1.
+    QTest::newRow("two second stall") << QList<int>{0, 100, 2300, 2400} << 2500 << QList<int>{0, 1, 23, 24} << 21;
+    // Two pictures in one slot: the second takes the next, never the same.
+    QTest::newRow("two in one slot") << QList<int>{0, 100, 130, 300} << 400 << QList<int>{0, 1, 2, 3} << 0;
+    // The first picture came late: it opens the file all the same.
+    QTest::newRow("late first picture") << QList<int>{240, 300, 400} << 500 << QList<int>{0, 3, 4} << 2;
+    // Nothing captured in the last second: the picture lasts until the stop.
+    QTest::newRow("quiet end") << QList<int>{0, 100} << 1000 << QList<int>{0, 1} << 8;
+    QTest::newRow("no times") << QList<int>{-1, -1, -1} << 5000 << QList<int>{0, 1, 2} << 0;
+}
+
+void TestScreenRecord::picturesPlacedByCaptureTime()
+{
+    QFETCH(QList<int>, capturedMs);
+    QFETCH(int, stopMs);
+    QFETCH(QList<int>, pictureSlots);
+    QFETCH(int, repeats);
+    GeneratedSegment recording(false, false);
+    TQScreenRecord &segment = recording.segment;
+    QSignalSpy finished(&segment, &TQScreenRecord::onRecordFinish);
+    const QString path = m_dir.filePath(QStringLiteral("placed %1.mp4").arg(QTest::currentDataTag()));
+    const qint64 start = 1700000000000000LL;
+
+    QVERIFY(segment.startRecord(path, false, start));
+    for (int i = 0; i < capturedMs.size(); ++i)
+        QVERIFY(recording.board.queuePictureAt(i, capturedMs.at(i) < 0 ? i : start + capturedMs.at(i) * 1000LL));
+    // Every picture is taken before the stop, as in a class.
+    QTRY_COMPARE(recording.board.queuedFrameCount(), 0);
+    segment.stopRecord(start + stopMs * 1000LL);
+    QVERIFY(finish(segment, finished));
+    QVERIFY(segment.fileComplete());
+    QCOMPARE(segment.frameCount(), capturedMs.size());
+    QCOMPARE(segment.repeatedFrames(), repeats);
+
+    // Every slot once, in order, from the first picture to the last.
+    const QList<double> times = TestMedia::packetTimes(path, "v");
+    QCOMPARE(times.size(), capturedMs.size() + repeats);
+    for (int i = 0; i < times.size(); ++i)
+        QVERIFY2(qAbs(times.at(i) - i * 0.1) < 0.001, qPrintable(QStringLiteral("packet %1 at %2").arg(i).arg(times.at(i))));
+    const TestMedia::Span video = TestMedia::streamSpan(path, "v");
+    QVERIFY(video.ok);
+    const double expectedEnd = capturedMs.last() < 0 ? capturedMs.size() * 0.1 : stopMs / 1000.0;
+    QVERIFY2(qAbs(video.end - expectedEnd) < 0.001, qPrintable(QString::number(video.end)));
+    // Each picture shows in its own slot; a repeat shows the one before it.
+    for (int i = 0; i < pictureSlots.size(); ++i) {
+        const QColor shown = TestMedia::frameMean(path, pictureSlots.at(i));
+        QVERIFY2(colourNear(shown, TestMedia::pictureColour(i)), qPrintable(describe(shown)));
+        if (i > 0 && pictureSlots.at(i) > pictureSlots.at(i - 1) + 1) {
+            const QColor repeated = TestMedia::frameMean(path, pictureSlots.at(i) - 1);
+            QVERIFY2(colourNear(repeated, TestMedia::pictureColour(i - 1)), qPrintable(describe(repeated)));
+        }
+    }
 }
 
 void TestScreenRecord::startRefusals_data()

@@ -432,12 +432,13 @@ void TQLiveBroadCastActivity::clearPendingMoment()
 
 void TQLiveBroadCastActivity::onCaptureFrame(char *data, int size, qlonglong frameId)
 {
-    Q_UNUSED(frameId)
     // The GUI thread never waits for a consumer: a busy or full list drops
     // the frame.
     TQFrameData frame;
     frame.data = data;
     frame.size = size;
-    frame.timestamp = currentTimeMicros();
+    // The frame's id is the time its capture was asked for (a board grab
+    // completes later): the recording places the picture by it.
+    frame.timestamp = frameId > 0 ? frameId * 1000 : currentTimeMicros();
     pushFrame(frame);
 }
