@@ -102,14 +102,16 @@ QByteArray GeneratedEngine::nextBlock()
     return pcm;
 }
 
-void GeneratedEngine::deliver()
+void GeneratedEngine::deliver(qint64 stampMs)
 {
     const QByteArray block = nextBlock();
     noteAudioFormat(mChannels, kRate);
     ++mDelivered;
     if (paused)
         return;
-    TQFrameData frame(block.constData(), block.size(), mDelivered);
+    TQFrameData frame(block.constData(), block.size(), stampMs >= 0         ? stampMs
+                                                  : mClockStamps ? currentTimeMillis()
+                                                                 : qint64(mDelivered.load()));
     while (!pushFrame(frame))
         std::this_thread::yield();
 }

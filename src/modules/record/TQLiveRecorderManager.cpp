@@ -81,7 +81,7 @@ void TQLiveRecorderManager::startRecord()
         CLog::printf("%s:TQLiveRecorderManager::startRecord() already recording", VideoRecord::kTopic);
         return;
     }
-    if (!startSegment(currentTimeMillis(), false)) {
+    if (!startSegment(currentTimeMillis(), nullptr)) {
         mTickTimer.stop();
         notifyState(false);
         CDialogManager::toast(nullptr, QString::fromUtf8(kStartFailedToast), 3000);
@@ -91,7 +91,7 @@ void TQLiveRecorderManager::startRecord()
     mTickTimer.start(mTickMs, Qt::PreciseTimer, this);
 }
 
-bool TQLiveRecorderManager::startSegment(qint64 startMillis, bool continuing)
+bool TQLiveRecorderManager::startSegment(qint64 startMillis, std::shared_ptr<TQSegmentBaton> baton)
 {
     if (!m_pCurrent || m_pCurrent->isRecording()) {
         // A segment still being finished keeps its file; a new one takes over.
@@ -110,8 +110,8 @@ bool TQLiveRecorderManager::startSegment(qint64 startMillis, bool continuing)
     m_pCurrent->setAudioSource(m_pAudioSource);
     m_pCurrent->setFrameRate(kFrameRate);
     const QString fileName = fileNameAt(startMillis);
-    const bool started = continuing ? m_pCurrent->continueRecord(fileName, startMillis * 1000)
-                                    : m_pCurrent->startRecord(fileName, false, startMillis * 1000);
+    const bool started = baton ? m_pCurrent->continueRecord(fileName, startMillis * 1000, std::move(baton))
+                               : m_pCurrent->startRecord(fileName, false, startMillis * 1000);
     if (!started)
         CLog::printf("%s:TQLiveRecorderManager::startRecord() cannot record %s", VideoRecord::kTopic,
                      fileName.toUtf8().constData());
@@ -171,8 +171,7 @@ void TQLiveRecorderManager::checkCutVideo()
     // they hold from then on, and what the board and the engine go on
     // capturing, is the next segment's.
     const qint64 cutMillis = currentTimeMillis();
-    m_pCurrent->handOver(cutMillis * 1000);
-    if (!startSegment(cutMillis, true)) {
+    if (!startSegment(cutMillis, m_pCurrent->handOver(cutMillis * 1000))) {
         // The cut segment is finished all the same; nothing records now.
         mTickTimer.stop();
         notifyState(false);

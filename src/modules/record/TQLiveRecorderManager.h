@@ -6,9 +6,12 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 class TQCaptureAudioAgoraThread;
 class TQCaptureVideoMainThread;
 class TQScreenRecord;
+struct TQSegmentBaton;
 
 // Records the class in segments: each segment is one MP4 file in the data
 // folder's "/recording", cut every kCutTicks seconds of recording. At a cut
@@ -74,8 +77,9 @@ private slots:
 private:
     void checkCutVideo();
     // A new current segment (the running one, if any, kept until finished),
-    // started at `startMillis`; false when it could not start.
-    bool startSegment(qint64 startMillis, bool continuing);
+    // started at `startMillis`, continuing the one that gave the baton when
+    // there is one; false when it could not start.
+    bool startSegment(qint64 startMillis, std::shared_ptr<TQSegmentBaton> baton);
     QString fileNameAt(qint64 startMillis) const;
     void notifyState(bool recording);
     void notifyTime(int seconds);

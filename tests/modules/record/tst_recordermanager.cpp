@@ -41,6 +41,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
 
 extern "C" {
@@ -214,9 +215,10 @@ void TestRecorderManager::cutsAndRestarts()
 
 void TestRecorderManager::cutLeavesNoGap()
 {
-    // Pictures stamped with the time they were captured, as the class
-    // window's are; cuts every two seconds.
+    // Pictures and sound stamped with the time they were captured, as in a
+    // class; cuts every two seconds.
     m_window->setClockStamps(true);
+    m_engine->setClockStamps(true);
     TQLiveRecorderManager manager(m_window.get());
     manager.setAudioCapture(m_engine.get());
     manager.setTiming(100, 20);
@@ -228,7 +230,7 @@ void TestRecorderManager::cutLeavesNoGap()
     manager.stopRecord();
     QTRY_VERIFY_WITH_TIMEOUT(settled(manager), 60000);
     gui.stop();
-    qInfo("longest GUI stall while recording with two cuts: %lld ms", gui.longestStallMs());
+    std::printf("longest GUI stall while recording with two cuts: %lld ms\n", static_cast<long long>(gui.longestStallMs()));
 
     QStringList files;
     for (const QString &name : entries(FileUtils::getRecordCacheDir()))
@@ -241,7 +243,8 @@ void TestRecorderManager::cutLeavesNoGap()
         for (const char *type : {"v", "a"}) {
             const TestMedia::Span span = TestMedia::streamSpan(files.at(i), type);
             QVERIFY2(span.ok, qPrintable(files.at(i)));
-            qInfo("segment %d %s: %.3f s to %.3f s, next segment at %.3f s", i, type, span.start, span.end, nextStart);
+            std::printf("segment %d %s: %.3f s to %.3f s, next segment at %.3f s\n", i, type, span.start, span.end, nextStart);
+            std::fflush(stdout);
             QVERIFY2(qAbs(nextStart - span.end) <= 0.1,
                      qPrintable(QStringLiteral("%1 of segment %2 ends at %3 s, the next starts at %4 s")
                                     .arg(type).arg(i).arg(span.end).arg(nextStart)));

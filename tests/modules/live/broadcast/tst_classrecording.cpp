@@ -43,6 +43,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -500,7 +501,8 @@ void TestClassRecording::pictureAndSoundKeepPaceThroughAStall()
     const TestMedia::Span video = TestMedia::streamSpan(path, "v");
     const TestMedia::Span audio = TestMedia::streamSpan(path, "a");
     QVERIFY(video.ok && audio.ok);
-    qInfo("recorded %.3f s: video ends at %.3f s, audio at %.3f s", wall, video.end, audio.end);
+    std::printf("recorded %.3f s: video ends at %.3f s, audio at %.3f s\n", wall, video.end, audio.end);
+    std::fflush(stdout);
     QVERIFY2(qAbs(video.end - audio.end) <= 0.2 && qAbs(video.end - wall) <= 0.2 && qAbs(audio.end - wall) <= 0.2,
              qPrintable(QStringLiteral("wall %1 s, video %2 s, audio %3 s").arg(wall).arg(video.end).arg(audio.end)));
     window->releaseFrames();
