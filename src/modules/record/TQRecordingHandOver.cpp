@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 
 QString copyAndDeleteFile(const QString &fileName)
@@ -72,6 +74,7 @@ TQRecordingHandOver::TQRecordingHandOver()
     mWorker.setExpiryTimeout(5000);
     if (QCoreApplication *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &TQRecordingHandOver::waitForDone);
+    connect(this, &TQRecordingHandOver::resultsWaiting, this, &TQRecordingHandOver::takeResults, Qt::QueuedConnection);
 }
 
 TQRecordingHandOver::~TQRecordingHandOver()
@@ -105,17 +108,45 @@ void TQRecordingHandOver::queue(const QString &path, bool complete)
 {
     // Created here, on the GUI thread, before a job reports to it.
     TQVideoUploder::instance();
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        Job job;
+        job.path = path;
+        job.complete = complete;
+        mJobs.append(job);
+    }
     // The destructor waits for the jobs, so `this` outlives them.
-    mWorker.start([this, path, complete] {
-        const QString target = passOn(path, complete);
-        QMetaObject::invokeMethod(
-            this, [this, path, target] { onHandedOver(path, target); }, Qt::QueuedConnection);
-    });
+    mWorker.start([this] { runOneJob(); });
 }
 
-void TQRecordingHandOver::onHandedOver(const QString &path, const QString &target)
+void TQRecordingHandOver::runOneJob()
 {
-    emit handedOver(path, target);
+    Job job;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (mJobs.isEmpty())
+            return;
+        job = mJobs.takeFirst();
+    }
+    job.target = passOn(job.path, job.complete);
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mResults.append(job);
+    }
+    emit resultsWaiting();
+}
+
+void TQRecordingHandOver::takeResults()
+{
+    QList<Job> results;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        results.swap(mResults);
+    }
+    if (results.isEmpty())
+        return;
+    for (const Job &job : qAsConst(results))
+        emit handedOver(job.path, job.target);
     TQVideoUploder::instance()->checkUploadVideo(-1);
 }
 

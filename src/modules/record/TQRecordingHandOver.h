@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
+
+#include <mutex>
 
 // Passes class recordings from the data folder's "/recording" on to the
 // uploader's "/record": the file of every segment that finished, and at
@@ -37,11 +40,25 @@ public:
 signals:
     // On the GUI thread, after each job.
     void handedOver(QString path, QString target);
+    // On the worker: results wait (carries nothing; they go under the lock).
+    void resultsWaiting();
 
 private:
+    struct Job
+    {
+        QString path;
+        bool complete = false;
+        QString target;
+    };
+
     TQRecordingHandOver();
     void queue(const QString &path, bool complete);
-    void onHandedOver(const QString &path, const QString &target);
+    void runOneJob();
+    void takeResults();
 
+    // Jobs and results pass between the threads under this lock only.
+    std::mutex mMutex;
+    QList<Job> mJobs;
+    QList<Job> mResults;
     QThreadPool mWorker;
 };

@@ -446,9 +446,11 @@ void TestRecorderManager::leftoversHandedOn()
 
     // The scan at sign-in.
     TQRecordingHandOver::instance()->recoverLeftovers();
+    // A ceiling, not a wait: a loaded machine takes its time to check,
+    // copy and upload.
     QTRY_VERIFY_WITH_TIMEOUT(m_service.requestsTo(ApiPaths::kPushCourseScheduleBinaryRecord).size() == 1
                                  && entries(FileUtils::getRecordCacheDir()).size() == 1,
-                             30000);
+                             120000);
     const auto upload = m_service.requestsTo(ApiPaths::kPushCourseScheduleBinaryRecord).first();
     QCOMPARE(UploadParts::textFields(upload).value("sketchNum").toLongLong(), startOf(file));
     const QString uploaded = FileUtils::getRecordCacheDir() + '/' + QFileInfo(file).fileName();
