@@ -203,6 +203,9 @@ Rectangle {
             privateView.addRaiseHand(jsonRaiseHandMessage)
             tabs.addUnreadCount(2, 1)
         }
+        function onRaisedHandLowered_signal(userID) {
+            privateView.lowerHand(userID)
+        }
         function onAddPrivateMessage_signal(jsonPrivateMessage) {
             assistant.hasNewMessage = true
             privateView.addPrivateMessage(jsonPrivateMessage)

@@ -14,13 +14,18 @@ Item {
 
     function addRaiseHand(json) {
         notices.append({ "kind": "hand", "userID": String(json.userID), "userName": json.userName || "",
-                         "messageTime": json.messageTime || "" })
+                         "messageTime": json.messageTime || "", "lowered": false })
+    }
+    function lowerHand(userID) {
+        for (var i = 0; i < notices.count; ++i)
+            if (notices.get(i).kind === "hand" && notices.get(i).userID === String(userID))
+                notices.setProperty(i, "lowered", true)
     }
     function addPrivateMessage(json) {
         var fromTeacher = String(json.userID) === view.teacherUserID
         if (!fromTeacher)
             notices.append({ "kind": "message", "userID": String(json.userID), "userName": json.userName || "",
-                             "messageTime": json.messageTime || "" })
+                             "messageTime": json.messageTime || "", "lowered": false })
         if (fromTeacher || (conversation.opened && String(json.userID) === conversation.userID))
             conversation.add(json)
     }
@@ -83,6 +88,7 @@ Item {
             userID: parent.notice.userID
             userName: parent.notice.userName
             messageTime: parent.notice.messageTime
+            lowered: parent.notice.lowered
         }
     }
     Component {

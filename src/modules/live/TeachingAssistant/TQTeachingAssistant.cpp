@@ -97,6 +97,28 @@ void TQTeachingAssistant::addRaiseHandMessage(int userId, const QString &userNam
                 QDateTime::fromMSecsSinceEpoch(timeMs).toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     notify(NoticeKind::RaisedHand, userId, userName);
     emit addRaiseHandMessage_signal(json);
+    mRaisedHands.insert(userId);
+    if (!mHandTimer.isActive())
+        mHandTimer.start(kHandCheckMs, this);
+}
+
+void TQTeachingAssistant::checkRaisedHands()
+{
+    const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
+    const qint64 now = currentTimeMillis();
+    for (auto it = mRaisedHands.begin(); it != mRaisedHands.end();) {
+        const CParticipantBean *p = course ? course->getParticipant(*it) : nullptr;
+        const bool up = p && p->mTimeStampHandRaised > 0
+                        && now - p->mTimeStampHandRaised < TQLiveBroadCastActivity::kHandRaisedShownMs;
+        if (up) {
+            ++it;
+            continue;
+        }
+        emit raisedHandLowered_signal(QString::number(*it));
+        it = mRaisedHands.erase(it);
+    }
+    if (mRaisedHands.isEmpty())
+        mHandTimer.stop();
 }
 
 // Notices ------------------------------------------------------------------------
@@ -352,6 +374,10 @@ void TQTeachingAssistant::onOpenPublicMessagePanel(bool isOpen)
 
 void TQTeachingAssistant::timerEvent(QTimerEvent *event)
 {
+    if (event->timerId() == mHandTimer.timerId()) {
+        checkRaisedHands();
+        return;
+    }
     if (event->timerId() != mPollTimer.timerId()) {
         QObject::timerEvent(event);
         return;

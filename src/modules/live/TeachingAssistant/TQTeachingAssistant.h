@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <vector>
@@ -33,6 +34,8 @@ public:
     // At most this many notices of raised hands and private messages stand
     // at once; the others wait, merged per student and kind.
     static constexpr int kMaxShownNotices = 5;
+    // How often the raised hands in the list are checked for being lowered.
+    static constexpr int kHandCheckMs = 1000;
 
     TQTeachingAssistant(TQBroadCastMethodService *methodService, TQLiveBroadCastContext *context);
     ~TQTeachingAssistant() override;
@@ -78,6 +81,9 @@ signals:
     void addPublicMessage_signal(QJsonObject jsonPublicMessage);
     void addPrivateMessage_signal(QJsonObject jsonPrivateMessage);
     void addRaiseHandMessage_signal(QJsonObject jsonRaiseHandMessage);
+    // The student's hand is down (his card opened, he went on stage, or the
+    // time a hand stays up ran out): his notices no longer say it is up.
+    void raisedHandLowered_signal(QString userID);
     void addMaterialDetail_signal(QJsonObject jsonMaterial);
     void openPrivateMessaageToOne_signal(QJsonObject jsonMessages);
     void imageFileDownloaded_signal(QString localFilePath, QString fileUrl);
@@ -117,6 +123,8 @@ private:
     void showWaitingNotices();
     bool isShown(NoticeKind kind, long userId) const;
     void show(const WaitingNotice &notice);
+    // Tells the list of each listed hand that went down since.
+    void checkRaisedHands();
 
     TQBinaryDownloadManager *mDownloadManager = nullptr;
     // First entry is being downloaded.
@@ -130,4 +138,7 @@ private:
     // Toasts of the window, which deletes them; pointers go null then.
     std::vector<ShownNotice> mShownNotices;
     std::vector<WaitingNotice> mWaitingNotices;
+    // Students whose hand the list shows up.
+    QSet<long> mRaisedHands;
+    QBasicTimer mHandTimer;
 };

@@ -14,6 +14,7 @@
 #include "SimStudent.h"
 #include "TestClock.h"
 #include "TestPictures.h"
+#include "VisibleQuickItem.h"
 
 #include "base/dialog/CToast.h"
 #include "modules/live/TeachingAssistant/TQMaterialComments.h"
@@ -526,15 +527,33 @@ void TestTeachingAssistant::raisedHandViewReachesTheStudent()
                 tip = t;
         return tip != nullptr;
     }());
+    const auto action = [&tip] { return visibleQuickItem(tip, QStringLiteral("tipAction"))->property("text").toString(); };
+    QCOMPARE(action(), QStringLiteral("正在举手"));
     QTest::qWait(50);
     cls.click(tip);
     QCOMPARE(student->mTimeStampHandRaised, qint64(0));
+    // The list no longer says his hand is up.
+    QTRY_COMPARE(action(), QStringLiteral("举过手"));
     // His card opened; closed again, it leaves the window to the next test.
     TQLivePopoverManager *popovers = cls.window->context()->m_pPopoverManager;
     QVERIFY(popovers->studentDialog());
     QCOMPARE(popovers->studentDialog()->userId(), int(kOtherStudent));
     popovers->studentDialog()->close();
     QTRY_VERIFY(!popovers->studentDialog());
+
+    // Raised again and left alone: the hand goes down when its time is up,
+    // and the list says so.
+    student->mTimeStampHandRaised = cls.harness.clock().now();
+    cls.assistant->addRaiseHandMessage(int(kOtherStudent), QStringLiteral("李华"), cls.harness.clock().now());
+    QQuickItem *again = nullptr;
+    QTRY_VERIFY([&] {
+        for (QQuickItem *t : itemsBelow(cls.page(), QStringLiteral("raiseHandTip")))
+            if (t != tip && t->property("userID").toString() == QString::number(kOtherStudent))
+                again = t;
+        return again && !again->property("lowered").toBool();
+    }());
+    cls.harness.clock().advance(TQLiveBroadCastActivity::kHandRaisedShownMs);
+    QTRY_VERIFY(again->property("lowered").toBool());
 }
 
 void TestTeachingAssistant::addMaterialOpensTheMaterialList()
