@@ -343,7 +343,8 @@ void TestClassRecording::publisherDropFromItsThread()
 void TestClassRecording::failedStartEntersTheReconnectPath_data()
 {
     QTest::addColumn<bool>("microphone");
-    // Refused on the GUI thread, and by the server on the publisher's.
+    // Refused by the server on the publisher's thread; without a microphone
+    // the stream starts all the same, with silence for sound.
     QTest::newRow("no microphone") << false;
     QTest::newRow("closed port") << true;
 }
@@ -360,14 +361,19 @@ void TestClassRecording::failedStartEntersTheReconnectPath()
     clearAllToasts();
 
     window->lbca_onGetRtmpUrl(QStringLiteral("rtmp://127.0.0.1:1/live/30001"));
+    const QString silent = QStringLiteral("麦克风不可用，直播暂时没有声音");
+    const QStringList expected = microphone ? QStringList() : QStringList{silent};
+    QCOMPARE(allToastTexts(), expected);
+    QCOMPARE(RtmpPublisher::instance().isSoundSilent(), !microphone);
     // The teacher is told once, and the count-down to a fresh address runs.
-    QTRY_COMPARE(allToastTexts(), QStringList{QStringLiteral("直播推流失败")});
+    QTRY_COMPARE(allToastTexts().filter(QStringLiteral("直播推流失败")).size(), 1);
     QCOMPARE(window->reconnectRtmpTimeLeft(), TQLiveBroadCastActivity::kRtmpReconnectTicks);
     QVERIFY(window->isPostDelayTimerActive());
     QTRY_VERIFY(!RtmpPublisher::instance().isRunning());
     QVERIFY(!sound.microphone.isRunning());
     QTest::qWait(200);
-    QCOMPARE(allToastTexts().size(), 1);
+    QCOMPARE(allToastTexts().filter(QStringLiteral("直播推流失败")).size(), 1);
+    QVERIFY(allToastTexts().filter(silent).size() <= 1);
 }
 
 void TestClassRecording::closeWhileTheServerIsFrozen()
