@@ -159,14 +159,17 @@ void TestUpgradeCache::cacheSizeAndRemoval()
                                        : FileUtils::getRecordCacheDir();
         writeFile(folder + QStringLiteral("/f%1").arg(i), i < 190 ? 10486 : 10485);
     }
-    // Recordings in the making are neither removed nor counted. (Those in
-    // "/record" would be uploaded at sign-in; the worker's own test has them.)
+    TestClock clock(currentTimeMillis());
+    mainWindow *window = openWindow();
+    // Recordings in the making are neither removed nor counted. They are
+    // made after the sign-in, which hands on what an earlier run left in
+    // "/recording" and uploads "/record" (the worker's own tests have those).
+    QSignalSpy signedIn(window, &mainWindow::loginSuccess_signal);
+    QTRY_VERIFY(!signedIn.isEmpty());
     const QStringList waiting{FileUtils::getRecordingDir() + QStringLiteral("/7_11_101_1700000000123.mp4"),
                               FileUtils::getRecordingDir() + QStringLiteral("/7_11_101_1700000009999.mp4")};
     for (const QString &path : waiting)
         writeFile(path, 4096);
-    TestClock clock(currentTimeMillis());
-    mainWindow *window = openWindow();
     QSignalSpy sizes(window, &mainWindow::updateCacheSize_signal);
     QCOMPARE(window->cacheItemCount(), -1);
 
