@@ -130,28 +130,7 @@ void TestRelayOutage::cleanupTestCase()
 
 void TestRelayOutage::serveRequestsAsTheWindow()
 {
-    TQRealTimeManager *manager = m_manager.get();
-    CourseDetailBean *course = m_course;
-    m_window.inspect = [manager, course](TQActionsFromNet &actions) {
-        for (TQAction *action : actions.mActionArray) {
-            const auto *request = dynamic_cast<TQControlRequestBulkData *>(action);
-            if (!request)
-                continue;
-            const int first = request->mRequestStart;
-            const int start = first == 0 && request->mRequestEnd == 0 ? course->getProperStartIndex(0, 0) : first;
-            manager->registerUserIDForBulkSending(
-                {actions.from, start, course->getDrawingActionCount() - 1, start, true});
-            if (start > first)
-                manager->registerUserIDForBulkSending({actions.from, first, start - 1, start, false});
-            const QList<TQInClassMessage *> recent = course->getRecentPublicMessages();
-            if (recent.isEmpty())
-                continue;
-            auto *chat = new TQPublicMessageAction;
-            chat->mMessages.assign(recent.begin(), recent.end());
-            chat->receiver = actions.from;
-            manager->sendPublicMessage(chat);
-        }
-    };
+    m_window.serveBoardRequests(m_manager.get(), m_course);
 }
 
 void TestRelayOutage::outageReachesEveryStudent()

@@ -13,6 +13,7 @@
 #include "CameraSettings.h"
 #include "ClassHarness.h"
 #include "TestPictures.h"
+#include "VisibleQuickItem.h"
 
 #include "common/remoteconfig/LiveConfig.h"
 #include "modules/live/bean/CParticipantBean.h"
@@ -43,16 +44,10 @@ constexpr int kFirstStudent = 20001; // the fixture course's students
 constexpr int kStudents = 2;
 constexpr int kWaitMs = 30000;
 
-// The first visible item of that name below `under` (visual children too).
+// The first visible item of that name below `under` that also passes `also`.
 QQuickItem *find(QQuickItem *under, const QString &name, const std::function<bool(QQuickItem *)> &also = nullptr)
 {
-    for (QQuickItem *child : under->childItems()) {
-        if (child->objectName() == name && child->isVisible() && (!also || also(child)))
-            return child;
-        if (QQuickItem *found = find(child, name, also))
-            return found;
-    }
-    return nullptr;
+    return visibleQuickItem(under, name, also);
 }
 
 QQuickItem *tileOf(QQuickView *view, int userId)

@@ -10,6 +10,9 @@
 
 #include <functional>
 
+class CourseDetailBean;
+class TQRealTimeManager;
+
 // A class window stand-in for the real-time layer: notes every call as text
 // ("dataNetworkConnected", "online 42", "kickout", "actions from 42 type 3:
 // 2", "volume 30", ...) and whether all came on the GUI thread. Records
@@ -22,6 +25,10 @@ public:
     std::function<void(TQActionsFromNet &)> inspect;
 
     int count(const QString &call) const { return int(calls.count(call)); }
+    // Answers students' board requests as the class window does: the
+    // course's drawings from where the request asks (or from the proper
+    // start), then the recent chat.
+    void serveBoardRequests(TQRealTimeManager *manager, CourseDetailBean *course);
 
     void mediaNetworkConnected() override { note("mediaNetworkConnected"); }
     void mediaNetworkConnectFailure() override { note("mediaNetworkConnectFailure"); }

@@ -29,28 +29,40 @@ void sendPhotoNotice(SimStudent &student, qint64 uid, const QString &url)
     student.sendEnvelope(QString::fromStdString(text), 0);
 }
 
-bool clickStudentTile(QQuickView *view, int userId, int timeoutMs)
+namespace {
+
+QQuickItem *shownTile(QQuickView *view, int userId)
+{
+    QList<QQuickItem *> todo{view->rootObject()};
+    while (!todo.isEmpty()) {
+        QQuickItem *item = todo.takeFirst();
+        if (item->objectName() == QLatin1String("studentVideo") && item->isVisible()
+            && item->property("userID").toInt() == userId)
+            return item;
+        todo << item->childItems();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QQuickItem *studentTile(QQuickView *view, int userId, int timeoutMs)
 {
     QQuickItem *tile = nullptr;
-    const auto find = [&] {
-        QList<QQuickItem *> todo{view->rootObject()};
-        while (!todo.isEmpty()) {
-            QQuickItem *item = todo.takeFirst();
-            if (item->objectName() == QLatin1String("studentVideo") && item->isVisible()
-                && item->property("userID").toInt() == userId) {
-                tile = item;
-                return true;
-            }
-            todo << item->childItems();
-        }
-        return false;
-    };
-    if (!QTest::qWaitFor(find, timeoutMs))
+    QTest::qWaitFor([&] { return (tile = shownTile(view, userId)) != nullptr; }, timeoutMs);
+    return tile;
+}
+
+bool clickStudentTile(QQuickView *view, int userId, int timeoutMs)
+{
+    if (!studentTile(view, userId, timeoutMs))
         return false;
     QSignalSpy frame(view, &QQuickWindow::afterRendering);
     view->update();
     frame.wait(2000);
-    find();
+    QQuickItem *tile = shownTile(view, userId);
+    if (!tile)
+        return false;
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, quickItemCentre(tile));
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QQuickItem;
 class QQuickView;
 class SimStudent;
 class TQLiveBroadCastActivity;
@@ -13,6 +14,8 @@ class TQTakePictureLayout;
 // The student's notice of his photo (a picture action naming `url`), as his
 // client sends it.
 void sendPhotoNotice(SimStudent &student, qint64 uid, const QString &url);
+// The student's video tile once the list shows it; null when none came.
+QQuickItem *studentTile(QQuickView *view, int userId, int timeoutMs = 10000);
 // Clicks the student's video tile once the list shows it; false when none came.
 bool clickStudentTile(QQuickView *view, int userId, int timeoutMs = 10000);
 // Clicks the page's item of that name once it is shown; false when it never is.

@@ -46,28 +46,6 @@ constexpr qint64 kMB = 1024 * 1024;
 constexpr qint64 kStallBoundMs = 1500;
 constexpr qint64 kGrowthBoundBytes = 200 * kMB;
 
-// The student's video tile once the list shows it; null when none came.
-QQuickItem *studentTile(QQuickView *view, int userId)
-{
-    QQuickItem *tile = nullptr;
-    QTest::qWaitFor(
-        [&] {
-            QList<QQuickItem *> todo{view->rootObject()};
-            while (!todo.isEmpty()) {
-                QQuickItem *item = todo.takeFirst();
-                if (item->objectName() == QLatin1String("studentVideo") && item->isVisible()
-                    && item->property("userID").toInt() == userId) {
-                    tile = item;
-                    return true;
-                }
-                todo << item->childItems();
-            }
-            return false;
-        },
-        kWaitMs);
-    return tile;
-}
-
 // The first note of the course's first material: its address.
 QString firstNoteUrl()
 {
@@ -164,7 +142,7 @@ void TestHostilePictures::hugePicture()
     TQMaterialComments *notes = window->getMaterialComments();
     QString noteUrl;
     if (path == QLatin1String("camera")) {
-        QVERIFY(studentTile(view, kStudent));
+        QVERIFY(studentTile(view, kStudent, kWaitMs));
     } else if (path == QLatin1String("photo")) {
         QVERIFY(askForPhoto(window, kStudent, kWaitMs));
     } else if (path == QLatin1String("homework")) {

@@ -10,6 +10,7 @@
 #include "ClassHarness.h"
 #include "SimStudent.h"
 #include "TestPictures.h"
+#include "VisibleQuickItem.h"
 
 #include "modules/live/bean/CParticipantBean.h"
 #include "modules/live/bean/CourseDetailBean.h"
@@ -38,16 +39,10 @@ namespace {
 constexpr int kStudent = 20001;
 constexpr int kWaitMs = 15000;
 
-// The first visible item of that name below `under` (visual children too).
+// The first visible item of that name below `under` that also passes `also`.
 QQuickItem *find(QQuickItem *under, const QString &name, const std::function<bool(QQuickItem *)> &also = nullptr)
 {
-    for (QQuickItem *child : under->childItems()) {
-        if (child->objectName() == name && child->isVisible() && (!also || also(child)))
-            return child;
-        if (QQuickItem *found = find(child, name, also))
-            return found;
-    }
-    return nullptr;
+    return visibleQuickItem(under, name, also);
 }
 
 // A click in the middle of `item`, on the window or widget that shows it.

@@ -14,6 +14,7 @@
 #include "ClassroomDialogKit.h"
 #include "CameraSettings.h"
 #include "SimStudent.h"
+#include "VisibleQuickItem.h"
 
 #include "common/remoteconfig/LiveConfig.h"
 #include "modules/live/bean/CParticipantBean.h"
@@ -47,17 +48,10 @@ const QString kCameraTrouble =
     QStringLiteral("提示|检测到您的摄像头有点问题，请检查权限或者先关闭其他使用摄像头的程序后重新打开或者关闭本程序的摄像头。"
                    "|关闭,重新打开");
 
-// The first visible item of that name below `under` (visual children too)
-// that also passes `also`.
+// The first visible item of that name below `under` that also passes `also`.
 QQuickItem *find(QQuickItem *under, const QString &name, const std::function<bool(QQuickItem *)> &also = nullptr)
 {
-    for (QQuickItem *child : under->childItems()) {
-        if (child->objectName() == name && child->isVisible() && (!also || also(child)))
-            return child;
-        if (QQuickItem *found = find(child, name, also))
-            return found;
-    }
-    return nullptr;
+    return visibleQuickItem(under, name, also);
 }
 
 CourseDetailBean *course()
