@@ -121,10 +121,13 @@ void checkMessageRecords(const std::string &input)
         fail("a private message changed its body", input);
 
     std::unique_ptr<TQStudentDurationAction> duration(TQStudentDurationAction::durationFromString(input));
-    if (duration) {
-        std::unique_ptr<TQStudentDurationAction> back(TQStudentDurationAction::durationFromString(textOf(*duration)));
+    // A record the writer cannot write whole (an id holding a delimiter of
+    // the record grammar) is refused: its text is empty and nothing goes out.
+    const std::string durationText = duration ? textOf(*duration) : std::string();
+    if (!durationText.empty()) {
+        std::unique_ptr<TQStudentDurationAction> back(TQStudentDurationAction::durationFromString(durationText));
         if (!back || back->durationKey != duration->durationKey)
-            fail("a duration written again differs", textOf(*duration));
+            fail("a duration written again differs", durationText);
     }
 }
 
