@@ -36,6 +36,7 @@
 
 #include "../rtsdk/RtcMediaPeer.h"
 #include "ChildProgram.h"
+#include "RelayTestSetup.h"
 #include "CourseWithHistory.h"
 #include "RecordingWindow.h"
 #include "SimStudent.h"
@@ -97,17 +98,9 @@ void TestRelayClass::startRelay(quint16 port)
 void TestRelayClass::initTestCase()
 {
     startRelay(0);
-    const QString line = m_relay.firstLine(QStringLiteral("listening on"));
-    m_port = quint16(line.section(QLatin1Char(':'), -1).toUInt());
+    m_port = useRelay(m_relay);
     QVERIFY(m_port > 0);
-    // The stand-in SDK's own configuration, read at its first use below.
-    qputenv("RTSDK_RELAY", QByteArray("127.0.0.1:") + QByteArray::number(m_port));
-
-    LoginManager::saveLoginInfo(QJsonObject{
-        {"tokenStatus", QJsonObject{{"token", "t"}}},
-        {"accountDetails", QJsonObject{{"user_id", QString::number(kTeacher)}, {"user_nick_name", "T"}}}});
-    m_course = newCourseWithHistory(kSchedule, kHistory);
-    TQDataModelBean::m_pOngoingCourse = m_course;
+    m_course = signInTeacherWithCourse(kTeacher, kSchedule, kHistory);
 }
 
 void TestRelayClass::cleanupTestCase()
