@@ -1,6 +1,8 @@
 #pragma once
 
 #include "actions/TQAction.h"
+#include "actions/drawing/TQDrawingActionLine.h"
+#include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/communications/TQLateRequestFetch.h"
 #include "modules/live/communications/TQRealTimeManager.h"
 
@@ -43,6 +45,27 @@ public:
     }
     static int pendingDrawing(const TQRealTimeManager &m) { return int(m.m_pendingDrawing.size()); }
     static bool drawingSideIdle(const TQRealTimeManager &m) { return m.isDrawingSideIdle(); }
+    // Plays the window's status tick (pending control actions out, the chat
+    // queue going) and says whether everything is handed to the channel.
+    static bool handedOver(TQRealTimeManager &m)
+    {
+        m.sendPendingControlActions();
+        m.schedulePublicMessages();
+        return m.isDrawingSideIdle() && m.m_controlQueue.empty() && m.m_publicQueue.empty();
+    }
+    // A short stroke of the teacher's, as the board stamps it, handed to the
+    // manager; the record the course keeps of it.
+    static const TQAction *drawTeacherStroke(TQRealTimeManager &m, const CourseDetailBean &course, int teacher,
+                                             int strokeId)
+    {
+        auto *stroke = new TQDrawingActionLine;
+        stroke->strokeId = strokeId;
+        stroke->senderId = teacher;
+        stroke->points.emplace_back(strokeId, 1, 0);
+        stroke->points.emplace_back(strokeId + 40, 50, 0);
+        m.addDrawingAction(stroke);
+        return course.drawingActionAt(course.getDrawingActionCount() - 1);
+    }
     static std::vector<std::vector<int>> fetchUids(const TQRealTimeManager &m, bool fast)
     {
         std::vector<std::vector<int>> uids;

@@ -83,6 +83,19 @@ QString figures(const char *what, const GuiStallProbe &probe)
         .arg(probe.peakResidentGrowthBytes() / kMB);
 }
 
+// A teaching class with the student in its data channel.
+bool openWithStudent(ClassHarness &harness, TQLiveBroadCastActivity **window, SimStudent **student)
+{
+    *window = harness.openTeaching();
+    *student = *window ? harness.addStudent(kStudent) : nullptr;
+    return *student && QTest::qWaitFor(
+                           [] {
+                               const CParticipantBean *p = TQDataModelBean::m_pOngoingCourse->getParticipant(kStudent);
+                               return p && p->mClassJoinedInData;
+                           },
+                           kWaitMs);
+}
+
 } // namespace
 
 class TestHostilePictures : public QObject
@@ -125,13 +138,9 @@ void TestHostilePictures::hugePicture()
     QFETCH(QString, notice);
 
     ClassHarness harness;
-    TQLiveBroadCastActivity *window = harness.openTeaching();
-    QVERIFY(window);
-    SimStudent *student = harness.addStudent(kStudent);
-    QVERIFY(student);
-    QTRY_VERIFY_WITH_TIMEOUT(TQDataModelBean::m_pOngoingCourse->getParticipant(kStudent)
-                                 && TQDataModelBean::m_pOngoingCourse->getParticipant(kStudent)->mClassJoinedInData,
-                             kWaitMs);
+    TQLiveBroadCastActivity *window = nullptr;
+    SimStudent *student = nullptr;
+    QVERIFY(openWithStudent(harness, &window, &student));
     QQuickView *view = window->quickView();
     const QString served = QStringLiteral("/files/hostile/%1.png").arg(path);
     const QString url = harness.service().baseUrl() + served;
@@ -206,13 +215,9 @@ void TestHostilePictures::addressFlood()
     SilentServer silent;
     QVERIFY(silent.listen());
     ClassHarness harness;
-    TQLiveBroadCastActivity *window = harness.openTeaching();
-    QVERIFY(window);
-    SimStudent *student = harness.addStudent(kStudent);
-    QVERIFY(student);
-    QTRY_VERIFY_WITH_TIMEOUT(TQDataModelBean::m_pOngoingCourse->getParticipant(kStudent)
-                                 && TQDataModelBean::m_pOngoingCourse->getParticipant(kStudent)->mClassJoinedInData,
-                             kWaitMs);
+    TQLiveBroadCastActivity *window = nullptr;
+    SimStudent *student = nullptr;
+    QVERIFY(openWithStudent(harness, &window, &student));
     QVERIFY(clickShown(window->quickView(), QStringLiteral("pictureAnswerItem"), kWaitMs));
     TQOnsiteHomeworkLayout *review = window->context()->m_pRunningOnsiteHomework;
     QVERIFY(review);

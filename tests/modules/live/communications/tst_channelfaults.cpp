@@ -442,12 +442,7 @@ void TestChannelFaults::outageReachesEveryStudent()
     // Each step is handed to the message channel before the next (the
     // window's status tick sends the control action and keeps the chat
     // queue going).
-    const auto handedOver = [this] {
-        m_manager->sendPendingControlActions();
-        m_manager->schedulePublicMessages();
-        return TQRealTimeManagerProbe::drawingSideIdle(*m_manager) && TQRealTimeManagerProbe::controlQueued(*m_manager) == 0
-               && TQRealTimeManagerProbe::publicQueued(*m_manager) == 0;
-    };
+    const auto handedOver = [this] { return TQRealTimeManagerProbe::handedOver(*m_manager); };
     QVERIFY(waitFor(handedOver));
 
     QSignalSpy network(m_manager, &TQRealTimeManager::onNetworkChange_signal);
@@ -459,13 +454,7 @@ void TestChannelFaults::outageReachesEveryStudent()
     QCOMPARE(network.last(), (QList<QVariant>{true, false}));
 
     const auto draw = [this](int strokeId) {
-        auto *stroke = new TQDrawingActionLine;
-        stroke->strokeId = strokeId;
-        stroke->senderId = int(kTeacher); // as the board stamps her strokes
-        stroke->points.emplace_back(strokeId, 1, 0);
-        stroke->points.emplace_back(strokeId + 40, 50, 0);
-        m_manager->addDrawingAction(stroke);
-        return textOf(*m_course->drawingActionAt(m_course->getDrawingActionCount() - 1));
+        return textOf(*TQRealTimeManagerProbe::drawTeacherStroke(*m_manager, *m_course, int(kTeacher), strokeId));
     };
     QStringList outage;
     outage << draw(11);
