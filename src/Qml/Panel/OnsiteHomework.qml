@@ -86,11 +86,13 @@ PopupPanelBase {
             board.visible = visible
         }
         function onSetCurrentStudentOnsiteHomework_signal(json) {
-            panel.currentSelected = json.isSelected
             if (panel.selectedUserID === "0") {
                 panel.selectedUserID = json.userID
                 panel.layout.onUserClicked(json.userID, json.userName)
             }
+            // Another student's notice leaves the shown student's dot alone.
+            if (String(json.userID) === panel.selectedUserID)
+                panel.currentSelected = json.isSelected
             var row = panel.rowOf(json.userID)
             if (row >= 0) {
                 studentModel.setProperty(row, "isSelected", json.isSelected)
@@ -318,8 +320,9 @@ PopupPanelBase {
                         MouseArea {
                             anchors.fill: parent
                             onClicked: {
-                                panel.layout.onUserClicked(model.userID, model.userName)
+                                // Shown first, so that his notice sets the dot.
                                 panel.selectedUserID = model.userID
+                                panel.layout.onUserClicked(model.userID, model.userName)
                             }
                         }
                     }

@@ -133,6 +133,8 @@ void CParticipantBean::copyListedFields(const CParticipantBean &other)
 void CParticipantBean::resetLiveState()
 {
     mTimeStampOfLastStudentMessage = 0;
+    mClockOffsetMs = 0;
+    mClockOffsetKnown = false;
     mHasNewPrivateMessages = false;
     mLocalPathID = -1;
     mLastConvertedPathID = nextSequenceNumber(false);
@@ -286,4 +288,31 @@ std::string CParticipantBean::toString() const
          QString::number(mTimeStampInBackground), QString::number(mTimeStampOnSiteHomeworkUpdate),
          QString::number(mOnSiteHomeworkStatus)});
     return (first + second).toStdString();
+}
+
+namespace {
+
+// Envelope times are the sender's word: only those between 1970 and 2100
+// take part in clock arithmetic, which then cannot overflow.
+bool readableTime(qint64 ms)
+{
+    return ms > 0 && ms < 4102444800000LL;
+}
+
+} // namespace
+
+void CParticipantBean::noteEnvelopeTime(qint64 tm, qint64 arrivedAtMs)
+{
+    if (!readableTime(tm) || !readableTime(arrivedAtMs))
+        return;
+    const qint64 offset = arrivedAtMs - tm;
+    if (!mClockOffsetKnown || offset < mClockOffsetMs) {
+        mClockOffsetMs = offset;
+        mClockOffsetKnown = true;
+    }
+}
+
+qint64 CParticipantBean::sentAtOnOurClock(qint64 tm) const
+{
+    return mClockOffsetKnown && readableTime(tm) ? tm + mClockOffsetMs : tm;
 }

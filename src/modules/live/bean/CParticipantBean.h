@@ -42,6 +42,12 @@ public:
     // Back to the start of a class; keeps ids, role, counters, names and
     // the user summary; replaces the statistics holder.
     void resetLiveState();
+    // Notes the envelope time `tm` of a message that arrived at `arrivedAtMs`
+    // (our clock); a time no clock can read is not noted.
+    void noteEnvelopeTime(qint64 tm, qint64 arrivedAtMs);
+    // When, on our clock, he sent a message stamped `tm`: at the latest, as
+    // a message takes at least the quickest delivery seen.
+    qint64 sentAtOnOurClock(qint64 tm) const;
 
     // The summary the user list and the popovers show.
     QJsonObject toJson() const;
@@ -111,6 +117,11 @@ public:
     qint32 mTimeReportedFlagOn = 0;
     qint32 mTimeReportedFlagOff = 0;
     qint64 mTimeStampOfLastStudentMessage = 0;
+    // The smallest (arrival on our clock - envelope time) seen from him: his
+    // clock's offset from ours plus the quickest delivery, so that the time
+    // he sent a message is known on our clock whatever his clock says.
+    qint64 mClockOffsetMs = 0;
+    bool mClockOffsetKnown = false;
     int mLocalPathID = -1;
     int mLastConvertedPathID = -1;
     qint64 mTimeStampHandRaised = 0;

@@ -11,6 +11,8 @@
 #include "modules/live/broadcast/TQBroadcastViewModel.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/broadcast/TQStageTimeSpan.h"
+#include "modules/live/broadcast/TQStageTimeTracker.h"
 #include "modules/live/communications/TQCallQualityStats.h"
 #include "modules/live/communications/TQRealTimeManager.h"
 #include "modules/live/userlist/TQUserListManager.h"
@@ -213,6 +215,8 @@ void TQBroadCastRealTimeInterface::userGetOnlineData(long uid)
     // A rejoined client counts its time stamps afresh: a stamp from before,
     // even one far in the future, must not silence him.
     participant->mTimeStampOfLastStudentMessage = 0;
+    participant->mClockOffsetKnown = false;
+    followAnsweringSpan(participant->mUserId, true);
     checkLiveRoomUserState(participant, true);
     liveContext()->participantsChanged = true;
 }
@@ -224,8 +228,25 @@ void TQBroadCastRealTimeInterface::userGetOfflineData(long uid)
     if (!participant)
         return;
     participant->mClassJoinedInData = false;
+    followAnsweringSpan(participant->mUserId, false);
     checkLiveRoomUserState(participant, false);
     liveContext()->participantsChanged = true;
+}
+
+void TQBroadCastRealTimeInterface::followAnsweringSpan(int userId, bool online)
+{
+    CourseDetailBean *currentCourse = course();
+    TQLiveBroadCastContext *context = liveContext();
+    if (!currentCourse || !currentCourse->mStageTimeTracker || !context)
+        return;
+    const qint64 now = currentTimeMillis();
+    if (!online) {
+        // The question's end closes the spans of those still here only.
+        currentCourse->mStageTimeTracker->closeOpenSpan(userId, TQStageTimeSpan::kAnswering, now);
+        return;
+    }
+    if (context->m_pRunningMultiChoice || context->m_pChoiceQuestionDialog || context->m_pMultiChoiceQuestionDialog)
+        currentCourse->mStageTimeTracker->addSpan(userId, TQStageTimeSpan::kAnswering, now, -1);
 }
 
 bool TQBroadCastRealTimeInterface::participantComparator(const CParticipantBean *a, const CParticipantBean *b)

@@ -65,6 +65,9 @@ public:
     // Stores whichever flag is given (null leaves it) and starts teaching
     // once both networks are connected.
     void updateNetworkStatus(const bool *mediaConnected, const bool *dataConnected);
+    // A student came or went while a question may run: his answering span
+    // opens again (while one runs) or closes with his leaving.
+    void followAnsweringSpan(int userId, bool online);
     // Asks the server for one participant's record; the window takes the reply.
     void requestParticipantInfo(int userId);
 
@@ -81,7 +84,8 @@ public:
 private:
     // One action of a batch. A handler that keeps or hands on the action
     // sets `slot` to null; whatever is left there is freed with the batch.
-    void dispatchAction(TQAction *&slot, CParticipantBean *participant, int sender, int index);
+    // `sentAt`: when the student sent the batch, on our clock.
+    void dispatchAction(TQAction *&slot, CParticipantBean *participant, int sender, int index, qint64 sentAt);
     void handleStudentWriting(TQAction *&slot, int sender);
     void handleDrawImage(const TQAction *action, const CParticipantBean *participant, int sender);
     void handleRequestBulkData(const TQAction *action, int sender);
@@ -89,7 +93,7 @@ private:
     void handlePrivateMessage(TQAction *action, CParticipantBean *participant, int sender);
     void handlePublicMessage(TQAction *&slot, const CParticipantBean *participant, int sender);
     void handlePresence(int code, CParticipantBean *participant, int sender);
-    void handleAnswer(const TQAction *action, const CParticipantBean *participant, int sender);
+    void handleAnswer(const TQAction *action, const CParticipantBean *participant, int sender, qint64 sentAt);
     void handleUserResponse(const TQAction *action, CParticipantBean *participant, int sender);
     void handleCameraVideo(const TQAction *action, int sender);
 

@@ -176,6 +176,8 @@ void TQBroadCastRealTimeInterface::actionMessageFromStudent(TQActionsFromNet *ac
         }
         participant->mTimeStampOfLastStudentMessage = batch->tm;
     }
+    participant->noteEnvelopeTime(batch->tm, currentTimeMillis());
+    const qint64 sentAt = participant->sentAtOnOurClock(batch->tm);
 
     const int n = int(batch->mActionArray.size());
     for (int i = 0; i < n; ++i) {
@@ -185,13 +187,13 @@ void TQBroadCastRealTimeInterface::actionMessageFromStudent(TQActionsFromNet *ac
         std::string actionText;
         slot->toString(actionText);
         CLog::log(QStringLiteral("handle action %1/%2:%3").arg(i).arg(n).arg(QString::fromStdString(actionText)));
-        dispatchAction(slot, participant, sender, i);
+        dispatchAction(slot, participant, sender, i, sentAt);
         CLog::log(QStringLiteral("handle action %1 done").arg(i));
     }
 }
 
 void TQBroadCastRealTimeInterface::dispatchAction(TQAction *&slot, CParticipantBean *participant, int sender,
-                                                  int index)
+                                                  int index, qint64 sentAt)
 {
     const Kind kind = kindOf(*slot);
     switch (kind) {
@@ -220,7 +222,7 @@ void TQBroadCastRealTimeInterface::dispatchAction(TQAction *&slot, CParticipantB
         handlePresence(int(kind), participant, sender);
         break;
     case Kind::Answer:
-        handleAnswer(slot, participant, sender);
+        handleAnswer(slot, participant, sender, sentAt);
         break;
     case Kind::UserResponse:
         handleUserResponse(slot, participant, sender);
@@ -359,9 +361,10 @@ void TQBroadCastRealTimeInterface::handlePresence(int kindValue, CParticipantBea
     const PresenceStep step = presenceStep(kind);
     CLog::printf("TQBroadCastRealTimeInterface::actionMessageFromStudent userID %d, %s", sender, step.what);
     const qint64 now = currentTimeMillis();
-    if (step.spanType == TQStageTimeSpan::kInClass)
+    if (step.spanType == TQStageTimeSpan::kInClass) {
         participant->mClassJoinedInData = step.opens;
-    else
+        followAnsweringSpan(sender, step.opens);
+    } else
         participant->mTimeStampInBackground = step.opens ? now : 0;
     course()->mStageTimeTracker->addSpan(sender, step.spanType, step.opens ? now : -1, step.opens ? -1 : now);
 }
@@ -383,7 +386,7 @@ bool TQBroadCastRealTimeInterface::readAnswers(const std::vector<std::string> &a
 }
 
 void TQBroadCastRealTimeInterface::handleAnswer(const TQAction *action, const CParticipantBean *participant,
-                                                int sender)
+                                                int sender, qint64 sentAt)
 {
     CLog::log(QStringLiteral("receive"));
     if (participant->userBriefInfo.userId.empty())
@@ -391,24 +394,49 @@ void TQBroadCastRealTimeInterface::handleAnswer(const TQAction *action, const CP
     TQLiveBroadCastContext *context = liveContext();
     if (!context)
         return;
-    // One action carries a choice answer, a sign-in and a contest press: the
-    // running interaction says which it is.
+    // One action carries a choice answer, a sign-in and a contest press, and
+    // names no interaction: the running one takes it only when it was sent
+    // after that one started and has its form. Anything else was meant for
+    // another (a late answer to the last question, a repeat from before).
+    const std::vector<std::string> &answers = static_cast<const TQControlAnswerMachineAnswer *>(action)->mAnswers;
+    const auto drop = [sender](const char *why) {
+        CLog::printf("TQBroadCastRealTimeInterface::handleAnswer user %d %s, dropped", sender, why);
+    };
+    const auto sentBefore = [sentAt](const TQClassroomDialog *running) {
+        return running->startedAtMillis() > 0 && sentAt < running->startedAtMillis();
+    };
     if (TQMultiChoiceQuestionLayout *question = context->m_pRunningMultiChoice) {
+        // The tally counts the course's students only.
+        if (participant->getRoleType() != 0)
+            return drop("is no student of the course");
+        if (sentBefore(question))
+            return drop("answered before the question started");
         QString letters;
         QList<int> indexes;
-        if (!readAnswers(static_cast<const TQControlAnswerMachineAnswer *>(action)->mAnswers, &letters, &indexes))
+        if (!readAnswers(answers, &letters, &indexes))
             return;
         CLog::printf("TQBroadCastRealTimeInterface::actionMessageFromStudent userID %d, %s choose %s", sender,
                      participant->userBriefInfo.userNickName.c_str(), letters.toUtf8().constData());
         question->updateUserChoiceData(sender, QString::fromStdString(participant->getDisplayName()), indexes);
         return;
     }
+    // A sign-in or a press is one touch: several options answer a question.
+    const bool press = answers.size() <= 1;
     if (TQSignInRunningDialog *signIn = context->m_pRunningSignIn) {
+        if (!press)
+            return drop("sent a question's answer to the sign-in");
+        if (sentBefore(signIn))
+            return drop("signed in before the sign-in started");
         signIn->updateStudentSignIn(sender, QString::fromStdString(participant->getDisplayName()));
         return;
     }
-    if (TQCompetitiveAnswerDialog *contest = context->m_pCompetitiveAnswerDialog)
+    if (TQCompetitiveAnswerDialog *contest = context->m_pCompetitiveAnswerDialog) {
+        if (!press)
+            return drop("sent a question's answer to the contest");
+        if (sentBefore(contest))
+            return drop("pressed before the contest started");
         contest->updateUserCome(sender, QString::fromStdString(participant->getDisplayName()));
+    }
 }
 
 void TQBroadCastRealTimeInterface::handleUserResponse(const TQAction *action, CParticipantBean *participant,

@@ -35,6 +35,17 @@ void TQStageTimeTracker::addSpanForUsers(const QList<int> &userIds, int type, qi
         addSpan(userId, type, startMs, endMs);
 }
 
+void TQStageTimeTracker::closeOpenSpan(int userId, int type, qint64 endMs)
+{
+    const TQStageTimeRecord *found = record(userId);
+    if (!found)
+        return;
+    const auto spans = found->spans.find(type);
+    if (spans == found->spans.end() || spans->second.isEmpty() || spans->second.last().end != -1)
+        return;
+    addSpan(userId, type, -1, endMs);
+}
+
 TQStageTimeRecord *TQStageTimeTracker::record(int userId) const
 {
     const auto found = records.find(userId);

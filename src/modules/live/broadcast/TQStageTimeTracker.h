@@ -17,6 +17,9 @@ public:
     // Times in ms since 1970, -1 for not given; both -1 does nothing.
     void addSpan(int userId, int type, qint64 startMs, qint64 endMs);
     void addSpanForUsers(const QList<int> &userIds, int type, qint64 startMs, qint64 endMs);
+    // Ends the user's span of `type` at `endMs` when one is open; a closed
+    // one is left as it is.
+    void closeOpenSpan(int userId, int type, qint64 endMs);
 
     // Null when the user has no record.
     TQStageTimeRecord *record(int userId) const;

@@ -2,6 +2,7 @@
 
 #include "modules/live/broadcast/TQBroadCastMethodService.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
+#include "utils/TimeUtils.h"
 
 TQClassroomDialog::TQClassroomDialog(TQBroadCastMethodService *methodService, TQLiveBroadCastContext *context)
     : CCommonDialog(methodService ? methodService->getActivity() : nullptr)
@@ -14,4 +15,9 @@ QString TQClassroomDialog::formatRemaining(int seconds)
 {
     seconds = qMax(0, seconds);
     return QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+void TQClassroomDialog::markStarted()
+{
+    mStartedAtMs = currentTimeMillis();
 }

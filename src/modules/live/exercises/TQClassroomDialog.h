@@ -20,7 +20,13 @@ public:
     // 125 reads "02:05", anything below 0 "00:00".
     static QString formatRemaining(int seconds);
 
+    // When the interaction began taking answers, on the product clock; 0
+    // before. An answer a student sent earlier was meant for another one.
+    qint64 startedAtMillis() const { return mStartedAtMs; }
+
 protected:
+    void markStarted();
+
     // Sets `entry` to null when it points at this dialog.
     template <class T>
     void forget(T *&entry)
@@ -28,4 +34,7 @@ protected:
         if (entry == this)
             entry = nullptr;
     }
+
+private:
+    qint64 mStartedAtMs = 0;
 };

@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include "SimStudent.h"
+#include "TestLogCapture.h"
 #include "VisibleQuickItem.h"
 
 #include <functional>
@@ -71,6 +72,19 @@ inline void clickMenu(TQLiveBroadCastActivity *window, const char *name)
     QQuickItem *item = visibleQuickItem(view->rootObject(), QString::fromUtf8(name));
     QVERIFY(item);
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, quickItemCentre(item));
+}
+
+// Waits until a log line holding `line` was written.
+inline bool logged(const TestLogCapture &log, const QString &line)
+{
+    return QTest::qWaitFor(
+        [&] {
+            for (const QString &m : log.messages())
+                if (m.contains(line))
+                    return true;
+            return false;
+        },
+        kWaitMs);
 }
 
 // The snapshots a student decoded, oldest first.

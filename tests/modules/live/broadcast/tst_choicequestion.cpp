@@ -93,6 +93,7 @@ private slots:
     void multiChoiceSetting();
     void questionAsTheTeacherRunsIt();
     void singleChoiceCancelledAndTimedOut();
+    void answersReachOnlyTheirQuestion();
 };
 
 void TestChoiceQuestion::tally_data()
@@ -415,6 +416,81 @@ void TestChoiceQuestion::singleChoiceCancelledAndTimedOut()
     QVERIFY(question);
     QVERIFY(harness.close());
     QVERIFY(question.isNull());
+}
+
+void TestChoiceQuestion::answersReachOnlyTheirQuestion()
+{
+    ClassHarness harness;
+    TQLiveBroadCastActivity *window = harness.openTeaching();
+    QVERIFY(window);
+    SimStudent *first = harness.addStudent(20001);
+    SimStudent *second = harness.addStudent(20002);
+    // In the channel, but no participant of the course.
+    SimStudent *stranger = harness.addStudent(29999);
+    QVERIFY(first && second && stranger);
+    TQLiveBroadCastContext *context = window->context();
+    CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
+    QTRY_VERIFY_WITH_TIMEOUT(course->getOnlineUserIds().contains(20001) && course->getOnlineUserIds().contains(20002)
+                                 && course->getParticipant(29999),
+                             kWaitMs);
+    TestLogCapture log;
+
+    // While the teacher sets the question the first student answers (the
+    // last question, in his view): it reaches nobody.
+    clickMenu(window, "multiChoiceQuestionItem");
+    QPointer<TQMultiChoiceQuestionDialog> setting = context->m_pMultiChoiceQuestionDialog;
+    QVERIFY(setting);
+    QCOMPARE(first->sendEnvelope(QStringLiteral("[-1,116,66]"), kControlEnvelope), 0);
+    QVERIFY(logged(log, QStringLiteral("handle action 0/1:[-1,116,66]")));
+    const qint64 answeredBefore = first->sentTimes().last();
+    const qint64 seen = currentTimeMillis();
+    QTRY_VERIFY(currentTimeMillis() > seen + 2);
+    QVERIFY(click(setting, "answer_A"));
+    QVERIFY(click(setting, "answer_C"));
+    QVERIFY(click(setting, "okButton"));
+    QPointer<TQMultiChoiceQuestionLayout> question = context->m_pRunningMultiChoice;
+    QVERIFY(question);
+    QTRY_VERIFY(question->isVisible());
+    const TQChoiceTally &tally = *question->tally();
+    const int listed = tally.students();
+    QCOMPARE(listed, 2);
+
+    // A repeat of his earlier answer, stamped before the question started,
+    // arrives late; the stranger answers; the second student answers.
+    QCOMPARE(first->sendText(SimStudent::envelopeText(QStringLiteral("[-1,116,65_67]"), kControlEnvelope, -1,
+                                                      answeredBefore + 1)),
+             0);
+    QCOMPARE(stranger->sendEnvelope(QStringLiteral("[-1,116,65_67]"), kControlEnvelope), 0);
+    QCOMPARE(second->sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope), 0);
+    QVERIFY(logged(log, QStringLiteral("handleAnswer user 20001 answered before the question started, dropped")));
+    QVERIFY(logged(log, QStringLiteral("handleAnswer user 29999 is no student of the course, dropped")));
+    QTRY_COMPARE_WITH_TIMEOUT(tally.submitted(), 1, kWaitMs);
+    QCOMPARE(tally.students(), listed);
+    QCOMPARE(idsOf(tally, "A"), QStringLiteral("20002"));
+    QCOMPARE(idsOf(tally, ":AC"), QString());
+    QCOMPARE(idsOf(tally, "usmt"), QStringLiteral("20001"));
+    QTRY_VERIFY(textOf(question, "resultHeader").contains(QStringLiteral("1人已提交")));
+    QVERIFY(textOf(question, "resultHeader").contains(QStringLiteral("还有1人未提交")));
+    QVERIFY(!saveTestPicture(pictureOf(question), QStringLiteral("choice_late_and_stranger")).isEmpty());
+
+    // His answer sent now counts.
+    QCOMPARE(first->sendEnvelope(QStringLiteral("[-1,116,65_67]"), kControlEnvelope), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(idsOf(tally, ":AC"), QStringLiteral("20001"), kWaitMs);
+    QCOMPARE(tally.submitted(), 2);
+
+    // The second student leaves mid-question: his answering time ends
+    // with his leaving, not with the question.
+    QVERIFY(answeringOpen(course, 20002));
+    second->leave();
+    QTRY_VERIFY_WITH_TIMEOUT(answeringClosed(course, 20002), kWaitMs);
+    const int leftAt = answeringOf(course, 20002).last().end;
+    harness.clock().advance(5000);
+    QVERIFY(click(question, "endButton"));
+    QTRY_VERIFY(question.isNull());
+    QCOMPARE(answeringOf(course, 20002).last().end, leftAt);
+    QVERIFY(answeringClosed(course, 20001));
+    QVERIFY(answeringOf(course, 20001).last().end >= leftAt + 5);
+    QVERIFY(harness.close());
 }
 
 QTEST_MAIN(TestChoiceQuestion)

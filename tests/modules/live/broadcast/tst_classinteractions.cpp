@@ -41,18 +41,6 @@ int controlsSeen(const SimStudent &student, const QString &prefix)
     return n;
 }
 
-bool logged(const TestLogCapture &log, const QString &line)
-{
-    return QTest::qWaitFor(
-        [&] {
-            for (const QString &m : log.messages())
-                if (m.contains(line))
-                    return true;
-            return false;
-        },
-        kWaitMs);
-}
-
 // The cover boards a student received, in order: the board's images of
 // kind 1000.
 QList<QRect> coverBoardsSeen(const SimStudent &student, QSize *board)
@@ -147,7 +135,11 @@ void TestClassInteractions::contestWinnerGoesOnStage()
     QVERIFY(logged(log, QStringLiteral("TQCompetitiveAnswerDialog::updateUserCome %1 before the start").arg(kFirst)));
     QCOMPARE(contest->state(), int(TQCompetitiveAnswerDialog::kNotStarted));
 
-    // Started, the students learn of it at once.
+    // Started, the students learn of it at once. (A moment after that
+    // press, so that the press is plainly older than the contest.)
+    const qint64 pressedBefore = first->sentTimes().last();
+    const qint64 seen = currentTimeMillis();
+    QTRY_VERIFY(currentTimeMillis() > seen + 2);
     QVERIFY(click(contest, "duration_30"));
     QCOMPARE(contest->state(), int(TQCompetitiveAnswerDialog::kAnswering));
     QVERIFY(!panelItem(contest, "closeButton"));
@@ -159,6 +151,16 @@ void TestClassInteractions::contestWinnerGoesOnStage()
     }));
     QTRY_VERIFY(textOf(contest, "timeText").endsWith(QStringLiteral("秒")));
     QVERIFY(!saveTestPicture(pictureOf(contest), QStringLiteral("contest_running")).isEmpty());
+
+    // A press stamped before the start that arrives late, and a question's
+    // answer, are no presses of this contest.
+    QCOMPARE(first->sendText(SimStudent::envelopeText(kPress, kControlEnvelope, -1, pressedBefore + 1)), 0);
+    QCOMPARE(second->sendEnvelope(QStringLiteral("[-1,116,65_67]"), kControlEnvelope), 0);
+    QVERIFY(logged(log, QStringLiteral("handleAnswer user %1 pressed before the contest started, dropped").arg(kFirst)));
+    QVERIFY(logged(log, QStringLiteral("handleAnswer user %1 sent a question's answer to the contest, dropped")
+                            .arg(kSecond)));
+    QCOMPARE(contest->state(), int(TQCompetitiveAnswerDialog::kAnswering));
+    QCOMPARE(contest->winnerId(), -1);
 
     // The second student is faster; the first's press is logged and loses.
     QCOMPARE(second->sendEnvelope(kPress, kControlEnvelope), 0);

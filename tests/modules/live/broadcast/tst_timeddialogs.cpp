@@ -46,6 +46,8 @@ private slots:
     void countDownAsTheTeacherRunsIt();
     void signInAsTheTeacherRunsIt();
     void classEndsWithTheDialogsOpen();
+    void classEndsWithASignInOpen_data();
+    void classEndsWithASignInOpen();
 };
 
 void TestTimedDialogs::remainingText_data()
@@ -335,6 +337,85 @@ void TestTimedDialogs::classEndsWithTheDialogsOpen()
     QVERIFY(countDown && signIn);
     QVERIFY(harness.close());
     QVERIFY(countDown.isNull() && signIn.isNull());
+}
+
+void TestTimedDialogs::classEndsWithASignInOpen_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("signs");
+    QTest::newRow("running") << "running" << true;
+    QTest::newRow("minimised") << "minimised" << true;
+    QTest::newRow("out of time, still open") << "out of time" << true;
+    QTest::newRow("nobody signed in") << "running" << false;
+}
+
+void TestTimedDialogs::classEndsWithASignInOpen()
+{
+    // The class closes with the sign-in still open: who signed in is
+    // reported all the same, once.
+    QFETCH(QString, state);
+    QFETCH(bool, signs);
+    ClassHarness harness;
+    TQLiveBroadCastActivity *window = harness.openTeaching();
+    QVERIFY(window);
+    SimStudent *first = harness.addStudent(20001);
+    SimStudent *second = harness.addStudent(20002);
+    QVERIFY(first && second);
+    TQLiveBroadCastContext *context = window->context();
+    CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
+    QTRY_VERIFY_WITH_TIMEOUT(course->getOnlineUserIds().size() >= 2, kWaitMs);
+    TestClock &clock = harness.clock();
+    TestLogCapture log;
+
+    clickMenu(window, "signInItem");
+    QVERIFY(click(context->m_pSignInCreateDialog, "startButton"));
+    QPointer<TQSignInRunningDialog> running = context->m_pRunningSignIn;
+    QVERIFY(running);
+    QTRY_VERIFY(running->isVisible());
+    if (signs) {
+        // A question's answer (several options) is no sign-in.
+        QCOMPARE(second->sendEnvelope(QStringLiteral("[-1,116,65_66]"), kControlEnvelope), 0);
+        QCOMPARE(first->sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope), 0);
+        QVERIFY(logged(log, QStringLiteral("handleAnswer user 20002 sent a question's answer to the sign-in, dropped")));
+        QTRY_COMPARE_WITH_TIMEOUT(running->signedInIds(), QStringList{"20001"}, kWaitMs);
+        QTRY_VERIFY(textOf(running, "signInTitle").startsWith(QStringLiteral("签到学生(1/")));
+    }
+    if (state == QLatin1String("minimised")) {
+        QVERIFY(click(running, "bottomButton"));
+        QTRY_VERIFY(textOf(running, "compactTime").startsWith(QStringLiteral("签到:")));
+    } else if (state == QLatin1String("out of time")) {
+        clock.advance(30000);
+        running->tick();
+        QTRY_COMPARE(textOf(running, "bottomButton"), QStringLiteral("关闭"));
+    }
+    QVERIFY(!saveTestPicture(pictureOf(running), QStringLiteral("signin_at_close_%1").arg(QTest::currentDataTag()))
+                 .isEmpty());
+
+    const QString stamp = QString::number(clock.now() / 1000);
+    QVERIFY(harness.close());
+    QVERIFY(running.isNull());
+    const auto reports = [&] {
+        QStringList data;
+        for (const StandInService::Request &r : harness.service().requestsTo(ApiPaths::kPushScheduleStatistics)) {
+            QString type, text;
+            for (const auto &field : r.form) {
+                if (field.first == QLatin1String("type"))
+                    type = field.second;
+                else if (field.first == QLatin1String("data"))
+                    text = field.second;
+            }
+            if (type == QLatin1String("2"))
+                data << text;
+        }
+        return data;
+    };
+    if (!signs) {
+        QCOMPARE(reports(), QStringList());
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(reports(),
+                              QStringList{QStringLiteral("{\"timestamp\":\"%1\",\"uids\":[\"20001\"]}").arg(stamp)},
+                              kWaitMs);
 }
 
 QTEST_MAIN(TestTimedDialogs)

@@ -243,6 +243,7 @@ private slots:
     void firstNoticeShowsStudentOnBoard();
     void marksStayWithTheirStudent();
     void eraserClearsMarksAndPasteMark();
+    void pasteDotFollowsTheShownStudent();
     void studentWithoutPicture();
     void endingCountsSelectedPictures();
     void minimisedBar();
@@ -376,6 +377,39 @@ void TestHomeworkReview::eraserClearsMarksAndPasteMark()
     QTRY_VERIFY(a->paths.size() >= 2);
     QCOMPARE(a->paths.last()->brush.colour, 100);
     QVERIFY(!a->isSelected);
+}
+
+void TestHomeworkReview::pasteDotFollowsTheShownStudent()
+{
+    ReviewScene s;
+    QVERIFY(s.ready());
+    const auto dotFilled = [&s] {
+        return s.item(QStringLiteral("homeworkPasteDot"))->property("color").value<QColor>() != QColor(Qt::white);
+    };
+    s.layout.addSingleHomework(20001, "李明");
+    s.layout.addSingleHomework(20002, "张华");
+    s.layout.homeworkSubmitted(20001, "李明", s.serve(QStringLiteral("dot1"), QSize(800, 600)).toStdString());
+    QVERIFY(s.pictureArrived(20001));
+    QCOMPARE(s.layout.currentStudentId(), 20001L);
+    s.click(QStringLiteral("homeworkPasteToggle"));
+    QVERIFY(s.layout.findRecord(20001)->isSelected);
+    QVERIFY(dotFilled());
+
+    // Another student's picture arrives: the shown student's dot stays.
+    s.layout.homeworkSubmitted(20002, "张华", s.serve(QStringLiteral("dot2"), QSize(800, 600)).toStdString());
+    QVERIFY(s.pictureArrived(20002));
+    QTRY_VERIFY(s.item(QStringLiteral("homeworkStudentRow20002")));
+    QCOMPARE(s.layout.currentStudentId(), 20001L);
+    QVERIFY(dotFilled());
+    QVERIFY(!saveTestPicture(grabQuickView(&s.view), QStringLiteral("homework_dot_kept")).isEmpty());
+
+    // Each student's row shows his own mark.
+    s.click(QStringLiteral("homeworkStudentRow20002"));
+    QCOMPARE(s.layout.currentStudentId(), 20002L);
+    QVERIFY(!dotFilled());
+    s.click(QStringLiteral("homeworkStudentRow20001"));
+    QCOMPARE(s.layout.currentStudentId(), 20001L);
+    QVERIFY(dotFilled());
 }
 
 void TestHomeworkReview::studentWithoutPicture()

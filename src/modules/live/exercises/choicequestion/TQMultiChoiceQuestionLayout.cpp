@@ -76,6 +76,7 @@ void TQMultiChoiceQuestionLayout::showQuestionData(int optionsNumber, QJsonArray
 {
     mRemainingSeconds = timeSec;
     mCountDown.start(timeSec);
+    markStarted();
     emit remainingChanged();
     emit updateMultiChoiceData_signal(optionsNumber, correctAnswers, studentCount, timeSec, userArray);
     if (timeSec > 0)

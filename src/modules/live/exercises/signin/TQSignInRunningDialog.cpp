@@ -26,6 +26,7 @@ TQSignInRunningDialog::TQSignInRunningDialog(TQBroadCastMethodService *methodSer
 TQSignInRunningDialog::~TQSignInRunningDialog()
 {
     mTimer.stop();
+    sendReport();
     if (TQLiveBroadCastContext *context = liveContext())
         forget(context->m_pRunningSignIn);
     if (TQLiveBroadCastActivity *window = activity())
@@ -38,6 +39,7 @@ void TQSignInRunningDialog::setupStudentList(int timeSec, const std::vector<Stud
     mSignInId = signInId;
     mRemainingSeconds = timeSec;
     mCountDown.start(timeSec);
+    markStarted();
     mScheduleId = scheduleId;
     QJsonArray array;
     for (const Student &s : students)
@@ -104,13 +106,19 @@ void TQSignInRunningDialog::showAsMini()
     showMinimized();
 }
 
+void TQSignInRunningDialog::sendReport()
+{
+    if (mReportSent || mSignedInIds.isEmpty())
+        return;
+    mReportSent = true;
+    const QString text = QString::fromUtf8(report());
+    if (TQBroadcastViewModel *model = liveContext() ? liveContext()->m_pViewModel : nullptr)
+        model->sendSignInStatistics(mScheduleId.toInt(), text);
+    CLog::log(QStringLiteral("close %1").arg(text), QStringLiteral("TQSignInRunningDialog::dismiss "));
+}
+
 void TQSignInRunningDialog::dismiss()
 {
-    if (!mSignedInIds.isEmpty()) {
-        const QString text = QString::fromUtf8(report());
-        if (TQBroadcastViewModel *model = liveContext() ? liveContext()->m_pViewModel : nullptr)
-            model->sendSignInStatistics(mScheduleId.toInt(), text);
-        CLog::log(QStringLiteral("close %1").arg(text), QStringLiteral("TQSignInRunningDialog::dismiss "));
-    }
+    sendReport();
     close();
 }

@@ -30,7 +30,9 @@ public:
     };
 
     TQSignInRunningDialog(TQBroadCastMethodService *methodService, TQLiveBroadCastContext *context);
-    // Tells the students at once that the sign-in is over.
+    // Sends the report if it has not gone yet (the class closing with the
+    // sign-in still open, minimised or out of time), then tells the students
+    // at once that the sign-in is over.
     ~TQSignInRunningDialog() override;
 
     // Starts the sign-in: the list goes to the panel and the time runs.
@@ -54,6 +56,10 @@ public:
     void fillStatus(TQSessionStatus *status) const;
 
     Q_INVOKABLE void showAsMini();
+    // Sends the report when somebody signed in and it has not gone yet.
+    void sendReport();
+    bool reportSent() const { return mReportSent; }
+
     // Sends the report when somebody signed in, then closes.
     Q_INVOKABLE void dismiss();
 
@@ -72,4 +78,5 @@ private:
     QBasicTimer mTimer;
     QString mScheduleId;
     QStringList mSignedInIds;
+    bool mReportSent = false;
 };
