@@ -288,16 +288,10 @@ QByteArray SimStudent::envelopeText(const QString &tqMsg, int tqType, qint64 tqR
            + QByteArray::number(tqTm) + "\",\"tqType\":\"" + QByteArray::number(tqType) + "\"}";
 }
 
-void SimStudent::setClock(std::function<qint64()> now)
-{
-    std::lock_guard<std::mutex> lock(mMutex);
-    mClock = std::move(now);
-}
-
 qint64 SimStudent::nextTime()
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    const qint64 now = mClock ? mClock() : QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const qint64 tm = mSentTimes.isEmpty() ? now : qMax(now, mSentTimes.last() + 1);
     mSentTimes << tm;
     return tm;

@@ -94,10 +94,6 @@ public:
     // the slice as the message's raw bytes, or (raw false) as Base64 in the
     // record's body. Returns how many sends the SDK refused.
     int sendImage(const QString &url, const QByteArray &bytes, int useageType, bool raw, int sliceBytes = 28000);
-    // The device clock the envelope times are read from: the system clock
-    // unless set. A test whose class runs on a held clock gives its students
-    // the same one, as devices whose clocks agree. Read on the sending thread.
-    void setClock(std::function<qint64()> now);
     // Time stamps handed out so far, strictly increasing.
     QList<qint64> sentTimes() const;
 
@@ -148,7 +144,6 @@ private:
     // std::mutex rather than QMutex: ThreadSanitizer sees it.
     mutable std::mutex mMutex;
     QList<qint64> mSentTimes;
-    std::function<qint64()> mClock;
     QList<Envelope> mEnvelopes;
     QList<Image> mImages;
     QStringList mRefused;

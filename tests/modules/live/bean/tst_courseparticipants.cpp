@@ -14,6 +14,7 @@
 #include "TestClock.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -68,6 +69,8 @@ private slots:
     void bystanderNeverLeavesEveryList();
     void resetKeepsMovedBystanderAndDropsPlaceholder();
     void homeworkStatus();
+    void sendTimeOnOurClock_data();
+    void sendTimeOnOurClock();
 };
 
 void TestCourseParticipants::initTestCase()
@@ -439,4 +442,50 @@ void TestCourseParticipants::homeworkStatus()
 }
 
 QTEST_GUILESS_MAIN(TestCourseParticipants)
+void TestCourseParticipants::sendTimeOnOurClock_data()
+{
+    // Messages as "envelope time@arrival on our clock", noted in order; then
+    // when, on our clock, the last envelope time `tm` was sent.
+    QTest::addColumn<QStringList>("seen");
+    QTest::addColumn<qint64>("tm");
+    QTest::addColumn<qint64>("sentAt");
+    const qint64 t = 1700000000000;
+    QTest::newRow("nothing seen: his own word") << QStringList{} << t << t;
+    QTest::newRow("same clock, quickest delivery 40 ms")
+        << QStringList{QString("%1@%2").arg(t).arg(t + 40), QString("%1@%2").arg(t + 1000).arg(t + 1900)}
+        << t + 5000 << t + 5040;
+    // His clock runs ten minutes behind ours: still read on ours.
+    QTest::newRow("clock ten minutes behind")
+        << QStringList{QString("%1@%2").arg(t - 600000).arg(t + 30)} << t - 590000 << t + 10030;
+    QTest::newRow("clock ahead") << QStringList{QString("%1@%2").arg(t + 600000).arg(t + 30)} << t + 601000
+                                 << t + 1030;
+    // A message held up on the way was sent long before it came.
+    QTest::newRow("a late message")
+        << QStringList{QString("%1@%2").arg(t).arg(t + 20), QString("%1@%2").arg(t + 100).arg(t + 9000)} << t + 100
+        << t + 120;
+    QTest::newRow("times no clock reads are not noted")
+        << QStringList{QString("-5@%1").arg(t), QString("%1@%2").arg(std::numeric_limits<qint64>::max()).arg(t),
+                       QString("%1@%2").arg(t).arg(t + 50)}
+        << t + 10 << t + 60;
+    QTest::newRow("an unreadable time stays as sent")
+        << QStringList{QString("%1@%2").arg(t).arg(t + 50)} << std::numeric_limits<qint64>::max()
+        << std::numeric_limits<qint64>::max();
+}
+
+void TestCourseParticipants::sendTimeOnOurClock()
+{
+    QFETCH(QStringList, seen);
+    QFETCH(qint64, tm);
+    QFETCH(qint64, sentAt);
+    CParticipantBean p;
+    for (const QString &message : seen) {
+        const QStringList parts = message.split(QLatin1Char('@'));
+        p.noteEnvelopeTime(parts.at(0).toLongLong(), parts.at(1).toLongLong());
+    }
+    QCOMPARE(p.sentAtOnOurClock(tm), sentAt);
+    // A new session learns his clock afresh.
+    p.resetLiveState();
+    QCOMPARE(p.sentAtOnOurClock(tm), tm);
+}
+
 #include "tst_courseparticipants.moc"
