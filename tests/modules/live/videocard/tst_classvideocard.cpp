@@ -223,6 +223,8 @@ void TestClassVideoCard::secondCardIsToldOnlyOnceItPlays()
         release.acquire();
         return StandInService::Reply::raw("/cards/b/b.mp4,0,4\n");
     });
+    // However the test ends, the held reply goes before the class closes.
+    const std::unique_ptr<QSemaphore, void (*)(QSemaphore *)> letGo(&release, [](QSemaphore *gate) { gate->release(); });
 
     // The first card plays and is paused by the teacher.
     auto materialA = videoMaterial(indexA);
