@@ -3,8 +3,9 @@ import "Player"
 
 // The video card over the board: the card's clips played one after the
 // other as one video with one time line, in a window the teacher moves,
-// resizes, maximises and closes. It reports its position, play state and
-// place to videoCardPlayerLayout, which tells the students.
+// resizes, maximises and closes. The time line is videoCardPlayerLayout's:
+// this view plays what it asks for, reports what the player does and
+// forwards the teacher's clicks; it reports its place on the board.
 Item {
     id: card
 
@@ -16,26 +17,15 @@ Item {
     readonly property real unit: typeof normalTextHeight !== "undefined" && normalTextHeight > 0 ? normalTextHeight : 12
 
     property bool dragEnabled: true
-    property var videoCardParam: null
-    property int fragmentIndex: 0
-    property int nextFragmentIndex: -1
-    property int realDuration: 0
-    property int positionAfterPlay: -1
-    property bool isNeedPause: false
     property bool isMax: false
     property real widthPercent: 0.5
     property real heightPercent: 0.5
     property var lastPositionParam: [0, 0, 820, 520]
-    // 0 nothing, 1 play the next clip once the player stops.
-    property int whatToDoAfterStop: 0
     property bool placed: false
 
-    readonly property var currentClip: videoCardParam && videoCardParam.fragments
-                                       && fragmentIndex < videoCardParam.fragments.length
-                                       ? videoCardParam.fragments[fragmentIndex] : null
+    readonly property int realDuration: layout ? layout.realDuration : 0
     // Milliseconds on the card's time line.
-    readonly property int cardPosition: Math.min((currentClip ? currentClip.start : 0) + mediaPlayer.position,
-                                                 realDuration > 0 ? realDuration : Number.MAX_SAFE_INTEGER)
+    readonly property int cardPosition: layout ? layout.cardPosition : 0
     readonly property real boardWidth: parent ? parent.width : 0
     readonly property real boardHeight: parent ? parent.height : 0
 
@@ -46,15 +36,9 @@ Item {
         return (minutes < 10 ? "0" : "") + minutes + ":" + (seconds < 10 ? "0" : "") + seconds
     }
 
-    // Stops the player without going on to another clip.
-    function stopQuietly() {
-        whatToDoAfterStop = 0
-        if (mediaPlayer.playbackState !== 0)
-            mediaPlayer.stop()
-    }
-
     function normalStop() {
-        stopQuietly()
+        if (layout)
+            layout.stopPlayerQuietly()
     }
 
     // The page's size settled.
@@ -80,64 +64,6 @@ Item {
         }
     }
 
-    function initWithCard(item) {
-        videoCardParam = null
-        stopQuietly()
-        mediaPlayer.setSource("")
-        videoCardParam = item
-        var clips = item && item.fragments ? item.fragments : []
-        realDuration = clips.length > 0 ? clips[clips.length - 1].end : 0
-        nextFragmentIndex = -1
-        positionAfterPlay = -1
-        if (clips.length > 0) {
-            fragmentIndex = 0
-            mediaPlayer.setSource(clips[0].url)
-            progress.knobAt(0)
-            mediaPlayer.play()
-        }
-    }
-
-    function playClip(index) {
-        fragmentIndex = index
-        mediaPlayer.setSource(videoCardParam.fragments[index].url)
-        mediaPlayer.play()
-    }
-
-    // Goes to `position` on the card's time line.
-    function seekCard(position) {
-        if (!videoCardParam || !videoCardParam.fragments)
-            return
-        var clips = videoCardParam.fragments
-        for (var i = 0; i < clips.length; ++i) {
-            if (clips[i].start < position && position <= clips[i].end) {
-                if (i !== fragmentIndex) {
-                    whatToDoAfterStop = 1
-                    nextFragmentIndex = i
-                    positionAfterPlay = position - clips[i].start
-                    mediaPlayer.stop()
-                } else if (mediaPlayer.playbackState === 1) {
-                    mediaPlayer.seek(position - clips[i].start)
-                } else {
-                    positionAfterPlay = position - clips[i].start
-                    mediaPlayer.play()
-                }
-                return
-            }
-        }
-    }
-
-    function togglePlay() {
-        if (mediaPlayer.playbackState !== 1) {
-            mediaPlayer.play()
-            if (layout)
-                layout.startPlay()
-        } else {
-            mediaPlayer.pause()
-            if (layout)
-                layout.pause(cardPosition)
-        }
-    }
-
     function toggleMaximise() {
         if (!isMax) {
             lastPositionParam = [x, y, width, height]
@@ -158,11 +84,8 @@ Item {
 
     function close() {
         visible = false
-        if (layout) {
-            layout.stopPlay()
-            layout.dismiss()
-        }
-        stopQuietly()
+        if (layout)
+            layout.closeCard()
     }
 
     function reportGeometry() {
@@ -199,9 +122,17 @@ Item {
                 card.y = (card.boardHeight - card.height) / 2
             }
             card.handleParentSizeChanged()
-            card.initWithCard(videoCardItem)
             mediaPlayer.keepLastFrame(true)
             card.reportGeometry()
+        }
+        function onPlayRequested() { mediaPlayer.play() }
+        function onPauseRequested() { mediaPlayer.pause() }
+        function onStopRequested() { mediaPlayer.stop() }
+        function onSeekRequested(position) { mediaPlayer.seek(position) }
+        function onSourceRequested(source) { mediaPlayer.setSource(source) }
+        function onKnobRequested(position) {
+            if (!progress.dragging)
+                progress.knobAt(position)
         }
     }
 
@@ -287,59 +218,9 @@ Item {
         width: parent.width
         height: parent.height - titleBar.height - controlBar.height
 
-        onPositionChanged: {
-            if (playbackState !== 1 || card.realDuration <= 0)
-                return
-            if (card.layout)
-                card.layout.updatePlayProgress(card.cardPosition)
-            if (!progress.dragging)
-                progress.knobAt(card.cardPosition)
-            var clip = card.currentClip
-            if (card.isNeedPause) {
-                card.isNeedPause = false
-                pause()
-            } else if (clip && position > clip.end - clip.start + 10) {
-                stop()
-            }
-        }
-        onPlaybackStateChanged: {
-            if (playbackState === 1) {
-                if (card.realDuration === 0)
-                    card.realDuration = duration
-                card.whatToDoAfterStop = 1
-                if (card.positionAfterPlay >= 0) {
-                    seek(card.positionAfterPlay)
-                    card.positionAfterPlay = -1
-                }
-            } else if (playbackState === 2) {
-                if (card.layout)
-                    card.layout.pause(card.cardPosition)
-                if (card.positionAfterPlay >= 0) {
-                    seek(card.positionAfterPlay)
-                    card.positionAfterPlay = -1
-                }
-            } else if (card.whatToDoAfterStop === 1 && card.videoCardParam) {
-                var clips = card.videoCardParam.fragments
-                var next = card.fragmentIndex + 1
-                if (card.nextFragmentIndex >= 0) {
-                    next = card.nextFragmentIndex
-                    card.nextFragmentIndex = -1
-                }
-                if (next >= clips.length) {
-                    card.fragmentIndex = 0
-                    setSource(clips[0].url)
-                    progress.knobAt(0)
-                    if (card.layout)
-                        card.layout.stopPlay()
-                } else {
-                    card.playClip(next)
-                }
-            }
-        }
-        onSeekFinished: {
-            if (duration > 0 && position > duration)
-                seek(0)
-        }
+        onPositionChanged: if (card.layout) card.layout.playerPositionChanged(position, duration)
+        onPlaybackStateChanged: if (card.layout) card.layout.playerStateChanged(playbackState, position, duration)
+        onSeekFinished: if (card.layout) card.layout.playerSeekFinished(position, duration)
         onPlayerError: console.log("get error", text)
     }
 
@@ -368,7 +249,7 @@ Item {
             }
             MouseArea {
                 anchors.fill: parent
-                onClicked: card.togglePlay()
+                onClicked: if (card.layout) card.layout.togglePlay()
             }
         }
 
@@ -414,7 +295,8 @@ Item {
                 anchors.fill: parent
                 onClicked: {
                     knob.x = mouse.x - knob.width / 2
-                    card.seekCard(progress.knobTime())
+                    if (card.layout)
+                        card.layout.seekCard(progress.knobTime())
                 }
             }
             Rectangle {
@@ -432,14 +314,8 @@ Item {
                     drag.axis: Drag.XAxis
                     drag.minimumX: -knob.width / 2
                     drag.maximumX: progress.barWidth - knob.width / 2
-                    onPressed: {
-                        if (mediaPlayer.playbackState === 1)
-                            mediaPlayer.pause()
-                    }
-                    onReleased: {
-                        if (mediaPlayer.duration > 0)
-                            card.seekCard(progress.knobTime())
-                    }
+                    onPressed: if (card.layout) card.layout.knobPressed()
+                    onReleased: if (card.layout) card.layout.knobReleased(progress.knobTime())
                 }
             }
         }

@@ -115,7 +115,7 @@ void TQLiveBroadCastActivity::timedStatusCheck()
     }
 
     if (TQVideoCardPlayerLayout *card = m_pVideoCardPlayerLayout) {
-        if (card->getPlayState() != 0) {
+        if (card->statusPlayState() != 0) {
             composeVideoCardStatusAndSend();
         } else if (card->mStatusSendsOwed > 0) {
             card->mStatusSendsOwed -= 1;
@@ -285,12 +285,12 @@ void TQLiveBroadCastActivity::composeVideoCardStatusAndSend()
         return;
     const TQVideoCardPlayerLayout &player = *m_pVideoCardPlayerLayout;
     auto *status = new TQVideoCardStatus;
-    status->playState = player.getPlayState();
+    status->playState = player.statusPlayState();
     status->topIndex = player.topIndex();
-    status->playID = player.playId();
+    status->playID = player.statusPlayId();
     status->playerCurrent = player.currentPositionMs();
     status->title = player.clipTitle().toStdString();
-    status->url = player.currentIndexUrl().toStdString();
+    status->url = player.statusIndexUrl().toStdString();
     if (m_pDrawLayout) {
         status->drawingWidth = m_pDrawLayout->boardSize().width();
         status->drawingHeight = m_pDrawLayout->boardSize().height();

@@ -70,18 +70,32 @@ void TQVideoCardPlayerLayout::openIndexUrl(const QString &indexUrl)
 {
     mIndexUrl = indexUrl;
     mTimeLine.clear();
-    if (!CFileDownloader::getDownloadedFile(indexUrl).isEmpty())
-        handleCsvFile(indexUrl);
-    else
-        mDownloadManager->downloadUrl(indexUrl);
     if (mVideoCardInterface)
         mVideoCardInterface->onVideoCardShow();
+    if (!CFileDownloader::getDownloadedFile(indexUrl).isEmpty()) {
+        handleCsvFile(indexUrl);
+    } else if (!mDownloadManager->downloadUrl(indexUrl)) {
+        // An address no download takes never reports back.
+        cardFailed(QStringLiteral("url %1 downlaod failed").arg(indexUrl));
+    }
+}
+
+void TQVideoCardPlayerLayout::cardFailed(const QString &reason)
+{
+    CLog::error(reason, kCardPlayerTag);
+    // The card area was shown for the card being opened; with no card in
+    // the player it goes again, and the board stops grabbing frames for it.
+    if (!mCardInPlayer && !mAwaitingPlay && mVideoCardInterface)
+        mVideoCardInterface->onVideoCardDismiss();
 }
 
 void TQVideoCardPlayerLayout::fileDownloaded_slot(QString fileUrl)
 {
     if (CFileDownloader::getDownloadedFile(fileUrl).isEmpty()) {
-        CLog::error(QStringLiteral("url %1 downlaod failed").arg(fileUrl), kCardPlayerTag);
+        if (fileUrl == mIndexUrl)
+            cardFailed(QStringLiteral("url %1 downlaod failed").arg(fileUrl));
+        else
+            CLog::error(QStringLiteral("url %1 downlaod failed").arg(fileUrl), kCardPlayerTag);
         return;
     }
     if (fileUrl != mIndexUrl)
@@ -113,8 +127,15 @@ void TQVideoCardPlayerLayout::handleCsvFile(const QString &indexUrl)
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, indexUrl] {
         const TQVideoCardItem card = watcher->future().resultCount() > 0 ? watcher->result() : TQVideoCardItem();
         watcher->deleteLater();
-        if (!cardOf(indexUrl))
+        // Only a card that can play is kept: an unreadable index file or
+        // one without clips is read again when the material is opened again.
+        if (!cardOf(indexUrl) && card.indexUrl == indexUrl && !card.fragments.isEmpty())
             mCards.push_back(card);
+        if (!cardOf(indexUrl)) {
+            if (indexUrl == mIndexUrl)
+                cardFailed(QStringLiteral("get file in index url size error %1").arg(card.fragments.size()));
+            return;
+        }
         downloadVideosInCsv(indexUrl);
     });
     QFutureInterface<TQVideoCardItem> read;
@@ -129,9 +150,8 @@ void TQVideoCardPlayerLayout::handleCsvFile(const QString &indexUrl)
 void TQVideoCardPlayerLayout::downloadVideosInCsv(const QString &indexUrl)
 {
     const TQVideoCardItem *card = cardOf(indexUrl);
-    if (!card) {
-        // The index file was there but unreadable: the card has no address.
-        CLog::error(QStringLiteral("get file in index url size error %1").arg(0), kCardPlayerTag);
+    if (!card || card->fragments.isEmpty()) {
+        cardFailed(QStringLiteral("get file in index url size error %1").arg(0));
         return;
     }
     if (card->clipsDownloaded) {
@@ -141,10 +161,6 @@ void TQVideoCardPlayerLayout::downloadVideosInCsv(const QString &indexUrl)
     QStringList urls;
     for (const TQVideoFragment &clip : card->fragments)
         urls.append(clip.url);
-    if (urls.isEmpty()) {
-        CLog::error(QStringLiteral("get file in index url size error %1").arg(urls.size()), kCardPlayerTag);
-        return;
-    }
     // A card opened while another one's clips download replaces that download.
     delete mClipDialog.data();
     mClipDialog = new CFileDownloadProgressDialog(activity());
@@ -176,7 +192,15 @@ void TQVideoCardPlayerLayout::videoFileInCsvDownloadedForTeacher_slot(QString cs
         return;
     }
     mPlayState = 1;
-    emit showVideoPlayer_signal(card->toJson(), kTopIndex);
+    // The students hear of the card once the player plays it; until then
+    // no status is due (the card it replaces stops now).
+    mLoadingIndexUrl = csvFileUrl;
+    mLoadingPlayId = mPlayId;
+    mAwaitingPlay = true;
+    mCardInPlayer = false;
+    const TQVideoCardItem shown = *card;
+    emit showVideoPlayer_signal(shown.toJson(), kTopIndex);
+    startTimeLine(shown);
 }
 
 void TQVideoCardPlayerLayout::timerEvent(QTimerEvent *event)
@@ -236,8 +260,214 @@ void TQVideoCardPlayerLayout::positionOrSizeChanged(int x, int y, int width, int
 void TQVideoCardPlayerLayout::dismiss()
 {
     mPlayState = 0;
+    mCardInPlayer = false;
+    mAwaitingPlay = false;
     mStatusSendsOwed = kSendsAfterDismiss;
     CLog::log(QStringLiteral("video play dismiss"), kCardPlayerTag);
     if (mVideoCardInterface)
         mVideoCardInterface->onVideoCardDismiss();
+}
+
+// The card's time line ------------------------------------------------------
+
+const TQVideoFragment *TQVideoCardPlayerLayout::currentClip() const
+{
+    return mFragmentIndex >= 0 && mFragmentIndex < mClips.size() ? &mClips.at(mFragmentIndex) : nullptr;
+}
+
+int TQVideoCardPlayerLayout::cardPosition() const
+{
+    const TQVideoFragment *clip = currentClip();
+    const qint64 position = qint64(clip ? clip->start : 0) + mPlayerPosition;
+    const qint64 bound = mRealDuration > 0 ? mRealDuration : INT_MAX;
+    return int(qBound<qint64>(INT_MIN, qMin(position, bound), INT_MAX));
+}
+
+void TQVideoCardPlayerLayout::setFragmentIndex(int index)
+{
+    if (mFragmentIndex == index)
+        return;
+    mFragmentIndex = index;
+    emit timeLineChanged();
+    emit cardPositionChanged();
+}
+
+void TQVideoCardPlayerLayout::setRealDuration(int duration)
+{
+    if (mRealDuration == duration)
+        return;
+    mRealDuration = duration;
+    emit timeLineChanged();
+    emit cardPositionChanged();
+}
+
+void TQVideoCardPlayerLayout::setPlayerPosition(int position)
+{
+    if (mPlayerPosition == position)
+        return;
+    mPlayerPosition = position;
+    emit cardPositionChanged();
+}
+
+void TQVideoCardPlayerLayout::stopPlayerQuietly()
+{
+    mWhatToDoAfterStop = 0;
+    if (mPlayerState != 0)
+        emit stopRequested();
+}
+
+void TQVideoCardPlayerLayout::startTimeLine(const TQVideoCardItem &card)
+{
+    stopPlayerQuietly();
+    emit sourceRequested(QString());
+    mClips.clear();
+    for (const TQVideoFragment &fragment : card.fragments) {
+        TQVideoFragment clip = fragment;
+        clip.url = fragment.toJson().value(QStringLiteral("url")).toString();
+        mClips.append(clip);
+    }
+    mNextFragmentIndex = -1;
+    mPositionAfterPlay = -1;
+    setPlayerPosition(0);
+    setRealDuration(mClips.isEmpty() ? 0 : mClips.constLast().end);
+    if (mClips.isEmpty())
+        return;
+    setFragmentIndex(0);
+    emit sourceRequested(mClips.constFirst().url);
+    emit knobRequested(0);
+    emit playRequested();
+}
+
+void TQVideoCardPlayerLayout::playClip(int index)
+{
+    setFragmentIndex(index);
+    setPlayerPosition(0);
+    emit sourceRequested(mClips.at(index).url);
+    emit playRequested();
+}
+
+void TQVideoCardPlayerLayout::playerPositionChanged(int position, int duration)
+{
+    mPlayerDuration = duration;
+    setPlayerPosition(position);
+    if (mPlayerState != 1 || mRealDuration <= 0)
+        return;
+    const int onCard = cardPosition();
+    updatePlayProgress(onCard);
+    emit knobRequested(onCard);
+    // A clip ends at its end time even when its file goes on.
+    const TQVideoFragment *clip = currentClip();
+    if (clip && qint64(position) > qint64(clip->end) - clip->start + 10)
+        emit stopRequested();
+}
+
+void TQVideoCardPlayerLayout::playerStateChanged(int playbackState, int position, int duration)
+{
+    mPlayerState = playbackState;
+    mPlayerDuration = duration;
+    setPlayerPosition(position);
+    if (playbackState == 1) {
+        if (mAwaitingPlay) {
+            // The new card plays: from now on the students hear of it.
+            mAwaitingPlay = false;
+            mCardInPlayer = true;
+            mStatusIndexUrl = mLoadingIndexUrl;
+            mStatusPlayId = mLoadingPlayId;
+            mCurrentPositionMs = 0;
+            if (mPlayState != 0)
+                mPlayState = 1;
+        }
+        if (mRealDuration == 0)
+            setRealDuration(duration);
+        mWhatToDoAfterStop = 1;
+        if (mPositionAfterPlay >= 0) {
+            emit seekRequested(mPositionAfterPlay);
+            mPositionAfterPlay = -1;
+        }
+        return;
+    }
+    if (playbackState == 2) {
+        pause(cardPosition());
+        if (mPositionAfterPlay >= 0) {
+            emit seekRequested(mPositionAfterPlay);
+            mPositionAfterPlay = -1;
+        }
+        return;
+    }
+    if (mWhatToDoAfterStop != 1 || mClips.isEmpty())
+        return;
+    int next = mFragmentIndex + 1;
+    if (mNextFragmentIndex >= 0) {
+        next = mNextFragmentIndex;
+        mNextFragmentIndex = -1;
+    }
+    if (next >= mClips.size()) {
+        // The end of the card: back to its start, standing.
+        setFragmentIndex(0);
+        setPlayerPosition(0);
+        emit sourceRequested(mClips.constFirst().url);
+        emit knobRequested(0);
+        stopPlay();
+        return;
+    }
+    playClip(next);
+}
+
+void TQVideoCardPlayerLayout::playerSeekFinished(int position, int duration)
+{
+    mPlayerDuration = duration;
+    if (duration > 0 && position > duration)
+        emit seekRequested(0);
+}
+
+void TQVideoCardPlayerLayout::togglePlay()
+{
+    if (mPlayerState != 1) {
+        emit playRequested();
+        startPlay();
+    } else {
+        emit pauseRequested();
+        pause(cardPosition());
+    }
+}
+
+void TQVideoCardPlayerLayout::seekCard(int position)
+{
+    for (int i = 0; i < mClips.size(); ++i) {
+        const TQVideoFragment &clip = mClips.at(i);
+        if (!(clip.start < position && position <= clip.end))
+            continue;
+        const int inClip = int(qint64(position) - clip.start);
+        if (i != mFragmentIndex) {
+            mWhatToDoAfterStop = 1;
+            mNextFragmentIndex = i;
+            mPositionAfterPlay = inClip;
+            emit stopRequested();
+        } else if (mPlayerState == 1) {
+            emit seekRequested(inClip);
+        } else {
+            mPositionAfterPlay = inClip;
+            emit playRequested();
+        }
+        return;
+    }
+}
+
+void TQVideoCardPlayerLayout::knobPressed()
+{
+    if (mPlayerState == 1)
+        emit pauseRequested();
+}
+
+void TQVideoCardPlayerLayout::knobReleased(int position)
+{
+    if (mPlayerDuration > 0)
+        seekCard(position);
+}
+
+void TQVideoCardPlayerLayout::closeCard()
+{
+    stopPlay();
+    dismiss();
+    stopPlayerQuietly();
 }

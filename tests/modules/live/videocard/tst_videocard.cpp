@@ -118,6 +118,9 @@ private slots:
     void cardFromTheService();
     void cardWaitsForTheStudents();
     void reportsAndClose();
+    void timeLineSeeks_data();
+    void timeLineSeeks();
+    void timeLineEndStandsAtTheStart();
     void cardPlaysAsOneTimeLine();
 
 private:
@@ -332,6 +335,140 @@ void TestVideoCard::reportsAndClose()
     QCOMPARE(layout.getPlayState(), 1);
 }
 
+// A card of two clips (0-2 s, 2-4 s) in the player, as the layout hands it
+// over, with what it asks of the player written down.
+struct TimeLineRig
+{
+    TimeLineRig()
+    {
+        const QString origin = QStringLiteral("http://127.0.0.1:9/rig/");
+        const QList<QPair<QString, QByteArray>> files{
+            {"index.csv", "/rig/a.mp4,0,2\n/rig/b.mp4,2,4\n"}, {"a.mp4", "a"}, {"b.mp4", "b"}};
+        for (const auto &file : files) {
+            if (CFileDownloader::getDownloadedFile(origin + file.first).isEmpty()
+                && !cacheBytes(origin + file.first, file.second))
+                return;
+        }
+        auto note = [this](const QString &what) { requests << what; };
+        QObject::connect(&layout, &TQVideoCardPlayerLayout::playRequested, [note] { note("play"); });
+        QObject::connect(&layout, &TQVideoCardPlayerLayout::pauseRequested, [note] { note("pause"); });
+        QObject::connect(&layout, &TQVideoCardPlayerLayout::stopRequested, [note] { note("stop"); });
+        QObject::connect(&layout, &TQVideoCardPlayerLayout::seekRequested,
+                         [note](int ms) { note(QStringLiteral("seek %1").arg(ms)); });
+        QObject::connect(&layout, &TQVideoCardPlayerLayout::sourceRequested,
+                         [note, origin](const QString &url) {
+                             // A cached clip plays from its file: named by its address.
+                             QString name = url;
+                             for (const QString &clip : {QStringLiteral("a.mp4"), QStringLiteral("b.mp4")}) {
+                                 const QString path = CFileDownloader::getDownloadedFile(origin + clip);
+                                 if (url == QUrl::fromLocalFile(path).toString())
+                                     name = clip;
+                             }
+                             note(QStringLiteral("source %1").arg(name));
+                         });
+        QObject::connect(&layout, &TQVideoCardPlayerLayout::knobRequested,
+                         [note](int ms) { note(QStringLiteral("knob %1").arg(ms)); });
+        material = videoMaterial(origin + "index.csv");
+        layout.initWithMaterialDetail(material.get());
+        ready = QTest::qWaitFor([this] { return requests.contains(QStringLiteral("play")); });
+    }
+
+    // The player plays clip `index` at `position` (ms in the clip).
+    void playAt(int index, int position)
+    {
+        if (layout.fragmentIndex() != index)
+            layout.seekCard(index * 2000 + 1);
+        layout.playerStateChanged(0, 0, 2000);
+        layout.playerStateChanged(1, 0, 2000);
+        layout.playerPositionChanged(position, 2000);
+        requests.clear();
+    }
+
+    RecordingCardInterface recorder;
+    TQVideoCardPlayerLayout layout{nullptr, nullptr, &recorder};
+    std::unique_ptr<MaterialDetailBean> material;
+    QStringList requests;
+    bool ready = false;
+};
+
+void TestVideoCard::timeLineSeeks_data()
+{
+    QTest::addColumn<int>("playerState"); // 1 playing, 2 paused
+    QTest::addColumn<int>("to");          // ms on the card
+    QTest::addColumn<QStringList>("asked");
+    // What is asked once the player reported stopped and then playing.
+    QTest::addColumn<QStringList>("thenAsked");
+    QTest::addColumn<int>("clip");
+
+    QTest::newRow("other clip") << 1 << 2500 << QStringList{"stop"} << QStringList{"source b.mp4", "play", "seek 500"} << 1;
+    QTest::newRow("same clip, playing") << 1 << 1500 << QStringList{"seek 1500"} << QStringList() << 0;
+    QTest::newRow("same clip, paused") << 2 << 1500 << QStringList{"play"} << QStringList{"seek 1500"} << 0;
+    // A clip's end belongs to it; the card's start and past its end to none.
+    QTest::newRow("end of a clip") << 1 << 2000 << QStringList{"seek 2000"} << QStringList() << 0;
+    QTest::newRow("card start") << 1 << 0 << QStringList() << QStringList() << 0;
+    QTest::newRow("past the end") << 1 << 4001 << QStringList() << QStringList() << 0;
+}
+
+void TestVideoCard::timeLineSeeks()
+{
+    QFETCH(int, playerState);
+    QFETCH(int, to);
+    QFETCH(QStringList, asked);
+    QFETCH(QStringList, thenAsked);
+    QFETCH(int, clip);
+    TimeLineRig rig;
+    QVERIFY(rig.ready);
+    QCOMPARE(rig.layout.realDuration(), 4000);
+    rig.playAt(0, 700);
+    if (playerState == 2) {
+        rig.layout.playerStateChanged(2, 700, 2000);
+        QCOMPARE(rig.layout.currentPositionMs(), 700);
+    }
+    rig.layout.seekCard(to);
+    QCOMPARE(rig.requests, asked);
+    rig.requests.clear();
+    if (asked.contains(QStringLiteral("stop")))
+        rig.layout.playerStateChanged(0, 0, 2000);
+    if (!asked.isEmpty() && !asked.contains(QStringLiteral("seek %1").arg(to)))
+        rig.layout.playerStateChanged(1, 0, 2000);
+    QCOMPARE(rig.requests, thenAsked);
+    QCOMPARE(rig.layout.fragmentIndex(), clip);
+}
+
+void TestVideoCard::timeLineEndStandsAtTheStart()
+{
+    TimeLineRig rig;
+    QVERIFY(rig.ready);
+    // The first clip runs past its end time: the player stops and the next
+    // clip plays on the card's time line.
+    rig.playAt(0, 1900);
+    QCOMPARE(rig.layout.cardPosition(), 1900);
+    rig.layout.playerPositionChanged(2011, 2500);
+    QCOMPARE(rig.requests, QStringList({"knob 2011", "stop"}));
+    rig.requests.clear();
+    rig.layout.playerStateChanged(0, 2011, 2500);
+    QCOMPARE(rig.requests, QStringList({"source b.mp4", "play"}));
+    rig.layout.playerStateChanged(1, 0, 2000);
+    rig.layout.playerPositionChanged(1500, 2000);
+    QCOMPARE(rig.layout.cardPosition(), 3500);
+    QCOMPARE(rig.layout.currentPositionMs(), 3500);
+    QCOMPARE(rig.layout.getPlayState(), 1);
+    // The last clip ends: back to the first clip's start, standing.
+    rig.requests.clear();
+    rig.layout.playerStateChanged(0, 2000, 2000);
+    QCOMPARE(rig.requests, QStringList({"source a.mp4", "knob 0"}));
+    QCOMPARE(rig.layout.fragmentIndex(), 0);
+    QCOMPARE(rig.layout.getPlayState(), 2);
+    // A stop the teacher asked for (the card is closed) goes nowhere.
+    rig.requests.clear();
+    rig.layout.playerStateChanged(1, 0, 2000);
+    rig.layout.closeCard();
+    rig.layout.playerStateChanged(0, 0, 2000);
+    QCOMPARE(rig.requests, QStringList({"stop"}));
+    QCOMPARE(rig.layout.getPlayState(), 0);
+    QCOMPARE(rig.layout.statusPlayState(), 0);
+}
+
 void TestVideoCard::cardPlaysAsOneTimeLine()
 {
     if (!TestMedia::toolsAvailable())
@@ -374,7 +511,7 @@ Rectangle {
 
     // The first clip plays into the second on one time line.
     QTRY_VERIFY_WITH_TIMEOUT(layout.currentPositionMs() > 2300, kPlayMs);
-    QCOMPARE(card->property("fragmentIndex").toInt(), 1);
+    QCOMPARE(layout.fragmentIndex(), 1);
     QCOMPARE(layout.getPlayState(), 1);
     QCOMPARE(card->property("realDuration").toInt(), 4000);
 
@@ -389,7 +526,7 @@ Rectangle {
     // first clip and plays on from there.
     QQuickItem *bar = item("videoCardProgress");
     clickAt(&view, bar, QPointF(bar->width() / 4, bar->height() / 2));
-    QTRY_COMPARE_WITH_TIMEOUT(card->property("fragmentIndex").toInt(), 0, kPlayMs);
+    QTRY_COMPARE_WITH_TIMEOUT(layout.fragmentIndex(), 0, kPlayMs);
     QTRY_VERIFY_WITH_TIMEOUT(layout.getPlayState() == 1 && layout.currentPositionMs() >= 1000
                                  && layout.currentPositionMs() < 2000,
                              kPlayMs);
