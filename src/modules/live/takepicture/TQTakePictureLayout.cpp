@@ -55,6 +55,7 @@ void TQTakePictureLayout::startTakePicture(TQTakePictureInterface *interface, in
     mCompletePending = false;
     mPhotoUrl.clear();
     mDownloadedUrl.clear();
+    mFailedUrl.clear();
     dropImages();
     emit showTakePictureLayout_signal();
 }
@@ -125,11 +126,22 @@ void TQTakePictureLayout::binaryDownloaded(const QString &url)
     // one): the turns made since the first report stay.
     if (address == mDownloadedUrl && !mImages.empty())
         return;
-    const QString local = FileUtils::getResourceFileFromUrl(url);
+    const QString local = CFileDownloader::getDownloadedFile(url);
     const QSize size = showImage(local);
     // A refused photo is neither shown nor turned nor pasted.
     if (size == QSize(-1, -1))
         return;
+    // A failed download, or a body that is no picture, is no photo: nothing
+    // is recorded as taken, the teacher hears of it once, and the student's
+    // next notice of the address fetches it again.
+    if (size.width() < 2) {
+        CLog::error(QStringLiteral("photo %1 did not arrive").arg(url), QLatin1String(kTakePictureTag));
+        if (mFailedUrl != address && mInterface)
+            mInterface->showToast("学生的照片下载失败", 301, 3000);
+        mFailedUrl = address;
+        return;
+    }
+    mFailedUrl.clear();
     mDownloadedUrl = mPhotoUrl;
     mTurnIndex = 0;
     dropImages();
@@ -262,6 +274,12 @@ void TQTakePictureLayout::onComplete()
         return;
     }
     mCompletePending = false;
+    // No photo yet: the photo stays open for it, and the teacher is told.
+    if (mImages.empty()) {
+        if (mInterface)
+            mInterface->showToast("还没有照片可以贴到讲义区", 301, 3000);
+        return;
+    }
     if (mInterface)
         mInterface->completeOnTakingPicture(nullptr);
 }

@@ -96,6 +96,8 @@ private:
     bool mCompletePending = false;
     std::string mPhotoUrl;
     std::string mDownloadedUrl;
+    // The address whose download failed last: its failure was told once.
+    std::string mFailedUrl;
     int mTurnIndex = 0;
     std::vector<TQHomeworkImage *> mImages; // owned
     TQBinaryDownloadManager *mDownloader = nullptr; // owned
