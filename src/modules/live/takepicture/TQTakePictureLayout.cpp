@@ -25,7 +25,11 @@ TQTakePictureLayout::TQTakePictureLayout(QObject *parent)
     , mDownloader(new TQBinaryDownloadManager)
 {
     connect(mDownloader, &TQBinaryDownloadManager::bdManager_handleBinaryDownloaded_signal, this,
-            &TQTakePictureLayout::binaryDownloaded);
+            [this](const QString &url) {
+                if (url.toStdString() == mPhotoUrl)
+                    mFetching = false;
+                binaryDownloaded(url);
+            });
 }
 
 TQTakePictureLayout::~TQTakePictureLayout()
@@ -56,6 +60,7 @@ void TQTakePictureLayout::startTakePicture(TQTakePictureInterface *interface, in
     mPhotoUrl.clear();
     mDownloadedUrl.clear();
     mFailedUrl.clear();
+    mFetching = false;
     dropImages();
     emit showTakePictureLayout_signal();
 }
@@ -73,7 +78,10 @@ void TQTakePictureLayout::pictureUrlReceived(const QString &userId, const QStrin
     if (!name.isEmpty())
         mUserName = name.toStdString();
     // A newer photo address of his supersedes the one still downloading.
-    mDownloader->downloadStudentUrl(url, userId, QStringLiteral("photo"));
+    // The report may come before the call returns.
+    mFetching = true;
+    if (!mDownloader->downloadStudentUrl(url, userId, QStringLiteral("photo")))
+        mFetching = false;
     CLog::log(QStringLiteral("LiveBroadcast: user %1-%2 urlString %3").arg(mUserId).arg(name, url), QLatin1String(kTakePictureTag));
 }
 
@@ -136,6 +144,9 @@ void TQTakePictureLayout::binaryDownloaded(const QString &url)
     // next notice of the address fetches it again.
     if (size.width() < 2) {
         CLog::error(QStringLiteral("photo %1 did not arrive").arg(url), QLatin1String(kTakePictureTag));
+        // Its own download, with its retries, still runs: its end tells.
+        if (mFetching)
+            return;
         if (mFailedUrl != address && mInterface)
             mInterface->showToast("学生的照片下载失败", 301, 3000);
         mFailedUrl = address;
