@@ -681,6 +681,11 @@ void TestClassHomework::sentIsSaidWhenTheUploadSucceeds()
     QVERIFY(c.click("homeworkSendToStudent"));
     QTRY_VERIFY(allToastTexts().contains(QStringLiteral("已发送，请勿重复发送")));
     QCOMPARE(c.uploads(), uploads);
+    // Chosen for the handout with no new mark: the students are sent the
+    // marked file that will be pasted.
+    QVERIFY(c.click("homeworkPasteToggle"));
+    QTRY_VERIFY_WITH_TIMEOUT(studentHoldsImage(*student, marked), kWaitMs);
+    QVERIFY(!studentHoldsImage(*student, original));
 }
 
 // A marked picture sent just before the teacher ends the homework: its
