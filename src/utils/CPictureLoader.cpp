@@ -207,6 +207,16 @@ void CPictureLoader::decodeBytesLater(const QByteArray &bytes, QSize shown, QObj
     runDecodeLater([bytes, shown] { return decodeBytes(bytes, shown); }, context, std::move(done));
 }
 
+void CPictureLoader::runLater(std::function<void()> work, QObject *context, std::function<void()> done)
+{
+    runDecodeLater(
+        [work] {
+            work();
+            return Result();
+        },
+        context, [done](const Result &) { done(); });
+}
+
 qint64 CPictureLoader::heldBytes()
 {
     return s_heldPictureBytes.load();

@@ -66,6 +66,11 @@ public:
     // then.
     static void decodeFileLater(const QString &path, QSize shown, QObject *context, Done done);
     static void decodeBytesLater(const QByteArray &bytes, QSize shown, QObject *context, Done done);
+    // Runs `work` on a decoding thread (a picture made from a decoded one:
+    // decoded with decodeFile, turned or drawn on, encoded and saved there),
+    // then `done` on the thread of `context`, and not at all when `context`
+    // is gone by then. What `work` leaves for `done` it shares with it.
+    static void runLater(std::function<void()> work, QObject *context, std::function<void()> done);
 
     // Bytes of the decoded pictures alive now.
     static qint64 heldBytes();

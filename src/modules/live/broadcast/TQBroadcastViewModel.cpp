@@ -179,14 +179,19 @@ void TQBroadcastViewModel::sendCourseSchedulePictureSuccess_slot(QJsonObject &re
     bean->fileUrl = ApiCall::returnResult(response).value(QStringLiteral("file_url")).toString().toStdString();
     // The address goes into the records the students receive, written raw:
     // one that holds a record delimiter would make them read records the
-    // teacher never sent. The upload counts as failed, and she is told.
-    if (!TQActionTextWriter::isRecordWord(bean->fileUrl)) {
-        CLog::error(QStringLiteral("LiveBroadcast:upload reply refused: its file_url holds a record delimiter (%1 bytes)")
-                        .arg(bean->fileUrl.size()),
+    // teacher never sent. A reply without an address delivered nothing
+    // either. The upload counts as failed, and she is told.
+    const bool noAddress = bean->fileUrl.size() < 2;
+    if (noAddress || !TQActionTextWriter::isRecordWord(bean->fileUrl)) {
+        CLog::error(noAddress ? QStringLiteral("LiveBroadcast:upload reply without file_url")
+                              : QStringLiteral("LiveBroadcast:upload reply refused: its file_url holds a record "
+                                               "delimiter (%1 bytes)")
+                                    .arg(bean->fileUrl.size()),
                     QStringLiteral("TQBroadcastViewModel::sendCourseSchedulePictureSuccess_slot "));
-        delete bean;
         Failure failure = Failure::uploadFileError();
         emit failure_signal(failure);
+        emit sendCourseSchedulePictureFailed_signal(bean);
+        delete bean;
         return;
     }
     emit sendCourseSchedulePictureSuccess_signal(bean);
@@ -199,7 +204,9 @@ void TQBroadcastViewModel::sendCourseSchedulePictureFailure_slot(Failure &f, voi
         return;
     CLog::error(QStringLiteral("LiveBroadcast:http failure:requestCourseScheduleParticipant"),
                 QStringLiteral("TQBroadcastViewModel::sendCourseSchedulePictureFailure_slot "));
-    delete static_cast<SendCourseSchedulePictureBean *>(pContext);
+    auto *bean = static_cast<SendCourseSchedulePictureBean *>(pContext);
+    emit sendCourseSchedulePictureFailed_signal(bean);
+    delete bean;
 }
 
 void TQBroadcastViewModel::updateLiveConfigSuccess_slot(QJsonObject &)

@@ -56,6 +56,9 @@ signals:
     void sendStudentDurationFailure_signal(Failure &f);
     // The receiver takes the bean.
     void sendCourseSchedulePictureSuccess_signal(SendCourseSchedulePictureBean *bean);
+    // The picture did not reach the service (after failure_signal); the bean
+    // stays the view model's and is deleted after the signal.
+    void sendCourseSchedulePictureFailed_signal(SendCourseSchedulePictureBean *bean);
     void updateLiveConfigSuccess_signal();
     void getCourseLiveStreamInfoSuccess_signal(QJsonObject &response);
     void onSuccessFetchRtmpUrl_signal(QString url);

@@ -206,6 +206,8 @@ void TQLiveBroadCastActivity::initConnections()
             SLOT(lbca_handleSendStudentsDurationFailure_slot(Failure &)));
     connect(m_pBroadcastViewModel, SIGNAL(sendCourseSchedulePictureSuccess_signal(SendCourseSchedulePictureBean *)),
             this, SLOT(lbca_handleHomeworkImageUploaded_slot(SendCourseSchedulePictureBean *)));
+    connect(m_pBroadcastViewModel, &TQBroadcastViewModel::sendCourseSchedulePictureFailed_signal, this,
+            &TQLiveBroadCastActivity::lbca_handleHomeworkImageUploadFailed_slot);
     connect(m_pBroadcastViewModel, SIGNAL(getCourseLiveStreamInfoSuccess_signal(QJsonObject &)), this,
             SLOT(lbca_handleGetCourseLiveStreamInfo_slot(QJsonObject &)));
     connect(m_pBroadcastViewModel, SIGNAL(onSuccessFetchRtmpUrl_signal(QString)), this,

@@ -188,6 +188,8 @@ public slots:
     void lbca_handleSendStudentsDurationSuccess_slot(QJsonObject &reply);
     void lbca_handleSendStudentsDurationFailure_slot(Failure &f);
     void lbca_handleHomeworkImageUploaded_slot(SendCourseSchedulePictureBean *bean);
+    // The bean stays the sender's.
+    void lbca_handleHomeworkImageUploadFailed_slot(SendCourseSchedulePictureBean *bean);
     void lbca_handleGetCourseLiveStreamInfo_slot(QJsonObject &reply);
     void lbca_onGetRtmpUrl(QString url);
     void lbca_onGetRtmpUrlFailed(Failure &f);

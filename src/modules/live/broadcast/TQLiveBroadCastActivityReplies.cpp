@@ -145,22 +145,25 @@ void TQLiveBroadCastActivity::lbca_handleHomeworkImageUploaded_slot(SendCourseSc
 {
     // Ours on every path.
     const std::unique_ptr<SendCourseSchedulePictureBean> owned(bean);
-    TQOnsiteHomeworkLayout *homework = m_pContext ? m_pContext->m_pRunningOnsiteHomework : nullptr;
-    TQTakePictureLayout *photo = m_pContext ? m_pContext->m_pRunningTakePicture : nullptr;
-    if (!bean || (!homework && !photo))
+    if (!bean || !m_pContext)
         return;
     if (bean->targetUserID.empty() || bean->fileUrl.empty() || bean->userID < 1)
         return;
+    TQOnsiteHomeworkLayout *homework = m_pContext->m_pRunningOnsiteHomework;
+    TQTakePictureLayout *photo = m_pContext->m_pRunningTakePicture;
+    TQOnsiteHomeworkLayout *classHomework = m_pContext->m_pOnsiteHomeworkLayout;
     const QString localFile = QString::fromStdString(bean->localFile);
     const QString url = QString::fromStdString(bean->fileUrl);
 
-    if (homework) {
-        // Any student's picture of this homework: the teacher may have moved
-        // on to another student before the upload came back. An upload of an
-        // earlier homework has no record left to take it.
-        if (bean->homeworkID < 1 || bean->homeworkID != homework->homeworkId())
-            return;
-        homework->binaryUploaded(localFile, url);
+    // Any student's picture of the running homework: the teacher may have
+    // moved on to another student before the upload came back. A picture of
+    // a homework of this class that has ended since still reaches its
+    // student: he is told to show the corrections whatever runs now.
+    const bool ofRunning = homework && bean->homeworkID >= 1 && bean->homeworkID == homework->homeworkId();
+    const bool ofEnded = !ofRunning && classHomework && classHomework->ranHomework(bean->homeworkID);
+    if (ofRunning || ofEnded) {
+        if (ofRunning)
+            homework->binaryUploaded(localFile, url);
         CLog::debug(QStringLiteral("LiveBraodcast: file location %1, remote url %2").arg(localFile, url),
                     CLog::tag("lbca_handleHomeworkImageUploaded_slot", "TQLiveBroadCastActivity"));
         if (bean->silent)
@@ -178,8 +181,19 @@ void TQLiveBroadCastActivity::lbca_handleHomeworkImageUploaded_slot(SendCourseSc
         manager->sendControlAction(reload);
         return;
     }
-    if (photo->hasStudent(bean->userID))
+    // An upload of another homework has no record left to take it.
+    if (homework)
+        return;
+    if (photo && photo->hasStudent(bean->userID))
         photo->pictureTakingUploaded(localFile, url);
+}
+
+void TQLiveBroadCastActivity::lbca_handleHomeworkImageUploadFailed_slot(SendCourseSchedulePictureBean *bean)
+{
+    TQOnsiteHomeworkLayout *homework = m_pContext ? m_pContext->m_pRunningOnsiteHomework : nullptr;
+    if (!bean || !homework || bean->homeworkID < 1 || bean->homeworkID != homework->homeworkId())
+        return;
+    homework->binaryUploadFailed(QString::fromStdString(bean->localFile));
 }
 
 void TQLiveBroadCastActivity::lbca_handleBinaryDownloaded_slot(QString fileUrl)

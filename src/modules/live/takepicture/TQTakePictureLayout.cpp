@@ -25,7 +25,11 @@ TQTakePictureLayout::TQTakePictureLayout(QObject *parent)
     , mDownloader(new TQBinaryDownloadManager)
 {
     connect(mDownloader, &TQBinaryDownloadManager::bdManager_handleBinaryDownloaded_signal, this,
-            &TQTakePictureLayout::binaryDownloaded);
+            [this](const QString &url) {
+                if (url.toStdString() == mPhotoUrl)
+                    mFetching = false;
+                binaryDownloaded(url);
+            });
 }
 
 TQTakePictureLayout::~TQTakePictureLayout()
@@ -55,6 +59,8 @@ void TQTakePictureLayout::startTakePicture(TQTakePictureInterface *interface, in
     mCompletePending = false;
     mPhotoUrl.clear();
     mDownloadedUrl.clear();
+    mFailedUrl.clear();
+    mFetching = false;
     dropImages();
     emit showTakePictureLayout_signal();
 }
@@ -72,7 +78,10 @@ void TQTakePictureLayout::pictureUrlReceived(const QString &userId, const QStrin
     if (!name.isEmpty())
         mUserName = name.toStdString();
     // A newer photo address of his supersedes the one still downloading.
-    mDownloader->downloadStudentUrl(url, userId, QStringLiteral("photo"));
+    // The report may come before the call returns.
+    mFetching = true;
+    if (!mDownloader->downloadStudentUrl(url, userId, QStringLiteral("photo")))
+        mFetching = false;
     CLog::log(QStringLiteral("LiveBroadcast: user %1-%2 urlString %3").arg(mUserId).arg(name, url), QLatin1String(kTakePictureTag));
 }
 
@@ -125,11 +134,25 @@ void TQTakePictureLayout::binaryDownloaded(const QString &url)
     // one): the turns made since the first report stay.
     if (address == mDownloadedUrl && !mImages.empty())
         return;
-    const QString local = FileUtils::getResourceFileFromUrl(url);
+    const QString local = CFileDownloader::getDownloadedFile(url);
     const QSize size = showImage(local);
     // A refused photo is neither shown nor turned nor pasted.
     if (size == QSize(-1, -1))
         return;
+    // A failed download, or a body that is no picture, is no photo: nothing
+    // is recorded as taken, the teacher hears of it once, and the student's
+    // next notice of the address fetches it again.
+    if (size.width() < 2) {
+        CLog::error(QStringLiteral("photo %1 did not arrive").arg(url), QLatin1String(kTakePictureTag));
+        // Its own download, with its retries, still runs: its end tells.
+        if (mFetching)
+            return;
+        if (mFailedUrl != address && mInterface)
+            mInterface->showToast("学生的照片下载失败", 301, 3000);
+        mFailedUrl = address;
+        return;
+    }
+    mFailedUrl.clear();
     mDownloadedUrl = mPhotoUrl;
     mTurnIndex = 0;
     dropImages();
@@ -262,6 +285,12 @@ void TQTakePictureLayout::onComplete()
         return;
     }
     mCompletePending = false;
+    // No photo yet: the photo stays open for it, and the teacher is told.
+    if (mImages.empty()) {
+        if (mInterface)
+            mInterface->showToast("还没有照片可以贴到讲义区", 301, 3000);
+        return;
+    }
     if (mInterface)
         mInterface->completeOnTakingPicture(nullptr);
 }

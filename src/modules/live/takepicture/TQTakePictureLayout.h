@@ -96,6 +96,10 @@ private:
     bool mCompletePending = false;
     std::string mPhotoUrl;
     std::string mDownloadedUrl;
+    // The address whose download failed last: its failure was told once.
+    std::string mFailedUrl;
+    // The photo address's own download (with its retries) has not ended.
+    bool mFetching = false;
     int mTurnIndex = 0;
     std::vector<TQHomeworkImage *> mImages; // owned
     TQBinaryDownloadManager *mDownloader = nullptr; // owned

@@ -21,6 +21,7 @@
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/broadcast/tempView.h"
+#include "modules/live/communications/binary/TQBinaryDownloadManager.h"
 #include "modules/live/draws/TQDrawDataSourceInterface.h"
 #include "modules/live/draws/TQDrawManager.h"
 #include "modules/live/draws/TQDrawingElement.h"
@@ -34,6 +35,9 @@
 
 #include <QBuffer>
 #include <QPainter>
+
+#include <atomic>
+#include <memory>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWidget>
@@ -106,6 +110,127 @@ struct PhotoClass
     QQuickItem *panel = nullptr;
 };
 
+// A teaching class with students 20001 and 20002 whose review the teacher
+// opened from the menu ("拍照答题").
+struct ReviewClass
+{
+    ReviewClass()
+    {
+        window = harness.openTeaching();
+        if (!window)
+            return;
+        CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
+        for (qint64 uid : {20001, 20002}) {
+            SimStudent *student = harness.addStudent(uid);
+            if (!student
+                || !QTest::qWaitFor(
+                    [&] { return course->getParticipant(uid) && course->getParticipant(uid)->mClassJoinedInData; },
+                    kWaitMs))
+                return;
+            students.push_back(student);
+        }
+        context = window->context();
+        view = window->quickView();
+        page = view->rootObject();
+        if (clickShown(view, QStringLiteral("pictureAnswerItem")))
+            review = context->m_pRunningOnsiteHomework;
+    }
+    bool ready() const { return review && students.size() == 2; }
+    QString url(const QString &path) { return harness.service().baseUrl() + path; }
+    // A picture served at `path`, announced by student 20001 + i.
+    QString sendPicture(int i, const QString &path)
+    {
+        harness.service().setReply(path, StandInService::Reply::raw(photoJpeg(QSize(900, 1200)), 200, "image/jpeg"));
+        sendPhotoNotice(*students[size_t(i)], 20001 + i, url(path));
+        return url(path);
+    }
+    bool pictureArrived(long uid, const QString &address)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const TQSingleOnsiteData *record = review->findRecord(uid);
+                return record && QString::fromStdString(record->currentImageUrl) == address;
+            },
+            kWaitMs);
+    }
+    bool click(const char *name) { return clickShown(view, QLatin1String(name)); }
+    // A red stroke across the review board, as the teacher draws it.
+    bool mark()
+    {
+        QQuickItem *board = nullptr;
+        if (!QTest::qWaitFor(
+                [&] { return (board = visibleQuickItem(page, QStringLiteral("onsiteHomeWorkDrawLayout"))) != nullptr; },
+                kWaitMs))
+            return false;
+        auto *touch = board->findChild<QQuickItem *>(QStringLiteral("touchView0"));
+        const QPoint a = touch->mapToScene(QPointF(touch->width() * 0.2, touch->height() * 0.3)).toPoint();
+        const QPoint b = touch->mapToScene(QPointF(touch->width() * 0.7, touch->height() * 0.4)).toPoint();
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, a);
+        for (int i = 1; i <= 10; ++i) {
+            const QPoint p = a + (b - a) * i / 10;
+            QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(view, &move);
+        }
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, b);
+        const TQSingleOnsiteData *record = review->shownRecord();
+        return record && QTest::qWaitFor([&] { return !record->paths.isEmpty(); }, kWaitMs);
+    }
+    int uploads() { return harness.service().requestsTo(ApiPaths::kPushParticipantCourseScheduleBinaryRecord).size(); }
+
+    ClassHarness harness;
+    TQLiveBroadCastActivity *window = nullptr;
+    std::vector<SimStudent *> students;
+    TQLiveBroadCastContext *context = nullptr;
+    QQuickView *view = nullptr;
+    QQuickItem *page = nullptr;
+    TQOnsiteHomeworkLayout *review = nullptr;
+};
+
+// The upload's reply: the address after `delayMs`, or the HTTP `status`
+// when it is not 200.
+StandInService::Reply uploadReply(const QString &url, int status, int delayMs)
+{
+    StandInService::Reply reply = status == 200 ? StandInService::Reply::ok(QJsonObject{{"file_url", url}})
+                                                : StandInService::Reply::raw("busy", status);
+    reply.delayMs = delayMs;
+    return reply;
+}
+
+bool studentHoldsImage(const SimStudent &student, const QString &url)
+{
+    for (const SimStudent::Image &image : student.images())
+        if (image.url == url)
+            return true;
+    return false;
+}
+
+// A picture address that fails `failures` times (every time for -1, until
+// `heal` is set) with `failure`, and serves a picture after that.
+struct FlakyPicture
+{
+    std::shared_ptr<std::atomic<int>> served = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<bool>> healed = std::make_shared<std::atomic<bool>>(false);
+
+    void install(StandInService &service, const QString &path, int failures, const StandInService::Reply &failure)
+    {
+        const QByteArray good = photoJpeg(QSize(800, 600));
+        service.setHandler(path, [served = served, healed = healed, failures, failure, good](const StandInService::Request &) {
+            const int n = served->fetch_add(1);
+            if (healed->load() || (failures >= 0 && n >= failures))
+                return StandInService::Reply::raw(good, 200, "image/jpeg");
+            return failure;
+        });
+    }
+    void heal() { healed->store(true); }
+};
+
+StandInService::Reply failureReply(const QString &kind)
+{
+    if (kind == QLatin1String("html"))
+        return StandInService::Reply::raw("<html><body>502 Bad Gateway</body></html>", 200, "text/html");
+    return StandInService::Reply::raw("no", kind.toInt());
+}
+
 } // namespace
 
 class TestClassHomework : public QObject
@@ -119,6 +244,15 @@ private slots:
     void photoAnswerAsTheTeacherRunsIt();
     void stoppingThePhoto_data();
     void stoppingThePhoto();
+    void markedCopyIsWhatIsPasted_data();
+    void markedCopyIsWhatIsPasted();
+    void sentIsSaidWhenTheUploadSucceeds_data();
+    void sentIsSaidWhenTheUploadSucceeds();
+    void correctionSentJustBeforeTheEndReachesTheStudent();
+    void failedHomeworkDownloadIsTriedAgain_data();
+    void failedHomeworkDownloadIsTriedAgain();
+    void failedPhotoDownloadIsTriedAgain_data();
+    void failedPhotoDownloadIsTriedAgain();
 };
 
 void TestClassHomework::reviewAsTheTeacherRunsIt()
@@ -206,7 +340,7 @@ void TestClassHomework::reviewAsTheTeacherRunsIt()
                                StandInService::Reply::ok(QJsonObject{{"file_url", turnedUrl}}));
     harness.answerDialogs(ModalAnswerer::PressSecond);
     clickTool("homeworkRotate");
-    QCOMPARE(record->rotationCount, 1);
+    QTRY_COMPARE(record->rotationCount, 1);
     QVERIFY(record->paths.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(record->images[1]->url), turnedUrl, kWaitMs);
     const QString reload = QStringLiteral("[-1,151,20001,%1,%2]").arg(turnedUrl).arg(review->homeworkId());
@@ -426,6 +560,257 @@ void TestClassHomework::stoppingThePhoto()
     // Nothing was pasted either way.
     QTRY_COMPARE(c.window->drawManager()->queuedActionCount(), 0);
     QCOMPARE(c.window->drawManager()->getContentBottom(), bottomBefore);
+}
+
+void TestClassHomework::markedCopyIsWhatIsPasted_data()
+{
+    QTest::addColumn<int>("firstStatus"); // the marked copy's first upload
+    QTest::newRow("upload slower than the end") << 200;
+    QTest::newRow("upload fails, chosen again") << 500;
+}
+
+// The teacher marks a picture, chooses it for the handout and ends the
+// homework before the marked copy's upload came back: the end waits for it
+// and the marked copy is what is pasted and what the students receive. A
+// failed upload leaves the homework running, the picture unchosen and the
+// teacher told; choosing it again uploads it again.
+void TestClassHomework::markedCopyIsWhatIsPasted()
+{
+    QFETCH(int, firstStatus);
+    ReviewClass c;
+    QVERIFY(c.ready());
+    const QString original = c.sendPicture(0, QStringLiteral("/files/homework/20001-mark.jpg"));
+    QVERIFY(c.pictureArrived(20001, original));
+    QTRY_COMPARE(c.review->currentStudentId(), 20001L);
+    QVERIFY(c.mark());
+    TQSingleOnsiteData *record = c.review->findRecord(20001);
+    SimStudent *student = c.students[0];
+    TQDrawManager *board = c.window->drawManager();
+    const int bottomBefore = board->getContentBottom();
+    const QString marked = c.url(QStringLiteral("/files/homework/20001-marked.jpg"));
+    StandInService &service = c.harness.service();
+    service.setReply(ApiPaths::kPushParticipantCourseScheduleBinaryRecord, uploadReply(marked, 200, 400));
+    if (firstStatus != 200)
+        service.queueReply(ApiPaths::kPushParticipantCourseScheduleBinaryRecord, uploadReply(marked, firstStatus, 400));
+
+    clearAllToasts();
+    QVERIFY(c.click("homeworkPasteToggle"));
+    QVERIFY(record->isSelected);
+    c.harness.answerDialogs(ModalAnswerer::PressSecond);
+    QVERIFY(c.click("homeworkComplete"));
+    QCOMPARE(c.harness.dialogTexts().filter(QStringLiteral("结束本次课堂作业？（1）个作业被选中")).size(), 1);
+    // The end waits for the marked copy, and says so.
+    QCOMPARE(c.context->m_pRunningOnsiteHomework, c.review);
+    QVERIFY(c.review->endPending());
+    QTRY_VERIFY(allToastTexts().contains(QStringLiteral("批改的图片正在上传，上传后结束本次课堂作业")));
+
+    if (firstStatus != 200) {
+        QTRY_VERIFY_WITH_TIMEOUT(allToastTexts().contains(QStringLiteral("批改的图片上传失败，作业还没有结束，请重试")),
+                                 kWaitMs);
+        // Nothing ended, nothing pasted; the toggle's dot is off, the marks stay.
+        QCOMPARE(c.context->m_pRunningOnsiteHomework, c.review);
+        QVERIFY(!c.review->endPending());
+        QVERIFY(!record->isSelected);
+        QTRY_COMPARE(c.page->findChild<QObject *>(QStringLiteral("onsiteHomeWork"))->property("currentSelected").toBool(),
+                     false);
+        QCOMPARE(record->paths.size(), 1);
+        QCOMPARE(controlsSeen(*student, QStringLiteral("[-1,113,")), 0);
+        QCOMPARE(pictureTop(board, original), -1);
+        // Chosen again: the marked copy goes up again; then the end.
+        QVERIFY(c.click("homeworkPasteToggle"));
+        QVERIFY(record->isSelected);
+        QTRY_COMPARE_WITH_TIMEOUT(c.uploads(), 2, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(record->critiquedImageUrl), marked, kWaitMs);
+        QVERIFY(c.click("homeworkComplete"));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!c.context->m_pRunningOnsiteHomework, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(controlsSeen(*student, QStringLiteral("[-1,113,")), 1, kWaitMs);
+    // The marked copy lies under the page's content, the unmarked picture
+    // nowhere; the students were sent the marked file.
+    QTRY_COMPARE_WITH_TIMEOUT(pictureTop(board, marked), bottomBefore, kWaitMs);
+    QCOMPARE(pictureTop(board, original), -1);
+    QTRY_VERIFY_WITH_TIMEOUT(studentHoldsImage(*student, marked), kWaitMs);
+}
+
+void TestClassHomework::sentIsSaidWhenTheUploadSucceeds_data()
+{
+    QTest::addColumn<int>("firstStatus");
+    QTest::newRow("upload succeeds") << 200;
+    QTest::newRow("upload fails") << 503;
+}
+
+// "发给学生" says the marked picture was sent only once its upload
+// succeeded; a failed upload tells the teacher and the next click uploads
+// again. Once sent, the same marks are refused as sent.
+void TestClassHomework::sentIsSaidWhenTheUploadSucceeds()
+{
+    QFETCH(int, firstStatus);
+    ReviewClass c;
+    QVERIFY(c.ready());
+    const QString original = c.sendPicture(0, QStringLiteral("/files/homework/20001-send.jpg"));
+    QVERIFY(c.pictureArrived(20001, original));
+    QTRY_COMPARE(c.review->currentStudentId(), 20001L);
+    QVERIFY(c.mark());
+    SimStudent *student = c.students[0];
+    StandInService &service = c.harness.service();
+    const QString marked = c.url(QStringLiteral("/files/homework/20001-sent.jpg"));
+    const QString reload = QStringLiteral("[-1,151,20001,%1,%2]").arg(marked).arg(c.review->homeworkId());
+    service.setReply(ApiPaths::kPushParticipantCourseScheduleBinaryRecord, uploadReply(marked, 200, 200));
+    if (firstStatus != 200)
+        service.queueReply(ApiPaths::kPushParticipantCourseScheduleBinaryRecord, uploadReply(marked, firstStatus, 200));
+    const QString sent = QStringLiteral("批改的图片已经发送给学生，学生将会收到提示");
+
+    clearAllToasts();
+    QVERIFY(c.click("homeworkSendToStudent"));
+    // Nothing is called sent before the reply.
+    QVERIFY(!allToastTexts().contains(sent));
+    if (firstStatus != 200) {
+        QTRY_VERIFY_WITH_TIMEOUT(allToastTexts().contains(QStringLiteral("批改的图片发送失败，请重新发送")), kWaitMs);
+        QVERIFY(!allToastTexts().contains(sent));
+        QCOMPARE(controlsSeen(*student, QStringLiteral("[-1,151,")), 0);
+        clearAllToasts();
+        QVERIFY(c.click("homeworkSendToStudent"));
+        QVERIFY(!allToastTexts().contains(QStringLiteral("已发送，请勿重复发送")));
+        QTRY_COMPARE_WITH_TIMEOUT(c.uploads(), 2, kWaitMs);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(allToastTexts().contains(sent), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(controlsSeen(*student, reload), 1, kWaitMs);
+    // The same marks again: refused, nothing uploaded.
+    const int uploads = c.uploads();
+    clearAllToasts();
+    QVERIFY(c.click("homeworkSendToStudent"));
+    QTRY_VERIFY(allToastTexts().contains(QStringLiteral("已发送，请勿重复发送")));
+    QCOMPARE(c.uploads(), uploads);
+    // Chosen for the handout with no new mark: the students are sent the
+    // marked file that will be pasted.
+    QVERIFY(c.click("homeworkPasteToggle"));
+    QTRY_VERIFY_WITH_TIMEOUT(studentHoldsImage(*student, marked), kWaitMs);
+    QVERIFY(!studentHoldsImage(*student, original));
+}
+
+// A marked picture sent just before the teacher ends the homework: its
+// upload comes back after the end, and the student is still told to show
+// the corrections.
+void TestClassHomework::correctionSentJustBeforeTheEndReachesTheStudent()
+{
+    ReviewClass c;
+    QVERIFY(c.ready());
+    const QString original = c.sendPicture(0, QStringLiteral("/files/homework/20001-late.jpg"));
+    QVERIFY(c.pictureArrived(20001, original));
+    QTRY_COMPARE(c.review->currentStudentId(), 20001L);
+    QVERIFY(c.mark());
+    const long homework = c.review->homeworkId();
+    const QString marked = c.url(QStringLiteral("/files/homework/20001-late-marked.jpg"));
+    c.harness.service().setReply(ApiPaths::kPushParticipantCourseScheduleBinaryRecord, uploadReply(marked, 200, 600));
+    QVERIFY(c.click("homeworkSendToStudent"));
+    c.harness.answerDialogs(ModalAnswerer::PressSecond);
+    QVERIFY(c.click("homeworkComplete"));
+    // Nothing chosen: the homework ends at once, before the reply.
+    QVERIFY(!c.context->m_pRunningOnsiteHomework);
+    QCOMPARE(controlsSeen(*c.students[0], QStringLiteral("[-1,151,")), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        controlsSeen(*c.students[0], QStringLiteral("[-1,151,20001,%1,%2]").arg(marked).arg(homework)), 1, kWaitMs);
+}
+
+void TestClassHomework::failedHomeworkDownloadIsTriedAgain_data()
+{
+    QTest::addColumn<QString>("failure"); // an HTTP status, or "html" for an error page served as the picture
+    QTest::addColumn<int>("failures");    // -1: until the student sends the address again
+    QTest::newRow("503 once: the retry brings it") << QStringLiteral("503") << 1;
+    QTest::newRow("404 every time, sent again") << QStringLiteral("404") << -1;
+    QTest::newRow("an error page, sent again") << QStringLiteral("html") << -1;
+}
+
+// Student 20001's picture is shown; student 20002's download fails. A
+// passing failure is overcome by the download's own retries; a lasting one
+// tells the teacher, his row shows no picture (never the one shown before)
+// and his next notice of the same address downloads it again.
+void TestClassHomework::failedHomeworkDownloadIsTriedAgain()
+{
+    QFETCH(QString, failure);
+    QFETCH(int, failures);
+    ReviewClass c;
+    QVERIFY(c.ready());
+    const QString first = c.sendPicture(0, QStringLiteral("/files/homework/20001-ok.jpg"));
+    QVERIFY(c.pictureArrived(20001, first));
+    QTRY_VERIFY(visibleQuickItem(c.page, QStringLiteral("onsiteHomeWorkDrawLayout")));
+
+    const QString path = QStringLiteral("/files/homework/20002-%1.jpg").arg(failure);
+    FlakyPicture flaky;
+    flaky.install(c.harness.service(), path, failures, failureReply(failure));
+    clearAllToasts();
+    sendPhotoNotice(*c.students[1], 20002, c.url(path));
+    QVERIFY(c.click(QStringLiteral("homeworkStudentRow20002").toLatin1().constData()));
+    QTRY_COMPARE(c.review->currentStudentId(), 20002L);
+    TQSingleOnsiteData *record = c.review->findRecord(20002);
+    const QString name = QString::fromStdString(record->userName);
+    if (failures < 0) {
+        QTRY_VERIFY_WITH_TIMEOUT(allToastTexts().contains(QStringLiteral("%1的作业图片下载失败").arg(name)), 3 * kWaitMs);
+        // Four tries in all, then no picture: the board is hidden, not left
+        // with the picture of 20001.
+        QVERIFY(*flaky.served >= 1 + TQBinaryDownloadManager::kStudentRetries);
+        QVERIFY(record->images.empty() && record->currentImageUrl.empty());
+        QTRY_VERIFY(!visibleQuickItem(c.page, QStringLiteral("onsiteHomeWorkDrawLayout")));
+        QVERIFY(!saveTestPicture(grabQuickView(c.view), QStringLiteral("class_homework_download_failed_") + failure)
+                     .isEmpty());
+        // The paste toggle says he has handed in nothing.
+        c.harness.answerDialogs(ModalAnswerer::PressFirst);
+        QVERIFY(c.click("homeworkPasteToggle"));
+        QCOMPARE(c.harness.dialogTexts().last(), QStringLiteral("|%1同学还没有提交作业|知道了").arg(name));
+        // The same address again: downloaded again.
+        flaky.heal();
+        sendPhotoNotice(*c.students[1], 20002, c.url(path));
+    }
+    QVERIFY(c.pictureArrived(20002, c.url(path)));
+    QCOMPARE(record->images[0]->size, QSize(800, 600));
+    QTRY_VERIFY(visibleQuickItem(c.page, QStringLiteral("onsiteHomeWorkDrawLayout")));
+    QTRY_COMPARE(record->backgroundElements.size(), 1);
+    QCOMPARE(record->backgroundElements.first()->url, c.url(path));
+}
+
+void TestClassHomework::failedPhotoDownloadIsTriedAgain_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<int>("failures");
+    QTest::newRow("500 once: the retry brings it") << QStringLiteral("500") << 1;
+    QTest::newRow("404 every time, sent again") << QStringLiteral("404") << -1;
+    QTest::newRow("an error page, sent again") << QStringLiteral("html") << -1;
+}
+
+// The awaited photo's download fails: a passing failure is overcome by the
+// retries; a lasting one is no photo taken: the teacher is told,
+// "贴到讲义区" says there is no photo and the photo stays open, and the
+// student's next notice of the address downloads it again.
+void TestClassHomework::failedPhotoDownloadIsTriedAgain()
+{
+    QFETCH(QString, failure);
+    QFETCH(int, failures);
+    PhotoClass c;
+    QVERIFY(c.ready());
+    const QString path = QStringLiteral("/files/photo/20001-%1.jpg").arg(failure);
+    const QString url = c.harness.service().baseUrl() + path;
+    FlakyPicture flaky;
+    flaky.install(c.harness.service(), path, failures, failureReply(failure));
+    clearAllToasts();
+    sendPhotoNotice(*c.student, PhotoClass::kStudent, url);
+    if (failures < 0) {
+        QTRY_VERIFY_WITH_TIMEOUT(allToastTexts().contains(QStringLiteral("学生的照片下载失败")), 3 * kWaitMs);
+        QVERIFY(c.photo->images().empty());
+        QVERIFY(c.photo->shownUrl().isEmpty());
+        QVERIFY(c.harness.service().requestsTo(path).size() >= 1 + TQBinaryDownloadManager::kStudentRetries);
+        // "贴到讲义区": no photo, says so, and the photo stays open.
+        clearAllToasts();
+        QVERIFY(clickShown(c.view, QStringLiteral("takePictureComplete")));
+        QTRY_VERIFY(allToastTexts().contains(QStringLiteral("还没有照片可以贴到讲义区")));
+        QCOMPARE(c.context->m_pRunningTakePicture, c.photo);
+        QVERIFY(c.panel->isVisible());
+        flaky.heal();
+        sendPhotoNotice(*c.student, PhotoClass::kStudent, url);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(c.photo->shownUrl(), url, kWaitMs);
+    QCOMPARE(c.photo->images()[0]->size, QSize(800, 600));
+    QQuickItem *image = c.page->findChild<QQuickItem *>(QStringLiteral("takePictureImage"));
+    QTRY_COMPARE(int(image->property("status").toInt()), 1); // Image.Ready
 }
 
 QTEST_MAIN(TestClassHomework)

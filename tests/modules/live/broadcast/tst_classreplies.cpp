@@ -29,8 +29,10 @@
 #include "modules/live/userlist/TQUserListManager.h"
 #include "platform/http/ApiPaths.h"
 #include "utils/CFileDownloader.h"
+#include "utils/FileUtils.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -453,9 +455,22 @@ void TestClassReplies::downloadReachesThePhoto()
     QVERIFY(c.start());
     TQTakePictureLayout photo;
     photo.startTakePicture(QStringLiteral("20001"), 3, QStringLiteral("李明"));
-    const QString url = c.harness.service().baseUrl() + QStringLiteral("/files/photo.png");
+    const QString path = QStringLiteral("/files/photo.png");
+    const QString url = c.harness.service().baseUrl() + path;
+    // The photo's own download is slow: the class's report comes first, once
+    // the file is in the cache.
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    StandInService::Reply slow = StandInService::Reply::raw(bytes, 200, "image/png");
+    slow.delayMs = 3000;
+    c.harness.service().setReply(path, slow);
     photo.pictureUrlReceived(QStringLiteral("20001"), url, QStringLiteral("李明"));
     c.window->context()->m_pRunningTakePicture = &photo;
+    QVERIFY(picture.save(FileUtils::getResourceFileFromUrl(url), "PNG"));
     c.window->lbca_handleBinaryDownloaded_slot(url + QStringLiteral("?other"));
     QCOMPARE(photo.shownUrl(), QString());
     c.window->lbca_handleBinaryDownloaded_slot(url);

@@ -14,6 +14,7 @@
 #include "modules/live/draws/TQPath.h"
 #include "modules/live/draws/TQPreSendingImage.h"
 #include "modules/login/LoginManager.h"
+#include "utils/FileUtils.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -364,6 +365,10 @@ void TestDrawDataSource::takePictureShowsOwnPhoto()
     TQBroadCastDrawDataSourceInterface source;
     services.attach(source);
     QSignalSpy shown(&services.photoLayout, &TQTakePictureLayout::pictureShown);
+    // Her own photo is in the cache already.
+    QImage own(40, 30, QImage::Format_RGB32);
+    own.fill(Qt::darkCyan);
+    QVERIFY(own.save(FileUtils::getResourceFileFromUrl(QStringLiteral("http://127.0.0.1/photo.png")), "PNG"));
     source.updateTakePictureImage("http://127.0.0.1/photo.png", "王老师");
     QCOMPARE(services.context.photoLayout, &services.photoLayout);
     QCOMPARE(services.photoLayout.awaitedUserId(), QString("10001"));

@@ -500,9 +500,11 @@ void TestHomeworkReview::turnsAreMadeOnceAndUploadedEachTime()
     const QString original = QString::fromStdString(a->images[0]->localFile);
     QCOMPARE(a->images[0]->size, QSize(3000, 4000));
 
-    // One turn: a quarter turn counter-clockwise, capped at 2048 a side.
+    // One turn: a quarter turn counter-clockwise, capped at 2048 a side,
+    // made off the GUI thread; a click meanwhile waits for it.
     s.click(QStringLiteral("homeworkRotate"));
-    QCOMPARE(a->rotationCount, 1);
+    s.click(QStringLiteral("homeworkRotate"));
+    QTRY_COMPARE(a->rotationCount, 1);
     QCOMPARE(s.callbacks.uploads.size(), 1);
     const QString turned = s.callbacks.uploads.at(0);
     QCOMPARE(QImageReader(turned).size(), QSize(2048, 1536));
@@ -523,10 +525,10 @@ void TestHomeworkReview::turnsAreMadeOnceAndUploadedEachTime()
 
     // Four turns in all: three new files, the fourth is the original again,
     // and every turn was uploaded.
-    s.click(QStringLiteral("homeworkRotate"));
-    s.click(QStringLiteral("homeworkRotate"));
-    s.click(QStringLiteral("homeworkRotate"));
-    QCOMPARE(a->rotationCount, 0);
+    for (int turn : {2, 3, 0}) {
+        s.click(QStringLiteral("homeworkRotate"));
+        QTRY_COMPARE(a->rotationCount, turn);
+    }
     QCOMPARE(s.callbacks.uploads.size(), 4);
     QCOMPARE(s.callbacks.uploads.at(3), original);
     QCOMPARE(QSet<QString>(s.callbacks.uploads.begin(), s.callbacks.uploads.end()).size(), 4);
@@ -550,7 +552,7 @@ void TestHomeworkReview::failedTurnKeepsThePicture()
         file.write("not a picture");
     }
     s.click(QStringLiteral("homeworkRotate"));
-    QVERIFY(s.callbacks.calls.contains(QStringLiteral("message 系统问题，旋转不成功，抱歉。 301")));
+    QTRY_VERIFY(s.callbacks.calls.contains(QStringLiteral("message 系统问题，旋转不成功，抱歉。 301")));
     // The turn did not advance: the picture in use is still the one there is.
     QCOMPARE(a->rotationCount, 0);
     QVERIFY(s.callbacks.uploads.isEmpty());
@@ -575,13 +577,16 @@ void TestHomeworkReview::markedPictureGrowsBelowThePicture()
     QTRY_COMPARE(a->paths.size(), 1);
 
     s.click(QStringLiteral("homeworkSendToStudent"));
-    QCOMPARE(s.callbacks.uploads.size(), 1);
+    QTRY_COMPARE(s.callbacks.uploads.size(), 1);
     const QImage marked(s.callbacks.uploads.at(0));
     QVERIFY(!marked.isNull());
     QVERIFY(!saveTestPicture(marked, QStringLiteral("homework_marked_copy")).isEmpty());
     QCOMPARE(marked.width(), board.width());
     QVERIFY2(marked.height() >= board.height() * 9 / 10 - 4, qPrintable(QString::number(marked.height())));
     QCOMPARE(QString::fromStdString(a->critiquedImageFile), s.callbacks.uploads.at(0));
+    // Sent once its upload came back.
+    QCOMPARE(a->savedPathCount, -1);
+    s.layout.binaryUploaded(s.callbacks.uploads.at(0), s.service.baseUrl() + QStringLiteral("/files/homework/low-marked.jpg"));
     QCOMPARE(a->savedPathCount, 1);
     // Below the picture: white, but for the red stroke.
     const QColor below = marked.pixelColor(board.width() / 4, board.height() * 2 / 3);

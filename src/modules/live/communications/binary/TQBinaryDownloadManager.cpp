@@ -5,10 +5,12 @@
 #include "modules/live/bean/TQDataModelBean.h"
 #include "utils/CFileDownloader.h"
 #include "utils/CLog.h"
+#include "utils/CPictureLoader.h"
 #include "utils/FileUtils.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -232,16 +234,101 @@ bool TQBinaryDownloadManager::downloadAdHocBinaryFile(const QString &url)
     return true;
 }
 
+namespace {
+
+// A cached student picture whose file is no picture (an error page served
+// as the file) is removed: it would pass for the picture on every later ask.
+bool keepCachedPicture(const QString &url)
+{
+    const QString local = CFileDownloader::getDownloadedFile(url);
+    if (local.isEmpty())
+        return false;
+    if (CPictureLoader::headerSize(local).isValid())
+        return true;
+    CLog::error(QStringLiteral("%1 is no picture, removed from the cache").arg(url),
+                CLog::tag("keepCachedPicture", "TQBinaryDownloadManager"));
+    QFile::remove(local);
+    return false;
+}
+
+QString studentKey(const QString &owner, const QString &purpose)
+{
+    return owner + QLatin1Char('\n') + purpose;
+}
+
+} // namespace
+
 bool TQBinaryDownloadManager::downloadStudentUrl(const QString &url, const QString &owner, const QString &purpose)
 {
     if (url.size() < 2 || !url.startsWith(QLatin1String("http"), Qt::CaseInsensitive))
         return false;
-    if (!CFileDownloader::getDownloadedFile(url).isEmpty()) {
+    latestStudentUrls[studentKey(owner, purpose)] = url;
+    StudentFetch &fetch = studentFetches[url];
+    fetch.owner = owner;
+    fetch.purpose = purpose;
+    fetch.failures = 0;
+    ++fetch.round; // a retry still pending for an earlier ask is void
+    if (keepCachedPicture(url)) {
+        studentFetches.erase(url);
         emit bdManager_handleBinaryDownloaded_signal(url);
         return true;
     }
-    fetchFile(url, false, owner, purpose);
+    fetchStudentFile(url);
     return true;
+}
+
+bool TQBinaryDownloadManager::isLatestStudentUrl(const QString &url, const StudentFetch &fetch) const
+{
+    const auto it = latestStudentUrls.find(studentKey(fetch.owner, fetch.purpose));
+    return it != latestStudentUrls.end() && it->second == url;
+}
+
+void TQBinaryDownloadManager::fetchStudentFile(const QString &url)
+{
+    const auto it = studentFetches.find(url);
+    if (it == studentFetches.end())
+        return;
+    CFileDownloader *work = CFileDownloader::getDownloaderWork(url);
+    work->setOwner(it->second.owner, it->second.purpose);
+    connect(work, &CFileDownloader::filedownloader_downloaded_signal, this,
+            &TQBinaryDownloadManager::bdManager_student_downloaded_slot, Qt::UniqueConnection);
+    work->download(true);
+}
+
+void TQBinaryDownloadManager::bdManager_student_downloaded_slot(QString fileUrl)
+{
+    const auto it = studentFetches.find(fileUrl);
+    if (it == studentFetches.end()) {
+        emit bdManager_handleBinaryDownloaded_signal(fileUrl);
+        return;
+    }
+    StudentFetch &fetch = it->second;
+    const bool stored = keepCachedPicture(fileUrl);
+    // A superseded address is reported as it ended, never tried again.
+    if (!stored && isLatestStudentUrl(fileUrl, fetch) && fetch.failures < kStudentRetries) {
+        const int delayMs = kStudentRetryMs << fetch.failures;
+        ++fetch.failures;
+        CLog::log(QStringLiteral("download %1 of %2 failed, try %3 in %4 ms")
+                      .arg(fileUrl, fetch.owner)
+                      .arg(fetch.failures + 1)
+                      .arg(delayMs),
+                  CLog::tag("bdManager_student_downloaded_slot", "TQBinaryDownloadManager"));
+        const int round = fetch.round;
+        QTimer::singleShot(delayMs, this, [this, fileUrl, round] {
+            const auto again = studentFetches.find(fileUrl);
+            if (again == studentFetches.end() || again->second.round != round)
+                return;
+            if (isLatestStudentUrl(fileUrl, again->second)) {
+                fetchStudentFile(fileUrl);
+                return;
+            }
+            studentFetches.erase(again);
+            emit bdManager_handleBinaryDownloaded_signal(fileUrl);
+        });
+        return;
+    }
+    studentFetches.erase(it);
+    emit bdManager_handleBinaryDownloaded_signal(fileUrl);
 }
 
 void TQBinaryDownloadManager::bdManager_downloaded_slot(QString fileUrl)

@@ -35,11 +35,17 @@ public:
     // when it was requested (the signal follows). Any other URL: true when
     // the request was taken, false for a URL that is too short or no web URL.
     bool downloadUrl(const QString &url) override;
-    // An address a student sent (`owner`: his id): fetched within his share
-    // of the download queue, and dropped when a later one of the same owner
-    // and `purpose` comes. False for a URL that is too short or no web URL;
-    // the signal follows otherwise.
+    // A picture address a student sent (`owner`: his id): fetched within his
+    // share of the download queue, and dropped when a later one of the same
+    // owner and `purpose` comes. A failed fetch, or a body that is no
+    // picture (removed from the cache), is tried again kStudentRetries times
+    // after kStudentRetryMs, doubled each time, before it is reported. False
+    // for a URL that is too short or no web URL; the signal follows
+    // otherwise, with the picture in the cache or, after the last failure,
+    // nothing there.
     bool downloadStudentUrl(const QString &url, const QString &owner, const QString &purpose);
+    static constexpr int kStudentRetries = 3;
+    static constexpr int kStudentRetryMs = 500;
     // Removes the cached file and downloads it again, at most five times
     // per URL in the manager's life; false when refused.
     bool redownloadUrl(const QString &url) override;
@@ -53,6 +59,7 @@ public:
 public slots:
     void bdManager_downloaded_slot(QString fileUrl);
     void bdManager_materialpage_downloaded_slot(QString fileUrl);
+    void bdManager_student_downloaded_slot(QString fileUrl);
 
 protected:
     // Starts the file downloader on `url`; its end reaches the page slot
@@ -76,5 +83,20 @@ private:
     qint64 currentMaterialId = 0;
     int currentPage = 0;
     std::map<QString, int> redownloadCounts;
+    // A student's picture on its way: whose, what for, the tries so far and
+    // which request of it the pending retry belongs to.
+    struct StudentFetch
+    {
+        QString owner;
+        QString purpose;
+        int failures = 0;
+        int round = 0;
+    };
+    std::map<QString, StudentFetch> studentFetches;
+    // The latest address of each owner and purpose ("owner\npurpose").
+    std::map<QString, QString> latestStudentUrls;
+    // Whether `url` is the latest of its owner and purpose.
+    bool isLatestStudentUrl(const QString &url, const StudentFetch &fetch) const;
+    void fetchStudentFile(const QString &url);
     std::map<TaskKey, TQMaterialPageDownloadTask> tasks;
 };

@@ -82,8 +82,8 @@ void TQBroadCastOnSiteHomeWorkInterface::confirmCompleteHomework(QVector<TQHomew
             return;
         }
     }
-    layout->completeHomeworkImmediate();
-    layout->showOnsiteHomework(false);
+    // Pastes and closes, once the chosen marked pictures are up.
+    layout->endHomework();
 }
 
 void TQBroadCastOnSiteHomeWorkInterface::completeOnSiteHomework(QVector<TQHomeworkImage *> &selected)

@@ -25,6 +25,7 @@
 #include "utils/CPictureLoader.h"
 
 #include <QDebug>
+#include <QTimer>
 
 #include <utility>
 
@@ -50,7 +51,20 @@ T *findUnder(QObject *under, const char *name)
 TQOnsiteHomeworkLayout::TQOnsiteHomeworkLayout(TQBroadCastMethodService *methodService, TQLiveBroadCastContext *context)
     : TQLiveClassAccess(methodService, context)
     , mDownloadManager(new TQBinaryDownloadManager)
+    , mEndWait(new QTimer(this))
 {
+    mEndWait->setSingleShot(true);
+    mEndWait->setInterval(kEndWaitMs);
+    connect(mEndWait, &QTimer::timeout, this, [this] {
+        if (!mEndPending)
+            return;
+        // The teacher may have let go of the pictures still on their way.
+        if (!chosenCopyPending()) {
+            endIfReady();
+            return;
+        }
+        cancelEnd("批改的图片还在上传，作业还没有结束，请稍后再结束");
+    });
     connect(mDownloadManager, &TQBinaryDownloadManager::bdManager_handleBinaryDownloaded_signal, this,
             &TQOnsiteHomeworkLayout::binaryFileDownloaded);
 }
@@ -97,6 +111,8 @@ void TQOnsiteHomeworkLayout::initWithRect(QRect rect, TQOnsiteHomeworkInterface 
     Q_UNUSED(rect)
     Q_UNUSED(size)
     mHomeworkId = homeworkId;
+    if (homeworkId >= 1 && !mHomeworkIds.contains(homeworkId))
+        mHomeworkIds.append(homeworkId);
     mBoardDataSource = dataSource;
     if (mPanelItem)
         return;
@@ -158,6 +174,8 @@ void TQOnsiteHomeworkLayout::showOnsiteHomework(bool show)
 {
     releaseUserOnsiteData();
     mCurrentStudentId = 0;
+    mEndPending = false;
+    mEndWait->stop();
     emit showOnsiteHomework_signal(show);
     if (show) {
         mMinimised = false;
@@ -181,6 +199,7 @@ void TQOnsiteHomeworkLayout::releaseUserOnsiteData()
 {
     qDeleteAll(mStudents);
     mStudents.clear();
+    ++mGeneration;
 }
 
 void TQOnsiteHomeworkLayout::homeworkSubmitted(long userId, std::string userName, std::string url)
@@ -188,13 +207,20 @@ void TQOnsiteHomeworkLayout::homeworkSubmitted(long userId, std::string userName
     if (!findRecord(userId))
         addSingleHomework(userId, userName);
     TQSingleOnsiteData *record = findRecord(userId);
-    if (!record || url == record->homeworkUrl)
+    // The same address again is ignored while it downloads or once it is
+    // here; after a failed download it is fetched again.
+    if (!record || (url == record->homeworkUrl && (record->downloading || record->currentImageUrl == url)))
         return;
     record->homeworkUrl = url;
+    record->downloading = true;
     emit setCurrentStudentOnsiteHomework_signal(record->toJson());
-    // His newer picture supersedes the one still downloading.
-    mDownloadManager->downloadStudentUrl(QString::fromStdString(url), QString::number(userId),
-                                         QStringLiteral("homework"));
+    // His newer picture supersedes the one still downloading. The report
+    // may come before the call returns.
+    if (!mDownloadManager->downloadStudentUrl(QString::fromStdString(url), QString::number(userId),
+                                              QStringLiteral("homework"))) {
+        if (TQSingleOnsiteData *again = findRecord(userId))
+            again->downloading = false;
+    }
 }
 
 bool TQOnsiteHomeworkLayout::selectStudentHomework(long userId, std::string userName)
@@ -263,6 +289,48 @@ void TQOnsiteHomeworkLayout::completeHomeworkImmediate()
     releaseUserOnsiteData();
 }
 
+bool TQOnsiteHomeworkLayout::chosenCopyPending() const
+{
+    for (const TQSingleOnsiteData *record : mStudents)
+        if (record->isSelected && record->markedCopyPending())
+            return true;
+    return false;
+}
+
+void TQOnsiteHomeworkLayout::endHomework()
+{
+    if (chosenCopyPending()) {
+        if (!mEndPending) {
+            mEndPending = true;
+            mEndWait->start();
+            CLog::log(QStringLiteral("homework %1 ends once its marked pictures are up").arg(mHomeworkId));
+            if (mCallbacks)
+                mCallbacks->showHomeworkMessage("批改的图片正在上传，上传后结束本次课堂作业", 301, 3000);
+        }
+        return;
+    }
+    mEndPending = false;
+    mEndWait->stop();
+    completeHomeworkImmediate();
+    showOnsiteHomework(false);
+}
+
+void TQOnsiteHomeworkLayout::endIfReady()
+{
+    if (mEndPending && !chosenCopyPending())
+        endHomework();
+}
+
+void TQOnsiteHomeworkLayout::cancelEnd(const std::string &message)
+{
+    mEndPending = false;
+    mEndWait->stop();
+    CLog::error(QStringLiteral("homework %1 not ended: a marked picture did not reach the service").arg(mHomeworkId),
+                QLatin1String(kHomeworkLayoutTag));
+    if (mCallbacks)
+        mCallbacks->showHomeworkMessage(message, 301, 3000);
+}
+
 void TQOnsiteHomeworkLayout::onTimerTick(int tick)
 {
     Q_UNUSED(tick)
@@ -303,8 +371,12 @@ void TQOnsiteHomeworkLayout::refreshBackgroundWith(std::string url, long userId)
     }
     const QString local = CFileDownloader::getDownloadedFile(QString::fromStdString(url));
     const QSize size = imageFileSize(local.toStdString());
+    // A picture that is not there never leaves the board showing the one
+    // before it.
     if (size.width() < 2) {
         CLog::log(QStringLiteral("error image size %1,%2").arg(size.width()).arg(size.height()));
+        if (userId == mCurrentStudentId)
+            emit setUserImageVisible_signal(false);
         return;
     }
     if (!CPictureLoader::isWithinLimit(size)) {
@@ -316,6 +388,8 @@ void TQOnsiteHomeworkLayout::refreshBackgroundWith(std::string url, long userId)
                         .arg(CPictureLoader::kMaxPixels));
         if (mCallbacks)
             mCallbacks->showHomeworkMessage("作业图片太大，无法显示", 301, 3000);
+        if (userId == mCurrentStudentId)
+            emit setUserImageVisible_signal(false);
         return;
     }
     auto *element = new TQDrawingElement(nextSequenceNumber(true));
@@ -393,7 +467,13 @@ void TQOnsiteHomeworkLayout::onSelect()
         saveDrawingsImmediate(true);
         return;
     }
-    // The students hold the file before it is pasted.
+    // The students hold the file before it is pasted: the marked copy when
+    // that is what will be pasted.
+    if (!record->critiquedImageUrl.empty()) {
+        if (mCallbacks)
+            mCallbacks->sendHomeworkImageToStudents(record->critiquedImageUrl, 1);
+        return;
+    }
     TQHomeworkImage *image = record->currentRotatedImage(mHomeworkId);
     if (image && image->url.size() > 2 && mCallbacks)
         mCallbacks->sendHomeworkImageToStudents(image->url, 1);
@@ -406,9 +486,9 @@ void TQOnsiteHomeworkLayout::onCritique()
     if (!record)
         return;
     QWidget *window = activity();
-    bool sent = false;
+    // "sent" is said when the upload succeeds (binaryUploaded).
     if (!record->paths.isEmpty()) {
-        sent = saveDrawingsImmediate(false);
+        saveDrawingsImmediate(false);
     } else {
         // The question runs a nested event loop in which the class may close.
         const QPointer<TQOnsiteHomeworkLayout> self(this);
@@ -418,10 +498,8 @@ void TQOnsiteHomeworkLayout::onCritique()
         if (!self)
             return;
         if (button == 0)
-            sent = saveDrawingsImmediate(false);
+            saveDrawingsImmediate(false);
     }
-    if (sent)
-        CDialogManager::toast(window, QStringLiteral("批改的图片已经发送给学生，学生将会收到提示"), 3000, 0);
 }
 
 void TQOnsiteHomeworkLayout::onRotate()

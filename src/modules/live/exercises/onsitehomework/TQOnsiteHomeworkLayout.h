@@ -14,6 +14,7 @@
 
 #include "modules/live/broadcast/TQLiveClassAccess.h"
 
+class QTimer;
 class TQBinaryDownloadManager;
 class TQBrushStyle;
 class TQDrawDataSourceInterface;
@@ -57,11 +58,22 @@ public:
     bool selectStudentHomework(long userId, std::string userName);
     // Hands the selected pictures to the class to paste and drops the records.
     void completeHomeworkImmediate();
+    // The end the teacher confirmed: pastes and closes the review. While a
+    // chosen picture's marked copy is still being made or uploaded the end
+    // waits for it, at most kEndWaitMs, with a notice; a copy that fails, or
+    // a wait that runs out, leaves the homework running and says so.
+    void endHomework();
+    static constexpr int kEndWaitMs = 30000;
+    bool endPending() const { return mEndPending; }
+    // Whether this layout ran the homework `id` in this class.
+    bool ranHomework(long id) const { return id >= 1 && mHomeworkIds.contains(id); }
     void refreshBackgroundWith(std::string url, long userId);
-    // Flattens the marks with the picture and uploads it; true when a file
-    // was made and handed to the upload.
+    // Flattens the marks with the picture on a worker thread and uploads
+    // the result; true when that work began. The upload's success counts the
+    // marks as sent (not `selecting`: with the notice to the teacher).
     bool saveDrawingsImmediate(bool selecting);
-    // Turns the shown picture a quarter turn.
+    // Turns the shown picture a quarter turn; a version not made yet is made
+    // on a worker thread first.
     void rotateImageImmediate();
     // The pixel size of a picture file, read from its header; (0, 0) when it
     // is no picture or 1 pixel wide or less.
@@ -115,6 +127,8 @@ public slots:
     void binaryFileDownloaded(QString urlString);
     // A picture of the review reached the service at `url`.
     virtual void binaryUploaded(const QString &localFile, const QString &url);
+    // A picture of the review did not reach the service.
+    void binaryUploadFailed(const QString &localFile);
 
 private:
     void buildBoard();
@@ -127,6 +141,19 @@ private:
     QVector<TQHomeworkImage *> selectedImages(bool logThem) const;
     // A temporary ".jpg" path for a picture the review makes.
     static QString newPictureFile();
+    // The end of the worker's part of a marked copy or of a turn.
+    void markedCopyMade(long userId, long homeworkId, int generation, int pictureGeneration, int rotationCount,
+                        int pathCount, bool selecting, const QString &file, QSize size);
+    void turnMade(long userId, int generation, int pictureGeneration, int nextCount, const QString &file);
+    // Makes `nextCount` the record's turn and uploads its version.
+    void advanceTurn(TQSingleOnsiteData *record, int nextCount);
+    // A marked copy that will not reach the service: the record wants it
+    // made again and a waiting end gives up.
+    void markedCopyLost(TQSingleOnsiteData *record, const std::string &message);
+    bool chosenCopyPending() const;
+    // A waiting end goes on once nothing chosen is pending.
+    void endIfReady();
+    void cancelEnd(const std::string &message);
 
     QPointer<QQuickItem> mQmlRoot;
     QPointer<QObject> mPanelItem;
@@ -147,4 +174,9 @@ private:
     TQBinaryDownloadManager *mDownloadManager = nullptr; // owned
     QString mUploadedFile;
     QString mUploadedUrl;
+    QVector<long> mHomeworkIds;
+    // Counts the record sets: work begun for a dropped set reaches nobody.
+    int mGeneration = 0;
+    bool mEndPending = false;
+    QTimer *mEndWait = nullptr; // child
 };

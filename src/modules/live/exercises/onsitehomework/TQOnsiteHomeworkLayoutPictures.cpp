@@ -13,8 +13,10 @@
 #include "utils/CLog.h"
 #include "utils/CPictureLoader.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QTransform>
 
 #include <algorithm>
@@ -41,6 +43,85 @@ QImage capped(QImage image, int limit, const char *heightWord)
         image = image.scaledToHeight(limit, Qt::SmoothTransformation);
     }
     return image;
+}
+
+// One mark as the worker draws it: copied on the GUI thread, where the
+// record's marks live.
+struct MarkStroke
+{
+    QPainterPath path;
+    QPen pen;
+    bool erases = false;
+};
+
+// Everything a marked copy is made from, and what came of it.
+struct MarkedCopyJob
+{
+    QString background;
+    int width = 0;
+    int pictureHeight = 0;
+    int height = 0;
+    std::vector<MarkStroke> strokes;
+    QString file;
+    QSize size;
+    bool saved = false;
+};
+
+// The picture under the marks, the marks on a layer of their own (so that
+// the eraser clears marks and never the picture under them), capped and
+// saved. Runs on a worker thread.
+void makeMarkedCopy(MarkedCopyJob &job)
+{
+    const QImage picture = loadBounded(job.background);
+    CLog::log(QStringLiteral("background %1 width:%2,height:%3").arg(job.background).arg(picture.width()).arg(picture.height()));
+    QImage marks(job.width, job.height, QImage::Format_ARGB32_Premultiplied);
+    marks.fill(Qt::transparent);
+    {
+        QPainter painter(&marks);
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (const MarkStroke &stroke : job.strokes) {
+            painter.setCompositionMode(stroke.erases ? QPainter::CompositionMode_Clear
+                                                     : QPainter::CompositionMode_SourceOver);
+            painter.setPen(stroke.pen);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(stroke.path);
+        }
+    }
+    QImage merged(job.width, job.height, QImage::Format_RGB32);
+    merged.fill(QColor(255, 255, 255, 255));
+    {
+        QPainter painter(&merged);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (!picture.isNull())
+            painter.drawImage(QRect(0, 0, job.width, job.pictureHeight), picture);
+        painter.drawImage(QRect(0, 0, job.width, job.height), marks);
+    }
+    CLog::log(QStringLiteral("save image as %1, width:%2,height:%3").arg(job.file).arg(job.width).arg(job.height));
+    merged = capped(merged, CPictureLoader::kMaxSide, "scale");
+    if (merged.isNull())
+        CLog::log(QStringLiteral("errorrrrrrrr mergeBitmap.isNull()"));
+    job.saved = !merged.isNull() && merged.save(job.file, "jpg", -1);
+    job.size = merged.size();
+}
+
+// A quarter turn of a version, made from the one before it.
+struct TurnJob
+{
+    QString source;
+    QString file;
+    bool saved = false;
+};
+
+void makeTurn(TurnJob &job)
+{
+    QImage turned = loadBounded(job.source);
+    if (!turned.isNull())
+        turned = turned.transformed(QTransform().rotate(-90), Qt::FastTransformation);
+    turned = capped(turned, CPictureLoader::kMaxSide, "cale");
+    if (turned.isNull())
+        CLog::log(QStringLiteral("errorrrrrr newBitmap.isNull()"));
+    job.saved = !turned.isNull() && turned.save(job.file, nullptr, -1);
 }
 
 } // namespace
@@ -70,6 +151,7 @@ void TQOnsiteHomeworkLayout::binaryFileDownloaded(QString urlString)
             record = candidate;
     if (!record)
         return;
+    record->downloading = false;
     if (mCallbacks)
         mCallbacks->refreshStudentVideoList();
     if (!mPenChosen) {
@@ -77,8 +159,21 @@ void TQOnsiteHomeworkLayout::binaryFileDownloaded(QString urlString)
         mPenChosen = true;
     }
     const QString local = CFileDownloader::getDownloadedFile(urlString);
-    if (local.isEmpty())
+    // A failed download, or a body that is no picture, is no picture: the
+    // record keeps what it had, and the teacher hears of it. The student's
+    // next notice of the address fetches it again.
+    if (local.isEmpty() || imageFileSize(local.toStdString()).width() < 2) {
+        const QString name = QString::fromStdString(record->userName);
+        CLog::error(QStringLiteral("homework picture %1 of %2 did not arrive").arg(urlString).arg(record->userID),
+                    QLatin1String("TQOnsiteHomeworkLayout "));
+        if (mCallbacks)
+            mCallbacks->showHomeworkMessage(QStringLiteral("%1的作业图片下载失败").arg(name).toStdString(), 301, 3000);
+        if (record->userID == mCurrentStudentId && record->images.empty()) {
+            emit setBackgroundText_signal(QStringLiteral("%1 的作业图片下载失败").arg(name));
+            emit setUserImageVisible_signal(false);
+        }
         return;
+    }
     record->currentImageUrl = record->homeworkUrl;
     if (!record->paths.isEmpty() && mCallbacks)
         mCallbacks->showHomeworkMessage(
@@ -131,117 +226,180 @@ bool TQOnsiteHomeworkLayout::saveDrawingsImmediate(bool selecting)
         CLog::log(QStringLiteral("imageSize error %1").arg(img->size.width()));
         return false;
     }
-    record->touchedSinceSave = false;
+    // Clicks while the copy is being made wait for it.
+    if (record->makingCopy) {
+        CLog::log(QStringLiteral("marked copy of %1 still being made").arg(record->userID));
+        return false;
+    }
 
-    const int w = mBoardRect.width();
-    const int pictureHeight = int(qint64(img->size.height()) * w / img->size.width());
-    int h = pictureHeight;
-    for (const TQPath *path : record->paths)
-        if (dynamic_cast<const TQPathLine *>(path))
-            h = std::max(h, int(std::ceil(path->boundingRect().bottom())));
+    auto job = std::make_shared<MarkedCopyJob>();
+    job->width = mBoardRect.width();
+    job->pictureHeight = int(qint64(img->size.height()) * job->width / img->size.width());
+    job->height = job->pictureHeight;
+    TQPenFactory pens;
+    for (const TQPath *path : record->paths) {
+        if (!dynamic_cast<const TQPathLine *>(path))
+            continue;
+        job->height = std::max(job->height, int(std::ceil(path->boundingRect().bottom())));
+        MarkStroke stroke;
+        stroke.path = *path;
+        stroke.pen = pens.penForBrush(path->brush);
+        stroke.erases = stroke.pen.color().alpha() == 0;
+        if (stroke.erases)
+            stroke.pen.setCapStyle(Qt::RoundCap);
+        job->strokes.push_back(stroke);
+    }
     CLog::log(QStringLiteral("draw layout width:%1,height:%2 drawcount %3")
                   .arg(mBoardRect.width())
                   .arg(mBoardRect.height())
                   .arg(record->paths.size()));
-    if (w < 1 || h < 1)
+    if (job->width < 1 || job->height < 1)
         return false;
-
     const QString background = CFileDownloader::getDownloadedFile(QString::fromStdString(img->url));
-    const QImage picture = loadBounded(background.isEmpty() ? QString::fromStdString(img->localFile) : background);
-    CLog::log(QStringLiteral("background %1 width:%2,height:%3").arg(background).arg(picture.width()).arg(picture.height()));
+    job->background = background.isEmpty() ? QString::fromStdString(img->localFile) : background;
+    job->file = newPictureFile();
+    record->touchedSinceSave = false;
+    record->makingCopy = true;
 
-    // The marks on a layer of their own, so that the eraser clears marks
-    // and never the picture under them.
-    QImage marks(w, h, QImage::Format_ARGB32_Premultiplied);
-    marks.fill(Qt::transparent);
-    {
-        QPainter painter(&marks);
-        painter.setRenderHint(QPainter::Antialiasing);
-        TQPenFactory pens;
-        for (const TQPath *path : record->paths) {
-            if (!dynamic_cast<const TQPathLine *>(path))
-                continue;
-            QPen pen = pens.penForBrush(path->brush);
-            if (pen.color().alpha() == 0) {
-                painter.setCompositionMode(QPainter::CompositionMode_Clear);
-                pen.setCapStyle(Qt::RoundCap);
-            } else {
-                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            }
-            painter.setPen(pen);
-            painter.setBrush(Qt::NoBrush);
-            painter.drawPath(*path);
-        }
-    }
-    QImage merged(w, h, QImage::Format_RGB32);
-    merged.fill(QColor(255, 255, 255, 255));
-    {
-        QPainter painter(&merged);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        if (!picture.isNull())
-            painter.drawImage(QRect(0, 0, w, pictureHeight), picture);
-        painter.drawImage(QRect(0, 0, w, h), marks);
-    }
-    const QString file = newPictureFile();
-    CLog::log(QStringLiteral("save image as %1, width:%2,height:%3").arg(file).arg(w).arg(h));
-    merged = capped(merged, CPictureLoader::kMaxSide, "scale");
-    if (merged.isNull())
-        CLog::log(QStringLiteral("errorrrrrrrr mergeBitmap.isNull()"));
-    if (merged.isNull() || !merged.save(file, "jpg", -1)) {
-        CLog::log(QStringLiteral("LiveBroadcast: loadComboImage failed"));
+    const long userId = record->userID;
+    const long homeworkId = mHomeworkId;
+    const int generation = mGeneration;
+    const int pictureGeneration = record->pictureGeneration;
+    const int rotationCount = record->rotationCount;
+    const int pathCount = record->paths.size();
+    CPictureLoader::runLater([job] { makeMarkedCopy(*job); }, this,
+                             [this, job, userId, homeworkId, generation, pictureGeneration, rotationCount, pathCount,
+                              selecting] {
+                                 markedCopyMade(userId, homeworkId, generation, pictureGeneration, rotationCount,
+                                                pathCount, selecting, job->saved ? job->file : QString(), job->size);
+                             });
+    return true;
+}
+
+void TQOnsiteHomeworkLayout::markedCopyMade(long userId, long homeworkId, int generation, int pictureGeneration,
+                                            int rotationCount, int pathCount, bool selecting, const QString &file,
+                                            QSize size)
+{
+    TQSingleOnsiteData *record = generation == mGeneration ? findRecord(userId) : nullptr;
+    if (record)
+        record->makingCopy = false;
+    // Sent just before the homework ended: it still goes to the student,
+    // whose reload notice follows its upload.
+    if (generation != mGeneration && !selecting && !file.isEmpty()) {
+        CLog::log(QStringLiteral("marked copy %1 of %2 sent after its homework %3 ended").arg(file).arg(userId).arg(homeworkId));
         if (mCallbacks)
-            mCallbacks->showHomeworkMessage("系统问题，评语保存不成功，抱歉。", 301, 3000);
-        return false;
+            mCallbacks->uploadHomeworkImage(file.toStdString(), userId, 1, homeworkId, false);
+        return;
+    }
+    // A copy of a picture or turn the record no longer shows is dropped.
+    if (!record || record->pictureGeneration != pictureGeneration || record->rotationCount != rotationCount) {
+        CLog::log(QStringLiteral("marked copy %1 of %2 no longer wanted").arg(file).arg(userId));
+        if (!file.isEmpty())
+            QFile::remove(file);
+        // Its marks went with the picture: a chosen record pastes what it
+        // shows now.
+        endIfReady();
+        return;
+    }
+    if (file.isEmpty()) {
+        CLog::log(QStringLiteral("LiveBroadcast: loadComboImage failed"));
+        markedCopyLost(record, "系统问题，评语保存不成功，抱歉。");
+        return;
     }
     record->critiquedImageUrl.clear();
     record->critiquedImageFile = file.toStdString();
-    record->critiquedImageSize = merged.size();
+    record->critiquedImageSize = size;
+    if (!selecting) {
+        record->sendingFile = record->critiquedImageFile;
+        record->sendingPathCount = pathCount;
+    }
     if (mCallbacks)
-        mCallbacks->uploadHomeworkImage(record->critiquedImageFile, mCurrentStudentId, 1, mHomeworkId, false);
-    if (!selecting)
-        record->savedPathCount = record->paths.size();
-    return true;
+        mCallbacks->uploadHomeworkImage(record->critiquedImageFile, userId, 1, homeworkId, false);
+}
+
+void TQOnsiteHomeworkLayout::markedCopyLost(TQSingleOnsiteData *record, const std::string &message)
+{
+    // The marks are still there: choosing the picture again makes its copy
+    // again.
+    const bool chosen = record->isSelected;
+    if (chosen) {
+        record->isSelected = false;
+        emit userImageSelected_signal(record->userID, false);
+    }
+    record->touchedSinceSave = true;
+    if (mEndPending && chosen) {
+        cancelEnd("批改的图片上传失败，作业还没有结束，请重试");
+        return;
+    }
+    if (!message.empty() && mCallbacks)
+        mCallbacks->showHomeworkMessage(message, 301, 3000);
 }
 
 void TQOnsiteHomeworkLayout::rotateImageImmediate()
 {
     TQSingleOnsiteData *record = shownRecord();
-    if (!record || record->images.size() != 4)
+    if (!record || record->images.size() != 4 || record->turning)
         return;
     TQHomeworkImage *cur = record->images[size_t(record->versionIndex())];
     if (cur->localFile.size() < 2)
         return;
     const int nextCount = (record->rotationCount + 1) % 4;
     TQHomeworkImage *next = record->images[size_t(nextCount)];
-
-    // The turn advances only once its version exists: a failed save leaves
-    // the picture as it was and usable.
-    if (next->localFile.size() < 2) {
-        CLog::log(QStringLiteral("LiveBroadcast: %1").arg(QString::fromStdString(cur->localFile)));
-        QImage turned = loadBounded(QString::fromStdString(cur->localFile));
-        if (!turned.isNull())
-            turned = turned.transformed(QTransform().rotate(-90), Qt::FastTransformation);
-        turned = capped(turned, CPictureLoader::kMaxSide, "cale");
-        if (turned.isNull())
-            CLog::log(QStringLiteral("errorrrrrr newBitmap.isNull()"));
-        const QString file = newPictureFile();
-        if (turned.isNull() || !turned.save(file, nullptr, -1)) {
-            CLog::log(QStringLiteral("LiveBroadcast: rotateHomeworkImage failed"));
-            if (mCallbacks)
-                mCallbacks->showHomeworkMessage("系统问题，旋转不成功，抱歉。", 301, 3000);
-            return;
-        }
-        next->localFile = file.toStdString();
+    if (next->localFile.size() >= 2) {
+        advanceTurn(record, nextCount);
+        return;
     }
+    // Made once, off the GUI thread; clicks meanwhile wait for it. The turn
+    // advances only once its version exists: a failed save leaves the
+    // picture as it was and usable.
+    CLog::log(QStringLiteral("LiveBroadcast: %1").arg(QString::fromStdString(cur->localFile)));
+    auto job = std::make_shared<TurnJob>();
+    job->source = QString::fromStdString(cur->localFile);
+    job->file = newPictureFile();
+    record->turning = true;
+    const long userId = record->userID;
+    const int generation = mGeneration;
+    const int pictureGeneration = record->pictureGeneration;
+    CPictureLoader::runLater([job] { makeTurn(*job); }, this,
+                             [this, job, userId, generation, pictureGeneration, nextCount] {
+                                 turnMade(userId, generation, pictureGeneration, nextCount,
+                                          job->saved ? job->file : QString());
+                             });
+}
+
+void TQOnsiteHomeworkLayout::turnMade(long userId, int generation, int pictureGeneration, int nextCount,
+                                      const QString &file)
+{
+    TQSingleOnsiteData *record = generation == mGeneration ? findRecord(userId) : nullptr;
+    if (record)
+        record->turning = false;
+    if (!record || record->pictureGeneration != pictureGeneration || record->images.size() != 4
+        || (record->rotationCount + 1) % 4 != nextCount) {
+        if (!file.isEmpty())
+            QFile::remove(file);
+        return;
+    }
+    if (file.isEmpty()) {
+        CLog::log(QStringLiteral("LiveBroadcast: rotateHomeworkImage failed"));
+        if (mCallbacks)
+            mCallbacks->showHomeworkMessage("系统问题，旋转不成功，抱歉。", 301, 3000);
+        return;
+    }
+    record->images[size_t(nextCount)]->localFile = file.toStdString();
+    advanceTurn(record, nextCount);
+}
+
+void TQOnsiteHomeworkLayout::advanceTurn(TQSingleOnsiteData *record, int nextCount)
+{
+    TQHomeworkImage *next = record->images[size_t(nextCount)];
     record->rotationCount = nextCount;
-    if (next->url.size() > 2)
+    if (next->url.size() > 2 && record->userID == mCurrentStudentId)
         refreshBackgroundWith(next->url, mCurrentStudentId);
     next->size = imageFileSize(next->localFile);
     record->clearCritiqued();
     record->clearPaths();
     if (mCallbacks)
-        mCallbacks->uploadHomeworkImage(next->localFile, mCurrentStudentId, 1, mHomeworkId, false);
+        mCallbacks->uploadHomeworkImage(next->localFile, record->userID, 1, mHomeworkId, false);
 }
 
 void TQOnsiteHomeworkLayout::binaryUploaded(const QString &localFile, const QString &url)
@@ -253,11 +411,24 @@ void TQOnsiteHomeworkLayout::binaryUploaded(const QString &localFile, const QStr
     mUploadedUrl = url;
     const std::string file = localFile.toStdString();
     for (TQSingleOnsiteData *record : mStudents) {
+        bool matched = false;
+        // "发给学生" is done only now: the count refuses a repeat from here on.
+        if (!record->sendingFile.empty() && record->sendingFile == file) {
+            record->savedPathCount = record->sendingPathCount;
+            record->sendingFile.clear();
+            record->sendingPathCount = -1;
+            CDialogManager::toast(activity(), QStringLiteral("批改的图片已经发送给学生，学生将会收到提示"), 3000, 0);
+            matched = true;
+        }
         if (!record->critiquedImageFile.empty() && record->critiquedImageFile == file) {
             record->critiquedImageUrl = url.toStdString();
             CFileDownloader::copyLocalFileToResourceUrl(localFile, url);
             if (record->isSelected && mCallbacks)
                 mCallbacks->sendHomeworkImageToStudents(record->critiquedImageUrl, 1);
+            matched = true;
+        }
+        if (matched) {
+            endIfReady();
             return;
         }
         for (TQHomeworkImage *version : record->images) {
@@ -275,6 +446,36 @@ void TQOnsiteHomeworkLayout::binaryUploaded(const QString &localFile, const QStr
                           .arg(version->size.height()));
             if (version->userId == mCurrentStudentId)
                 refreshBackgroundWith(version->url, mCurrentStudentId);
+            return;
+        }
+    }
+}
+
+void TQOnsiteHomeworkLayout::binaryUploadFailed(const QString &localFile)
+{
+    const std::string file = localFile.toStdString();
+    if (file.empty())
+        return;
+    for (TQSingleOnsiteData *record : mStudents) {
+        std::string message;
+        bool matched = false;
+        if (record->sendingFile == file) {
+            // Not sent: the next "发给学生" uploads again.
+            record->sendingFile.clear();
+            record->sendingPathCount = -1;
+            message = "批改的图片发送失败，请重新发送";
+            matched = true;
+        }
+        if (record->critiquedImageFile == file && record->critiquedImageUrl.empty()) {
+            record->clearCritiqued();
+            if (record->isSelected)
+                message = "批改的图片上传失败，请重新选择贴到黑板备讲";
+            matched = true;
+        }
+        if (matched) {
+            CLog::error(QStringLiteral("marked picture %1 of %2 not uploaded").arg(localFile).arg(record->userID),
+                        QLatin1String("TQOnsiteHomeworkLayout "));
+            markedCopyLost(record, message);
             return;
         }
     }

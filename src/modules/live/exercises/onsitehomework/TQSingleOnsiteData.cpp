@@ -90,6 +90,7 @@ void TQSingleOnsiteData::resetVersions(const std::string &url, const std::string
     for (TQHomeworkImage *image : images)
         delete image;
     images.clear();
+    ++pictureGeneration;
     images.push_back(new TQHomeworkImage(url, localFile, size, 0, int(homeworkId), int(userID), userName, {}));
     for (int angle : {90, 180, 270})
         images.push_back(new TQHomeworkImage({}, {}, QSize(0, 0), angle, int(homeworkId), int(userID), userName, {}));

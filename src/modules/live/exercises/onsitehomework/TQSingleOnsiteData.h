@@ -38,6 +38,12 @@ public:
     int versionIndex() const { return rotationCount % 4; }
     // Drops the marked copy: it always shows the version in use.
     void clearCritiqued();
+    // A marked copy is being made or is on its way up: pasting now would
+    // paste the picture without its marks.
+    bool markedCopyPending() const
+    {
+        return makingCopy || (!critiquedImageFile.empty() && critiquedImageUrl.empty());
+    }
     // Replaces the versions by the downloaded picture and three empty turns.
     void resetVersions(const std::string &url, const std::string &localFile, QSize size, long homeworkId);
     // Hides every mark (they stay owned, see ownedPaths).
@@ -68,8 +74,21 @@ public:
     QSize critiquedImageSize;
     bool isSelected = false;
     bool touchedSinceSave = false;
-    // Marks when the marked copy was last sent; -1 = never sent.
+    // Marks when the marked copy last reached the service for the student;
+    // -1 = never.
     int savedPathCount = -1;
+    // The marked copy on its way to the student and its marks; the count
+    // becomes savedPathCount when the upload succeeds.
+    std::string sendingFile;
+    int sendingPathCount = -1;
+    // Work on the picture running off the GUI thread.
+    bool makingCopy = false;
+    bool turning = false;
+    // The download of homeworkUrl is running (a repeated notice waits for it).
+    bool downloading = false;
+    // Counts the pictures the record has had: work begun on an earlier one
+    // is dropped when it ends.
+    int pictureGeneration = 0;
     qint64 timeTemporal = 0;
     bool isHaveToSee = false;
     bool isCritique = false;
