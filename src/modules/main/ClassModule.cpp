@@ -3,15 +3,29 @@
 #include "utils/CLog.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 
 #include <dlfcn.h>
 
+#include <future>
+
 namespace {
 
 ClassModule *gModule = nullptr;
 QString gLibraryPath;
+// The worker's dlopen; its handle is never closed (load() holds the library
+// for the rest of the process). Waited for at exit by the future's end.
+std::future<void> gPreload;
+
+ClassModule::Entry entryInThisProcess()
+{
+    // Tests and benchmarks link the class code: its entry is here already,
+    // unless a test named the file to load.
+    return gLibraryPath.isEmpty() ? reinterpret_cast<ClassModule::Entry>(::dlsym(RTLD_DEFAULT, ClassModule::kEntryName))
+                                  : nullptr;
+}
 
 } // namespace
 
@@ -23,9 +37,20 @@ QString ClassModule::libraryPath()
            QStringLiteral("/libveltro_class.so");
 }
 
+void ClassModule::preload()
+{
+    if (gModule || gPreload.valid() || entryInThisProcess())
+        return;
+    const QByteArray path = QFile::encodeName(libraryPath());
+    gPreload = std::async(std::launch::async, [path] { ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL); });
+}
+
 void ClassModule::setLibraryPath(const QString &path)
 {
+    if (gPreload.valid())
+        gPreload.get();
     gLibraryPath = path;
+    gModule = nullptr;
 }
 
 ClassModule *ClassModule::loaded()
@@ -39,10 +64,12 @@ ClassModule *ClassModule::load(QString *error)
         return gModule;
     QElapsedTimer clock;
     clock.start();
-    // Tests and benchmarks link the class code: its entry is here already.
-    auto entry = reinterpret_cast<Entry>(::dlsym(RTLD_DEFAULT, kEntryName));
+    Entry entry = entryInThisProcess();
     QString from = QStringLiteral("this program");
     if (!entry) {
+        // A preload under way finishes first; QLibrary then finds the file mapped.
+        if (gPreload.valid())
+            gPreload.get();
         // Never unloaded: its windows, types and threads live to the end.
         QLibrary library(libraryPath());
         entry = reinterpret_cast<Entry>(library.resolve(kEntryName));

@@ -35,9 +35,17 @@ public:
     // cannot be loaded (the library, or a library it needs, is missing), with
     // the reason in `error`; a later call tries again.
     static ClassModule *load(QString *error = nullptr);
+    // Maps the class library's file on a worker thread and returns at once,
+    // so that the first class opens as fast as when everything was loaded at
+    // start-up; load() then waits for it, if still under way, and only calls
+    // the entry. Nothing when the class code is in this process already.
+    static void preload();
     // The class code when it is loaded; never loads it.
     static ClassModule *loaded();
-    // Where load() looks for the library when this process does not hold it.
+    // Where load() looks for the library when this process does not hold
+    // it. Once set (tests), load() loads that file alone, even in a process
+    // linked with the class code; empty sets the default again. Either
+    // forgets the module found before, so that the next load() looks again.
     static void setLibraryPath(const QString &path);
     static QString libraryPath();
 

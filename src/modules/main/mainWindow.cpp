@@ -464,6 +464,9 @@ void mainWindow::loginSuccess_slot()
     connect(logPush, &QThread::finished, logPush, &QObject::deleteLater);
     logPush->start(QThread::InheritPriority);
 
+    // The class code is needed from here on; it loads meanwhile.
+    ClassModule::preload();
+
     // Recordings of earlier classes that still wait go up now, and expired
     // copies of uploaded ones go. With neither there, the uploader has
     // nothing to do and the class code is not loaded for it.
