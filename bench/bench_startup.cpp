@@ -47,6 +47,10 @@ std::optional<Run> timeFirstFrame(const QString &program, const Setup &setup, bo
     // As a user starts it: the program chooses its own scene graph.
     for (const char *name : {"QT_QUICK_BACKEND", "QMLSCENE_DEVICE", "QT_XCB_GL_INTEGRATION", "QT_QPA_GENERIC_PLUGINS"})
         environment.remove(QLatin1String(name));
+    // Offscreen as on a machine without a display (a CI runner): Qt's
+    // offscreen platform would otherwise reach for the display's OpenGL.
+    if (setup.environment.contains(QStringLiteral("QT_QPA_PLATFORM=offscreen")))
+        environment.remove(QStringLiteral("DISPLAY"));
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
@@ -135,5 +139,41 @@ int main(int argc, char *argv[])
                     clientObjects);
         std::fflush(stdout);
     }
+
+    // Class entry: the class library is mapped on a worker after sign-in;
+    // a class entered after that waits only for its entry, one entered at
+    // once for the rest of the load.
+    std::vector<double> mapped, entry, cold;
+    const QRegularExpression warmLine(QStringLiteral("mapped ([\\d.]+) entry ([\\d.]+)"));
+    const QRegularExpression coldLine(QStringLiteral("cold ([\\d.]+)"));
+    for (int run = 0; run < pairs; ++run) {
+        for (const char *mode : {"warm", "cold"}) {
+            QProcess process;
+            QTemporaryDir home;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            environment.insert(QStringLiteral("HOME"), home.path());
+            for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+                environment.insert(QLatin1String(name), home.path());
+            process.setProcessEnvironment(environment);
+            process.start(QStringLiteral(VELTRO_CLASS_LOAD_TIME_BINARY),
+                          {QStringLiteral(VELTRO_CLASS_LIBRARY), QLatin1String(mode)});
+            process.waitForFinished(120000);
+            const QString out = QString::fromUtf8(process.readAllStandardOutput());
+            if (const QRegularExpressionMatch m = warmLine.match(out); m.hasMatch()) {
+                mapped.push_back(m.captured(1).toDouble());
+                entry.push_back(m.captured(2).toDouble());
+            } else if (const QRegularExpressionMatch c = coldLine.match(out); c.hasMatch()) {
+                cold.push_back(c.captured(1).toDouble());
+            } else {
+                std::fprintf(stderr, "class load timing gave no figure: %s\n", qPrintable(out));
+                return 1;
+            }
+        }
+    }
+    std::printf("class code: mapped on the worker %s ms; then at class entry %s ms; "
+                "class entry before the worker finished %s ms\n",
+                BenchFigure::of(mapped).text().c_str(), BenchFigure::of(entry).text().c_str(),
+                BenchFigure::of(cold).text().c_str());
     return 0;
 }
