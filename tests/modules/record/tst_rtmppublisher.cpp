@@ -127,15 +127,22 @@ void TestRtmpPublisher::publishReachesTheServer()
     RtmpTestServer server;
     QVERIFY2(server.start(), qPrintable(server.errorLog()));
     publisher().setStreamAddress(server.url(QStringLiteral("30001")).toStdString());
-    QElapsedTimer publishing;
-    publishing.start();
+    // The stream can hold no more than the time from the start to the end
+    // of the stop, and should hold most of the time from the connection to
+    // the stop's request: opening and closing (long on a loaded machine)
+    // count in the first only.
+    QElapsedTimer whole;
+    whole.start();
     QVERIFY(publisher().StartThread());
     QTRY_VERIFY_WITH_TIMEOUT(publisher().isConnected(), 5000);
+    QElapsedTimer connected;
+    connected.start();
     QVERIFY(mBoard->capturing());
     // About two seconds of board and sound.
     QVERIFY(publishUntil(18, 80));
+    const double connectedSeconds = connected.elapsed() / 1000.0;
     publisher().StopThread();
-    const double publishedSeconds = publishing.elapsed() / 1000.0;
+    const double wholeSeconds = whole.elapsed() / 1000.0;
 
     // Stopping ends the capture and empties the board queue, so the next
     // start sends nothing stale.
@@ -169,9 +176,13 @@ void TestRtmpPublisher::publishReachesTheServer()
     // in bursts on a loaded machine): spanning most of the publishing, never
     // longer, and starting with the sound.
     const double videoSpan = videoTimes.last() - videoTimes.first();
-    QVERIFY2(videoSpan > publishedSeconds / 2 - 0.5 && videoSpan < publishedSeconds + 0.5,
-             qPrintable(QStringLiteral("%1 s in %2 s").arg(videoSpan).arg(publishedSeconds)));
-    QVERIFY(qAbs(videoTimes.first() - audioTimes.first()) < 0.5);
+    QVERIFY2(videoSpan > connectedSeconds / 2 - 0.5 && videoSpan < wholeSeconds + 0.5,
+             qPrintable(QStringLiteral("%1 s, connected %2 s, started %3 s before the stop's end")
+                            .arg(videoSpan)
+                            .arg(connectedSeconds)
+                            .arg(wholeSeconds)));
+    QVERIFY2(qAbs(videoTimes.first() - audioTimes.first()) < 0.5,
+             qPrintable(QStringLiteral("video from %1 s, sound from %2 s").arg(videoTimes.first()).arg(audioTimes.first())));
 }
 
 void TestRtmpPublisher::soundAloneWithoutBoardFrames()
