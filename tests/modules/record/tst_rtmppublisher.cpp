@@ -9,6 +9,7 @@
 #include "RtmpTestServer.h"
 #include "SineMicrophone.h"
 #include "TestMedia.h"
+#include "utils/TimeUtils.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -71,6 +72,7 @@ private slots:
     void cleanup();
     void publishReachesTheServer();
     void soundAloneWithoutBoardFrames();
+    void pictureTakenLateKeepsItsCaptureTime();
     void serverKilledMidStream();
     void stopWhileTheServerIsFrozen();
     void failedConnection_data();
@@ -199,6 +201,41 @@ void TestRtmpPublisher::soundAloneWithoutBoardFrames()
     QCOMPARE(mOwner->requests.load(), 0);
     publisher().StopThread();
     publisher().setCaptureSource(mBoard);
+}
+
+void TestRtmpPublisher::pictureTakenLateKeepsItsCaptureTime()
+{
+    // A loop that fell behind takes a picture seconds after its capture:
+    // the stream places it at its capture, beside the sound of that moment.
+    RtmpTestServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorLog()));
+    GeneratedBoard board(false);
+    publisher().setCaptureSource(&board);
+    publisher().setStreamAddress(server.url(QStringLiteral("late")).toStdString());
+    QVERIFY(publisher().StartThread());
+    QTRY_VERIFY_WITH_TIMEOUT(publisher().isConnected(), 5000);
+    QElapsedTimer connected;
+    connected.start();
+    // Three seconds of sound sent: the stream has run at least that long.
+    QVERIFY(publishUntil(0, 130));
+    const QByteArray pixels = TestMedia::boardPicture(board.captureWidth(), board.captureHeight(), 1);
+    const double pushedAt = connected.elapsed() / 1000.0;
+    QVERIFY(board.pushFrame(TQFrameData(pixels.constData(), pixels.size(), currentTimeMicros() - 2000000)));
+    QVERIFY(publishUntil(1, 0));
+    publisher().StopThread();
+    publisher().setCaptureSource(mBoard);
+
+    QTRY_COMPARE(server.recordings().size(), 1);
+    const QString recording = server.recordings().first();
+    QList<double> videoTimes;
+    QTRY_VERIFY_WITH_TIMEOUT((videoTimes = TestMedia::packetTimes(recording, QStringLiteral("v"))).size() == 1, 5000);
+    const QList<double> audioTimes = TestMedia::packetTimes(recording, QStringLiteral("a"));
+    QVERIFY(!audioTimes.isEmpty());
+    // The sound starts at the connection; the picture two seconds before it
+    // was taken (the connection is seen here a little late, never early).
+    const double expected = audioTimes.first() + pushedAt - 2.0;
+    QVERIFY2(videoTimes.first() >= expected - 0.1 && videoTimes.first() < expected + 0.5,
+             qPrintable(QStringLiteral("picture at %1 s, captured at %2 s").arg(videoTimes.first()).arg(expected)));
 }
 
 void TestRtmpPublisher::serverKilledMidStream()
