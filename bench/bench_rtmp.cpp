@@ -1,6 +1,17 @@
 // Cost of publishing a big class's live stream on two cores (the program pins
-// itself, and the RTMP server it starts, to the first two it may use), to a
-// local nginx with its RTMP module:
+// itself, and the RTMP server and ffmpeg it starts, to the first two it may
+// use):
+// - encoding against the ffmpeg program: the live stream's encoder and FLV
+//   output turning 1280 x 720 BGRA board pictures at 25 a second and the
+//   microphone's 44.1 kHz stereo sound into an FLV file, against ffmpeg
+//   encoding the same pictures and sound into FLV with the same settings
+//   (libx264 veryfast, zerolatency, GOP 50, no B-frames, 409.6 kbps, as
+//   many encoder threads, bicubic conversion to YUV420P; AAC 40 kbps,
+//   microsecond time bases); wall time and processor time (all threads) per
+//   run, taking turns, the ratios ours / ffmpeg's being the medians over
+//   the rounds. ffmpeg's own start-up (its run of one picture in the same
+//   round) is taken off its figures;
+// then, to a local nginx with its RTMP module:
 // - sustained pictures a second: 1280 x 720 board pictures offered as fast as
 //   the publisher takes them, with the microphone's sound, over 5 s;
 // - end-to-end latency: at the class's 10 pictures a second, from a picture
@@ -12,23 +23,304 @@
 #include "RtmpTestServer.h"
 #include "SineMicrophone.h"
 
+#include "TestMedia.h"
+
+#include "modules/record/CXMediaEncode.h"
+#include "modules/record/CXRtmp.h"
 #include "modules/record/RtmpPublisher.h"
 #include "utils/TimeUtils.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
 #include <QThread>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavutil/log.h>
 }
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <vector>
+
+extern char **environ;
 
 namespace {
 
 void silent(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+constexpr int kFrameRate = 25;
+constexpr qint64 kPictureMicros = 1000000 / kFrameRate;
+// Distinct pictures, shown in turn; the stream's pictures and rounds.
+constexpr int kPictures = 25;
+constexpr int kStreamPictures = 1500;
+constexpr int kRounds = 5;
+constexpr int kSampleRate = 44100;
+constexpr int kChannels = 2;
+constexpr int kBlockSamples = 1024;
+
+// Wall time and processor time of one run, in seconds.
+struct Cost
+{
+    double wall = -1;
+    double processor = -1;
+};
+
+double processSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The encoder and the output print their steps on the standard output;
+// they would bury the figures.
+class QuietStdout
+{
+public:
+    QuietStdout()
+    {
+        std::fflush(stdout);
+        mSaved = ::dup(STDOUT_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            ::dup2(null, STDOUT_FILENO);
+            ::close(null);
+        }
+    }
+    ~QuietStdout()
+    {
+        std::fflush(stdout);
+        if (mSaved >= 0) {
+            ::dup2(mSaved, STDOUT_FILENO);
+            ::close(mSaved);
+        }
+    }
+    QuietStdout(const QuietStdout &) = delete;
+    QuietStdout &operator=(const QuietStdout &) = delete;
+
+private:
+    int mSaved = -1;
+};
+
+// A board while the teacher writes: white, strokes that grow from picture
+// to picture and a pointer that moves, so the encoder has real work.
+QByteArray writtenBoard(int index)
+{
+    QByteArray picture(kWidth * kHeight * 4, char(0xff));
+    auto *pixels = reinterpret_cast<quint32 *>(picture.data());
+    const auto dot = [&](int x, int y, quint32 colour) {
+        if (x >= 0 && y >= 0 && x < kWidth && y < kHeight)
+            pixels[y * kWidth + x] = colour;
+    };
+    for (int stroke = 0; stroke < 12; ++stroke) {
+        const int length = std::min(200 + index * 30, 1100);
+        for (int t = 0; t < length; ++t) {
+            const int y = 60 + stroke * 50 + int(20 * std::sin((t + stroke * 13) / 25.0));
+            for (int w = 0; w < 3; ++w)
+                dot(40 + t + stroke * 7, y + w, 0xff202080u + quint32(stroke * 0x00100000));
+        }
+    }
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+            dot(200 + index * 30 + x, 500 + y, 0xffe03030u);
+    return picture;
+}
+
+int soundBlocks()
+{
+    const qint64 streamMicros = qint64(kStreamPictures) * kPictureMicros;
+    return int((streamMicros * kSampleRate + qint64(kBlockSamples) * 1000000 - 1) / (qint64(kBlockSamples) * 1000000));
+}
+
+qint64 blockMicros(int block)
+{
+    return qint64(block) * kBlockSamples * 1000000 / kSampleRate;
+}
+
+// The live stream's encoder and output, opened as the publisher opens them,
+// writing the stream to a file; threads: the video encoder's thread count.
+Cost encodeWithPublisherParts(const std::vector<QByteArray> &pictures, const QByteArray &sound, const QString &path,
+                              int *threads)
+{
+    QuietStdout quiet;
+    QElapsedTimer wall;
+    wall.start();
+    const double processor = processSeconds();
+    CXMediaEncode encoder;
+    CXRtmp output;
+    int videoIndex = -1;
+    int audioIndex = -1;
+    if (!encoder.OpenScaler() || !encoder.OpenResampler() || !encoder.OpenAudioEncoder()
+        || !encoder.OpenVideoEncoder() || !output.OpenOutput(path.toUtf8().constData())
+        || (videoIndex = output.AddOutputStream(encoder.vc)) < 0
+        || (audioIndex = output.AddOutputStream(encoder.ac)) < 0 || !output.WriteHeader())
+        return {};
+    *threads = encoder.vc->thread_count;
+    const int blocks = soundBlocks();
+    const int blockBytes = kBlockSamples * kChannels * 2;
+    int block = 0;
+    const auto sendBlock = [&] {
+        TQFrameData samples(sound.constData() + qint64(block) * blockBytes, blockBytes, blockMicros(block));
+        TQFrameData packet = encoder.EncodeAudioFrame(encoder.ConvertPcm(samples));
+        samples.drop();
+        if (packet.size > 0)
+            output.SendFrame(packet, audioIndex);
+        ++block;
+    };
+    for (int i = 0; i < kStreamPictures; ++i) {
+        const qint64 pts = i * kPictureMicros;
+        const QByteArray &pixels = pictures[size_t(i % kPictures)];
+        TQFrameData picture(pixels.constData(), pixels.size(), pts);
+        TQFrameData packet = encoder.EncodeVideoFrame(encoder.ConvertPicture(picture));
+        picture.drop();
+        if (packet.size > 0)
+            output.SendFrame(packet, videoIndex);
+        while (block < blocks && blockMicros(block) < pts + kPictureMicros)
+            sendBlock();
+    }
+    while (block < blocks)
+        sendBlock();
+    encoder.ReleaseAll();
+    output.CloseOutput();
+    return {wall.nsecsElapsed() / 1e9, processSeconds() - processor};
+}
+
+// The ffmpeg program encoding the same pictures (looped from a raw file)
+// and sound into FLV with the same settings; pictures and blocks: how many
+// of each to encode.
+Cost encodeWithFfmpeg(const QString &rawPictures, const QString &rawSound, const QString &path, int threads,
+                      int pictures, int blocks)
+{
+    const QStringList arguments{
+        "ffmpeg", "-nostdin", "-y", "-v", "error",
+        "-f", "rawvideo", "-pix_fmt", "bgra", "-video_size", QStringLiteral("%1x%2").arg(kWidth).arg(kHeight),
+        "-framerate", QString::number(kFrameRate), "-stream_loop", "-1", "-i", rawPictures,
+        "-f", "s16le", "-ar", QString::number(kSampleRate), "-ac", QString::number(kChannels), "-i", rawSound,
+        "-map", "0:v", "-map", "1:a", "-frames:v", QString::number(pictures),
+        "-frames:a", QString::number(blocks),
+        "-sws_flags", "bicubic", "-pix_fmt", "yuv420p",
+        "-c:v", "libx264", "-preset", "veryfast", "-tune", "zerolatency", "-threads:v", QString::number(threads),
+        "-b:v", QString::number(CXMediaEncode::kVideoBitRate), "-g", QString::number(CXMediaEncode::kGopSize),
+        "-bf", "0", "-enc_time_base:v", "1:1000000",
+        "-c:a", "aac", "-b:a", QString::number(CXMediaEncode::kAudioBitRate),
+        "-f", "flv", path};
+    std::vector<QByteArray> texts;
+    for (const QString &argument : arguments)
+        texts.push_back(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+
+    // ffmpeg's picture buffers (3.6 MB each) would otherwise be mapped and
+    // unmapped by the allocator for every picture, a cost of its pipeline,
+    // not of encoding, that ours does not pay: the reference is spared it,
+    // which can only make it faster.
+    std::vector<QByteArray> environment;
+    for (char **entry = environ; *entry; ++entry) {
+        if (std::strncmp(*entry, "GLIBC_TUNABLES=", 15) != 0)
+            environment.emplace_back(*entry);
+    }
+    environment.emplace_back(
+        "GLIBC_TUNABLES=glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=268435456");
+    std::vector<char *> envp;
+    for (QByteArray &entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    QElapsedTimer wall;
+    wall.start();
+    pid_t child = 0;
+    if (posix_spawnp(&child, "ffmpeg", nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return {};
+    int status = 0;
+    rusage usage{};
+    if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    const double seconds = wall.nsecsElapsed() / 1e9;
+    const auto toSeconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return {seconds, toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime)};
+}
+
+// Ours against ffmpeg's over kRounds rounds; false when either failed.
+bool compareWithFfmpeg(const QString &folder)
+{
+    std::vector<QByteArray> pictures;
+    QFile raw(folder + QStringLiteral("/board.bgra"));
+    if (!raw.open(QIODevice::WriteOnly))
+        return false;
+    for (int i = 0; i < kPictures; ++i) {
+        pictures.push_back(writtenBoard(i));
+        raw.write(pictures.back());
+    }
+    raw.close();
+    TestMedia::Sine sine(kChannels, kSampleRate);
+    const QByteArray sound = sine.next(soundBlocks() * kBlockSamples);
+    QFile pcm(folder + QStringLiteral("/sound.s16"));
+    if (!pcm.open(QIODevice::WriteOnly) || pcm.write(sound) != sound.size())
+        return false;
+    pcm.close();
+
+    const QString ours = folder + QStringLiteral("/ours.flv");
+    const QString theirs = folder + QStringLiteral("/theirs.flv");
+    std::vector<double> ourWall, ourProcessor, theirWall, theirProcessor, wallRatios, processorRatios, startUps;
+    int threads = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        // Taking turns to go first, so that neither always finds the caches warm.
+        Cost a;
+        Cost b;
+        if (round % 2 == 0) {
+            a = encodeWithPublisherParts(pictures, sound, ours, &threads);
+            b = encodeWithFfmpeg(raw.fileName(), pcm.fileName(), theirs, threads, kStreamPictures, soundBlocks());
+        } else {
+            b = encodeWithFfmpeg(raw.fileName(), pcm.fileName(), theirs, std::max(threads, 1), kStreamPictures,
+                                 soundBlocks());
+            a = encodeWithPublisherParts(pictures, sound, ours, &threads);
+        }
+        // What ffmpeg costs before and after its pictures: one picture, one block.
+        const Cost startUp = encodeWithFfmpeg(raw.fileName(), pcm.fileName(), theirs, std::max(threads, 1), 1, 1);
+        if (a.wall < 0 || b.wall < 0 || startUp.wall < 0) {
+            std::printf("round %d failed: %s\n", round, a.wall < 0 ? "the stream's encoder" : "ffmpeg");
+            return false;
+        }
+        // ffmpeg's start-up is not encoding: its one-picture run of the
+        // same round is taken off. That run also opens the encoders and
+        // encodes a picture, which ours still pays: the reference gains.
+        b.wall -= startUp.wall;
+        b.processor -= startUp.processor;
+        ourWall.push_back(a.wall);
+        ourProcessor.push_back(a.processor);
+        theirWall.push_back(b.wall);
+        theirProcessor.push_back(b.processor);
+        wallRatios.push_back(a.wall / b.wall);
+        processorRatios.push_back(a.processor / b.processor);
+        startUps.push_back(startUp.wall);
+    }
+    std::printf("FLV of %d pictures %dx%d at %d a second with sound, %d video encoder threads, %d rounds, s:\n",
+                kStreamPictures, kWidth, kHeight, kFrameRate, threads, kRounds);
+    std::printf("  stream encoder wall:       %s\n", BenchFigure::of(ourWall).text(1, 2).c_str());
+    std::printf("  ffmpeg program wall:       %s (its start-up taken off)\n", BenchFigure::of(theirWall).text(1, 2).c_str());
+    std::printf("  stream encoder processor:  %s\n", BenchFigure::of(ourProcessor).text(1, 2).c_str());
+    std::printf("  ffmpeg program processor:  %s\n", BenchFigure::of(theirProcessor).text(1, 2).c_str());
+    std::printf("  ffmpeg start-up (1 picture): %s wall\n", BenchFigure::of(startUps).text(1, 3).c_str());
+    std::printf("  ratio wall ours/ffmpeg:      %s (goal <= 1.05)\n", BenchFigure::of(wallRatios).text(1, 3).c_str());
+    std::printf("  ratio processor ours/ffmpeg: %s\n", BenchFigure::of(processorRatios).text(1, 3).c_str());
+    return true;
+}
 
 // A board whose pictures the benchmark queues itself.
 class BenchBoard : public GeneratedBoard
@@ -81,6 +373,10 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const int cores = BenchHome::pinToTwoCores();
     std::printf("live stream on %d cores (home %s)\n", cores, BenchHome::path());
+    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+        std::printf("the ffmpeg program is not installed: no reference\n");
+    else if (!compareWithFfmpeg(QString::fromLocal8Bit(BenchHome::path())))
+        return 1;
     if (!RtmpTestServer::available()) {
         std::printf("nginx with its RTMP module is not installed (scripts/install-deps)\n");
         return 1;

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <thread>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/cpu.h>
 #include <libavutil/error.h>
 #include <libavutil/frame.h>
 #include <libavutil/opt.h>
@@ -24,8 +24,22 @@ CXMediaEncode::~CXMediaEncode()
 
 bool CXMediaEncode::OpenScaler()
 {
-    mScaler = sws_getCachedContext(mScaler, inWidth, inHeight, AV_PIX_FMT_BGRA, outWidth, outHeight,
-                                   AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    // The conversion is sliced over the processors (as many threads as
+    // swscale's "auto" gives): on one thread it held the stream's encoding
+    // back. Slicing changes no pixel.
+    sws_freeContext(mScaler);
+    mScaler = sws_alloc_context();
+    if (mScaler
+        && (av_opt_set_int(mScaler, "srcw", inWidth, 0) < 0 || av_opt_set_int(mScaler, "srch", inHeight, 0) < 0
+            || av_opt_set_int(mScaler, "src_format", AV_PIX_FMT_BGRA, 0) < 0
+            || av_opt_set_int(mScaler, "dstw", outWidth, 0) < 0 || av_opt_set_int(mScaler, "dsth", outHeight, 0) < 0
+            || av_opt_set_int(mScaler, "dst_format", AV_PIX_FMT_YUV420P, 0) < 0
+            || av_opt_set_int(mScaler, "sws_flags", SWS_BICUBIC, 0) < 0
+            || av_opt_set_int(mScaler, "threads", kScalerThreadsAuto, 0) < 0
+            || sws_init_context(mScaler, nullptr, nullptr) < 0)) {
+        sws_freeContext(mScaler);
+        mScaler = nullptr;
+    }
     if (!mScaler) {
         StreamConsole::say("sws_getCachedContext failed!");
         return false;
@@ -114,10 +128,21 @@ TQFrameData CXMediaEncode::ConvertPicture(TQFrameData picture)
         return out;
     if (av_frame_make_writable(mPicture) < 0)
         return out;
-    const uint8_t *in[AV_NUM_DATA_POINTERS] = {reinterpret_cast<const uint8_t *>(picture.data)};
-    const int stride[AV_NUM_DATA_POINTERS] = {inWidth * inPixSize};
-    const int rows = sws_scale(mScaler, in, stride, 0, inHeight, mPicture->data, mPicture->linesize);
-    if (rows <= 0)
+    // The sliced conversion takes frames; a frame that only lends the
+    // picture's buffer (no copy: the caller keeps and frees it).
+    AVFrame *source = av_frame_alloc();
+    if (!source)
+        return out;
+    source->buf[0] = av_buffer_create(reinterpret_cast<uint8_t *>(picture.data), picture.size,
+                                      [](void *, uint8_t *) {}, nullptr, AV_BUFFER_FLAG_READONLY);
+    source->data[0] = reinterpret_cast<uint8_t *>(picture.data);
+    source->linesize[0] = inWidth * inPixSize;
+    source->width = inWidth;
+    source->height = inHeight;
+    source->format = AV_PIX_FMT_BGRA;
+    const int ret = source->buf[0] ? sws_scale_frame(mScaler, mPicture, source) : AVERROR(ENOMEM);
+    av_frame_free(&source);
+    if (ret < 0)
         return out;
     mPicture->pts = picture.timestamp;
     out.data = reinterpret_cast<char *>(mPicture);
@@ -140,7 +165,10 @@ AVCodecContext *CXMediaEncode::createEncoder(int codecId)
     }
     StreamConsole::say("avcodec_alloc_context3 success!");
     context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    context->thread_count = int(std::max(1u, std::thread::hardware_concurrency()));
+    // The processors this process may run on: a machine's count would give
+    // a process held to fewer (a container, a pinned process) threads that
+    // only queue for them and cost their set-up and tear-down each start.
+    context->thread_count = std::max(1, av_cpu_count());
     context->time_base = {1, 1000000};
     return context;
 }

@@ -9,7 +9,8 @@ struct AVPacket;
 struct SwrContext;
 struct SwsContext;
 
-// The FFmpeg encoder of the live stream: libswscale to YUV420P, libswresample
+// The FFmpeg encoder of the live stream: libswscale to YUV420P (sliced over
+// threads), libswresample
 // to planar float, H.264 with a low-latency set-up (one packet per picture,
 // no picture held back) and AAC.
 class CXMediaEncode : public XMediaEncode
@@ -27,6 +28,8 @@ public:
     // it, so each stream's time stamps increase in every time base down to
     // the container's milliseconds.
     static constexpr qint64 kStampStepMicros = 1000;
+    // swscale's thread count that means one a processor (and one more).
+    static constexpr int kScalerThreadsAuto = 0;
 
     bool OpenScaler() override;
     bool OpenResampler() override;

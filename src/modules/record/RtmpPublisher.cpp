@@ -18,14 +18,6 @@ extern "C" {
 #include <libavutil/time.h>
 }
 
-namespace {
-
-// A board frame older than this when taken is put this far back, no further:
-// a clock step between its capture and now says nothing about its age.
-constexpr qint64 kMaxBoardAgeMicros = 1000 * 1000;
-
-} // namespace
-
 RtmpPublisher &RtmpPublisher::instance()
 {
     static RtmpPublisher publisher;
@@ -159,7 +151,12 @@ void RtmpPublisher::requestReconnect()
 
 qint64 RtmpPublisher::boardStampToMedia(qint64 stamp)
 {
-    const qint64 age = qBound<qint64>(0, currentTimeMicros() - stamp, kMaxBoardAgeMicros);
+    // Its age, however large: a loop that fell behind (a loaded machine)
+    // takes pictures seconds old, and putting them nearer than that would
+    // move the picture away from its sound. A clock step forward makes a
+    // picture look older (captured before the start: dropped); one back
+    // makes it look new (placed now).
+    const qint64 age = qMax<qint64>(0, currentTimeMicros() - stamp);
     return av_gettime_relative() - age;
 }
 

@@ -14,9 +14,12 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstring>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
 }
 
 namespace {
@@ -96,6 +99,8 @@ private slots:
     void initTestCase();
     void instances();
     void flvFileHoldsBoardAndSound();
+    void slicedConversionMatchesOneThread_data();
+    void slicedConversionMatchesOneThread();
     void audioStampsOnlyIncrease_data();
     void audioStampsOnlyIncrease();
     void repeatedSendErrors();
@@ -174,6 +179,70 @@ void TestRtmpEncoder::flvFileHoldsBoardAndSound()
     const QVector<qint16> samples = TestMedia::audioChannel(stream.path, &channels);
     QCOMPARE(channels, 2);
     QVERIFY(qAbs(TestMedia::toneFrequency(samples, 44100) - 1000.0) < 20.0);
+}
+
+void TestRtmpEncoder::slicedConversionMatchesOneThread_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("board 1280x720") << 1280 << 720;
+    // Heights no thread count divides evenly; an odd width and height.
+    QTest::newRow("1366x768") << 1366 << 768;
+    QTest::newRow("853x481") << 853 << 481;
+}
+
+void TestRtmpEncoder::slicedConversionMatchesOneThread()
+{
+    // The conversion runs in slices on several threads: every pixel sent
+    // must be the one a single-threaded conversion gives, on a picture whose
+    // every row differs (slice edges would show in the vertical filter).
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QByteArray pixels(width * height * 4, Qt::Uninitialized);
+    quint32 state = 12345;
+    for (char &byte : pixels) {
+        state = state * 1664525u + 1013904223u;
+        byte = char(state >> 24);
+    }
+    CXMediaEncode encoder;
+    encoder.inWidth = encoder.outWidth = width;
+    encoder.inHeight = encoder.outHeight = height;
+    QVERIFY(encoder.OpenScaler());
+    TQFrameData picture(pixels.constData(), pixels.size(), 4242);
+    const TQFrameData converted = encoder.ConvertPicture(picture);
+    // The picture stays the caller's, untouched.
+    QVERIFY(picture.data && std::memcmp(picture.data, pixels.constData(), size_t(pixels.size())) == 0);
+    picture.drop();
+    QVERIFY(converted.size > 0);
+    QCOMPARE(converted.timestamp, qint64(4242));
+    const auto *sliced = reinterpret_cast<const AVFrame *>(converted.data);
+
+    SwsContext *one = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_YUV420P,
+                                     SWS_BICUBIC, nullptr, nullptr, nullptr);
+    QVERIFY(one);
+    AVFrame *expected = av_frame_alloc();
+    expected->format = AV_PIX_FMT_YUV420P;
+    expected->width = width;
+    expected->height = height;
+    QCOMPARE(av_frame_get_buffer(expected, 32), 0);
+    const uint8_t *in[4] = {reinterpret_cast<const uint8_t *>(pixels.constData())};
+    const int stride[4] = {width * 4};
+    QCOMPARE(sws_scale(one, in, stride, 0, height, expected->data, expected->linesize), height);
+    sws_freeContext(one);
+
+    int differing = 0;
+    for (int plane = 0; plane < 3; ++plane) {
+        const int rows = plane ? (height + 1) / 2 : height;
+        const int bytes = plane ? (width + 1) / 2 : width;
+        for (int row = 0; row < rows; ++row) {
+            if (std::memcmp(sliced->data[plane] + row * sliced->linesize[plane],
+                            expected->data[plane] + row * expected->linesize[plane], size_t(bytes)) != 0)
+                ++differing;
+        }
+    }
+    av_frame_free(&expected);
+    QCOMPARE(differing, 0);
+    encoder.ReleaseAll();
 }
 
 void TestRtmpEncoder::audioStampsOnlyIncrease_data()

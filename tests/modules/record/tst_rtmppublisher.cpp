@@ -9,6 +9,7 @@
 #include "RtmpTestServer.h"
 #include "SineMicrophone.h"
 #include "TestMedia.h"
+#include "utils/TimeUtils.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -71,6 +72,7 @@ private slots:
     void cleanup();
     void publishReachesTheServer();
     void soundAloneWithoutBoardFrames();
+    void pictureTakenLateKeepsItsCaptureTime();
     void serverKilledMidStream();
     void stopWhileTheServerIsFrozen();
     void failedConnection_data();
@@ -127,15 +129,22 @@ void TestRtmpPublisher::publishReachesTheServer()
     RtmpTestServer server;
     QVERIFY2(server.start(), qPrintable(server.errorLog()));
     publisher().setStreamAddress(server.url(QStringLiteral("30001")).toStdString());
-    QElapsedTimer publishing;
-    publishing.start();
+    // The stream can hold no more than the time from the start to the end
+    // of the stop, and should hold most of the time from the connection to
+    // the stop's request: opening and closing (long on a loaded machine)
+    // count in the first only.
+    QElapsedTimer whole;
+    whole.start();
     QVERIFY(publisher().StartThread());
     QTRY_VERIFY_WITH_TIMEOUT(publisher().isConnected(), 5000);
+    QElapsedTimer connected;
+    connected.start();
     QVERIFY(mBoard->capturing());
     // About two seconds of board and sound.
     QVERIFY(publishUntil(18, 80));
+    const double connectedSeconds = connected.elapsed() / 1000.0;
     publisher().StopThread();
-    const double publishedSeconds = publishing.elapsed() / 1000.0;
+    const double wholeSeconds = whole.elapsed() / 1000.0;
 
     // Stopping ends the capture and empties the board queue, so the next
     // start sends nothing stale.
@@ -169,9 +178,13 @@ void TestRtmpPublisher::publishReachesTheServer()
     // in bursts on a loaded machine): spanning most of the publishing, never
     // longer, and starting with the sound.
     const double videoSpan = videoTimes.last() - videoTimes.first();
-    QVERIFY2(videoSpan > publishedSeconds / 2 - 0.5 && videoSpan < publishedSeconds + 0.5,
-             qPrintable(QStringLiteral("%1 s in %2 s").arg(videoSpan).arg(publishedSeconds)));
-    QVERIFY(qAbs(videoTimes.first() - audioTimes.first()) < 0.5);
+    QVERIFY2(videoSpan > connectedSeconds / 2 - 0.5 && videoSpan < wholeSeconds + 0.5,
+             qPrintable(QStringLiteral("%1 s, connected %2 s, started %3 s before the stop's end")
+                            .arg(videoSpan)
+                            .arg(connectedSeconds)
+                            .arg(wholeSeconds)));
+    QVERIFY2(qAbs(videoTimes.first() - audioTimes.first()) < 0.5,
+             qPrintable(QStringLiteral("video from %1 s, sound from %2 s").arg(videoTimes.first()).arg(audioTimes.first())));
 }
 
 void TestRtmpPublisher::soundAloneWithoutBoardFrames()
@@ -188,6 +201,41 @@ void TestRtmpPublisher::soundAloneWithoutBoardFrames()
     QCOMPARE(mOwner->requests.load(), 0);
     publisher().StopThread();
     publisher().setCaptureSource(mBoard);
+}
+
+void TestRtmpPublisher::pictureTakenLateKeepsItsCaptureTime()
+{
+    // A loop that fell behind takes a picture seconds after its capture:
+    // the stream places it at its capture, beside the sound of that moment.
+    RtmpTestServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorLog()));
+    GeneratedBoard board(false);
+    publisher().setCaptureSource(&board);
+    publisher().setStreamAddress(server.url(QStringLiteral("late")).toStdString());
+    QVERIFY(publisher().StartThread());
+    QTRY_VERIFY_WITH_TIMEOUT(publisher().isConnected(), 5000);
+    QElapsedTimer connected;
+    connected.start();
+    // Three seconds of sound sent: the stream has run at least that long.
+    QVERIFY(publishUntil(0, 130));
+    const QByteArray pixels = TestMedia::boardPicture(board.captureWidth(), board.captureHeight(), 1);
+    const double pushedAt = connected.elapsed() / 1000.0;
+    QVERIFY(board.pushFrame(TQFrameData(pixels.constData(), pixels.size(), currentTimeMicros() - 2000000)));
+    QVERIFY(publishUntil(1, 0));
+    publisher().StopThread();
+    publisher().setCaptureSource(mBoard);
+
+    QTRY_COMPARE(server.recordings().size(), 1);
+    const QString recording = server.recordings().first();
+    QList<double> videoTimes;
+    QTRY_VERIFY_WITH_TIMEOUT((videoTimes = TestMedia::packetTimes(recording, QStringLiteral("v"))).size() == 1, 5000);
+    const QList<double> audioTimes = TestMedia::packetTimes(recording, QStringLiteral("a"));
+    QVERIFY(!audioTimes.isEmpty());
+    // The sound starts at the connection; the picture two seconds before it
+    // was taken (the connection is seen here a little late, never early).
+    const double expected = audioTimes.first() + pushedAt - 2.0;
+    QVERIFY2(videoTimes.first() >= expected - 0.1 && videoTimes.first() < expected + 0.5,
+             qPrintable(QStringLiteral("picture at %1 s, captured at %2 s").arg(videoTimes.first()).arg(expected)));
 }
 
 void TestRtmpPublisher::serverKilledMidStream()
