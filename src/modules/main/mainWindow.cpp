@@ -2,16 +2,18 @@
 
 #include "base/dialog/CDialogManager.h"
 #include "base/dialog/CMessageBox.h"
+#include "modules/live/broadcast/LiveWindowFactory.h"
+#include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "common/CommonService.h"
 #include "common/remoteconfig/RemoteConfigViewModel.h"
 #include "common/uploadfile/UploadFileViewModel.h"
 #include "modules/coach/course/CourseService.h"
 #include "modules/coach/course/CourseViewModel.h"
-#include "modules/main/ClassModule.h"
 #include "modules/login/LoginManager.h"
 #include "modules/login/LoginViewModel.h"
 #include "modules/login/TeacherInfoViewModel.h"
 #include "modules/login/UserService.h"
+#include "modules/record/TQVideoUploder.h"
 #include "platform/http/ApiCall.h"
 #include "platform/http/AppInfo.h"
 #include "platform/http/httpRequest.h"
@@ -30,7 +32,6 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -84,17 +85,6 @@ QString compactOrgsJson(const QJsonArray &array)
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
-// Whether the recording uploader has work: recordings wait in "/record",
-// uploaded copies expire in "/record_cache".
-bool recordingsWait()
-{
-    for (const QString &dir : {FileUtils::getRecordDir(), FileUtils::getRecordCacheDir()}) {
-        if (!QDir(dir).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 mainWindow::mainWindow(QWidget *parent)
@@ -111,7 +101,7 @@ mainWindow::~mainWindow()
     // it is no longer ours to show us again.
     if (m_liveWindow) {
         disconnect(m_liveWindow, nullptr, this, nullptr);
-        QWidget *live = m_liveWindow;
+        TQLiveBroadCastActivity *live = m_liveWindow;
         m_liveWindow = nullptr;
         live->close();
     }
@@ -124,8 +114,7 @@ mainWindow::~mainWindow()
 
     // Background jobs first: the log push uses the upload view model.
     qDeleteAll(findChildren<CThreadWork *>(QString(), Qt::FindDirectChildrenOnly));
-    if (ClassModule *classes = ClassModule::loaded())
-        classes->releaseUploads();
+    TQVideoUploder::instance()->release();
 
     // A request still under way only loses its receiver with these.
     m_courseViewModel.reset();
@@ -296,16 +285,9 @@ void mainWindow::gotoVideoWindow(int courseID, int courseScheduleID, int type)
         toast(QStringLiteral("请先退出进行中课程"));
         return;
     }
-    QString error;
-    ClassModule *classes = ClassModule::load(&error);
-    if (!classes) {
-        // An installation without the class part (or a library it needs)
-        // still signs in and lists courses; the class tells why it won't open.
-        CLog::error(QStringLiteral("class code not loaded: %1").arg(error), CLog::tag("mainWindow::gotoVideoWindow"));
-        toast(QStringLiteral("课堂组件缺失或不完整，无法进入课堂，请重新安装"));
-        return;
-    }
-    m_liveWindow = classes->openClassWindow(courseID, courseScheduleID, type, this, [this] { videoWindowClosed(); });
+    m_liveWindow = LiveWindowFactory::create(courseID, courseScheduleID);
+    m_liveWindow->start(type);
+    connect(m_liveWindow, &TQLiveBroadCastActivity::closed, this, &mainWindow::videoWindowClosed);
     m_liveWindow->show();
     hide();
 }
@@ -464,19 +446,8 @@ void mainWindow::loginSuccess_slot()
     connect(logPush, &QThread::finished, logPush, &QObject::deleteLater);
     logPush->start(QThread::InheritPriority);
 
-    // The class code is needed from here on; it loads meanwhile.
-    ClassModule::preload();
-
-    // Recordings of earlier classes that still wait go up now, and expired
-    // copies of uploaded ones go. With neither there, the uploader has
-    // nothing to do and the class code is not loaded for it.
-    if (recordingsWait()) {
-        QString error;
-        if (ClassModule *classes = ClassModule::load(&error))
-            classes->checkUploadVideo(-1);
-        else
-            CLog::error(QStringLiteral("class code not loaded, recordings wait: %1").arg(error), logTag);
-    }
+    // Recordings of earlier classes that still wait go up now.
+    TQVideoUploder::instance()->checkUploadVideo(-1);
 
     const AccountEntity *account = LoginManager::getCurrentUser();
     emit loginSuccess_signal(account ? account->accountDetails.toLoginUserJson() : QJsonObject());
