@@ -6,6 +6,7 @@
 #include "modules/record/TQVideoMuxer.h"
 #include "modules/record/TQVideoWriter.h"
 #include "utils/CLog.h"
+#include "utils/TimeUtils.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,44 @@ namespace {
 // After a stop, a queue counts as drained when this many looks in a row,
 // a millisecond apart, found nothing (a producer may hold its lock).
 constexpr int kDrainIdleLooks = 3;
+// After a stop, the segment before is waited for this many such looks.
+constexpr int kMaxHeldLooks = 10000;
+// Sound behind its blocks' arrival times is made up only once it has
+// stayed behind this long: an engine thread that was late and catches up
+// with a burst of blocks has lost nothing.
+constexpr qint64 kLagPersistMs = 300;
+// A stall longer than this many slots shows the last picture only this
+// long; the rest is a jump in time (a player holds the picture).
+constexpr qint64 kMaxRepeats = 600;
+// A stamp this far before the start is not on the segment's clock.
+constexpr qint64 kClockSlackMicros = 1000000;
+// Sound this far behind its blocks' arrival times is made up with silence;
+// less is the jitter of the engine's thread.
+constexpr qint64 kMaxAudioLagMs = 100;
+// At most this much silence at once (an engine clock that jumped).
+constexpr qint64 kMaxSilenceSecs = 10;
+
+} // namespace
+
+// Between a segment that ends at a cut and the one that continues it: the
+// first one takes from the queues what was captured before the cut, then
+// leaves them, with the first picture and sound block captured after it,
+// to the second, which takes nothing from a queue until then.
+struct TQSegmentBaton
+{
+    std::mutex mutex;
+    bool videoDone = false;
+    bool audioDone = false;
+    TQFrameData video;
+    TQFrameData audio;
+    ~TQSegmentBaton()
+    {
+        video.drop();
+        audio.drop();
+    }
+};
+
+namespace {
 
 std::mutex &openFilesMutex()
 {
@@ -51,10 +90,17 @@ TQScreenRecord::TQScreenRecord()
 
 TQScreenRecord::~TQScreenRecord()
 {
+    finishNow();
+}
+
+bool TQScreenRecord::finishNow()
+{
     if (!mRunning)
-        return;
+        return mFileComplete;
     // The thread's loop ends, then the muxer writes what it was given.
-    endIntake();
+    if (!mStop)
+        mStopMicros = currentTimeMicros();
+    endIntake(true);
     mEnd.wait();
     wait();
     if (m_pMuxer) {
@@ -62,7 +108,9 @@ TQScreenRecord::~TQScreenRecord()
         m_pMuxer->waitForEnd();
         disconnect(m_pMuxer.get(), nullptr, this, nullptr);
     }
-    finishFile();
+    const bool complete = finishFile();
+    detachSources();
+    return complete;
 }
 
 bool TQScreenRecord::isWritingFile(const QString &path)
@@ -90,7 +138,23 @@ void TQScreenRecord::detachSources()
     m_pAudioSource = nullptr;
 }
 
-bool TQScreenRecord::startRecord(const QString &fileName, bool toStream)
+bool TQScreenRecord::startRecord(const QString &fileName, bool toStream, qint64 startMicros)
+{
+    return beginRecord(fileName, toStream, startMicros, false);
+}
+
+bool TQScreenRecord::continueRecord(const QString &fileName, qint64 startMicros, std::shared_ptr<TQSegmentBaton> baton)
+{
+    if (mRunning)
+        return beginRecord(fileName, false, startMicros, true);
+    mBatonIn = std::move(baton);
+    const bool started = beginRecord(fileName, false, startMicros, true);
+    if (!started)
+        mBatonIn.reset();
+    return started;
+}
+
+bool TQScreenRecord::beginRecord(const QString &fileName, bool toStream, qint64 startMicros, bool continuing)
 {
     if (fileName.isEmpty())
         return false;
@@ -107,6 +171,8 @@ bool TQScreenRecord::startRecord(const QString &fileName, bool toStream)
     const int channels = audio ? audio->audioChannels() : 0;
     mHasAudio = audio && audio->hasAudioFrames() && channels > 0;
     const int sampleRate = audio && audio->audioSampleRate() > 0 ? audio->audioSampleRate() : 48000;
+    mSampleRate = sampleRate;
+    mAudioOriginMs = audio ? audio->stampOriginMs() : 0;
 
     // A finished run's muxer has ended its thread.
     m_pMuxer = std::make_unique<TQVideoMuxer>(m_pWriter.get());
@@ -126,14 +192,18 @@ bool TQScreenRecord::startRecord(const QString &fileName, bool toStream)
         m_pWriter->setAudioInput(channels, sampleRate);
 
     bool ready = m_pWriter->init(fileName);
-    // Whatever waits in the queues is older than this start (left behind by
-    // an earlier recording after its stop); it does not belong in this file.
-    if (board)
-        board->releaseFrames();
-    if (audio)
-        audio->releaseFrames();
-    if (board)
-        board->startCapture();
+    if (!continuing) {
+        // Whatever waits in the queues is older than this start (left behind
+        // by an earlier recording after its stop); it does not belong in
+        // this file. Continuing, it is what the segment before left for this
+        // one.
+        if (board)
+            board->releaseFrames();
+        if (audio)
+            audio->releaseFrames();
+        if (board)
+            board->startCapture();
+    }
     if (mHasAudio)
         audio->startCapture();
     ready = ready && m_pWriter->addVideoStream();
@@ -160,9 +230,23 @@ bool TQScreenRecord::startRecord(const QString &fileName, bool toStream)
         return false;
     }
 
+    mVideoHeld = mBatonIn != nullptr;
+    mAudioHeld = mBatonIn != nullptr && mHasAudio;
     mFileName = fileName;
     mFileComplete = false;
     mFrameCount = 0;
+    mRepeated = 0;
+    mStartMicros = startMicros >= 0 ? startMicros : currentTimeMicros();
+    mStopMicros = 0;
+    mLastSlot = -1;
+    mLastOnClock = false;
+    mBatonOut.reset();
+    mDropped = 0;
+    mAudioBaseMs = -1;
+    mAudioSamples = 0;
+    mLagSinceMs = -1;
+    mLeastLag = 0;
+    mSilence = 0;
     mStop = false;
     mRunning = true;
     noteOpen(fileName, true);
@@ -174,15 +258,34 @@ bool TQScreenRecord::startRecord(const QString &fileName, bool toStream)
     return true;
 }
 
-void TQScreenRecord::stopRecord()
+void TQScreenRecord::stopRecord(qint64 stopMicros)
 {
     CLog::printf("%s:TQScreenRecord::stopRecord()", VideoRecord::kTopic);
-    endIntake();
+    if (mRunning && !mStop)
+        mStopMicros = stopMicros >= 0 ? stopMicros : currentTimeMicros();
+    endIntake(true);
 }
 
-void TQScreenRecord::endIntake()
+std::shared_ptr<TQSegmentBaton> TQScreenRecord::handOver(qint64 cutMicros)
 {
-    {
+    CLog::printf("%s:TQScreenRecord::handOver()", VideoRecord::kTopic);
+    auto baton = std::make_shared<TQSegmentBaton>();
+    if (!mRunning || mStop) {
+        // Nothing of the queues is this segment's any more.
+        baton->videoDone = true;
+        baton->audioDone = true;
+        return baton;
+    }
+    mStopMicros = cutMicros;
+    // Read by the segment's thread once it sees the stop.
+    mBatonOut = baton;
+    endIntake(false);
+    return baton;
+}
+
+void TQScreenRecord::endIntake(bool stopSources)
+{
+    if (stopSources) {
         std::lock_guard<std::mutex> lock(mSourceMutex);
         if (m_pBoardSource)
             m_pBoardSource->stopCapture();
@@ -199,15 +302,29 @@ void TQScreenRecord::run()
         if (!encodeQueued())
             msleep(10);
     }
-    // The tail: what was queued before the stop, then what the encoders hold.
-    for (int idle = 0; idle < kDrainIdleLooks;) {
-        if (encodeQueued()) {
-            idle = 0;
-        } else {
-            ++idle;
-            msleep(1);
+    if (mBatonOut) {
+        drainShare();
+    } else {
+        // The tail: what was queued before the stop (once the segment before
+        // has left the queues), then what the encoders hold.
+        int heldLooks = 0;
+        for (int idle = 0; idle < kDrainIdleLooks;) {
+            if (encodeQueued()) {
+                idle = 0;
+            } else {
+                // The segment before ends its share within moments; a thread
+                // that never does is not waited for.
+                if ((!mVideoHeld && !mAudioHeld) || ++heldLooks > kMaxHeldLooks)
+                    ++idle;
+                msleep(1);
+            }
         }
     }
+    mBatonIn.reset();
+    // The picture lasts until the stop, as the sound does.
+    const qint64 stopMicros = mStopMicros;
+    if (mLastOnClock && stopMicros > mStartMicros && mFrameRate > 0)
+        repeatUpTo(((stopMicros - mStartMicros) * mFrameRate + 500000) / 1000000);
     m_pWriter->flushVideo();
     pushVideoPackets();
     if (mHasAudio) {
@@ -221,20 +338,110 @@ void TQScreenRecord::run()
 
 bool TQScreenRecord::encodeQueued()
 {
-    bool took = encodeBoardFrame();
+    bool took = encodePicture(takeBoardFrame());
     if (mHasAudio)
-        took = encodeAudioBlock() || took;
+        took = encodeSound(takeAudioBlock()) || took;
     return took;
 }
 
-bool TQScreenRecord::encodeBoardFrame()
+TQFrameData TQScreenRecord::takeBoardFrame()
 {
-    TQFrameData frame;
-    {
-        std::lock_guard<std::mutex> lock(mSourceMutex);
-        if (m_pBoardSource)
-            frame = m_pBoardSource->popFrame();
+    if (mVideoHeld) {
+        std::lock_guard<std::mutex> lock(mBatonIn->mutex);
+        if (!mBatonIn->videoDone)
+            return TQFrameData();
+        mVideoHeld = false;
+        const TQFrameData carried = mBatonIn->video;
+        mBatonIn->video.clear();
+        if (!carried.isEmpty())
+            return carried;
     }
+    std::lock_guard<std::mutex> lock(mSourceMutex);
+    return m_pBoardSource ? m_pBoardSource->popFrame() : TQFrameData();
+}
+
+TQFrameData TQScreenRecord::takeAudioBlock()
+{
+    if (mAudioHeld) {
+        std::lock_guard<std::mutex> lock(mBatonIn->mutex);
+        if (!mBatonIn->audioDone)
+            return TQFrameData();
+        mAudioHeld = false;
+        const TQFrameData carried = mBatonIn->audio;
+        mBatonIn->audio.clear();
+        if (!carried.isEmpty())
+            return carried;
+    }
+    std::lock_guard<std::mutex> lock(mSourceMutex);
+    return m_pAudioSource ? m_pAudioSource->popFrame() : TQFrameData();
+}
+
+qint64 TQScreenRecord::audioClockMs(const TQFrameData &block) const
+{
+    return mAudioOriginMs + block.timestamp;
+}
+
+void TQScreenRecord::drainShare()
+{
+    // What was captured before the cut is this segment's; the queues were
+    // caught up once they are found empty after the cut (what comes later
+    // is captured later), or at the first thing captured after it.
+    const qint64 cutMicros = mStopMicros;
+    const qint64 startMs = mStartMicros / 1000;
+    bool videoDone = false;
+    bool audioDone = !mHasAudio;
+    int videoIdle = 0;
+    int audioIdle = 0;
+    TQFrameData carriedVideo;
+    TQFrameData carriedAudio;
+    while (!videoDone || !audioDone) {
+        bool took = false;
+        if (!videoDone) {
+            TQFrameData frame = takeBoardFrame();
+            if (frame.isEmpty()) {
+                videoDone = !mVideoHeld && ++videoIdle >= kDrainIdleLooks;
+            } else if (frame.timestamp >= mStartMicros - kClockSlackMicros && frame.timestamp >= cutMicros) {
+                carriedVideo = frame;
+                videoDone = true;
+            } else {
+                videoIdle = 0;
+                took = encodePicture(frame);
+            }
+            if (videoDone) {
+                std::lock_guard<std::mutex> lock(mBatonOut->mutex);
+                mBatonOut->video = carriedVideo;
+                mBatonOut->videoDone = true;
+            }
+        }
+        if (!audioDone) {
+            TQFrameData block = takeAudioBlock();
+            if (block.isEmpty()) {
+                audioDone = !mAudioHeld && ++audioIdle >= kDrainIdleLooks;
+            } else if (audioClockMs(block) >= startMs - kClockSlackMicros / 1000 && audioClockMs(block) * 1000 >= cutMicros) {
+                carriedAudio = block;
+                audioDone = true;
+            } else {
+                audioIdle = 0;
+                took = encodeSound(block) || took;
+            }
+            if (audioDone) {
+                std::lock_guard<std::mutex> lock(mBatonOut->mutex);
+                mBatonOut->audio = carriedAudio;
+                mBatonOut->audioDone = true;
+            }
+        }
+        if (!took)
+            msleep(1);
+    }
+    if (!mHasAudio) {
+        std::lock_guard<std::mutex> lock(mBatonOut->mutex);
+        mBatonOut->audioDone = true;
+    }
+    mBatonOut.reset();
+}
+
+bool TQScreenRecord::encodePicture(TQFrameData frame)
+{
     if (frame.isEmpty())
         return false;
     if (frame.size < mPictureBytes) {
@@ -244,20 +451,46 @@ bool TQScreenRecord::encodeBoardFrame()
         return true;
     }
     ++mFrameCount;
-    m_pWriter->encodeVideo(reinterpret_cast<const uint8_t *>(frame.data));
+    // The slot of its capture time; the first picture opens the file.
+    const bool onClock = mFrameRate > 0 && frame.timestamp >= mStartMicros - kClockSlackMicros;
+    qint64 slot = mLastSlot + 1;
+    if (onClock && mLastSlot >= 0) {
+        const qint64 captured = qMax<qint64>(0, frame.timestamp - mStartMicros) * mFrameRate;
+        const qint64 nearest = (captured + 500000) / 1000000;
+        if (nearest <= mLastSlot) {
+            // Its slot is taken: a later slot would show it late from now on.
+            ++mDropped;
+            frame.drop();
+            return true;
+        }
+        if (nearest > slot) {
+            repeatUpTo(nearest);
+            slot = nearest;
+        }
+    }
+    m_pWriter->encodeVideoAt(reinterpret_cast<const uint8_t *>(frame.data), slot);
+    mLastSlot = slot;
+    mLastOnClock = onClock;
     frame.drop();
     pushVideoPackets();
     return true;
 }
 
-bool TQScreenRecord::encodeAudioBlock()
+void TQScreenRecord::repeatUpTo(qint64 slot)
 {
-    TQFrameData block;
-    {
-        std::lock_guard<std::mutex> lock(mSourceMutex);
-        if (m_pAudioSource)
-            block = m_pAudioSource->popFrame();
+    if (mLastSlot < 0)
+        return;
+    const qint64 last = qMin(slot, mLastSlot + 1 + kMaxRepeats);
+    for (qint64 next = mLastSlot + 1; next < last; ++next) {
+        m_pWriter->repeatVideoAt(next);
+        mLastSlot = next;
+        ++mRepeated;
+        pushVideoPackets();
     }
+}
+
+bool TQScreenRecord::encodeSound(TQFrameData block)
+{
     if (block.isEmpty())
         return false;
     // A block of another format than the engine announced at the start would
@@ -267,10 +500,45 @@ bool TQScreenRecord::encodeAudioBlock()
         block.drop();
         return true;
     }
-    m_pWriter->encodeAudioSamples(reinterpret_cast<const uint8_t *>(block.data), block.size / mSampleBytes);
+    // Sound lost before the queue (a block the engine could not queue, an
+    // engine thread that fell behind) is made up with silence once it adds
+    // up, so the sound keeps pace with the clock as the picture does. The
+    // block's stamp is its arrival in milliseconds on the engine's clock.
+    const int samples = block.size / mSampleBytes;
+    if (mAudioBaseMs < 0)
+        mAudioBaseMs = block.timestamp - mAudioSamples * 1000 / mSampleRate;
+    const qint64 missing = (block.timestamp - mAudioBaseMs) * mSampleRate / 1000 - mAudioSamples;
+    if (missing > mSampleRate * kMaxAudioLagMs / 1000) {
+        if (mLagSinceMs < 0) {
+            mLagSinceMs = block.timestamp;
+            mLeastLag = missing;
+        }
+        mLeastLag = qMin(mLeastLag, missing);
+        if (block.timestamp - mLagSinceMs >= kLagPersistMs) {
+            fillSilence(qMin<qint64>(mLeastLag, mSampleRate * kMaxSilenceSecs));
+            mLagSinceMs = -1;
+        }
+    } else {
+        mLagSinceMs = -1;
+    }
+    m_pWriter->encodeAudioSamples(reinterpret_cast<const uint8_t *>(block.data), samples);
+    mAudioSamples += samples;
     block.drop();
     pushAudioPackets();
     return true;
+}
+
+void TQScreenRecord::fillSilence(qint64 samples)
+{
+    mSilence += samples;
+    const QByteArray chunk(int(mSampleRate / 10) * mSampleBytes, '\0');
+    while (samples > 0) {
+        const int count = int(qMin<qint64>(samples, mSampleRate / 10));
+        m_pWriter->encodeAudioSamples(reinterpret_cast<const uint8_t *>(chunk.constData()), count);
+        pushAudioPackets();
+        samples -= count;
+        mAudioSamples += count;
+    }
 }
 
 void TQScreenRecord::pushVideoPackets()

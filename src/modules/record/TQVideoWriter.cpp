@@ -78,6 +78,7 @@ void TQVideoWriter::close()
     mAudioPackets.clear();
     mNextVideoPts = 0;
     mNextAudioPts = 0;
+    mHasPicture = false;
     mHeaderWritten = false;
     mWriteFailed = false;
 }
@@ -235,6 +236,13 @@ bool TQVideoWriter::addAudioStream()
 
 int TQVideoWriter::encodeVideo(const uint8_t *pixels)
 {
+    // Frames are counted in the encoder's 1/frame-rate, whatever their
+    // capture times were.
+    return encodeVideoAt(pixels, mNextVideoPts);
+}
+
+int TQVideoWriter::encodeVideoAt(const uint8_t *pixels, int64_t pts)
+{
     if (!mFormatContext || !mScaler || !mPictureFrame || !mVideoContext || !pixels)
         return -1;
     if (av_frame_make_writable(mPictureFrame) < 0)
@@ -243,9 +251,27 @@ int TQVideoWriter::encodeVideo(const uint8_t *pixels)
     const int stride[1] = {mInWidth * 4};
     if (sws_scale(mScaler, source, stride, 0, mInHeight, mPictureFrame->data, mPictureFrame->linesize) <= 0)
         return -1;
-    // Frames are counted in the encoder's 1/frame-rate, whatever their
-    // capture times were.
-    mPictureFrame->pts = mNextVideoPts++;
+    mHasPicture = true;
+    return sendPicture(pts);
+}
+
+int TQVideoWriter::repeatVideoAt(int64_t pts)
+{
+    if (!mHasPicture || !mVideoContext)
+        return -1;
+    // Keeps the picture: a frame the encoder still holds is copied first.
+    if (av_frame_make_writable(mPictureFrame) < 0)
+        return -1;
+    return sendPicture(pts);
+}
+
+int TQVideoWriter::sendPicture(int64_t pts)
+{
+    // The encoder refuses a time stamp that does not grow.
+    if (pts < mNextVideoPts)
+        pts = mNextVideoPts;
+    mPictureFrame->pts = pts;
+    mNextVideoPts = pts + 1;
     const int ret = avcodec_send_frame(mVideoContext, mPictureFrame);
     if (ret < 0)
         CLog::printf("%s:TQVideoWriter::addVideoStream() encodeVideo error in avcodec_send_frame", VideoRecord::kTopic);
@@ -270,6 +296,9 @@ AVPacket *TQVideoWriter::receiveVideoPacket()
         freePacket(packet);
         return nullptr;
     }
+    // Each picture lasts one slot, the last one of the file too.
+    if (packet->duration <= 0)
+        packet->duration = 1;
     av_packet_rescale_ts(packet, mVideoContext->time_base, mVideoStream->time_base);
     packet->stream_index = mVideoStream->index;
     return packet;

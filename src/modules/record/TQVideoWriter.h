@@ -34,6 +34,8 @@ public:
     bool addVideoStream() override;
     bool addAudioStream() override;
     int encodeVideo(const uint8_t *pixels) override;
+    int encodeVideoAt(const uint8_t *pixels, int64_t pts) override;
+    int repeatVideoAt(int64_t pts) override;
     AVPacket *receiveVideoPacket() override;
     int encodeAudio(const uint8_t *samples, int pts) override;
     AVPacket *receiveAudioPacket() override;
@@ -55,6 +57,7 @@ private:
     // rest too when `all`), keeping the packets for receiveAudioPacket.
     int sendQueuedAudio(bool all);
     int sendAudioFrame(AVFrame *frame);
+    int sendPicture(int64_t pts);
 
     AVFormatContext *mFormatContext = nullptr;
     AVCodecContext *mVideoContext = nullptr;
@@ -66,6 +69,8 @@ private:
     AVFrame *mPictureFrame = nullptr;
     AVFrame *mSampleFrame = nullptr;
     int64_t mNextVideoPts = 0;
+    // The picture frame holds a converted picture that can be sent again.
+    bool mHasPicture = false;
     int64_t mNextAudioPts = 0;
     // Converted samples waiting for a whole encoder frame.
     AVAudioFifo *mSampleQueue = nullptr;

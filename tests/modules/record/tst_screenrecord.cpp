@@ -3,7 +3,10 @@
 // another at about 47 blocks a second, as in a class; the segment's thread
 // encodes and its muxer thread writes. What is checked is the file, with
 // FFmpeg's tools: its streams, that every picture taken is in it (the tail
-// too, after a stop), a decoded picture's colour and the sound's pitch; a
+// too, after a stop), a decoded picture's colour and the sound's pitch; each
+// picture placed by its capture time, a stall filled with the picture before
+// it, no time used twice and the picture lasting until the stop; sound lost
+// before the queue made up with silence; a
 // full disk reported; and a segment killed with SIGKILL (a child process)
 // still leaving a file that plays.
 #include "GeneratedSegment.h"
@@ -55,6 +58,10 @@ private slots:
     void segmentFromProducerThreads_data();
     void segmentFromProducerThreads();
     void stopKeepsTheTail();
+    void picturesPlacedByCaptureTime_data();
+    void picturesPlacedByCaptureTime();
+    void lostSoundMadeUpWithSilence_data();
+    void lostSoundMadeUpWithSilence();
     void startRefusals_data();
     void startRefusals();
     void fullDiskIsReported();
@@ -171,6 +178,131 @@ void TestScreenRecord::stopKeepsTheTail()
     const QVector<qint16> sound = TestMedia::audioChannel(path);
     QVERIFY2(qAbs(sound.size() - kBlocks * GeneratedEngine::kBlockSamples) <= GeneratedEngine::kBlockSamples,
              qPrintable(QString::number(sound.size())));
+}
+
+void TestScreenRecord::picturesPlacedByCaptureTime_data()
+{
+    // Capture times in ms after the segment's start (-1: a stamp that is no
+    // time, as the generated board's index stamps); the stop in ms; the
+    // slots (tenths of a second) of the pictures and of the repeats of the
+    // picture before them.
+    QTest::addColumn<QList<int>>("capturedMs");
+    QTest::addColumn<int>("stopMs");
+    QTest::addColumn<QList<int>>("pictureSlots");
+    QTest::addColumn<int>("repeats");
+
+    QTest::newRow("steady") << QList<int>{0, 100, 200, 300} << 400 << QList<int>{0, 1, 2, 3} << 0;
+    // A GUI thread busy for two seconds: slots 2 to 22 show picture 1.
+    QTest::newRow("two second stall") << QList<int>{0, 100, 2300, 2400} << 2500 << QList<int>{0, 1, 23, 24} << 21;
+    // Two pictures in one slot: the second is left out (-1), never stamped
+    // twice or shown late.
+    QTest::newRow("two in one slot") << QList<int>{0, 100, 130, 300} << 400 << QList<int>{0, 1, -1, 3} << 1;
+    // The first picture came late: it opens the file all the same.
+    QTest::newRow("late first picture") << QList<int>{240, 300, 400} << 500 << QList<int>{0, 3, 4} << 2;
+    // Nothing captured in the last second: the picture lasts until the stop.
+    QTest::newRow("quiet end") << QList<int>{0, 100} << 1000 << QList<int>{0, 1} << 8;
+    QTest::newRow("no times") << QList<int>{-1, -1, -1} << 5000 << QList<int>{0, 1, 2} << 0;
+}
+
+void TestScreenRecord::picturesPlacedByCaptureTime()
+{
+    QFETCH(QList<int>, capturedMs);
+    QFETCH(int, stopMs);
+    QFETCH(QList<int>, pictureSlots);
+    QFETCH(int, repeats);
+    GeneratedSegment recording(false, false);
+    TQScreenRecord &segment = recording.segment;
+    QSignalSpy finished(&segment, &TQScreenRecord::onRecordFinish);
+    const QString path = m_dir.filePath(QStringLiteral("placed %1.mp4").arg(QTest::currentDataTag()));
+    const qint64 start = 1700000000000000LL;
+
+    QVERIFY(segment.startRecord(path, false, start));
+    for (int i = 0; i < capturedMs.size(); ++i)
+        QVERIFY(recording.board.queuePictureAt(i, capturedMs.at(i) < 0 ? i : start + capturedMs.at(i) * 1000LL));
+    // Every picture is taken before the stop, as in a class.
+    QTRY_COMPARE(recording.board.queuedFrameCount(), 0);
+    segment.stopRecord(start + stopMs * 1000LL);
+    QVERIFY(finish(segment, finished));
+    QVERIFY(segment.fileComplete());
+    QCOMPARE(segment.frameCount(), capturedMs.size());
+    QCOMPARE(segment.repeatedFrames(), repeats);
+    const int dropped = int(pictureSlots.count(-1));
+    QCOMPARE(segment.droppedFrames(), dropped);
+
+    // Every slot once, in order, from the first picture to the last.
+    const QList<double> times = TestMedia::packetTimes(path, "v");
+    QCOMPARE(times.size(), capturedMs.size() - dropped + repeats);
+    for (int i = 0; i < times.size(); ++i)
+        QVERIFY2(qAbs(times.at(i) - i * 0.1) < 0.001, qPrintable(QStringLiteral("packet %1 at %2").arg(i).arg(times.at(i))));
+    const TestMedia::Span video = TestMedia::streamSpan(path, "v");
+    QVERIFY(video.ok);
+    const double expectedEnd = capturedMs.last() < 0 ? capturedMs.size() * 0.1 : stopMs / 1000.0;
+    QVERIFY2(qAbs(video.end - expectedEnd) < 0.001, qPrintable(QString::number(video.end)));
+    // Each picture shows in its own slot; a repeat shows the one before it.
+    int previous = -1;
+    for (int i = 0; i < pictureSlots.size(); ++i) {
+        const int slot = pictureSlots.at(i);
+        if (slot < 0)
+            continue;
+        const QColor shown = TestMedia::frameMean(path, slot);
+        QVERIFY2(colourNear(shown, TestMedia::pictureColour(i)), qPrintable(describe(shown)));
+        if (previous >= 0 && slot > pictureSlots.at(previous) + 1) {
+            const QColor repeated = TestMedia::frameMean(path, slot - 1);
+            QVERIFY2(colourNear(repeated, TestMedia::pictureColour(previous)), qPrintable(describe(repeated)));
+        }
+        previous = i;
+    }
+}
+
+void TestScreenRecord::lostSoundMadeUpWithSilence_data()
+{
+    // Blocks of 1024 samples at 48 kHz arrive every 21.3 ms; from block 20 on
+    // the rows leave blocks out (as a queue refusing them or an engine
+    // falling behind would), or deliver them late, all at once.
+    QTest::addColumn<int>("lostBlocks");
+    QTest::addColumn<int>("lateBlocks");
+    QTest::addColumn<int>("silentBlocks");
+
+    QTest::newRow("nothing lost") << 0 << 0 << 0;
+    QTest::newRow("ten blocks lost") << 10 << 0 << 10;
+    // Less than a tenth of a second lost is left as it is.
+    QTest::newRow("three blocks lost") << 3 << 0 << 0;
+    // An engine thread 0.2 s late that then delivers what it owes: nothing lost.
+    QTest::newRow("late, then a burst") << 0 << 10 << 0;
+}
+
+void TestScreenRecord::lostSoundMadeUpWithSilence()
+{
+    QFETCH(int, lostBlocks);
+    QFETCH(int, lateBlocks);
+    QFETCH(int, silentBlocks);
+    GeneratedSegment recording(false, false);
+    GeneratedEngine &engine = recording.engine;
+    TQScreenRecord &segment = recording.segment;
+    engine.deliver(); // the engine has been heard
+    QSignalSpy finished(&segment, &TQScreenRecord::onRecordFinish);
+    const QString path = m_dir.filePath(QStringLiteral("sound %1.mp4").arg(QTest::currentDataTag()));
+    constexpr int kBlocks = 60;
+    const auto arrival = [](int block) { return qint64(block) * GeneratedEngine::kBlockSamples * 1000 / GeneratedEngine::kRate; };
+
+    QVERIFY(segment.startRecord(path, false));
+    QVERIFY(recording.board.queuePicture(0));
+    for (int i = 0; i < kBlocks; ++i) {
+        if (i >= 20 && i < 20 + lostBlocks)
+            continue;
+        const bool late = i >= 20 && i < 20 + lateBlocks;
+        engine.deliver(1000 + arrival(late ? 20 + lateBlocks : i));
+    }
+    QTRY_COMPARE(engine.queuedFrameCount(), 0);
+    QVERIFY(finish(segment, finished));
+    QVERIFY(segment.fileComplete());
+
+    const qint64 samples = TestMedia::audioChannel(path).size();
+    const qint64 expected = qint64(kBlocks - lostBlocks + silentBlocks) * GeneratedEngine::kBlockSamples;
+    QVERIFY2(qAbs(samples - expected) <= GeneratedEngine::kBlockSamples,
+             qPrintable(QStringLiteral("%1 samples, %2 expected").arg(samples).arg(expected)));
+    QVERIFY2(qAbs(segment.silenceSamples() - qint64(silentBlocks) * GeneratedEngine::kBlockSamples) <= 48,
+             qPrintable(QString::number(segment.silenceSamples())));
 }
 
 void TestScreenRecord::startRefusals_data()
