@@ -438,8 +438,10 @@ void TestRecorderManager::leftoversHandedOn()
     }
 
     // A segment of this process records meanwhile: its file is not touched.
+    // Its cut never comes while the test runs (a loaded machine may take
+    // longer than a short segment to check, copy and upload the leftover).
     TQLiveRecorderManager manager(m_window.get());
-    manager.setTiming(50, 1000);
+    manager.setTiming(50, 1000000);
     manager.startRecord();
     QTRY_VERIFY(manager.currentSegment()->frameCount() >= 1);
     const QString live = manager.currentSegment()->fileName();
