@@ -81,7 +81,7 @@ void TQLiveRecorderManager::startRecord()
         CLog::printf("%s:TQLiveRecorderManager::startRecord() already recording", VideoRecord::kTopic);
         return;
     }
-    if (!startSegment(currentTimeMillis(), nullptr)) {
+    if (!startSegment(currentTimeMicros(), nullptr)) {
         mTickTimer.stop();
         notifyState(false);
         CDialogManager::toast(nullptr, QString::fromUtf8(kStartFailedToast), 3000);
@@ -91,7 +91,7 @@ void TQLiveRecorderManager::startRecord()
     mTickTimer.start(mTickMs, Qt::PreciseTimer, this);
 }
 
-bool TQLiveRecorderManager::startSegment(qint64 startMillis, std::shared_ptr<TQSegmentBaton> baton)
+bool TQLiveRecorderManager::startSegment(qint64 startMicros, std::shared_ptr<TQSegmentBaton> baton)
 {
     if (!m_pCurrent || m_pCurrent->isRecording()) {
         // A segment still being finished keeps its file; a new one takes over.
@@ -109,9 +109,9 @@ bool TQLiveRecorderManager::startSegment(qint64 startMillis, std::shared_ptr<TQS
     m_pCurrent->setCaptureSource(m_pBoardSource);
     m_pCurrent->setAudioSource(m_pAudioSource);
     m_pCurrent->setFrameRate(kFrameRate);
-    const QString fileName = fileNameAt(startMillis);
-    const bool started = baton ? m_pCurrent->continueRecord(fileName, startMillis * 1000, std::move(baton))
-                               : m_pCurrent->startRecord(fileName, false, startMillis * 1000);
+    const QString fileName = fileNameAt(startMicros / 1000);
+    const bool started = baton ? m_pCurrent->continueRecord(fileName, startMicros, std::move(baton))
+                               : m_pCurrent->startRecord(fileName, false, startMicros);
     if (!started)
         CLog::printf("%s:TQLiveRecorderManager::startRecord() cannot record %s", VideoRecord::kTopic,
                      fileName.toUtf8().constData());
@@ -170,8 +170,10 @@ void TQLiveRecorderManager::checkCutVideo()
     // The running segment takes nothing from the queues after the cut; what
     // they hold from then on, and what the board and the engine go on
     // capturing, is the next segment's.
-    const qint64 cutMillis = currentTimeMillis();
-    if (!startSegment(cutMillis, m_pCurrent->handOver(cutMillis * 1000))) {
+    // The cut is taken by the running segment itself, so that nothing it
+    // already took was captured after it.
+    std::shared_ptr<TQSegmentBaton> baton = m_pCurrent->handOver();
+    if (!startSegment(m_pCurrent->cutMicros(), std::move(baton))) {
         // The cut segment is finished all the same; nothing records now.
         mTickTimer.stop();
         notifyState(false);

@@ -77,9 +77,9 @@ private slots:
 private:
     void checkCutVideo();
     // A new current segment (the running one, if any, kept until finished),
-    // started at `startMillis`, continuing the one that gave the baton when
-    // there is one; false when it could not start.
-    bool startSegment(qint64 startMillis, std::shared_ptr<TQSegmentBaton> baton);
+    // started at `startMicros` on the product clock, continuing the one that
+    // gave the baton when there is one; false when it could not start.
+    bool startSegment(qint64 startMicros, std::shared_ptr<TQSegmentBaton> baton);
     QString fileNameAt(qint64 startMillis) const;
     void notifyState(bool recording);
     void notifyTime(int seconds);

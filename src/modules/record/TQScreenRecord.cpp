@@ -37,6 +37,12 @@ constexpr qint64 kClockSlackMicros = 1000000;
 constexpr qint64 kMaxAudioLagMs = 100;
 // At most this much silence at once (an engine clock that jumped).
 constexpr qint64 kMaxSilenceSecs = 10;
+// At the stop no late block can make up for sound still missing: more than
+// this is silence.
+constexpr qint64 kMaxEndLagMs = 20;
+// The format assumed until the engine has been heard.
+constexpr int kDefaultChannels = 2;
+constexpr int kDefaultSampleRate = 48000;
 
 } // namespace
 
@@ -167,10 +173,18 @@ bool TQScreenRecord::beginRecord(const QString &fileName, bool toStream, qint64 
     // without their lock.
     TQCaptureVideoMainThread *board = m_pBoardSource;
     TQCaptureAudioAgoraThread *audio = m_pAudioSource;
-    // The engine's format is known once it has delivered audio.
-    const int channels = audio ? audio->audioChannels() : 0;
-    mHasAudio = audio && audio->hasAudioFrames() && channels > 0;
-    const int sampleRate = audio && audio->audioSampleRate() > 0 ? audio->audioSampleRate() : 48000;
+    // With an engine the file has a sound track from the start, whether the
+    // engine has been heard yet or not: a track added only at the first
+    // block cannot go into a file whose header is written. The engine's
+    // format is known once it has delivered audio; until then the usual one
+    // is assumed, and the first block tells.
+    mHasAudio = audio != nullptr;
+    // Only then can the sound begin later than the picture: a continuing
+    // segment's sound goes on where the one before left it, and an engine
+    // already heard delivers within a block.
+    mLeadIn = audio && !continuing && !audio->hasAudioFrames();
+    const int channels = audio && audio->audioChannels() > 0 ? audio->audioChannels() : kDefaultChannels;
+    const int sampleRate = audio && audio->audioSampleRate() > 0 ? audio->audioSampleRate() : kDefaultSampleRate;
     mSampleRate = sampleRate;
     mAudioOriginMs = audio ? audio->stampOriginMs() : 0;
 
@@ -238,6 +252,12 @@ bool TQScreenRecord::beginRecord(const QString &fileName, bool toStream, qint64 
     mRepeated = 0;
     mStartMicros = startMicros >= 0 ? startMicros : currentTimeMicros();
     mStopMicros = 0;
+    mCutMicros = 0;
+    mNextVideo.drop();
+    mNextAudio.drop();
+    mAudioFormatKnown = false;
+    mAudioHeard = false;
+    mAudioOnClock = false;
     mLastSlot = -1;
     mLastOnClock = false;
     mBatonOut.reset();
@@ -274,11 +294,20 @@ std::shared_ptr<TQSegmentBaton> TQScreenRecord::handOver(qint64 cutMicros)
         // Nothing of the queues is this segment's any more.
         baton->videoDone = true;
         baton->audioDone = true;
+        mCutMicros = cutMicros >= 0 ? cutMicros : currentTimeMicros();
         return baton;
     }
-    mStopMicros = cutMicros;
-    // Read by the segment's thread once it sees the stop.
-    mBatonOut = baton;
+    {
+        // Under the lock the segment's thread takes from the queues with: a
+        // picture it took before was captured before now, and one it takes
+        // from now on is held against the cut.
+        std::lock_guard<std::mutex> lock(mSourceMutex);
+        const qint64 cut = cutMicros >= 0 ? cutMicros : currentTimeMicros();
+        mStopMicros = cut;
+        // Read by the segment's thread once it sees the stop.
+        mBatonOut = baton;
+        mCutMicros = cut;
+    }
     endIntake(false);
     return baton;
 }
@@ -321,13 +350,20 @@ void TQScreenRecord::run()
         }
     }
     mBatonIn.reset();
-    // The picture lasts until the stop, as the sound does.
+    mNextVideo.drop();
+    mNextAudio.drop();
+    // The picture lasts until the stop, and not past it: the slots that
+    // begin before the stop, the last one cut short at the stop.
     const qint64 stopMicros = mStopMicros;
-    if (mLastOnClock && stopMicros > mStartMicros && mFrameRate > 0)
-        repeatUpTo(((stopMicros - mStartMicros) * mFrameRate + 500000) / 1000000);
+    if (mLastOnClock && stopMicros > mStartMicros && mFrameRate > 0) {
+        const qint64 length = stopMicros - mStartMicros;
+        repeatUpTo((length * mFrameRate + 999999) / 1000000);
+        m_pWriter->setVideoEnd(length);
+    }
     m_pWriter->flushVideo();
     pushVideoPackets();
     if (mHasAudio) {
+        fillSoundUpTo(stopMicros);
         m_pWriter->flushAudio();
         pushAudioPackets();
     }
@@ -344,8 +380,28 @@ bool TQScreenRecord::encodeQueued()
     return took;
 }
 
+bool TQScreenRecord::onSegmentClock(qint64 stampMicros) const
+{
+    return stampMicros >= mStartMicros - kClockSlackMicros;
+}
+
+TQFrameData TQScreenRecord::keepPastCut(TQFrameData taken, bool audio, TQFrameData &next)
+{
+    const qint64 cut = mCutMicros;
+    if (cut <= 0 || taken.isEmpty())
+        return taken;
+    const qint64 stamp = audio ? audioClockMs(taken) * 1000 : taken.timestamp;
+    if (!onSegmentClock(stamp) || stamp < cut)
+        return taken;
+    next = taken;
+    return TQFrameData();
+}
+
 TQFrameData TQScreenRecord::takeBoardFrame()
 {
+    // The next segment's first picture has come: nothing more is this one's.
+    if (!mNextVideo.isEmpty())
+        return TQFrameData();
     if (mVideoHeld) {
         std::lock_guard<std::mutex> lock(mBatonIn->mutex);
         if (!mBatonIn->videoDone)
@@ -354,14 +410,16 @@ TQFrameData TQScreenRecord::takeBoardFrame()
         const TQFrameData carried = mBatonIn->video;
         mBatonIn->video.clear();
         if (!carried.isEmpty())
-            return carried;
+            return keepPastCut(carried, false, mNextVideo);
     }
     std::lock_guard<std::mutex> lock(mSourceMutex);
-    return m_pBoardSource ? m_pBoardSource->popFrame() : TQFrameData();
+    return keepPastCut(m_pBoardSource ? m_pBoardSource->popFrame() : TQFrameData(), false, mNextVideo);
 }
 
 TQFrameData TQScreenRecord::takeAudioBlock()
 {
+    if (!mNextAudio.isEmpty())
+        return TQFrameData();
     if (mAudioHeld) {
         std::lock_guard<std::mutex> lock(mBatonIn->mutex);
         if (!mBatonIn->audioDone)
@@ -370,10 +428,16 @@ TQFrameData TQScreenRecord::takeAudioBlock()
         const TQFrameData carried = mBatonIn->audio;
         mBatonIn->audio.clear();
         if (!carried.isEmpty())
-            return carried;
+            return keepPastCut(carried, true, mNextAudio);
     }
     std::lock_guard<std::mutex> lock(mSourceMutex);
-    return m_pAudioSource ? m_pAudioSource->popFrame() : TQFrameData();
+    if (!m_pAudioSource)
+        return TQFrameData();
+    TQFrameData block = m_pAudioSource->popFrame();
+    // An engine sets its stamps' origin when it queues its first block.
+    if (!block.isEmpty() && !mAudioHeard)
+        mAudioOriginMs = m_pAudioSource->stampOriginMs();
+    return keepPastCut(block, true, mNextAudio);
 }
 
 qint64 TQScreenRecord::audioClockMs(const TQFrameData &block) const
@@ -386,22 +450,32 @@ void TQScreenRecord::drainShare()
     // What was captured before the cut is this segment's; the queues were
     // caught up once they are found empty after the cut (what comes later
     // is captured later), or at the first thing captured after it.
-    const qint64 cutMicros = mStopMicros;
-    const qint64 startMs = mStartMicros / 1000;
     bool videoDone = false;
     bool audioDone = !mHasAudio;
     int videoIdle = 0;
     int audioIdle = 0;
-    TQFrameData carriedVideo;
-    TQFrameData carriedAudio;
+    // Stamps that are no times cannot say what came after the cut: of those,
+    // this segment takes no more than were queued at the cut (an encoder
+    // slower than the capture would otherwise never find a queue empty and
+    // leave nothing to the next segment).
+    int videoUntimed = 0;
+    int audioUntimed = 0;
+    {
+        std::lock_guard<std::mutex> lock(mSourceMutex);
+        videoUntimed = m_pBoardSource ? m_pBoardSource->queuedFrameCount() : 0;
+        audioUntimed = m_pAudioSource ? m_pAudioSource->queuedFrameCount() : 0;
+    }
     while (!videoDone || !audioDone) {
         bool took = false;
         if (!videoDone) {
+            // A picture past the cut is kept aside by the take.
             TQFrameData frame = takeBoardFrame();
-            if (frame.isEmpty()) {
+            if (!mNextVideo.isEmpty()) {
+                videoDone = true;
+            } else if (frame.isEmpty()) {
                 videoDone = !mVideoHeld && ++videoIdle >= kDrainIdleLooks;
-            } else if (frame.timestamp >= mStartMicros - kClockSlackMicros && frame.timestamp >= cutMicros) {
-                carriedVideo = frame;
+            } else if (!onSegmentClock(frame.timestamp) && !mVideoHeld && videoUntimed-- <= 0) {
+                mNextVideo = frame;
                 videoDone = true;
             } else {
                 videoIdle = 0;
@@ -409,16 +483,19 @@ void TQScreenRecord::drainShare()
             }
             if (videoDone) {
                 std::lock_guard<std::mutex> lock(mBatonOut->mutex);
-                mBatonOut->video = carriedVideo;
+                mBatonOut->video = mNextVideo;
+                mNextVideo.clear();
                 mBatonOut->videoDone = true;
             }
         }
         if (!audioDone) {
             TQFrameData block = takeAudioBlock();
-            if (block.isEmpty()) {
+            if (!mNextAudio.isEmpty()) {
+                audioDone = true;
+            } else if (block.isEmpty()) {
                 audioDone = !mAudioHeld && ++audioIdle >= kDrainIdleLooks;
-            } else if (audioClockMs(block) >= startMs - kClockSlackMicros / 1000 && audioClockMs(block) * 1000 >= cutMicros) {
-                carriedAudio = block;
+            } else if (!onSegmentClock(audioClockMs(block) * 1000) && !mAudioHeld && audioUntimed-- <= 0) {
+                mNextAudio = block;
                 audioDone = true;
             } else {
                 audioIdle = 0;
@@ -426,7 +503,8 @@ void TQScreenRecord::drainShare()
             }
             if (audioDone) {
                 std::lock_guard<std::mutex> lock(mBatonOut->mutex);
-                mBatonOut->audio = carriedAudio;
+                mBatonOut->audio = mNextAudio;
+                mNextAudio.clear();
                 mBatonOut->audioDone = true;
             }
         }
@@ -456,7 +534,14 @@ bool TQScreenRecord::encodePicture(TQFrameData frame)
     qint64 slot = mLastSlot + 1;
     if (onClock && mLastSlot >= 0) {
         const qint64 captured = qMax<qint64>(0, frame.timestamp - mStartMicros) * mFrameRate;
-        const qint64 nearest = (captured + 500000) / 1000000;
+        qint64 nearest = (captured + 500000) / 1000000;
+        // A picture captured just before a cut takes the last slot that
+        // begins before it, never one after it.
+        const qint64 cut = mCutMicros;
+        if (cut > mStartMicros) {
+            const qint64 lastBeforeCut = ((cut - mStartMicros) * mFrameRate + 999999) / 1000000 - 1;
+            nearest = qMin(nearest, lastBeforeCut);
+        }
         if (nearest <= mLastSlot) {
             // Its slot is taken: a later slot would show it late from now on.
             ++mDropped;
@@ -493,6 +578,12 @@ bool TQScreenRecord::encodeSound(TQFrameData block)
 {
     if (block.isEmpty())
         return false;
+    if (!mAudioHeard && !learnAudio(block)) {
+        CLog::printf("%s:TQScreenRecord::run() dropped a PCM block of an engine whose format is not known yet",
+                     VideoRecord::kTopic);
+        block.drop();
+        return true;
+    }
     // A block of another format than the engine announced at the start would
     // be read wrongly: it is dropped.
     if (mSampleBytes <= 0 || block.size <= 0 || block.size % mSampleBytes != 0) {
@@ -526,6 +617,60 @@ bool TQScreenRecord::encodeSound(TQFrameData block)
     block.drop();
     pushAudioPackets();
     return true;
+}
+
+bool TQScreenRecord::learnAudio(const TQFrameData &block)
+{
+    if (!mAudioFormatKnown) {
+        int channels = 0;
+        int sampleRate = 0;
+        {
+            std::lock_guard<std::mutex> lock(mSourceMutex);
+            if (m_pAudioSource) {
+                channels = m_pAudioSource->audioChannels();
+                sampleRate = m_pAudioSource->audioSampleRate();
+            }
+        }
+        if (channels <= 0 || sampleRate <= 0)
+            return false;
+        if (channels * 2 != mSampleBytes || sampleRate != mSampleRate) {
+            if (!m_pWriter->changeAudioInput(channels, sampleRate))
+                return false;
+            // Silence already written counts in the new rate.
+            mAudioSamples = mAudioSamples * sampleRate / mSampleRate;
+            mSilence = mSilence * sampleRate / mSampleRate;
+            mSampleBytes = channels * 2;
+            mSampleRate = sampleRate;
+        }
+        mAudioFormatKnown = true;
+    }
+    mAudioHeard = true;
+    const qint64 startMs = mStartMicros / 1000;
+    mAudioOnClock = audioClockMs(block) >= startMs - kClockSlackMicros / 1000;
+    if (mLeadIn && mAudioOnClock && block.size > 0 && mSampleBytes > 0) {
+        // The block arrived when its last sample was played: the sound began
+        // one block earlier. What the engine did not deliver since the start
+        // is silence.
+        const qint64 blockMs = qint64(block.size / mSampleBytes) * 1000 / mSampleRate;
+        const qint64 lead = (audioClockMs(block) - blockMs - startMs) * mSampleRate / 1000 - mAudioSamples;
+        if (lead > mSampleRate * kMaxAudioLagMs / 1000)
+            fillSilence(qMin<qint64>(lead, mSampleRate * kMaxSilenceSecs));
+    }
+    return true;
+}
+
+void TQScreenRecord::fillSoundUpTo(qint64 stopMicros)
+{
+    // Only where the sound's time is the segment's: an engine heard on its
+    // clock, or never heard at all.
+    if (mSampleBytes <= 0 || stopMicros <= mStartMicros || (mAudioHeard && !mAudioOnClock))
+        return;
+    const qint64 baseMs = mAudioHeard ? mAudioOriginMs + mAudioBaseMs : mStartMicros / 1000;
+    const qint64 missing = (stopMicros / 1000 - baseMs) * mSampleRate / 1000 - mAudioSamples;
+    // No more than the segment is long.
+    const qint64 most = (stopMicros - mStartMicros) / 1000 * mSampleRate / 1000;
+    if (missing > mSampleRate * kMaxEndLagMs / 1000)
+        fillSilence(qMin(missing, most));
 }
 
 void TQScreenRecord::fillSilence(qint64 samples)

@@ -29,8 +29,14 @@ struct TQSegmentBaton;
 // picture before it again, and no slot is used twice, so the picture keeps
 // pace with the sound, which counts its samples. A stamp that is not on that
 // clock (before the start) only counts the pictures. A picture whose slot
-// is taken is left out. Sound lost before the queue is made up with silence
-// once it adds up to a tenth of a second and stays lost.
+// is taken is left out. The last picture lasts exactly until the stop.
+//
+// With an audio source the file always has a sound track, also when the
+// engine has not been heard yet (its format is then learnt from the first
+// block). Sound lost before the queue is made up with silence once it adds
+// up to a tenth of a second and stays lost; so is sound that has not come
+// from the start to the first block, and the sound missing at the stop: the
+// sound keeps pace with the clock as the picture does.
 //
 // The owner sets the sources and the frame rate before startRecord, calls
 // everything here on the GUI thread, and may start a finished segment again.
@@ -67,10 +73,12 @@ public:
     // Ends the intake and stops the sources' capture; the picture lasts until
     // `stopMicros` (now when -1).
     void stopRecord(qint64 stopMicros = -1);
-    // Ends the intake at `cutMicros` without stopping the sources, for the
-    // segment that continues with the returned baton: this one still takes
-    // what was captured before the cut, then leaves the queues to it.
-    std::shared_ptr<TQSegmentBaton> handOver(qint64 cutMicros);
+    // Ends the intake at the cut (now when -1) without stopping the sources,
+    // for the segment that continues with the returned baton (which holds
+    // the cut): this one still takes what was captured before the cut, then
+    // leaves the queues to it. Taken under the sources' lock, a cut of now
+    // comes after everything this segment already took.
+    std::shared_ptr<TQSegmentBaton> handOver(qint64 cutMicros = -1);
 
     // From a successful start until the file is finished.
     bool isRecording() const { return mRunning; }
@@ -89,6 +97,8 @@ public:
     // Samples of silence that made up for sound lost before the queue.
     qint64 silenceSamples() const { return mSilence; }
     bool hasAudio() const { return mHasAudio; }
+    // The cut handOver() chose, product-clock microseconds; 0 before it.
+    qint64 cutMicros() const { return mCutMicros; }
 
     // Whether a segment of this process is writing that file now.
     static bool isWritingFile(const QString &path);
@@ -119,6 +129,17 @@ private:
     bool encodeSound(TQFrameData block);
     // A sound block's time on the product clock, in ms.
     qint64 audioClockMs(const TQFrameData &block) const;
+    // Whether a picture's stamp is a time on the segment's clock.
+    bool onSegmentClock(qint64 stampMicros) const;
+    // A taken picture or block captured at or after the cut is the next
+    // segment's: it is kept in `next` and nothing is returned.
+    TQFrameData keepPastCut(TQFrameData taken, bool audio, TQFrameData &next);
+    // At the first block: the engine's format (and its clock), and the
+    // silence for the time since the start it did not cover. False while the
+    // engine's format is still unknown.
+    bool learnAudio(const TQFrameData &block);
+    // At the end: silence for the sound missing up to the stop.
+    void fillSoundUpTo(qint64 stopMicros);
     // After a hand-over: what was captured before the cut, then the rest is
     // left to the next segment.
     void drainShare();
@@ -159,6 +180,19 @@ private:
     int mSampleRate = 48000;
     // The product-clock ms of the sound source's stamp 0.
     qint64 mAudioOriginMs = 0;
+    // The segment thread's: the engine's format is known, a block has come,
+    // and its stamps are times on the segment's clock.
+    bool mAudioFormatKnown = false;
+    bool mAudioHeard = false;
+    bool mAudioOnClock = false;
+    // The engine was not heard when this segment started afresh: the time
+    // until its first block is silence.
+    bool mLeadIn = false;
+    // The cut (product-clock microseconds, 0: none), set under the sources'
+    // lock; and the segment thread's first picture and block past it.
+    std::atomic<qint64> mCutMicros{0};
+    TQFrameData mNextVideo;
+    TQFrameData mNextAudio;
     // From the segment before (read by this segment's thread) and to the
     // segment after (set before the stop, read by the thread after it).
     std::shared_ptr<TQSegmentBaton> mBatonIn;

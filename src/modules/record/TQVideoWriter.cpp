@@ -76,6 +76,11 @@ void TQVideoWriter::close()
     for (AVPacket *packet : mAudioPackets)
         freePacket(packet);
     mAudioPackets.clear();
+    if (mHeldVideoPacket)
+        freePacket(mHeldVideoPacket);
+    mHeldVideoPacket = nullptr;
+    mVideoFlushed = false;
+    mVideoEndMicros = -1;
     mNextVideoPts = 0;
     mNextAudioPts = 0;
     mHasPicture = false;
@@ -199,24 +204,14 @@ bool TQVideoWriter::addAudioStream()
     mAudioStream->codecpar->codec_tag = 0;
     av_dump_format(mFormatContext, 0, mFileName.toUtf8().constData(), 1);
 
-    AVChannelLayout inLayout;
-    av_channel_layout_default(&inLayout, mInChannels);
-    swr_free(&mResampler);
-    int ret = swr_alloc_set_opts2(&mResampler, &mAudioContext->ch_layout, mAudioContext->sample_fmt,
-                                  mAudioContext->sample_rate, &inLayout, AVSampleFormat(mInSampleFormat),
-                                  mInSampleRate, 0, nullptr);
-    av_channel_layout_uninit(&inLayout);
-    if (ret < 0 || swr_init(mResampler) < 0) {
-        CLog::printf("%s:TQVideoWriter::addAudioStream() swr_init failed !", VideoRecord::kTopic);
-        swr_free(&mResampler);
+    if (!openResampler())
         return false;
-    }
     if (mAudioContext->frame_size > 0)
         mSamplesPerFrame = mAudioContext->frame_size;
     mSampleQueue = av_audio_fifo_alloc(mAudioContext->sample_fmt, mOutChannels, mSamplesPerFrame * 2);
     if (!mSampleFrame) {
         mSampleFrame = av_frame_alloc();
-        ret = mSampleFrame ? 0 : -1;
+        int ret = mSampleFrame ? 0 : -1;
         if (mSampleFrame) {
             mSampleFrame->format = mAudioContext->sample_fmt;
             av_channel_layout_copy(&mSampleFrame->ch_layout, &mAudioContext->ch_layout);
@@ -232,6 +227,34 @@ bool TQVideoWriter::addAudioStream()
         CLog::printf("%s:TQVideoWriter::addAudioStream() audio AVFrame create success! ", VideoRecord::kTopic);
     }
     return true;
+}
+
+bool TQVideoWriter::openResampler()
+{
+    AVChannelLayout inLayout;
+    av_channel_layout_default(&inLayout, mInChannels);
+    swr_free(&mResampler);
+    const int ret = swr_alloc_set_opts2(&mResampler, &mAudioContext->ch_layout, mAudioContext->sample_fmt,
+                                        mAudioContext->sample_rate, &inLayout, AVSampleFormat(mInSampleFormat),
+                                        mInSampleRate, 0, nullptr);
+    av_channel_layout_uninit(&inLayout);
+    if (ret < 0 || swr_init(mResampler) < 0) {
+        CLog::printf("%s:TQVideoWriter::addAudioStream() swr_init failed !", VideoRecord::kTopic);
+        swr_free(&mResampler);
+        return false;
+    }
+    return true;
+}
+
+bool TQVideoWriter::changeAudioInput(int channels, int sampleRate)
+{
+    if (!mAudioContext || channels <= 0 || sampleRate <= 0)
+        return false;
+    if (channels == mInChannels && sampleRate == mInSampleRate && mResampler)
+        return true;
+    mInChannels = channels;
+    mInSampleRate = sampleRate;
+    return openResampler();
 }
 
 int TQVideoWriter::encodeVideo(const uint8_t *pixels)
@@ -282,10 +305,30 @@ int TQVideoWriter::flushVideo()
 {
     if (!mVideoContext)
         return -1;
+    mVideoFlushed = true;
     return avcodec_send_frame(mVideoContext, nullptr);
 }
 
 AVPacket *TQVideoWriter::receiveVideoPacket()
+{
+    if (!mVideoFlushed || mVideoEndMicros < 0)
+        return takeVideoPacket();
+    // Flushed: a packet goes out once the next one is there, and the last
+    // one is made to end where the picture ends.
+    if (!mHeldVideoPacket)
+        mHeldVideoPacket = takeVideoPacket();
+    AVPacket *packet = mHeldVideoPacket;
+    if (!packet)
+        return nullptr;
+    mHeldVideoPacket = takeVideoPacket();
+    if (!mHeldVideoPacket && packet->pts != AV_NOPTS_VALUE) {
+        const int64_t end = av_rescale_q(mVideoEndMicros, AVRational{1, 1000000}, mVideoStream->time_base);
+        packet->duration = qMax<int64_t>(1, end - packet->pts);
+    }
+    return packet;
+}
+
+AVPacket *TQVideoWriter::takeVideoPacket()
 {
     if (!mVideoContext || !mVideoStream)
         return nullptr;

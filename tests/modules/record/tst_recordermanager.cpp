@@ -237,6 +237,11 @@ void TestRecorderManager::cutLeavesNoGap()
         files << FileUtils::getRecordCacheDir() + '/' + name;
     QCOMPARE(files.size(), 3);
     std::sort(files.begin(), files.end(), [](const QString &a, const QString &b) { return startOf(a) < startOf(b); });
+    // Every segment has both streams, the one that started before the engine
+    // was first heard too.
+    for (const QString &file : qAsConst(files))
+        for (const char *type : {"v", "a"})
+            QVERIFY2(TestMedia::streamSpan(file, type).ok, qPrintable(file + ' ' + type));
     for (int i = 0; i + 1 < files.size(); ++i) {
         // Both streams of a segment end where the next segment starts.
         const double nextStart = (startOf(files.at(i + 1)) - startOf(files.at(i))) / 1000.0;

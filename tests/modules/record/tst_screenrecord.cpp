@@ -6,12 +6,15 @@
 // too, after a stop), a decoded picture's colour and the sound's pitch; each
 // picture placed by its capture time, a stall filled with the picture before
 // it, no time used twice and the picture lasting until the stop; sound lost
-// before the queue made up with silence; a
-// full disk reported; and a segment killed with SIGKILL (a child process)
+// before the queue made up with silence, and an engine heard only after the
+// start (its format learnt then) leading in with silence; a full disk
+// reported; and a segment killed with SIGKILL (a child process)
 // still leaving a file that plays.
 #include "GeneratedSegment.h"
 #include "TestChildProcess.h"
 #include "TestMedia.h"
+
+#include "utils/TimeUtils.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -62,6 +65,8 @@ private slots:
     void picturesPlacedByCaptureTime();
     void lostSoundMadeUpWithSilence_data();
     void lostSoundMadeUpWithSilence();
+    void engineHeardAfterTheStart_data();
+    void engineHeardAfterTheStart();
     void startRefusals_data();
     void startRefusals();
     void fullDiskIsReported();
@@ -100,7 +105,8 @@ void TestScreenRecord::segmentFromProducerThreads_data()
     QTest::addColumn<int>("minFrames");
     // Three seconds of class, sound and pictures.
     QTest::newRow("with sound") << true << 30;
-    // The engine has not delivered any sound yet when the segment starts.
+    // The engine has not delivered any sound yet when the segment starts,
+    // nor later: the file still has its sound track, silent.
     QTest::newRow("engine silent") << false << 10;
 }
 
@@ -116,12 +122,18 @@ void TestScreenRecord::segmentFromProducerThreads()
     QSignalSpy finished(&segment, &TQScreenRecord::onRecordFinish);
     const QString path = m_dir.filePath(QStringLiteral("threads %1.mp4").arg(QTest::currentDataTag()));
 
+    const qint64 started = currentTimeMicros();
     QVERIFY(segment.startRecord(path, false));
+    // The segment's start is within the start call (which opens the encoders).
+    const double startedBy = (currentTimeMicros() - started) / 1e6;
     QVERIFY(segment.isRecording());
-    QCOMPARE(segment.hasAudio(), engineHeard);
+    QVERIFY(segment.hasAudio());
     QVERIFY(board.capturing());
     // A ceiling, not a wait: a thread-checked build encodes several times slower.
     QTRY_VERIFY_WITH_TIMEOUT(segment.frameCount() >= minFrames, 120000);
+    const double beforeStop = (currentTimeMicros() - started) / 1e6;
+    segment.stopRecord();
+    const double afterStop = (currentTimeMicros() - started) / 1e6;
     QVERIFY(finish(segment, finished));
     QCOMPARE(finished.first().at(1).toString(), path);
     QVERIFY(segment.fileComplete());
@@ -129,7 +141,7 @@ void TestScreenRecord::segmentFromProducerThreads()
 
     const TestMedia::Probe probe = TestMedia::probe(path);
     QVERIFY2(probe.ok, qPrintable(probe.error));
-    QCOMPARE(probe.streams.size(), engineHeard ? 2 : 1);
+    QCOMPARE(probe.streams.size(), 2);
     QCOMPARE(probe.stream("video")->codec, QStringLiteral("h264"));
     QCOMPARE(probe.stream("video")->width, 1280);
     // Every picture taken is in the file, in the order it was queued.
@@ -138,9 +150,22 @@ void TestScreenRecord::segmentFromProducerThreads()
     const int last = frames - 1;
     QVERIFY2(colourNear(TestMedia::frameMean(path, last), TestMedia::pictureColour(last)),
              qPrintable(describe(TestMedia::frameMean(path, last))));
-    if (!engineHeard)
-        return;
     QCOMPARE(probe.stream("audio")->sampleRate, 48000);
+    if (!engineHeard) {
+        // Silence from the start to the stop (the muxer adds the sound
+        // encoder's priming, 21 ms).
+        const TestMedia::Span audio = TestMedia::streamSpan(path, "a");
+        QVERIFY(audio.ok);
+        QVERIFY2(audio.end >= beforeStop - startedBy - 0.1 && audio.end <= afterStop + 0.13,
+                 qPrintable(QStringLiteral("%1 s of sound, stopped %2 to %3 s after the start")
+                                .arg(audio.end)
+                                .arg(beforeStop - startedBy)
+                                .arg(afterStop)));
+        const QVector<qint16> silence = TestMedia::audioChannel(path);
+        QVERIFY(!silence.isEmpty());
+        QVERIFY(std::all_of(silence.cbegin(), silence.cend(), [](qint16 v) { return qAbs(v) <= 1; }));
+        return;
+    }
     const QVector<qint16> sound = TestMedia::audioChannel(path);
     QVERIFY(sound.size() > 48000);
     const double pitch = TestMedia::toneFrequency(sound, 48000);
@@ -229,15 +254,22 @@ void TestScreenRecord::picturesPlacedByCaptureTime()
     const int dropped = int(pictureSlots.count(-1));
     QCOMPARE(segment.droppedFrames(), dropped);
 
-    // Every slot once, in order, from the first picture to the last.
+    // Every slot once, in order, from the first picture to the last. The
+    // file has a (silent) sound track, so the muxer moves both streams by the
+    // sound encoder's priming: the pictures from the second on sit that much
+    // later, the first one still opens the file.
     const QList<double> times = TestMedia::packetTimes(path, "v");
     QCOMPARE(times.size(), capturedMs.size() - dropped + repeats);
-    for (int i = 0; i < times.size(); ++i)
-        QVERIFY2(qAbs(times.at(i) - i * 0.1) < 0.001, qPrintable(QStringLiteral("packet %1 at %2").arg(i).arg(times.at(i))));
+    const double shift = times.size() > 1 ? times.at(1) - 0.1 : 0.0;
+    QVERIFY2(shift > -0.001 && shift < 0.03, qPrintable(QString::number(shift)));
+    QVERIFY2(times.first() <= shift + 0.001, qPrintable(QString::number(times.first())));
+    for (int i = 1; i < times.size(); ++i)
+        QVERIFY2(qAbs(times.at(i) - shift - i * 0.1) < 0.001,
+                 qPrintable(QStringLiteral("packet %1 at %2").arg(i).arg(times.at(i))));
     const TestMedia::Span video = TestMedia::streamSpan(path, "v");
     QVERIFY(video.ok);
     const double expectedEnd = capturedMs.last() < 0 ? capturedMs.size() * 0.1 : stopMs / 1000.0;
-    QVERIFY2(qAbs(video.end - expectedEnd) < 0.001, qPrintable(QString::number(video.end)));
+    QVERIFY2(qAbs(video.end - shift - expectedEnd) < 0.001, qPrintable(QString::number(video.end)));
     // Each picture shows in its own slot; a repeat shows the one before it.
     int previous = -1;
     for (int i = 0; i < pictureSlots.size(); ++i) {
@@ -303,6 +335,74 @@ void TestScreenRecord::lostSoundMadeUpWithSilence()
              qPrintable(QStringLiteral("%1 samples, %2 expected").arg(samples).arg(expected)));
     QVERIFY2(qAbs(segment.silenceSamples() - qint64(silentBlocks) * GeneratedEngine::kBlockSamples) <= 48,
              qPrintable(QString::number(segment.silenceSamples())));
+}
+
+void TestScreenRecord::engineHeardAfterTheStart_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("firstBlockMs");
+    // The format assumed until the engine is heard.
+    QTest::newRow("stereo, heard at 0.5 s") << 2 << 500;
+    // Another format than the one assumed: learnt from the engine.
+    QTest::newRow("mono, heard at 0.5 s") << 1 << 500;
+    // Heard within a block of the start: no silence needed.
+    QTest::newRow("stereo, heard at once") << 2 << 20;
+}
+
+void TestScreenRecord::engineHeardAfterTheStart()
+{
+    QFETCH(int, channels);
+    QFETCH(int, firstBlockMs);
+    // The engine has delivered nothing when the segment starts; its blocks,
+    // stamped with the product clock, come from `firstBlockMs` on until the
+    // stop two seconds after the start.
+    GeneratedBoard board(false);
+    GeneratedEngine engine(false, channels);
+    TQScreenRecord segment;
+    segment.setCaptureSource(&board);
+    segment.setAudioSource(&engine);
+    QSignalSpy finished(&segment, &TQScreenRecord::onRecordFinish);
+    const QString path = m_dir.filePath(QStringLiteral("heard %1.mp4").arg(QTest::currentDataTag()));
+    const qint64 startMs = 1700000000000LL;
+    constexpr int kStopMs = 2000;
+
+    QVERIFY(segment.startRecord(path, false, startMs * 1000));
+    QVERIFY(segment.hasAudio());
+    for (int i = 0; i < kStopMs / 100; ++i)
+        QVERIFY(board.queuePictureAt(i, (startMs + i * 100) * 1000));
+    const qint64 blockMs = 1000LL * GeneratedEngine::kBlockSamples / GeneratedEngine::kRate;
+    int blocks = 0;
+    for (qint64 arrival = firstBlockMs; arrival + blockMs <= kStopMs; arrival += blockMs, ++blocks)
+        engine.deliver(startMs + arrival);
+    QTRY_COMPARE(engine.queuedFrameCount(), 0);
+    QTRY_COMPARE(board.queuedFrameCount(), 0);
+    segment.stopRecord((startMs + kStopMs) * 1000);
+    QVERIFY(finish(segment, finished));
+    QVERIFY(segment.fileComplete());
+
+    // The sound lasts from the start to the stop, as the picture does, and
+    // the engine's sound in it is whole and in tune.
+    const TestMedia::Span video = TestMedia::streamSpan(path, "v");
+    const TestMedia::Span audio = TestMedia::streamSpan(path, "a");
+    QVERIFY(video.ok && audio.ok);
+    QVERIFY2(qAbs(audio.end - video.end) <= 0.1, qPrintable(QStringLiteral("%1 %2").arg(audio.end).arg(video.end)));
+    const qint64 lead = qMax<qint64>(0, (firstBlockMs - blockMs) * GeneratedEngine::kRate / 1000);
+    const qint64 expectedSilence = lead > GeneratedEngine::kRate / 10 ? lead : 0;
+    QVERIFY2(qAbs(segment.silenceSamples() - expectedSilence) <= GeneratedEngine::kBlockSamples,
+             qPrintable(QString::number(segment.silenceSamples())));
+    int fileChannels = 0;
+    const QVector<qint16> sound = TestMedia::audioChannel(path, &fileChannels);
+    QCOMPARE(fileChannels, 2);
+    const qint64 heard = qint64(blocks) * GeneratedEngine::kBlockSamples;
+    // Decoded: the encoder's priming and its last frame filled up on top.
+    QVERIFY2(qAbs(sound.size() - expectedSilence - heard) <= 2 * GeneratedEngine::kBlockSamples,
+             qPrintable(QString::number(sound.size())));
+    // The tone alone: past the encoder's priming and the tone's onset, short
+    // of the end (the encoder's last frame is filled up with silence).
+    const QVector<qint16> tone = sound.mid(int(expectedSilence) + 4 * GeneratedEngine::kBlockSamples,
+                                           int(heard) - 8 * GeneratedEngine::kBlockSamples);
+    const double pitch = TestMedia::toneFrequency(tone, 48000);
+    QVERIFY2(qAbs(pitch - 1000) < 10, qPrintable(QString::number(pitch)));
 }
 
 void TestScreenRecord::startRefusals_data()
