@@ -24,9 +24,10 @@ constexpr int kDrainIdleLooks = 3;
 // After a stop, the segment before is waited for this many such looks.
 constexpr int kMaxHeldLooks = 10000;
 // Sound behind its blocks' arrival times is made up only once it has
-// stayed behind this long: an engine thread that was late and catches up
-// with a burst of blocks has lost nothing.
-constexpr qint64 kLagPersistMs = 300;
+// stayed behind this long (or at the end): an engine thread that was late
+// and catches up with blocks it held up, even slowly on a loaded machine,
+// has lost nothing.
+constexpr qint64 kLagPersistMs = 1000;
 // A stall longer than this many slots shows the last picture only this
 // long; the rest is a jump in time (a player holds the picture).
 constexpr qint64 kMaxRepeats = 600;
@@ -179,10 +180,10 @@ bool TQScreenRecord::beginRecord(const QString &fileName, bool toStream, qint64 
     // format is known once it has delivered audio; until then the usual one
     // is assumed, and the first block tells.
     mHasAudio = audio != nullptr;
-    // Only then can the sound begin later than the picture: a continuing
-    // segment's sound goes on where the one before left it, and an engine
-    // already heard delivers within a block.
+    // An engine not heard yet may start long after the picture; a continuing
+    // segment's sound goes on where the one before left it.
     mLeadIn = audio && !continuing && !audio->hasAudioFrames();
+    mFreshStart = !continuing;
     const int channels = audio && audio->audioChannels() > 0 ? audio->audioChannels() : kDefaultChannels;
     const int sampleRate = audio && audio->audioSampleRate() > 0 ? audio->audioSampleRate() : kDefaultSampleRate;
     mSampleRate = sampleRate;
@@ -352,17 +353,22 @@ void TQScreenRecord::run()
     mBatonIn.reset();
     mNextVideo.drop();
     mNextAudio.drop();
-    // The picture lasts until the stop, and not past it: the slots that
-    // begin before the stop, the last one cut short at the stop.
-    const qint64 stopMicros = mStopMicros;
-    if (mLastOnClock && stopMicros > mStartMicros && mFrameRate > 0) {
-        const qint64 length = stopMicros - mStartMicros;
-        repeatUpTo((length * mFrameRate + 999999) / 1000000);
-        m_pWriter->setVideoEnd(length);
+    if (!mHeldPicture.isEmpty()) {
+        placePicture(mHeldPicture);
+        mHeldPicture.clear();
     }
+    // The picture lasts until the stop (to the nearest slot), as the sound
+    // does.
+    const qint64 stopMicros = mStopMicros;
+    if (mLastOnClock && stopMicros > mStartMicros && mFrameRate > 0)
+        repeatUpTo(((stopMicros - mStartMicros) * mFrameRate + 500000) / 1000000);
     m_pWriter->flushVideo();
     pushVideoPackets();
     if (mHasAudio) {
+        // Sound still behind at the end was lost: no block can make up for
+        // it any more.
+        if (mLagSinceMs >= 0 && !mAudioOnClock)
+            fillSilence(qMin<qint64>(mLeastLag, mSampleRate * kMaxSilenceSecs));
         fillSoundUpTo(stopMicros);
         m_pWriter->flushAudio();
         pushAudioPackets();
@@ -529,24 +535,34 @@ bool TQScreenRecord::encodePicture(TQFrameData frame)
         return true;
     }
     ++mFrameCount;
+    // Each picture is placed when the next one comes (or at the end): a cut
+    // that comes meanwhile still limits its slot.
+    const TQFrameData previous = mHeldPicture;
+    mHeldPicture = frame;
+    if (!previous.isEmpty())
+        placePicture(previous);
+    return true;
+}
+
+void TQScreenRecord::placePicture(TQFrameData frame)
+{
     // The slot of its capture time; the first picture opens the file.
     const bool onClock = mFrameRate > 0 && frame.timestamp >= mStartMicros - kClockSlackMicros;
     qint64 slot = mLastSlot + 1;
     if (onClock && mLastSlot >= 0) {
         const qint64 captured = qMax<qint64>(0, frame.timestamp - mStartMicros) * mFrameRate;
         qint64 nearest = (captured + 500000) / 1000000;
-        // A picture captured just before a cut takes the last slot that
-        // begins before it, never one after it.
+        // The file ends at the slot nearest to the cut or stop: a picture
+        // captured just before it never takes a slot past that end.
         const qint64 cut = mCutMicros;
-        if (cut > mStartMicros) {
-            const qint64 lastBeforeCut = ((cut - mStartMicros) * mFrameRate + 999999) / 1000000 - 1;
-            nearest = qMin(nearest, lastBeforeCut);
-        }
+        const qint64 end = cut > 0 ? cut : mStop ? qint64(mStopMicros) : 0;
+        if (end > mStartMicros)
+            nearest = qMin(nearest, ((end - mStartMicros) * mFrameRate + 500000) / 1000000 - 1);
         if (nearest <= mLastSlot) {
             // Its slot is taken: a later slot would show it late from now on.
             ++mDropped;
             frame.drop();
-            return true;
+            return;
         }
         if (nearest > slot) {
             repeatUpTo(nearest);
@@ -558,7 +574,6 @@ bool TQScreenRecord::encodePicture(TQFrameData frame)
     mLastOnClock = onClock;
     frame.drop();
     pushVideoPackets();
-    return true;
 }
 
 void TQScreenRecord::repeatUpTo(qint64 slot)
@@ -647,14 +662,20 @@ bool TQScreenRecord::learnAudio(const TQFrameData &block)
     mAudioHeard = true;
     const qint64 startMs = mStartMicros / 1000;
     mAudioOnClock = audioClockMs(block) >= startMs - kClockSlackMicros / 1000;
-    if (mLeadIn && mAudioOnClock && block.size > 0 && mSampleBytes > 0) {
+    if (mFreshStart && mAudioOnClock && block.size > 0 && mSampleBytes > 0) {
         // The block arrived when its last sample was played: the sound began
-        // one block earlier. What the engine did not deliver since the start
-        // is silence.
+        // one block earlier, and the segment's sound at its start.
         const qint64 blockMs = qint64(block.size / mSampleBytes) * 1000 / mSampleRate;
         const qint64 lead = (audioClockMs(block) - blockMs - startMs) * mSampleRate / 1000 - mAudioSamples;
-        if (lead > mSampleRate * kMaxAudioLagMs / 1000)
-            fillSilence(qMin<qint64>(lead, mSampleRate * kMaxSilenceSecs));
+        if (mLeadIn) {
+            // Never heard before: the wait for it is silence.
+            if (lead > mSampleRate * kMaxAudioLagMs / 1000)
+                fillSilence(qMin<qint64>(lead, mSampleRate * kMaxSilenceSecs));
+        } else {
+            // Heard before: a late first block may be followed by the ones it
+            // held up, so what is missing is made up as any lag is.
+            mAudioBaseMs = startMs + blockMs - mAudioOriginMs;
+        }
     }
     return true;
 }

@@ -29,7 +29,8 @@ struct TQSegmentBaton;
 // picture before it again, and no slot is used twice, so the picture keeps
 // pace with the sound, which counts its samples. A stamp that is not on that
 // clock (before the start) only counts the pictures. A picture whose slot
-// is taken is left out. The last picture lasts exactly until the stop.
+// is taken is left out. The picture lasts until the stop or cut, to the
+// nearest slot, and no picture takes a slot past it.
 //
 // With an audio source the file always has a sound track, also when the
 // engine has not been heard yet (its format is then learnt from the first
@@ -126,6 +127,8 @@ private:
     TQFrameData takeBoardFrame();
     TQFrameData takeAudioBlock();
     bool encodePicture(TQFrameData frame);
+    // Encodes the picture in its slot (or leaves it out), and frees it.
+    void placePicture(TQFrameData frame);
     bool encodeSound(TQFrameData block);
     // A sound block's time on the product clock, in ms.
     qint64 audioClockMs(const TQFrameData &block) const;
@@ -188,11 +191,15 @@ private:
     // The engine was not heard when this segment started afresh: the time
     // until its first block is silence.
     bool mLeadIn = false;
+    // This segment started afresh (continues none).
+    bool mFreshStart = true;
     // The cut (product-clock microseconds, 0: none), set under the sources'
     // lock; and the segment thread's first picture and block past it.
     std::atomic<qint64> mCutMicros{0};
     TQFrameData mNextVideo;
     TQFrameData mNextAudio;
+    // The segment thread's: the last picture taken, not placed yet.
+    TQFrameData mHeldPicture;
     // From the segment before (read by this segment's thread) and to the
     // segment after (set before the stop, read by the thread after it).
     std::shared_ptr<TQSegmentBaton> mBatonIn;

@@ -76,11 +76,6 @@ void TQVideoWriter::close()
     for (AVPacket *packet : mAudioPackets)
         freePacket(packet);
     mAudioPackets.clear();
-    if (mHeldVideoPacket)
-        freePacket(mHeldVideoPacket);
-    mHeldVideoPacket = nullptr;
-    mVideoFlushed = false;
-    mVideoEndMicros = -1;
     mNextVideoPts = 0;
     mNextAudioPts = 0;
     mHasPicture = false;
@@ -305,30 +300,10 @@ int TQVideoWriter::flushVideo()
 {
     if (!mVideoContext)
         return -1;
-    mVideoFlushed = true;
     return avcodec_send_frame(mVideoContext, nullptr);
 }
 
 AVPacket *TQVideoWriter::receiveVideoPacket()
-{
-    if (!mVideoFlushed || mVideoEndMicros < 0)
-        return takeVideoPacket();
-    // Flushed: a packet goes out once the next one is there, and the last
-    // one is made to end where the picture ends.
-    if (!mHeldVideoPacket)
-        mHeldVideoPacket = takeVideoPacket();
-    AVPacket *packet = mHeldVideoPacket;
-    if (!packet)
-        return nullptr;
-    mHeldVideoPacket = takeVideoPacket();
-    if (!mHeldVideoPacket && packet->pts != AV_NOPTS_VALUE) {
-        const int64_t end = av_rescale_q(mVideoEndMicros, AVRational{1, 1000000}, mVideoStream->time_base);
-        packet->duration = qMax<int64_t>(1, end - packet->pts);
-    }
-    return packet;
-}
-
-AVPacket *TQVideoWriter::takeVideoPacket()
 {
     if (!mVideoContext || !mVideoStream)
         return nullptr;

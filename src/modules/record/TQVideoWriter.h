@@ -53,10 +53,6 @@ public:
     // once the engine delivered): converted from now on. Before the first
     // samples only; false when no conversion can be made.
     bool changeAudioInput(int channels, int sampleRate);
-    // Where the picture ends, in microseconds of the file: the last picture
-    // after flushVideo lasts until then instead of a whole slot (at least a
-    // tick of the stream's time base). -1: a whole slot.
-    void setVideoEnd(int64_t endMicros) { mVideoEndMicros = endMicros; }
     // A packet write failed since the header (a full disk, a closed pipe).
     bool writeFailed() const { return mWriteFailed; }
 
@@ -67,7 +63,6 @@ private:
     int sendAudioFrame(AVFrame *frame);
     int sendPicture(int64_t pts);
     bool openResampler();
-    AVPacket *takeVideoPacket();
 
     AVFormatContext *mFormatContext = nullptr;
     AVCodecContext *mVideoContext = nullptr;
@@ -88,9 +83,4 @@ private:
     std::deque<AVPacket *> mAudioPackets;
     bool mHeaderWritten = false;
     bool mWriteFailed = false;
-    int64_t mVideoEndMicros = -1;
-    // After flushVideo, the next packet is held back until the one after it
-    // shows whether it is the last.
-    bool mVideoFlushed = false;
-    AVPacket *mHeldVideoPacket = nullptr;
 };

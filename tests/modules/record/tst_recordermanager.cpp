@@ -436,6 +436,12 @@ void TestRecorderManager::leftoversHandedOn()
         const QString problem = playableProblem(FileUtils::getRecordDir() + '/' + QFileInfo(file).fileName());
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     } else {
+        // A second of the picture has reached the file in whole fragments (a
+        // loaded machine's encoder and muxer run behind the frames taken).
+        QTRY_VERIFY_WITH_TIMEOUT(child.state() != QProcess::Running || [&] {
+            const TestMedia::Span written = TestMedia::streamSpan(file, "v");
+            return written.ok && written.end >= 1.0;
+        }(), 120000);
         QCOMPARE(child.state(), QProcess::Running);
         child.kill(); // SIGKILL: no trailer, no clean-up
         QVERIFY(child.waitForFinished());

@@ -226,6 +226,13 @@ void TestScreenRecord::picturesPlacedByCaptureTime_data()
     QTest::newRow("late first picture") << QList<int>{240, 300, 400} << 500 << QList<int>{0, 3, 4} << 2;
     // Nothing captured in the last second: the picture lasts until the stop.
     QTest::newRow("quiet end") << QList<int>{0, 100} << 1000 << QList<int>{0, 1} << 8;
+    // A stop within a slot: the picture ends at the slot boundary nearest to
+    // it, never a whole slot past it.
+    QTest::newRow("stop early in a slot") << QList<int>{0, 100, 200, 300} << 430 << QList<int>{0, 1, 2, 3} << 0;
+    QTest::newRow("stop late in a slot") << QList<int>{0, 100, 200, 300} << 470 << QList<int>{0, 1, 2, 3} << 1;
+    // The last picture, captured just before the stop, would round to the
+    // slot past the file's end; the slot before is taken: it is left out.
+    QTest::newRow("picture just before the stop") << QList<int>{0, 100, 200, 260} << 340 << QList<int>{0, 1, 2, -1} << 0;
     QTest::newRow("no times") << QList<int>{-1, -1, -1} << 5000 << QList<int>{0, 1, 2} << 0;
 }
 
@@ -268,7 +275,7 @@ void TestScreenRecord::picturesPlacedByCaptureTime()
                  qPrintable(QStringLiteral("packet %1 at %2").arg(i).arg(times.at(i))));
     const TestMedia::Span video = TestMedia::streamSpan(path, "v");
     QVERIFY(video.ok);
-    const double expectedEnd = capturedMs.last() < 0 ? capturedMs.size() * 0.1 : stopMs / 1000.0;
+    const double expectedEnd = capturedMs.last() < 0 ? capturedMs.size() * 0.1 : qRound(stopMs / 100.0) * 0.1;
     QVERIFY2(qAbs(video.end - shift - expectedEnd) < 0.001, qPrintable(QString::number(video.end)));
     // Each picture shows in its own slot; a repeat shows the one before it.
     int previous = -1;
