@@ -4,8 +4,12 @@
 //   BGRA pictures into H.264 in a fragmented MP4, against the ffmpeg program
 //   encoding the same raw pictures with the same settings (libx264
 //   superfast, GOP 50, no B-frames, 250 kbps, 10 frames a second, fragmented
-//   MP4); the ratio is ours / ffmpeg's, per round, the program's start
-//   included in ffmpeg's time;
+//   MP4). Each side encodes 500 pictures (the 100 generated ones five times
+//   over) and, apart, the first picture alone: the one-picture run is each
+//   side's start (for ffmpeg the program's start, reading its input and
+//   opening the encoder and the file), and the difference is the encoding
+//   itself. Both ratios, ours / ffmpeg's per round, are printed: with the
+//   starts (the whole runs) and without them (the differences);
 // - the queues over a recording segment: a segment fed by a board producer
 //   at 10 pictures a second and the engine's sound at about 47 blocks a
 //   second, sampled every 10 ms.
@@ -39,7 +43,9 @@ namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr int kFrames = 100;
-constexpr int kRounds = 7;
+// The generated pictures are encoded this many times over in a long run.
+constexpr int kLoops = 5;
+constexpr int kRounds = 5;
 
 void silent(QtMsgType, const QMessageLogContext &, const QString &) {}
 
@@ -69,8 +75,9 @@ QByteArray boardPicture(int index)
     return picture;
 }
 
-// Seconds for the writer to encode and write every picture.
-double encodeWithWriter(const std::vector<QByteArray> &pictures, const QString &path)
+// Seconds for the writer to encode and write `count` pictures (the
+// generated ones, over and over).
+double encodeWithWriter(const std::vector<QByteArray> &pictures, int count, const QString &path)
 {
     QElapsedTimer clock;
     clock.start();
@@ -84,8 +91,8 @@ double encodeWithWriter(const std::vector<QByteArray> &pictures, const QString &
             av_packet_free(&packet);
         }
     };
-    for (const QByteArray &picture : pictures) {
-        writer.encodeVideo(reinterpret_cast<const uint8_t *>(picture.constData()));
+    for (int i = 0; i < count; ++i) {
+        writer.encodeVideo(reinterpret_cast<const uint8_t *>(pictures[size_t(i) % pictures.size()].constData()));
         drain();
     }
     writer.flushVideo();
@@ -95,17 +102,18 @@ double encodeWithWriter(const std::vector<QByteArray> &pictures, const QString &
     return ok ? clock.nsecsElapsed() / 1e9 : -1;
 }
 
-// Seconds for the ffmpeg program to encode the same pictures.
-double encodeWithFfmpeg(const QString &rawPath, const QString &path)
+// Seconds for the ffmpeg program to encode the same `count` pictures, its
+// start included.
+double encodeWithFfmpeg(const QString &rawPath, int count, const QString &path)
 {
     QElapsedTimer clock;
     clock.start();
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-y", "-v", "error", "-f", "rawvideo", "-pix_fmt", "bgra", "-s", "1280x720", "-r", "10", "-i", rawPath,
-                  "-c:v", "libx264", "-preset", "superfast", "-g", "50", "-bf", "0", "-b:v", "250k", "-pix_fmt",
-                  "yuv420p", "-movflags", "frag_keyframe+empty_moov+default_base_moof", "-frag_duration", "1000000",
-                  path});
+                 {"-y", "-v", "error", "-stream_loop", "-1", "-f", "rawvideo", "-pix_fmt", "bgra", "-s", "1280x720",
+                  "-r", "10", "-i", rawPath, "-frames:v", QString::number(count), "-c:v", "libx264", "-preset",
+                  "superfast", "-g", "50", "-bf", "0", "-b:v", "250k", "-pix_fmt", "yuv420p", "-movflags",
+                  "frag_keyframe+empty_moov+default_base_moof", "-frag_duration", "1000000", path});
     if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0)
         return -1;
     return clock.nsecsElapsed() / 1e9;
@@ -169,33 +177,58 @@ int main(int argc, char *argv[])
     raw.close();
 
     const bool haveFfmpeg = !QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty();
+    const int count = kFrames * kLoops;
     std::vector<double> ours;
     std::vector<double> theirs;
     std::vector<double> ratios;
+    std::vector<double> oursStart;
+    std::vector<double> theirsStart;
+    std::vector<double> fairRatios;
+    const QString oursPath = folder + QStringLiteral("/ours.mp4");
+    const QString theirsPath = folder + QStringLiteral("/theirs.mp4");
     for (int round = 0; round < kRounds; ++round) {
         // Taking turns to go first, so that neither always finds the caches warm.
         double a = 0;
-        double b = 0;
+        double a1 = 0;
+        double b = -1;
+        double b1 = -1;
+        const auto runOurs = [&] {
+            a1 = encodeWithWriter(pictures, 1, oursPath);
+            a = encodeWithWriter(pictures, count, oursPath);
+        };
+        const auto runTheirs = [&] {
+            if (!haveFfmpeg)
+                return;
+            b1 = encodeWithFfmpeg(raw.fileName(), 1, theirsPath);
+            b = encodeWithFfmpeg(raw.fileName(), count, theirsPath);
+        };
         if (round % 2 == 0) {
-            a = encodeWithWriter(pictures, folder + QStringLiteral("/ours.mp4"));
-            b = haveFfmpeg ? encodeWithFfmpeg(raw.fileName(), folder + QStringLiteral("/theirs.mp4")) : -1;
+            runOurs();
+            runTheirs();
         } else {
-            b = haveFfmpeg ? encodeWithFfmpeg(raw.fileName(), folder + QStringLiteral("/theirs.mp4")) : -1;
-            a = encodeWithWriter(pictures, folder + QStringLiteral("/ours.mp4"));
+            runTheirs();
+            runOurs();
         }
-        if (a < 0)
+        if (a < 0 || a1 < 0)
             return 1;
-        ours.push_back(a / kFrames);
-        if (b > 0) {
-            theirs.push_back(b / kFrames);
+        ours.push_back((a - a1) / (count - 1));
+        oursStart.push_back(a1);
+        if (b > 0 && b1 > 0) {
+            theirs.push_back((b - b1) / (count - 1));
+            theirsStart.push_back(b1);
             ratios.push_back(a / b);
+            fairRatios.push_back((a - a1) / (b - b1));
         }
     }
-    std::printf("encode per picture, %d pictures of %dx%d, %d rounds:\n", kFrames, kWidth, kHeight, kRounds);
-    std::printf("  recording writer:     %s ms\n", BenchFigure::of(ours).text(1000, 2).c_str());
+    std::printf("encode per picture, %d pictures of %dx%d (%d generated, looped), %d rounds:\n", count, kWidth, kHeight,
+                kFrames, kRounds);
+    std::printf("  recording writer:     %s ms, its start (one picture) %s ms\n", BenchFigure::of(ours).text(1000, 2).c_str(),
+                BenchFigure::of(oursStart).text(1000, 1).c_str());
     if (!theirs.empty()) {
-        std::printf("  ffmpeg program:       %s ms\n", BenchFigure::of(theirs).text(1000, 2).c_str());
-        std::printf("  ratio writer/ffmpeg:  %s (goal <= 1.1)\n", BenchFigure::of(ratios).text(1, 2).c_str());
+        std::printf("  ffmpeg program:       %s ms, its start (one picture) %s ms\n",
+                    BenchFigure::of(theirs).text(1000, 2).c_str(), BenchFigure::of(theirsStart).text(1000, 1).c_str());
+        std::printf("  ratio writer/ffmpeg, starts included:  %s\n", BenchFigure::of(ratios).text(1, 2).c_str());
+        std::printf("  ratio writer/ffmpeg, starts excluded:  %s (goal <= 1.1)\n", BenchFigure::of(fairRatios).text(1, 2).c_str());
     } else {
         std::printf("  ffmpeg program: not installed, no ratio\n");
     }

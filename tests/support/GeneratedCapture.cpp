@@ -31,10 +31,20 @@ void GeneratedBoard::stopCapture()
 
 bool GeneratedBoard::queuePicture(int index)
 {
+    return queue(index, nullptr);
+}
+
+bool GeneratedBoard::queuePictureAt(int index, qint64 stampMicros)
+{
+    return queue(index, &stampMicros);
+}
+
+bool GeneratedBoard::queue(int index, const qint64 *given)
+{
     const QByteArray picture = TestMedia::boardPicture(mCaptureWidth, mCaptureHeight, index);
     for (;;) {
         // A refused frame is freed by the queue: each try has its own copy.
-        const qint64 stamp = mClockStamps ? currentTimeMicros() : index;
+        const qint64 stamp = given ? *given : mClockStamps ? currentTimeMicros() : index;
         if (pushFrame(TQFrameData(picture.constData(), picture.size(), stamp))) {
             ++mProduced;
             return true;
@@ -92,14 +102,16 @@ QByteArray GeneratedEngine::nextBlock()
     return pcm;
 }
 
-void GeneratedEngine::deliver()
+void GeneratedEngine::deliver(qint64 stampMs)
 {
     const QByteArray block = nextBlock();
     noteAudioFormat(mChannels, kRate);
     ++mDelivered;
     if (paused)
         return;
-    TQFrameData frame(block.constData(), block.size(), mDelivered);
+    TQFrameData frame(block.constData(), block.size(), stampMs >= 0         ? stampMs
+                                                  : mClockStamps ? currentTimeMillis()
+                                                                 : qint64(mDelivered.load()));
     while (!pushFrame(frame))
         std::this_thread::yield();
 }

@@ -35,9 +35,12 @@ public:
     int produced() const { return mProduced; }
     // Queues picture `index`, waiting while the consumer holds the queue.
     bool queuePicture(int index);
+    // The same, captured at `stampMicros` on the product clock.
+    bool queuePictureAt(int index, qint64 stampMicros);
 
 private:
     void produce();
+    bool queue(int index, const qint64 *stamp);
 
     const bool mThreads;
     std::atomic<bool> mClockStamps{false};
@@ -64,13 +67,18 @@ public:
     bool hasAudioFrames() override { return mDelivered > 0; }
 
     // One block as the engine hands it to its observer; queued (waiting
-    // while the consumer holds the queue) only while capturing.
-    void deliver();
+    // while the consumer holds the queue) only while capturing. Stamped with
+    // its number, or with `stampMs` (the observer's milliseconds) when given.
+    void deliver(qint64 stampMs = -1);
+    // Stamps blocks with the product clock in ms, as time since a stamp
+    // origin of 0, instead of with their number.
+    void setClockStamps(bool clock) { mClockStamps = clock; }
     int delivered() const { return mDelivered; }
 
 private:
     const int mChannels;
     QByteArray nextBlock();
+    std::atomic<bool> mClockStamps{false};
     std::atomic<int> mDelivered{0};
     std::atomic<bool> mRunning{false};
     std::thread mThread;

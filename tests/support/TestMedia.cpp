@@ -8,6 +8,7 @@
 
 extern "C" {
 #include <libavcodec/packet.h>
+#include <libavformat/avformat.h>
 }
 
 #include <QJsonArray>
@@ -164,6 +165,35 @@ QList<double> packetTimes(const QString &path, const QString &type)
             times << line.trimmed().toDouble();
     }
     return times;
+}
+
+Span streamSpan(const QString &path, const QString &type)
+{
+    Span span;
+    AVFormatContext *input = nullptr;
+    if (avformat_open_input(&input, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return span;
+    const AVMediaType wanted = type == QLatin1String("a") ? AVMEDIA_TYPE_AUDIO : AVMEDIA_TYPE_VIDEO;
+    int index = -1;
+    for (unsigned i = 0; i < input->nb_streams && index < 0; ++i)
+        if (input->streams[i]->codecpar->codec_type == wanted)
+            index = int(i);
+    AVPacket *packet = index >= 0 ? av_packet_alloc() : nullptr;
+    while (packet && av_read_frame(input, packet) >= 0) {
+        if (packet->stream_index == index && packet->pts != AV_NOPTS_VALUE) {
+            const double base = av_q2d(input->streams[index]->time_base);
+            const double start = packet->pts * base;
+            const double end = (packet->pts + packet->duration) * base;
+            span.start = span.packets == 0 ? start : qMin(span.start, start);
+            span.end = span.packets == 0 ? end : qMax(span.end, end);
+            ++span.packets;
+        }
+        av_packet_unref(packet);
+    }
+    span.ok = span.packets > 0;
+    av_packet_free(&packet);
+    avformat_close_input(&input);
+    return span;
 }
 
 QColor frameMean(const QString &path, int index)

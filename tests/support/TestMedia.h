@@ -73,6 +73,18 @@ Probe probe(const QString &path);
 // Presentation times in seconds of the packets of the first stream of that
 // type ("v" or "a"), in file order.
 QList<double> packetTimes(const QString &path, const QString &type);
+// Where the first stream of a type ("v" or "a") begins and ends, in
+// seconds, read with FFmpeg's demuxer (avformat): its first packet's time,
+// and the latest packet time plus that packet's duration.
+struct Span
+{
+    bool ok = false; // the file opened and holds such a stream
+    double start = 0;
+    double end = 0;
+    int packets = 0;
+};
+Span streamSpan(const QString &path, const QString &type);
+
 // The mean colour of decoded video frame `index` (0-based); invalid when
 // there is no such frame.
 QColor frameMean(const QString &path, int index);

@@ -13,6 +13,7 @@
 #include "modules/login/LoginViewModel.h"
 #include "modules/login/TeacherInfoViewModel.h"
 #include "modules/login/UserService.h"
+#include "modules/record/TQRecordingHandOver.h"
 #include "modules/record/TQVideoUploder.h"
 #include "platform/http/ApiCall.h"
 #include "platform/http/AppInfo.h"
@@ -446,8 +447,9 @@ void mainWindow::loginSuccess_slot()
     connect(logPush, &QThread::finished, logPush, &QObject::deleteLater);
     logPush->start(QThread::InheritPriority);
 
-    // Recordings of earlier classes that still wait go up now.
-    TQVideoUploder::instance()->checkUploadVideo(-1);
+    // Recordings of earlier classes that still wait go up now, those a
+    // crash or a kill left unfinished too.
+    TQRecordingHandOver::instance()->recoverLeftovers();
 
     const AccountEntity *account = LoginManager::getCurrentUser();
     emit loginSuccess_signal(account ? account->accountDetails.toLoginUserJson() : QJsonObject());

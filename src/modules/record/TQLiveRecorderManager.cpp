@@ -6,8 +6,8 @@
 #include "modules/live/bean/TQDataModelBean.h"
 #include "modules/live/videoprocess/TQCaptureVideoMainThread.h"
 #include "modules/login/LoginManager.h"
+#include "modules/record/TQRecordingHandOver.h"
 #include "modules/record/TQScreenRecord.h"
-#include "modules/record/TQVideoUploder.h"
 #include "utils/CLog.h"
 #include "utils/FileUtils.h"
 #include "utils/TimeUtils.h"
@@ -45,10 +45,20 @@ TQLiveRecorderManager::~TQLiveRecorderManager()
 void TQLiveRecorderManager::deleteSegments()
 {
     mTickTimer.stop();
-    qDeleteAll(mFinishing);
+    // Each file is finished and handed on before the program ends; the
+    // uploader takes it at the next sign-in.
+    QList<TQScreenRecord *> segments = mFinishing;
     mFinishing.clear();
-    delete m_pCurrent;
+    if (m_pCurrent)
+        segments.append(m_pCurrent);
     m_pCurrent = nullptr;
+    for (TQScreenRecord *segment : qAsConst(segments)) {
+        const bool wasRecording = segment->isRecording();
+        const bool complete = segment->finishNow();
+        if (wasRecording)
+            TQRecordingHandOver::passOn(segment->fileName(), complete);
+        delete segment;
+    }
 }
 
 void TQLiveRecorderManager::setTiming(int tickMs, int cutTicks)
@@ -71,6 +81,18 @@ void TQLiveRecorderManager::startRecord()
         CLog::printf("%s:TQLiveRecorderManager::startRecord() already recording", VideoRecord::kTopic);
         return;
     }
+    if (!startSegment(currentTimeMicros(), nullptr)) {
+        mTickTimer.stop();
+        notifyState(false);
+        CDialogManager::toast(nullptr, QString::fromUtf8(kStartFailedToast), 3000);
+        return;
+    }
+    notifyState(true);
+    mTickTimer.start(mTickMs, Qt::PreciseTimer, this);
+}
+
+bool TQLiveRecorderManager::startSegment(qint64 startMicros, std::shared_ptr<TQSegmentBaton> baton)
+{
     if (!m_pCurrent || m_pCurrent->isRecording()) {
         // A segment still being finished keeps its file; a new one takes over.
         if (m_pCurrent)
@@ -87,34 +109,19 @@ void TQLiveRecorderManager::startRecord()
     m_pCurrent->setCaptureSource(m_pBoardSource);
     m_pCurrent->setAudioSource(m_pAudioSource);
     m_pCurrent->setFrameRate(kFrameRate);
-    const QString fileName = nextFileName();
-    if (!m_pCurrent->startRecord(fileName, false)) {
+    const QString fileName = fileNameAt(startMicros / 1000);
+    const bool started = baton ? m_pCurrent->continueRecord(fileName, startMicros, std::move(baton))
+                               : m_pCurrent->startRecord(fileName, false, startMicros);
+    if (!started)
         CLog::printf("%s:TQLiveRecorderManager::startRecord() cannot record %s", VideoRecord::kTopic,
                      fileName.toUtf8().constData());
-        mTickTimer.stop();
-        mRestartPending = false;
-        notifyState(false);
-        CDialogManager::toast(nullptr, QString::fromUtf8(kStartFailedToast), 3000);
-        return;
-    }
-    notifyState(true);
-    mTickTimer.start(mTickMs, Qt::PreciseTimer, this);
+    return started;
 }
 
 void TQLiveRecorderManager::stopRecord()
 {
-    // A stop in the second after a cut also cancels the restart, and the
-    // teacher is told the recording stopped even if the cut segment has
-    // already finished.
-    const bool restartPending = mRestartPending;
-    mRestartPending = false;
-    if (!isRecording()) {
-        if (restartPending) {
-            mTickTimer.stop();
-            notifyState(false);
-        }
+    if (!isRecording())
         return;
-    }
     CLog::printf("%s:TQLiveRecorderManager::stopRecord()", VideoRecord::kTopic);
     m_pCurrent->stopRecord();
     notifyState(false);
@@ -129,7 +136,6 @@ void TQLiveRecorderManager::onProcessQuit()
               QStringLiteral("TQLiveRecorderManager::onProcessQuit "));
     if (m_pCurrent && m_pCurrent->isRecording() && !m_pCurrent->isStopping())
         stopRecord();
-    mRestartPending = false;
     mTickTimer.stop();
     detachSources();
 }
@@ -152,11 +158,6 @@ void TQLiveRecorderManager::timerEvent(QTimerEvent *event)
     }
     ++mRecordCount;
     notifyTime(int(mRecordCount));
-    if (mRestartPending) {
-        mTickTimer.stop();
-        mRestartPending = false;
-        startRecord();
-    }
     checkCutVideo();
 }
 
@@ -166,30 +167,37 @@ void TQLiveRecorderManager::checkCutVideo()
         || m_pCurrent->isStopping())
         return;
     CLog::printf("%s:TQLiveRecorderManager::checkCutVideo()", VideoRecord::kTopic);
-    // The next tick comes a whole tick from now and starts the next segment.
-    mTickTimer.start(mTickMs, Qt::PreciseTimer, this);
-    mRestartPending = true;
-    m_pCurrent->stopRecord();
+    // The running segment takes nothing from the queues after the cut; what
+    // they hold from then on, and what the board and the engine go on
+    // capturing, is the next segment's.
+    // The cut is taken by the running segment itself, so that nothing it
+    // already took was captured after it.
+    std::shared_ptr<TQSegmentBaton> baton = m_pCurrent->handOver();
+    if (!startSegment(m_pCurrent->cutMicros(), std::move(baton))) {
+        // The cut segment is finished all the same; nothing records now.
+        mTickTimer.stop();
+        notifyState(false);
+        CDialogManager::toast(nullptr, QString::fromUtf8(kStartFailedToast), 3000);
+        return;
+    }
+    notifyState(true);
 }
 
-QString TQLiveRecorderManager::nextFileName() const
+QString TQLiveRecorderManager::fileNameAt(qint64 startMillis) const
 {
     const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
     return QStringLiteral("%1/%2_%3_%4_%5.mp4")
         .arg(FileUtils::getRecordingDir(), LoginManager::getUserID(),
              course ? QString::fromStdString(course->course_id) : QString(),
              course ? QString::fromStdString(course->course_schedule_id) : QString(),
-             QString::number(currentTimeMillis()));
+             QString::number(startMillis));
 }
 
 void TQLiveRecorderManager::onRecordFinish(TQScreenRecord *sender, QString fileName)
 {
     CLog::printf("%s:TQLiveRecorderManager::onRecordFinish() fileName=%s", VideoRecord::kTopic, fileName.toUtf8().constData());
-    if (sender && sender->fileComplete())
-        copyAndDeleteFile(fileName);
-    else
-        setAside(fileName);
-    TQVideoUploder::instance()->checkUploadVideo(-1);
+    // Checked and copied on a worker; the uploader looks for work after it.
+    TQRecordingHandOver::instance()->handOver(fileName, sender && sender->fileComplete());
     if (sender && sender != m_pCurrent && mFinishing.removeAll(sender) > 0)
         sender->deleteLater();
     deleteWhenDone();
@@ -204,40 +212,6 @@ void TQLiveRecorderManager::onRecordError(TQScreenRecord *sender)
     // would only lose more.
     stopRecord();
     CDialogManager::toast(nullptr, QString::fromUtf8(kWriteFailedToast), 3000);
-}
-
-void TQLiveRecorderManager::copyAndDeleteFile(const QString &fileName)
-{
-    const QString tag = QStringLiteral("TQLiveRecorderManager::copyAndDeleteFile ");
-    const QString topic = QLatin1String(VideoRecord::kTopic);
-    // The target is made of the folder and the name, never by editing the
-    // whole path (the data folder itself may hold "/recording/").
-    const QString target = FileUtils::getRecordDir() + QLatin1Char('/') + QFileInfo(fileName).fileName();
-    // QFile::copy refuses an existing target and goes through a temporary
-    // file, so the uploader never sees half a copy.
-    if (QFile::copy(fileName, target)) {
-        CLog::log(QStringLiteral("%1 copy %2=>%3 success").arg(topic, fileName, target), tag);
-        if (QFile::remove(fileName))
-            CLog::log(QStringLiteral("remove %1 success").arg(fileName), tag);
-        else
-            CLog::log(QStringLiteral("remove %1 filaed").arg(fileName), tag);
-        return;
-    }
-    if (!QFile::exists(fileName))
-        CLog::log(QStringLiteral("file %1 not exists").arg(fileName), tag);
-    CLog::log(QStringLiteral("%1 copy %2=>%3 failed").arg(topic, fileName, target), tag);
-}
-
-void TQLiveRecorderManager::setAside(const QString &fileName)
-{
-    // An incomplete file is never passed on as a recording.
-    QString target = FileUtils::getRecordTempDir() + QLatin1Char('/') + QFileInfo(fileName).fileName();
-    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
-        target += QStringLiteral(".incomplete") + QString::number(currentTimeMillis());
-    const bool moved = QFile::rename(fileName, target);
-    CLog::error(QStringLiteral("%1 incomplete %2=>%3 %4").arg(QLatin1String(VideoRecord::kTopic), fileName, target,
-                                                              moved ? QStringLiteral("ok") : QStringLiteral("failed")),
-                QStringLiteral("TQLiveRecorderManager::setAside "));
 }
 
 void TQLiveRecorderManager::notifyState(bool recording)
@@ -273,7 +247,6 @@ void TQLiveRecorderManager::onWindowDestroyed()
     if (m_pCurrent && m_pCurrent->isRecording() && !m_pCurrent->isStopping())
         m_pCurrent->stopRecord();
     mTickTimer.stop();
-    mRestartPending = false;
     deleteWhenDone();
 }
 

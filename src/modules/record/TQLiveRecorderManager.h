@@ -6,15 +6,20 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 class TQCaptureAudioAgoraThread;
 class TQCaptureVideoMainThread;
 class TQScreenRecord;
+struct TQSegmentBaton;
 
 // Records the class in segments: each segment is one MP4 file in the data
-// folder's "/recording", cut every kCutTicks seconds of recording; the next
-// one starts on the following tick. A finished file is copied into
-// "/record", where the uploader takes it from; one that could not be written
-// whole goes to "/record_temp" instead.
+// folder's "/recording", cut every kCutTicks seconds of recording. At a cut
+// the next segment takes over the capture queues at once, so nothing of the
+// class falls between two files. A finished file is handed on (on a worker
+// thread) into "/record", where the uploader takes it from; one that could
+// not be written whole goes to "/record_temp" instead. Quitting the program
+// finishes and hands on the files still recording.
 //
 // The manager has no Qt parent: it outlives the class window, so that the
 // last segment of a class is still finished, copied and handed to the
@@ -40,6 +45,7 @@ public:
     QObject *classWindow() const { return m_pClassWindow; }
     // The PCM queue of the class's media engine.
     void setAudioCapture(TQCaptureAudioAgoraThread *audioSource) { m_pAudioSource = audioSource; }
+    TQCaptureAudioAgoraThread *audioCapture() const { return m_pAudioSource; }
     // Another tick length and cut, for tests that cannot wait three minutes.
     void setTiming(int tickMs, int cutTicks);
 
@@ -55,7 +61,6 @@ public:
 
     // Recorded seconds of the class; never reset.
     qint64 recordedSeconds() const { return mRecordCount; }
-    bool isRestartPending() const { return mRestartPending; }
     bool isTicking() const { return mTickTimer.isActive(); }
     TQScreenRecord *currentSegment() const { return m_pCurrent; }
 
@@ -71,9 +76,11 @@ private slots:
 
 private:
     void checkCutVideo();
-    QString nextFileName() const;
-    void copyAndDeleteFile(const QString &fileName);
-    void setAside(const QString &fileName);
+    // A new current segment (the running one, if any, kept until finished),
+    // started at `startMicros` on the product clock, continuing the one that
+    // gave the baton when there is one; false when it could not start.
+    bool startSegment(qint64 startMicros, std::shared_ptr<TQSegmentBaton> baton);
+    QString fileNameAt(qint64 startMillis) const;
     void notifyState(bool recording);
     void notifyTime(int seconds);
     void raiseOnWindow(const char *signal, QGenericArgument argument);
@@ -88,7 +95,6 @@ private:
     TQCaptureAudioAgoraThread *m_pAudioSource = nullptr; // the window's
     qint64 mRecordCount = 0;
     QBasicTimer mTickTimer;
-    bool mRestartPending = false;
     int mTickMs = kTickMs;
     int mCutTicks = kCutTicks;
     TQScreenRecord *m_pCurrent = nullptr; // owned

@@ -6,6 +6,7 @@
 #include "modules/record/TQVideoMuxer.h"
 #include "modules/record/TQVideoWriter.h"
 #include "utils/CLog.h"
+#include "utils/TimeUtils.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,51 @@ namespace {
 // After a stop, a queue counts as drained when this many looks in a row,
 // a millisecond apart, found nothing (a producer may hold its lock).
 constexpr int kDrainIdleLooks = 3;
+// After a stop, the segment before is waited for this many such looks.
+constexpr int kMaxHeldLooks = 10000;
+// Sound behind its blocks' arrival times is made up only once it has
+// stayed behind this long (or at the end): an engine thread that was late
+// and catches up with blocks it held up, even slowly on a loaded machine,
+// has lost nothing.
+constexpr qint64 kLagPersistMs = 1000;
+// A stall longer than this many slots shows the last picture only this
+// long; the rest is a jump in time (a player holds the picture).
+constexpr qint64 kMaxRepeats = 600;
+// A stamp this far before the start is not on the segment's clock.
+constexpr qint64 kClockSlackMicros = 1000000;
+// Sound this far behind its blocks' arrival times is made up with silence;
+// less is the jitter of the engine's thread.
+constexpr qint64 kMaxAudioLagMs = 100;
+// At most this much silence at once (an engine clock that jumped).
+constexpr qint64 kMaxSilenceSecs = 10;
+// At the stop no late block can make up for sound still missing: more than
+// this is silence.
+constexpr qint64 kMaxEndLagMs = 20;
+// The format assumed until the engine has been heard.
+constexpr int kDefaultChannels = 2;
+constexpr int kDefaultSampleRate = 48000;
+
+} // namespace
+
+// Between a segment that ends at a cut and the one that continues it: the
+// first one takes from the queues what was captured before the cut, then
+// leaves them, with the first picture and sound block captured after it,
+// to the second, which takes nothing from a queue until then.
+struct TQSegmentBaton
+{
+    std::mutex mutex;
+    bool videoDone = false;
+    bool audioDone = false;
+    TQFrameData video;
+    TQFrameData audio;
+    ~TQSegmentBaton()
+    {
+        video.drop();
+        audio.drop();
+    }
+};
+
+namespace {
 
 std::mutex &openFilesMutex()
 {
@@ -51,10 +97,17 @@ TQScreenRecord::TQScreenRecord()
 
 TQScreenRecord::~TQScreenRecord()
 {
+    finishNow();
+}
+
+bool TQScreenRecord::finishNow()
+{
     if (!mRunning)
-        return;
+        return mFileComplete;
     // The thread's loop ends, then the muxer writes what it was given.
-    endIntake();
+    if (!mStop)
+        mStopMicros = currentTimeMicros();
+    endIntake(true);
     mEnd.wait();
     wait();
     if (m_pMuxer) {
@@ -62,7 +115,9 @@ TQScreenRecord::~TQScreenRecord()
         m_pMuxer->waitForEnd();
         disconnect(m_pMuxer.get(), nullptr, this, nullptr);
     }
-    finishFile();
+    const bool complete = finishFile();
+    detachSources();
+    return complete;
 }
 
 bool TQScreenRecord::isWritingFile(const QString &path)
@@ -90,7 +145,23 @@ void TQScreenRecord::detachSources()
     m_pAudioSource = nullptr;
 }
 
-bool TQScreenRecord::startRecord(const QString &fileName, bool toStream)
+bool TQScreenRecord::startRecord(const QString &fileName, bool toStream, qint64 startMicros)
+{
+    return beginRecord(fileName, toStream, startMicros, false);
+}
+
+bool TQScreenRecord::continueRecord(const QString &fileName, qint64 startMicros, std::shared_ptr<TQSegmentBaton> baton)
+{
+    if (mRunning)
+        return beginRecord(fileName, false, startMicros, true);
+    mBatonIn = std::move(baton);
+    const bool started = beginRecord(fileName, false, startMicros, true);
+    if (!started)
+        mBatonIn.reset();
+    return started;
+}
+
+bool TQScreenRecord::beginRecord(const QString &fileName, bool toStream, qint64 startMicros, bool continuing)
 {
     if (fileName.isEmpty())
         return false;
@@ -103,10 +174,20 @@ bool TQScreenRecord::startRecord(const QString &fileName, bool toStream)
     // without their lock.
     TQCaptureVideoMainThread *board = m_pBoardSource;
     TQCaptureAudioAgoraThread *audio = m_pAudioSource;
-    // The engine's format is known once it has delivered audio.
-    const int channels = audio ? audio->audioChannels() : 0;
-    mHasAudio = audio && audio->hasAudioFrames() && channels > 0;
-    const int sampleRate = audio && audio->audioSampleRate() > 0 ? audio->audioSampleRate() : 48000;
+    // With an engine the file has a sound track from the start, whether the
+    // engine has been heard yet or not: a track added only at the first
+    // block cannot go into a file whose header is written. The engine's
+    // format is known once it has delivered audio; until then the usual one
+    // is assumed, and the first block tells.
+    mHasAudio = audio != nullptr;
+    // An engine not heard yet may start long after the picture; a continuing
+    // segment's sound goes on where the one before left it.
+    mLeadIn = audio && !continuing && !audio->hasAudioFrames();
+    mFreshStart = !continuing;
+    const int channels = audio && audio->audioChannels() > 0 ? audio->audioChannels() : kDefaultChannels;
+    const int sampleRate = audio && audio->audioSampleRate() > 0 ? audio->audioSampleRate() : kDefaultSampleRate;
+    mSampleRate = sampleRate;
+    mAudioOriginMs = audio ? audio->stampOriginMs() : 0;
 
     // A finished run's muxer has ended its thread.
     m_pMuxer = std::make_unique<TQVideoMuxer>(m_pWriter.get());
@@ -126,14 +207,18 @@ bool TQScreenRecord::startRecord(const QString &fileName, bool toStream)
         m_pWriter->setAudioInput(channels, sampleRate);
 
     bool ready = m_pWriter->init(fileName);
-    // Whatever waits in the queues is older than this start (left behind by
-    // an earlier recording after its stop); it does not belong in this file.
-    if (board)
-        board->releaseFrames();
-    if (audio)
-        audio->releaseFrames();
-    if (board)
-        board->startCapture();
+    if (!continuing) {
+        // Whatever waits in the queues is older than this start (left behind
+        // by an earlier recording after its stop); it does not belong in
+        // this file. Continuing, it is what the segment before left for this
+        // one.
+        if (board)
+            board->releaseFrames();
+        if (audio)
+            audio->releaseFrames();
+        if (board)
+            board->startCapture();
+    }
     if (mHasAudio)
         audio->startCapture();
     ready = ready && m_pWriter->addVideoStream();
@@ -160,9 +245,29 @@ bool TQScreenRecord::startRecord(const QString &fileName, bool toStream)
         return false;
     }
 
+    mVideoHeld = mBatonIn != nullptr;
+    mAudioHeld = mBatonIn != nullptr && mHasAudio;
     mFileName = fileName;
     mFileComplete = false;
     mFrameCount = 0;
+    mRepeated = 0;
+    mStartMicros = startMicros >= 0 ? startMicros : currentTimeMicros();
+    mStopMicros = 0;
+    mCutMicros = 0;
+    mNextVideo.drop();
+    mNextAudio.drop();
+    mAudioFormatKnown = false;
+    mAudioHeard = false;
+    mAudioOnClock = false;
+    mLastSlot = -1;
+    mLastOnClock = false;
+    mBatonOut.reset();
+    mDropped = 0;
+    mAudioBaseMs = -1;
+    mAudioSamples = 0;
+    mLagSinceMs = -1;
+    mLeastLag = 0;
+    mSilence = 0;
     mStop = false;
     mRunning = true;
     noteOpen(fileName, true);
@@ -174,15 +279,43 @@ bool TQScreenRecord::startRecord(const QString &fileName, bool toStream)
     return true;
 }
 
-void TQScreenRecord::stopRecord()
+void TQScreenRecord::stopRecord(qint64 stopMicros)
 {
     CLog::printf("%s:TQScreenRecord::stopRecord()", VideoRecord::kTopic);
-    endIntake();
+    if (mRunning && !mStop)
+        mStopMicros = stopMicros >= 0 ? stopMicros : currentTimeMicros();
+    endIntake(true);
 }
 
-void TQScreenRecord::endIntake()
+std::shared_ptr<TQSegmentBaton> TQScreenRecord::handOver(qint64 cutMicros)
 {
+    CLog::printf("%s:TQScreenRecord::handOver()", VideoRecord::kTopic);
+    auto baton = std::make_shared<TQSegmentBaton>();
+    if (!mRunning || mStop) {
+        // Nothing of the queues is this segment's any more.
+        baton->videoDone = true;
+        baton->audioDone = true;
+        mCutMicros = cutMicros >= 0 ? cutMicros : currentTimeMicros();
+        return baton;
+    }
     {
+        // Under the lock the segment's thread takes from the queues with: a
+        // picture it took before was captured before now, and one it takes
+        // from now on is held against the cut.
+        std::lock_guard<std::mutex> lock(mSourceMutex);
+        const qint64 cut = cutMicros >= 0 ? cutMicros : currentTimeMicros();
+        mStopMicros = cut;
+        // Read by the segment's thread once it sees the stop.
+        mBatonOut = baton;
+        mCutMicros = cut;
+    }
+    endIntake(false);
+    return baton;
+}
+
+void TQScreenRecord::endIntake(bool stopSources)
+{
+    if (stopSources) {
         std::lock_guard<std::mutex> lock(mSourceMutex);
         if (m_pBoardSource)
             m_pBoardSource->stopCapture();
@@ -199,18 +332,44 @@ void TQScreenRecord::run()
         if (!encodeQueued())
             msleep(10);
     }
-    // The tail: what was queued before the stop, then what the encoders hold.
-    for (int idle = 0; idle < kDrainIdleLooks;) {
-        if (encodeQueued()) {
-            idle = 0;
-        } else {
-            ++idle;
-            msleep(1);
+    if (mBatonOut) {
+        drainShare();
+    } else {
+        // The tail: what was queued before the stop (once the segment before
+        // has left the queues), then what the encoders hold.
+        int heldLooks = 0;
+        for (int idle = 0; idle < kDrainIdleLooks;) {
+            if (encodeQueued()) {
+                idle = 0;
+            } else {
+                // The segment before ends its share within moments; a thread
+                // that never does is not waited for.
+                if ((!mVideoHeld && !mAudioHeld) || ++heldLooks > kMaxHeldLooks)
+                    ++idle;
+                msleep(1);
+            }
         }
     }
+    mBatonIn.reset();
+    mNextVideo.drop();
+    mNextAudio.drop();
+    if (!mHeldPicture.isEmpty()) {
+        placePicture(mHeldPicture);
+        mHeldPicture.clear();
+    }
+    // The picture lasts until the stop (to the nearest slot), as the sound
+    // does.
+    const qint64 stopMicros = mStopMicros;
+    if (mLastOnClock && stopMicros > mStartMicros && mFrameRate > 0)
+        repeatUpTo(((stopMicros - mStartMicros) * mFrameRate + 500000) / 1000000);
     m_pWriter->flushVideo();
     pushVideoPackets();
     if (mHasAudio) {
+        // Sound still behind at the end was lost: no block can make up for
+        // it any more.
+        if (mLagSinceMs >= 0 && !mAudioOnClock)
+            fillSilence(qMin<qint64>(mLeastLag, mSampleRate * kMaxSilenceSecs));
+        fillSoundUpTo(stopMicros);
         m_pWriter->flushAudio();
         pushAudioPackets();
     }
@@ -221,20 +380,152 @@ void TQScreenRecord::run()
 
 bool TQScreenRecord::encodeQueued()
 {
-    bool took = encodeBoardFrame();
+    bool took = encodePicture(takeBoardFrame());
     if (mHasAudio)
-        took = encodeAudioBlock() || took;
+        took = encodeSound(takeAudioBlock()) || took;
     return took;
 }
 
-bool TQScreenRecord::encodeBoardFrame()
+bool TQScreenRecord::onSegmentClock(qint64 stampMicros) const
 {
-    TQFrameData frame;
+    return stampMicros >= mStartMicros - kClockSlackMicros;
+}
+
+TQFrameData TQScreenRecord::keepPastCut(TQFrameData taken, bool audio, TQFrameData &next)
+{
+    const qint64 cut = mCutMicros;
+    if (cut <= 0 || taken.isEmpty())
+        return taken;
+    const qint64 stamp = audio ? audioClockMs(taken) * 1000 : taken.timestamp;
+    if (!onSegmentClock(stamp) || stamp < cut)
+        return taken;
+    next = taken;
+    return TQFrameData();
+}
+
+TQFrameData TQScreenRecord::takeBoardFrame()
+{
+    // The next segment's first picture has come: nothing more is this one's.
+    if (!mNextVideo.isEmpty())
+        return TQFrameData();
+    if (mVideoHeld) {
+        std::lock_guard<std::mutex> lock(mBatonIn->mutex);
+        if (!mBatonIn->videoDone)
+            return TQFrameData();
+        mVideoHeld = false;
+        const TQFrameData carried = mBatonIn->video;
+        mBatonIn->video.clear();
+        if (!carried.isEmpty())
+            return keepPastCut(carried, false, mNextVideo);
+    }
+    std::lock_guard<std::mutex> lock(mSourceMutex);
+    return keepPastCut(m_pBoardSource ? m_pBoardSource->popFrame() : TQFrameData(), false, mNextVideo);
+}
+
+TQFrameData TQScreenRecord::takeAudioBlock()
+{
+    if (!mNextAudio.isEmpty())
+        return TQFrameData();
+    if (mAudioHeld) {
+        std::lock_guard<std::mutex> lock(mBatonIn->mutex);
+        if (!mBatonIn->audioDone)
+            return TQFrameData();
+        mAudioHeld = false;
+        const TQFrameData carried = mBatonIn->audio;
+        mBatonIn->audio.clear();
+        if (!carried.isEmpty())
+            return keepPastCut(carried, true, mNextAudio);
+    }
+    std::lock_guard<std::mutex> lock(mSourceMutex);
+    if (!m_pAudioSource)
+        return TQFrameData();
+    TQFrameData block = m_pAudioSource->popFrame();
+    // An engine sets its stamps' origin when it queues its first block.
+    if (!block.isEmpty() && !mAudioHeard)
+        mAudioOriginMs = m_pAudioSource->stampOriginMs();
+    return keepPastCut(block, true, mNextAudio);
+}
+
+qint64 TQScreenRecord::audioClockMs(const TQFrameData &block) const
+{
+    return mAudioOriginMs + block.timestamp;
+}
+
+void TQScreenRecord::drainShare()
+{
+    // What was captured before the cut is this segment's; the queues were
+    // caught up once they are found empty after the cut (what comes later
+    // is captured later), or at the first thing captured after it.
+    bool videoDone = false;
+    bool audioDone = !mHasAudio;
+    int videoIdle = 0;
+    int audioIdle = 0;
+    // Stamps that are no times cannot say what came after the cut: of those,
+    // this segment takes no more than were queued at the cut (an encoder
+    // slower than the capture would otherwise never find a queue empty and
+    // leave nothing to the next segment).
+    int videoUntimed = 0;
+    int audioUntimed = 0;
     {
         std::lock_guard<std::mutex> lock(mSourceMutex);
-        if (m_pBoardSource)
-            frame = m_pBoardSource->popFrame();
+        videoUntimed = m_pBoardSource ? m_pBoardSource->queuedFrameCount() : 0;
+        audioUntimed = m_pAudioSource ? m_pAudioSource->queuedFrameCount() : 0;
     }
+    while (!videoDone || !audioDone) {
+        bool took = false;
+        if (!videoDone) {
+            // A picture past the cut is kept aside by the take.
+            TQFrameData frame = takeBoardFrame();
+            if (!mNextVideo.isEmpty()) {
+                videoDone = true;
+            } else if (frame.isEmpty()) {
+                videoDone = !mVideoHeld && ++videoIdle >= kDrainIdleLooks;
+            } else if (!onSegmentClock(frame.timestamp) && !mVideoHeld && videoUntimed-- <= 0) {
+                mNextVideo = frame;
+                videoDone = true;
+            } else {
+                videoIdle = 0;
+                took = encodePicture(frame);
+            }
+            if (videoDone) {
+                std::lock_guard<std::mutex> lock(mBatonOut->mutex);
+                mBatonOut->video = mNextVideo;
+                mNextVideo.clear();
+                mBatonOut->videoDone = true;
+            }
+        }
+        if (!audioDone) {
+            TQFrameData block = takeAudioBlock();
+            if (!mNextAudio.isEmpty()) {
+                audioDone = true;
+            } else if (block.isEmpty()) {
+                audioDone = !mAudioHeld && ++audioIdle >= kDrainIdleLooks;
+            } else if (!onSegmentClock(audioClockMs(block) * 1000) && !mAudioHeld && audioUntimed-- <= 0) {
+                mNextAudio = block;
+                audioDone = true;
+            } else {
+                audioIdle = 0;
+                took = encodeSound(block) || took;
+            }
+            if (audioDone) {
+                std::lock_guard<std::mutex> lock(mBatonOut->mutex);
+                mBatonOut->audio = mNextAudio;
+                mNextAudio.clear();
+                mBatonOut->audioDone = true;
+            }
+        }
+        if (!took)
+            msleep(1);
+    }
+    if (!mHasAudio) {
+        std::lock_guard<std::mutex> lock(mBatonOut->mutex);
+        mBatonOut->audioDone = true;
+    }
+    mBatonOut.reset();
+}
+
+bool TQScreenRecord::encodePicture(TQFrameData frame)
+{
     if (frame.isEmpty())
         return false;
     if (frame.size < mPictureBytes) {
@@ -244,22 +535,70 @@ bool TQScreenRecord::encodeBoardFrame()
         return true;
     }
     ++mFrameCount;
-    m_pWriter->encodeVideo(reinterpret_cast<const uint8_t *>(frame.data));
-    frame.drop();
-    pushVideoPackets();
+    // Each picture is placed when the next one comes (or at the end): a cut
+    // that comes meanwhile still limits its slot.
+    const TQFrameData previous = mHeldPicture;
+    mHeldPicture = frame;
+    if (!previous.isEmpty())
+        placePicture(previous);
     return true;
 }
 
-bool TQScreenRecord::encodeAudioBlock()
+void TQScreenRecord::placePicture(TQFrameData frame)
 {
-    TQFrameData block;
-    {
-        std::lock_guard<std::mutex> lock(mSourceMutex);
-        if (m_pAudioSource)
-            block = m_pAudioSource->popFrame();
+    // The slot of its capture time; the first picture opens the file.
+    const bool onClock = mFrameRate > 0 && frame.timestamp >= mStartMicros - kClockSlackMicros;
+    qint64 slot = mLastSlot + 1;
+    if (onClock && mLastSlot >= 0) {
+        const qint64 captured = qMax<qint64>(0, frame.timestamp - mStartMicros) * mFrameRate;
+        qint64 nearest = (captured + 500000) / 1000000;
+        // The file ends at the slot nearest to the cut or stop: a picture
+        // captured just before it never takes a slot past that end.
+        const qint64 cut = mCutMicros;
+        const qint64 end = cut > 0 ? cut : mStop ? qint64(mStopMicros) : 0;
+        if (end > mStartMicros)
+            nearest = qMin(nearest, ((end - mStartMicros) * mFrameRate + 500000) / 1000000 - 1);
+        if (nearest <= mLastSlot) {
+            // Its slot is taken: a later slot would show it late from now on.
+            ++mDropped;
+            frame.drop();
+            return;
+        }
+        if (nearest > slot) {
+            repeatUpTo(nearest);
+            slot = nearest;
+        }
     }
+    m_pWriter->encodeVideoAt(reinterpret_cast<const uint8_t *>(frame.data), slot);
+    mLastSlot = slot;
+    mLastOnClock = onClock;
+    frame.drop();
+    pushVideoPackets();
+}
+
+void TQScreenRecord::repeatUpTo(qint64 slot)
+{
+    if (mLastSlot < 0)
+        return;
+    const qint64 last = qMin(slot, mLastSlot + 1 + kMaxRepeats);
+    for (qint64 next = mLastSlot + 1; next < last; ++next) {
+        m_pWriter->repeatVideoAt(next);
+        mLastSlot = next;
+        ++mRepeated;
+        pushVideoPackets();
+    }
+}
+
+bool TQScreenRecord::encodeSound(TQFrameData block)
+{
     if (block.isEmpty())
         return false;
+    if (!mAudioHeard && !learnAudio(block)) {
+        CLog::printf("%s:TQScreenRecord::run() dropped a PCM block of an engine whose format is not known yet",
+                     VideoRecord::kTopic);
+        block.drop();
+        return true;
+    }
     // A block of another format than the engine announced at the start would
     // be read wrongly: it is dropped.
     if (mSampleBytes <= 0 || block.size <= 0 || block.size % mSampleBytes != 0) {
@@ -267,10 +606,105 @@ bool TQScreenRecord::encodeAudioBlock()
         block.drop();
         return true;
     }
-    m_pWriter->encodeAudioSamples(reinterpret_cast<const uint8_t *>(block.data), block.size / mSampleBytes);
+    // Sound lost before the queue (a block the engine could not queue, an
+    // engine thread that fell behind) is made up with silence once it adds
+    // up, so the sound keeps pace with the clock as the picture does. The
+    // block's stamp is its arrival in milliseconds on the engine's clock.
+    const int samples = block.size / mSampleBytes;
+    if (mAudioBaseMs < 0)
+        mAudioBaseMs = block.timestamp - mAudioSamples * 1000 / mSampleRate;
+    const qint64 missing = (block.timestamp - mAudioBaseMs) * mSampleRate / 1000 - mAudioSamples;
+    if (missing > mSampleRate * kMaxAudioLagMs / 1000) {
+        if (mLagSinceMs < 0) {
+            mLagSinceMs = block.timestamp;
+            mLeastLag = missing;
+        }
+        mLeastLag = qMin(mLeastLag, missing);
+        if (block.timestamp - mLagSinceMs >= kLagPersistMs) {
+            fillSilence(qMin<qint64>(mLeastLag, mSampleRate * kMaxSilenceSecs));
+            mLagSinceMs = -1;
+        }
+    } else {
+        mLagSinceMs = -1;
+    }
+    m_pWriter->encodeAudioSamples(reinterpret_cast<const uint8_t *>(block.data), samples);
+    mAudioSamples += samples;
     block.drop();
     pushAudioPackets();
     return true;
+}
+
+bool TQScreenRecord::learnAudio(const TQFrameData &block)
+{
+    if (!mAudioFormatKnown) {
+        int channels = 0;
+        int sampleRate = 0;
+        {
+            std::lock_guard<std::mutex> lock(mSourceMutex);
+            if (m_pAudioSource) {
+                channels = m_pAudioSource->audioChannels();
+                sampleRate = m_pAudioSource->audioSampleRate();
+            }
+        }
+        if (channels <= 0 || sampleRate <= 0)
+            return false;
+        if (channels * 2 != mSampleBytes || sampleRate != mSampleRate) {
+            if (!m_pWriter->changeAudioInput(channels, sampleRate))
+                return false;
+            // Silence already written counts in the new rate.
+            mAudioSamples = mAudioSamples * sampleRate / mSampleRate;
+            mSilence = mSilence * sampleRate / mSampleRate;
+            mSampleBytes = channels * 2;
+            mSampleRate = sampleRate;
+        }
+        mAudioFormatKnown = true;
+    }
+    mAudioHeard = true;
+    const qint64 startMs = mStartMicros / 1000;
+    mAudioOnClock = audioClockMs(block) >= startMs - kClockSlackMicros / 1000;
+    if (mFreshStart && mAudioOnClock && block.size > 0 && mSampleBytes > 0) {
+        // The block arrived when its last sample was played: the sound began
+        // one block earlier, and the segment's sound at its start.
+        const qint64 blockMs = qint64(block.size / mSampleBytes) * 1000 / mSampleRate;
+        const qint64 lead = (audioClockMs(block) - blockMs - startMs) * mSampleRate / 1000 - mAudioSamples;
+        if (mLeadIn) {
+            // Never heard before: the wait for it is silence.
+            if (lead > mSampleRate * kMaxAudioLagMs / 1000)
+                fillSilence(qMin<qint64>(lead, mSampleRate * kMaxSilenceSecs));
+        } else {
+            // Heard before: a late first block may be followed by the ones it
+            // held up, so what is missing is made up as any lag is.
+            mAudioBaseMs = startMs + blockMs - mAudioOriginMs;
+        }
+    }
+    return true;
+}
+
+void TQScreenRecord::fillSoundUpTo(qint64 stopMicros)
+{
+    // Only where the sound's time is the segment's: an engine heard on its
+    // clock, or never heard at all.
+    if (mSampleBytes <= 0 || stopMicros <= mStartMicros || (mAudioHeard && !mAudioOnClock))
+        return;
+    const qint64 baseMs = mAudioHeard ? mAudioOriginMs + mAudioBaseMs : mStartMicros / 1000;
+    const qint64 missing = (stopMicros / 1000 - baseMs) * mSampleRate / 1000 - mAudioSamples;
+    // No more than the segment is long.
+    const qint64 most = (stopMicros - mStartMicros) / 1000 * mSampleRate / 1000;
+    if (missing > mSampleRate * kMaxEndLagMs / 1000)
+        fillSilence(qMin(missing, most));
+}
+
+void TQScreenRecord::fillSilence(qint64 samples)
+{
+    mSilence += samples;
+    const QByteArray chunk(int(mSampleRate / 10) * mSampleBytes, '\0');
+    while (samples > 0) {
+        const int count = int(qMin<qint64>(samples, mSampleRate / 10));
+        m_pWriter->encodeAudioSamples(reinterpret_cast<const uint8_t *>(chunk.constData()), count);
+        pushAudioPackets();
+        samples -= count;
+        mAudioSamples += count;
+    }
 }
 
 void TQScreenRecord::pushVideoPackets()

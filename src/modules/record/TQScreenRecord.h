@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modules/live/videoprocess/TQFrameData.h"
 #include "modules/record/TQThreadEnd.h"
 
 #include <QString>
@@ -13,6 +14,7 @@ class TQCaptureAudioAgoraThread;
 class TQCaptureVideoMainThread;
 class TQVideoMuxer;
 class TQVideoWriter;
+struct TQSegmentBaton;
 
 // One recording segment: one MP4 file of board pictures and class audio.
 // Its thread takes frames from the board queue and PCM from the media
@@ -20,6 +22,22 @@ class TQVideoWriter;
 // writes them. stopRecord ends the intake; the thread then encodes what is
 // still queued, flushes both encoders and lets the muxer write the rest;
 // then the file is finished on the GUI thread and onRecordFinish follows.
+//
+// Each picture is placed by its capture time (the queue's stamp, on the
+// product clock in microseconds) relative to the segment's start, in slots
+// of 1/frame rate: a slot the board missed (a busy GUI thread) shows the
+// picture before it again, and no slot is used twice, so the picture keeps
+// pace with the sound, which counts its samples. A stamp that is not on that
+// clock (before the start) only counts the pictures. A picture whose slot
+// is taken is left out. The picture lasts until the stop or cut, to the
+// nearest slot, and no picture takes a slot past it.
+//
+// With an audio source the file always has a sound track, also when the
+// engine has not been heard yet (its format is then learnt from the first
+// block). Sound lost before the queue is made up with silence once it adds
+// up to a tenth of a second and stays lost; so is sound that has not come
+// from the start to the first block, and the sound missing at the stop: the
+// sound keeps pace with the clock as the picture does.
 //
 // The owner sets the sources and the frame rate before startRecord, calls
 // everything here on the GUI thread, and may start a finished segment again.
@@ -32,6 +50,10 @@ public:
     // A segment deleted while recording finishes its file first (without
     // saying onRecordFinish).
     ~TQScreenRecord() override;
+    // Finishes the file now, on the calling thread, without saying
+    // onRecordFinish: for the program's quit. Whether the last file is
+    // complete.
+    bool finishNow();
 
     void setCaptureSource(TQCaptureVideoMainThread *source);
     void setAudioSource(TQCaptureAudioAgoraThread *source);
@@ -41,9 +63,23 @@ public:
     void detachSources();
 
     // False, with nothing running and no file left, when the name is empty,
-    // the segment still runs or the file cannot be started.
-    bool startRecord(const QString &fileName, bool toStream);
-    void stopRecord();
+    // the segment still runs or the file cannot be started. The start is
+    // `startMicros` on the product clock (currentTimeMicros), now when -1.
+    bool startRecord(const QString &fileName, bool toStream, qint64 startMicros = -1);
+    // Continues a segment that handOver() ended at `startMicros`, with the
+    // baton it gave: the board keeps capturing, and what was captured from
+    // the cut on belongs to this file. Sound starts when the engine has been
+    // heard.
+    bool continueRecord(const QString &fileName, qint64 startMicros, std::shared_ptr<TQSegmentBaton> baton);
+    // Ends the intake and stops the sources' capture; the picture lasts until
+    // `stopMicros` (now when -1).
+    void stopRecord(qint64 stopMicros = -1);
+    // Ends the intake at the cut (now when -1) without stopping the sources,
+    // for the segment that continues with the returned baton (which holds
+    // the cut): this one still takes what was captured before the cut, then
+    // leaves the queues to it. Taken under the sources' lock, a cut of now
+    // comes after everything this segment already took.
+    std::shared_ptr<TQSegmentBaton> handOver(qint64 cutMicros = -1);
 
     // From a successful start until the file is finished.
     bool isRecording() const { return mRunning; }
@@ -53,8 +89,17 @@ public:
     // included; false when a write failed (a full disk).
     bool fileComplete() const { return mFileComplete; }
     QString fileName() const { return mFileName; }
+    // Pictures taken from the board queue.
     int frameCount() const { return mFrameCount; }
+    // Slots that showed the picture before them again.
+    int repeatedFrames() const { return mRepeated; }
+    // Pictures taken whose slot an earlier picture had already filled.
+    int droppedFrames() const { return mDropped; }
+    // Samples of silence that made up for sound lost before the queue.
+    qint64 silenceSamples() const { return mSilence; }
     bool hasAudio() const { return mHasAudio; }
+    // The cut handOver() chose, product-clock microseconds; 0 before it.
+    qint64 cutMicros() const { return mCutMicros; }
 
     // Whether a segment of this process is writing that file now.
     static bool isWritingFile(const QString &path);
@@ -77,13 +122,40 @@ private:
     // One picture and one PCM block from the queues; false when both were
     // empty.
     bool encodeQueued();
-    bool encodeBoardFrame();
-    bool encodeAudioBlock();
+    // The next picture or sound block: what the segment before left, or
+    // from the queue; nothing while the segment before still takes its share.
+    TQFrameData takeBoardFrame();
+    TQFrameData takeAudioBlock();
+    bool encodePicture(TQFrameData frame);
+    // Encodes the picture in its slot (or leaves it out), and frees it.
+    void placePicture(TQFrameData frame);
+    bool encodeSound(TQFrameData block);
+    // A sound block's time on the product clock, in ms.
+    qint64 audioClockMs(const TQFrameData &block) const;
+    // Whether a picture's stamp is a time on the segment's clock.
+    bool onSegmentClock(qint64 stampMicros) const;
+    // A taken picture or block captured at or after the cut is the next
+    // segment's: it is kept in `next` and nothing is returned.
+    TQFrameData keepPastCut(TQFrameData taken, bool audio, TQFrameData &next);
+    // At the first block: the engine's format (and its clock), and the
+    // silence for the time since the start it did not cover. False while the
+    // engine's format is still unknown.
+    bool learnAudio(const TQFrameData &block);
+    // At the end: silence for the sound missing up to the stop.
+    void fillSoundUpTo(qint64 stopMicros);
+    // After a hand-over: what was captured before the cut, then the rest is
+    // left to the next segment.
+    void drainShare();
+    void fillSilence(qint64 samples);
+    // The last picture again for the slots from the next one up to `slot`
+    // (not included), at most kMaxRepeats of them.
+    void repeatUpTo(qint64 slot);
+    bool beginRecord(const QString &fileName, bool toStream, qint64 startMicros, bool continuing);
     void pushVideoPackets();
     void pushAudioPackets();
     // Closes the file; true when it is complete.
     bool finishFile();
-    void endIntake();
+    void endIntake(bool stopSources);
 
     int mFrameRate = 10;
     int mOutWidth = 1280;
@@ -97,6 +169,52 @@ private:
     std::atomic<bool> mRunning{false};
     std::atomic<bool> mStop{true};
     std::atomic<int> mFrameCount{0};
+    std::atomic<int> mRepeated{0};
+    std::atomic<int> mDropped{0};
+    std::atomic<qint64> mSilence{0};
+    // The segment thread's: the engine's time (ms) at which the segment's
+    // sound began, -1 before the first block, and the samples written.
+    qint64 mAudioBaseMs = -1;
+    qint64 mAudioSamples = 0;
+    // Since when (engine ms, -1: not) the sound has been behind, and by
+    // how few samples at least.
+    qint64 mLagSinceMs = -1;
+    qint64 mLeastLag = 0;
+    int mSampleRate = 48000;
+    // The product-clock ms of the sound source's stamp 0.
+    qint64 mAudioOriginMs = 0;
+    // The segment thread's: the engine's format is known, a block has come,
+    // and its stamps are times on the segment's clock.
+    bool mAudioFormatKnown = false;
+    bool mAudioHeard = false;
+    bool mAudioOnClock = false;
+    // The engine was not heard when this segment started afresh: the time
+    // until its first block is silence.
+    bool mLeadIn = false;
+    // This segment started afresh (continues none).
+    bool mFreshStart = true;
+    // The cut (product-clock microseconds, 0: none), set under the sources'
+    // lock; and the segment thread's first picture and block past it.
+    std::atomic<qint64> mCutMicros{0};
+    TQFrameData mNextVideo;
+    TQFrameData mNextAudio;
+    // The segment thread's: the last picture taken, not placed yet.
+    TQFrameData mHeldPicture;
+    // From the segment before (read by this segment's thread) and to the
+    // segment after (set before the stop, read by the thread after it).
+    std::shared_ptr<TQSegmentBaton> mBatonIn;
+    std::shared_ptr<TQSegmentBaton> mBatonOut;
+    // The segment thread's: the segment before still takes from that queue.
+    bool mVideoHeld = false;
+    bool mAudioHeld = false;
+    // On the product clock, microseconds; the stop is set before the intake
+    // ends and read by the segment's thread after it.
+    qint64 mStartMicros = 0;
+    std::atomic<qint64> mStopMicros{0};
+    // The segment thread's: the last slot used (-1: none yet), and whether
+    // the picture in it had a stamp on the segment's clock.
+    qint64 mLastSlot = -1;
+    bool mLastOnClock = false;
     bool mHasAudio = false;
     bool mFileComplete = false;
     QString mFileName;

@@ -56,9 +56,11 @@ QStringList folderEntries(const QString &dir)
     return names;
 }
 
+} // namespace
+
 // Whether FFmpeg reads the file as an MP4 with an H.264 picture in it: a
 // recording the service can play, not a name on a broken file.
-bool isPlayableMp4(const QString &path)
+bool TQVideoUploder::isPlayableMp4(const QString &path)
 {
     AVFormatContext *input = nullptr;
     if (avformat_open_input(&input, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
@@ -83,8 +85,6 @@ bool isPlayableMp4(const QString &path)
     avformat_close_input(&input);
     return playable;
 }
-
-} // namespace
 
 TQVideoUploder *TQVideoUploder::instance()
 {

@@ -34,6 +34,9 @@ public:
     // the expired cache instead.
     void checkUploadVideo(qint64 after);
     bool isVideoValid(const QString &path);
+    // Whether FFmpeg reads the file as an MP4 with an H.264 picture in it.
+    // Any thread.
+    static bool isPlayableMp4(const QString &path);
     void checkClearCache();
 
     // Frees the upload service and its request group, dropping the result of

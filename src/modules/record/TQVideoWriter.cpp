@@ -78,6 +78,7 @@ void TQVideoWriter::close()
     mAudioPackets.clear();
     mNextVideoPts = 0;
     mNextAudioPts = 0;
+    mHasPicture = false;
     mHeaderWritten = false;
     mWriteFailed = false;
 }
@@ -198,24 +199,14 @@ bool TQVideoWriter::addAudioStream()
     mAudioStream->codecpar->codec_tag = 0;
     av_dump_format(mFormatContext, 0, mFileName.toUtf8().constData(), 1);
 
-    AVChannelLayout inLayout;
-    av_channel_layout_default(&inLayout, mInChannels);
-    swr_free(&mResampler);
-    int ret = swr_alloc_set_opts2(&mResampler, &mAudioContext->ch_layout, mAudioContext->sample_fmt,
-                                  mAudioContext->sample_rate, &inLayout, AVSampleFormat(mInSampleFormat),
-                                  mInSampleRate, 0, nullptr);
-    av_channel_layout_uninit(&inLayout);
-    if (ret < 0 || swr_init(mResampler) < 0) {
-        CLog::printf("%s:TQVideoWriter::addAudioStream() swr_init failed !", VideoRecord::kTopic);
-        swr_free(&mResampler);
+    if (!openResampler())
         return false;
-    }
     if (mAudioContext->frame_size > 0)
         mSamplesPerFrame = mAudioContext->frame_size;
     mSampleQueue = av_audio_fifo_alloc(mAudioContext->sample_fmt, mOutChannels, mSamplesPerFrame * 2);
     if (!mSampleFrame) {
         mSampleFrame = av_frame_alloc();
-        ret = mSampleFrame ? 0 : -1;
+        int ret = mSampleFrame ? 0 : -1;
         if (mSampleFrame) {
             mSampleFrame->format = mAudioContext->sample_fmt;
             av_channel_layout_copy(&mSampleFrame->ch_layout, &mAudioContext->ch_layout);
@@ -233,7 +224,42 @@ bool TQVideoWriter::addAudioStream()
     return true;
 }
 
+bool TQVideoWriter::openResampler()
+{
+    AVChannelLayout inLayout;
+    av_channel_layout_default(&inLayout, mInChannels);
+    swr_free(&mResampler);
+    const int ret = swr_alloc_set_opts2(&mResampler, &mAudioContext->ch_layout, mAudioContext->sample_fmt,
+                                        mAudioContext->sample_rate, &inLayout, AVSampleFormat(mInSampleFormat),
+                                        mInSampleRate, 0, nullptr);
+    av_channel_layout_uninit(&inLayout);
+    if (ret < 0 || swr_init(mResampler) < 0) {
+        CLog::printf("%s:TQVideoWriter::addAudioStream() swr_init failed !", VideoRecord::kTopic);
+        swr_free(&mResampler);
+        return false;
+    }
+    return true;
+}
+
+bool TQVideoWriter::changeAudioInput(int channels, int sampleRate)
+{
+    if (!mAudioContext || channels <= 0 || sampleRate <= 0)
+        return false;
+    if (channels == mInChannels && sampleRate == mInSampleRate && mResampler)
+        return true;
+    mInChannels = channels;
+    mInSampleRate = sampleRate;
+    return openResampler();
+}
+
 int TQVideoWriter::encodeVideo(const uint8_t *pixels)
+{
+    // Frames are counted in the encoder's 1/frame-rate, whatever their
+    // capture times were.
+    return encodeVideoAt(pixels, mNextVideoPts);
+}
+
+int TQVideoWriter::encodeVideoAt(const uint8_t *pixels, int64_t pts)
 {
     if (!mFormatContext || !mScaler || !mPictureFrame || !mVideoContext || !pixels)
         return -1;
@@ -243,9 +269,27 @@ int TQVideoWriter::encodeVideo(const uint8_t *pixels)
     const int stride[1] = {mInWidth * 4};
     if (sws_scale(mScaler, source, stride, 0, mInHeight, mPictureFrame->data, mPictureFrame->linesize) <= 0)
         return -1;
-    // Frames are counted in the encoder's 1/frame-rate, whatever their
-    // capture times were.
-    mPictureFrame->pts = mNextVideoPts++;
+    mHasPicture = true;
+    return sendPicture(pts);
+}
+
+int TQVideoWriter::repeatVideoAt(int64_t pts)
+{
+    if (!mHasPicture || !mVideoContext)
+        return -1;
+    // Keeps the picture: a frame the encoder still holds is copied first.
+    if (av_frame_make_writable(mPictureFrame) < 0)
+        return -1;
+    return sendPicture(pts);
+}
+
+int TQVideoWriter::sendPicture(int64_t pts)
+{
+    // The encoder refuses a time stamp that does not grow.
+    if (pts < mNextVideoPts)
+        pts = mNextVideoPts;
+    mPictureFrame->pts = pts;
+    mNextVideoPts = pts + 1;
     const int ret = avcodec_send_frame(mVideoContext, mPictureFrame);
     if (ret < 0)
         CLog::printf("%s:TQVideoWriter::addVideoStream() encodeVideo error in avcodec_send_frame", VideoRecord::kTopic);
@@ -270,6 +314,9 @@ AVPacket *TQVideoWriter::receiveVideoPacket()
         freePacket(packet);
         return nullptr;
     }
+    // Each picture lasts one slot, the last one of the file too.
+    if (packet->duration <= 0)
+        packet->duration = 1;
     av_packet_rescale_ts(packet, mVideoContext->time_base, mVideoStream->time_base);
     packet->stream_index = mVideoStream->index;
     return packet;

@@ -34,6 +34,8 @@ public:
     bool addVideoStream() override;
     bool addAudioStream() override;
     int encodeVideo(const uint8_t *pixels) override;
+    int encodeVideoAt(const uint8_t *pixels, int64_t pts) override;
+    int repeatVideoAt(int64_t pts) override;
     AVPacket *receiveVideoPacket() override;
     int encodeAudio(const uint8_t *samples, int pts) override;
     AVPacket *receiveAudioPacket() override;
@@ -47,6 +49,10 @@ public:
     int flushAudio() override;
 
     bool hasAudioStream() const { return mAudioContext != nullptr; }
+    // The PCM comes in another format than setAudioInput said (known only
+    // once the engine delivered): converted from now on. Before the first
+    // samples only; false when no conversion can be made.
+    bool changeAudioInput(int channels, int sampleRate);
     // A packet write failed since the header (a full disk, a closed pipe).
     bool writeFailed() const { return mWriteFailed; }
 
@@ -55,6 +61,8 @@ private:
     // rest too when `all`), keeping the packets for receiveAudioPacket.
     int sendQueuedAudio(bool all);
     int sendAudioFrame(AVFrame *frame);
+    int sendPicture(int64_t pts);
+    bool openResampler();
 
     AVFormatContext *mFormatContext = nullptr;
     AVCodecContext *mVideoContext = nullptr;
@@ -66,6 +74,8 @@ private:
     AVFrame *mPictureFrame = nullptr;
     AVFrame *mSampleFrame = nullptr;
     int64_t mNextVideoPts = 0;
+    // The picture frame holds a converted picture that can be sent again.
+    bool mHasPicture = false;
     int64_t mNextAudioPts = 0;
     // Converted samples waiting for a whole encoder frame.
     AVAudioFifo *mSampleQueue = nullptr;

@@ -49,6 +49,10 @@ public:
     // One picture of input width x height, 4 bytes a pixel. 0 or an FFmpeg
     // error.
     virtual int encodeVideo(const uint8_t *pixels) = 0;
+    // The same at a given slot of the 1/frame-rate time base; slots only
+    // grow. repeatVideoAt gives the last picture again at a later slot.
+    virtual int encodeVideoAt(const uint8_t *pixels, int64_t pts) = 0;
+    virtual int repeatVideoAt(int64_t pts) = 0;
     // The next encoded video packet, the caller's; null when none is ready.
     virtual AVPacket *receiveVideoPacket() = 0;
     // samplesPerFrame() samples of every input channel; pts is not used:

@@ -1,11 +1,16 @@
 // The class recorder on real segments (real threads, real FFmpeg) with a
-// short tick: cuts and restarts, a stop and a start again, a segment that
-// cannot start, a copy that finds its name taken, the window closing while
-// recording, and a class recorded end to end into uploads to the stand-in
-// service (order, a server error kept and retried, another teacher's file
-// left alone, a broken file set aside). Every file is read with ffprobe.
+// short tick: cuts and restarts, the next segment taking over at a cut with
+// nothing of the class between two files, a stop and a start again, a
+// segment that cannot start, a copy that finds its name taken, the window
+// closing while recording, a recording process killed (its file recovered
+// at the sign-in scan) or quitting (its file handed on), and a class
+// recorded end to end into uploads to the stand-in service (order, a server
+// error kept and retried, another teacher's file left alone, a broken file
+// set aside). Every file is read with FFmpeg.
 #include "GeneratedCapture.h"
+#include "GuiStallProbe.h"
 #include "StandInService.h"
+#include "TestChildProcess.h"
 #include "TestClock.h"
 #include "TestFiles.h"
 #include "TestLogCapture.h"
@@ -17,6 +22,7 @@
 #include "modules/live/bean/TQDataModelBean.h"
 #include "modules/login/LoginManager.h"
 #include "modules/record/TQLiveRecorderManager.h"
+#include "modules/record/TQRecordingHandOver.h"
 #include "modules/record/TQScreenRecord.h"
 #include "modules/record/TQVideoUploder.h"
 #include "platform/http/ApiPaths.h"
@@ -25,11 +31,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QApplication>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
 
 extern "C" {
@@ -63,6 +75,24 @@ QString playableProblem(const QString &path)
     return QString();
 }
 
+// The teacher and the course every recording here is named after.
+void signInForRecording()
+{
+    LoginManager::saveLoginInfo(QJsonObject{{"tokenStatus", QJsonObject{{"token", "tk"}}},
+                                            {"accountDetails", QJsonObject{{"user_id", "7"}}}});
+    delete TQDataModelBean::m_pOngoingCourse;
+    auto *course = new CourseDetailBean(QJsonObject{});
+    course->course_id = "11";
+    course->course_schedule_id = "101";
+    TQDataModelBean::m_pOngoingCourse = course;
+}
+
+// The start time a recording's name carries, in ms.
+qint64 startOf(const QString &path)
+{
+    return QFileInfo(path).fileName().section('_', 3).section('.', 0, 0).toLongLong();
+}
+
 } // namespace
 
 // The class window as the recorder sees it: the board's queue (pictures made
@@ -85,11 +115,14 @@ private slots:
     void init();
     void cleanup();
     void cutsAndRestarts();
+    void cutLeavesNoGap();
     void stopAndStartAgain();
-    void stopRightAfterACutCancelsTheRestart();
+    void stopRightAfterACut();
     void segmentThatCannotStart();
     void copyFindsTheNameTaken();
     void windowClosedWhileRecording();
+    void leftoversHandedOn_data();
+    void leftoversHandedOn();
     void classRecordedAndUploaded();
 
 private:
@@ -110,13 +143,7 @@ void TestRecorderManager::initTestCase()
     av_log_set_level(AV_LOG_ERROR);
     QVERIFY(m_service.listen());
     GlobalConfig().setValue(QStringLiteral("api_host"), m_service.baseUrl());
-    LoginManager::saveLoginInfo(QJsonObject{{"tokenStatus", QJsonObject{{"token", "tk"}}},
-                                            {"accountDetails", QJsonObject{{"user_id", "7"}}}});
-    delete TQDataModelBean::m_pOngoingCourse;
-    auto *course = new CourseDetailBean(QJsonObject{});
-    course->course_id = "11";
-    course->course_schedule_id = "101";
-    TQDataModelBean::m_pOngoingCourse = course;
+    signInForRecording();
     TQVideoUploder::instance()->setRetryDelay(50, 50);
 }
 
@@ -163,7 +190,7 @@ void TestRecorderManager::cutsAndRestarts()
     manager.startRecord();
     QVERIFY(manager.isRecording());
     TQScreenRecord *first = manager.currentSegment();
-    // The cut at 180; the next segment from the tick after.
+    // The cut at 180; the next segment takes over at once.
     QTRY_VERIFY_WITH_TIMEOUT(time.size() >= 181, 30000);
     QTRY_VERIFY(manager.currentSegment() != first && manager.currentSegment()->frameCount() >= 2);
     manager.stopRecord();
@@ -183,6 +210,50 @@ void TestRecorderManager::cutsAndRestarts()
         QVERIFY(QFileInfo(file).fileName().startsWith(QLatin1String("7_11_101_")));
         const QString problem = playableProblem(file);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+}
+
+void TestRecorderManager::cutLeavesNoGap()
+{
+    // Pictures and sound stamped with the time they were captured, as in a
+    // class; cuts every two seconds.
+    m_window->setClockStamps(true);
+    m_engine->setClockStamps(true);
+    TQLiveRecorderManager manager(m_window.get());
+    manager.setAudioCapture(m_engine.get());
+    manager.setTiming(100, 20);
+    GuiStallProbe gui;
+    gui.start();
+
+    manager.startRecord();
+    QTRY_VERIFY_WITH_TIMEOUT(manager.recordedSeconds() >= 50, 30000);
+    manager.stopRecord();
+    QTRY_VERIFY_WITH_TIMEOUT(settled(manager), 60000);
+    gui.stop();
+    std::printf("longest GUI stall while recording with two cuts: %lld ms\n", static_cast<long long>(gui.longestStallMs()));
+
+    QStringList files;
+    for (const QString &name : entries(FileUtils::getRecordCacheDir()))
+        files << FileUtils::getRecordCacheDir() + '/' + name;
+    QCOMPARE(files.size(), 3);
+    std::sort(files.begin(), files.end(), [](const QString &a, const QString &b) { return startOf(a) < startOf(b); });
+    // Every segment has both streams, the one that started before the engine
+    // was first heard too.
+    for (const QString &file : qAsConst(files))
+        for (const char *type : {"v", "a"})
+            QVERIFY2(TestMedia::streamSpan(file, type).ok, qPrintable(file + ' ' + type));
+    for (int i = 0; i + 1 < files.size(); ++i) {
+        // Both streams of a segment end where the next segment starts.
+        const double nextStart = (startOf(files.at(i + 1)) - startOf(files.at(i))) / 1000.0;
+        for (const char *type : {"v", "a"}) {
+            const TestMedia::Span span = TestMedia::streamSpan(files.at(i), type);
+            QVERIFY2(span.ok, qPrintable(files.at(i)));
+            std::printf("segment %d %s: %.3f s to %.3f s, next segment at %.3f s\n", i, type, span.start, span.end, nextStart);
+            std::fflush(stdout);
+            QVERIFY2(qAbs(nextStart - span.end) <= 0.1,
+                     qPrintable(QStringLiteral("%1 of segment %2 ends at %3 s, the next starts at %4 s")
+                                    .arg(type).arg(i).arg(span.end).arg(nextStart)));
+        }
     }
 }
 
@@ -225,25 +296,24 @@ void TestRecorderManager::stopAndStartAgain()
     QCOMPARE(finishedFiles().size(), 3);
 }
 
-void TestRecorderManager::stopRightAfterACutCancelsTheRestart()
+void TestRecorderManager::stopRightAfterACut()
 {
     TQLiveRecorderManager manager(m_window.get());
-    // Ticks long enough to stop between the cut and the restart.
     manager.setTiming(300, 8);
     QSignalSpy state(m_window.get(), &BoardWindow::recordVideoRecordState_signal);
 
     manager.startRecord();
     TQScreenRecord *first = manager.currentSegment();
-    QTRY_VERIFY_WITH_TIMEOUT(manager.isRestartPending(), 10000);
+    // The next segment records from the cut on; a stop right then ends it.
+    QTRY_VERIFY_WITH_TIMEOUT(manager.currentSegment() != first, 10000);
+    QVERIFY(manager.isRecording());
     manager.stopRecord();
-    QVERIFY(!manager.isRestartPending());
     QVERIFY(!manager.isTicking());
     QTRY_VERIFY_WITH_TIMEOUT(settled(manager), 60000);
-    QTest::qWait(400);
-    QCOMPARE(manager.currentSegment(), first);
-    QVERIFY(!manager.isRecording());
-    QCOMPARE(state.size(), 2);
-    QCOMPARE(finishedFiles().size(), 1);
+    QCOMPARE(state.size(), 3);
+    QCOMPARE(state.at(1).at(0).toBool(), true);
+    QCOMPARE(state.at(2).at(0).toBool(), false);
+    QCOMPARE(finishedFiles().size(), 2);
 
     // A start later records one segment, not two. The next regular cut is
     // put out of reach, so a slow machine's frames cannot meet it.
@@ -251,11 +321,11 @@ void TestRecorderManager::stopRightAfterACutCancelsTheRestart()
     manager.startRecord();
     QTRY_VERIFY_WITH_TIMEOUT(manager.currentSegment()->frameCount() >= 2, 60000);
     TQScreenRecord *second = manager.currentSegment();
-    QTest::qWait(350);
+    QTRY_VERIFY(manager.recordedSeconds() >= 10);
     QCOMPARE(manager.currentSegment(), second);
     manager.stopRecord();
     QTRY_VERIFY_WITH_TIMEOUT(settled(manager), 60000);
-    QCOMPARE(finishedFiles().size(), 2);
+    QCOMPARE(finishedFiles().size(), 3);
 }
 
 void TestRecorderManager::segmentThatCannotStart()
@@ -322,6 +392,96 @@ void TestRecorderManager::windowClosedWhileRecording()
     QTRY_VERIFY(entries(FileUtils::getRecordDir()).isEmpty() && finishedFiles().size() == 1);
 }
 
+void TestRecorderManager::leftoversHandedOn_data()
+{
+    QTest::addColumn<bool>("quits");
+    // Killed while recording: the file stays in "/recording" until the scan.
+    QTest::newRow("killed") << false;
+    // Quit while recording: the file is handed on at the quit.
+    QTest::newRow("quit") << true;
+}
+
+void TestRecorderManager::leftoversHandedOn()
+{
+    QFETCH(bool, quits);
+    // Left from before: a file no FFmpeg reads.
+    const QString recording = FileUtils::getRecordingDir();
+    const QString broken = QStringLiteral("7_11_101_1000.mp4");
+    QByteArray garbage;
+    while (garbage.size() < 4096)
+        garbage.append("not a recording ");
+    QVERIFY(writeTestFile(recording + '/' + broken, garbage));
+
+    QProcess child;
+    TestChildProcess::start(child, quits ? QStringLiteral("record:quit") : QStringLiteral("record:kill"));
+    QVERIFY(child.waitForStarted());
+    QJsonObject report;
+    QByteArray out;
+    // Two seconds recorded: fragments have reached the file.
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 out += child.readAllStandardOutput();
+                                 const QList<QByteArray> lines = out.trimmed().split('\n');
+                                 report = QJsonDocument::fromJson(lines.last()).object();
+                                 return report.value("frames").toInt() >= 20 || child.state() == QProcess::NotRunning;
+                             }()),
+                             120000);
+    const QString file = report.value("file").toString();
+    QVERIFY2(startOf(file) > 1000, qPrintable(QString::fromUtf8(out + child.readAllStandardError())));
+    if (quits) {
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        // Finished and handed on before the process ended.
+        QVERIFY(!QFile::exists(file));
+        const QString problem = playableProblem(FileUtils::getRecordDir() + '/' + QFileInfo(file).fileName());
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    } else {
+        // A second of the picture has reached the file in whole fragments (a
+        // loaded machine's encoder and muxer run behind the frames taken).
+        QTRY_VERIFY_WITH_TIMEOUT(child.state() != QProcess::Running || [&] {
+            const TestMedia::Span written = TestMedia::streamSpan(file, "v");
+            return written.ok && written.end >= 1.0;
+        }(), 120000);
+        QCOMPARE(child.state(), QProcess::Running);
+        child.kill(); // SIGKILL: no trailer, no clean-up
+        QVERIFY(child.waitForFinished());
+        QVERIFY(QFile::exists(file));
+    }
+
+    // A segment of this process records meanwhile: its file is not touched.
+    // Its cut never comes while the test runs (a loaded machine may take
+    // longer than a short segment to check, copy and upload the leftover).
+    TQLiveRecorderManager manager(m_window.get());
+    manager.setTiming(50, 1000000);
+    manager.startRecord();
+    QTRY_VERIFY(manager.currentSegment()->frameCount() >= 1);
+    const QString live = manager.currentSegment()->fileName();
+
+    // The scan at sign-in.
+    TQRecordingHandOver::instance()->recoverLeftovers();
+    // A ceiling, not a wait: a loaded machine takes its time to check,
+    // copy and upload.
+    QTRY_VERIFY_WITH_TIMEOUT(m_service.requestsTo(ApiPaths::kPushCourseScheduleBinaryRecord).size() == 1
+                                 && entries(FileUtils::getRecordCacheDir()).size() == 1,
+                             120000);
+    const auto upload = m_service.requestsTo(ApiPaths::kPushCourseScheduleBinaryRecord).first();
+    QCOMPARE(UploadParts::textFields(upload).value("sketchNum").toLongLong(), startOf(file));
+    const QString uploaded = FileUtils::getRecordCacheDir() + '/' + QFileInfo(file).fileName();
+    const QString problem = playableProblem(uploaded);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // What was recorded before the kill or the quit is there.
+    const TestMedia::Span video = TestMedia::streamSpan(uploaded, "v");
+    QVERIFY2(video.ok && video.end >= 1.0, qPrintable(QString::number(video.end)));
+    // Set aside whole, never deleted.
+    QCOMPARE(readTestFile(FileUtils::getRecordTempDir() + '/' + broken), garbage);
+    QCOMPARE(entries(recording), QStringList{QFileInfo(live).fileName()});
+    QVERIFY(manager.isRecording());
+
+    manager.stopRecord();
+    QTRY_VERIFY_WITH_TIMEOUT(settled(manager), 60000);
+    QCOMPARE(m_service.requestsTo(ApiPaths::kPushCourseScheduleBinaryRecord).size(), 2);
+}
+
 void TestRecorderManager::classRecordedAndUploaded()
 {
     // Left from before: a broken recording of this teacher (older than the
@@ -380,5 +540,50 @@ void TestRecorderManager::classRecordedAndUploaded()
     QVERIFY(entries(FileUtils::getRecordingDir()).isEmpty());
 }
 
-QTEST_MAIN(TestRecorderManager)
+namespace {
+
+// The recording child: a class recorded through the manager until it is
+// killed ("record:kill"), or until it has two seconds and quits
+// ("record:quit"). Reports the frames taken and the file, ten times a second.
+int childMain(const QString &mode)
+{
+    if (mode != QLatin1String("record:kill") && mode != QLatin1String("record:quit"))
+        return 2;
+    av_log_set_level(AV_LOG_ERROR);
+    signInForRecording();
+    BoardWindow window;
+    window.setClockStamps(true);
+    GeneratedEngine engine;
+    while (!engine.hasAudioFrames())
+        QThread::msleep(5);
+    TQLiveRecorderManager manager(&window);
+    manager.setAudioCapture(&engine);
+    manager.startRecord();
+    if (!manager.isRecording())
+        return 3;
+    const QString file = manager.currentSegment()->fileName();
+    QTimer report;
+    QObject::connect(&report, &QTimer::timeout, [&] {
+        const int frames = manager.currentSegment() ? manager.currentSegment()->frameCount() : 0;
+        TestChildProcess::report(QJsonObject{{"frames", frames}, {"file", file}});
+        if (frames >= 20 && mode == QLatin1String("record:quit"))
+            QCoreApplication::quit();
+    });
+    report.start(100);
+    return QCoreApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const QString mode = TestChildProcess::childMode(argc, argv);
+    QApplication app(argc, argv);
+    if (!mode.isEmpty())
+        return childMain(mode);
+    TestRecorderManager test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_recordermanager.moc"

@@ -3,12 +3,18 @@
 // another at about 47 blocks a second, as in a class; the segment's thread
 // encodes and its muxer thread writes. What is checked is the file, with
 // FFmpeg's tools: its streams, that every picture taken is in it (the tail
-// too, after a stop), a decoded picture's colour and the sound's pitch; a
-// full disk reported; and a segment killed with SIGKILL (a child process)
+// too, after a stop), a decoded picture's colour and the sound's pitch; each
+// picture placed by its capture time, a stall filled with the picture before
+// it, no time used twice and the picture lasting until the stop; sound lost
+// before the queue made up with silence, and an engine heard only after the
+// start (its format learnt then) leading in with silence; a full disk
+// reported; and a segment killed with SIGKILL (a child process)
 // still leaving a file that plays.
 #include "GeneratedSegment.h"
 #include "TestChildProcess.h"
 #include "TestMedia.h"
+
+#include "utils/TimeUtils.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -55,6 +61,12 @@ private slots:
     void segmentFromProducerThreads_data();
     void segmentFromProducerThreads();
     void stopKeepsTheTail();
+    void picturesPlacedByCaptureTime_data();
+    void picturesPlacedByCaptureTime();
+    void lostSoundMadeUpWithSilence_data();
+    void lostSoundMadeUpWithSilence();
+    void engineHeardAfterTheStart_data();
+    void engineHeardAfterTheStart();
     void startRefusals_data();
     void startRefusals();
     void fullDiskIsReported();
@@ -93,7 +105,8 @@ void TestScreenRecord::segmentFromProducerThreads_data()
     QTest::addColumn<int>("minFrames");
     // Three seconds of class, sound and pictures.
     QTest::newRow("with sound") << true << 30;
-    // The engine has not delivered any sound yet when the segment starts.
+    // The engine has not delivered any sound yet when the segment starts,
+    // nor later: the file still has its sound track, silent.
     QTest::newRow("engine silent") << false << 10;
 }
 
@@ -109,12 +122,18 @@ void TestScreenRecord::segmentFromProducerThreads()
     QSignalSpy finished(&segment, &TQScreenRecord::onRecordFinish);
     const QString path = m_dir.filePath(QStringLiteral("threads %1.mp4").arg(QTest::currentDataTag()));
 
+    const qint64 started = currentTimeMicros();
     QVERIFY(segment.startRecord(path, false));
+    // The segment's start is within the start call (which opens the encoders).
+    const double startedBy = (currentTimeMicros() - started) / 1e6;
     QVERIFY(segment.isRecording());
-    QCOMPARE(segment.hasAudio(), engineHeard);
+    QVERIFY(segment.hasAudio());
     QVERIFY(board.capturing());
     // A ceiling, not a wait: a thread-checked build encodes several times slower.
     QTRY_VERIFY_WITH_TIMEOUT(segment.frameCount() >= minFrames, 120000);
+    const double beforeStop = (currentTimeMicros() - started) / 1e6;
+    segment.stopRecord();
+    const double afterStop = (currentTimeMicros() - started) / 1e6;
     QVERIFY(finish(segment, finished));
     QCOMPARE(finished.first().at(1).toString(), path);
     QVERIFY(segment.fileComplete());
@@ -122,7 +141,7 @@ void TestScreenRecord::segmentFromProducerThreads()
 
     const TestMedia::Probe probe = TestMedia::probe(path);
     QVERIFY2(probe.ok, qPrintable(probe.error));
-    QCOMPARE(probe.streams.size(), engineHeard ? 2 : 1);
+    QCOMPARE(probe.streams.size(), 2);
     QCOMPARE(probe.stream("video")->codec, QStringLiteral("h264"));
     QCOMPARE(probe.stream("video")->width, 1280);
     // Every picture taken is in the file, in the order it was queued.
@@ -131,9 +150,22 @@ void TestScreenRecord::segmentFromProducerThreads()
     const int last = frames - 1;
     QVERIFY2(colourNear(TestMedia::frameMean(path, last), TestMedia::pictureColour(last)),
              qPrintable(describe(TestMedia::frameMean(path, last))));
-    if (!engineHeard)
-        return;
     QCOMPARE(probe.stream("audio")->sampleRate, 48000);
+    if (!engineHeard) {
+        // Silence from the start to the stop (the muxer adds the sound
+        // encoder's priming, 21 ms).
+        const TestMedia::Span audio = TestMedia::streamSpan(path, "a");
+        QVERIFY(audio.ok);
+        QVERIFY2(audio.end >= beforeStop - startedBy - 0.1 && audio.end <= afterStop + 0.13,
+                 qPrintable(QStringLiteral("%1 s of sound, stopped %2 to %3 s after the start")
+                                .arg(audio.end)
+                                .arg(beforeStop - startedBy)
+                                .arg(afterStop)));
+        const QVector<qint16> silence = TestMedia::audioChannel(path);
+        QVERIFY(!silence.isEmpty());
+        QVERIFY(std::all_of(silence.cbegin(), silence.cend(), [](qint16 v) { return qAbs(v) <= 1; }));
+        return;
+    }
     const QVector<qint16> sound = TestMedia::audioChannel(path);
     QVERIFY(sound.size() > 48000);
     const double pitch = TestMedia::toneFrequency(sound, 48000);
@@ -171,6 +203,213 @@ void TestScreenRecord::stopKeepsTheTail()
     const QVector<qint16> sound = TestMedia::audioChannel(path);
     QVERIFY2(qAbs(sound.size() - kBlocks * GeneratedEngine::kBlockSamples) <= GeneratedEngine::kBlockSamples,
              qPrintable(QString::number(sound.size())));
+}
+
+void TestScreenRecord::picturesPlacedByCaptureTime_data()
+{
+    // Capture times in ms after the segment's start (-1: a stamp that is no
+    // time, as the generated board's index stamps); the stop in ms; the
+    // slots (tenths of a second) of the pictures and of the repeats of the
+    // picture before them.
+    QTest::addColumn<QList<int>>("capturedMs");
+    QTest::addColumn<int>("stopMs");
+    QTest::addColumn<QList<int>>("pictureSlots");
+    QTest::addColumn<int>("repeats");
+
+    QTest::newRow("steady") << QList<int>{0, 100, 200, 300} << 400 << QList<int>{0, 1, 2, 3} << 0;
+    // A GUI thread busy for two seconds: slots 2 to 22 show picture 1.
+    QTest::newRow("two second stall") << QList<int>{0, 100, 2300, 2400} << 2500 << QList<int>{0, 1, 23, 24} << 21;
+    // Two pictures in one slot: the second is left out (-1), never stamped
+    // twice or shown late.
+    QTest::newRow("two in one slot") << QList<int>{0, 100, 130, 300} << 400 << QList<int>{0, 1, -1, 3} << 1;
+    // The first picture came late: it opens the file all the same.
+    QTest::newRow("late first picture") << QList<int>{240, 300, 400} << 500 << QList<int>{0, 3, 4} << 2;
+    // Nothing captured in the last second: the picture lasts until the stop.
+    QTest::newRow("quiet end") << QList<int>{0, 100} << 1000 << QList<int>{0, 1} << 8;
+    // A stop within a slot: the picture ends at the slot boundary nearest to
+    // it, never a whole slot past it.
+    QTest::newRow("stop early in a slot") << QList<int>{0, 100, 200, 300} << 430 << QList<int>{0, 1, 2, 3} << 0;
+    QTest::newRow("stop late in a slot") << QList<int>{0, 100, 200, 300} << 470 << QList<int>{0, 1, 2, 3} << 1;
+    // The last picture, captured just before the stop, would round to the
+    // slot past the file's end; the slot before is taken: it is left out.
+    QTest::newRow("picture just before the stop") << QList<int>{0, 100, 200, 260} << 340 << QList<int>{0, 1, 2, -1} << 0;
+    QTest::newRow("no times") << QList<int>{-1, -1, -1} << 5000 << QList<int>{0, 1, 2} << 0;
+}
+
+void TestScreenRecord::picturesPlacedByCaptureTime()
+{
+    QFETCH(QList<int>, capturedMs);
+    QFETCH(int, stopMs);
+    QFETCH(QList<int>, pictureSlots);
+    QFETCH(int, repeats);
+    GeneratedSegment recording(false, false);
+    TQScreenRecord &segment = recording.segment;
+    QSignalSpy finished(&segment, &TQScreenRecord::onRecordFinish);
+    const QString path = m_dir.filePath(QStringLiteral("placed %1.mp4").arg(QTest::currentDataTag()));
+    const qint64 start = 1700000000000000LL;
+
+    QVERIFY(segment.startRecord(path, false, start));
+    for (int i = 0; i < capturedMs.size(); ++i)
+        QVERIFY(recording.board.queuePictureAt(i, capturedMs.at(i) < 0 ? i : start + capturedMs.at(i) * 1000LL));
+    // Every picture is taken before the stop, as in a class.
+    QTRY_COMPARE(recording.board.queuedFrameCount(), 0);
+    segment.stopRecord(start + stopMs * 1000LL);
+    QVERIFY(finish(segment, finished));
+    QVERIFY(segment.fileComplete());
+    QCOMPARE(segment.frameCount(), capturedMs.size());
+    QCOMPARE(segment.repeatedFrames(), repeats);
+    const int dropped = int(pictureSlots.count(-1));
+    QCOMPARE(segment.droppedFrames(), dropped);
+
+    // Every slot once, in order, from the first picture to the last. The
+    // file has a (silent) sound track, so the muxer moves both streams by the
+    // sound encoder's priming: the pictures from the second on sit that much
+    // later, the first one still opens the file.
+    const QList<double> times = TestMedia::packetTimes(path, "v");
+    QCOMPARE(times.size(), capturedMs.size() - dropped + repeats);
+    const double shift = times.size() > 1 ? times.at(1) - 0.1 : 0.0;
+    QVERIFY2(shift > -0.001 && shift < 0.03, qPrintable(QString::number(shift)));
+    QVERIFY2(times.first() <= shift + 0.001, qPrintable(QString::number(times.first())));
+    for (int i = 1; i < times.size(); ++i)
+        QVERIFY2(qAbs(times.at(i) - shift - i * 0.1) < 0.001,
+                 qPrintable(QStringLiteral("packet %1 at %2").arg(i).arg(times.at(i))));
+    const TestMedia::Span video = TestMedia::streamSpan(path, "v");
+    QVERIFY(video.ok);
+    const double expectedEnd = capturedMs.last() < 0 ? capturedMs.size() * 0.1 : qRound(stopMs / 100.0) * 0.1;
+    QVERIFY2(qAbs(video.end - shift - expectedEnd) < 0.001, qPrintable(QString::number(video.end)));
+    // Each picture shows in its own slot; a repeat shows the one before it.
+    int previous = -1;
+    for (int i = 0; i < pictureSlots.size(); ++i) {
+        const int slot = pictureSlots.at(i);
+        if (slot < 0)
+            continue;
+        const QColor shown = TestMedia::frameMean(path, slot);
+        QVERIFY2(colourNear(shown, TestMedia::pictureColour(i)), qPrintable(describe(shown)));
+        if (previous >= 0 && slot > pictureSlots.at(previous) + 1) {
+            const QColor repeated = TestMedia::frameMean(path, slot - 1);
+            QVERIFY2(colourNear(repeated, TestMedia::pictureColour(previous)), qPrintable(describe(repeated)));
+        }
+        previous = i;
+    }
+}
+
+void TestScreenRecord::lostSoundMadeUpWithSilence_data()
+{
+    // Blocks of 1024 samples at 48 kHz arrive every 21.3 ms; from block 20 on
+    // the rows leave blocks out (as a queue refusing them or an engine
+    // falling behind would), or deliver them late, all at once.
+    QTest::addColumn<int>("lostBlocks");
+    QTest::addColumn<int>("lateBlocks");
+    QTest::addColumn<int>("silentBlocks");
+
+    QTest::newRow("nothing lost") << 0 << 0 << 0;
+    QTest::newRow("ten blocks lost") << 10 << 0 << 10;
+    // Less than a tenth of a second lost is left as it is.
+    QTest::newRow("three blocks lost") << 3 << 0 << 0;
+    // An engine thread 0.2 s late that then delivers what it owes: nothing lost.
+    QTest::newRow("late, then a burst") << 0 << 10 << 0;
+}
+
+void TestScreenRecord::lostSoundMadeUpWithSilence()
+{
+    QFETCH(int, lostBlocks);
+    QFETCH(int, lateBlocks);
+    QFETCH(int, silentBlocks);
+    GeneratedSegment recording(false, false);
+    GeneratedEngine &engine = recording.engine;
+    TQScreenRecord &segment = recording.segment;
+    engine.deliver(); // the engine has been heard
+    QSignalSpy finished(&segment, &TQScreenRecord::onRecordFinish);
+    const QString path = m_dir.filePath(QStringLiteral("sound %1.mp4").arg(QTest::currentDataTag()));
+    constexpr int kBlocks = 60;
+    const auto arrival = [](int block) { return qint64(block) * GeneratedEngine::kBlockSamples * 1000 / GeneratedEngine::kRate; };
+
+    QVERIFY(segment.startRecord(path, false));
+    QVERIFY(recording.board.queuePicture(0));
+    for (int i = 0; i < kBlocks; ++i) {
+        if (i >= 20 && i < 20 + lostBlocks)
+            continue;
+        const bool late = i >= 20 && i < 20 + lateBlocks;
+        engine.deliver(1000 + arrival(late ? 20 + lateBlocks : i));
+    }
+    QTRY_COMPARE(engine.queuedFrameCount(), 0);
+    QVERIFY(finish(segment, finished));
+    QVERIFY(segment.fileComplete());
+
+    const qint64 samples = TestMedia::audioChannel(path).size();
+    const qint64 expected = qint64(kBlocks - lostBlocks + silentBlocks) * GeneratedEngine::kBlockSamples;
+    QVERIFY2(qAbs(samples - expected) <= GeneratedEngine::kBlockSamples,
+             qPrintable(QStringLiteral("%1 samples, %2 expected").arg(samples).arg(expected)));
+    QVERIFY2(qAbs(segment.silenceSamples() - qint64(silentBlocks) * GeneratedEngine::kBlockSamples) <= 48,
+             qPrintable(QString::number(segment.silenceSamples())));
+}
+
+void TestScreenRecord::engineHeardAfterTheStart_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("firstBlockMs");
+    // The format assumed until the engine is heard.
+    QTest::newRow("stereo, heard at 0.5 s") << 2 << 500;
+    // Another format than the one assumed: learnt from the engine.
+    QTest::newRow("mono, heard at 0.5 s") << 1 << 500;
+    // Heard within a block of the start: no silence needed.
+    QTest::newRow("stereo, heard at once") << 2 << 20;
+}
+
+void TestScreenRecord::engineHeardAfterTheStart()
+{
+    QFETCH(int, channels);
+    QFETCH(int, firstBlockMs);
+    // The engine has delivered nothing when the segment starts; its blocks,
+    // stamped with the product clock, come from `firstBlockMs` on until the
+    // stop two seconds after the start.
+    GeneratedBoard board(false);
+    GeneratedEngine engine(false, channels);
+    TQScreenRecord segment;
+    segment.setCaptureSource(&board);
+    segment.setAudioSource(&engine);
+    QSignalSpy finished(&segment, &TQScreenRecord::onRecordFinish);
+    const QString path = m_dir.filePath(QStringLiteral("heard %1.mp4").arg(QTest::currentDataTag()));
+    const qint64 startMs = 1700000000000LL;
+    constexpr int kStopMs = 2000;
+
+    QVERIFY(segment.startRecord(path, false, startMs * 1000));
+    QVERIFY(segment.hasAudio());
+    for (int i = 0; i < kStopMs / 100; ++i)
+        QVERIFY(board.queuePictureAt(i, (startMs + i * 100) * 1000));
+    const qint64 blockMs = 1000LL * GeneratedEngine::kBlockSamples / GeneratedEngine::kRate;
+    int blocks = 0;
+    for (qint64 arrival = firstBlockMs; arrival + blockMs <= kStopMs; arrival += blockMs, ++blocks)
+        engine.deliver(startMs + arrival);
+    QTRY_COMPARE(engine.queuedFrameCount(), 0);
+    QTRY_COMPARE(board.queuedFrameCount(), 0);
+    segment.stopRecord((startMs + kStopMs) * 1000);
+    QVERIFY(finish(segment, finished));
+    QVERIFY(segment.fileComplete());
+
+    // The sound lasts from the start to the stop, as the picture does, and
+    // the engine's sound in it is whole and in tune.
+    const TestMedia::Span video = TestMedia::streamSpan(path, "v");
+    const TestMedia::Span audio = TestMedia::streamSpan(path, "a");
+    QVERIFY(video.ok && audio.ok);
+    QVERIFY2(qAbs(audio.end - video.end) <= 0.1, qPrintable(QStringLiteral("%1 %2").arg(audio.end).arg(video.end)));
+    const qint64 lead = qMax<qint64>(0, (firstBlockMs - blockMs) * GeneratedEngine::kRate / 1000);
+    const qint64 expectedSilence = lead > GeneratedEngine::kRate / 10 ? lead : 0;
+    QVERIFY2(qAbs(segment.silenceSamples() - expectedSilence) <= GeneratedEngine::kBlockSamples,
+             qPrintable(QString::number(segment.silenceSamples())));
+    int fileChannels = 0;
+    const QVector<qint16> sound = TestMedia::audioChannel(path, &fileChannels);
+    QCOMPARE(fileChannels, 2);
+    const qint64 heard = qint64(blocks) * GeneratedEngine::kBlockSamples;
+    // Decoded: the encoder's priming and its last frame filled up on top.
+    QVERIFY2(qAbs(sound.size() - expectedSilence - heard) <= 2 * GeneratedEngine::kBlockSamples,
+             qPrintable(QString::number(sound.size())));
+    // The tone alone: past the encoder's priming and the tone's onset, short
+    // of the end (the encoder's last frame is filled up with silence).
+    const QVector<qint16> tone = sound.mid(int(expectedSilence) + 4 * GeneratedEngine::kBlockSamples,
+                                           int(heard) - 8 * GeneratedEngine::kBlockSamples);
+    const double pitch = TestMedia::toneFrequency(tone, 48000);
+    QVERIFY2(qAbs(pitch - 1000) < 10, qPrintable(QString::number(pitch)));
 }
 
 void TestScreenRecord::startRefusals_data()

@@ -430,14 +430,25 @@ void TQLiveBroadCastActivity::clearPendingMoment()
 
 // Board frames -----------------------------------------------------------------------
 
+namespace {
+
+// A board grab completes within this long of being asked for.
+constexpr qint64 kMaxCaptureAgeMicros = 5 * 1000 * 1000;
+
+} // namespace
+
 void TQLiveBroadCastActivity::onCaptureFrame(char *data, int size, qlonglong frameId)
 {
-    Q_UNUSED(frameId)
     // The GUI thread never waits for a consumer: a busy or full list drops
     // the frame.
     TQFrameData frame;
     frame.data = data;
     frame.size = size;
-    frame.timestamp = currentTimeMicros();
+    // The frame's id is the time its capture was asked for (a board grab
+    // completes later): the recording places the picture by it. An id that
+    // is no recent time is not trusted.
+    const qint64 now = currentTimeMicros();
+    const qint64 asked = frameId * 1000;
+    frame.timestamp = asked <= now && asked >= now - kMaxCaptureAgeMicros ? asked : now;
     pushFrame(frame);
 }

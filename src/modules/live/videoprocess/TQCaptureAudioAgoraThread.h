@@ -43,6 +43,9 @@ public:
     // engine is never read as mono.
     int audioChannels() const { return mChannels; }
     int audioSampleRate() const { return mSampleRate; }
+    // The product-clock time (ms) of stamp 0: a block's stamp plus this is
+    // when it arrived. 0 for a source whose stamps are times themselves.
+    qint64 stampOriginMs() const { return mStampOriginMs; }
 
 protected:
     // Called by the observer on the SDK's audio thread for every block.
@@ -51,6 +54,8 @@ protected:
         mChannels = channels;
         mSampleRate = sampleRate;
     }
+
+    void noteStampOrigin(qint64 originMs) { mStampOriginMs = originMs; }
 
     // Written by the recorder's side, read on the SDK's audio thread.
     std::atomic<bool> paused{true};
@@ -62,4 +67,5 @@ private:
     std::list<TQFrameData> mFrames;
     std::atomic<int> mChannels{0};
     std::atomic<int> mSampleRate{0};
+    std::atomic<qint64> mStampOriginMs{0};
 };

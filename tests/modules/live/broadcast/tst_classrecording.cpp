@@ -7,8 +7,10 @@
 // between resetting the count), a publisher drop reported repeatedly from a
 // thread of its own, a start that fails, closing while the stream's server is
 // frozen (the stream goes to a local nginx RTMP server, the sound comes from
-// a sine microphone), and the board-frame list filled on the GUI thread while
-// a consumer thread empties it.
+// a sine microphone), the board-frame list filled on the GUI thread while
+// a consumer thread empties it, and a recording through the record button
+// whose picture and sound keep pace with the clock while the GUI thread
+// stalls for two seconds (the file read with FFmpeg).
 #include "ClassHarness.h"
 #include "RtmpTestServer.h"
 #include "SineMicrophone.h"
@@ -20,18 +22,28 @@
 #include "modules/live/broadcast/TQBroadcastViewModel.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/broadcast/tempView.h"
 #include "modules/record/RtmpPublisher.h"
 #include "modules/record/RtmpPublisherInterface.h"
+#include "modules/live/videoprocess/TQCaptureAudioAgoraThread.h"
 #include "modules/record/TQLiveRecorderManager.h"
+#include "modules/record/TQScreenRecord.h"
 #include "platform/http/ApiPaths.h"
+#include "utils/FileUtils.h"
 #include "utils/GlobalConfig.h"
+#include "TestMedia.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QThread>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -89,6 +101,7 @@ private slots:
     void closeWhileTheServerIsFrozen();
     void frameListWithAConsumerThread();
     void frameListCap();
+    void pictureAndSoundKeepPaceThroughAStall();
 };
 
 void TestClassRecording::init()
@@ -449,6 +462,56 @@ void TestClassRecording::frameListCap()
     QCOMPARE(window->queuedFrameCount(), TQCaptureVideoMainThread::kMaxQueuedFrames);
     window->releaseFrames();
     QCOMPARE(window->queuedFrameCount(), 0);
+}
+
+void TestClassRecording::pictureAndSoundKeepPaceThroughAStall()
+{
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    TQLiveBroadCastActivity *window = harness.openTeaching();
+    QVERIFY(window);
+    TQLiveRecorderManager *recorder = window->liveRecorderManager();
+    QVERIFY(recorder);
+    // The class is heard, so the recording has sound.
+    QTRY_VERIFY(recorder->audioCapture() && recorder->audioCapture()->hasAudioFrames());
+    QQuickView *view = window->quickView();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QQuickItem *button = view->rootObject()->findChild<QQuickItem *>(QStringLiteral("recordButton"));
+    QVERIFY(button && button->isVisible());
+    const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    QSignalSpy seconds(window, &TQLiveBroadCastActivity::recordVideoTimeUpdate_signal);
+
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre);
+    QTRY_VERIFY(window->isRecording());
+    const QString file = recorder->currentSegment()->fileName();
+    QVERIFY(recorder->currentSegment()->hasAudio());
+    QVERIFY(seconds.wait(3000));
+    // The GUI thread busy for two seconds: the board captures nothing.
+    QThread::msleep(2000);
+    QTRY_VERIFY_WITH_TIMEOUT(seconds.size() >= 5, 10000);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre);
+    const qint64 stoppedMs = currentTimeMillis();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isRecording(), 30000);
+
+    // Handed on to the uploader, uploaded or not yet.
+    const QString name = QFileInfo(file).fileName();
+    QString path;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 for (const QString &dir : {FileUtils::getRecordDir(), FileUtils::getRecordCacheDir()})
+                                     if (QFileInfo::exists(dir + '/' + name))
+                                         path = dir + '/' + name;
+                                 return !path.isEmpty();
+                             }()),
+                             30000);
+    const double wall = (stoppedMs - name.section('_', 3).section('.', 0, 0).toLongLong()) / 1000.0;
+    const TestMedia::Span video = TestMedia::streamSpan(path, "v");
+    const TestMedia::Span audio = TestMedia::streamSpan(path, "a");
+    QVERIFY(video.ok && audio.ok);
+    std::printf("recorded %.3f s: video ends at %.3f s, audio at %.3f s\n", wall, video.end, audio.end);
+    std::fflush(stdout);
+    QVERIFY2(qAbs(video.end - audio.end) <= 0.2 && qAbs(video.end - wall) <= 0.2 && qAbs(audio.end - wall) <= 0.2,
+             qPrintable(QStringLiteral("wall %1 s, video %2 s, audio %3 s").arg(wall).arg(video.end).arg(audio.end)));
+    window->releaseFrames();
 }
 
 QTEST_MAIN(TestClassRecording)

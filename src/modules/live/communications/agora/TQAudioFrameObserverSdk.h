@@ -67,8 +67,10 @@ private:
             return;
         std::memcpy(copy, samples, size_t(length));
         const qint64 now = currentTimeMillis();
-        if (firstFrameMs == 0)
+        if (firstFrameMs == 0) {
             firstFrameMs = now;
+            noteStampOrigin(now);
+        }
         TQFrameData data;
         data.data = copy;
         data.size = length;
