@@ -205,6 +205,7 @@ bool httpRequest::retryOverHttp(int networkError)
 
 void httpRequest::response_slot(QNetworkReply *pReply, int indexInPool)
 {
+    Q_UNUSED(indexInPool) // our client's id; it leaves the pool once the reply was handled
     if (m_finished)
         return;
     const QByteArray body = pReply->readAll();
@@ -225,7 +226,6 @@ void httpRequest::response_slot(QNetworkReply *pReply, int indexInPool)
         if (retryOverHttp(code))
             return; // the retry's reply finishes this request
         m_finished = true;
-        CHttpClient::removeFromPool(indexInPool);
         queue.post(this, [this, code, errorText, body] {
             Failure failure = Failure::networkError();
             failure.setCode(code);
@@ -235,7 +235,6 @@ void httpRequest::response_slot(QNetworkReply *pReply, int indexInPool)
         });
     } else {
         m_finished = true;
-        CHttpClient::removeFromPool(indexInPool);
         queue.parse(body, this, [this, replyUrl, body](const ServerReply &reply) {
             handleReply(reply, replyUrl, body);
             finish(body);
@@ -270,6 +269,8 @@ void httpRequest::handleReply(const ServerReply &reply, const QByteArray &replyU
 void httpRequest::finish(const QByteArray &body)
 {
     logCall(body);
+    // Out of the pool only now: an empty pool means every reply was handled.
+    CHttpClient::removeFromPool(m_client->poolId());
     deleteLater();
 }
 

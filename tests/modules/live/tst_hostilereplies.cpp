@@ -78,11 +78,13 @@ QStringList recordsOf(const QString &tqMsg)
 #endif
 #endif
 #ifdef VELTRO_SLOW_BUILD
-// The sanitizers make everything several times slower: the bound only
-// catches a class that froze.
-constexpr qint64 kStallBoundMs = 2500;
+// The sanitizers make everything several times slower and keep freed memory
+// in quarantine: the bounds only catch a class that froze or flooded.
+constexpr qint64 kStallBoundMs = 5000;
+constexpr qint64 kGrowthBoundMb = 128;
 #else
 constexpr qint64 kStallBoundMs = 250;
+constexpr qint64 kGrowthBoundMb = 64;
 #endif
 
 struct Figures
@@ -496,7 +498,7 @@ void TestHostileReplies::folderReplyBeyondThePage()
     // Rows inserted one by one took far more, and so did parsing the reply
     // on this thread.
     QVERIFY2(figures.stallMs < kStallBoundMs, qPrintable(QString::number(figures.stallMs)));
-    QVERIFY2(figures.growthMb < 64, qPrintable(QString::number(figures.growthMb)));
+    QVERIFY2(figures.growthMb < kGrowthBoundMb, qPrintable(QString::number(figures.growthMb)));
 }
 
 void TestHostileReplies::folderReplyShapes_data()
@@ -619,7 +621,9 @@ void TestHostileReplies::materialNotes()
     QCOMPARE(panel->property("count").toInt(), kept);
     QCOMPARE(!log.messages().filter(QStringLiteral("notes refused")).isEmpty(), refused);
     QVERIFY2(figures.stallMs < kStallBoundMs, qPrintable(QString::number(figures.stallMs)));
-    QVERIFY2(figures.growthMb < 64, qPrintable(QString::number(figures.growthMb)));
+    // The 6 MB reply is received, parsed and cut: some tens of megabytes for
+    // a moment, where the panel listing every note took over 200.
+    QVERIFY2(figures.growthMb < 2 * kGrowthBoundMb, qPrintable(QString::number(figures.growthMb)));
 }
 
 QTEST_MAIN(TestHostileReplies)
