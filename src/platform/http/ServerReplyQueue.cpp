@@ -59,11 +59,18 @@ void ServerReplyQueue::parse(const QByteArray &body, QObject *receiver, Parsed d
 
     auto *watcher = new QFutureWatcher<ServerReply>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, entry, done = std::move(done)] {
-        const ServerReply reply = watcher->future().resultCount() > 0
-                                      ? watcher->result()
-                                      : ServerReply::fromBody(QByteArray()); // never happens: a parse error
+        auto reply = std::make_shared<ServerReply>(watcher->future().resultCount() > 0
+                                                       ? watcher->result()
+                                                       : ServerReply::fromBody(QByteArray())); // a parse error
+        watcher->setFuture(QFuture<ServerReply>());
         watcher->deleteLater();
-        entry->run = [done, reply] { done(reply); };
+        entry->run = [done, reply]() mutable {
+            done(*reply);
+            // Freeing a tree of a hundred thousand values takes as long as a
+            // good part of its parse: done by a worker too, when the
+            // callbacks kept nothing of it.
+            parseThreads().start([dropped = std::move(reply)] {});
+        };
         entry->ready = true;
         runReady();
     });

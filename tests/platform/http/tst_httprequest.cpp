@@ -225,7 +225,9 @@ void TestHttpRequest::replyConventions()
     CHttpClient::setTransferTimeout(timeoutMs);
     auto *request = new httpRequest(kPath, {{"k", "v"}});
     RequestProbe probe(request);
-    QVERIFY(probe.execAndWait());
+    // A 6 MB body takes many seconds to parse under the sanitizers on a
+    // loaded machine.
+    QVERIFY(probe.execAndWait(60000));
     QCOMPARE(probe.total(), 1);
     // Nothing arrives later either.
     QTest::qWait(50);
