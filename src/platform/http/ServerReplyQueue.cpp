@@ -92,5 +92,8 @@ void ServerReplyQueue::runReady()
         m_entries.pop_front();
         if (entry->receiver)
             entry->run();
+        else if (entry->run)
+            // What it holds (a large reply) is freed off this thread too.
+            parseThreads().start([dropped = std::move(entry->run)] {});
     }
 }
