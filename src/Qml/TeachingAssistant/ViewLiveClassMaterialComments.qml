@@ -26,6 +26,8 @@ Item {
         if (!material)
             return
         var pages = material.file_items || []
+        // One insertion for the whole range, not one per note.
+        var rows = []
         for (var p = ranges.firstPage(range); p < ranges.endPage(range); ++p) {
             var notes = pages[p].correlations || []
             for (var j = 0; j < notes.length; ++j) {
@@ -35,10 +37,12 @@ Item {
                 var w = Number(data.width || 0)
                 var h = Number(data.height || 0)
                 var url = data.file_url || ""
-                items.append({ "page": p, "indexInPage": j, "url": url, "ratio": w > 0 && h > 0 ? h / w : 5 / 8,
-                               "local": view.assistant ? view.assistant.lookupImage(url) : "" })
+                rows.push({ "page": p, "indexInPage": j, "url": url, "ratio": w > 0 && h > 0 ? h / w : 5 / 8,
+                            "local": view.assistant ? view.assistant.lookupImage(url) : "" })
             }
         }
+        if (rows.length > 0)
+            items.append(rows)
     }
     function imageReady(url, localUrl) {
         for (var i = 0; i < items.count; ++i)

@@ -1,6 +1,7 @@
 #include "platform/http/httpRequest.h"
 
 #include "platform/http/ServerReply.h"
+#include "platform/http/ServerReplyQueue.h"
 #include "utils/CHttpClient.h"
 #include "utils/CLog.h"
 #include "utils/GlobalConfig.h"
@@ -204,6 +205,7 @@ bool httpRequest::retryOverHttp(int networkError)
 
 void httpRequest::response_slot(QNetworkReply *pReply, int indexInPool)
 {
+    Q_UNUSED(indexInPool) // our client's id; it leaves the pool once the reply was handled
     if (m_finished)
         return;
     const QByteArray body = pReply->readAll();
@@ -215,38 +217,60 @@ void httpRequest::response_slot(QNetworkReply *pReply, int indexInPool)
         errorText = QStringLiteral("Connection closed before the whole body arrived");
     }
 
+    // Every outcome goes through the thread's reply queue, so that a reply
+    // finishing after a large one still being parsed waits for it.
+    ServerReplyQueue &queue = ServerReplyQueue::ofCurrentThread();
     if (code != QNetworkReply::NoError) {
         CLog::printf("httpRequest::response_slot %s get network error %d:%s", replyUrl.constData(), code,
                      errorText.toUtf8().constData());
         if (retryOverHttp(code))
             return; // the retry's reply finishes this request
         m_finished = true;
-        Failure failure = Failure::networkError();
-        failure.setCode(code);
-        failure.setMessage(errorText);
-        handleFailure(failure);
+        queue.post(this, [this, code, errorText, body] {
+            Failure failure = Failure::networkError();
+            failure.setCode(code);
+            failure.setMessage(errorText);
+            handleFailure(failure);
+            finish(body);
+        });
     } else {
         m_finished = true;
-        const ServerReply reply = ServerReply::fromBody(body);
-        if (reply.isSuccess()) {
-            QJsonObject response = reply.object();
-            handleSuccess(response);
-        } else {
-            Failure failure = reply.failure();
-            if (reply.isParseError())
-                CLog::printf("httpRequest::response_slot %s prase json error %d",
-                             (maskText(QString::fromUtf8(body))).toUtf8().constData(), failure.getCode());
-            else if (failure.isOperationError())
-                CLog::printf("httpRequest::response_slot  %s get error status code %d", replyUrl.constData(),
-                             failure.getCode());
-            else
-                CLog::printf("httpRequest::response_slot %s reply with an unreadable statusCode", replyUrl.constData());
-            handleFailure(failure);
-        }
+        queue.parse(body, this, [this, replyUrl, body](const ServerReply &reply) {
+            handleReply(reply, replyUrl, body);
+            finish(body);
+        });
     }
+}
 
+void httpRequest::handleReply(const ServerReply &reply, const QByteArray &replyUrl, const QByteArray &body)
+{
+    if (reply.isSuccess()) {
+        QJsonObject response = reply.object();
+        handleSuccess(response);
+        return;
+    }
+    Failure failure = reply.failure();
+    if (reply.isParseError()) {
+        // A body of megabytes is neither searched for secrets nor logged whole.
+        const QString shown = body.size() > kLoggedBodyBytes
+                                  ? QStringLiteral("(%1 bytes, not shown)").arg(body.size())
+                                  : maskText(QString::fromUtf8(body));
+        CLog::printf("httpRequest::response_slot %s prase json error %d", shown.toUtf8().constData(),
+                     failure.getCode());
+    } else if (failure.isOperationError()) {
+        CLog::printf("httpRequest::response_slot  %s get error status code %d", replyUrl.constData(),
+                     failure.getCode());
+    } else {
+        CLog::printf("httpRequest::response_slot %s reply with an unreadable statusCode", replyUrl.constData());
+    }
+    handleFailure(failure);
+}
+
+void httpRequest::finish(const QByteArray &body)
+{
     logCall(body);
-    CHttpClient::removeFromPool(indexInPool);
+    // Out of the pool only now: an empty pool means every reply was handled.
+    CHttpClient::removeFromPool(m_client->poolId());
     deleteLater();
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 class CHttpClient;
+class ServerReply;
 class QNetworkReply;
 
 // One call of the service's JSON API. Made by a request factory, connected
@@ -73,9 +74,12 @@ private slots:
     void response_slot(QNetworkReply *pReply, int indexInPool);
 
 private:
+    void handleReply(const ServerReply &reply, const QByteArray &replyUrl, const QByteArray &body);
     void handleSuccess(QJsonObject &response);
     void handleFailure(Failure &failure);
     bool retryOverHttp(int networkError);
+    // Logs the call and deletes the request once its signal went out.
+    void finish(const QByteArray &body);
     void logCall(const QByteArray &body) const;
 
     std::unique_ptr<CHttpClient> m_client;

@@ -2,7 +2,9 @@
 // class window of the class harness and the stand-in service on 127.0.0.1:
 // upload replies whose address holds the delimiters of the action records,
 // an add reply that lists 5,000 materials for the one the teacher chose, and
-// folder replies of 120,000 rows, or of wrong types, to a page of 10. Each
+// folder replies of 120,000 rows, or of wrong types, to a page of 10, and
+// material replies whose page carries 120,000 notes, or notes of wrong
+// types. Each
 // row checks what the teacher or a student gets: the records a simulated
 // student receives, the toasts, the requests the service received, the rows
 // the chooser shows, and the GUI thread's longest stall and the memory taken
@@ -25,6 +27,8 @@
 #include "actions/control/TQControlStudentPermissionInfo.h"
 #include "actions/drawing/TQDrawActionDrawImage.h"
 #include "actions/status/TQSessionStatus.h"
+#include "modules/live/bean/CourseDetailBean.h"
+#include "modules/live/bean/MaterialDetailBean.h"
 #include "modules/live/bean/SendCourseSchedulePictureBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
 #include "modules/live/broadcast/TQBroadcastViewModel.h"
@@ -48,6 +52,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -67,18 +72,35 @@ QStringList recordsOf(const QString &tqMsg)
     return records;
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VELTRO_SLOW_BUILD 1
+#endif
+#endif
+#ifdef VELTRO_SLOW_BUILD
+// The sanitizers make everything several times slower and keep freed memory
+// in quarantine: the bounds only catch a class that froze or flooded.
+constexpr qint64 kStallBoundMs = 5000;
+constexpr qint64 kGrowthBoundMb = 128;
+#else
+constexpr qint64 kStallBoundMs = 250;
+constexpr qint64 kGrowthBoundMb = 64;
+#endif
+
 struct Figures
 {
     qint64 stallMs = 0;
     qint64 growthMb = 0;
 };
 
-// Prints what a teacher felt while `what` ran, for comparing builds.
+// Prints what a teacher felt while `what` ran, for comparing builds (past
+// any log capture).
 Figures measure(const char *what, GuiStallProbe &probe)
 {
     probe.stop();
     const Figures figures{probe.longestStallMs(), probe.peakResidentGrowthBytes() >> 20};
-    qInfo("%s: longest GUI stall %lld ms, peak memory growth %lld MB", what, figures.stallMs, figures.growthMb);
+    std::fprintf(stderr, "%s: longest GUI stall %lld ms, peak memory growth %lld MB\n", what, figures.stallMs,
+                 figures.growthMb);
     return figures;
 }
 
@@ -175,6 +197,8 @@ private slots:
     void folderReplyBeyondThePage();
     void folderReplyShapes_data();
     void folderReplyShapes();
+    void materialNotes_data();
+    void materialNotes();
 };
 
 void TestHostileReplies::initTestCase()
@@ -471,9 +495,10 @@ void TestHostileReplies::folderReplyBeyondThePage()
     QCOMPARE(folder()->data(folder()->index(0), TQMaterialDirContentModel::IdRole).toLongLong(), 100000);
     QCOMPARE(folder()->data(folder()->index(9), TQMaterialDirContentModel::IdRole).toLongLong(), 100009);
     QVERIFY(folder()->hasMore());
-    // Rows inserted one by one took far more; the reply itself is parsed on
-    // the way in, so its stall is not bounded here.
-    QVERIFY2(figures.growthMb < 64, qPrintable(QString::number(figures.growthMb)));
+    // Rows inserted one by one took far more, and so did parsing the reply
+    // on this thread.
+    QVERIFY2(figures.stallMs < kStallBoundMs, qPrintable(QString::number(figures.stallMs)));
+    QVERIFY2(figures.growthMb < kGrowthBoundMb, qPrintable(QString::number(figures.growthMb)));
 }
 
 void TestHostileReplies::folderReplyShapes_data()
@@ -526,6 +551,79 @@ void TestHostileReplies::folderReplyShapes()
     QCOMPARE(folder()->hasMore(), hasMore);
     const bool refusedSomething = QByteArray(QTest::currentDataTag()) != "no materials key";
     QCOMPARE(!log.messages().filter(QStringLiteral("refused")).isEmpty(), refusedSomething);
+}
+
+void TestHostileReplies::materialNotes_data()
+{
+    QTest::addColumn<QJsonValue>("notes"); // the "correlations" of the material's first page
+    QTest::addColumn<int>("kept");         // notes on the board's page and in the notes panel
+    QTest::addColumn<bool>("refused");
+
+    auto note = [](const QJsonValue &data) { return QJsonObject{{"type", 1}, {"data", data}}; };
+    const QJsonObject sound = note(QJsonObject{{"file_url", "http://n/ok.png"}, {"width", 200}, {"height", 100}});
+    QJsonArray many;
+    for (int i = 0; i < 120000; ++i)
+        many.append(note(QJsonObject{{"file_url", QStringLiteral("http://n/%1.png").arg(i)}}));
+    QTest::newRow("120,000 notes on a page") << QJsonValue(many) << int(MaterialDetailBean::kMaxNotesPerPage) << true;
+    QTest::newRow("notes no list") << QJsonValue("http://n/ok.png") << 0 << true;
+    QTest::newRow("notes an object") << QJsonValue(sound) << 0 << true;
+    QTest::newRow("notes of wrong types")
+        << QJsonValue(QJsonArray{7, QJsonObject{{"type", 1}}, note("http://n/x.png"), note(QJsonObject{{"file_url", 12}}),
+                                 sound})
+        << 1 << true;
+    QTest::newRow("sound notes") << QJsonValue(QJsonArray{sound, sound}) << 2 << false;
+}
+
+void TestHostileReplies::materialNotes()
+{
+    QFETCH(QJsonValue, notes);
+    QFETCH(int, kept);
+    QFETCH(bool, refused);
+
+    // Each row a material of its own: a material the class has is not
+    // taken again.
+    static int row = 0;
+    const int materialID = 7100 + 2 * ++row;
+    const QString page = service().baseUrl() + QStringLiteral("/files/pages/page1.png");
+    QJsonObject material{{"material_id", QString::number(materialID)},
+                         {"raw_material_id", QString::number(materialID - 1)},
+                         {"material_name", QStringLiteral("讲义 %1").arg(materialID)},
+                         {"number_of_page", 2},
+                         {"file_items", QJsonArray{QJsonObject{{"file_url", page}, {"correlations", notes}},
+                                                   QJsonObject{{"file_url", page}}}}};
+    notes = QJsonValue();
+    service().queueReply(ApiPaths::kGetCourseMaterialDetail, StandInService::Reply::ok(material));
+    material = QJsonObject();
+    TestLogCapture log;
+    GuiStallProbe probe;
+    probe.start();
+    chooser()->requestMaterialDetail(materialID, materialID - 1);
+    QVERIFY(QTest::qWaitFor([&] { return !service().requestsTo(ApiPaths::kGetCourseMaterialDetail).isEmpty(); }, 10000));
+    QVERIFY(ClassHarness::waitForReplies());
+    const MaterialDetailBean *added = nullptr;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            for (const MaterialDetailBean *m : TQDataModelBean::m_pOngoingCourse->course_materials)
+                if (m->materialId == materialID)
+                    added = m;
+            return added != nullptr;
+        },
+        10000));
+    // The teacher turns to it: the notes panel lists its first page's notes.
+    m_window->changeMaterial(materialID, materialID - 1, 0);
+    QQuickItem *panel = view()->rootObject()->findChild<QQuickItem *>(QStringLiteral("commentsView"));
+    QVERIFY(panel);
+    QTRY_COMPARE(panel->property("materialID").toString(), QString::number(materialID));
+    const Figures figures = measure(QTest::currentDataTag(), probe);
+    service().clearRequests();
+
+    QCOMPARE(int(added->mFileItems.at(0).correlations.size()), kept);
+    QCOMPARE(panel->property("count").toInt(), kept);
+    QCOMPARE(!log.messages().filter(QStringLiteral("notes refused")).isEmpty(), refused);
+    QVERIFY2(figures.stallMs < kStallBoundMs, qPrintable(QString::number(figures.stallMs)));
+    // The 6 MB reply is received, parsed and cut: some tens of megabytes for
+    // a moment, where the panel listing every note took over 200.
+    QVERIFY2(figures.growthMb < 2 * kGrowthBoundMb, qPrintable(QString::number(figures.growthMb)));
 }
 
 QTEST_MAIN(TestHostileReplies)

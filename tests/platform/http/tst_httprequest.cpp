@@ -1,12 +1,14 @@
 // The request layer against the local stand-in: every kind of reply ends in
 // exactly one signal of the right kind and the request object is gone; the
 // API host rule, the log masking and the https-to-http fallback.
+#include "GuiStallProbe.h"
 #include "RequestProbe.h"
 #include "StandInService.h"
 #include "TestLogCapture.h"
 
 #include "platform/http/ApiPaths.h"
 #include "platform/http/Failure.h"
+#include "platform/http/ServerReplyQueue.h"
 #include "platform/http/httpRequest.h"
 #include "utils/CHttpClient.h"
 #include "utils/CLog.h"
@@ -36,6 +38,17 @@ StandInService::Reply body(const QByteArray &text)
     return StandInService::Reply::raw(text, 200, "application/json;charset=UTF-8");
 }
 
+// A reply of `rows` list entries under `statusText` ("0" for a success):
+// 120,000 rows are some 6 MB, well beyond what is parsed on the spot.
+QByteArray rowsBody(int rows, const QByteArray &statusText = "0")
+{
+    QByteArray text = "{\"statusCode\":" + statusText + ",\"returnResult\":{\"materials\":[";
+    for (int i = 0; i < rows; ++i)
+        text += (i ? ",{\"material_id\":\"" : "{\"material_id\":\"") + QByteArray::number(100000 + i)
+                + "\",\"material_name\":\"m\"}";
+    return text + "]}}";
+}
+
 } // namespace
 
 class TestHttpRequest : public QObject
@@ -53,6 +66,7 @@ private slots:
     void signalVariants_data();
     void signalVariants();
     void workerThread();
+    void largeRepliesKeepTheirOrder();
     void removeFilesAfterSuccess();
     void hostRule_data();
     void hostRule();
@@ -168,6 +182,13 @@ void TestHttpRequest::replyConventions_data()
     QTest::newRow("HTTP 500") << StandInService::Reply::json({{"statusCode", 0}}, 500) << normal
                               << int(Failure::kNetwork) << int(QNetworkReply::InternalServerError) << "网络错误";
 
+    // Bodies of megabytes are parsed off this thread, to the same outcomes.
+    QTest::newRow("6 MB success") << body(rowsBody(120000)) << normal << 0 << 0 << QString();
+    QTest::newRow("6 MB, statusCode 5") << body(rowsBody(120000, "5")) << normal << int(Failure::kOperation) << 5
+                                        << "错误码[5]";
+    QTest::newRow("6 MB cut JSON") << body(rowsBody(120000).chopped(2)) << normal << int(Failure::kData) << -1
+                                   << "数据错误";
+
     StandInService::Reply gzip = body(json(R"({"statusCode":0,"returnResult":{"a":"1"}})"));
     gzip.gzip = true;
     QTest::newRow("gzip body") << gzip << normal << 0 << 0 << QString();
@@ -204,7 +225,9 @@ void TestHttpRequest::replyConventions()
     CHttpClient::setTransferTimeout(timeoutMs);
     auto *request = new httpRequest(kPath, {{"k", "v"}});
     RequestProbe probe(request);
-    QVERIFY(probe.execAndWait());
+    // A 6 MB body takes many seconds to parse under the sanitizers on a
+    // loaded machine.
+    QVERIFY(probe.execAndWait(60000));
     QCOMPARE(probe.total(), 1);
     // Nothing arrives later either.
     QTest::qWait(50);
@@ -300,6 +323,56 @@ void TestHttpRequest::workerThread()
     QVERIFY(worker.wait(5000));
     QVERIFY(destroyedOnWorker.load());
     QCOMPARE(received.value("returnResult").toObject().value("worker").toString(), QStringLiteral("yes"));
+}
+
+// Replies finish in an order; their callbacks keep it, on this thread,
+// while a body of megabytes is parsed elsewhere: what finished after it
+// (a success, a network failure) waits for it, and one whose request is gone
+// meanwhile is skipped without holding the others.
+void TestHttpRequest::largeRepliesKeepTheirOrder()
+{
+    const QByteArray big = rowsBody(120000);
+    QElapsedTimer clock;
+    clock.start();
+    const int rowsParsedHere = ServerReply::fromBody(big).object().value("returnResult").toObject()
+                                   .value("materials").toArray().size();
+    const qint64 parseHereMs = clock.elapsed();
+    QCOMPARE(rowsParsedHere, 120000);
+
+    ServerReplyQueue &queue = ServerReplyQueue::ofCurrentThread();
+    QObject receiver;
+    auto *goneReceiver = new QObject;
+    QStringList order;
+    bool allHere = true;
+    auto note = [&](const QString &what) {
+        order << what;
+        allHere = allHere && QThread::currentThread() == thread();
+    };
+    GuiStallProbe probe;
+    probe.start();
+    queue.parse(big, &receiver, [&](const ServerReply &reply) {
+        note(QStringLiteral("big %1").arg(
+            reply.object().value("returnResult").toObject().value("materials").toArray().size()));
+    });
+    queue.parse(big, goneReceiver, [&](const ServerReply &) { note(QStringLiteral("gone")); });
+    queue.post(&receiver, [&] { note(QStringLiteral("network failure")); });
+    queue.parse(R"({"statusCode":3})", &receiver,
+                [&](const ServerReply &reply) { note(QStringLiteral("small %1").arg(reply.failure().getCode())); });
+    delete goneReceiver;
+    QVERIFY(order.isEmpty());
+    QCOMPARE(queue.pending(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(order, (QStringList{"big 120000", "network failure", "small 3"}), 30000);
+    probe.stop();
+    QVERIFY(allHere);
+    QCOMPARE(queue.pending(), 0);
+    // With nothing waiting, a reply is handed on at once.
+    queue.post(&receiver, [&] { note(QStringLiteral("at once")); });
+    QCOMPARE(order.last(), QStringLiteral("at once"));
+    // Two parses of the body held this thread less than one parse here does.
+    qInfo("6 MB body: parsed here in %lld ms; this thread's longest stall meanwhile %lld ms", parseHereMs,
+          probe.longestStallMs());
+    QVERIFY2(probe.longestStallMs() < std::max<qint64>(parseHereMs, 100),
+             qPrintable(QString::number(probe.longestStallMs())));
 }
 
 void TestHttpRequest::removeFilesAfterSuccess()

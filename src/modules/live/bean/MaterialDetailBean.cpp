@@ -21,13 +21,78 @@ MaterialDetailBean::MaterialDetailBean(const QJsonObject &json)
                   .arg(QString::fromStdString(materialName))
                   .arg(materialFileProcessState),
               QStringLiteral("%1 ").arg(QStringLiteral("MaterialDetailBean::MaterialDetailBean")));
-    for (const QJsonValue &page : json.value(QLatin1String("file_items")).toArray())
+    for (const QJsonValue &page : withBoundedNotes(json).value(QLatin1String("file_items")).toArray())
         mFileItems.emplace_back(page.toObject());
     for (const QJsonValue &video : json.value(QLatin1String("videos")).toArray())
         mVideos.emplace_back(video.toObject());
 }
 
 MaterialDetailBean::~MaterialDetailBean() = default;
+
+namespace {
+
+// A note is an object with an object "data"; its "file_url", when there is
+// one, is text (a note without one is shown as having no picture).
+bool isUsableNote(const QJsonValue &note)
+{
+    const QJsonValue data = note.toObject().value(QLatin1String("data"));
+    const QJsonValue url = data.toObject().value(QLatin1String("file_url"));
+    return note.isObject() && data.isObject() && (url.isUndefined() || url.isString());
+}
+
+} // namespace
+
+QJsonObject MaterialDetailBean::withBoundedNotes(const QJsonObject &json)
+{
+    const QLatin1String itemsKey("file_items");
+    const QLatin1String notesKey("correlations");
+    const QJsonArray pages = json.value(itemsKey).toArray();
+    QJsonArray bounded;
+    qint64 beyond = 0;
+    qint64 malformed = 0;
+    bool changed = false;
+    for (const QJsonValue &pageValue : pages) {
+        QJsonObject page = pageValue.toObject();
+        const QJsonValue notesValue = page.value(notesKey);
+        if (notesValue.isUndefined()) {
+            bounded.append(pageValue);
+            continue;
+        }
+        const QJsonArray notes = notesValue.toArray();
+        if (!notesValue.isArray())
+            ++malformed;
+        // Only the first entries are looked at: a page of a hundred thousand
+        // notes costs no more than one of kMaxNotesPerPage.
+        QJsonArray kept;
+        int looked = 0;
+        for (; looked < notes.size() && kept.size() < kMaxNotesPerPage; ++looked) {
+            const QJsonValue note = notes.at(looked);
+            if (isUsableNote(note))
+                kept.append(note);
+            else
+                ++malformed;
+        }
+        beyond += notes.size() - looked;
+        if (notesValue.isArray() && kept.size() == notes.size()) {
+            bounded.append(pageValue);
+            continue;
+        }
+        changed = true;
+        page.insert(notesKey, kept);
+        bounded.append(page);
+    }
+    if (!changed)
+        return json;
+    CLog::error(QStringLiteral("material %1: notes refused, %2 malformed, %3 beyond %4 a page")
+                    .arg(CDataHelper::jsonValueToString(json.value(QLatin1String("material_id"))))
+                    .arg(malformed)
+                    .arg(beyond)
+                    .arg(kMaxNotesPerPage),
+                QStringLiteral("MaterialDetailBean::withBoundedNotes "));
+    QJsonObject result = json;
+    result.insert(itemsKey, bounded);
+    return result;
+}
 
 FileBean *MaterialDetailBean::initWithBlankPages()
 {

@@ -18,6 +18,15 @@ class MaterialDetailBean : public MaterialBriefBean
 {
 public:
     static constexpr int kBlankPageCount = 5;
+    // Notes (correlations) one page keeps at most: the panel lists them all.
+    static constexpr int kMaxNotesPerPage = 50;
+
+    // The material reply `json` with every page's "correlations" bounded:
+    // at most kMaxNotesPerPage entries, each an object whose "data" is an
+    // object with a text "file_url"; a "correlations" that is no list
+    // becomes empty. What it left out is logged once. The board and the
+    // notes panel both take this, so a note's index is the same in each.
+    static QJsonObject withBoundedNotes(const QJsonObject &json);
 
     explicit MaterialDetailBean(QObject *parent = nullptr);
     // Pages from "file_items", videos from "videos"; no page is current yet.

@@ -229,6 +229,7 @@ void TQLiveBroadCastActivity::changeMaterial(int materialID, int rawMaterialID, 
 
 void TQLiveBroadCastActivity::lbca_handleNewMaterialDetail_slot(QJsonObject joMaterialDetail)
 {
+    joMaterialDetail = MaterialDetailBean::withBoundedNotes(joMaterialDetail);
     auto bean = std::make_unique<MaterialDetailBean>(joMaterialDetail);
     CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
     if (!course)

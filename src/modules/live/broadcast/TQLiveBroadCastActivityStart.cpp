@@ -105,7 +105,8 @@ void TQLiveBroadCastActivity::lbca_handleCourseScheduleDetail_slot(QJsonObject &
     CLog::printf("%s 本节课每秒%f分金币", "[TimeCheck]", mCoinsPerSecond);
 
     for (const QJsonValue &material : reply.value(QLatin1String("course_materials")).toArray()) {
-        const QJsonObject object = material.toObject();
+        // The notes panel and the board number a page's notes alike.
+        const QJsonObject object = MaterialDetailBean::withBoundedNotes(material.toObject());
         if (m_pTeachingAssistant)
             emit m_pTeachingAssistant->addMaterialDetail_signal(object);
         if (keepBoard)

@@ -188,7 +188,10 @@ void TQLiveMaterialListLayout::handleAddCourseMaterialSuccess_slot(QJsonObject &
 
 void TQLiveMaterialListLayout::handleMaterialDetail_slot(QJsonObject &returnResult)
 {
-    CLog::log(QString::fromUtf8(QJsonDocument(returnResult).toJson(QJsonDocument::Indented)),
+    // Bounded before it is written out: a reply of a hundred thousand notes
+    // would hold the window while it is logged.
+    QJsonObject material = MaterialDetailBean::withBoundedNotes(returnResult);
+    CLog::log(QString::fromUtf8(QJsonDocument(material).toJson(QJsonDocument::Indented)),
               QStringLiteral("TQLiveMaterialListLayout::handleMaterialDetail_slot "));
-    emit httpAddMaterialDetail_signal(returnResult);
+    emit httpAddMaterialDetail_signal(material);
 }
