@@ -126,11 +126,22 @@ struct Walk
             qWarning("the %s of %lld is out of sight", where, userId);
             return nullptr;
         }
-        // The list may still place it: click it once it was drawn.
-        QSignalSpy frame(view, &QQuickWindow::afterRendering);
-        view->update();
-        if (!frame.wait())
+        // The list may still place it (a row above it just left, a card just
+        // closed): click it once a drawn frame shows it where it was before.
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                const QPoint before = quickItemCentre(entry);
+                QSignalSpy frame(view, &QQuickWindow::afterRendering);
+                view->update();
+                if (!frame.wait())
+                    return false;
+                return quickItemCentre(entry) == before;
+            },
+            kWaitMs);
+        if (!settled) {
+            qWarning("the %s of %lld never stood still", where, userId);
             return nullptr;
+        }
         clickOn(entry);
         TQLivePopoverManager *popovers = window->context()->m_pPopoverManager;
         if (!QTest::qWaitFor([&] { return popovers->studentDialog() && popovers->studentDialog()->userId() == userId; },
