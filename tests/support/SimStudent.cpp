@@ -282,6 +282,14 @@ QStringList SimStudent::records(const QString &tqMsg, int code)
     return out;
 }
 
+QStringList SimStudent::receivedRecords(int code) const
+{
+    QStringList out;
+    for (const Envelope &e : envelopes())
+        out << records(e.tqMsg, code);
+    return out;
+}
+
 QByteArray SimStudent::envelopeText(const QString &tqMsg, int tqType, qint64 tqRec, qint64 tqTm)
 {
     return "{\"tqMsg\":" + jsonString(tqMsg) + ",\"tqRec\":\"" + QByteArray::number(tqRec) + "\",\"tqTm\":\""

@@ -80,6 +80,8 @@ public:
     // field) is `code`, without their brackets, in order: a message may
     // carry several ("[-1,109,...][-1,103,...]").
     static QStringList records(const QString &tqMsg, int code);
+    // The records of code `code` in every envelope received so far, in order.
+    QStringList receivedRecords(int code) const;
     // Sends an envelope with the next time stamp on a channel (tqRec -1) or
     // to one peer; the SDK call's result.
     int sendEnvelope(const QString &tqMsg, int tqType, bool mainChannel = true);

@@ -62,22 +62,6 @@ qint64 secsOf(const QJsonObject &detail, const char *key)
     return dateStringToSecs(detail.value(QLatin1String(key)).toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
-// Action texts of one code a student received, brackets removed, in order.
-QStringList actionsOf(const SimStudent &student, int code)
-{
-    static const QRegularExpression record(QStringLiteral("\\[([^\\[\\]]*)\\]"));
-    QStringList out;
-    for (const SimStudent::Envelope &e : student.envelopes()) {
-        auto it = record.globalMatch(e.tqMsg);
-        while (it.hasNext()) {
-            const QString fields = it.next().captured(1);
-            if (fields.section(QLatin1Char(','), 1, 1) == QString::number(code))
-                out << fields;
-        }
-    }
-    return out;
-}
-
 // The shade over the board with its text, or null when none shows.
 TQDrawShadeView *shade(TQLiveBroadCastActivity *window)
 {
@@ -129,11 +113,11 @@ struct TimerClass
     // from the start. -1 on time-out.
     int snapshotsSoFar()
     {
-        const int marks = actionsOf(*student, 164).size();
+        const int marks = student->receivedRecords(164).size();
         window->composeVideoCardStatusAndSend();
-        if (!SimStudent::waitUntil([&] { return actionsOf(*student, 164).size() > marks; }))
+        if (!SimStudent::waitUntil([&] { return student->receivedRecords(164).size() > marks; }))
             return -1;
-        return actionsOf(*student, 109).size();
+        return student->receivedRecords(109).size();
     }
 
     ClassHarness harness;
@@ -240,7 +224,7 @@ void TestClassTimers::pendingSnapshotsGoOnTheNextTicks()
     QVERIFY(c.ready);
     // Two owed snapshots between the regular ones (31 and 32 send none).
     course()->mSessionStatusDue = 2;
-    const int before = actionsOf(*c.student, 109).size();
+    const int before = c.student->receivedRecords(109).size();
     for (int tick : {31, 32, 33, 34})
         tickAt(c.window, tick);
     QCOMPARE(course()->mSessionStatusDue, 0);
@@ -249,8 +233,8 @@ void TestClassTimers::pendingSnapshotsGoOnTheNextTicks()
     for (int tick : {35, 36, 37})
         tickAt(c.window, tick);
     QCOMPARE(c.window->getVideoCardPlayerLayout()->mStatusSendsOwed, 0);
-    QVERIFY(SimStudent::waitUntil([&] { return actionsOf(*c.student, 164).size() == 2; }));
-    QCOMPARE(actionsOf(*c.student, 109).size() - before, 2);
+    QVERIFY(SimStudent::waitUntil([&] { return c.student->receivedRecords(164).size() == 2; }));
+    QCOMPARE(c.student->receivedRecords(109).size() - before, 2);
 }
 
 using Participants = std::function<void(CourseDetailBean &, qint64 now)>;
@@ -553,9 +537,9 @@ void TestClassTimers::sessionSnapshot()
     c.window->composeSessionStatusAndSend();
     current.participants.append(aside);
 
-    QVERIFY(SimStudent::waitUntil([&] { return actionsOf(*c.student, 109).size() > before; }));
+    QVERIFY(SimStudent::waitUntil([&] { return c.student->receivedRecords(109).size() > before; }));
     const std::unique_ptr<TQSessionStatus> s(
-        TQSessionStatus::classStatusFromString(actionsOf(*c.student, 109).last().toStdString()));
+        TQSessionStatus::classStatusFromString(c.student->receivedRecords(109).last().toStdString()));
     QVERIFY(s);
 
     users.replaceInStrings(QStringLiteral("teacher"), LoginManager::getUserID() + QStringLiteral("/0/0"));
@@ -612,8 +596,8 @@ void TestClassTimers::boardDrawingReachesAStudentByTheTick()
     board->drawLineAddPoint(100, 100, 0, currentTimeMillis());
     board->drawLineAddPoint(200, 150, 1, currentTimeMillis());
     board->drawLineAddPoint(300, 200, 2, currentTimeMillis());
-    QVERIFY(SimStudent::waitUntil([student] { return !actionsOf(*student, 119).isEmpty(); }, 10000));
-    QVERIFY(SimStudent::waitUntil([student] { return !actionsOf(*student, 0).isEmpty(); }, 10000));
+    QVERIFY(SimStudent::waitUntil([student] { return !student->receivedRecords(119).isEmpty(); }, 10000));
+    QVERIFY(SimStudent::waitUntil([student] { return !student->receivedRecords(0).isEmpty(); }, 10000));
 }
 
 // Thirty students come online together, and each is asked for his device
@@ -684,7 +668,7 @@ void TestClassTimers::joiningClassDoesNotHoldARevokeBack()
     const auto askedPerStudent = [&] {
         QMap<int, int> asked;
         QStringList texts = waiting;
-        texts << actionsOf(*students.first(), 156);
+        texts << students.first()->receivedRecords(156);
         for (QString text : texts) {
             text.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
             const int target = text.section(QLatin1Char(','), 2, 2).toInt();
@@ -695,7 +679,7 @@ void TestClassTimers::joiningClassDoesNotHoldARevokeBack()
     };
     // A video-card status sent now arrives after everything sent before it.
     window->composeVideoCardStatusAndSend();
-    QVERIFY(SimStudent::waitUntil([&] { return !actionsOf(*students.first(), 164).isEmpty(); }));
+    QVERIFY(SimStudent::waitUntil([&] { return !students.first()->receivedRecords(164).isEmpty(); }));
     const QMap<int, int> asked = askedPerStudent();
     QCOMPARE(asked.size(), kStudents);
     for (auto it = asked.cbegin(); it != asked.cend(); ++it)
@@ -738,9 +722,9 @@ void TestClassTimers::teacherVideoInTheSnapshot()
         const int before = c.snapshotsSoFar();
         QVERIFY(before >= 0);
         c.window->composeSessionStatusAndSend();
-        QVERIFY(SimStudent::waitUntil([&] { return actionsOf(*c.student, 109).size() > before; }));
+        QVERIFY(SimStudent::waitUntil([&] { return c.student->receivedRecords(109).size() > before; }));
         const std::unique_ptr<TQSessionStatus> s(
-            TQSessionStatus::classStatusFromString(actionsOf(*c.student, 109).last().toStdString()));
+            TQSessionStatus::classStatusFromString(c.student->receivedRecords(109).last().toStdString()));
         QVERIFY(s && !s->userStatuses.empty());
         const TQSessionStatus::TQUserStatus &teacher = *s->userStatuses.back();
         QCOMPARE(QString::number(teacher.userID), LoginManager::getUserID());

@@ -45,28 +45,12 @@ struct CardStatus
     QString url;
 };
 
-// Action texts of one code a student received, brackets removed, in order.
-QStringList actionsOf(const SimStudent &student, int code)
-{
-    static const QRegularExpression record(QStringLiteral("\\[([^\\[\\]]*)\\]"));
-    QStringList out;
-    for (const SimStudent::Envelope &e : student.envelopes()) {
-        auto it = record.globalMatch(e.tqMsg);
-        while (it.hasNext()) {
-            const QString fields = it.next().captured(1);
-            if (fields.section(QLatin1Char(','), 1, 1) == QString::number(code))
-                out << fields;
-        }
-    }
-    return out;
-}
-
 // Elements: -1, 164, play state, layer, play id, board size (2), player
 // place (2) and size (2), position, index address, title.
 QList<CardStatus> cardStatuses(const SimStudent &student)
 {
     QList<CardStatus> out;
-    for (const QString &text : actionsOf(student, 164)) {
+    for (const QString &text : student.receivedRecords(164)) {
         QStringList fields = text.split(QLatin1Char(','));
         for (QString &field : fields)
             field.remove(QLatin1Char('"'));
@@ -131,9 +115,9 @@ struct CardClass
     // a session snapshot sent now arrives after it.
     bool allArrived()
     {
-        const int marks = actionsOf(*student, 109).size();
+        const int marks = student->receivedRecords(109).size();
         window->composeSessionStatusAndSend();
-        return SimStudent::waitUntil([&] { return actionsOf(*student, 109).size() > marks; });
+        return SimStudent::waitUntil([&] { return student->receivedRecords(109).size() > marks; });
     }
 
     // One capture of the board as the recorder takes it: true when it had
@@ -331,7 +315,7 @@ void TestClassVideoCard::failedCardTellsNothing()
     for (int n = 31; n < 34; ++n)
         c.tick(n);
     QVERIFY(c.allArrived());
-    QCOMPARE(actionsOf(*c.student, 164), QStringList());
+    QCOMPARE(c.student->receivedRecords(164), QStringList());
 }
 
 QTEST_MAIN(TestClassVideoCard)
