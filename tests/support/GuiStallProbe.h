@@ -4,6 +4,14 @@
 #include <QObject>
 #include <QTimer>
 
+// Under the sanitizers everything runs several times slower and freed memory
+// stays in quarantine: tests that bound stalls and growth use wider bounds.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VELTRO_SLOW_BUILD 1
+#endif
+#endif
+
 // What a teacher feels while students or the service send too much: how late
 // the GUI thread ran a short timer (its longest stall) and how much resident
 // memory the process took meanwhile. Lives on the thread it measures.

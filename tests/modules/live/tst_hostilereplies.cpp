@@ -72,11 +72,6 @@ QStringList recordsOf(const QString &tqMsg)
     return records;
 }
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VELTRO_SLOW_BUILD 1
-#endif
-#endif
 #ifdef VELTRO_SLOW_BUILD
 // The sanitizers make everything several times slower and keep freed memory
 // in quarantine: the bounds only catch a class that froze or flooded.

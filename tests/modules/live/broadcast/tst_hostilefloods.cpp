@@ -59,11 +59,6 @@ constexpr int kPublicEnvelope = 5;
 // Notices standing at once, whatever the students send.
 constexpr int kMostNotices = 5;
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VELTRO_SLOW_BUILD 1
-#endif
-#endif
 #ifdef VELTRO_SLOW_BUILD
 // The sanitizers make everything several times slower and keep freed memory
 // in quarantine: the bounds only catch a class that froze or flooded.
