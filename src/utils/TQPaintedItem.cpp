@@ -1,5 +1,10 @@
 #include "utils/TQPaintedItem.h"
 
+// Deleting the node needs its whole type: with only the forward declaration
+// the delete frees the memory without running the destructor, which is what
+// unlinks the node from the scene graph.
+#include <QSGNode>
+
 TQPaintedItem::TQPaintedItem(QQuickItem *parent)
     : QQuickPaintedItem(parent)
 {
