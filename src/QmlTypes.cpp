@@ -10,21 +10,30 @@
 #include "modules/live/player/TQVideoFrameView.h"
 #include "modules/live/userlist/TQAgoraVideoWidget.h"
 #include "modules/live/videoprocess/TQPreviewView.h"
-#include "utils/CQrEncodeWidget.h"
 
 #include <QtQml>
 
+#include <mutex>
+
 void registerQmlTypes()
 {
-    qmlRegisterType<TQAgoraVideoWidget>(kVideoWidgetModule, 1, 0, "AVideoWidget");
-    qmlRegisterType<CQrEncodeWidget>(kControlsModule, 1, 0, "CQrEncodeWidget");
-    qmlRegisterType<TQDrawForegroundLayout>(kControlsModule, 1, 0, "TQDrawForegroundLayout");
-    qmlRegisterType<TQDrawTemporalView>(kControlsModule, 1, 0, "TQDrawTemporalView");
-    qmlRegisterType<TQDrawSketchView>(kControlsModule, 1, 0, "TQDrawSketchView");
-    qmlRegisterType<TQDrawBackgroundLayout>(kControlsModule, 1, 0, "TQDrawBackgroundLayout");
-    qmlRegisterType<TQDrawShadeView>(kControlsModule, 1, 0, "TQDrawShadeView");
-    qmlRegisterType<TQDrawTemporalLayout>(kControlsModule, 1, 0, "TQDrawTemporalLayout");
-    qmlRegisterType<TQDrawTouchView>(kControlsModule, 1, 0, "TQDrawTouchView");
-    qmlRegisterType<TQPreviewView>(kControlsModule, 1, 0, "TQPreviewView");
-    qmlRegisterType<TQVideoFrameView>(kControlsModule, 1, 0, "TQVideoFrameView");
+    registerStartupQmlTypes();
+    registerClassQmlTypes();
+}
+
+void registerClassQmlTypes()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        qmlRegisterType<TQAgoraVideoWidget>(kVideoWidgetModule, 1, 0, "AVideoWidget");
+        qmlRegisterType<TQDrawForegroundLayout>(kControlsModule, 1, 0, "TQDrawForegroundLayout");
+        qmlRegisterType<TQDrawTemporalView>(kControlsModule, 1, 0, "TQDrawTemporalView");
+        qmlRegisterType<TQDrawSketchView>(kControlsModule, 1, 0, "TQDrawSketchView");
+        qmlRegisterType<TQDrawBackgroundLayout>(kControlsModule, 1, 0, "TQDrawBackgroundLayout");
+        qmlRegisterType<TQDrawShadeView>(kControlsModule, 1, 0, "TQDrawShadeView");
+        qmlRegisterType<TQDrawTemporalLayout>(kControlsModule, 1, 0, "TQDrawTemporalLayout");
+        qmlRegisterType<TQDrawTouchView>(kControlsModule, 1, 0, "TQDrawTouchView");
+        qmlRegisterType<TQPreviewView>(kControlsModule, 1, 0, "TQPreviewView");
+        qmlRegisterType<TQVideoFrameView>(kControlsModule, 1, 0, "TQVideoFrameView");
+    });
 }

@@ -12,8 +12,9 @@
 
 int main(int argc, char *argv[])
 {
-    if (const int probed = runGlProbeIfAsked(argc, argv); probed >= 0)
-        return probed;
+    // The OpenGL question is asked of a small program of its own, which
+    // runs while this one starts.
+    startGlProbeEarly();
     QApplication app(argc, argv);
     installFontSubstitutions();
     CLog::print(QStringLiteral("program running"));
@@ -29,7 +30,7 @@ int main(int argc, char *argv[])
     CLog::debug(QStringLiteral("SetUnhandledExceptionFilter"),
                 QStringLiteral("%1 %2 (%3) ").arg(QStringLiteral("main.cpp"), QStringLiteral("main")).arg(178));
     installCrashHandler();
-    registerQmlTypes();
+    registerStartupQmlTypes();
     // Before the first Qt Quick window: the scene graph is chosen once per process.
     chooseQuickBackend();
     CLog::print(QStringLiteral("not defined VELTRO_ROLE_STUDENT"));

@@ -1,7 +1,5 @@
 #include "utils/SystemInfo.h"
 
-#include <QAudioDeviceInfo>
-#include <QCameraInfo>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -13,6 +11,11 @@
 #include <algorithm>
 #include <atomic>
 #include <malloc.h>
+
+#include <fcntl.h>
+#include <linux/videodev2.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -202,6 +205,84 @@ QString gpuNamesFromPci(const QString &devicesDir, const QString &pciIdsPath)
     return result.trimmed();
 }
 
+QString cameraInfoFromV4l2(const QString &devDir, const QString &sysDir)
+{
+    QString info = QStringLiteral("cameraInfo:\r\n");
+    QStringList names = QDir(devDir).entryList({QStringLiteral("video*")}, QDir::System | QDir::Files);
+    // video2 before video10.
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    for (const QString &name : names) {
+        const QString path = devDir + QLatin1Char('/') + name;
+        QString description;
+        // What the driver says of itself; a node that captures nothing (the
+        // metadata node beside a camera's own) is no camera.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            v4l2_capability capability{};
+            const bool asked = ::ioctl(fd, VIDIOC_QUERYCAP, &capability) == 0;
+            ::close(fd);
+            if (asked) {
+                const quint32 caps = (capability.capabilities & V4L2_CAP_DEVICE_CAPS) ? capability.device_caps
+                                                                                       : capability.capabilities;
+                if (!(caps & V4L2_CAP_VIDEO_CAPTURE))
+                    continue;
+                description = QString::fromUtf8(reinterpret_cast<const char *>(capability.card),
+                                                int(qstrnlen(reinterpret_cast<const char *>(capability.card),
+                                                             sizeof capability.card)));
+            }
+        }
+        if (description.isEmpty()) {
+            QFile sysName(sysDir + QLatin1Char('/') + name + QStringLiteral("/name"));
+            if (sysName.open(QIODevice::ReadOnly))
+                description = QString::fromUtf8(sysName.readAll()).trimmed();
+        }
+        info += QStringLiteral("deviceName:%1; cameraDesc:%2;\r\n").arg(path, description);
+    }
+    return info;
+}
+
+QString audioInfoFromAsound(const QString &asoundDir)
+{
+    // "/proc/asound/pcm": "00-03: HDMI 0 : HDMI 0 : playback 1" or
+    // "00-00: ALC892 Analog : ALC892 Analog : playback 1 : capture 1".
+    QStringList inputs, outputs;
+    QFile pcm(asoundDir + QStringLiteral("/pcm"));
+    if (pcm.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &raw : pcm.readAll().split('\n')) {
+            const QString line = QString::fromUtf8(raw);
+            const int dash = line.indexOf(QLatin1Char('-'));
+            const int colon = line.indexOf(QLatin1Char(':'));
+            if (dash <= 0 || colon <= dash)
+                continue;
+            bool cardOk = false, deviceOk = false;
+            const int card = line.left(dash).toInt(&cardOk);
+            const int device = line.mid(dash + 1, colon - dash - 1).toInt(&deviceOk);
+            if (!cardOk || !deviceOk)
+                continue;
+            // ALSA's own name of the device, by the card's id.
+            QFile idFile(asoundDir + QStringLiteral("/card%1/id").arg(card));
+            const QString id = idFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(idFile.readAll()).trimmed()
+                                                                : QString::number(card);
+            const QString name = QStringLiteral("hw:CARD=%1,DEV=%2").arg(id).arg(device);
+            const QStringList fields = line.mid(colon + 1).split(QLatin1Char(':'));
+            for (const QString &field : fields) {
+                if (field.trimmed().startsWith(QLatin1String("capture")))
+                    inputs.append(name);
+                else if (field.trimmed().startsWith(QLatin1String("playback")))
+                    outputs.append(name);
+            }
+        }
+    }
+    QString info = QStringLiteral("audioInfo:");
+    for (const QString &name : inputs)
+        info += QStringLiteral("input deviceName:%1;").arg(name);
+    for (const QString &name : outputs)
+        info += QStringLiteral("output deviceName:%1;").arg(name);
+    return info;
+}
+
 } // namespace SystemInfoDetail
 
 using namespace SystemInfoDetail;
@@ -240,23 +321,12 @@ QString getMemoryInfo()
 
 QString getCameraInfo()
 {
-    QString info = QStringLiteral("cameraInfo:\r\n");
-    const QList<QCameraInfo> cameras = QCameraInfo::availableCameras();
-    for (const QCameraInfo &camera : cameras)
-        info += QStringLiteral("deviceName:%1; cameraDesc:%2;\r\n").arg(camera.deviceName(), camera.description());
-    return info;
+    return SystemInfoDetail::cameraInfoFromV4l2(QStringLiteral("/dev"), QStringLiteral("/sys/class/video4linux"));
 }
 
 QString getAudioInfo()
 {
-    QString info = QStringLiteral("audioInfo:");
-    const QList<QAudioDeviceInfo> inputs = QAudioDeviceInfo::availableDevices(QAudio::AudioInput);
-    for (const QAudioDeviceInfo &device : inputs)
-        info += QStringLiteral("input deviceName:%1;").arg(device.deviceName());
-    const QList<QAudioDeviceInfo> outputs = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
-    for (const QAudioDeviceInfo &device : outputs)
-        info += QStringLiteral("output deviceName:%1;").arg(device.deviceName());
-    return info;
+    return SystemInfoDetail::audioInfoFromAsound(QStringLiteral("/proc/asound"));
 }
 
 QString getDesktopRect()
@@ -299,19 +369,3 @@ QString getMacAddress()
     return QString();
 }
 
-namespace {
-std::atomic<int> gTestAudioOutputDevice { -1 };
-} // namespace
-
-bool hasAudioOutputDevice()
-{
-    const int present = gTestAudioOutputDevice.load();
-    if (present >= 0)
-        return present > 0;
-    return !QAudioDeviceInfo::availableDevices(QAudio::AudioOutput).isEmpty();
-}
-
-void setTestAudioOutputDevice(int present)
-{
-    gTestAudioOutputDevice.store(present < 0 ? -1 : (present > 0 ? 1 : 0));
-}

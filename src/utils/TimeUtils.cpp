@@ -6,10 +6,6 @@
 #include <atomic>
 #include <chrono>
 
-extern "C" {
-#include <libavutil/time.h>
-}
-
 namespace {
 
 std::atomic<qint64> g_testClock{0};
@@ -44,7 +40,10 @@ qint64 currentTimeMicros()
     const qint64 fixed = g_testClock.load();
     if (fixed > 0)
         return fixed * 1000;
-    return av_gettime();
+    // The wall clock in microseconds, as FFmpeg's av_gettime reads it.
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 QDateTime currentDateTime()

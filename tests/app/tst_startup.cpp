@@ -54,6 +54,7 @@ private slots:
     void initTestCase();
     void startLogsInOrder();
     void mainWindowStartsWithoutAccount();
+    void signInLoadsNoClassCode();
     void secondCopyIsRefused_data();
     void secondCopyIsRefused();
     void startSucceedsAfterFirstCopyWasKilled();
@@ -132,6 +133,19 @@ void TestStartup::startLogsInOrder()
     QVERIFY2(probes.at(5).startsWith(getCameraInfo()), qPrintable(probes.at(5)));
     QVERIFY2(probes.at(6).startsWith(getAudioInfo()), qPrintable(probes.at(6)));
     QCOMPARE(probes.at(7), getDesktopRect());
+}
+
+// The sign-in window needs none of the class code, nor the media libraries
+// it brings: they are loaded at class entry.
+void TestStartup::signInLoadsNoClassCode()
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(m_first.process->processId()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QString mapped = QString::fromUtf8(maps.readAll());
+    QVERIFY(mapped.contains(QLatin1String("/libveltro_core.so")));
+    for (const char *library : {"/libveltro_class.so", "/libavcodec.so", "/libavdevice.so", "/libopencv_videoio.so",
+                                "/libopencv_core.so", "/libQt5Multimedia.so", "/libGLX_mesa.so"})
+        QVERIFY2(!mapped.contains(QLatin1String(library)), library);
 }
 
 void TestStartup::mainWindowStartsWithoutAccount()

@@ -1,3 +1,4 @@
+#include "utils/GlobalConfig.h"
 #include "utils/QuickBackend.h"
 
 #include <QApplication>
@@ -17,7 +18,41 @@ private slots:
     void childAnswersAsThisProcess();
     void childWithoutAnswer_data();
     void childWithoutAnswer();
+    void failedProbeIsRemembered_data();
+    void failedProbeIsRemembered();
 };
+
+namespace {
+
+// An executable shell script in dir.
+QString script(const QTemporaryDir &dir, const QString &name, const QByteArray &body)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write("#!/bin/sh\n" + body + "\n");
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+// chooseQuickBackend as a user's start meets it: no backend in the
+// environment, the probe started early.
+QString chooseWithProbe(const QString &program, int timeoutMs)
+{
+    const QByteArray saved = qgetenv("QT_QUICK_BACKEND");
+    qunsetenv("QT_QUICK_BACKEND");
+    qunsetenv("QMLSCENE_DEVICE");
+    qunsetenv("QT_XCB_GL_INTEGRATION");
+    startGlProbe(program, timeoutMs);
+    const QString line = chooseQuickBackend();
+    qputenv("QT_QUICK_BACKEND", saved);
+    qunsetenv("QT_XCB_GL_INTEGRATION");
+    return line;
+}
+
+} // namespace
 
 void TestQuickBackend::softwareRenderers_data()
 {
@@ -76,11 +111,13 @@ void TestQuickBackend::choiceWithoutEnvironment()
     }
 }
 
-// The child is this test program, started again with the probe's variable:
-// it answers what this process finds, and this process loads no driver.
+// The child is the probe program (or this test program, started again with
+// the probe's variable): it answers what this process finds, and this
+// process loads no driver.
 void TestQuickBackend::childAnswersAsThisProcess()
 {
     QCOMPARE(probeGlRendererInChild(), probeGlRenderer());
+    QCOMPARE(probeGlRendererInChild(QCoreApplication::applicationFilePath()), probeGlRenderer());
 
     // What the child prints is the answer; it is told it is the probe.
     QTemporaryDir dir;
@@ -104,6 +141,46 @@ void TestQuickBackend::childWithoutAnswer()
 {
     QFETCH(QString, program);
     QCOMPARE(probeGlRendererInChild(program), QString());
+}
+
+// A probe that crashes, hangs or ends with an error means software drawing,
+// and is remembered: later starts do not wait for it, whatever it would
+// answer. One that merely finds no OpenGL, or cannot be started, is asked
+// again next time.
+void TestQuickBackend::failedProbeIsRemembered_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("remembered");
+    QTest::newRow("crashes") << QByteArray("kill -SEGV $$") << true;
+    QTest::newRow("hangs") << QByteArray("exec sleep 60") << true;
+    QTest::newRow("error exit") << QByteArray("exit 3") << true;
+    QTest::newRow("no OpenGL") << QByteArray("exit 0") << false;
+    QTest::newRow("missing") << QByteArray() << false;
+}
+
+void TestQuickBackend::failedProbeIsRemembered()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, remembered);
+    QVERIFY(GlobalConfig().setValue(QStringLiteral("gl_probe"), QString()));
+    QTemporaryDir dir;
+    const QString probe = body.isEmpty() ? dir.filePath(QStringLiteral("none")) : script(dir, QStringLiteral("probe.sh"), body);
+
+    QCOMPARE(chooseWithProbe(probe, 1500), QStringLiteral("quick backend: software, OpenGL renderer none"));
+    QCOMPARE(QQuickWindow::sceneGraphBackend(), QStringLiteral("software"));
+    QCOMPARE(GlobalConfig::value(QStringLiteral("gl_probe")).toString(),
+             remembered ? QStringLiteral("failed") : QString());
+
+    // The next start's probe would find a real GPU.
+    const QString gpu = script(dir, QStringLiteral("gpu.sh"), "echo 'NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2'");
+    const QString line = chooseWithProbe(gpu, 5000);
+    if (remembered) {
+        QCOMPARE(line, QStringLiteral("quick backend: software, OpenGL probe failed at an earlier start"));
+        QCOMPARE(QQuickWindow::sceneGraphBackend(), QStringLiteral("software"));
+    } else {
+        QCOMPARE(line, QStringLiteral("quick backend: OpenGL, renderer NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2"));
+    }
+    QVERIFY(GlobalConfig().setValue(QStringLiteral("gl_probe"), QString()));
 }
 
 int main(int argc, char *argv[])

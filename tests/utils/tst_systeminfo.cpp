@@ -18,7 +18,22 @@ private slots:
     void cpuName();
     void gpuNames_data();
     void gpuNames();
+    void cameras_data();
+    void cameras();
+    void audioDevices_data();
+    void audioDevices();
 };
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+} // namespace
 
 void TestSystemInfo::probesOnThisMachine()
 {
@@ -145,6 +160,70 @@ void TestSystemInfo::gpuNames()
                    "\t00  VGA compatible controller\n");
     }
     QCOMPARE(SystemInfoDetail::gpuNamesFromPci(root.path(), withIds ? ids : QString()), names);
+}
+
+// Nodes of a /dev folder (plain files here: the driver cannot be asked, so
+// the name comes from sysfs) and their sysfs names; a node without a name
+// still counts.
+void TestSystemInfo::cameras_data()
+{
+    QTest::addColumn<QStringList>("nodes"); // "<node>[=<sysfs name>]"
+    QTest::addColumn<QString>("info");
+    QTest::newRow("none") << QStringList{QStringLiteral("null")} << QStringLiteral("cameraInfo:\r\n");
+    QTest::newRow("in number order")
+        << QStringList{QStringLiteral("video10=USB Camera"), QStringLiteral("video2=Integrated Camera: Integrated C"),
+                       QStringLiteral("videoX")}
+        << QStringLiteral("cameraInfo:\r\ndeviceName:%1/video2; cameraDesc:Integrated Camera: Integrated C;\r\n"
+                          "deviceName:%1/videoX; cameraDesc:;\r\n"
+                          "deviceName:%1/video10; cameraDesc:USB Camera;\r\n");
+}
+
+void TestSystemInfo::cameras()
+{
+    QFETCH(QStringList, nodes);
+    QFETCH(QString, info);
+    QTemporaryDir root;
+    const QString dev = root.filePath(QStringLiteral("dev"));
+    const QString sys = root.filePath(QStringLiteral("sys"));
+    for (const QString &node : nodes) {
+        const QString name = node.section(QLatin1Char('='), 0, 0);
+        QVERIFY(writeFile(dev + QLatin1Char('/') + name, QByteArray()));
+        if (node.contains(QLatin1Char('=')))
+            QVERIFY(writeFile(sys + QLatin1Char('/') + name + QStringLiteral("/name"),
+                              node.section(QLatin1Char('='), 1).toUtf8() + '\n'));
+    }
+    QCOMPARE(SystemInfoDetail::cameraInfoFromV4l2(dev, sys), info.contains(QLatin1String("%1")) ? info.arg(dev) : info);
+}
+
+void TestSystemInfo::audioDevices_data()
+{
+    QTest::addColumn<QByteArray>("pcm");
+    QTest::addColumn<QStringList>("cardIds"); // of card0, card1, ...
+    QTest::addColumn<QString>("info");
+    QTest::newRow("no sound card") << QByteArray() << QStringList() << QStringLiteral("audioInfo:");
+    QTest::newRow("analog and HDMI")
+        << QByteArray("00-00: ALC892 Analog : ALC892 Analog : playback 1 : capture 1\n"
+                      "00-02: ALC892 Alt Analog : ALC892 Alt Analog : capture 1\n"
+                      "01-03: HDMI 0 : HDMI 0 : playback 1\n")
+        << QStringList{QStringLiteral("PCH"), QStringLiteral("NVidia")}
+        << QStringLiteral("audioInfo:input deviceName:hw:CARD=PCH,DEV=0;input deviceName:hw:CARD=PCH,DEV=2;"
+                          "output deviceName:hw:CARD=PCH,DEV=0;output deviceName:hw:CARD=NVidia,DEV=3;");
+    QTest::newRow("malformed lines, card without id")
+        << QByteArray("garbage\nxx-00: a : b : playback 1\n00-yy: a : b : capture 1\n02-01: USB : USB : capture 1")
+        << QStringList() << QStringLiteral("audioInfo:input deviceName:hw:CARD=2,DEV=1;");
+}
+
+void TestSystemInfo::audioDevices()
+{
+    QFETCH(QByteArray, pcm);
+    QFETCH(QStringList, cardIds);
+    QFETCH(QString, info);
+    QTemporaryDir root;
+    if (!pcm.isEmpty())
+        QVERIFY(writeFile(root.filePath(QStringLiteral("pcm")), pcm));
+    for (int card = 0; card < cardIds.size(); ++card)
+        QVERIFY(writeFile(root.filePath(QStringLiteral("card%1/id").arg(card)), cardIds.at(card).toUtf8() + '\n'));
+    QCOMPARE(SystemInfoDetail::audioInfoFromAsound(root.path()), info);
 }
 
 QTEST_MAIN(TestSystemInfo)

@@ -2,19 +2,16 @@
 
 #include "base/dialog/CDialogManager.h"
 #include "base/dialog/CMessageBox.h"
-#include "modules/live/broadcast/LiveWindowFactory.h"
-#include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "common/CommonService.h"
 #include "common/remoteconfig/RemoteConfigViewModel.h"
 #include "common/uploadfile/UploadFileViewModel.h"
 #include "modules/coach/course/CourseService.h"
 #include "modules/coach/course/CourseViewModel.h"
+#include "modules/main/ClassModule.h"
 #include "modules/login/LoginManager.h"
 #include "modules/login/LoginViewModel.h"
 #include "modules/login/TeacherInfoViewModel.h"
 #include "modules/login/UserService.h"
-#include "modules/record/TQRecordingHandOver.h"
-#include "modules/record/TQVideoUploder.h"
 #include "platform/http/ApiCall.h"
 #include "platform/http/AppInfo.h"
 #include "platform/http/httpRequest.h"
@@ -33,6 +30,7 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -86,6 +84,18 @@ QString compactOrgsJson(const QJsonArray &array)
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
+// Whether the recording uploader has work: recordings wait in "/record",
+// uploaded copies expire in "/record_cache".
+bool recordingsWait()
+{
+    for (const QString &dir :
+         {FileUtils::getRecordDir(), FileUtils::getRecordCacheDir(), FileUtils::getRecordingDir()}) {
+        if (!QDir(dir).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 mainWindow::mainWindow(QWidget *parent)
@@ -102,7 +112,7 @@ mainWindow::~mainWindow()
     // it is no longer ours to show us again.
     if (m_liveWindow) {
         disconnect(m_liveWindow, nullptr, this, nullptr);
-        TQLiveBroadCastActivity *live = m_liveWindow;
+        QWidget *live = m_liveWindow;
         m_liveWindow = nullptr;
         live->close();
     }
@@ -115,7 +125,8 @@ mainWindow::~mainWindow()
 
     // Background jobs first: the log push uses the upload view model.
     qDeleteAll(findChildren<CThreadWork *>(QString(), Qt::FindDirectChildrenOnly));
-    TQVideoUploder::instance()->release();
+    if (ClassModule *classes = ClassModule::loaded())
+        classes->releaseUploads();
 
     // A request still under way only loses its receiver with these.
     m_courseViewModel.reset();
@@ -286,9 +297,16 @@ void mainWindow::gotoVideoWindow(int courseID, int courseScheduleID, int type)
         toast(QStringLiteral("请先退出进行中课程"));
         return;
     }
-    m_liveWindow = LiveWindowFactory::create(courseID, courseScheduleID);
-    m_liveWindow->start(type);
-    connect(m_liveWindow, &TQLiveBroadCastActivity::closed, this, &mainWindow::videoWindowClosed);
+    QString error;
+    ClassModule *classes = ClassModule::load(&error);
+    if (!classes) {
+        // An installation without the class part (or a library it needs)
+        // still signs in and lists courses; the class tells why it won't open.
+        CLog::error(QStringLiteral("class code not loaded: %1").arg(error), CLog::tag("mainWindow::gotoVideoWindow"));
+        toast(QStringLiteral("课堂组件缺失或不完整，无法进入课堂，请重新安装"));
+        return;
+    }
+    m_liveWindow = classes->openClassWindow(courseID, courseScheduleID, type, this, [this] { videoWindowClosed(); });
     m_liveWindow->show();
     hide();
 }
@@ -447,9 +465,19 @@ void mainWindow::loginSuccess_slot()
     connect(logPush, &QThread::finished, logPush, &QObject::deleteLater);
     logPush->start(QThread::InheritPriority);
 
-    // Recordings of earlier classes that still wait go up now, those a
-    // crash or a kill left unfinished too.
-    TQRecordingHandOver::instance()->recoverLeftovers();
+    // The class code is needed from here on; it loads meanwhile.
+    ClassModule::preload();
+
+    // Recordings of earlier classes that still wait go up now, those a crash
+    // or a kill left unfinished too, and expired copies of uploaded ones go.
+    // With none there, the class code is not loaded for it.
+    if (recordingsWait()) {
+        QString error;
+        if (ClassModule *classes = ClassModule::load(&error))
+            classes->uploadWaitingRecordings();
+        else
+            CLog::error(QStringLiteral("class code not loaded, recordings wait: %1").arg(error), logTag);
+    }
 
     const AccountEntity *account = LoginManager::getCurrentUser();
     emit loginSuccess_signal(account ? account->accountDetails.toLoginUserJson() : QJsonObject());

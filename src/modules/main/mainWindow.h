@@ -61,7 +61,14 @@ public:
 
     CoursePageModel *courseLists() { return &m_courseLists; }
     QQuickView *quickView() const { return m_view; }
-    TQLiveBroadCastActivity *liveWindow() const { return m_liveWindow; }
+    // The open class window. A template so that only code that knows the
+    // class window's type (the class library, tests) needs it: this window
+    // reaches the class code through ClassModule alone.
+    template <class Window = TQLiveBroadCastActivity>
+    Window *liveWindow() const
+    {
+        return qobject_cast<Window *>(m_liveWindow);
+    }
     int cacheItemCount() const { return m_cacheItemCount; }
     // "12.35Mb" above one MiB, else "0.50Kb".
     static QString cacheSizeText(qint64 size);
@@ -146,7 +153,7 @@ private:
     QWidget *m_viewContainer = nullptr;
     int m_leftDragWidth = 0;
     int m_forLogin = 0;
-    TQLiveBroadCastActivity *m_liveWindow = nullptr; // deletes itself
+    QWidget *m_liveWindow = nullptr; // the class window; deletes itself
     std::unique_ptr<CommonService> m_commonService;
     std::unique_ptr<CourseViewModel> m_courseViewModel;
     std::unique_ptr<CourseService> m_courseService;

@@ -18,6 +18,7 @@
 #include "base/dialog/CToast.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/login/LoginManager.h"
+#include "modules/main/ClassModule.h"
 #include "modules/main/mainWindow.h"
 #include "platform/http/ApiPaths.h"
 #include "utils/FileUtils.h"
@@ -98,6 +99,7 @@ private slots:
     void longNamesKeepRoleAndLecture();
     void openAndCloseClass();
     void cardButtonOpensOrTellsWhy();
+    void classCodeLoadedAtEntry();
     void browserPages_data();
     void browserPages();
     void closingKeepsFailedSignInCount();
@@ -493,6 +495,34 @@ void TestMainWindow::cardButtonOpensOrTellsWhy()
     QVERIFY(click(window, open));
     QVERIFY(window->liveWindow());
     QCOMPARE(window->liveWindow()->courseScheduleID(), 30001);
+    window->liveWindow()->close();
+    QVERIFY(window->isVisible());
+}
+
+// The class code is a library loaded at class entry: without it the teacher
+// is told and stays on the course page; with it the card opens the class.
+void TestMainWindow::classCodeLoadedAtEntry()
+{
+    mainWindow *window = openSignedIn();
+    QVERIFY(window);
+    QTRY_VERIFY(window->quickView()->isExposed());
+    QQuickItem *open = enterButton(window, 0);
+    QVERIFY(open);
+
+    ClassModule::setLibraryPath(QStringLiteral("/nonexistent/libveltro_class.so"));
+    QVERIFY(click(window, open));
+    QCOMPARE(toastTexts(), QStringList{QStringLiteral("课堂组件缺失或不完整，无法进入课堂，请重新安装")});
+    QCOMPARE(window->liveWindow(), nullptr);
+    QCOMPARE(ClassModule::loaded(), nullptr);
+    QVERIFY(window->isVisible());
+
+    // The library file itself, loaded by its path.
+    ClassModule::setLibraryPath(QStringLiteral(VELTRO_CLASS_LIBRARY));
+    QVERIFY(click(window, open));
+    ClassModule::setLibraryPath(QString());
+    QVERIFY(window->liveWindow());
+    QCOMPARE(window->liveWindow()->courseScheduleID(), 30001);
+    QVERIFY(!window->isVisible());
     window->liveWindow()->close();
     QVERIFY(window->isVisible());
 }

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// The OpenGL question itself, in Qt GUI alone: the client's probe program
+// (src/glprobe) is built from this and nothing else of the client.
+
+// GL_RENDERER of a context made current on an offscreen surface; empty when
+// no OpenGL context can be made.
+QString probeGlRenderer();
+
+// In a program started as the probe (VELTRO_GL_PROBE set): prints the
+// renderer and returns the exit code. Elsewhere returns -1 and the program
+// goes on.
+int runGlProbeIfAsked(int &argc, char **argv);
