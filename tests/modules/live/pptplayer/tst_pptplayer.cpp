@@ -15,6 +15,7 @@
 #include "modules/live/pptplayer/TQPPTAnimationControl.h"
 #include "modules/live/pptplayer/TQPPTPlayerLayout.h"
 #include "utils/CFileDownloader.h"
+#include "CachedBytes.h"
 
 #include <QQmlContext>
 #include <QQuickItem>
@@ -60,18 +61,6 @@ QList<int> ints(const QJsonArray &array)
     for (const QJsonValue &value : array)
         values << value.toInt(-1);
     return values;
-}
-
-// Puts a file of `bytes` into the download cache under `url`.
-bool cacheBytes(const QString &url, const QByteArray &bytes)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("file"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return false;
-    file.close();
-    return CFileDownloader::copyLocalFileToResourceUrl(path, url);
 }
 
 void clickItem(QQuickView *view, QQuickItem *item)

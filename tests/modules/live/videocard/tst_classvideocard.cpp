@@ -19,6 +19,7 @@
 #include "modules/live/draws/TQDrawLayout.h"
 #include "modules/live/videocard/TQVideoCardPlayerLayout.h"
 #include "utils/CFileDownloader.h"
+#include "CachedBytes.h"
 
 #include <QJsonArray>
 #include <QQuickItem>
@@ -73,16 +74,6 @@ std::unique_ptr<MaterialDetailBean> videoMaterial(const QString &indexUrl)
                            {"attribute", QJsonObject{{"index_url", indexUrl}}}};
     return std::make_unique<MaterialDetailBean>(QJsonObject{
         {"material_id", "9002"}, {"material_type", 3}, {"file_items", QJsonArray{page}}});
-}
-
-bool cacheBytes(const QString &url, const QByteArray &bytes)
-{
-    QTemporaryDir dir;
-    QFile file(dir.filePath(QStringLiteral("file")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return false;
-    file.close();
-    return CFileDownloader::copyLocalFileToResourceUrl(file.fileName(), url);
 }
 
 // A live class that teaches, with a watching student and its status timer

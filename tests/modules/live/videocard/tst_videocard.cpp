@@ -17,6 +17,7 @@
 #include "modules/live/videocard/TQVideoCardItem.h"
 #include "modules/live/videocard/TQVideoCardPlayerLayout.h"
 #include "utils/CFileDownloader.h"
+#include "CachedBytes.h"
 
 #include <QJsonArray>
 #include <QQmlContext>
@@ -59,16 +60,6 @@ QStringList clipTexts(const QVector<TQVideoFragment> &clips)
     for (const TQVideoFragment &clip : clips)
         texts << clipText(clip);
     return texts;
-}
-
-bool cacheBytes(const QString &url, const QByteArray &bytes)
-{
-    QTemporaryDir dir;
-    QFile file(dir.filePath(QStringLiteral("file")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return false;
-    file.close();
-    return CFileDownloader::copyLocalFileToResourceUrl(file.fileName(), url);
 }
 
 // A video material whose first file names the index file.
