@@ -5,6 +5,7 @@
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
@@ -73,6 +74,14 @@ void killProbe(ProbeChild &child)
     child.output = -1;
 }
 
+// The offscreen platform without an X display has no OpenGL at all: there
+// is nothing for a probe to find, and waiting for one only delays the first
+// frame.
+bool offscreenWithoutDisplay(const QString &platform)
+{
+    return platform.startsWith(QLatin1String("offscreen")) && qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
 } // namespace
 
 bool isSoftwareGlRenderer(const QString &renderer)
@@ -127,7 +136,8 @@ void startGlProbe(const QString &program, int timeoutMs)
 
 void startGlProbeEarly()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && qEnvironmentVariableIsEmpty("QMLSCENE_DEVICE"))
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && qEnvironmentVariableIsEmpty("QMLSCENE_DEVICE") &&
+        !offscreenWithoutDisplay(qEnvironmentVariable("QT_QPA_PLATFORM")))
         startGlProbe();
 }
 
@@ -209,7 +219,12 @@ QString chooseQuickBackend()
 
     QString renderer;
     bool failedBefore = GlobalConfig::value(kProbeKey).toString() == kProbeFailed;
-    if (failedBefore) {
+    // A probe already running was asked for and is heard; none is started
+    // where OpenGL cannot be.
+    const bool noOpenGl = !probeChild().started && offscreenWithoutDisplay(QGuiApplication::platformName());
+    if (noOpenGl) {
+        failedBefore = false;
+    } else if (failedBefore) {
         // The probe that once crashed or hung is not waited for again.
         killProbe(probeChild());
         probeChild().started = false;
@@ -231,9 +246,10 @@ QString chooseQuickBackend()
         // the driver anyway.
         if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
             qputenv("QT_XCB_GL_INTEGRATION", "none");
-        line = failedBefore ? QStringLiteral("quick backend: software, OpenGL probe failed at an earlier start")
-                            : QStringLiteral("quick backend: software, OpenGL renderer %1")
-                                  .arg(renderer.isEmpty() ? QStringLiteral("none") : renderer);
+        line = noOpenGl       ? QStringLiteral("quick backend: software, offscreen without a display")
+               : failedBefore ? QStringLiteral("quick backend: software, OpenGL probe failed at an earlier start")
+                              : QStringLiteral("quick backend: software, OpenGL renderer %1")
+                                    .arg(renderer.isEmpty() ? QStringLiteral("none") : renderer);
     } else {
         line = QStringLiteral("quick backend: OpenGL, renderer %1").arg(renderer);
     }

@@ -20,6 +20,7 @@ private slots:
     void childWithoutAnswer();
     void failedProbeIsRemembered_data();
     void failedProbeIsRemembered();
+    void offscreenWithoutDisplayAsksNoProbe();
 };
 
 namespace {
@@ -181,6 +182,43 @@ void TestQuickBackend::failedProbeIsRemembered()
         QCOMPARE(line, QStringLiteral("quick backend: OpenGL, renderer NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2"));
     }
     QVERIFY(GlobalConfig().setValue(QStringLiteral("gl_probe"), QString()));
+}
+
+// Drawing offscreen with no X display there is no OpenGL to find: the start
+// neither runs a probe nor waits for one, whatever a failed probe once left
+// in the settings, and draws with the software renderer.
+void TestQuickBackend::offscreenWithoutDisplayAsksNoProbe()
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        QSKIP("runs on the offscreen platform");
+    const QByteArray savedBackend = qgetenv("QT_QUICK_BACKEND");
+    const QByteArray savedDisplay = qgetenv("DISPLAY");
+    const QByteArray savedPlatform = qgetenv("QT_QPA_PLATFORM");
+    qunsetenv("QT_QUICK_BACKEND");
+    qunsetenv("QMLSCENE_DEVICE");
+    qunsetenv("QT_XCB_GL_INTEGRATION");
+    qunsetenv("DISPLAY");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QVERIFY(GlobalConfig().setValue(QStringLiteral("gl_probe"), QStringLiteral("failed")));
+
+    startGlProbeEarly();
+    const QString line = chooseQuickBackend();
+    const QString backend = QQuickWindow::sceneGraphBackend();
+    const QByteArray integration = qgetenv("QT_XCB_GL_INTEGRATION");
+
+    qputenv("QT_QUICK_BACKEND", savedBackend);
+    qunsetenv("QT_XCB_GL_INTEGRATION");
+    if (!savedDisplay.isNull())
+        qputenv("DISPLAY", savedDisplay);
+    if (savedPlatform.isNull())
+        qunsetenv("QT_QPA_PLATFORM");
+    else
+        qputenv("QT_QPA_PLATFORM", savedPlatform);
+    QVERIFY(GlobalConfig().setValue(QStringLiteral("gl_probe"), QString()));
+
+    QCOMPARE(line, QStringLiteral("quick backend: software, offscreen without a display"));
+    QCOMPARE(backend, QStringLiteral("software"));
+    QCOMPARE(integration, QByteArray("none"));
 }
 
 int main(int argc, char *argv[])
