@@ -1,6 +1,7 @@
 // Starts the real program as a user would: the start-up log, the refusal of a
 // second copy (its box answered by the autoanswer plugin loaded into it), and a
 // new start after the first copy was killed.
+#include "HangGuard.h"
 #include "ServiceFixtures.h"
 #include "StandInService.h"
 
@@ -95,7 +96,7 @@ void TestStartup::initTestCase()
 
     m_first = start();
     QVERIFY(m_first.process->waitForStarted(5000));
-    QVERIFY2(m_first.waitFor(QStringLiteral("desktop rect:"), 20000), qPrintable(m_first.output));
+    QVERIFY2(m_first.waitFor(QStringLiteral("desktop rect:"), kHangGuardMs), qPrintable(m_first.output));
 }
 
 void TestStartup::startLogsInOrder()
@@ -173,7 +174,7 @@ void TestStartup::secondCopyIsRefused()
 
     Running second = start({QStringLiteral("QT_PLUGIN_PATH=") + qEnvironmentVariable("VELTRO_TEST_PLUGIN_PATH"),
                             QStringLiteral("QT_QPA_GENERIC_PLUGINS=veltroautoanswer:") + answer});
-    QVERIFY(second.process->waitForFinished(20000));
+    QVERIFY(second.process->waitForFinished(kHangGuardMs));
     const QString output = second.read();
     QCOMPARE(second.process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.process->exitCode(), 255); // -1
@@ -195,7 +196,7 @@ void TestStartup::startSucceedsAfterFirstCopyWasKilled()
     QVERIFY(QFile::exists(singleInstanceLockPath()));
 
     Running next = start();
-    const bool started = next.waitFor(kSystemInfo, 20000);
+    const bool started = next.waitFor(kSystemInfo, kHangGuardMs);
     const QString output = next.read();
     next.process->kill();
     next.process->waitForFinished(5000);

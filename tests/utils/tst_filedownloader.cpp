@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 Q_DECLARE_METATYPE(StandInService::Reply)
@@ -36,7 +37,9 @@ public:
                 [this](qlonglong received, qlonglong total) { progress << qMakePair(received, total); });
     }
 
-    bool waitForEnd(int timeoutMs = 5000)
+    // Every transfer ends, at the latest when its time-out strikes: the wait
+    // outlasts that, so a slow machine makes it longer, never a failure.
+    bool waitForEnd(int timeoutMs = CFileDownloader::transferTimeout() + 30000)
     {
         return QTest::qWaitFor([this] { return !events.isEmpty() && events.last().startsWith("downloaded "); },
                                timeoutMs);
@@ -55,6 +58,18 @@ QStringList failed(const QString &url)
 {
     return {QStringLiteral("failed ") + url, QStringLiteral("downloaded ") + url};
 }
+
+// A time-out short enough for the transfers that are meant to stall. Only
+// they get it: a whole body still arriving on a loaded machine must not race
+// it.
+class ShortTransferTimeout
+{
+public:
+    ShortTransferTimeout() { CFileDownloader::setTransferTimeout(700); }
+    ~ShortTransferTimeout() { CFileDownloader::setTransferTimeout(CFileDownloader::kDefaultTransferTimeoutMs); }
+    ShortTransferTimeout(const ShortTransferTimeout &) = delete;
+    ShortTransferTimeout &operator=(const ShortTransferTimeout &) = delete;
+};
 
 QByteArray pattern(int size)
 {
@@ -129,8 +144,6 @@ private:
 void TestFileDownloader::initTestCase()
 {
     QVERIFY(m_service.listen());
-    // Short enough for the stalled transfers below, long enough for a loaded machine.
-    CFileDownloader::setTransferTimeout(700);
 }
 
 void TestFileDownloader::cleanup()
@@ -186,6 +199,9 @@ void TestFileDownloader::endsInSignals()
     if (scripted)
         m_service.setReply(path, reply);
     const QString address = url(path);
+    std::optional<ShortTransferTimeout> stallBound;
+    if (reply.stallAfterBytes >= 0)
+        stallBound.emplace();
 
     QPointer<CFileDownloader> downloader = CFileDownloader::getDownloaderWork(address);
     Listener listener(downloader);
@@ -468,6 +484,7 @@ void TestFileDownloader::queueBoundsTransfers()
 {
     // Four servers that never answer, so that the network manager's own
     // limit per server does not hide the queue's.
+    const ShortTransferTimeout stallBound;
     std::vector<std::unique_ptr<SilentServer>> servers;
     for (int i = 0; i < 4; ++i) {
         servers.push_back(std::make_unique<SilentServer>());
@@ -519,6 +536,7 @@ void TestFileDownloader::laterAddressOfTheSameOwnerSupersedes()
 {
     SilentServer server;
     QVERIFY(server.listen());
+    const ShortTransferTimeout stallBound;
     TestLogCapture log;
     std::vector<std::unique_ptr<Listener>> photos;
     const auto ask = [&](const QString &name, const QString &purpose) {

@@ -1,3 +1,4 @@
+#include "HangGuard.h"
 #include "TestChildProcess.h"
 #include "utils/FileUtils.h"
 #include "utils/GlobalConfig.h"
@@ -253,7 +254,7 @@ void TestGlobalConfig::fileStaysWholeDuringRewritesAndKill()
         QProcess child;
         TestChildProcess::start(child, QStringLiteral("hammer"), home.path());
         QVERIFY(child.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(fileObject(configPath).contains("counter"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(fileObject(configPath).contains("counter"), kHangGuardMs);
         // Whoever reads the file while it is being rewritten sees a whole
         // object, old or new; and so does the next start after a kill.
         QElapsedTimer timer;

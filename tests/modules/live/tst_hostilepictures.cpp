@@ -6,6 +6,7 @@
 // she asked for the picture, and the connections the addresses open.
 #include "ClassHarness.h"
 #include "GuiStallProbe.h"
+#include "HangGuard.h"
 #include "SilentServer.h"
 #include "SimStudent.h"
 #include "StudentPhotoSteps.h"
@@ -38,7 +39,7 @@
 namespace {
 
 constexpr int kStudent = 20001;
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = kHangGuardMs;
 constexpr int kHugeSide = 20000;
 constexpr qint64 kMB = 1024 * 1024;
 // Bounds that hold on a loaded machine under the sanitizers, yet far below

@@ -2,6 +2,7 @@
 // start-up with and without a stored account, the course cards, opening and
 // closing a class, the browser pages and what closing the window keeps.
 #include "BrowserCatcher.h"
+#include "HangGuard.h"
 #include "MainWindowProbe.h"
 #include "ModalAnswerer.h"
 #include "ServiceFixtures.h"
@@ -157,10 +158,11 @@ mainWindow *TestMainWindow::openWindow()
 mainWindow *TestMainWindow::openSignedIn()
 {
     mainWindow *window = openWindow();
-    if (!QTest::qWaitFor([&] { return cards(window, "weekRepeater") == 7 && cards(window, "finishedRepeater") == 3; }))
+    const auto listed = [&] { return cards(window, "weekRepeater") == 7 && cards(window, "finishedRepeater") == 3; };
+    if (!QTest::qWaitFor(listed, kHangGuardMs))
         return nullptr;
     // Clicks reach the page only once it is on the screen.
-    if (!QTest::qWaitFor([&] { return window->quickView()->isExposed(); }))
+    if (!QTest::qWaitFor([&] { return window->quickView()->isExposed(); }, kHangGuardMs))
         return nullptr;
     return window;
 }
