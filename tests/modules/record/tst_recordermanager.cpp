@@ -399,13 +399,16 @@ void TestRecorderManager::cutWhoseSegmentCannotStart()
         }
     } restore{recording, away};
     QVERIFY(writeTestFile(recording, "in the way"));
-    // A cut soon, the one after it three seconds later.
+    // A cut soon.
     manager.setTiming(100, qMax(int(manager.recordedSeconds()) + 2, 30));
     const QString firstFile = away + '/' + QFileInfo(firstName).fileName();
 
     // The next segment opens its file on its own thread and says it could
     // not: the teacher is told as at a start that fails, nothing ticks or
     // captures any more, and the cut segment's file is finished whole.
+    QTRY_VERIFY_WITH_TIMEOUT(state.size() >= 2, 30000);
+    // Opening may take seconds on a loaded machine: no second cut meanwhile.
+    manager.setTiming(100, 1000000);
     QTRY_VERIFY_WITH_TIMEOUT(state.size() == 3, 30000);
     QCOMPARE(state.at(1).at(0).toBool(), true);
     QCOMPARE(state.at(2).at(0).toBool(), false);
