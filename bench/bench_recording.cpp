@@ -13,12 +13,23 @@
 // - the queues over a recording segment: a segment fed by a board producer
 //   at 10 pictures a second and the engine's sound at about 47 blocks a
 //   second, sampled every 10 ms.
+//
+// With --segment SECONDS [--stall SECONDS] it does only this instead: one
+// segment of that length recorded as in a class, the board's pictures
+// captured on the GUI thread every 100 ms and stamped with their capture
+// time, the engine's sound from its own thread, and the GUI thread blocked
+// for the stall in the middle; the file is read back with FFmpeg and the
+// ends of its picture and sound are compared with each other and with the
+// wall time the segment lasted.
 #include "BenchFigure.h"
 #include "BenchHome.h"
 #include "GeneratedSegment.h"
 
+#include "TestMedia.h"
+
 #include "modules/record/TQScreenRecord.h"
 #include "modules/record/TQVideoWriter.h"
+#include "utils/TimeUtils.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,6 +38,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
 extern "C" {
 #include <libavcodec/packet.h>
@@ -155,6 +167,72 @@ void queuesOverASegment(const QString &folder, double seconds)
     std::printf("  board queue length:   median %.0f, max %.0f pictures\n", pictureQueue.median, pictureQueue.max);
 }
 
+// The segment with a blocked GUI thread; 0 when the figures are within the
+// goal (0.2 s).
+int segmentWithStall(const QString &folder, double seconds, double stall)
+{
+    GeneratedSegment recording(false, true);
+    GeneratedBoard &board = recording.board;
+    GeneratedEngine &engine = recording.engine;
+    TQScreenRecord &segment = recording.segment;
+    engine.setClockStamps(true);
+    board.setClockStamps(true);
+    segment.setFrameRate(10);
+    while (!engine.hasAudioFrames())
+        QThread::msleep(5);
+    QEventLoop loop;
+    QObject::connect(&segment, &TQScreenRecord::onRecordFinish, &loop, &QEventLoop::quit);
+    const QString path = folder + QStringLiteral("/stalled.mp4");
+    const qint64 startMicros = currentTimeMicros();
+    if (!segment.startRecord(path, false, startMicros)) {
+        std::printf("segment: could not start\n");
+        return 1;
+    }
+    // The class window's board tick, on the GUI thread.
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    int picture = 0;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (board.capturing())
+            board.queuePicture(picture++);
+    });
+    tick.start(100);
+    QElapsedTimer blocked;
+    QTimer::singleShot(int(seconds * 500 - stall * 500), [&] {
+        blocked.start();
+        QThread::msleep(ulong(stall * 1000));
+        std::printf("GUI thread blocked for %.3f s at %.1f s\n", blocked.nsecsElapsed() / 1e9,
+                    (currentTimeMicros() - startMicros) / 1e6 - stall);
+        std::fflush(stdout);
+    });
+    qint64 stopMicros = 0;
+    QTimer::singleShot(int(seconds * 1000), [&] {
+        stopMicros = currentTimeMicros();
+        tick.stop();
+        segment.stopRecord(stopMicros);
+    });
+    loop.exec();
+
+    const double wall = (stopMicros - startMicros) / 1e6;
+    const TestMedia::Span video = TestMedia::streamSpan(path, QStringLiteral("v"));
+    const TestMedia::Span audio = TestMedia::streamSpan(path, QStringLiteral("a"));
+    if (!video.ok || !audio.ok) {
+        std::printf("segment: the file lacks a stream (video %d, audio %d)\n", int(video.ok), int(audio.ok));
+        return 1;
+    }
+    const double av = std::abs(video.end - audio.end);
+    const double vw = std::abs(video.end - wall);
+    const double aw = std::abs(audio.end - wall);
+    std::printf("segment of %.0f s with a %.0f s GUI stall in the middle (read back with FFmpeg):\n", seconds, stall);
+    std::printf("  wall time %.3f s, video %.3f-%.3f s (%d pictures), audio %.3f-%.3f s\n", wall, video.start, video.end,
+                video.packets, audio.start, audio.end);
+    std::printf("  pictures taken %d, slots repeated %d, left out %d; silence made up %.3f s\n", segment.frameCount(),
+                segment.repeatedFrames(), segment.droppedFrames(), segment.silenceSamples() / 48000.0);
+    std::printf("  |video end - audio end| %.3f s, |video end - wall| %.3f s, |audio end - wall| %.3f s (goal <= 0.2)\n",
+                av, vw, aw);
+    return av <= 0.2 && vw <= 0.2 && aw <= 0.2 ? 0 : 2;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -165,6 +243,19 @@ int main(int argc, char *argv[])
     const int cores = BenchHome::pinToTwoCores();
     std::printf("recording on %d cores (home %s)\n", cores, BenchHome::path());
     const QString folder = QString::fromLocal8Bit(BenchHome::path());
+
+    const QStringList args = app.arguments();
+    const int segmentAt = args.indexOf(QStringLiteral("--segment"));
+    if (segmentAt > 0) {
+        const double seconds = args.value(segmentAt + 1).toDouble();
+        const int stallAt = args.indexOf(QStringLiteral("--stall"));
+        const double stall = stallAt > 0 ? args.value(stallAt + 1).toDouble() : 0;
+        if (seconds <= 0 || stall < 0 || stall >= seconds) {
+            std::printf("usage: bench_recording [--segment SECONDS [--stall SECONDS]]\n");
+            return 1;
+        }
+        return segmentWithStall(folder, seconds, stall);
+    }
 
     std::vector<QByteArray> pictures;
     QFile raw(folder + QStringLiteral("/board.bgra"));

@@ -100,6 +100,7 @@ bool TQLiveRecorderManager::startSegment(qint64 startMicros, std::shared_ptr<TQS
         m_pCurrent = new TQScreenRecord();
         connect(m_pCurrent, &TQScreenRecord::onRecordFinish, this, &TQLiveRecorderManager::onRecordFinish);
         connect(m_pCurrent, &TQScreenRecord::onRecordError, this, &TQLiveRecorderManager::onRecordError);
+        connect(m_pCurrent, &TQScreenRecord::onStartFailed, this, &TQLiveRecorderManager::onStartFailed);
         CLog::printf("%s:TQLiveRecorderManager::startRecord() current record is null or busy", VideoRecord::kTopic);
     }
     CLog::printf("%s:TQLiveRecorderManager::startRecord()", VideoRecord::kTopic);
@@ -167,6 +168,8 @@ void TQLiveRecorderManager::checkCutVideo()
         || m_pCurrent->isStopping())
         return;
     CLog::printf("%s:TQLiveRecorderManager::checkCutVideo()", VideoRecord::kTopic);
+    // Nothing here waits for the encoders: the next segment opens its file,
+    // and the cut one closes its own, on their threads.
     // The running segment takes nothing from the queues after the cut; what
     // they hold from then on, and what the board and the engine go on
     // capturing, is the next segment's.
@@ -200,6 +203,21 @@ void TQLiveRecorderManager::onRecordFinish(TQScreenRecord *sender, QString fileN
     TQRecordingHandOver::instance()->handOver(fileName, sender && sender->fileComplete());
     if (sender && sender != m_pCurrent && mFinishing.removeAll(sender) > 0)
         sender->deleteLater();
+    deleteWhenDone();
+}
+
+void TQLiveRecorderManager::onStartFailed(TQScreenRecord *sender)
+{
+    CLog::printf("%s:TQLiveRecorderManager::onStartFailed() %s", VideoRecord::kTopic, sender->fileName().toUtf8().constData());
+    if (sender == m_pCurrent) {
+        // The segment cut before it is finished all the same; nothing
+        // records now.
+        mTickTimer.stop();
+        notifyState(false);
+        CDialogManager::toast(nullptr, QString::fromUtf8(kStartFailedToast), 3000);
+    } else if (mFinishing.removeAll(sender) > 0) {
+        sender->deleteLater();
+    }
     deleteWhenDone();
 }
 

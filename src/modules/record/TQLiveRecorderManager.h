@@ -72,6 +72,8 @@ protected:
 
 private slots:
     void onRecordError(TQScreenRecord *sender);
+    // A segment that continued a cut one could not open its file.
+    void onStartFailed(TQScreenRecord *sender);
     void onWindowDestroyed();
 
 private:

@@ -129,6 +129,12 @@ void TQRecordingHandOver::runOneJob()
         job = mJobs.takeFirst();
     }
     job.target = passOn(job.path, job.complete);
+    const QFileInfo target(job.target);
+    if (!job.target.isEmpty() && target.absolutePath() == QFileInfo(FileUtils::getRecordDir()).absoluteFilePath()) {
+        job.playable = true;
+        job.size = target.size();
+        job.modified = target.lastModified();
+    }
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mResults.append(job);
@@ -145,8 +151,13 @@ void TQRecordingHandOver::takeResults()
     }
     if (results.isEmpty())
         return;
-    for (const Job &job : qAsConst(results))
+    for (const Job &job : qAsConst(results)) {
+        // Checked on the worker already: the uploader need not read it again
+        // on the GUI thread.
+        if (job.playable)
+            TQVideoUploder::instance()->notePlayable(job.target, job.size, job.modified);
         emit handedOver(job.path, job.target);
+    }
     TQVideoUploder::instance()->checkUploadVideo(-1);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -49,6 +50,10 @@ private:
         QString path;
         bool complete = false;
         QString target;
+        // The copy in "/record" as it was when it was found playable.
+        bool playable = false;
+        qint64 size = 0;
+        QDateTime modified;
     };
 
     TQRecordingHandOver();

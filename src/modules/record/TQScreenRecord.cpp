@@ -93,6 +93,8 @@ void noteOpen(const QString &path, bool open)
 TQScreenRecord::TQScreenRecord()
     : m_pWriter(std::make_unique<TQVideoWriter>())
 {
+    // Raised by the segment's thread once it has closed the file.
+    connect(this, &TQScreenRecord::segmentEnded, this, &TQScreenRecord::onMuxEnd, Qt::QueuedConnection);
 }
 
 TQScreenRecord::~TQScreenRecord()
@@ -104,18 +106,16 @@ bool TQScreenRecord::finishNow()
 {
     if (!mRunning)
         return mFileComplete;
-    // The thread's loop ends, then the muxer writes what it was given.
+    // The thread's loop ends, the muxer writes what it was given, then the
+    // thread closes the file.
     if (!mStop)
         mStopMicros = currentTimeMicros();
     endIntake(true);
     mEnd.wait();
     wait();
-    if (m_pMuxer) {
-        m_pMuxer->stopMux();
-        m_pMuxer->waitForEnd();
+    if (m_pMuxer)
         disconnect(m_pMuxer.get(), nullptr, this, nullptr);
-    }
-    const bool complete = finishFile();
+    const bool complete = settleEnd();
     detachSources();
     return complete;
 }
@@ -191,7 +191,6 @@ bool TQScreenRecord::beginRecord(const QString &fileName, bool toStream, qint64 
 
     // A finished run's muxer has ended its thread.
     m_pMuxer = std::make_unique<TQVideoMuxer>(m_pWriter.get());
-    connect(m_pMuxer.get(), &TQVideoMuxer::onMuxEnd, this, &TQScreenRecord::onMuxEnd);
     connect(m_pMuxer.get(), &TQVideoMuxer::onWriteFailed, this, &TQScreenRecord::onMuxWriteFailed);
     m_pMuxer->setHasAudio(mHasAudio);
 
@@ -206,7 +205,6 @@ bool TQScreenRecord::beginRecord(const QString &fileName, bool toStream, qint64 
     if (mHasAudio)
         m_pWriter->setAudioInput(channels, sampleRate);
 
-    bool ready = m_pWriter->init(fileName);
     if (!continuing) {
         // Whatever waits in the queues is older than this start (left behind
         // by an earlier recording after its stop); it does not belong in
@@ -221,33 +219,25 @@ bool TQScreenRecord::beginRecord(const QString &fileName, bool toStream, qint64 
     }
     if (mHasAudio)
         audio->startCapture();
-    ready = ready && m_pWriter->addVideoStream();
-    if (ready && mHasAudio && !m_pWriter->addAudioStream()) {
-        // Recorded without sound rather than not at all.
-        CLog::printf("%s:TQScreenRecord::startRecord() no audio stream, recording video only", VideoRecord::kTopic);
-        mHasAudio = false;
-        m_pMuxer->setHasAudio(false);
-        if (audio)
-            audio->stopCapture();
-    }
-    ready = ready && m_pWriter->writeHead();
-    if (!ready) {
-        CLog::printf("%s:TQScreenRecord::startRecord() cannot start %s", VideoRecord::kTopic, fileName.toUtf8().constData());
+    mFileName = fileName;
+    // A fresh start opens the file here, so that a failure is told at once.
+    // A continuing segment opens it on its own thread: opening the encoders
+    // takes long on a loaded machine, and the class goes on meanwhile; what
+    // is captured waits in the queues, which the segment before still takes
+    // its share of anyway.
+    mOpenOnThread = continuing;
+    mOpenFailed = false;
+    if (!continuing && !openFile()) {
         if (board)
             board->stopCapture();
         if (audio)
             audio->stopCapture();
-        m_pWriter->close();
         m_pMuxer.reset();
-        const QFileInfo info(fileName);
-        if (info.isFile() && !info.isSymLink())
-            QFile::remove(fileName);
         return false;
     }
 
     mVideoHeld = mBatonIn != nullptr;
     mAudioHeld = mBatonIn != nullptr && mHasAudio;
-    mFileName = fileName;
     mFileComplete = false;
     mFrameCount = 0;
     mRepeated = 0;
@@ -279,6 +269,30 @@ bool TQScreenRecord::beginRecord(const QString &fileName, bool toStream, qint64 
     return true;
 }
 
+bool TQScreenRecord::openFile()
+{
+    bool ready = m_pWriter->init(mFileName) && m_pWriter->addVideoStream();
+    if (ready && mHasAudio && !m_pWriter->addAudioStream()) {
+        // Recorded without sound rather than not at all.
+        CLog::printf("%s:TQScreenRecord::startRecord() no audio stream, recording video only", VideoRecord::kTopic);
+        mHasAudio = false;
+        mAudioHeld = false;
+        m_pMuxer->setHasAudio(false);
+        std::lock_guard<std::mutex> lock(mSourceMutex);
+        if (m_pAudioSource)
+            m_pAudioSource->stopCapture();
+    }
+    ready = ready && m_pWriter->writeHead();
+    if (ready)
+        return true;
+    CLog::printf("%s:TQScreenRecord::startRecord() cannot start %s", VideoRecord::kTopic, mFileName.toUtf8().constData());
+    m_pWriter->close();
+    const QFileInfo info(mFileName);
+    if (info.isFile() && !info.isSymLink())
+        QFile::remove(mFileName);
+    return false;
+}
+
 void TQScreenRecord::stopRecord(qint64 stopMicros)
 {
     CLog::printf("%s:TQScreenRecord::stopRecord()", VideoRecord::kTopic);
@@ -308,6 +322,8 @@ std::shared_ptr<TQSegmentBaton> TQScreenRecord::handOver(qint64 cutMicros)
         // Read by the segment's thread once it sees the stop.
         mBatonOut = baton;
         mCutMicros = cut;
+        if (mOpenFailed)
+            passBatonOn();
     }
     endIntake(false);
     return baton;
@@ -328,6 +344,22 @@ void TQScreenRecord::endIntake(bool stopSources)
 void TQScreenRecord::run()
 {
     CLog::printf("%s:TQScreenRecord::run() in", VideoRecord::kTopic);
+    if (mOpenOnThread && !openFile()) {
+        // Nothing was taken from the queues: what is left there, and what
+        // the segment before leaves, is nobody's now.
+        mBatonIn.reset();
+        {
+            // A segment that was to continue this one takes over at once.
+            std::lock_guard<std::mutex> lock(mSourceMutex);
+            mOpenFailed = true;
+            passBatonOn();
+        }
+        m_pMuxer->stopMux();
+        m_pMuxer->waitForEnd();
+        emit segmentEnded();
+        mEnd.mark();
+        return;
+    }
     while (!mStop) {
         if (!encodeQueued())
             msleep(10);
@@ -374,7 +406,12 @@ void TQScreenRecord::run()
         pushAudioPackets();
     }
     m_pMuxer->stopMux();
+    // The file is closed here rather than on the GUI thread: flushing and
+    // freeing the encoders takes long on a loaded machine.
+    m_pMuxer->waitForEnd();
+    mClosedComplete = closeFile();
     CLog::printf("%s:TQScreenRecord::run() out frameCount=%d", VideoRecord::kTopic, mFrameCount.load());
+    emit segmentEnded();
     mEnd.mark();
 }
 
@@ -733,24 +770,50 @@ void TQScreenRecord::onMuxEnd()
         return;
     CLog::printf("%s:TQScreenRecord::onMuxEnd()", VideoRecord::kTopic);
     disconnect(m_pMuxer.get(), nullptr, this, nullptr);
-    // Both threads are past their last use of the writer.
+    // The thread is past its last use of the writer, which it closed.
     mEnd.wait();
     wait();
-    m_pMuxer->waitForEnd();
-    finishFile();
+    const bool opened = !mOpenFailed;
+    settleEnd();
     detachSources();
-    emit onRecordFinish(this, mFileName);
+    if (opened)
+        emit onRecordFinish(this, mFileName);
+    else
+        emit onStartFailed(this);
 }
 
-bool TQScreenRecord::finishFile()
+void TQScreenRecord::passBatonOn()
+{
+    if (!mBatonOut)
+        return;
+    std::lock_guard<std::mutex> lock(mBatonOut->mutex);
+    mBatonOut->videoDone = true;
+    mBatonOut->audioDone = true;
+}
+
+bool TQScreenRecord::closeFile()
 {
     const bool written = m_pWriter->writeEnd();
     const bool complete = written && !(m_pMuxer && m_pMuxer->writeFailed());
     m_pWriter->close();
     if (!complete)
         CLog::printf("%s:TQScreenRecord::finishFile() %s is incomplete", VideoRecord::kTopic, mFileName.toUtf8().constData());
-    mFileComplete = complete;
+    return complete;
+}
+
+bool TQScreenRecord::settleEnd()
+{
+    if (mOpenFailed && mCutMicros == 0) {
+        // As a fresh start that fails: the capture it started stops (unless
+        // a segment continued this one and takes from it now).
+        std::lock_guard<std::mutex> lock(mSourceMutex);
+        if (m_pBoardSource)
+            m_pBoardSource->stopCapture();
+        if (m_pAudioSource)
+            m_pAudioSource->stopCapture();
+    }
+    mFileComplete = !mOpenFailed && mClosedComplete;
     mRunning = false;
     noteOpen(mFileName, false);
-    return complete;
+    return mFileComplete;
 }

@@ -20,8 +20,10 @@ struct TQSegmentBaton;
 // Its thread takes frames from the board queue and PCM from the media
 // engine's queue, encodes them, and hands the packets to a muxer thread that
 // writes them. stopRecord ends the intake; the thread then encodes what is
-// still queued, flushes both encoders and lets the muxer write the rest;
-// then the file is finished on the GUI thread and onRecordFinish follows.
+// still queued, flushes both encoders, lets the muxer write the rest and
+// closes the file; then onRecordFinish follows on the GUI thread. A segment
+// that continues another at a cut opens its encoders and file on its own
+// thread too, so that a cut never holds up the GUI thread.
 //
 // Each picture is placed by its capture time (the queue's stamp, on the
 // product clock in microseconds) relative to the segment's start, in slots
@@ -69,7 +71,9 @@ public:
     // Continues a segment that handOver() ended at `startMicros`, with the
     // baton it gave: the board keeps capturing, and what was captured from
     // the cut on belongs to this file. Sound starts when the engine has been
-    // heard.
+    // heard. The file is opened on the segment's thread: false only when the
+    // name is empty or the segment still runs; a file that cannot be opened
+    // is told by onStartFailed.
     bool continueRecord(const QString &fileName, qint64 startMicros, std::shared_ptr<TQSegmentBaton> baton);
     // Ends the intake and stops the sources' capture; the picture lasts until
     // `stopMicros` (now when -1).
@@ -106,10 +110,17 @@ public:
 
 signals:
     void onRecordFinish(TQScreenRecord *sender, QString fileName);
+    // A continuing segment could not open its file: nothing was recorded,
+    // no file is left, and the capture it started is stopped.
+    void onStartFailed(TQScreenRecord *sender);
+    // The segment's thread has ended (its file closed); for the segment
+    // itself.
+    void segmentEnded();
     // A packet could not be written: the file will not be complete.
     void onRecordError(TQScreenRecord *sender);
 
 public slots:
+    // The segment's thread has ended, its file closed.
     void onMuxEnd();
 
 protected:
@@ -153,8 +164,18 @@ private:
     bool beginRecord(const QString &fileName, bool toStream, qint64 startMicros, bool continuing);
     void pushVideoPackets();
     void pushAudioPackets();
-    // Closes the file; true when it is complete.
-    bool finishFile();
+    // Opens the writer's encoders and the file (mFileName); on failure
+    // nothing is left open and no file remains.
+    bool openFile();
+    // Writes the end of the file and closes the writer; true when the file
+    // is complete. On the segment's thread.
+    bool closeFile();
+    // After the thread has ended: the segment is done; whether the file is
+    // complete.
+    bool settleEnd();
+    // A segment that could not open its file leaves the queues at once to
+    // the one that continues it. Under the sources' lock.
+    void passBatonOn();
     void endIntake(bool stopSources);
 
     int mFrameRate = 10;
@@ -216,6 +237,12 @@ private:
     qint64 mLastSlot = -1;
     bool mLastOnClock = false;
     bool mHasAudio = false;
+    // The file is opened by the segment's thread (set before it starts),
+    // which could not open it, and closed it complete (read after its end).
+    bool mOpenOnThread = false;
+    // Set under the sources' lock.
+    bool mOpenFailed = false;
+    bool mClosedComplete = false;
     bool mFileComplete = false;
     QString mFileName;
     // Bytes of one board picture and of one PCM sample of every channel.

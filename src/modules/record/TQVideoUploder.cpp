@@ -136,6 +136,8 @@ void TQVideoUploder::checkUploadVideo(qint64 after)
         // Retries of files that are gone (deleted, moved by hand) are forgotten.
         for (auto retry = m_retries.begin(); retry != m_retries.end();)
             retry = QFileInfo::exists(retry.key()) ? std::next(retry) : m_retries.erase(retry);
+        for (auto known = m_playable.begin(); known != m_playable.end();)
+            known = QFileInfo::exists(known.key()) ? std::next(known) : m_playable.erase(known);
     }
     if (!m_inFlightPath.isEmpty()) {
         // One upload at a time: a second one could pick the file in flight
@@ -219,11 +221,19 @@ bool TQVideoUploder::isVideoValid(const QString &path)
     }
     if (!info.isFile() || info.size() < kMinVideoBytes)
         return false;
+    const auto known = m_playable.constFind(path);
+    if (known != m_playable.constEnd() && known->size == info.size() && known->modified == info.lastModified())
+        return true;
     if (!isPlayableMp4(path)) {
         CLog::printf("%s:TQVideoUploder::isVideoValid() video=%s is no playable MP4", VideoRecord::kTopic, path.toUtf8().constData());
         return false;
     }
     return true;
+}
+
+void TQVideoUploder::notePlayable(const QString &path, qint64 size, const QDateTime &modified)
+{
+    m_playable.insert(path, Stamp{size, modified});
 }
 
 bool TQVideoUploder::isDue(const QString &path) const

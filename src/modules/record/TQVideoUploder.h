@@ -2,6 +2,7 @@
 
 #include "platform/http/Failure.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
@@ -37,6 +38,11 @@ public:
     // Whether FFmpeg reads the file as an MP4 with an H.264 picture in it.
     // Any thread.
     static bool isPlayableMp4(const QString &path);
+    // A file in "/record" that was found playable elsewhere (the hand-over
+    // checks each segment on its worker) when it had this size and time:
+    // while it still has them, the upload does not read it again on the
+    // GUI thread.
+    void notePlayable(const QString &path, qint64 size, const QDateTime &modified);
     void checkClearCache();
 
     // Frees the upload service and its request group, dropping the result of
@@ -81,6 +87,13 @@ private:
     bool m_rescanPending = false;
     // Failed uploads waiting for their next try, by path.
     QHash<QString, Retry> m_retries;
+    struct Stamp
+    {
+        qint64 size = 0;
+        QDateTime modified;
+    };
+    // Files found playable, by path; forgotten when they are gone.
+    QHash<QString, Stamp> m_playable;
     QTimer *m_pRetryTimer = nullptr; // child
     int mFirstRetryMs = kFirstRetryMs;
     int mMaxRetryMs = kMaxRetryMs;

@@ -34,6 +34,9 @@
 #include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPointer>
 #include <QProcess>
 #include <QThread>
@@ -49,6 +52,15 @@ extern "C" {
 }
 
 namespace {
+
+#ifdef VELTRO_SLOW_BUILD
+// Under the sanitizers everything runs several times slower; the bound still
+// catches a cut that waits for the encoders (1.3-6.2 s on a loaded machine in
+// that build).
+constexpr qint64 kCutStallBoundMs = 1000;
+#else
+constexpr qint64 kCutStallBoundMs = 250;
+#endif
 
 QStringList entries(const QString &dir)
 {
@@ -119,6 +131,7 @@ private slots:
     void stopAndStartAgain();
     void stopRightAfterACut();
     void segmentThatCannotStart();
+    void cutWhoseSegmentCannotStart();
     void copyFindsTheNameTaken();
     void windowClosedWhileRecording();
     void leftoversHandedOn_data();
@@ -145,6 +158,12 @@ void TestRecorderManager::initTestCase()
     GlobalConfig().setValue(QStringLiteral("api_host"), m_service.baseUrl());
     signInForRecording();
     TQVideoUploder::instance()->setRetryDelay(50, 50);
+    // As in a class, the program has talked to the service before it
+    // records: the network's first use (its plug-ins and libraries loaded)
+    // is not the first upload's.
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(m_service.baseUrl()))));
+    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 30000);
 }
 
 void TestRecorderManager::init()
@@ -223,14 +242,18 @@ void TestRecorderManager::cutLeavesNoGap()
     manager.setAudioCapture(m_engine.get());
     manager.setTiming(100, 20);
     GuiStallProbe gui;
-    gui.start();
 
     manager.startRecord();
+    // From the start on, over two cuts (each cut segment finished, handed on
+    // and uploaded meanwhile), until the stop: the GUI thread opens and
+    // closes no encoder at a cut.
+    gui.start();
     QTRY_VERIFY_WITH_TIMEOUT(manager.recordedSeconds() >= 50, 30000);
+    gui.stop();
     manager.stopRecord();
     QTRY_VERIFY_WITH_TIMEOUT(settled(manager), 60000);
-    gui.stop();
     std::printf("longest GUI stall while recording with two cuts: %lld ms\n", static_cast<long long>(gui.longestStallMs()));
+    QVERIFY2(gui.longestStallMs() <= kCutStallBoundMs, qPrintable(QString::number(gui.longestStallMs())));
 
     QStringList files;
     for (const QString &name : entries(FileUtils::getRecordCacheDir()))
@@ -346,6 +369,55 @@ void TestRecorderManager::segmentThatCannotStart()
     QCOMPARE(allToastTexts(), QStringList{QStringLiteral("录制启动失败，请检查磁盘空间后重试")});
     QVERIFY(!m_window->capturing());
     QVERIFY(QFile::remove(recording));
+}
+
+void TestRecorderManager::cutWhoseSegmentCannotStart()
+{
+    TQLiveRecorderManager manager(m_window.get());
+    manager.setAudioCapture(m_engine.get());
+    // No cut until the folder is out of the way.
+    manager.setTiming(100, 1000000);
+    QSignalSpy state(m_window.get(), &BoardWindow::recordVideoRecordState_signal);
+    manager.startRecord();
+    QTRY_VERIFY_WITH_TIMEOUT(manager.currentSegment()->frameCount() >= 2, 30000);
+    // Finished, the segment goes.
+    const QString firstName = manager.currentSegment()->fileName();
+    // The running file stays open where it was moved; no new one can be made
+    // where the recording folder was.
+    const QString recording = FileUtils::getRecordingDir();
+    const QString away = recording + QStringLiteral(".away");
+    QDir(away).removeRecursively();
+    QVERIFY(QDir().rename(recording, away));
+    struct Restore
+    {
+        QString recording, away;
+        ~Restore()
+        {
+            QFile::remove(recording);
+            QDir(away).removeRecursively();
+            QDir().mkpath(recording);
+        }
+    } restore{recording, away};
+    QVERIFY(writeTestFile(recording, "in the way"));
+    // A cut soon.
+    manager.setTiming(100, qMax(int(manager.recordedSeconds()) + 2, 30));
+    const QString firstFile = away + '/' + QFileInfo(firstName).fileName();
+
+    // The next segment opens its file on its own thread and says it could
+    // not: the teacher is told as at a start that fails, nothing ticks or
+    // captures any more, and the cut segment's file is finished whole.
+    QTRY_VERIFY_WITH_TIMEOUT(state.size() >= 2, 30000);
+    // Opening may take seconds on a loaded machine: no second cut meanwhile.
+    manager.setTiming(100, 1000000);
+    QTRY_VERIFY_WITH_TIMEOUT(state.size() == 3, 30000);
+    QCOMPARE(state.at(1).at(0).toBool(), true);
+    QCOMPARE(state.at(2).at(0).toBool(), false);
+    QCOMPARE(allToastTexts(), QStringList{QStringLiteral("录制启动失败，请检查磁盘空间后重试")});
+    QVERIFY(!manager.isTicking());
+    QVERIFY(!m_window->capturing());
+    QTRY_VERIFY_WITH_TIMEOUT(!manager.isRecording() && !TQScreenRecord::isWritingFile(firstName), 30000);
+    const QString problem = playableProblem(firstFile);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void TestRecorderManager::copyFindsTheNameTaken()
