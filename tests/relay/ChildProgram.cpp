@@ -1,5 +1,7 @@
 #include "ChildProgram.h"
 
+#include "TiedChild.h"
+
 #include <QProcess>
 #include <QTest>
 
@@ -18,7 +20,7 @@ void ChildProgram::start(const QStringList &arguments)
         while (mProcess->canReadLine())
             mLines << QString::fromUtf8(mProcess->readLine()).trimmed();
     });
-    mProcess->start(mBinary, arguments);
+    TiedChild::start(*mProcess, mBinary, arguments);
 }
 
 void ChildProgram::kill()

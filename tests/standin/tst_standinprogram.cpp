@@ -4,6 +4,7 @@
 // keeps every upload at an address of its own, through the client's own
 // request layer.
 #include "RequestProbe.h"
+#include "TiedChild.h"
 
 #include "common/CommonRequestFactory.h"
 #include "common/CommonRequestParams.h"
@@ -58,26 +59,24 @@ void TestStandInProgram::initTestCase()
 {
     const QString program = qEnvironmentVariable("VELTRO_STANDIN_BINARY");
     QVERIFY2(QFile::exists(program), "VELTRO_STANDIN_BINARY names no program");
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        port = probe.serverPort();
-    }
-    m_process.setProgram(program);
-    m_process.setArguments({QStringLiteral("--port"), QString::number(port), QStringLiteral("--media"),
-                            qEnvironmentVariable("VELTRO_RUN_MEDIA")});
-    m_process.start();
+    // Port 0: the program takes a free port and says which. A port probed
+    // here and freed again could be taken by another test before the
+    // program listens on it.
+    TiedChild::start(m_process, program,
+                     {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--media"),
+                      qEnvironmentVariable("VELTRO_RUN_MEDIA")});
     QVERIFY(m_process.waitForStarted(5000));
-    m_base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:[1-9][0-9]*)\n"));
     QByteArray out;
     // A sanitized program starting on a busy machine can take many seconds
     // to listen; the wait ends as soon as it says so, or ends.
     QVERIFY(QTest::qWaitFor([&] {
         out += m_process.readAllStandardOutput();
-        return out.contains("listening on " + m_base.toUtf8()) || m_process.state() != QProcess::Running;
+        return listening.match(QString::fromUtf8(out)).hasMatch() || m_process.state() != QProcess::Running;
     }, 60000));
-    QVERIFY2(out.contains("listening on " + m_base.toUtf8()), out.constData());
+    const QRegularExpressionMatch said = listening.match(QString::fromUtf8(out));
+    QVERIFY2(said.hasMatch(), out.constData());
+    m_base = said.captured(1);
     GlobalConfig().setValue(QStringLiteral("api_host"), m_base);
 }
 

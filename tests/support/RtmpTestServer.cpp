@@ -1,19 +1,50 @@
 #include "RtmpTestServer.h"
 
+#include "TiedChild.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
+#include <QSet>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
 const char *const kNginx = "/usr/sbin/nginx";
 const char *const kModule = "/usr/lib/nginx/modules/ngx_rtmp_module.so";
+
+// Whether process `pid` holds the socket listening on 127.0.0.1:`port`. A
+// connection alone does not tell: the port was free when probed, but
+// another test's server may have taken it before nginx tried to, and nginx
+// then exits while the connection reaches that server.
+bool listensOn(qint64 pid, int port)
+{
+    QSet<QByteArray> sockets;
+    const QByteArray fds = QStringLiteral("/proc/%1/fd").arg(pid).toLocal8Bit();
+    for (const QString &fd : QDir(QString::fromLocal8Bit(fds)).entryList(QDir::AllEntries | QDir::System)) {
+        char target[64] = {};
+        const QByteArray path = fds + '/' + fd.toLocal8Bit();
+        const ssize_t length = ::readlink(path.constData(), target, sizeof target - 1);
+        const QByteArray link(target, length > 0 ? int(length) : 0);
+        if (link.startsWith("socket:[") && link.endsWith(']'))
+            sockets.insert(link.mid(8, link.size() - 9));
+    }
+    QFile table(QStringLiteral("/proc/%1/net/tcp").arg(pid));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray local = "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        // sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode
+        if (fields.size() > 9 && fields.at(1) == local && fields.at(3) == "0A" && sockets.contains(fields.at(9)))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -44,8 +75,22 @@ bool RtmpTestServer::start()
 {
     if (!available() || !mDir.isValid() || isRunning())
         return false;
-    if (mPort == 0)
-        mPort = freePort();
+    if (mPort != 0)
+        return startOn(mPort);
+    // A port probed free may be taken again before nginx listens: then
+    // another.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (startOn(freePort()))
+            return true;
+        kill();
+    }
+    mPort = 0;
+    return false;
+}
+
+bool RtmpTestServer::startOn(int port)
+{
+    mPort = port;
     const QString root = mDir.path();
     QDir(root).mkpath(QStringLiteral("rec"));
     const QString config = QStringLiteral(
@@ -72,7 +117,7 @@ bool RtmpTestServer::start()
     if (!file.open(QIODevice::WriteOnly) || file.write(config.toUtf8()) < 0)
         return false;
     file.close();
-    mProcess.start(QString::fromLatin1(kNginx), {QStringLiteral("-p"), root, QStringLiteral("-e"),
+    TiedChild::start(mProcess, QString::fromLatin1(kNginx), {QStringLiteral("-p"), root, QStringLiteral("-e"),
                                                  root + QStringLiteral("/error.log"), QStringLiteral("-c"),
                                                  file.fileName()});
     if (!mProcess.waitForStarted(5000))
@@ -80,18 +125,17 @@ bool RtmpTestServer::start()
     return waitForPort(5000);
 }
 
-bool RtmpTestServer::waitForPort(int timeoutMs) const
+bool RtmpTestServer::waitForPort(int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < timeoutMs) {
         if (!isRunning())
             return false;
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, quint16(mPort));
-        if (socket.waitForConnected(200))
+        if (listensOn(mProcess.processId(), mPort))
             return true;
-        QThread::msleep(20);
+        // Also notes an nginx that ended (its port was taken).
+        mProcess.waitForFinished(20);
     }
     return false;
 }

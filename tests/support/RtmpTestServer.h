@@ -7,7 +7,8 @@
 
 // A local RTMP server for the live stream's tests: Debian's nginx with its
 // RTMP module, one process (no master), listening on 127.0.0.1 on a free
-// port, with its configuration, logs and recordings in a temporary folder.
+// port (its own: a port taken meanwhile by another program is given up for
+// another), with its configuration, logs and recordings in a temporary folder.
 // Every stream published to application "live" is recorded there as FLV.
 // The test starts it, can kill it, freeze it (SIGSTOP) and start it again on
 // the same port; the destructor ends it.
@@ -38,7 +39,8 @@ public:
 
 private:
     static int freePort();
-    bool waitForPort(int timeoutMs) const;
+    bool startOn(int port);
+    bool waitForPort(int timeoutMs);
 
     QTemporaryDir mDir;
     QProcess mProcess;

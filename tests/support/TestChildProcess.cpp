@@ -1,5 +1,7 @@
 #include "TestChildProcess.h"
 
+#include "TiedChild.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -40,7 +42,7 @@ void TestChildProcess::start(QProcess &process, const QString &mode, const QStri
     if (!dataHome.isEmpty())
         environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
     process.setProcessEnvironment(environment);
-    process.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kModeArgument), mode});
+    TiedChild::start(process, QCoreApplication::applicationFilePath(), {QString::fromLatin1(kModeArgument), mode});
 }
 
 TestChildProcess::Result TestChildProcess::run(const QString &mode, const QString &dataHome, int timeoutMs)
@@ -85,8 +87,10 @@ TestChildProcess::Result TestChildProcess::runUnprivileged(const QString &mode, 
     process.setProcessEnvironment(environment);
     const QString id = QString::number(kNobodyId);
     process.start(QStringLiteral("setpriv"),
-                  {QStringLiteral("--reuid=") + id, QStringLiteral("--regid=") + id, QStringLiteral("--clear-groups"),
-                   QCoreApplication::applicationFilePath(), QString::fromLatin1(kModeArgument), mode});
+                  QStringList{QStringLiteral("--reuid=") + id, QStringLiteral("--regid=") + id,
+                              QStringLiteral("--clear-groups")}
+                      + TiedChild::arguments(QCoreApplication::applicationFilePath(),
+                                             {QString::fromLatin1(kModeArgument), mode}));
     return waitFor(process, timeoutMs);
 }
 

@@ -15,6 +15,7 @@ extern "C" {
 #include <QJsonDocument>
 #include <QFileInfo>
 #include <QProcess>
+#include "TiedChild.h"
 #include <QStandardPaths>
 
 #include <cmath>
@@ -26,7 +27,7 @@ namespace {
 QByteArray run(const QString &program, const QStringList &arguments, QString *error = nullptr)
 {
     QProcess process;
-    process.start(program, arguments);
+    TiedChild::start(process, program, arguments);
     if (!process.waitForStarted(10000))
         return QByteArray();
     process.closeWriteChannel();
