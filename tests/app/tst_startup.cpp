@@ -4,6 +4,7 @@
 #include "HangGuard.h"
 #include "ServiceFixtures.h"
 #include "StandInService.h"
+#include "TiedChild.h"
 
 #include "utils/SingleInstance.h"
 #include "utils/SystemInfo.h"
@@ -77,7 +78,8 @@ Running TestStartup::start(const QStringList &extraEnvironment)
         environment.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
     running.process->setProcessEnvironment(environment);
     running.process->setProcessChannelMode(QProcess::MergedChannels);
-    running.process->start(qEnvironmentVariable("VELTRO_APP_BINARY"), QStringList());
+    // The program ends with the test, however the test ends.
+    TiedChild::start(*running.process, qEnvironmentVariable("VELTRO_APP_BINARY"), QStringList());
     return running;
 }
 
