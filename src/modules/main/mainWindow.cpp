@@ -102,6 +102,16 @@ mainWindow::mainWindow(QWidget *parent)
     : QWidget(parent)
     , m_loginErrorCount(int(LoginManager::getLoginErrorCount()))
 {
+    // The reports are kept before any page hears them: a page made later
+    // starts from what is kept.
+    connect(this, &mainWindow::setCurrentVersion_signal, &m_versions, &VersionReport::setVersions);
+    connect(this, &mainWindow::hasUpgrade_signal, &m_versions, &VersionReport::setOffer);
+    connect(this, &mainWindow::initOrgs_signal, &m_orgChoice, &OrgChoice::setOrgs);
+    connect(this, &mainWindow::updateCacheSize_signal, this, [this](const QString &, const QString &size, bool isEnd) {
+        m_cacheReport = size;
+        m_cacheReady = isEnd;
+        emit cacheReportChanged();
+    });
 }
 
 mainWindow::~mainWindow()
@@ -562,6 +572,7 @@ void mainWindow::setSelectedOrgID(int orgID, const QString &orgName, const QStri
     const QString id = QStringLiteral("%1").arg(orgID);
     KV::set(perUserKey(kSelectedOrgIdKey), id);
     AppInfo::setOrgId(id);
+    m_orgChoice.setOrgID(orgID);
     emit initOrgRoleName_signal(orgName, orgRoleName);
 }
 
