@@ -102,11 +102,11 @@ mainWindow::mainWindow(QWidget *parent)
     : QWidget(parent)
     , m_loginErrorCount(int(LoginManager::getLoginErrorCount()))
 {
-    // The reports are kept before any page hears them: a page made later
-    // starts from what is kept.
+    // The reports are kept here: a page made later starts from them. (The
+    // organisations are kept where they are told, before the signal: the
+    // pages' handlers run before any slot.)
     connect(this, &mainWindow::setCurrentVersion_signal, &m_versions, &VersionReport::setVersions);
     connect(this, &mainWindow::hasUpgrade_signal, &m_versions, &VersionReport::setOffer);
-    connect(this, &mainWindow::initOrgs_signal, &m_orgChoice, &OrgChoice::setOrgs);
     connect(this, &mainWindow::updateCacheSize_signal, this, [this](const QString &, const QString &size, bool isEnd) {
         m_cacheReport = size;
         m_cacheReady = isEnd;
@@ -554,6 +554,8 @@ bool mainWindow::initOrgs()
         emit initOrgRoleName_signal(orgName, roleNames);
     }
 
+    // Kept first: the pages' handlers of the signal run before any C++ slot.
+    m_orgChoice.setOrgs(orgs, curOrgID, user.individual);
     emit initOrgs_signal(orgs, curOrgID, user.individual);
     return true;
 }

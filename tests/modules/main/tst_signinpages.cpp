@@ -377,7 +377,7 @@ void TestSignInPages::firstChoiceThenRestart()
     // Made at its first opening, with the choice marked.
     evaluate(window, QStringLiteral("openRoleChange()"));
     QVERIFY(visible(window, "roleSelectItem"));
-    QVERIFY(roleEntry(window, 102)->property("selected").toBool());
+    QTRY_VERIFY(roleEntry(window, 102) && roleEntry(window, 102)->property("selected").toBool());
 }
 
 void TestSignInPages::individualTeacherChoosesToWorkAlone()
@@ -421,7 +421,8 @@ void TestSignInPages::changeOrganisation()
     QVERIFY(visible(window, "roleCancelButton"));
     QVERIFY(visible(window, "roleConfirmButton"));
     QVERIFY(item(window, "roleBox")->width() < window->quickView()->rootObject()->width());
-    QVERIFY(entrySelected(window, 101));
+    // Made at this first opening: its entries come with the next layout.
+    QTRY_VERIFY(entrySelected(window, 101));
     QVERIFY(!entrySelected(window, 102));
 
     // A click only selects; "取消" restores the confirmed choice.
