@@ -2,17 +2,17 @@ import QtQuick 2.12
 import "qrc:/Qml/CustomItem"
 
 // The about page: logo, product name with the own version, and either the
-// way to the newer version or "已是最新版本". Filled by theMainWindow's
+// way to the newer version or "已是最新版本". Shows theMainWindow's
 // version report.
 OverlayPage {
     id: root
 
     property real unit: 12
 
-    property string apkUrl: ""
-    property string newVersion: ""
-    property string currentVersion: ""
-    property bool needUpgrade: false
+    readonly property string apkUrl: theMainWindow.versions.apkUrl
+    readonly property string newVersion: theMainWindow.versions.newVersion
+    readonly property string currentVersion: theMainWindow.versions.currentVersion
+    readonly property bool needUpgrade: theMainWindow.versions.needUpgrade
 
     readonly property real titleHeight: titleMetrics.height
 
@@ -24,17 +24,6 @@ OverlayPage {
         id: titleMetrics
         font.family: "SimSun"
         font.pointSize: 16
-    }
-
-    Connections {
-        target: theMainWindow
-
-        function onSetCurrentVersion_signal(apkUrl, newVersion, currentVersion, needUpgrade) {
-            root.apkUrl = apkUrl
-            root.newVersion = newVersion
-            root.currentVersion = currentVersion
-            root.needUpgrade = needUpgrade
-        }
     }
 
     Column {

@@ -1,5 +1,5 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12
+import QtQuick.Templates 2.12 as T
 import "qrc:/Qml/CustomItem"
 
 // The sign-in page: a picture on the left, the form on the right. The teacher
@@ -21,7 +21,10 @@ Rectangle {
     color: "#F4F7FC"
 
     // An input line of the form: 12 pt, a thin frame that turns blue with focus.
-    component FormInput: TextField {
+    // The control's template without a style: the sign-in window's first
+    // frame does not wait for a style's library and its files.
+    component FormInput: T.TextField {
+        id: input
         width: parent.width
         height: 3 * root.unit
         leftPadding: root.unit
@@ -37,6 +40,21 @@ Rectangle {
             color: "#FFFFFF"
             border.width: 1
             border.color: parent.activeFocus ? "#3A78E6" : "#D5D8DC"
+        }
+
+        // The template draws no placeholder.
+        Text {
+            x: input.leftPadding
+            y: input.topPadding
+            width: input.width - input.leftPadding - input.rightPadding
+            height: input.height - input.topPadding - input.bottomPadding
+            text: input.placeholderText
+            font: input.font
+            color: input.placeholderTextColor
+            verticalAlignment: input.verticalAlignment
+            elide: Text.ElideRight
+            renderType: input.renderType
+            visible: !input.length && !input.preeditText
         }
     }
 

@@ -259,6 +259,15 @@ Item {
         }
     }
 
+    // Made on demand: starts from the organisations already told.
+    Component.onCompleted: {
+        var choice = theMainWindow.orgChoice
+        if (!choice.known)
+            return
+        initRoles(choice.orgs, choice.orgID, choice.individual)
+        visible = choice.orgID < 0
+    }
+
     Connections {
         target: theMainWindow
 

@@ -12,8 +12,8 @@ OverlayPage {
     property var mainUser: ({})
 
     // The last cache report: its size text and whether its run had ended.
-    property string cacheSizeText: ""
-    property bool cacheReady: false
+    readonly property string cacheSizeText: theMainWindow.cacheReport
+    readonly property bool cacheReady: theMainWindow.cacheReady
 
     readonly property real textHeight: line.height
 
@@ -25,7 +25,8 @@ OverlayPage {
         return value === undefined || value === null ? "" : String(value)
     }
 
-    // A finished calculation stays until a class has run; the window decides.
+    // Counted when shown, not when made; a finished calculation stays until
+    // a class has run: the window decides.
     onVisibleChanged: {
         if (visible)
             theMainWindow.getCacheSize()
@@ -35,15 +36,6 @@ OverlayPage {
         id: line
         font.family: "SimSun"
         font.pointSize: 9
-    }
-
-    Connections {
-        target: theMainWindow
-
-        function onUpdateCacheSize_signal(curFloderPath, size, isEnd) {
-            root.cacheSizeText = size
-            root.cacheReady = isEnd
-        }
     }
 
     StandardText {

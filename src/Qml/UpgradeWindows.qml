@@ -2,18 +2,18 @@ import QtQuick 2.12
 import "qrc:/Qml/CustomItem"
 
 // The upgrade page: what the offered version brings, the own version and the
-// way to the installer. Filled by theMainWindow's upgrade and version reports.
+// way to the installer. Shows theMainWindow's upgrade and version reports.
 OverlayPage {
     id: root
 
     property real unit: 12
 
-    property string title: ""
-    property string newVersion: ""
-    property string content: ""
-    property string packageSize: ""
-    property string apkUrl: ""
-    property string currentVersion: ""
+    readonly property string title: theMainWindow.versions.offerTitle
+    readonly property string newVersion: theMainWindow.versions.offerVersion
+    readonly property string content: theMainWindow.versions.offerContent
+    readonly property string packageSize: theMainWindow.versions.offerPackageSize
+    readonly property string apkUrl: theMainWindow.versions.offerApkUrl
+    readonly property string currentVersion: theMainWindow.versions.currentVersion
 
     readonly property real textHeight: line.height
 
@@ -21,32 +21,10 @@ OverlayPage {
     boxHeight: 30 * textHeight
     showLegalNotice: true
 
-    // Fields of the received upgrade information, as text whatever they hold.
-    function field(object, key) {
-        var value = object ? object[key] : undefined
-        return value === undefined || value === null ? "" : String(value)
-    }
-
     FontMetrics {
         id: line
         font.family: "SimSun"
         font.pointSize: 9
-    }
-
-    Connections {
-        target: theMainWindow
-
-        function onHasUpgrade_signal(joUpgradeInfo) {
-            var upgradeContent = joUpgradeInfo ? joUpgradeInfo.upgradeContent : undefined
-            root.title = root.field(upgradeContent, "title")
-            root.newVersion = root.field(joUpgradeInfo, "currentVersion")
-            root.content = root.field(upgradeContent, "content")
-            root.packageSize = root.field(upgradeContent, "packageSize")
-            root.apkUrl = root.field(upgradeContent, "apkUrl")
-        }
-        function onSetCurrentVersion_signal(apkUrl, newVersion, currentVersion, needUpgrade) {
-            root.currentVersion = currentVersion
-        }
     }
 
     StandardText {

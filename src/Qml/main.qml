@@ -10,7 +10,7 @@ Rectangle {
     // Sizes are multiples of the width of "课" at 9 pt.
     readonly property real unit: unitMetrics.advanceWidth("课")
     property var mainUser: ({})
-    property bool upgradeOffered: false
+    readonly property bool upgradeOffered: theMainWindow.versions.offered
 
     width: 1000
     height: 600
@@ -22,8 +22,21 @@ Rectangle {
         font.pointSize: 9
     }
 
+    // The pages the sign-in window does not show are made the first time
+    // they are needed and kept from then on: the first frame waits for none
+    // of them. What they show is kept in theMainWindow, not in them.
+    function page(loader) {
+        loader.active = true
+        return loader.item
+    }
+
     function toggleMenu() {
-        menuPanel.visible = !menuPanel.visible
+        var menu = page(menuLoader)
+        menu.visible = !menu.visible
+    }
+
+    function openRoleChange() {
+        page(roleSelectLoader).openForChange()
     }
 
     Rectangle {
@@ -182,21 +195,26 @@ Rectangle {
 
     // Overlays, bottom to top: menu, sign-in, loading, about, upgrade,
     // settings, organisation choice, download blocker.
-    MenuPanel {
-        id: menuPanel
-        objectName: "menuPanel"
+    Loader {
+        id: menuLoader
         anchors.fill: parent
-        visible: false
-        unit: root.unit
-        barWidth: leftBar.width
-        upgradeOffered: root.upgradeOffered
-        onSettingsRequested: settingPanel.visible = true
-        onRoleChangeRequested: roleSelectItem.openForChange()
-        onAboutRequested: aboutItem.visible = true
-        onUpgradeRequested: upgradeItem.visible = true
-        onLogoutRequested: {
-            theMainWindow.logout()
-            coursePage.cleanCourses()
+        active: false
+        sourceComponent: Component {
+            MenuPanel {
+                objectName: "menuPanel"
+                visible: false
+                unit: root.unit
+                barWidth: leftBar.width
+                upgradeOffered: root.upgradeOffered
+                onSettingsRequested: root.page(settingLoader).visible = true
+                onRoleChangeRequested: root.openRoleChange()
+                onAboutRequested: root.page(aboutLoader).visible = true
+                onUpgradeRequested: root.page(upgradeLoader).visible = true
+                onLogoutRequested: {
+                    theMainWindow.logout()
+                    coursePage.cleanCourses()
+                }
+            }
         }
     }
 
@@ -216,40 +234,59 @@ Rectangle {
         objectName: "loadingItem"
     }
 
-    AboutWindows {
-        id: aboutItem
-        objectName: "aboutItem"
+    Loader {
+        id: aboutLoader
         anchors.fill: parent
-        visible: false
-        unit: root.unit
+        active: false
+        sourceComponent: Component {
+            AboutWindows {
+                objectName: "aboutItem"
+                visible: false
+                unit: root.unit
+            }
+        }
     }
 
-    UpgradeWindows {
-        id: upgradeItem
-        objectName: "upgradeItem"
+    Loader {
+        id: upgradeLoader
         anchors.fill: parent
-        visible: false
-        unit: root.unit
+        active: false
+        sourceComponent: Component {
+            UpgradeWindows {
+                objectName: "upgradeItem"
+                visible: false
+                unit: root.unit
+            }
+        }
     }
 
-    SettingPanel {
-        id: settingPanel
-        objectName: "settingPanel"
+    Loader {
+        id: settingLoader
         anchors.fill: parent
-        visible: false
-        unit: root.unit
-        mainUser: root.mainUser
+        active: false
+        sourceComponent: Component {
+            SettingPanel {
+                objectName: "settingPanel"
+                visible: false
+                unit: root.unit
+                mainUser: root.mainUser
+            }
+        }
     }
 
-    RoleSelect {
-        id: roleSelectItem
-        objectName: "roleSelectItem"
+    Loader {
+        id: roleSelectLoader
         anchors.fill: parent
-        visible: false
-        unit: root.unit
-        onLoadingRequested: {
-            loadingItem.loadingTextStr = text
-            loadingItem.visible = true
+        active: false
+        sourceComponent: Component {
+            RoleSelect {
+                objectName: "roleSelectItem"
+                unit: root.unit
+                onLoadingRequested: {
+                    loadingItem.loadingTextStr = text
+                    loadingItem.visible = true
+                }
+            }
         }
     }
 
@@ -306,8 +343,10 @@ Rectangle {
         function onFinisedCourseListUpdated_signal(ja) {
             coursePage.setFinishedCourses(ja)
         }
-        function onHasUpgrade_signal(joUpgradeInfo) {
-            root.upgradeOffered = true
+        // The first choice covers the window until the teacher chooses.
+        function onInitOrgs_signal(orgs, curOrgID, individual) {
+            if (curOrgID < 0)
+                root.page(roleSelectLoader)
         }
         function onUpgradeDownloading_signal(isDownloading) {
             downloadBlocker.visible = isDownloading

@@ -55,3 +55,10 @@ tag '#1FA2C8' '录播' course_tag_teaching_method_pseudo_live.png
 "$IM" -size 144x44 xc:none -fill '#E3ECFB' -draw 'roundrectangle 0,0 143,43 22,22' \
     -font "$FONT" -pointsize 22 -fill "$BLUE" -gravity center -annotate +0+0 '未来7天' \
     week_schedules_tips.png
+
+# Eight bits a channel: ImageMagick writes sixteen, which the client then
+# decodes several times slower, on the main window's way to its first frame.
+for picture in defaultUser.png no_course.png course_tag_teaching_method_*.png \
+    week_schedules_tips.png; do
+    "$IM" "$picture" -depth 8 "$picture"
+done

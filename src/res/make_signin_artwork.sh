@@ -70,3 +70,10 @@ card '#6D54DC' '#9D86F2' role_bg_3.png
     -fill none -stroke "$BLUE" -strokewidth 10 \
     -draw 'stroke-linecap round stroke-linejoin round polyline 27,50 42,65 70,33' \
     -resize 48x48 role/role_select_tag.png
+
+# Eight bits a channel: ImageMagick writes sixteen, which the client then
+# decodes several times slower, on the sign-in window's way to its first frame.
+for picture in logo.png login_decorate.png role/role_bg_1.png role/role_bg_2.png role/role_bg_3.png \
+    role/role_select_tag.png; do
+    "$IM" "$picture" -depth 8 "$picture"
+done

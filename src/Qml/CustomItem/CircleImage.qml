@@ -1,5 +1,4 @@
 import QtQuick 2.12
-import QtGraphicalEffects 1.12
 
 // A picture clipped to the circle of this rectangle.
 Rectangle {
@@ -11,37 +10,30 @@ Rectangle {
     color: "transparent"
 
     // The mask needs shader effects; the software scene graph has none, so
-    // there the circle is painted on a canvas instead.
+    // there the circle is painted on a canvas instead. The mask lives in a
+    // file of its own, loaded only where it is drawn: the graphical effects
+    // it imports are not loaded (nor compiled) where they are never used.
+    // Neither before the scene graph is known.
+    readonly property int api: GraphicsInfo.api
+
     Loader {
         anchors.fill: parent
-        sourceComponent: GraphicsInfo.api === GraphicsInfo.Software ? paintedCircle : maskedCircle
+        active: root.api === GraphicsInfo.Software
+        sourceComponent: paintedCircle
     }
 
-    Component {
-        id: maskedCircle
+    Loader {
+        id: masked
+        anchors.fill: parent
+        active: root.api !== GraphicsInfo.Software && root.api !== GraphicsInfo.Unknown
+        source: "MaskedCircleImage.qml"
+    }
 
-        Item {
-            Image {
-                id: picture
-                anchors.fill: parent
-                source: root.img_src
-                fillMode: Image.PreserveAspectCrop
-                smooth: true
-                visible: false
-            }
-            Rectangle {
-                id: mask
-                anchors.fill: parent
-                radius: width / 2
-                color: "black"
-                visible: false
-            }
-            OpacityMask {
-                anchors.fill: parent
-                source: picture
-                maskSource: mask
-            }
-        }
+    Binding {
+        target: masked.item
+        property: "imageSource"
+        value: root.img_src
+        when: masked.item !== null
     }
 
     Component {

@@ -102,6 +102,16 @@ mainWindow::mainWindow(QWidget *parent)
     : QWidget(parent)
     , m_loginErrorCount(int(LoginManager::getLoginErrorCount()))
 {
+    // The reports are kept here: a page made later starts from them. (The
+    // organisations are kept where they are told, before the signal: the
+    // pages' handlers run before any slot.)
+    connect(this, &mainWindow::setCurrentVersion_signal, &m_versions, &VersionReport::setVersions);
+    connect(this, &mainWindow::hasUpgrade_signal, &m_versions, &VersionReport::setOffer);
+    connect(this, &mainWindow::updateCacheSize_signal, this, [this](const QString &, const QString &size, bool isEnd) {
+        m_cacheReport = size;
+        m_cacheReady = isEnd;
+        emit cacheReportChanged();
+    });
 }
 
 mainWindow::~mainWindow()
@@ -544,6 +554,8 @@ bool mainWindow::initOrgs()
         emit initOrgRoleName_signal(orgName, roleNames);
     }
 
+    // Kept first: the pages' handlers of the signal run before any C++ slot.
+    m_orgChoice.setOrgs(orgs, curOrgID, user.individual);
     emit initOrgs_signal(orgs, curOrgID, user.individual);
     return true;
 }
@@ -562,6 +574,7 @@ void mainWindow::setSelectedOrgID(int orgID, const QString &orgName, const QStri
     const QString id = QStringLiteral("%1").arg(orgID);
     KV::set(perUserKey(kSelectedOrgIdKey), id);
     AppInfo::setOrgId(id);
+    m_orgChoice.setOrgID(orgID);
     emit initOrgRoleName_signal(orgName, orgRoleName);
 }
 

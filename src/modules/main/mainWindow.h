@@ -2,6 +2,8 @@
 
 #include "common/remoteconfig/UpgradeInfo.h"
 #include "modules/main/CoursePageModel.h"
+#include "modules/main/OrgChoice.h"
+#include "modules/main/VersionReport.h"
 #include "platform/http/Failure.h"
 
 #include <QJsonArray>
@@ -38,6 +40,12 @@ class mainWindow : public QWidget
     Q_OBJECT
     // The course lists the course page draws.
     Q_PROPERTY(CoursePageModel *courseLists READ courseLists CONSTANT)
+    // What the pages made on demand show of what arrived before them.
+    Q_PROPERTY(VersionReport *versions READ versions CONSTANT)
+    Q_PROPERTY(OrgChoice *orgChoice READ orgChoice CONSTANT)
+    // The cache row's last report: its text and whether its run had ended.
+    Q_PROPERTY(QString cacheReport READ cacheReport NOTIFY cacheReportChanged)
+    Q_PROPERTY(bool cacheReady READ cacheReady NOTIFY cacheReportChanged)
 
 public:
     static constexpr int kToastMs = 3000;
@@ -60,6 +68,10 @@ public:
     static QString webAddress(bool plain = false);
 
     CoursePageModel *courseLists() { return &m_courseLists; }
+    VersionReport *versions() { return &m_versions; }
+    OrgChoice *orgChoice() { return &m_orgChoice; }
+    QString cacheReport() const { return m_cacheReport; }
+    bool cacheReady() const { return m_cacheReady; }
     QQuickView *quickView() const { return m_view; }
     // The open class window. A template so that only code that knows the
     // class window's type (the class library, tests) needs it: this window
@@ -110,6 +122,7 @@ signals:
     void initOrgRoleName_signal(QString orgName, QString roleName);
     void updateCacheSize_signal(QString curFloderPath, QString size, bool isEnd);
     void updateLoadingState_signal(bool showLoading, QString loadingText = QString());
+    void cacheReportChanged();
 
 public slots:
     void handleGetNewCourseListSuccess_slot(QJsonObject &reply);
@@ -172,4 +185,8 @@ private:
     int m_cacheItemCount = -1;
     qint64 m_lastCacheRemoveTime = 0;
     CoursePageModel m_courseLists;
+    VersionReport m_versions;
+    OrgChoice m_orgChoice;
+    QString m_cacheReport;
+    bool m_cacheReady = false;
 };

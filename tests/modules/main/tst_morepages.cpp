@@ -80,6 +80,8 @@ private:
     // Started with the stored teacher: waits until her lists are shown.
     mainWindow *openSignedIn();
     void openMenu();
+    // Through the menu, as the teacher opens it.
+    void openSettings();
     // Clicks the backdrop near the window's top right corner, outside every box.
     void clickBackdrop();
     void savePicture(const QString &name);
@@ -135,6 +137,13 @@ void TestMorePages::openMenu()
     QVERIFY(!visible(m_window, "menuPanel"));
     QVERIFY(click(m_window, "moreEntry"));
     QVERIFY(visible(m_window, "menuPanel"));
+}
+
+void TestMorePages::openSettings()
+{
+    openMenu();
+    QVERIFY(click(m_window, "menuSetting"));
+    QVERIFY(visible(m_window, "settingPanel"));
 }
 
 void TestMorePages::clickBackdrop()
@@ -251,7 +260,7 @@ void TestMorePages::settingsCacheRow()
     QVERIFY(window);
 
     // Opening the page counts the cache; the button waits for the count.
-    item(m_window, "settingPanel")->setVisible(true);
+    openSettings();
     QCOMPARE(text(m_window, "cacheButton"), QStringLiteral("计算中"));
     QVERIFY(!isBlue(itemProperty(m_window, "cacheButton", "bgColor")));
     QTRY_COMPARE(text(m_window, "cacheButton"), QStringLiteral("清除缓存"));
@@ -272,7 +281,7 @@ void TestMorePages::settingsCacheRow()
     QVERIFY(!visible(m_window, "settingPanel"));
 
     // Opened again, the page does not count again before the next class.
-    item(m_window, "settingPanel")->setVisible(true);
+    openSettings();
     QTest::qWait(100);
     QCOMPARE(text(m_window, "cacheSize"), QStringLiteral("..."));
     QCOMPARE(window->cacheItemCount(), 0);
@@ -300,7 +309,7 @@ void TestMorePages::settingsSwitchWritesConfig()
     config.setValue(key, startOn ? QStringLiteral("1") : QStringLiteral("0"));
     mainWindow *window = openSignedIn();
     QVERIFY(window);
-    item(m_window, "settingPanel")->setVisible(true);
+    openSettings();
     QQuickItem *rowItem = item(m_window, row);
     QVERIFY(rowItem);
     QQuickItem *toggle = item(rowItem, QStringLiteral("switch"));
@@ -346,7 +355,7 @@ void TestMorePages::settingsMyInfo()
 {
     mainWindow *window = openSignedIn();
     QVERIFY(window);
-    item(m_window, "settingPanel")->setVisible(true);
+    openSettings();
     QVERIFY(visible(m_window, "generalPage"));
     QVERIFY(!visible(m_window, "minePage"));
     QVERIFY(click(m_window, "tabMine"));

@@ -365,7 +365,6 @@ void TestSignInPages::firstChoiceThenRestart()
     QTRY_VERIFY(m_window.isNull());
     m_service.clearRequests();
     window = openWindow();
-    QSignalSpy shown(item(window, "roleSelectItem"), &QQuickItem::visibleChanged);
     QTRY_VERIFY(!visible(window, "loginItem"));
     QTRY_COMPARE(listOrgIDs(m_service), (QStringList{"102", "102"}));
     QCOMPARE(m_service.requestsTo(kLoginCheck).size(), 1);
@@ -373,9 +372,12 @@ void TestSignInPages::firstChoiceThenRestart()
     QCOMPARE(text(window, "orgLine"), kSecondOrg);
     QTest::qWait(200);
     QCOMPARE(m_service.requestsTo(kScheduleList).size(), 2);
-    QCOMPARE(shown.count(), 0);
-    // Marked for the page's next opening.
-    QVERIFY(roleEntry(window, 102)->property("selected").toBool());
+    // Never shown: not even made.
+    QVERIFY(!item(window, "roleSelectItem"));
+    // Made at its first opening, with the choice marked.
+    evaluate(window, QStringLiteral("openRoleChange()"));
+    QVERIFY(visible(window, "roleSelectItem"));
+    QTRY_VERIFY(roleEntry(window, 102) && roleEntry(window, 102)->property("selected").toBool());
 }
 
 void TestSignInPages::individualTeacherChoosesToWorkAlone()
@@ -412,14 +414,15 @@ void TestSignInPages::changeOrganisation()
     m_service.clearRequests();
 
     // Opened from the menu: a centred box with the current choice marked.
-    evaluate(window, QStringLiteral("roleSelectItem.openForChange()"));
+    evaluate(window, QStringLiteral("openRoleChange()"));
     QVERIFY(visible(window, "roleSelectItem"));
     QCOMPARE(text(window, "roleTitle"), QStringLiteral("切换身份"));
     QVERIFY(!visible(window, "roleSubtitle"));
     QVERIFY(visible(window, "roleCancelButton"));
     QVERIFY(visible(window, "roleConfirmButton"));
     QVERIFY(item(window, "roleBox")->width() < window->quickView()->rootObject()->width());
-    QVERIFY(entrySelected(window, 101));
+    // Made at this first opening: its entries come with the next layout.
+    QTRY_VERIFY(entrySelected(window, 101));
     QVERIFY(!entrySelected(window, 102));
 
     // A click only selects; "取消" restores the confirmed choice.
@@ -432,7 +435,7 @@ void TestSignInPages::changeOrganisation()
     QVERIFY(!visible(window, "roleSelectItem"));
     QCOMPARE(KV::get("10001key_selected_org_id"), QStringLiteral("101"));
     QCOMPARE(text(window, "orgLine"), kFirstOrg);
-    evaluate(window, QStringLiteral("roleSelectItem.openForChange()"));
+    evaluate(window, QStringLiteral("openRoleChange()"));
     QVERIFY(entrySelected(window, 101));
     QVERIFY(!entrySelected(window, 102));
     QTest::qWait(100);
@@ -448,7 +451,7 @@ void TestSignInPages::changeOrganisation()
     QCOMPARE(text(window, "orgLine"), kSecondOrg);
     QTRY_COMPARE(listOrgIDs(m_service), (QStringList{"102", "102"}));
     QTRY_VERIFY(!visible(window, "loadingItem"));
-    evaluate(window, QStringLiteral("roleSelectItem.openForChange()"));
+    evaluate(window, QStringLiteral("openRoleChange()"));
     QVERIFY(entrySelected(window, 102));
 }
 
