@@ -472,6 +472,18 @@ QStringList SimStudent::timeline() const
     return unsharedCopy(mTimeline);
 }
 
+void SimStudent::forgetReceived()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mEnvelopes.clear();
+    mImages.clear();
+    mRefused.clear();
+    mEvents.clear();
+    mTimeline.clear();
+    mSlices.clear();
+    mTags.clear();
+}
+
 bool SimStudent::waitForEnvelopes(int count, int timeoutMs) const
 {
     return waitUntil([&] { return envelopes().size() >= count; }, timeoutMs);

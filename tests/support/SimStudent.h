@@ -120,6 +120,10 @@ public:
     // message the class got twice.
     QList<int> repeatedLiveDrawings(const std::function<bool(qint64)> &drawer) const;
 
+    // Drops everything collected so far (envelopes, images, refusals,
+    // events), for a student that stays for a long run.
+    void forgetReceived();
+
     bool waitForEnvelopes(int count, int timeoutMs = 5000) const;
     bool waitForImages(int count, int timeoutMs = 5000) const;
     // Waits, processing events, until `done` holds.
