@@ -9,7 +9,9 @@
 // An input is one or more messages cut at the byte 0x1E (never valid inside
 // an envelope's JSON). A message's first byte chooses its sender and channel:
 // byte % 6 picks one of the senders below, (byte / 6) % 2 the second channel;
-// the rest is sent as the message's text.
+// the rest is sent as the message's text. A byte 0x1F ends the text of a
+// message that carries raw bytes (a picture's slice): they are the rest of
+// the input, whatever they hold, and the message is the input's last.
 //
 // VELTRO_FUZZ_SCENE sets what runs in the class while the inputs come:
 // "question" (a running multiple-choice question, the default), "signin",
@@ -56,6 +58,7 @@ namespace {
 constexpr qint64 kSenders[] = {20001, 20002, 20003, 30001, 40001, 50001};
 constexpr int kSenderCount = int(sizeof(kSenders) / sizeof(kSenders[0]));
 constexpr char kSeparator = '\x1e';
+constexpr char kRawMark = '\x1f';
 // What one input may cost the class's GUI thread before the next comes.
 constexpr int kHandlingMs = 3000;
 constexpr int kStepMs = 20000;
@@ -202,24 +205,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!startScene())
         giveUp("the scene's interaction did not start again");
     // Each input starts from the same footing: a time stamp far ahead in one
-    // input would otherwise make every later message of that sender "old".
+    // input would otherwise make every later message of that sender "old",
+    // and move his clock so far that every later answer came "before" the
+    // question.
     if (CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse) {
-        for (qint64 uid : kSenders)
-            if (CParticipantBean *participant = course->getParticipant(uid))
+        for (qint64 uid : kSenders) {
+            if (CParticipantBean *participant = course->getParticipant(uid)) {
                 participant->mTimeStampOfLastStudentMessage = 0;
+                participant->mClockOffsetKnown = false;
+                participant->mClockOffsetMs = 0;
+            }
+        }
     }
 
     const char *at = reinterpret_cast<const char *>(data);
     const char *end = at + size;
     while (at < end) {
-        const char *cut = std::find(at, end, kSeparator);
+        const char *cut = std::find_if(at, end, [](char c) { return c == kSeparator || c == kRawMark; });
+        const bool withRaw = cut != end && *cut == kRawMark;
         if (cut > at) {
             const auto selector = static_cast<unsigned char>(*at);
             SimStudent *student = g_class->students[selector % kSenderCount];
             const bool main = (selector / kSenderCount) % 2 == 0;
-            student->sendText(QByteArray(at + 1, int(cut - at - 1)), main);
+            student->sendText(QByteArray(at + 1, int(cut - at - 1)), main,
+                              withRaw ? QByteArray(cut + 1, int(end - cut - 1)) : QByteArray());
         }
-        at = cut == end ? end : cut + 1;
+        at = withRaw || cut == end ? end : cut + 1;
     }
 
     // Delivered by the SDK's threads into the class's inbox, then handled on

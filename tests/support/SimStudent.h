@@ -86,8 +86,9 @@ public:
     // to one peer; the SDK call's result.
     int sendEnvelope(const QString &tqMsg, int tqType, bool mainChannel = true);
     int sendEnvelopeToPeer(qint64 uid, const QString &tqMsg, int tqType);
-    // Sends a text as it is, for input that is no envelope.
-    int sendText(const QByteArray &text, bool mainChannel = true);
+    // Sends a text as it is, for input that is no envelope, with raw bytes
+    // when there are any.
+    int sendText(const QByteArray &text, bool mainChannel = true, const QByteArray &raw = QByteArray());
     // A partition record as a student writes it: every value a JSON string.
     static QByteArray partitionText(const QString &url, const QByteArray &body, const QString &tag, int index,
                                     int total, int useageType);
