@@ -21,10 +21,12 @@
 #include "modules/live/bean/CParticipantBean.h"
 #include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
+#include "modules/live/broadcast/TQBroadCastMethodService.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/broadcast/tempView.h"
 #include "modules/live/communications/TQRealTimeManager.h"
+#include "modules/live/draws/TQStudentWritingManager.h"
 #include "modules/live/exercises/choicequestion/TQMultiChoiceQuestionDialog.h"
 #include "modules/live/exercises/signin/TQSignInCreateDialog.h"
 #include "modules/live/exercises/signin/TQSignInRunningDialog.h"
@@ -195,6 +197,17 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
             giveUp("a simulated student could not enter");
         g_class->students.push_back(student);
     }
+    // The first student holds the pen, so that his writing reaches the board.
+    CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
+    CParticipantBean *writer = course ? course->getParticipant(kSenders[0]) : nullptr;
+    if (!writer)
+        giveUp("the first student is no participant");
+    writer->mPickedForTalk = 1;
+    TQBroadCastMethodService(g_class->window, g_class->window->context()).assignWritingRight(int(kSenders[0]));
+    if (!QTest::qWaitFor(
+            [] { return g_class->window->context()->m_pStudentWritingManager->buffer(int(kSenders[0])) != nullptr; },
+            kStepMs))
+        giveUp("the first student did not get the pen");
     if (!startScene())
         giveUp("the scene's interaction did not start");
     return 0;
