@@ -197,7 +197,11 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
             giveUp("a simulated student could not enter");
         g_class->students.push_back(student);
     }
-    // The first student holds the pen, so that his writing reaches the board.
+    if (!startScene())
+        giveUp("the scene's interaction did not start");
+    // The first student holds the pen, so that his writing reaches the board
+    // (given once the scene runs: with a student at the pen first, the
+    // picture answer did not start).
     CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
     CParticipantBean *writer = course ? course->getParticipant(kSenders[0]) : nullptr;
     if (!writer)
@@ -208,8 +212,6 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
             [] { return g_class->window->context()->m_pStudentWritingManager->buffer(int(kSenders[0])) != nullptr; },
             kStepMs))
         giveUp("the first student did not get the pen");
-    if (!startScene())
-        giveUp("the scene's interaction did not start");
     return 0;
 }
 
