@@ -315,9 +315,9 @@ int SimStudent::sendEnvelopeToPeer(qint64 uid, const QString &tqMsg, int tqType)
     return send(envelopeText(tqMsg, tqType, uid, nextTime()), QStringLiteral("%1_rtm").arg(uid), true);
 }
 
-int SimStudent::sendText(const QByteArray &text, bool mainChannel)
+int SimStudent::sendText(const QByteArray &text, bool mainChannel, const QByteArray &raw)
 {
-    return send(text, QString(), mainChannel);
+    return send(text, QString(), mainChannel, raw);
 }
 
 QByteArray SimStudent::partitionText(const QString &url, const QByteArray &body, const QString &tag, int index,
@@ -470,6 +470,18 @@ QStringList SimStudent::timeline() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
     return unsharedCopy(mTimeline);
+}
+
+void SimStudent::forgetReceived()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mEnvelopes.clear();
+    mImages.clear();
+    mRefused.clear();
+    mEvents.clear();
+    mTimeline.clear();
+    mSlices.clear();
+    mTags.clear();
 }
 
 bool SimStudent::waitForEnvelopes(int count, int timeoutMs) const

@@ -86,8 +86,9 @@ public:
     // to one peer; the SDK call's result.
     int sendEnvelope(const QString &tqMsg, int tqType, bool mainChannel = true);
     int sendEnvelopeToPeer(qint64 uid, const QString &tqMsg, int tqType);
-    // Sends a text as it is, for input that is no envelope.
-    int sendText(const QByteArray &text, bool mainChannel = true);
+    // Sends a text as it is, for input that is no envelope, with raw bytes
+    // when there are any.
+    int sendText(const QByteArray &text, bool mainChannel = true, const QByteArray &raw = QByteArray());
     // A partition record as a student writes it: every value a JSON string.
     static QByteArray partitionText(const QString &url, const QByteArray &body, const QString &tag, int index,
                                     int total, int useageType);
@@ -119,6 +120,10 @@ public:
     // Drawing indexes that came live more than once from those senders: a
     // message the class got twice.
     QList<int> repeatedLiveDrawings(const std::function<bool(qint64)> &drawer) const;
+
+    // Drops everything collected so far (envelopes, images, refusals,
+    // events), for a student that stays for a long run.
+    void forgetReceived();
 
     bool waitForEnvelopes(int count, int timeoutMs = 5000) const;
     bool waitForImages(int count, int timeoutMs = 5000) const;

@@ -4,6 +4,7 @@
 #include "actions/drawing/TQDrawingActionLine.h"
 #include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/communications/TQLateRequestFetch.h"
+#include "modules/live/communications/TQRTMDataHandler.h"
 #include "modules/live/communications/TQRealTimeManager.h"
 
 #include <QBasicTimer>
@@ -42,6 +43,11 @@ public:
             texts << QString::fromStdString(text);
         }
         return texts;
+    }
+    // Students' messages received and not yet handled.
+    static int studentMessagesWaiting(const TQRealTimeManager &m)
+    {
+        return m.m_rtmHandler ? m.m_rtmHandler->waitingMessages() : 0;
     }
     static int pendingDrawing(const TQRealTimeManager &m) { return int(m.m_pendingDrawing.size()); }
     static bool drawingSideIdle(const TQRealTimeManager &m) { return m.isDrawingSideIdle(); }

@@ -32,6 +32,9 @@ public:
     void onJoinChannelSuccess() override;
     void onJoinChannelFailure() override;
 
+    // Students' messages received and not yet handled.
+    int waitingMessages() const { return m_inbox.waiting(); }
+
 signals:
     void onConnectRTMFailure_signal();
     void onLoginRtmSuccess_signal();
