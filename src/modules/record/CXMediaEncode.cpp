@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -130,12 +131,23 @@ TQFrameData CXMediaEncode::ConvertPicture(TQFrameData picture)
         return out;
     // The sliced conversion takes frames; a frame that only lends the
     // picture's buffer (no copy: the caller keeps and frees it).
+    char *pixels = picture.data;
+    int bytes = picture.size;
+    if ((inWidth | inHeight) & 1) {
+        // Read past the caller's buffer, that pixel would be whatever lies
+        // behind it in memory: the copy's is zero.
+        bytes = inWidth * inHeight * inPixSize;
+        mPadded.resize(bytes + kOddSizePaddingBytes);
+        std::memcpy(mPadded.data(), picture.data, size_t(bytes));
+        std::memset(mPadded.data() + bytes, 0, kOddSizePaddingBytes);
+        pixels = mPadded.data();
+    }
     AVFrame *source = av_frame_alloc();
     if (!source)
         return out;
-    source->buf[0] = av_buffer_create(reinterpret_cast<uint8_t *>(picture.data), picture.size,
-                                      [](void *, uint8_t *) {}, nullptr, AV_BUFFER_FLAG_READONLY);
-    source->data[0] = reinterpret_cast<uint8_t *>(picture.data);
+    source->buf[0] = av_buffer_create(reinterpret_cast<uint8_t *>(pixels), bytes, [](void *, uint8_t *) {}, nullptr,
+                                      AV_BUFFER_FLAG_READONLY);
+    source->data[0] = reinterpret_cast<uint8_t *>(pixels);
     source->linesize[0] = inWidth * inPixSize;
     source->width = inWidth;
     source->height = inHeight;
@@ -278,6 +290,7 @@ TQFrameData CXMediaEncode::EncodeAudioFrame(TQFrameData frame)
 
 void CXMediaEncode::ReleaseAll()
 {
+    mPadded.clear();
     sws_freeContext(mScaler);
     mScaler = nullptr;
     swr_free(&mResampler);

@@ -2,6 +2,7 @@
 
 #include "modules/record/XMediaEncode.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 struct AVFrame;
@@ -30,6 +31,9 @@ public:
     static constexpr qint64 kStampStepMicros = 1000;
     // swscale's thread count that means one a processor (and one more).
     static constexpr int kScalerThreadsAuto = 0;
+    // Zeroed room behind a picture of odd width or height, whose last chroma
+    // sample swscale reads from a pixel past the picture's end.
+    static constexpr int kOddSizePaddingBytes = 64;
 
     bool OpenScaler() override;
     bool OpenResampler() override;
@@ -52,6 +56,7 @@ private:
     SwsContext *mScaler = nullptr;
     SwrContext *mResampler = nullptr;
     AVFrame *mPicture = nullptr;
+    QByteArray mPadded; // an odd-sized picture's copy with its room behind
     AVFrame *mSamples = nullptr;
     AVPacket *mVideoPacket = nullptr;
     AVPacket *mAudioPacket = nullptr;

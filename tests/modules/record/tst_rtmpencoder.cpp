@@ -225,7 +225,10 @@ void TestRtmpEncoder::slicedConversionMatchesOneThread()
     expected->width = width;
     expected->height = height;
     QCOMPARE(av_frame_get_buffer(expected, 32), 0);
-    const uint8_t *in[4] = {reinterpret_cast<const uint8_t *>(pixels.constData())};
+    // An odd-sized picture's last chroma sample takes a pixel past its end:
+    // zero, as the encoder gives it.
+    const QByteArray padded = pixels + QByteArray(CXMediaEncode::kOddSizePaddingBytes, '\0');
+    const uint8_t *in[4] = {reinterpret_cast<const uint8_t *>(padded.constData())};
     const int stride[4] = {width * 4};
     QCOMPARE(sws_scale(one, in, stride, 0, height, expected->data, expected->linesize), height);
     sws_freeContext(one);
