@@ -21,6 +21,7 @@
 // for the stall in the middle; the file is read back with FFmpeg and the
 // ends of its picture and sound are compared with each other and with the
 // wall time the segment lasted.
+#include "BenchBoard.h"
 #include "BenchFigure.h"
 #include "BenchHome.h"
 #include "GeneratedSegment.h"
@@ -60,32 +61,6 @@ constexpr int kLoops = 5;
 constexpr int kRounds = 5;
 
 void silent(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-// A board while the teacher writes: white, with strokes that grow from
-// picture to picture and a pointer that moves.
-QByteArray boardPicture(int index)
-{
-    QByteArray picture(kWidth * kHeight * 4, char(0xff));
-    auto *pixels = reinterpret_cast<quint32 *>(picture.data());
-    const auto dot = [&](int x, int y, quint32 colour) {
-        if (x >= 0 && y >= 0 && x < kWidth && y < kHeight)
-            pixels[y * kWidth + x] = colour;
-    };
-    for (int stroke = 0; stroke < 12; ++stroke) {
-        const int length = std::min(index * 12, 1000);
-        for (int t = 0; t < length; ++t) {
-            const int x = 40 + t + stroke * 7;
-            const int y = 60 + stroke * 50 + int(20 * std::sin((t + stroke * 13) / 25.0));
-            for (int w = 0; w < 3; ++w)
-                dot(x, y + w, 0xff202080u + quint32(stroke * 0x00100000));
-        }
-    }
-    for (int y = 0; y < 24; ++y) {
-        for (int x = 0; x < 24; ++x)
-            dot(200 + index * 9 + x, 500 + y, 0xffe03030u);
-    }
-    return picture;
-}
 
 // Seconds for the writer to encode and write `count` pictures (the
 // generated ones, over and over).
@@ -262,7 +237,7 @@ int main(int argc, char *argv[])
     if (!raw.open(QIODevice::WriteOnly))
         return 1;
     for (int i = 0; i < kFrames; ++i) {
-        pictures.push_back(boardPicture(i));
+        pictures.push_back(writtenBoard(kWidth, kHeight, i, BoardGrowth{0, 12, 1000, 9}));
         raw.write(pictures.back());
     }
     raw.close();

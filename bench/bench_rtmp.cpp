@@ -17,6 +17,7 @@
 // - end-to-end latency: at the class's 10 pictures a second, from a picture
 //   entering the board queue to its packet having been written to the
 //   server's socket.
+#include "BenchBoard.h"
 #include "BenchFigure.h"
 #include "BenchHome.h"
 #include "GeneratedCapture.h"
@@ -48,7 +49,6 @@ extern "C" {
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -115,30 +115,6 @@ public:
 private:
     int mSaved = -1;
 };
-
-// A board while the teacher writes: white, strokes that grow from picture
-// to picture and a pointer that moves, so the encoder has real work.
-QByteArray writtenBoard(int index)
-{
-    QByteArray picture(kWidth * kHeight * 4, char(0xff));
-    auto *pixels = reinterpret_cast<quint32 *>(picture.data());
-    const auto dot = [&](int x, int y, quint32 colour) {
-        if (x >= 0 && y >= 0 && x < kWidth && y < kHeight)
-            pixels[y * kWidth + x] = colour;
-    };
-    for (int stroke = 0; stroke < 12; ++stroke) {
-        const int length = std::min(200 + index * 30, 1100);
-        for (int t = 0; t < length; ++t) {
-            const int y = 60 + stroke * 50 + int(20 * std::sin((t + stroke * 13) / 25.0));
-            for (int w = 0; w < 3; ++w)
-                dot(40 + t + stroke * 7, y + w, 0xff202080u + quint32(stroke * 0x00100000));
-        }
-    }
-    for (int y = 0; y < 24; ++y)
-        for (int x = 0; x < 24; ++x)
-            dot(200 + index * 30 + x, 500 + y, 0xffe03030u);
-    return picture;
-}
 
 int soundBlocks()
 {
@@ -264,7 +240,7 @@ bool compareWithFfmpeg(const QString &folder)
     if (!raw.open(QIODevice::WriteOnly))
         return false;
     for (int i = 0; i < kPictures; ++i) {
-        pictures.push_back(writtenBoard(i));
+        pictures.push_back(writtenBoard(kWidth, kHeight, i, BoardGrowth{200, 30, 1100, 30}));
         raw.write(pictures.back());
     }
     raw.close();
