@@ -11,14 +11,13 @@
 // reported; and a segment killed with SIGKILL (a child process)
 // still leaving a file that plays.
 #include "GeneratedSegment.h"
+#include "HangGuard.h"
 #include "TestChildProcess.h"
 #include "TestMedia.h"
 
 #include "utils/TimeUtils.h"
 
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -501,16 +500,11 @@ void TestScreenRecord::killedSegmentStillPlays()
     QProcess child;
     TestChildProcess::start(child, QStringLiteral("record:") + path);
     QVERIFY(child.waitForStarted());
-    // Two and a half seconds recorded: fragments have reached the file.
-    int frames = 0;
-    QByteArray out;
-    QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                 out += child.readAllStandardOutput();
-                                 const QList<QByteArray> lines = out.trimmed().split('\n');
-                                 frames = QJsonDocument::fromJson(lines.last()).object().value("frames").toInt();
-                                 return frames >= 25 || child.state() == QProcess::NotRunning;
-                             }()),
-                             120000);
+    // Killed once ten pictures can be read back from the file: the frames
+    // the child has encoded reach the file only with their fragment, which a
+    // loaded machine writes later.
+    QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning || TestMedia::packetTimes(path, "v").size() >= 10,
+                             kHangGuardMs);
     QCOMPARE(child.state(), QProcess::Running);
     child.kill(); // SIGKILL: no trailer, no clean-up
     QVERIFY(child.waitForFinished());
@@ -528,8 +522,7 @@ void TestScreenRecord::killedSegmentStillPlays()
 
 namespace {
 
-// The killed child: records from generated sources and reports the frames
-// it has encoded, ten times a second, until it is killed.
+// The killed child: records from generated sources until it is killed.
 int childMain(const QString &mode)
 {
     if (!mode.startsWith(QLatin1String("record:")))
@@ -540,10 +533,8 @@ int childMain(const QString &mode)
         QThread::msleep(5);
     if (!recording.segment.startRecord(mode.mid(7), false))
         return 3;
-    for (;;) {
+    for (;;)
         QThread::msleep(100);
-        TestChildProcess::report(QJsonObject{{"frames", recording.segment.frameCount()}});
-    }
 }
 
 } // namespace
