@@ -172,9 +172,14 @@ bool seatTwo(Walk &walk, SimStudent **first, SimStudent **second)
     *first = walk.harness.addStudent(kFirst);
     *second = walk.harness.addStudent(kSecond);
     TQUserListManager *list = walk.window->userListManager();
+    TQLiveBroadCastContext *context = walk.window->context();
+    // The listen area is sorted again (online students first) on the class's
+    // next tick after a change of who is in; until then a row may be given
+    // to another student between finding it and clicking it.
     return *first && *second && QTest::qWaitFor([&] { return list->hasRemoteUser(int(kFirst)); }, kWaitMs)
            && QTest::qWaitFor([&] { return participant(kSecond) && participant(kSecond)->mClassJoinedInData; },
-                              kWaitMs);
+                              kWaitMs)
+           && QTest::qWaitFor([&] { return !context->participantsChanged; }, kWaitMs);
 }
 
 } // namespace
