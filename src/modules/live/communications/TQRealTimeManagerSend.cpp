@@ -266,8 +266,9 @@ void TQRealTimeManager::schedulePublicMessages()
 {
     if (m_publicQueue.empty() || !m_publicTimer)
         return;
-    if (currentTimeMillis() - m_lastPublicSendMs < m_publicIntervalMs + 20)
-        return;
+    // Also right after a send: the timer's interval keeps the records spaced,
+    // and a record left for the status tick would wait up to a second, the
+    // teacher's own behind a student's history request included.
     if (!m_publicTimer->isActive())
         m_publicTimer->start(m_publicIntervalMs, Qt::PreciseTimer, this);
 }

@@ -606,11 +606,10 @@ void TestRealTimeManager::publicMessagesSpacedAndCapped()
     QCOMPARE(log.messages().filter("public message count larger than 500").size(), 3);
     m_manager->sendPublicMessage(new TextControl(98, 40));
     QCOMPARE(Probe::publicQueued(*m_manager), 501);
-    // Handed in within 70 ms of the last send: the status tick starts the timer.
-    QVERIFY(!Probe::publicTimerActive(*m_manager));
-    advance(70);
-    m_manager->schedulePublicMessages();
+    // Handed in within 70 ms of the last send, they do not wait for the
+    // status tick: the timer runs, and the spacing holds.
     QVERIFY(Probe::publicTimerActive(*m_manager));
+    advance(70);
     Probe::firePublicTimer(*m_manager);
     advance(50);
     Probe::firePublicTimer(*m_manager);
