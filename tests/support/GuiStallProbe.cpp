@@ -2,6 +2,11 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 GuiStallProbe::GuiStallProbe(int tickMs, QObject *parent)
     : QObject(parent)
     , m_tickMs(tickMs)
@@ -14,6 +19,8 @@ GuiStallProbe::GuiStallProbe(int tickMs, QObject *parent)
 void GuiStallProbe::start()
 {
     m_longestStallMs = 0;
+    m_longestCrowdedMs = 0;
+    m_lastReadyWaitNs = readyWaitNs();
     m_startResident = residentBytes();
     m_peakResident = m_startResident;
     m_clock.start();
@@ -37,12 +44,16 @@ void GuiStallProbe::tick()
     if (!m_clock.isValid())
         return;
     const qint64 now = m_clock.nsecsElapsed();
+    const qint64 readyWait = readyWaitNs();
+    const qint64 crowdedNs = readyWait >= 0 && m_lastReadyWaitNs >= 0 ? readyWait - m_lastReadyWaitNs : 0;
     // A tick due every m_tickMs that comes later than that was held up by
-    // whatever ran on the thread in between.
-    const qint64 lateMs = (now - m_lastTickNs) / 1000000 - m_tickMs;
+    // whatever ran on the thread in between, or by what it waited for.
+    const qint64 lateMs = (now - m_lastTickNs - crowdedNs) / 1000000 - m_tickMs;
     if (lateMs > m_longestStallMs)
         m_longestStallMs = lateMs;
+    m_longestCrowdedMs = qMax(m_longestCrowdedMs, crowdedNs / 1000000);
     m_lastTickNs = now;
+    m_lastReadyWaitNs = readyWait;
     m_peakResident = qMax(m_peakResident, residentBytes());
 }
 
@@ -58,4 +69,25 @@ qint64 GuiStallProbe::residentBytes()
         }
     }
     return 0;
+}
+
+qint64 GuiStallProbe::readyWaitNs()
+{
+    // schedstat: time on a processor, time waiting on a run queue, slices.
+    const int fd = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    char text[128];
+    const ssize_t got = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (got <= 0)
+        return -1;
+    text[got] = '\0';
+    char *end = nullptr;
+    std::strtoll(text, &end, 10);
+    if (end == text)
+        return -1;
+    const char *waitText = end;
+    const long long wait = std::strtoll(waitText, &end, 10);
+    return end == waitText ? -1 : qint64(wait);
 }

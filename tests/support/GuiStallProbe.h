@@ -15,6 +15,12 @@
 // What a teacher feels while students or the service send too much: how late
 // the GUI thread ran a short timer (its longest stall) and how much resident
 // memory the process took meanwhile. Lives on the thread it measures.
+//
+// The time the thread stood ready while the kernel gave every processor to
+// other work is left out of a stall: on a crowded machine a stall is then what
+// ran on the thread or what it waited for, as on a quiet one, and not how busy
+// the machine was. Everything else a tick is late by counts, a blocked wait
+// included.
 class GuiStallProbe : public QObject
 {
     Q_OBJECT
@@ -27,6 +33,9 @@ public:
 
     // The longest time the thread was late on a tick, in milliseconds.
     qint64 longestStallMs() const { return m_longestStallMs; }
+    // The largest part of one tick's gap the thread spent ready to run while
+    // other work held the processors, in milliseconds (not in the stall).
+    qint64 longestCrowdedMs() const { return m_longestCrowdedMs; }
     // Resident memory now, less what it was at start().
     qint64 residentGrowthBytes() const;
     // The largest resident size seen at a tick since start(), less the start.
@@ -34,6 +43,9 @@ public:
 
     // The process's resident set (VmRSS), in bytes; 0 when unreadable.
     static qint64 residentBytes();
+    // How long the calling thread has stood ready to run without a processor
+    // since it started, in nanoseconds; -1 where the kernel does not say.
+    static qint64 readyWaitNs();
 
 private:
     void tick();
@@ -41,7 +53,9 @@ private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_lastTickNs = 0;
+    qint64 m_lastReadyWaitNs = -1;
     qint64 m_longestStallMs = 0;
+    qint64 m_longestCrowdedMs = 0;
     qint64 m_startResident = 0;
     qint64 m_peakResident = 0;
     int m_tickMs;

@@ -373,9 +373,10 @@ void TestHostileFloods::floods()
     probe.stop();
     // The figures go to the console past the log capture.
     std::fprintf(stderr,
-                 "FIGURES %s: longest stall %lld ms, memory growth %lld MB (peak %lld MB), all handled after %lld ms, "
-                 "the teacher's chat arrived after %lld ms\n",
+                 "FIGURES %s: longest stall %lld ms (besides up to %lld ms waiting for a processor), memory growth "
+                 "%lld MB (peak %lld MB), all handled after %lld ms, the teacher's chat arrived after %lld ms\n",
                  QTest::currentDataTag(), static_cast<long long>(probe.longestStallMs()),
+                 static_cast<long long>(probe.longestCrowdedMs()),
                  static_cast<long long>(probe.residentGrowthBytes() >> 20),
                  static_cast<long long>(probe.peakResidentGrowthBytes() >> 20), static_cast<long long>(handledMs),
                  static_cast<long long>(deliveryMs));
