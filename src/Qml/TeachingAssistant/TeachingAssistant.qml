@@ -50,8 +50,8 @@ Rectangle {
         return ""
     }
 
-    // The page's nail: open or close, then let the board take the new width
-    // once the animation is over.
+    // The page's nail: open or close; the board takes the new width once the
+    // animation is over (see onWidthChanged).
     function nailButtonStateChange() {
         if (width > 0) {
             width = 0
@@ -62,7 +62,20 @@ Rectangle {
         }
         nailVisible = false
         hasNewMessage = false
-        settleTimer.restart()
+    }
+
+    // The width animates to where it is going: open, closed, or a new open
+    // width when the page's text unit is measured at its start. The board is
+    // laid out for the space it has only when the width arrives there; a
+    // fixed wait ended mid-animation on a busy machine, and the unit's change
+    // at the start had none, so the board kept the wider area it was first
+    // given until the window was resized.
+    onWidthChanged: {
+        if (width !== 0 && width !== openWidth)
+            return
+        nailVisible = true
+        if (typeof videoWindow !== "undefined" && videoWindow)
+            videoWindow.drawAreaSizeChanged()
     }
 
     function collapse() {
@@ -81,16 +94,6 @@ Rectangle {
         if (previewView.materialID !== String(materialID))
             previewView.load(material)
         return material.number_of_page > 0 ? Number(material.number_of_page) : 0
-    }
-
-    Timer {
-        id: settleTimer
-        interval: 600
-        onTriggered: {
-            assistant.nailVisible = true
-            if (typeof videoWindow !== "undefined" && videoWindow)
-                videoWindow.drawAreaSizeChanged()
-        }
     }
 
     Rectangle {

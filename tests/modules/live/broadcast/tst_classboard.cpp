@@ -184,6 +184,13 @@ public:
         // mouse would move the pointer off the control it pressed.
         if (!QTest::qWaitFor([this] { return !window->isResizeSettling(); }, 20000))
             return nullptr;
+        // The assistant widens at the start as the page measures its text
+        // unit; the board and the bar beside it move sideways until it is open.
+        QQuickItem *assistant = item("teachingAssistant");
+        if (!assistant
+            || !QTest::qWaitFor([assistant] { return assistant->width() == assistant->property("openWidth").toReal(); },
+                                20000))
+            return nullptr;
         // The start's notices are gone before the mouse is used: one closing
         // mid-drag hands the activation around and the view drops the grab.
         // With them gone the view holds the activation, as after a click.
@@ -238,6 +245,7 @@ private slots:
     void shapeStyle();
     void shapeMenuPickBecomesTheTool();
     void scrollBarAndButtons();
+    void boardFitsItsAreaOnceTheAssistantIsOpen();
     void boardScrollsMoveTheThumb();
 };
 
@@ -725,6 +733,21 @@ void TestClassBoard::scrollBarAndButtons()
     QCOMPARE(asked.size(), 2);
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, (again + QPointF(-3 * bar->width(), 20)).toPoint());
     QCOMPARE(asked.size(), 2);
+}
+
+// Teaching begins while the assistant still widens at the start; the board
+// is laid out again for the area left once it is open, not kept at the wider
+// area it first had.
+void TestClassBoard::boardFitsItsAreaOnceTheAssistantIsOpen()
+{
+    BoardClass c;
+    QVERIFY(c.manager() && c.course());
+    QVERIFY(c.pageForMouse());
+    QQuickItem *board = c.item("touchView0");
+    QVERIFY(board);
+    QCOMPARE(c.manager()->visibleSize().width(), int(board->width()));
+    QVERIFY2(qAbs(c.manager()->visibleSize().height() - board->height()) <= 1,
+             qPrintable(QStringLiteral("%1 for %2").arg(c.manager()->visibleSize().height()).arg(board->height())));
 }
 
 // The board's own scrolls move the scroll bar: a page turn takes the thumb
