@@ -129,6 +129,11 @@ void TQVideoUploder::release()
     m_inFlightPath.clear();
 }
 
+bool TQVideoUploder::isIdle() const
+{
+    return m_inFlightPath.isEmpty() && !m_pRetryTimer->isActive();
+}
+
 void TQVideoUploder::checkUploadVideo(qint64 after)
 {
     const QString recordDir = FileUtils::getRecordDir();

@@ -48,6 +48,9 @@ public:
     // Frees the upload service and its request group, dropping the result of
     // an upload in flight. The next upload creates them again.
     void release();
+    // No upload in flight and no retry waiting: "/record" is not scanned
+    // again until something asks for it.
+    bool isIdle() const;
 
     // The pause before the first retry of a failed upload, doubled for each
     // failure after it up to maxMs.

@@ -424,9 +424,13 @@ void TestRecorderManager::copyFindsTheNameTaken()
 {
     // What earlier cases handed over has gone through the uploader first: a
     // scan of "/record" would set the file in the way aside before the copy
-    // meets it.
-    TQRecordingHandOver::instance()->waitForDone();
-    QTRY_VERIFY_WITH_TIMEOUT(entries(FileUtils::getRecordDir()).isEmpty(), 30000);
+    // meets it. The hand-over's results are taken now (each starts a scan),
+    // then the uploads and retries they started run out.
+    TQRecordingHandOver *handOver = TQRecordingHandOver::instance();
+    handOver->waitForDone();
+    QCoreApplication::sendPostedEvents(handOver, QEvent::MetaCall);
+    QTRY_VERIFY_WITH_TIMEOUT(TQVideoUploder::instance()->isIdle() && entries(FileUtils::getRecordDir()).isEmpty(),
+                             30000);
     TestClock clock(1700000000000);
     const QString name = QStringLiteral("7_11_101_1700000000000.mp4");
     const QString taken = FileUtils::getRecordDir() + '/' + name;
