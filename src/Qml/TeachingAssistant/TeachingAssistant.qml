@@ -75,7 +75,7 @@ Rectangle {
             return
         nailVisible = true
         if (typeof videoWindow !== "undefined" && videoWindow)
-            videoWindow.drawAreaSizeChanged()
+            videoWindow.boardAreaChanged()
     }
 
     function collapse() {

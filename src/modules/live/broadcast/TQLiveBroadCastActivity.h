@@ -157,6 +157,9 @@ public:
     // Completes a resize: the board follows the draw area, and the page
     // takes the window's size.
     Q_INVOKABLE void drawAreaSizeChanged();
+    // A panel beside the board took its new size: the board follows once it
+    // exists (its set-up takes the area it finds then).
+    Q_INVOKABLE void boardAreaChanged();
 
 signals:
     void closed();

@@ -81,6 +81,11 @@ void TQLiveBroadCastActivity::contentSizeChange(int contentWidthMore, int conten
         // on a screen right of the first.
         move(area.x() + (workW - width()) / 2, area.y() + (workH - height()) / 2);
     }
+    boardAreaChanged();
+}
+
+void TQLiveBroadCastActivity::boardAreaChanged()
+{
     // Before the board exists its set-up and the teaching start lay it
     // out; no retry is armed for it.
     if (m_pDrawLayout)
