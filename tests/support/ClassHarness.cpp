@@ -9,6 +9,7 @@
 #include "modules/live/broadcast/LiveWindowFactory.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/broadcast/tempView.h"
 #include "modules/live/draws/TQDrawManager.h"
 #include "platform/http/ApiPaths.h"
 #include "rtsdk/StandInControl.h"
@@ -20,6 +21,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QQuickWindow>
 #include <QJsonArray>
 #include <QTest>
@@ -146,6 +149,20 @@ bool ClassHarness::waitForTeaching()
     TQDrawManager *manager = m_window->drawManager();
     if (manager && !QTest::qWaitFor([manager] { return manager->queuedActionCount() == 0; }, kClassStepMs)) {
         qWarning("ClassHarness: the board kept %d actions queued", manager->queuedActionCount());
+        return false;
+    }
+    // The assistant widens as the page measures its text unit, and the board
+    // is laid out for the area it leaves once the width arrives.
+    QQuickView *view = m_window->quickView();
+    QQuickItem *assistant = view && view->rootObject()
+                                ? view->rootObject()->findChild<QQuickItem *>(QStringLiteral("teachingAssistant"))
+                                : nullptr;
+    const auto assistantAtRest = [assistant] {
+        const qreal width = assistant->width();
+        return width == 0 || width == assistant->property("openWidth").toReal();
+    };
+    if (assistant && !QTest::qWaitFor(assistantAtRest, kClassStepMs)) {
+        qWarning("ClassHarness: the teaching assistant kept changing its width");
         return false;
     }
     // A board fit deferred until teaching began comes on a later tick; once
