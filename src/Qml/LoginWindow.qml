@@ -1,5 +1,4 @@
 import QtQuick 2.12
-import QtQuick.Templates 2.12 as T
 import "qrc:/Qml/CustomItem"
 
 // The sign-in page: a picture on the left, the form on the right. The teacher
@@ -20,11 +19,14 @@ Rectangle {
 
     color: "#F4F7FC"
 
-    // An input line of the form: 12 pt, a thin frame that turns blue with focus.
-    // The control's template without a style: the sign-in window's first
-    // frame does not wait for a style's library and its files.
-    component FormInput: T.TextField {
+    // An input line of the form: 12 pt, a thin frame that turns blue with focus,
+    // and a grey placeholder while it is empty. A plain text input, so the
+    // sign-in window's first frame waits for no controls library.
+    component FormInput: TextInput {
         id: input
+        property string placeholderText
+        property color placeholderTextColor: "#B5B9BE"
+
         width: parent.width
         height: 3 * root.unit
         leftPadding: root.unit
@@ -33,16 +35,19 @@ Rectangle {
         font.family: "SimSun"
         font.pointSize: 12
         color: "#252729"
-        placeholderTextColor: "#B5B9BE"
         selectByMouse: true
-        background: Rectangle {
+        clip: true
+
+        // Below the text.
+        Rectangle {
+            z: -1
+            anchors.fill: parent
             radius: 4
             color: "#FFFFFF"
             border.width: 1
-            border.color: parent.activeFocus ? "#3A78E6" : "#D5D8DC"
+            border.color: input.activeFocus ? "#3A78E6" : "#D5D8DC"
         }
 
-        // The template draws no placeholder.
         Text {
             x: input.leftPadding
             y: input.topPadding
