@@ -10,6 +10,7 @@
 #include "modules/live/player/TQVideoFrameView.h"
 #include "modules/live/userlist/TQAgoraVideoWidget.h"
 #include "modules/live/videoprocess/TQPreviewView.h"
+#include "utils/CQrEncodeWidget.h"
 
 #include <QtQml>
 
@@ -17,7 +18,6 @@
 
 void registerQmlTypes()
 {
-    registerStartupQmlTypes();
     registerClassQmlTypes();
 }
 
@@ -26,6 +26,7 @@ void registerClassQmlTypes()
     static std::once_flag once;
     std::call_once(once, [] {
         qmlRegisterType<TQAgoraVideoWidget>(kVideoWidgetModule, 1, 0, "AVideoWidget");
+        qmlRegisterType<CQrEncodeWidget>(kControlsModule, 1, 0, "CQrEncodeWidget");
         qmlRegisterType<TQDrawForegroundLayout>(kControlsModule, 1, 0, "TQDrawForegroundLayout");
         qmlRegisterType<TQDrawTemporalView>(kControlsModule, 1, 0, "TQDrawTemporalView");
         qmlRegisterType<TQDrawSketchView>(kControlsModule, 1, 0, "TQDrawSketchView");

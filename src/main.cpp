@@ -1,4 +1,3 @@
-#include "QmlTypes.h"
 #include "base/dialog/CDialogManager.h"
 #include "utils/CLog.h"
 #include "modules/main/mainWindow.h"
@@ -30,7 +29,6 @@ int main(int argc, char *argv[])
     CLog::debug(QStringLiteral("SetUnhandledExceptionFilter"),
                 QStringLiteral("%1 %2 (%3) ").arg(QStringLiteral("main.cpp"), QStringLiteral("main")).arg(178));
     installCrashHandler();
-    registerStartupQmlTypes();
     // Before the first Qt Quick window: the scene graph is chosen once per process.
     chooseQuickBackend();
     CLog::print(QStringLiteral("not defined VELTRO_ROLE_STUDENT"));

@@ -138,8 +138,9 @@ void TestStartup::startLogsInOrder()
     QCOMPARE(probes.at(7), getDesktopRect());
 }
 
-// The sign-in window needs none of the class code, nor the media libraries
-// it brings: they are loaded at class entry.
+// The sign-in window needs none of the class code, nor the media, QR-code and
+// X11 libraries it brings: they are loaded at class entry. Its form is drawn
+// without the controls' library.
 void TestStartup::signInLoadsNoClassCode()
 {
     QFile maps(QStringLiteral("/proc/%1/maps").arg(m_first.process->processId()));
@@ -147,7 +148,8 @@ void TestStartup::signInLoadsNoClassCode()
     const QString mapped = QString::fromUtf8(maps.readAll());
     QVERIFY(mapped.contains(QLatin1String("/libveltro_core.so")));
     for (const char *library : {"/libveltro_class.so", "/libavcodec.so", "/libavdevice.so", "/libopencv_videoio.so",
-                                "/libopencv_core.so", "/libQt5Multimedia.so", "/libGLX_mesa.so"})
+                                "/libopencv_core.so", "/libQt5Multimedia.so", "/libGLX_mesa.so", "/libqrencode.so",
+                                "/libQt5X11Extras.so", "/libQt5QuickTemplates2.so"})
         QVERIFY2(!mapped.contains(QLatin1String(library)), library);
 }
 
