@@ -183,7 +183,6 @@ bool TQScreenRecord::beginRecord(const QString &fileName, bool toStream, qint64 
     // An engine not heard yet may start long after the picture; a continuing
     // segment's sound goes on where the one before left it.
     mLeadIn = audio && !continuing && !audio->hasAudioFrames();
-    mFreshStart = !continuing;
     const int channels = audio && audio->audioChannels() > 0 ? audio->audioChannels() : kDefaultChannels;
     const int sampleRate = audio && audio->audioSampleRate() > 0 ? audio->audioSampleRate() : kDefaultSampleRate;
     mSampleRate = sampleRate;
@@ -255,6 +254,7 @@ bool TQScreenRecord::beginRecord(const QString &fileName, bool toStream, qint64 
     mDropped = 0;
     mAudioBaseMs = -1;
     mAudioSamples = 0;
+    mBlockSamples = 0;
     mLagSinceMs = -1;
     mLeastLag = 0;
     mSilence = 0;
@@ -436,6 +436,10 @@ TQFrameData TQScreenRecord::keepPastCut(TQFrameData taken, bool audio, TQFrameDa
     const qint64 stamp = audio ? audioClockMs(taken) * 1000 : taken.timestamp;
     if (!onSegmentClock(stamp) || stamp < cut)
         return taken;
+    // A block stamped past the cut may still hold sound played before it:
+    // an engine thread that was held up delivers what it owes at once.
+    if (audio && stamp < cut + kLagPersistMs * 1000 && soundBehind(cut, taken.size / qMax(1, mSampleBytes)))
+        return taken;
     next = taken;
     return TQFrameData();
 }
@@ -488,6 +492,17 @@ qint64 TQScreenRecord::audioClockMs(const TQFrameData &block) const
     return mAudioOriginMs + block.timestamp;
 }
 
+bool TQScreenRecord::soundBehind(qint64 cutMicros, qint64 samples) const
+{
+    if (!mAudioHeard || !mAudioOnClock || mAudioBaseMs < 0 || mSampleRate <= 0 || samples <= 0)
+        return false;
+    // The base plus the sound written is when the next block is due (blocks
+    // arrive when their last sample was played): the sound so far ends one
+    // block earlier.
+    const qint64 endMs = mAudioOriginMs + mAudioBaseMs + (mAudioSamples - mBlockSamples) * 1000 / mSampleRate;
+    return (endMs + samples * 500 / mSampleRate) * 1000 < cutMicros;
+}
+
 void TQScreenRecord::drainShare()
 {
     // What was captured before the cut is this segment's; the queues were
@@ -536,7 +551,12 @@ void TQScreenRecord::drainShare()
             if (!mNextAudio.isEmpty()) {
                 audioDone = true;
             } else if (block.isEmpty()) {
-                audioDone = !mAudioHeld && ++audioIdle >= kDrainIdleLooks;
+                // While the sound is behind the cut, the engine may still
+                // deliver what it owes for the time before it; once the lag
+                // has lasted as long as a loss, it is made up with silence.
+                const qint64 cut = mCutMicros;
+                const bool owed = soundBehind(cut, mBlockSamples) && currentTimeMicros() < cut + kLagPersistMs * 1000;
+                audioDone = !mAudioHeld && ++audioIdle >= kDrainIdleLooks && !owed;
             } else if (!onSegmentClock(audioClockMs(block) * 1000) && !mAudioHeld && audioUntimed-- <= 0) {
                 mNextAudio = block;
                 audioDone = true;
@@ -666,6 +686,7 @@ bool TQScreenRecord::encodeSound(TQFrameData block)
     }
     m_pWriter->encodeAudioSamples(reinterpret_cast<const uint8_t *>(block.data), samples);
     mAudioSamples += samples;
+    mBlockSamples = samples;
     block.drop();
     pushAudioPackets();
     return true;
@@ -699,7 +720,7 @@ bool TQScreenRecord::learnAudio(const TQFrameData &block)
     mAudioHeard = true;
     const qint64 startMs = mStartMicros / 1000;
     mAudioOnClock = audioClockMs(block) >= startMs - kClockSlackMicros / 1000;
-    if (mFreshStart && mAudioOnClock && block.size > 0 && mSampleBytes > 0) {
+    if (mAudioOnClock && block.size > 0 && mSampleBytes > 0) {
         // The block arrived when its last sample was played: the sound began
         // one block earlier, and the segment's sound at its start.
         const qint64 blockMs = qint64(block.size / mSampleBytes) * 1000 / mSampleRate;

@@ -39,7 +39,10 @@ struct TQSegmentBaton;
 // block). Sound lost before the queue is made up with silence once it adds
 // up to a tenth of a second and stays lost; so is sound that has not come
 // from the start to the first block, and the sound missing at the stop: the
-// sound keeps pace with the clock as the picture does.
+// sound keeps pace with the clock as the picture does. At a cut, the sound
+// is the segment's until it reaches the cut, also when the engine delivers
+// it late, after the cut; the silence at the end is only for what it still
+// has not delivered a second after the cut.
 //
 // The owner sets the sources and the frame rate before startRecord, calls
 // everything here on the GUI thread, and may start a finished segment again.
@@ -143,14 +146,18 @@ private:
     bool encodeSound(TQFrameData block);
     // A sound block's time on the product clock, in ms.
     qint64 audioClockMs(const TQFrameData &block) const;
+    // Whether a block of `samples` that continued this segment's sound
+    // without a gap would be played mostly before the cut.
+    bool soundBehind(qint64 cutMicros, qint64 samples) const;
     // Whether a picture's stamp is a time on the segment's clock.
     bool onSegmentClock(qint64 stampMicros) const;
     // A taken picture or block captured at or after the cut is the next
     // segment's: it is kept in `next` and nothing is returned.
     TQFrameData keepPastCut(TQFrameData taken, bool audio, TQFrameData &next);
     // At the first block: the engine's format (and its clock), and the
-    // silence for the time since the start it did not cover. False while the
-    // engine's format is still unknown.
+    // silence for the time since the start it did not cover (a continuing
+    // segment's sound goes on from the cut). False while the engine's format
+    // is still unknown.
     bool learnAudio(const TQFrameData &block);
     // At the end: silence for the sound missing up to the stop.
     void fillSoundUpTo(qint64 stopMicros);
@@ -197,6 +204,8 @@ private:
     // sound began, -1 before the first block, and the samples written.
     qint64 mAudioBaseMs = -1;
     qint64 mAudioSamples = 0;
+    // Samples of the last block written.
+    qint64 mBlockSamples = 0;
     // Since when (engine ms, -1: not) the sound has been behind, and by
     // how few samples at least.
     qint64 mLagSinceMs = -1;
@@ -212,8 +221,6 @@ private:
     // The engine was not heard when this segment started afresh: the time
     // until its first block is silence.
     bool mLeadIn = false;
-    // This segment started afresh (continues none).
-    bool mFreshStart = true;
     // The cut (product-clock microseconds, 0: none), set under the sources'
     // lock; and the segment thread's first picture and block past it.
     std::atomic<qint64> mCutMicros{0};

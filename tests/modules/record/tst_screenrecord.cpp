@@ -7,7 +7,8 @@
 // picture placed by its capture time, a stall filled with the picture before
 // it, no time used twice and the picture lasting until the stop; sound lost
 // before the queue made up with silence, and an engine heard only after the
-// start (its format learnt then) leading in with silence; a full disk
+// start (its format learnt then) leading in with silence; at a cut, sound
+// the engine delivers late kept in the segment it was played in; a full disk
 // reported; and a segment killed with SIGKILL (a child process)
 // still leaving a file that plays.
 #include "GeneratedSegment.h"
@@ -66,6 +67,8 @@ private slots:
     void lostSoundMadeUpWithSilence();
     void engineHeardAfterTheStart_data();
     void engineHeardAfterTheStart();
+    void soundAtACut_data();
+    void soundAtACut();
     void startRefusals_data();
     void startRefusals();
     void fullDiskIsReported();
@@ -409,6 +412,93 @@ void TestScreenRecord::engineHeardAfterTheStart()
                                            int(heard) - 8 * GeneratedEngine::kBlockSamples);
     const double pitch = TestMedia::toneFrequency(tone, 48000);
     QVERIFY2(qAbs(pitch - 1000) < 10, qPrintable(QString::number(pitch)));
+}
+
+void TestScreenRecord::soundAtACut_data()
+{
+    // Blocks of 1024 samples arrive every 21.3 ms; a cut two seconds in, the
+    // stop two seconds later. The blocks due in the 0.2 s before the cut
+    // come 20 ms after it, all at once (an engine thread that was held up),
+    // or never (lost).
+    QTest::addColumn<bool>("lost");
+    QTest::newRow("held up over the cut") << false;
+    QTest::newRow("lost before the cut") << true;
+}
+
+void TestScreenRecord::soundAtACut()
+{
+    QFETCH(bool, lost);
+    GeneratedBoard board(false);
+    GeneratedEngine engine(false);
+    TQScreenRecord first;
+    TQScreenRecord second;
+    for (TQScreenRecord *segment : {&first, &second}) {
+        segment->setCaptureSource(&board);
+        segment->setAudioSource(&engine);
+    }
+    engine.deliver(); // the engine has been heard
+    QSignalSpy firstDone(&first, &TQScreenRecord::onRecordFinish);
+    QSignalSpy secondDone(&second, &TQScreenRecord::onRecordFinish);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const QStringList paths = {m_dir.filePath(QStringLiteral("cut 1 %1.mp4").arg(tag)),
+                               m_dir.filePath(QStringLiteral("cut 2 %1.mp4").arg(tag))};
+    // Ahead of the clock, so that the late blocks come within the time the
+    // segment before waits for them however slowly the test runs.
+    const qint64 startMs = currentTimeMillis() + 60000;
+    const qint64 cutMs = startMs + 2000;
+    const qint64 stopMs = cutMs + 2000;
+    const auto arrival = [&](int block) {
+        return startMs + qint64(block + 1) * GeneratedEngine::kBlockSamples * 1000 / GeneratedEngine::kRate;
+    };
+    int block = 0;
+    int delivered = 0;
+    // Delivers the blocks due up to `untilMs`, at `atMs` (-1: when due).
+    const auto deliverUpTo = [&](qint64 untilMs, qint64 atMs) {
+        for (; arrival(block) <= untilMs; ++block, ++delivered)
+            engine.deliver(atMs >= 0 ? atMs : arrival(block));
+    };
+
+    QVERIFY(first.startRecord(paths.at(0), false, startMs * 1000));
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(board.queuePictureAt(i, (startMs + i * 100) * 1000));
+    deliverUpTo(cutMs - 200, -1);
+    QTRY_COMPARE(engine.queuedFrameCount(), 0);
+    QVERIFY(second.continueRecord(paths.at(1), cutMs * 1000, first.handOver(cutMs * 1000)));
+    if (lost) {
+        while (arrival(block) <= cutMs + 20)
+            ++block;
+    } else {
+        deliverUpTo(cutMs + 20, cutMs + 20);
+    }
+    deliverUpTo(stopMs, -1);
+    for (int i = 20; i < 40; ++i)
+        QVERIFY(board.queuePictureAt(i, (startMs + i * 100) * 1000));
+    // Ceilings, not waits: a thread-checked build encodes several times slower.
+    QTRY_VERIFY_WITH_TIMEOUT(firstDone.size() == 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.queuedFrameCount(), 0, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(board.queuedFrameCount(), 0, 30000);
+    second.stopRecord(stopMs * 1000);
+    QVERIFY(finish(second, secondDone));
+    QVERIFY(first.fileComplete() && second.fileComplete());
+
+    // Each segment's sound lasts as long as the segment (the muxer adds the
+    // sound encoder's priming, 21 ms); what was delivered is all there, and
+    // only what was lost is made up with silence.
+    qint64 samples = 0;
+    for (const QString &path : paths) {
+        const TestMedia::Span audio = TestMedia::streamSpan(path, "a");
+        QVERIFY(audio.ok);
+        QVERIFY2(qAbs(audio.end - 2.02) <= 0.05, qPrintable(QStringLiteral("%1: %2 s").arg(path).arg(audio.end)));
+        samples += TestMedia::audioChannel(path).size();
+    }
+    const qint64 silence = first.silenceSamples() + second.silenceSamples();
+    const qint64 lostSamples = lost ? qint64(block - delivered) * GeneratedEngine::kBlockSamples : 0;
+    QVERIFY2(qAbs(silence - lostSamples) <= GeneratedEngine::kBlockSamples,
+             qPrintable(QStringLiteral("%1 + %2 samples of silence").arg(first.silenceSamples()).arg(second.silenceSamples())));
+    // Decoded: each file's priming and last frame filled up on top.
+    const qint64 expected = qint64(delivered) * GeneratedEngine::kBlockSamples + silence;
+    QVERIFY2(samples >= expected && samples <= expected + 4 * GeneratedEngine::kBlockSamples,
+             qPrintable(QStringLiteral("%1 samples, %2 expected").arg(samples).arg(expected)));
 }
 
 void TestScreenRecord::startRefusals_data()
