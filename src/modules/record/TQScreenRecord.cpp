@@ -593,12 +593,26 @@ bool TQScreenRecord::encodePicture(TQFrameData frame)
     }
     ++mFrameCount;
     // Each picture is placed when the next one comes (or at the end): a cut
-    // that comes meanwhile still limits its slot.
+    // that comes meanwhile still limits its slot. A picture for the slot of
+    // the one held is left out, and the held one waits on: placed now, it
+    // could take a slot that a cut coming right after turns out to be past
+    // (a board catching up delivers pictures back to back).
+    if (!mHeldPicture.isEmpty() && mLastSlot >= 0 && mFrameRate > 0 && onSegmentClock(frame.timestamp)
+        && onSegmentClock(mHeldPicture.timestamp) && nearestSlot(frame.timestamp) <= nearestSlot(mHeldPicture.timestamp)) {
+        ++mDropped;
+        frame.drop();
+        return true;
+    }
     const TQFrameData previous = mHeldPicture;
     mHeldPicture = frame;
     if (!previous.isEmpty())
         placePicture(previous);
     return true;
+}
+
+qint64 TQScreenRecord::nearestSlot(qint64 stampMicros) const
+{
+    return (qMax<qint64>(0, stampMicros - mStartMicros) * mFrameRate + 500000) / 1000000;
 }
 
 void TQScreenRecord::placePicture(TQFrameData frame)
@@ -607,8 +621,7 @@ void TQScreenRecord::placePicture(TQFrameData frame)
     const bool onClock = mFrameRate > 0 && frame.timestamp >= mStartMicros - kClockSlackMicros;
     qint64 slot = mLastSlot + 1;
     if (onClock && mLastSlot >= 0) {
-        const qint64 captured = qMax<qint64>(0, frame.timestamp - mStartMicros) * mFrameRate;
-        qint64 nearest = (captured + 500000) / 1000000;
+        qint64 nearest = nearestSlot(frame.timestamp);
         // The file ends at the slot nearest to the cut or stop: a picture
         // captured just before it never takes a slot past that end.
         const qint64 cut = mCutMicros;

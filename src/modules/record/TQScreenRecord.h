@@ -141,6 +141,8 @@ private:
     TQFrameData takeBoardFrame();
     TQFrameData takeAudioBlock();
     bool encodePicture(TQFrameData frame);
+    // The slot nearest to a capture time on the segment's clock.
+    qint64 nearestSlot(qint64 stampMicros) const;
     // Encodes the picture in its slot (or leaves it out), and frees it.
     void placePicture(TQFrameData frame);
     bool encodeSound(TQFrameData block);

@@ -235,6 +235,9 @@ void TestScreenRecord::picturesPlacedByCaptureTime_data()
     // The last picture, captured just before the stop, would round to the
     // slot past the file's end; the slot before is taken: it is left out.
     QTest::newRow("picture just before the stop") << QList<int>{0, 100, 200, 260} << 340 << QList<int>{0, 1, 2, -1} << 0;
+    // A board catching up queues two pictures for the slot past the end
+    // before the stop is known: neither takes it.
+    QTest::newRow("two for the slot past the stop") << QList<int>{0, 100, 200, 260, 270} << 300 << QList<int>{0, 1, 2, -1, -1} << 0;
     QTest::newRow("no times") << QList<int>{-1, -1, -1} << 5000 << QList<int>{0, 1, 2} << 0;
 }
 
