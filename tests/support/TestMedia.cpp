@@ -7,8 +7,9 @@
 #include <QTemporaryDir>
 
 extern "C" {
-#include <libavcodec/packet.h>
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
 }
 
 #include <QJsonArray>
@@ -35,6 +36,49 @@ QByteArray run(const QString &program, const QStringList &arguments, QString *er
     if (error)
         *error = QString::fromUtf8(process.readAllStandardError()).trimmed();
     return process.readAllStandardOutput();
+}
+
+// The file opened with FFmpeg's demuxer and the index of its first stream of
+// a type ("v" or "a"); -1 (and nothing left open) when there is none.
+int openStream(const QString &path, const QString &type, AVFormatContext **input)
+{
+    *input = nullptr;
+    if (avformat_open_input(input, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return -1;
+    // Some containers (FLV) make their streams only as their packets are
+    // read: the first packets are read ahead here, and still returned later.
+    if (avformat_find_stream_info(*input, nullptr) < 0) {
+        avformat_close_input(input);
+        return -1;
+    }
+    const AVMediaType wanted = type == QLatin1String("a") ? AVMEDIA_TYPE_AUDIO : AVMEDIA_TYPE_VIDEO;
+    for (unsigned i = 0; i < (*input)->nb_streams; ++i)
+        if ((*input)->streams[i]->codecpar->codec_type == wanted)
+            return int(i);
+    avformat_close_input(input);
+    return -1;
+}
+
+// The mean colour of a decoded picture, converted to RGB as the ffmpeg tool
+// converts it.
+QColor meanColour(const AVFrame *frame)
+{
+    SwsContext *scaler = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+                                        frame->height, AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!scaler)
+        return QColor();
+    QByteArray rgb(frame->width * frame->height * 3, Qt::Uninitialized);
+    uint8_t *planes[1] = {reinterpret_cast<uint8_t *>(rgb.data())};
+    const int strides[1] = {frame->width * 3};
+    sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    sws_freeContext(scaler);
+    qint64 sum[3] = {0, 0, 0};
+    for (int i = 0; i < rgb.size(); i += 3) {
+        for (int c = 0; c < 3; ++c)
+            sum[c] += quint8(rgb.at(i + c));
+    }
+    const qint64 pixels = qMax(1, rgb.size() / 3);
+    return QColor(int(sum[0] / pixels), int(sum[1] / pixels), int(sum[2] / pixels));
 }
 
 } // namespace
@@ -157,14 +201,21 @@ Probe probe(const QString &path)
 
 QList<double> packetTimes(const QString &path, const QString &type)
 {
-    const QByteArray out = run(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", type + ":0",
-                                                           "-show_entries", "packet=pts_time", "-of", "csv=p=0",
-                                                           path});
     QList<double> times;
-    for (const QByteArray &line : out.split('\n')) {
-        if (!line.trimmed().isEmpty())
-            times << line.trimmed().toDouble();
+    AVFormatContext *input = nullptr;
+    const int index = openStream(path, type, &input);
+    if (index < 0)
+        return times;
+    const double base = av_q2d(input->streams[index]->time_base);
+    AVPacket *packet = av_packet_alloc();
+    while (packet && av_read_frame(input, packet) >= 0) {
+        // A packet without a time still counts, as a time no check accepts.
+        if (packet->stream_index == index)
+            times << (packet->pts == AV_NOPTS_VALUE ? qQNaN() : packet->pts * base);
+        av_packet_unref(packet);
     }
+    av_packet_free(&packet);
+    avformat_close_input(&input);
     return times;
 }
 
@@ -172,14 +223,10 @@ Span streamSpan(const QString &path, const QString &type)
 {
     Span span;
     AVFormatContext *input = nullptr;
-    if (avformat_open_input(&input, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+    const int index = openStream(path, type, &input);
+    if (index < 0)
         return span;
-    const AVMediaType wanted = type == QLatin1String("a") ? AVMEDIA_TYPE_AUDIO : AVMEDIA_TYPE_VIDEO;
-    int index = -1;
-    for (unsigned i = 0; i < input->nb_streams && index < 0; ++i)
-        if (input->streams[i]->codecpar->codec_type == wanted)
-            index = int(i);
-    AVPacket *packet = index >= 0 ? av_packet_alloc() : nullptr;
+    AVPacket *packet = av_packet_alloc();
     while (packet && av_read_frame(input, packet) >= 0) {
         if (packet->stream_index == index && packet->pts != AV_NOPTS_VALUE) {
             const double base = av_q2d(input->streams[index]->time_base);
@@ -199,22 +246,43 @@ Span streamSpan(const QString &path, const QString &type)
 
 QColor frameMean(const QString &path, int index)
 {
-    QString error;
-    const QByteArray out = run(QStringLiteral("ffmpeg"),
-                               {"-v", "error", "-i", path, "-vf", QStringLiteral("select=eq(n\\,%1)").arg(index),
-                                "-vsync", "0", "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"},
-                               &error);
-    if (out.isEmpty() || out.size() % 3 != 0) {
-        qWarning("no frame %d of %s (%d bytes): %s", index, qPrintable(path), int(out.size()), qPrintable(error));
-        return QColor();
+    // Frames are counted in the order the decoder gives them out, as the
+    // ffmpeg tool's frame numbers count them; decoded here rather than by the
+    // tool, whose start alone takes seconds on a loaded machine.
+    AVFormatContext *input = nullptr;
+    const int stream = openStream(path, QStringLiteral("v"), &input);
+    const AVCodecParameters *parameters = stream >= 0 ? input->streams[stream]->codecpar : nullptr;
+    const AVCodec *codec = parameters ? avcodec_find_decoder(parameters->codec_id) : nullptr;
+    AVCodecContext *decoder = codec ? avcodec_alloc_context3(codec) : nullptr;
+    bool ok = decoder && avcodec_parameters_to_context(decoder, parameters) >= 0
+              && avcodec_open2(decoder, codec, nullptr) >= 0;
+    AVPacket *packet = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    QColor mean;
+    int decoded = 0;
+    bool ended = false;
+    while (ok && !mean.isValid() && !ended) {
+        if (av_read_frame(input, packet) < 0) {
+            ended = true;
+            ok = avcodec_send_packet(decoder, nullptr) >= 0;
+        } else if (packet->stream_index == stream) {
+            ok = avcodec_send_packet(decoder, packet) >= 0;
+        }
+        av_packet_unref(packet);
+        while (ok && !mean.isValid() && avcodec_receive_frame(decoder, frame) >= 0) {
+            if (decoded++ == index)
+                mean = meanColour(frame);
+            av_frame_unref(frame);
+        }
     }
-    qint64 sum[3] = {0, 0, 0};
-    for (int i = 0; i < out.size(); i += 3) {
-        for (int c = 0; c < 3; ++c)
-            sum[c] += quint8(out.at(i + c));
-    }
-    const qint64 pixels = out.size() / 3;
-    return QColor(int(sum[0] / pixels), int(sum[1] / pixels), int(sum[2] / pixels));
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&decoder);
+    if (input)
+        avformat_close_input(&input);
+    if (!mean.isValid())
+        qWarning("no frame %d of %s (%d decoded)", index, qPrintable(path), decoded);
+    return mean;
 }
 
 QVector<qint16> audioChannel(const QString &path, int *channels)

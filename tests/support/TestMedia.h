@@ -7,8 +7,9 @@
 #include <QString>
 #include <QVector>
 
-// Generated media for the recording's tests, and what FFmpeg's own tools
-// (Debian's ffprobe and ffmpeg) find in the files written from it.
+// Generated media for the recording's tests, and what FFmpeg finds in the
+// files written from it: its own tools (Debian's ffprobe and ffmpeg), or its
+// libraries in this process where a test reads a file many times.
 namespace TestMedia {
 
 // The colour of generated board picture `index`: a different one per index.

@@ -2,7 +2,7 @@
 // come from a producer thread at 10 a second and the engine's sound from
 // another at about 47 blocks a second, as in a class; the segment's thread
 // encodes and its muxer thread writes. What is checked is the file, with
-// FFmpeg's tools: its streams, that every picture taken is in it (the tail
+// FFmpeg's tools and libraries: its streams, that every picture taken is in it (the tail
 // too, after a stop), a decoded picture's colour and the sound's pitch; each
 // picture placed by its capture time, a stall filled with the picture before
 // it, no time used twice and the picture lasting until the stop; sound lost
