@@ -82,7 +82,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QUICK_BACKEND", "software");
     QGuiApplication app(argc, argv);
     qInstallMessageHandler(silent);
-    registerQmlTypes();
+    registerClassQmlTypes();
 
     QQuickView view;
     view.setResizeMode(QQuickView::SizeRootObjectToView);

@@ -16,11 +16,6 @@
 
 #include <mutex>
 
-void registerQmlTypes()
-{
-    registerClassQmlTypes();
-}
-
 void registerClassQmlTypes()
 {
     static std::once_flag once;

@@ -8,5 +8,4 @@ inline constexpr const char *kVideoWidgetModule = "AVideoWidget";
 // windows outside a class create none: all of them live in veltro_class,
 // which registers them when it is loaded. Registers once per process,
 // whoever asks first.
-void registerQmlTypes();
 void registerClassQmlTypes();

@@ -14,7 +14,7 @@ class TestQmlTypes : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { registerQmlTypes(); }
+    void initTestCase() { registerClassQmlTypes(); }
     void itemIsCreatable_data();
     void itemIsCreatable();
     void boardStackLoadsInAView();

@@ -176,7 +176,7 @@ int main(int argc, char *argv[])
     }
     setOutputFolder(QString::fromLocal8Bit(argv[1]));
     installFontSubstitutions();
-    registerQmlTypes();
+    registerClassQmlTypes();
 
     StandInService service;
     if (!service.listen()) {

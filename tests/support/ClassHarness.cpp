@@ -43,7 +43,7 @@ ClassHarness::ClassHarness()
 {
     rtsdk::StandInControl::reset();
     static const bool once = [] {
-        registerQmlTypes();
+        registerClassQmlTypes();
         installFontSubstitutions();
         return true;
     }();

@@ -22,7 +22,7 @@ public:
     // page stays in its waiting state (the detail starts the class).
     explicit ClassPageFixture(bool shown = true, int courseDetailDelayMs = 0)
     {
-        registerQmlTypes();
+        registerClassQmlTypes();
         if (!harness.isReady())
             return;
         if (courseDetailDelayMs > 0) {

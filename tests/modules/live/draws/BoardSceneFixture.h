@@ -109,7 +109,7 @@ public:
 
     explicit BoardSceneFixture(bool debug = false)
     {
-        registerQmlTypes();
+        registerClassQmlTypes();
         LoginManager::saveLoginInfo(
             QJsonObject{{"accountDetails", QJsonObject{{"user_id", QString::number(kTeacher)}}}});
         services.attach(source);

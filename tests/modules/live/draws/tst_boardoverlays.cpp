@@ -69,7 +69,7 @@ void TestBoardOverlays::pageWithEveryOverlay()
     QVERIFY(cache(solidPicture(QSize(200, 150), QColor(90, 160, 90)), photoUrl));
     QVERIFY(cache(solidPicture(QSize(300, 120), QColor(30, 70, 50)), QString::fromStdString(copyUrl)));
 
-    registerQmlTypes();
+    registerClassQmlTypes();
     QQuickView view;
     QVERIFY(loadQmlScene(view, "import QtQuick 2.12\n"
               "import com.morvane.veltro.controls 1.0\n"

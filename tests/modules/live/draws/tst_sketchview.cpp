@@ -305,7 +305,7 @@ void TestSketchView::everyPen()
 // dimmed by the shade view except in its hole.
 void TestSketchView::onScreenUnderTheShade()
 {
-    registerQmlTypes();
+    registerClassQmlTypes();
     QQuickView view;
     QVERIFY(loadQmlScene(view, "import QtQuick 2.12\n"
               "import com.morvane.veltro.controls 1.0\n"

@@ -120,7 +120,7 @@ public:
         course.course_materials << material;
         course.m_pOngoingMaterial = material;
         TQDataModelBean::m_pOngoingCourse = &course;
-        registerQmlTypes();
+        registerClassQmlTypes();
         LoginManager::saveLoginInfo(QJsonObject{{"accountDetails", QJsonObject{{"user_id", "10001"}}}});
         service.listen();
         view.rootContext()->setContextProperty(QStringLiteral("onsiteHomeworkLayout"), &layout);

@@ -106,7 +106,7 @@ private:
 
 void TestTeacherPanel::initTestCase()
 {
-    registerQmlTypes();
+    registerClassQmlTypes();
 }
 
 void TestTeacherPanel::init()

@@ -113,7 +113,7 @@ private:
 
 void TestPPTPlayer::initTestCase()
 {
-    registerQmlTypes();
+    registerClassQmlTypes();
     QVERIFY(m_dir.isValid());
     if (!TestMedia::toolsAvailable())
         QSKIP("ffmpeg is not installed");

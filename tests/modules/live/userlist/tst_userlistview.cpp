@@ -117,7 +117,7 @@ struct ListFixture
 {
     explicit ListFixture(const QSize &windowSize = QSize(1350, 800))
     {
-        registerQmlTypes();
+        registerClassQmlTypes();
         if (!harness.isReady())
             return;
         harness.setCourseDetail(courseWithSix(harness.fixtureCourseDetail()));

@@ -120,7 +120,7 @@ private:
 
 void TestVideoCard::initTestCase()
 {
-    registerQmlTypes();
+    registerClassQmlTypes();
     QVERIFY(m_dir.isValid());
 }
 

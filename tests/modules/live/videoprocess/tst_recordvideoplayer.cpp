@@ -44,7 +44,7 @@ class TestRecordVideoPlayer : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { registerQmlTypes(); }
+    void initTestCase() { registerClassQmlTypes(); }
     void reactionsByStartType_data();
     void reactionsByStartType();
     void stopsInARowBringOneCheck();
