@@ -4,6 +4,7 @@
 #include "utils/CrashHandler.h"
 #include "utils/QuickBackend.h"
 #include "utils/SingleInstance.h"
+#include "utils/StartupWarmup.h"
 #include "utils/SystemInfo.h"
 #include "utils/TextMetrics.h"
 
@@ -15,8 +16,12 @@ int main(int argc, char *argv[])
     // runs while this one starts.
     startGlProbeEarly();
     QApplication app(argc, argv);
-    installFontSubstitutions();
     CLog::print(QStringLiteral("program running"));
+    // Libraries the sign-in window needs load beside it being built. (After
+    // the first log line: a thread's first line registers its buffer, which
+    // waits for the library loader the warm-up holds.)
+    StartupWarmup warmup;
+    installFontSubstitutions();
 
     if (!checkSingleInstance()) {
         CLog::print(QStringLiteral("program running check singleton failed"));

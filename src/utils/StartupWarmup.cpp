@@ -1,0 +1,48 @@
+#include "utils/StartupWarmup.h"
+
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QSqlDatabase>
+#include <QSslConfiguration>
+
+namespace {
+
+void warmUp()
+{
+    // In the order the GUI thread needs them: the user database first
+    // (the window's constructor reads it), then the pictures of the page,
+    // then the first request.
+    {
+        const QString name = QStringLiteral("veltro_startup_warmup");
+        {
+            // Making the connection loads the driver; it is never opened.
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    // Asking which formats can be read loads every image plugin: Qt Quick's
+    // reader asks each of them before reading a PNG itself.
+    QImageReader::supportedImageFormats();
+    QSslConfiguration::defaultConfiguration();
+    // The first manager loads the connection managers and their bus.
+    QNetworkAccessManager manager;
+}
+
+} // namespace
+
+StartupWarmup::StartupWarmup()
+    : mThread(QThread::create(warmUp))
+{
+    mThread->setObjectName(QStringLiteral("startup warm-up"));
+    mThread->start();
+}
+
+StartupWarmup::~StartupWarmup()
+{
+    wait();
+}
+
+void StartupWarmup::wait()
+{
+    mThread->wait();
+}

@@ -1,0 +1,94 @@
+#include "utils/KV.h"
+#include "utils/StartupWarmup.h"
+
+#include "StandInService.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSqlDatabase>
+#include <QSslConfiguration>
+#include <QtTest>
+
+class TestStartupWarmup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loadsWhatTheSignInWindowNeeds();
+    void guiThreadUsesThemMeanwhile();
+    void endsBeforeItsOwnerIsGone();
+};
+
+namespace {
+
+// The libraries mapped into this process whose path contains `part`.
+bool mapped(const QString &part)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    return QString::fromUtf8(maps.readAll()).contains(part);
+}
+
+// Plugins, which only a use loads. (The test's own libraries link TLS.)
+const QStringList kLibraries = {QStringLiteral("sqldrivers/libqsqlite.so"), QStringLiteral("imageformats/libqgif.so"),
+                                QStringLiteral("imageformats/libqsvg.so"),
+                                QStringLiteral("bearer/libqgenericbearer.so")};
+
+} // namespace
+
+void TestStartupWarmup::loadsWhatTheSignInWindowNeeds()
+{
+    // Nothing here has loaded them yet: the thread alone does.
+    for (const QString &library : kLibraries)
+        QVERIFY2(!mapped(library), qPrintable(library + QStringLiteral(" was loaded before")));
+    StartupWarmup warmup;
+    warmup.wait();
+    for (const QString &library : kLibraries)
+        QVERIFY2(mapped(library), qPrintable(library + QStringLiteral(" not loaded")));
+    // Its connection only served to load the driver.
+    QVERIFY(QSqlDatabase::connectionNames().isEmpty());
+}
+
+void TestStartupWarmup::guiThreadUsesThemMeanwhile()
+{
+    StandInService service;
+    QVERIFY(service.listen());
+    service.setReply(QStringLiteral("/ping"), StandInService::Reply::raw("pong"));
+
+    // As the window does while the thread runs: the user database, a
+    // picture of the page and a request.
+    StartupWarmup warmup;
+    KV::set("startup.warmup", QStringLiteral("kept"));
+    QCOMPARE(KV::get("startup.warmup"), QStringLiteral("kept"));
+
+    QFile picture(QStringLiteral(":/res/logo.png"));
+    QVERIFY(picture.open(QIODevice::ReadOnly));
+    QImageReader reader(&picture);
+    QCOMPARE(reader.read().size(), QSize(128, 128));
+
+    QVERIFY(!QSslConfiguration::defaultConfiguration().isNull());
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(service.baseUrl() + QStringLiteral("/ping"))));
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(reply->readAll(), QByteArray("pong"));
+    reply->deleteLater();
+    warmup.wait();
+}
+
+void TestStartupWarmup::endsBeforeItsOwnerIsGone()
+{
+    // Destroyed at once, e.g. when another copy of the program is running:
+    // the thread is waited for (a thread still running would abort here) and
+    // leaves nothing behind.
+    {
+        StartupWarmup warmup;
+    }
+    QVERIFY(!QSqlDatabase::contains(QStringLiteral("veltro_startup_warmup")));
+}
+
+QTEST_MAIN(TestStartupWarmup)
+#include "tst_startupwarmup.moc"
