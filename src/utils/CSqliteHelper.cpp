@@ -105,14 +105,23 @@ QString CSqliteHelper::currentConnectionName()
 
 void CSqliteHelper::initDataBases()
 {
-    if (!threadDatabase().isOpen())
+    QSqlDatabase db = threadDatabase();
+    if (!db.isOpen())
         return;
+    // One transaction: a new file is then written (and synced) once, not
+    // once per table, on the first start's way to the sign-in window.
+    const bool inTransaction = db.transaction();
     runStatement(QStringLiteral("create table if not exists tq_user_infos('userID' INTERGER primary key, "
                                 "'token' TEXT, 'mobilePhone' TEXT,  'nickName' TEXT, 'imageFile' TEXT, "
                                 "'isMainUser' INTERGER, 'updateTime' DATETIME);"),
                  {});
     runStatement(QStringLiteral("create table if not exists tq_cookies('host' TEXT primary key,'cookie' TEXT);"), {});
     runStatement(QStringLiteral("create table if not exists tq_mmkvs('key' TEXT primary key,'value' TEXT);"), {});
+    if (inTransaction && !db.commit()) {
+        CLog::error(QStringLiteral("creating the tables failed: %1").arg(db.lastError().text()),
+                    CLog::tag("CSqliteHelper::initDataBases"));
+        db.rollback();
+    }
 }
 
 int CSqliteHelper::executeQuery(const QString &sql, const QVariantList &values)
