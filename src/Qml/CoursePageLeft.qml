@@ -3,7 +3,8 @@ import "qrc:/Qml/CustomItem"
 
 // The course lists in one vertical flickable: the week's schedules, then the
 // finished ones; pulling the page down or the refresh entry asks for both
-// lists again.
+// lists again. Its pictures load off the GUI thread: the page is made under
+// the sign-in window, whose first frame waits for none of them.
 Flickable {
     id: root
 
@@ -82,7 +83,7 @@ Flickable {
             anchors.centerIn: parent
             width: 3 * root.unit
             height: width
-            source: "qrc:/res/loading.gif"
+            source: root.refreshing ? "qrc:/res/loading.gif" : ""
             visible: root.refreshing
             playing: visible
         }
@@ -111,6 +112,7 @@ Flickable {
                     width: 16 * root.unit
                     height: width * 3 / 4
                     source: "qrc:/res/no_course.png"
+                    asynchronous: true
                     smooth: true
                     mipmap: true
                 }
@@ -146,6 +148,7 @@ Flickable {
                     height: 1.6 * root.unit
                     width: height * sourceSize.width / Math.max(1, sourceSize.height)
                     source: "qrc:/res/week_schedules_tips.png"
+                    asynchronous: true
                     smooth: true
                     mipmap: true
                 }
@@ -168,6 +171,7 @@ Flickable {
                         width: 1.3 * root.unit
                         height: width
                         source: "qrc:/res/flush.png"
+                        asynchronous: true
                         smooth: true
                         mipmap: true
                     }
@@ -215,6 +219,7 @@ Flickable {
                     width: 10 * root.unit
                     height: width * 3 / 4
                     source: "qrc:/res/no_course.png"
+                    asynchronous: true
                     smooth: true
                     mipmap: true
                 }

@@ -17,6 +17,7 @@ Rectangle {
     // The page started a sign-in (the main page shows its loading overlay).
     signal loginStarted()
 
+    // The illustration is drawn on this colour (make_signin_artwork.sh).
     color: "#F4F7FC"
 
     // An input line of the form: 12 pt, a thin frame that turns blue with focus,
@@ -258,7 +259,7 @@ Rectangle {
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 2 * root.unit
             text: "<font color='#3A78E6'>*</font><font color='#999EA3'>初次使用请先在手机端或iPad上注册</font>"
-            textFormat: Text.RichText
+            textFormat: Text.StyledText
             font.pointSize: 9
         }
     }

@@ -147,6 +147,9 @@ Rectangle {
                     width: 2 * root.unit
                     height: width
                     source: "qrc:/res/live_menu/menu_nav.png"
+                    // Under the sign-in window at first: its first frame
+                    // does not wait for it.
+                    asynchronous: true
                     smooth: true
                     mipmap: true
 

@@ -22,7 +22,10 @@ mkdir -p role
 
 # Sign-in illustration: a lesson on a screen (play button, text lines and a
 # small chart) on a pale disc, with a book, a pencil and a speech bubble
-# around it.
+# around it. Drawn on the sign-in page's colour in 256 colours (its own are
+# fewer, with their edges), the page's colour kept exact: the client decodes
+# a palette into a quarter of the memory of a picture with alpha, which took
+# three times as long on the sign-in window's way to its first frame.
 "$IM" -size 1200x1200 xc:none \
     -fill '#E3ECFB' -draw 'circle 600,620 600,110' \
     -fill '#D3E1F9' -draw 'ellipse 600,1010 360,44 0,360' \
@@ -47,7 +50,8 @@ mkdir -p role
     -fill '#8E6CEF' -draw 'circle 200,300 200,270' \
     -fill '#19A7A0' -draw 'circle 1040,520 1040,500' \
     -fill '#FFB547' -draw 'circle 330,210 330,196' \
-    -resize 600x600 login_decorate.png
+    -resize 600x600 -background '#F4F7FC' -flatten +dither -colors 256 \
+    -fill '#F4F7FC' -draw 'color 0,0 replace' -strip PNG8:login_decorate.png
 
 # Entry backgrounds (twice the shown size): a horizontal gradient with two
 # translucent rings on the right, cut to a rounded card.
@@ -73,7 +77,7 @@ card '#6D54DC' '#9D86F2' role_bg_3.png
 
 # Eight bits a channel: ImageMagick writes sixteen, which the client then
 # decodes several times slower, on the sign-in window's way to its first frame.
-for picture in logo.png login_decorate.png role/role_bg_1.png role/role_bg_2.png role/role_bg_3.png \
+for picture in logo.png role/role_bg_1.png role/role_bg_2.png role/role_bg_3.png \
     role/role_select_tag.png; do
     "$IM" "$picture" -depth 8 "$picture"
 done

@@ -59,7 +59,9 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: root.loadingItemWidth > 0 ? root.loadingItemWidth : 80
                 height: width
-                source: "qrc:/res/loading.gif"
+                // Read only while shown: pages make this overlay long before
+                // they show it, the sign-in window on its way to its first frame.
+                source: root.visible ? "qrc:/res/loading.gif" : ""
                 playing: false
                 onCurrentFrameChanged: {
                     if (!playing)
