@@ -17,9 +17,11 @@ int main(int argc, char *argv[])
     startGlProbeEarly();
     QApplication app(argc, argv);
     CLog::print(QStringLiteral("program running"));
-    // Libraries the sign-in window needs load beside it being built. (After
-    // the first log line: a thread's first line registers its buffer, which
-    // waits for the library loader the warm-up holds.)
+    installCrashHandler();
+    // Libraries the sign-in window needs load beside it being built. After
+    // the first log line and the crash handler: the first line of a thread
+    // registers its buffer, and the handler loads the unwinder, both with the
+    // library loader's lock that the warm-up holds while it loads.
     StartupWarmup warmup;
     installFontSubstitutions();
 
@@ -33,7 +35,6 @@ int main(int argc, char *argv[])
 
     CLog::debug(QStringLiteral("SetUnhandledExceptionFilter"),
                 QStringLiteral("%1 %2 (%3) ").arg(QStringLiteral("main.cpp"), QStringLiteral("main")).arg(178));
-    installCrashHandler();
     // Before the first Qt Quick window: the scene graph is chosen once per process.
     chooseQuickBackend();
     CLog::print(QStringLiteral("not defined VELTRO_ROLE_STUDENT"));
