@@ -73,7 +73,9 @@ QString formatTimeSecs(const QString &format, qint32 timeSecs, const QString &lo
 
 qint64 referenceDateMillis()
 {
-    return QDateTime::fromString(QStringLiteral("2019-05-01"), QStringLiteral("yyyy-MM-dd")).toMSecsSinceEpoch();
+    // The date itself, not parsed from its text: this runs while the program
+    // loads, and the first parse of a date sets up the system locale.
+    return QDateTime(QDate(2019, 5, 1), QTime(0, 0)).toMSecsSinceEpoch();
 }
 
 qint64 loadedReferenceDateMillis()
