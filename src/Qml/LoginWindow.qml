@@ -131,7 +131,7 @@ Rectangle {
             anchors.centerIn: parent
             width: 0.8 * Math.min(parent.width, parent.height)
             height: width
-            source: "qrc:/res/login_decorate.png"
+            source: "image://signin/res/login_decorate.png"
             fillMode: Image.PreserveAspectFit
             smooth: true
             mipmap: true
@@ -157,7 +157,7 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 4.5 * root.unit
                 height: width
-                source: "qrc:/res/logo.png"
+                source: "image://signin/res/logo.png"
                 smooth: true
                 mipmap: true
             }

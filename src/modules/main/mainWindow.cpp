@@ -25,6 +25,7 @@
 #include "utils/CThreadWork.h"
 #include "utils/GlobalConfig.h"
 #include "utils/KV.h"
+#include "utils/PreloadedImageProvider.h"
 #include "utils/TimeUtils.h"
 
 #include <QCloseEvent>
@@ -172,6 +173,11 @@ void mainWindow::initView()
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);
     m_networkFactory = std::make_unique<CCustomNetworkAccessManagerFactory>();
     m_view->engine()->setNetworkAccessManagerFactory(m_networkFactory.get());
+    // The sign-in page's pictures are read while the pages are made; the
+    // engine owns the provider.
+    m_view->engine()->addImageProvider(
+        QStringLiteral("signin"),
+        new PreloadedImageProvider({QStringLiteral("res/login_decorate.png"), QStringLiteral("res/logo.png")}));
 
     QQmlContext *context = m_view->rootContext();
     context->setContextProperty(QStringLiteral("theMainWindow"), this);
