@@ -1,8 +1,9 @@
 #include "utils/StartupWarmup.h"
 
+#include "utils/CSqliteHelper.h"
+
 #include <QImageReader>
 #include <QNetworkAccessManager>
-#include <QSqlDatabase>
 #include <QSslConfiguration>
 
 namespace {
@@ -11,15 +12,10 @@ void warmUp()
 {
     // In the order the GUI thread needs them: the user database first
     // (the window's constructor reads it), then the pictures of the page,
-    // then the first request.
-    {
-        const QString name = QStringLiteral("veltro_startup_warmup");
-        {
-            // Making the connection loads the driver; it is never opened.
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
+    // then the first request. The store is opened here once: its driver,
+    // and on a first start its file and tables, whose writing waits for the
+    // disk. This thread's own connection goes when the thread ends.
+    CSqliteHelper::instance();
     // Asking which formats can be read loads every image plugin: Qt Quick's
     // reader asks each of them before reading a PNG itself.
     QImageReader::supportedImageFormats();

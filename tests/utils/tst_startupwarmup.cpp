@@ -1,9 +1,11 @@
+#include "utils/CSqliteHelper.h"
 #include "utils/KV.h"
 #include "utils/StartupWarmup.h"
 
 #include "StandInService.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -44,12 +46,14 @@ void TestStartupWarmup::loadsWhatTheSignInWindowNeeds()
     // Nothing here has loaded them yet: the thread alone does.
     for (const QString &library : kLibraries)
         QVERIFY2(!mapped(library), qPrintable(library + QStringLiteral(" was loaded before")));
+    QVERIFY(!QFileInfo::exists(CSqliteHelper::databasePath()));
     StartupWarmup warmup;
     warmup.wait();
     for (const QString &library : kLibraries)
         QVERIFY2(mapped(library), qPrintable(library + QStringLiteral(" not loaded")));
-    // Its connection only served to load the driver.
-    QVERIFY(QSqlDatabase::connectionNames().isEmpty());
+    // The store is made, and the thread's connection went with the thread.
+    QVERIFY(QFileInfo(CSqliteHelper::databasePath()).isFile());
+    QTRY_COMPARE(QSqlDatabase::connectionNames(), QStringList());
 }
 
 void TestStartupWarmup::guiThreadUsesThemMeanwhile()
@@ -82,12 +86,12 @@ void TestStartupWarmup::guiThreadUsesThemMeanwhile()
 void TestStartupWarmup::endsBeforeItsOwnerIsGone()
 {
     // Destroyed at once, e.g. when another copy of the program is running:
-    // the thread is waited for (a thread still running would abort here) and
-    // leaves nothing behind.
+    // the thread is waited for (a thread still running would abort here).
+    const QStringList before = QSqlDatabase::connectionNames();
     {
         StartupWarmup warmup;
     }
-    QVERIFY(!QSqlDatabase::contains(QStringLiteral("veltro_startup_warmup")));
+    QTRY_COMPARE(QSqlDatabase::connectionNames(), before);
 }
 
 QTEST_MAIN(TestStartupWarmup)
