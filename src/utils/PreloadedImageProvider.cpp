@@ -2,6 +2,23 @@
 
 #include <QImageReader>
 
+namespace {
+
+// The picture at resource path ":/" + `path`, in the format Qt Quick draws.
+QImage readPicture(const QString &path)
+{
+    // Read by its name: the reader takes the decoder the suffix names instead
+    // of asking every image plugin whether the data is theirs.
+    QImageReader reader(QStringLiteral(":/") + path);
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        return picture;
+    return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                             : QImage::Format_RGB32);
+}
+
+} // namespace
+
 PreloadedImageProvider::PreloadedImageProvider(const QStringList &paths)
     : QQuickImageProvider(QQuickImageProvider::Image)
 {
@@ -13,18 +30,6 @@ PreloadedImageProvider::~PreloadedImageProvider()
 {
     for (auto &picture : mPictures)
         picture.second.wait();
-}
-
-QImage PreloadedImageProvider::readPicture(const QString &path)
-{
-    // Read by its name: the reader takes the decoder the suffix names instead
-    // of asking every image plugin whether the data is theirs.
-    QImageReader reader(QStringLiteral(":/") + path);
-    const QImage picture = reader.read();
-    if (picture.isNull())
-        return picture;
-    return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                             : QImage::Format_RGB32);
 }
 
 QImage PreloadedImageProvider::requestImage(const QString &id, QSize *size, const QSize &)

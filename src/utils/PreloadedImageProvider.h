@@ -21,9 +21,6 @@ public:
 
     QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override;
 
-    // The picture at resource path `path` (":/" + path), as the provider gives it.
-    static QImage readPicture(const QString &path);
-
 private:
     std::map<QString, std::shared_future<QImage>> mPictures;
 };

@@ -1,11 +1,11 @@
 #include "utils/PreloadedImageProvider.h"
 
+#include "QmlScene.h"
 #include "TestPictures.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QTemporaryDir>
 #include <QtTest>
 
 class TestPreloadedImageProvider : public QObject
@@ -23,17 +23,12 @@ private slots:
 namespace {
 
 // A view of one Image with `source`, the provider registered as "signin".
-std::unique_ptr<QQuickView> viewOf(const QTemporaryDir &dir, const QString &source, PreloadedImageProvider *provider)
+std::unique_ptr<QQuickView> viewOf(const QString &source, PreloadedImageProvider *provider)
 {
-    const QString path = dir.filePath(QStringLiteral("picture.qml"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return nullptr;
-    file.write(QStringLiteral("import QtQuick 2.12\nImage { source: \"%1\" }\n").arg(source).toUtf8());
-    file.close();
     auto view = std::make_unique<QQuickView>();
     view->engine()->addImageProvider(QStringLiteral("signin"), provider);
-    view->setSource(QUrl::fromLocalFile(path));
+    if (!loadQmlScene(*view, QStringLiteral("import QtQuick 2.12\nImage { source: \"%1\" }\n").arg(source).toUtf8()))
+        return nullptr;
     return view;
 }
 
@@ -68,8 +63,7 @@ void TestPreloadedImageProvider::givesThePictureAsQtQuickDrawsIt()
 
 void TestPreloadedImageProvider::showsInAnImage()
 {
-    QTemporaryDir dir;
-    const auto view = viewOf(dir, QStringLiteral("image://signin/res/logo.png"),
+    const auto view = viewOf(QStringLiteral("image://signin/res/logo.png"),
                              new PreloadedImageProvider({QStringLiteral("res/logo.png")}));
     QVERIFY(view && view->rootObject());
     QCOMPARE(view->rootObject()->property("status").toInt(), 1); // Image.Ready: read at once
@@ -90,8 +84,7 @@ void TestPreloadedImageProvider::missingPictureIsAnError()
     PreloadedImageProvider provider({QStringLiteral("res/none.png")});
     QVERIFY(provider.requestImage(QStringLiteral("res/none.png"), nullptr, QSize()).isNull());
 
-    QTemporaryDir dir;
-    const auto view = viewOf(dir, QStringLiteral("image://signin/res/none.png"), new PreloadedImageProvider({}));
+    const auto view = viewOf(QStringLiteral("image://signin/res/none.png"), new PreloadedImageProvider({}));
     QVERIFY(view && view->rootObject());
     QCOMPARE(view->rootObject()->property("status").toInt(), 3); // Image.Error
 }
