@@ -36,8 +36,10 @@ bool mapped(const QString &part)
 
 // Plugins, which only a use loads. (The test's own libraries link TLS.)
 const QStringList kLibraries = {QStringLiteral("sqldrivers/libqsqlite.so"), QStringLiteral("imageformats/libqgif.so"),
-                                QStringLiteral("imageformats/libqsvg.so"),
-                                QStringLiteral("bearer/libqgenericbearer.so")};
+                                QStringLiteral("imageformats/libqsvg.so")};
+// Left to the window's first request: loading them would hold the library
+// loader's lock while Qt Quick starts.
+const QString kNetworkPlugin = QStringLiteral("bearer/libqgenericbearer.so");
 
 } // namespace
 
@@ -51,6 +53,7 @@ void TestStartupWarmup::loadsWhatTheSignInWindowNeeds()
     warmup.wait();
     for (const QString &library : kLibraries)
         QVERIFY2(mapped(library), qPrintable(library + QStringLiteral(" not loaded")));
+    QVERIFY(!mapped(kNetworkPlugin));
     // The store is made, and the thread's connection went with the thread.
     QVERIFY(QFileInfo(CSqliteHelper::databasePath()).isFile());
     QTRY_COMPARE(QSqlDatabase::connectionNames(), QStringList());

@@ -156,9 +156,28 @@ void mainWindow::init()
     LoginManager::loadCurrentUser();
     initView();
     initViewModels();
+    checkLogin();
+    // The start's requests go out once the window has shown its first frame:
+    // the first request loads the network libraries and sets up TLS, tens of
+    // milliseconds that the sign-in window need not wait for. (Queued: the
+    // frame may be swapped on the render thread.)
+    connect(m_view, &QQuickWindow::frameSwapped, this, &mainWindow::sendStartRequests, Qt::QueuedConnection);
+}
+
+void mainWindow::sendStartRequests()
+{
+    disconnect(m_view, &QQuickWindow::frameSwapped, this, &mainWindow::sendStartRequests);
+    // Frames swapped before the disconnection may still be queued.
+    if (m_startRequestsSent)
+        return;
+    m_startRequestsSent = true;
     // Its upgrade block arrives at handleUpgradeInfo_slot.
     m_remoteConfigViewModel->getRemoteConfig();
-    checkLogin();
+    if (m_tokenSignInPending) {
+        m_tokenSignInPending = false;
+        m_loginViewModel->loginByToken(LoginManager::getMobilePhone(), LoginManager::getUserID(),
+                                       LoginManager::getToken());
+    }
 }
 
 void mainWindow::initView()
@@ -254,9 +273,9 @@ void mainWindow::checkLogin()
         CLog::printf("mainWindow::checkLogin try to login by token %s, %s", qPrintable(LoginManager::getUserID()),
                      qPrintable(maskedSecret(LoginManager::getToken())));
         m_userLogin = false;
+        // Shown from the first frame; the request goes with the start's others.
         emit updateLoadingState_signal(true, QStringLiteral("登录中..."));
-        m_loginViewModel->loginByToken(LoginManager::getMobilePhone(), LoginManager::getUserID(),
-                                       LoginManager::getToken());
+        m_tokenSignInPending = true;
         return;
     }
     CLog::printf("mainWindow::checkLogin phonenumber %s, userID %s, token %s",

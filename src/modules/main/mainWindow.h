@@ -55,7 +55,8 @@ public:
     explicit mainWindow(QWidget *parent = nullptr);
     ~mainWindow() override;
 
-    // Current user, view, view models, remote configuration, token sign-in.
+    // Current user, view and view models; the remote configuration and the
+    // token sign-in are asked for at the view's first frame.
     virtual void init();
     virtual void initView();
     virtual void initViewModels();
@@ -150,6 +151,7 @@ protected:
 
 private:
     void checkLogin();
+    void sendStartRequests();
     bool initOrgs();
     void openInBrowser(const QString &url);
     // Fetches the installer afresh into the cache; the window is blocked
@@ -182,6 +184,8 @@ private:
     std::unique_ptr<CCustomNetworkAccessManagerFactory> m_networkFactory;
     int m_loginErrorCount = 0;
     bool m_userLogin = false;
+    bool m_tokenSignInPending = false;
+    bool m_startRequestsSent = false;
     int m_cacheItemCount = -1;
     qint64 m_lastCacheRemoveTime = 0;
     CoursePageModel m_courseLists;

@@ -29,6 +29,8 @@
 
 #include <QFontMetricsF>
 #include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -77,6 +79,7 @@ QQuickItem *enterButton(mainWindow *window, int row)
 }
 
 const QString kLoginCheck = QStringLiteral("biz_mv/edu/user/loginCheck");
+const QString kRemoteConfig = QStringLiteral("biz_mv/edu/config/appRemoteConfig");
 const QString kScheduleList = QStringLiteral("biz_mv/edu/v3/courses/getCourseSchedulesForLecturer");
 
 } // namespace
@@ -91,6 +94,7 @@ private slots:
     void cleanup();
     void startWithStoredAccountListsCourses();
     void startWithoutAccountShowsSignIn();
+    void startRequestsWaitForTheFirstFrame();
     void tokenRejectedLeavesSignInPage();
     void storedAccountWithoutOrganisationChoice();
     void passwordLockOut_data();
@@ -256,6 +260,37 @@ void TestMainWindow::startWithoutAccountShowsSignIn()
     QCOMPARE(LoginManager::getUserID(), QStringLiteral("10001"));
     // Organisations from the reply are kept for the next token sign-in.
     QCOMPARE(KV::getJsonValue("10001key_avaliable_orgs").toArray().size(), 2);
+}
+
+void TestMainWindow::startRequestsWaitForTheFirstFrame()
+{
+    // Built as main() builds it, but not shown yet: the token sign-in is
+    // announced, and neither it nor the remote configuration goes out while
+    // the event loop runs (here for a round trip of the test's own).
+    TestLogCapture log;
+    const auto sent = [&](const QString &path) {
+        return log.messages().filter(QStringLiteral("httpRequest::exec")).filter(path).size();
+    };
+    m_window = new mainWindow();
+    m_window->init();
+    QVERIFY(visible(m_window, "loadingItem"));
+    m_service.setReply(QStringLiteral("ping"), StandInService::Reply::raw("pong"));
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(m_service.baseUrl() + QStringLiteral("/ping"))));
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    QVERIFY(finished.wait(kHangGuardMs));
+    QCOMPARE(reply->readAll(), QByteArray("pong"));
+    reply->deleteLater();
+    QCOMPARE(sent(kLoginCheck), 0);
+    QCOMPARE(sent(kRemoteConfig), 0);
+
+    // Its first frame sends both, once, however many frames follow.
+    m_window->show();
+    QTRY_COMPARE(cards(m_window, "weekRepeater"), 7);
+    QCOMPARE(sent(kLoginCheck), 1);
+    QCOMPARE(sent(kRemoteConfig), 1);
+    QCOMPARE(m_service.requestsTo(kLoginCheck).size(), 1);
+    QTRY_COMPARE(m_service.requestsTo(kRemoteConfig).size(), 1);
 }
 
 void TestMainWindow::tokenRejectedLeavesSignInPage()
