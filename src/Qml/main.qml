@@ -39,6 +39,11 @@ Rectangle {
         page(roleSelectLoader).openForChange()
     }
 
+    function showLoading(text) {
+        loadingItem.loadingTextStr = text
+        loadingItem.visible = true
+    }
+
     Rectangle {
         id: leftBar
         objectName: "leftBar"
@@ -182,17 +187,21 @@ Rectangle {
         }
     }
 
-    CoursePage {
-        id: coursePage
-        objectName: "coursePage"
+    // Under the sign-in page until a sign-in succeeds, and made then: from
+    // its file, so that the first frame loads neither its code nor that of
+    // the types it uses.
+    Loader {
+        id: coursePageLoader
         anchors.left: leftBar.right
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: parent.bottom
-        unit: root.unit
-        onLoadingRequested: {
-            loadingItem.loadingTextStr = text
-            loadingItem.visible = true
+        active: false
+        source: "CoursePage.qml"
+        onLoaded: {
+            item.objectName = "coursePage"
+            item.unit = Qt.binding(function() { return root.unit })
+            item.loadingRequested.connect(root.showLoading)
         }
     }
 
@@ -215,7 +224,8 @@ Rectangle {
                 onUpgradeRequested: root.page(upgradeLoader).visible = true
                 onLogoutRequested: {
                     theMainWindow.logout()
-                    coursePage.cleanCourses()
+                    if (coursePageLoader.item)
+                        coursePageLoader.item.cleanCourses()
                 }
             }
         }
@@ -226,10 +236,7 @@ Rectangle {
         objectName: "loginItem"
         anchors.fill: parent
         unit: root.unit
-        onLoginStarted: {
-            loadingItem.loadingTextStr = "登录中..."
-            loadingItem.visible = true
-        }
+        onLoginStarted: root.showLoading("登录中...")
     }
 
     LoadingPage {
@@ -285,10 +292,7 @@ Rectangle {
             RoleSelect {
                 objectName: "roleSelectItem"
                 unit: root.unit
-                onLoadingRequested: {
-                    loadingItem.loadingTextStr = text
-                    loadingItem.visible = true
-                }
+                onLoadingRequested: root.showLoading(text)
             }
         }
     }
@@ -313,6 +317,7 @@ Rectangle {
 
         function onLoginSuccess_signal(mainUser) {
             root.mainUser = mainUser
+            root.page(coursePageLoader)
             loginItem.visible = false
             loadingItem.visible = false
             var image = mainUser.imageServerPath
@@ -340,11 +345,11 @@ Rectangle {
             loadingItem.visible = showLoading
         }
         function onUndergoingCourseListUpdated_signal(ja) {
-            coursePage.setUndergoingCourses(ja)
+            root.page(coursePageLoader).setUndergoingCourses(ja)
             loadingItem.visible = false
         }
         function onFinisedCourseListUpdated_signal(ja) {
-            coursePage.setFinishedCourses(ja)
+            root.page(coursePageLoader).setFinishedCourses(ja)
         }
         // The first choice covers the window until the teacher chooses.
         function onInitOrgs_signal(orgs, curOrgID, individual) {
