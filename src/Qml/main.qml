@@ -206,28 +206,28 @@ Rectangle {
     }
 
     // Overlays, bottom to top: menu, sign-in, loading, about, upgrade,
-    // settings, organisation choice, download blocker.
+    // settings, organisation choice, download blocker. Those made on demand
+    // come from their files, bound and connected here once made.
     Loader {
         id: menuLoader
         anchors.fill: parent
         active: false
-        sourceComponent: Component {
-            MenuPanel {
-                objectName: "menuPanel"
-                visible: false
-                unit: root.unit
-                barWidth: leftBar.width
-                upgradeOffered: root.upgradeOffered
-                onSettingsRequested: root.page(settingLoader).visible = true
-                onRoleChangeRequested: root.openRoleChange()
-                onAboutRequested: root.page(aboutLoader).visible = true
-                onUpgradeRequested: root.page(upgradeLoader).visible = true
-                onLogoutRequested: {
-                    theMainWindow.logout()
-                    if (coursePageLoader.item)
-                        coursePageLoader.item.cleanCourses()
-                }
-            }
+        source: "MenuPanel.qml"
+        onLoaded: {
+            item.objectName = "menuPanel"
+            item.visible = false
+            item.unit = Qt.binding(function() { return root.unit })
+            item.barWidth = Qt.binding(function() { return leftBar.width })
+            item.upgradeOffered = Qt.binding(function() { return root.upgradeOffered })
+            item.settingsRequested.connect(function() { root.page(settingLoader).visible = true })
+            item.roleChangeRequested.connect(root.openRoleChange)
+            item.aboutRequested.connect(function() { root.page(aboutLoader).visible = true })
+            item.upgradeRequested.connect(function() { root.page(upgradeLoader).visible = true })
+            item.logoutRequested.connect(function() {
+                theMainWindow.logout()
+                if (coursePageLoader.item)
+                    coursePageLoader.item.cleanCourses()
+            })
         }
     }
 
@@ -248,12 +248,11 @@ Rectangle {
         id: aboutLoader
         anchors.fill: parent
         active: false
-        sourceComponent: Component {
-            AboutWindows {
-                objectName: "aboutItem"
-                visible: false
-                unit: root.unit
-            }
+        source: "AboutWindows.qml"
+        onLoaded: {
+            item.objectName = "aboutItem"
+            item.visible = false
+            item.unit = Qt.binding(function() { return root.unit })
         }
     }
 
@@ -261,12 +260,11 @@ Rectangle {
         id: upgradeLoader
         anchors.fill: parent
         active: false
-        sourceComponent: Component {
-            UpgradeWindows {
-                objectName: "upgradeItem"
-                visible: false
-                unit: root.unit
-            }
+        source: "UpgradeWindows.qml"
+        onLoaded: {
+            item.objectName = "upgradeItem"
+            item.visible = false
+            item.unit = Qt.binding(function() { return root.unit })
         }
     }
 
@@ -274,13 +272,12 @@ Rectangle {
         id: settingLoader
         anchors.fill: parent
         active: false
-        sourceComponent: Component {
-            SettingPanel {
-                objectName: "settingPanel"
-                visible: false
-                unit: root.unit
-                mainUser: root.mainUser
-            }
+        source: "SettingPanel.qml"
+        onLoaded: {
+            item.objectName = "settingPanel"
+            item.visible = false
+            item.unit = Qt.binding(function() { return root.unit })
+            item.mainUser = Qt.binding(function() { return root.mainUser })
         }
     }
 
@@ -288,12 +285,11 @@ Rectangle {
         id: roleSelectLoader
         anchors.fill: parent
         active: false
-        sourceComponent: Component {
-            RoleSelect {
-                objectName: "roleSelectItem"
-                unit: root.unit
-                onLoadingRequested: root.showLoading(text)
-            }
+        source: "RoleSelect.qml"
+        onLoaded: {
+            item.objectName = "roleSelectItem"
+            item.unit = Qt.binding(function() { return root.unit })
+            item.loadingRequested.connect(root.showLoading)
         }
     }
 
