@@ -2,6 +2,7 @@
 #include "utils/CLog.h"
 #include "modules/main/mainWindow.h"
 #include "utils/CrashHandler.h"
+#include "utils/FontConfigWarmup.h"
 #include "utils/QuickBackend.h"
 #include "utils/SingleInstance.h"
 #include "utils/StartupWarmup.h"
@@ -12,6 +13,8 @@
 
 int main(int argc, char *argv[])
 {
+    // The font configuration is read beside the application object's making.
+    FontConfigWarmup fontConfig;
     // The OpenGL question is asked of a small program of its own, which
     // runs while this one starts.
     startGlProbeEarly();
@@ -23,6 +26,8 @@ int main(int argc, char *argv[])
     // registers its buffer, and the handler loads the unwinder, both with the
     // library loader's lock that the warm-up holds while it loads.
     StartupWarmup warmup;
+    // The first font use.
+    fontConfig.wait();
     installFontSubstitutions();
 
     if (!checkSingleInstance()) {
