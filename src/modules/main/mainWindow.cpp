@@ -101,7 +101,6 @@ bool recordingsWait()
 
 mainWindow::mainWindow(QWidget *parent)
     : QWidget(parent)
-    , m_loginErrorCount(int(LoginManager::getLoginErrorCount()))
 {
     // The reports are kept here: a page made later starts from them. (The
     // organisations are kept where they are told, before the signal: the
@@ -117,7 +116,8 @@ mainWindow::mainWindow(QWidget *parent)
 
 mainWindow::~mainWindow()
 {
-    LoginManager::setLoginErrorCount(m_loginErrorCount);
+    if (m_loginErrorCount >= 0)
+        LoginManager::setLoginErrorCount(m_loginErrorCount);
 
     // A class still open is asked to close (its own confirmation and quit);
     // it is no longer ours to show us again.
@@ -153,8 +153,12 @@ mainWindow::~mainWindow()
 
 void mainWindow::init()
 {
-    LoginManager::loadCurrentUser();
+    // The pages first: on a first start the local store is still being
+    // made by the start-up warm-up meanwhile, and nothing they need at
+    // their making comes from it.
     initView();
+    LoginManager::loadCurrentUser();
+    m_loginErrorCount = int(LoginManager::getLoginErrorCount());
     initViewModels();
     checkLogin();
     // The start's requests go out once the window has shown its first frame:

@@ -182,7 +182,7 @@ private:
     std::unique_ptr<GlobalConfig> m_globalConfig;
     // The engine of the pages uses it but does not own it; it goes after them.
     std::unique_ptr<CCustomNetworkAccessManagerFactory> m_networkFactory;
-    int m_loginErrorCount = 0;
+    int m_loginErrorCount = -1; // the stored count, read by init()
     bool m_userLogin = false;
     bool m_tokenSignInPending = false;
     bool m_startRequestsSent = false;

@@ -614,6 +614,10 @@ void TestMainWindow::closingKeepsFailedSignInCount()
     QTRY_VERIFY(m_window.isNull());
     QCOMPARE(LoginManager::getLoginErrorCount(), 3);
     QCOMPARE(KV::get(LoginManager::kLoginErrorCountKey), QStringLiteral("3"));
+
+    // A window gone before init() read the count leaves it as it was.
+    delete new mainWindow();
+    QCOMPARE(LoginManager::getLoginErrorCount(), 3);
 }
 
 void TestMainWindow::resizeFollowsWindow()
