@@ -9,9 +9,13 @@
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSqlDatabase>
 #include <QSslConfiguration>
 #include <QtTest>
+
+#include <memory>
 
 class TestStartupWarmup : public QObject
 {
@@ -35,7 +39,8 @@ bool mapped(const QString &part)
 }
 
 // Plugins, which only a use loads. (The test's own libraries link TLS.)
-const QStringList kLibraries = {QStringLiteral("sqldrivers/libqsqlite.so"), QStringLiteral("imageformats/libqgif.so"),
+const QStringList kLibraries = {QStringLiteral("qml/QtQuick.2/libqtquick2plugin.so"),
+                                QStringLiteral("sqldrivers/libqsqlite.so"), QStringLiteral("imageformats/libqgif.so"),
                                 QStringLiteral("imageformats/libqsvg.so")};
 // Left to the window's first request: loading them would hold the library
 // loader's lock while Qt Quick starts.
@@ -65,9 +70,15 @@ void TestStartupWarmup::guiThreadUsesThemMeanwhile()
     QVERIFY(service.listen());
     service.setReply(QStringLiteral("/ping"), StandInService::Reply::raw("pong"));
 
-    // As the window does while the thread runs: the user database, a
-    // picture of the page and a request.
+    // As the window does while the thread runs: its pages, the user
+    // database, a picture of the page and a request.
     StartupWarmup warmup;
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick 2.15\nRectangle { width: 20; Text { text: \"登录\" } }\n", QUrl());
+    std::unique_ptr<QObject> page(component.create());
+    QVERIFY2(page, qPrintable(component.errorString()));
+    QCOMPARE(page->property("width").toInt(), 20);
     KV::set("startup.warmup", QStringLiteral("kept"));
     QCOMPARE(KV::get("startup.warmup"), QStringLiteral("kept"));
 
