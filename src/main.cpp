@@ -11,6 +11,23 @@
 
 #include <QApplication>
 
+namespace {
+
+void logSystemInfo()
+{
+    CLog::print(QStringLiteral("======System Info======"));
+    CLog::print(getHostName());
+    CLog::print(getCpuName());
+    CLog::print(getGpuName());
+    CLog::print(getOsVersion());
+    CLog::print(getMemoryInfo());
+    CLog::print(getCameraInfo());
+    CLog::print(getAudioInfo());
+    CLog::print(getDesktopRect());
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     // The font configuration is read beside the application object's making.
@@ -48,18 +65,11 @@ int main(int argc, char *argv[])
 
     // Deletes itself when closed; the loop below then ends.
     auto *window = new mainWindow();
+    // The machine's description is asked for once the window is on the
+    // screen, as the start's requests are.
+    QObject::connect(window, &mainWindow::firstFrameShown, window, logSystemInfo);
     window->init();
     window->show();
-
-    CLog::print(QStringLiteral("======System Info======"));
-    CLog::print(getHostName());
-    CLog::print(getCpuName());
-    CLog::print(getGpuName());
-    CLog::print(getOsVersion());
-    CLog::print(getMemoryInfo());
-    CLog::print(getCameraInfo());
-    CLog::print(getAudioInfo());
-    CLog::print(getDesktopRect());
 
     return app.exec();
 }

@@ -165,16 +165,16 @@ void mainWindow::init()
     // the first request loads the network libraries and sets up TLS, tens of
     // milliseconds that the sign-in window need not wait for. (Queued: the
     // frame may be swapped on the render thread.)
-    connect(m_view, &QQuickWindow::frameSwapped, this, &mainWindow::sendStartRequests, Qt::QueuedConnection);
+    connect(m_view, &QQuickWindow::frameSwapped, this, &mainWindow::handleFirstFrame, Qt::QueuedConnection);
 }
 
-void mainWindow::sendStartRequests()
+void mainWindow::handleFirstFrame()
 {
-    disconnect(m_view, &QQuickWindow::frameSwapped, this, &mainWindow::sendStartRequests);
+    disconnect(m_view, &QQuickWindow::frameSwapped, this, &mainWindow::handleFirstFrame);
     // Frames swapped before the disconnection may still be queued.
-    if (m_startRequestsSent)
+    if (m_firstFrameShown)
         return;
-    m_startRequestsSent = true;
+    m_firstFrameShown = true;
     // Its upgrade block arrives at handleUpgradeInfo_slot.
     m_remoteConfigViewModel->getRemoteConfig();
     if (m_tokenSignInPending) {
@@ -182,6 +182,7 @@ void mainWindow::sendStartRequests()
         m_loginViewModel->loginByToken(LoginManager::getMobilePhone(), LoginManager::getUserID(),
                                        LoginManager::getToken());
     }
+    emit firstFrameShown();
 }
 
 void mainWindow::initView()

@@ -108,6 +108,8 @@ public:
     Q_INVOKABLE void removeCache();
 
 signals:
+    // Once, after the start's requests went out at the pages' first frame.
+    void firstFrameShown();
     void windowResized_signal(int w, int h);
     void undergoingCourseListUpdated_signal(QJsonArray ja);
     void finisedCourseListUpdated_signal(QJsonArray ja);
@@ -151,7 +153,7 @@ protected:
 
 private:
     void checkLogin();
-    void sendStartRequests();
+    void handleFirstFrame();
     bool initOrgs();
     void openInBrowser(const QString &url);
     // Fetches the installer afresh into the cache; the window is blocked
@@ -185,7 +187,7 @@ private:
     int m_loginErrorCount = -1; // the stored count, read by init()
     bool m_userLogin = false;
     bool m_tokenSignInPending = false;
-    bool m_startRequestsSent = false;
+    bool m_firstFrameShown = false;
     int m_cacheItemCount = -1;
     qint64 m_lastCacheRemoveTime = 0;
     CoursePageModel m_courseLists;

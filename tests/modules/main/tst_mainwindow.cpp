@@ -272,6 +272,7 @@ void TestMainWindow::startRequestsWaitForTheFirstFrame()
         return log.messages().filter(QStringLiteral("httpRequest::exec")).filter(path).size();
     };
     m_window = new mainWindow();
+    QSignalSpy shown(m_window.data(), &mainWindow::firstFrameShown);
     m_window->init();
     QVERIFY(visible(m_window, "loadingItem"));
     m_service.setReply(QStringLiteral("ping"), StandInService::Reply::raw("pong"));
@@ -283,12 +284,14 @@ void TestMainWindow::startRequestsWaitForTheFirstFrame()
     reply->deleteLater();
     QCOMPARE(sent(kLoginCheck), 0);
     QCOMPARE(sent(kRemoteConfig), 0);
+    QCOMPARE(shown.count(), 0);
 
     // Its first frame sends both, once, however many frames follow.
     m_window->show();
     QTRY_COMPARE(cards(m_window, "weekRepeater"), 7);
     QCOMPARE(sent(kLoginCheck), 1);
     QCOMPARE(sent(kRemoteConfig), 1);
+    QCOMPARE(shown.count(), 1);
     QCOMPARE(m_service.requestsTo(kLoginCheck).size(), 1);
     QTRY_COMPARE(m_service.requestsTo(kRemoteConfig).size(), 1);
 }
