@@ -43,12 +43,11 @@ int main(int argc, char *argv[])
     // registers its buffer, and the handler loads the unwinder, both with the
     // library loader's lock that the warm-up holds while it loads.
     StartupWarmup warmup;
-    // The first font use.
-    fontConfig.wait();
-    installFontSubstitutions();
 
     if (!checkSingleInstance()) {
         CLog::print(QStringLiteral("program running check singleton failed"));
+        fontConfig.wait();
+        installFontSubstitutions();
         CDialogManager::oneButtonDialog(nullptr, QStringLiteral("Veltro"),
                                         QStringLiteral("检测到Veltro正在运行，请不要重复打开"),
                                         QStringLiteral("确定"), -1);
@@ -63,6 +62,10 @@ int main(int argc, char *argv[])
     CLog::print(QStringLiteral("defined VELTRO_ROLE_TEACHER"));
     QCoreApplication::setApplicationName(QStringLiteral("Veltro·教师端"));
 
+    // The first font use is the window's; what comes before it runs while
+    // the font configuration is read.
+    fontConfig.wait();
+    installFontSubstitutions();
     // Deletes itself when closed; the loop below then ends.
     auto *window = new mainWindow();
     // The machine's description is asked for once the window is on the
