@@ -11,6 +11,11 @@ Rectangle {
     readonly property real unit: unitMetrics.advanceWidth("课")
     property var mainUser: ({})
     readonly property bool upgradeOffered: theMainWindow.versions.offered
+    // What the left bar shows.
+    property string userName: "未登录"
+    property string avatarSource: "qrc:/res/defaultUser.png"
+    property string orgName: ""
+    property string roleName: ""
 
     width: 1000
     height: 600
@@ -24,7 +29,7 @@ Rectangle {
 
     // The pages the sign-in window does not show are made the first time
     // they are needed and kept from then on: the first frame waits for none
-    // of them. What they show is kept in theMainWindow, not in them.
+    // of them. What they show is kept in theMainWindow or here, not in them.
     function page(loader) {
         loader.active = true
         return loader.item
@@ -44,146 +49,25 @@ Rectangle {
         loadingItem.visible = true
     }
 
-    Rectangle {
-        id: leftBar
-        objectName: "leftBar"
+    // Under the sign-in page at first, and made once the window has shown
+    // its first frame, from its file: that frame waits for none of it.
+    Loader {
+        id: leftBarLoader
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         width: 10 * root.unit
-        color: "#3A78E6"
-
-        Column {
-            anchors.top: parent.top
-            anchors.topMargin: 3 * root.unit
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: parent.width - 2 * root.unit
-            spacing: root.unit
-
-            Rectangle {
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: 5.5 * root.unit
-                height: width
-                radius: width / 2
-                color: "#FFFFFF"
-
-                CircleImage {
-                    id: avatar
-                    objectName: "avatar"
-                    anchors.centerIn: parent
-                    width: parent.width - 4
-                    height: width
-                    img_src: "qrc:/res/defaultUser.png"
-                }
-            }
-
-            StandardText {
-                id: userName
-                objectName: "userName"
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                elide: Text.ElideRight
-                text: "未登录"
-                color: "#FFFFFF"
-                font.pointSize: 11
-                font.bold: true
-            }
-
-            // "organisation: roles" on one line when it fits; else the
-            // organisation (elided) on the first line and the roles on the
-            // second, so that a long name never pushes the roles out and no
-            // word is broken.
-            Column {
-                id: orgLine
-                objectName: "orgLine"
-                property string orgName: ""
-                property string roleName: ""
-                readonly property string text: orgName === "" ? "" : orgName + ": " + roleName
-                readonly property bool oneLine: orgMetrics.advanceWidth <= width
-
-                width: parent.width
-
-                TextMetrics {
-                    id: orgMetrics
-                    font: orgNameLine.font
-                    text: orgLine.text
-                }
-
-                StandardText {
-                    id: orgNameLine
-                    objectName: "orgNameLine"
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    elide: Text.ElideRight
-                    text: orgLine.oneLine ? orgLine.text : orgLine.orgName + ":"
-                    color: "#D8E4FA"
-                    font.pointSize: 9
-                }
-
-                StandardText {
-                    objectName: "roleLine"
-                    width: parent.width
-                    visible: !orgLine.oneLine
-                    horizontalAlignment: Text.AlignHCenter
-                    elide: Text.ElideRight
-                    text: orgLine.roleName
-                    color: "#D8E4FA"
-                    font: orgNameLine.font
-                }
-            }
-        }
-
-        Item {
-            id: moreEntry
-            objectName: "moreEntry"
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: 2 * root.unit
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: parent.width
-            height: moreColumn.height
-
-            Column {
-                id: moreColumn
-                anchors.horizontalCenter: parent.horizontalCenter
-                spacing: root.unit / 3
-
-                Image {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: 2 * root.unit
-                    height: width
-                    source: "qrc:/res/live_menu/menu_nav.png"
-                    // Under the sign-in window at first: its first frame
-                    // does not wait for it.
-                    asynchronous: true
-                    smooth: true
-                    mipmap: true
-
-                    Rectangle {
-                        objectName: "upgradeDot"
-                        anchors.right: parent.right
-                        anchors.top: parent.top
-                        anchors.rightMargin: -width / 2
-                        width: root.unit / 2
-                        height: width
-                        radius: width / 2
-                        color: "#F9524B"
-                        visible: root.upgradeOffered
-                    }
-                }
-
-                StandardText {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: "更多"
-                    color: "#FFFFFF"
-                    font.pointSize: 9
-                }
-            }
-
-            MouseArea {
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: root.toggleMenu()
-            }
+        active: false
+        source: "LeftBar.qml"
+        onLoaded: {
+            item.objectName = "leftBar"
+            item.unit = Qt.binding(function() { return root.unit })
+            item.userName = Qt.binding(function() { return root.userName })
+            item.avatarSource = Qt.binding(function() { return root.avatarSource })
+            item.orgName = Qt.binding(function() { return root.orgName })
+            item.roleName = Qt.binding(function() { return root.roleName })
+            item.upgradeOffered = Qt.binding(function() { return root.upgradeOffered })
+            item.moreRequested.connect(root.toggleMenu)
         }
     }
 
@@ -192,7 +76,7 @@ Rectangle {
     // the types it uses.
     Loader {
         id: coursePageLoader
-        anchors.left: leftBar.right
+        anchors.left: leftBarLoader.right
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: parent.bottom
@@ -217,7 +101,7 @@ Rectangle {
             item.objectName = "menuPanel"
             item.visible = false
             item.unit = Qt.binding(function() { return root.unit })
-            item.barWidth = Qt.binding(function() { return leftBar.width })
+            item.barWidth = Qt.binding(function() { return leftBarLoader.width })
             item.upgradeOffered = Qt.binding(function() { return root.upgradeOffered })
             item.settingsRequested.connect(function() { root.page(settingLoader).visible = true })
             item.roleChangeRequested.connect(root.openRoleChange)
@@ -317,24 +201,27 @@ Rectangle {
             loginItem.visible = false
             loadingItem.visible = false
             var image = mainUser.imageServerPath
-            avatar.img_src = image ? image : "qrc:/res/defaultUser.png"
-            userName.text = mainUser.userName ? mainUser.userName : ""
+            root.avatarSource = image ? image : "qrc:/res/defaultUser.png"
+            root.userName = mainUser.userName ? mainUser.userName : ""
         }
         function onLoginFailure_signal() {
             loadingItem.visible = false
         }
         function onGoToLoginWindow_signal() {
             loginItem.init()
-            avatar.img_src = "qrc:/res/defaultUser.png"
-            userName.text = "未登录"
-            orgLine.orgName = ""
+            root.avatarSource = "qrc:/res/defaultUser.png"
+            root.userName = "未登录"
+            root.orgName = ""
         }
         function onNeedRegister_signal() {
             loginItem.needRegister = true
         }
         function onInitOrgRoleName_signal(orgName, roleName) {
-            orgLine.orgName = orgName
-            orgLine.roleName = roleName
+            root.orgName = orgName
+            root.roleName = roleName
+        }
+        function onFirstFrameShown() {
+            root.page(leftBarLoader)
         }
         function onUpdateLoadingState_signal(showLoading, loadingText) {
             loadingItem.loadingTextStr = loadingText

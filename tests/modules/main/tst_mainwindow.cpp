@@ -234,7 +234,8 @@ void TestMainWindow::startWithoutAccountShowsSignIn()
     mainWindow *window = openWindow();
     QVERIFY(visible(window, "loginItem"));
     QVERIFY(!visible(window, "loadingItem"));
-    QCOMPARE(text(window, "userName"), QStringLiteral("未登录"));
+    // The left bar under it is made after the first frame.
+    QTRY_COMPARE(text(window, "userName"), QStringLiteral("未登录"));
     QVERIFY(log.messages().join('\n').contains(QStringLiteral("mainWindow::checkLogin phonenumber , userID , token ")));
     // The remote configuration is asked for all the same.
     QTRY_COMPARE(m_service.requestsTo("biz_mv/edu/config/appRemoteConfig").size(), 1);
