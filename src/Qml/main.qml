@@ -3,7 +3,8 @@ import "qrc:/Qml/CustomItem"
 
 // The main window's pages: the left bar and the course page, and over them
 // the sign-in page, the loading overlay and the download blocker. What they
-// show comes from theMainWindow; this file only places and switches them.
+// show comes from theMainWindow, or is kept here for the pages made later;
+// this file only places and switches them.
 Rectangle {
     id: root
 
@@ -35,6 +36,14 @@ Rectangle {
         return loader.item
     }
 
+    // Binds each named property of a page made on demand to the one of the
+    // same name here.
+    function follow(item, names) {
+        names.forEach(function(name) {
+            item[name] = Qt.binding(function() { return root[name] })
+        })
+    }
+
     function toggleMenu() {
         var menu = page(menuLoader)
         menu.visible = !menu.visible
@@ -61,12 +70,7 @@ Rectangle {
         source: "LeftBar.qml"
         onLoaded: {
             item.objectName = "leftBar"
-            item.unit = Qt.binding(function() { return root.unit })
-            item.userName = Qt.binding(function() { return root.userName })
-            item.avatarSource = Qt.binding(function() { return root.avatarSource })
-            item.orgName = Qt.binding(function() { return root.orgName })
-            item.roleName = Qt.binding(function() { return root.roleName })
-            item.upgradeOffered = Qt.binding(function() { return root.upgradeOffered })
+            root.follow(item, ["unit", "userName", "avatarSource", "orgName", "roleName", "upgradeOffered"])
             item.moreRequested.connect(root.toggleMenu)
         }
     }
@@ -84,7 +88,7 @@ Rectangle {
         source: "CoursePage.qml"
         onLoaded: {
             item.objectName = "coursePage"
-            item.unit = Qt.binding(function() { return root.unit })
+            root.follow(item, ["unit"])
             item.loadingRequested.connect(root.showLoading)
         }
     }
@@ -100,9 +104,8 @@ Rectangle {
         onLoaded: {
             item.objectName = "menuPanel"
             item.visible = false
-            item.unit = Qt.binding(function() { return root.unit })
+            root.follow(item, ["unit", "upgradeOffered"])
             item.barWidth = Qt.binding(function() { return leftBarLoader.width })
-            item.upgradeOffered = Qt.binding(function() { return root.upgradeOffered })
             item.settingsRequested.connect(function() { root.page(settingLoader).visible = true })
             item.roleChangeRequested.connect(root.openRoleChange)
             item.aboutRequested.connect(function() { root.page(aboutLoader).visible = true })
@@ -136,7 +139,7 @@ Rectangle {
         onLoaded: {
             item.objectName = "aboutItem"
             item.visible = false
-            item.unit = Qt.binding(function() { return root.unit })
+            root.follow(item, ["unit"])
         }
     }
 
@@ -148,7 +151,7 @@ Rectangle {
         onLoaded: {
             item.objectName = "upgradeItem"
             item.visible = false
-            item.unit = Qt.binding(function() { return root.unit })
+            root.follow(item, ["unit"])
         }
     }
 
@@ -160,8 +163,7 @@ Rectangle {
         onLoaded: {
             item.objectName = "settingPanel"
             item.visible = false
-            item.unit = Qt.binding(function() { return root.unit })
-            item.mainUser = Qt.binding(function() { return root.mainUser })
+            root.follow(item, ["unit", "mainUser"])
         }
     }
 
@@ -172,7 +174,7 @@ Rectangle {
         source: "RoleSelect.qml"
         onLoaded: {
             item.objectName = "roleSelectItem"
-            item.unit = Qt.binding(function() { return root.unit })
+            root.follow(item, ["unit"])
             item.loadingRequested.connect(root.showLoading)
         }
     }
