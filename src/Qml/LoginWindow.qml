@@ -298,6 +298,14 @@ Rectangle {
             root.countDown = 60
             countDownTimer.restart()
         }
+
+        // The window's least size: 60 by 40 inked heights of the code
+        // button's text. Measured once the first frame is shown: the inked
+        // height loads the glyphs' outlines, which that frame does not need.
+        function onFirstFrameShown() {
+            var textHeight = Math.ceil(buttonText.tightBoundingRect.height)
+            theMainWindow.setContentSize(root.x + 60 * textHeight, 40 * textHeight)
+        }
     }
 
     // The inked height of the code button's text. Its line height would do on
@@ -309,9 +317,5 @@ Rectangle {
         text: "获取验证码"
     }
 
-    Component.onCompleted: {
-        phoneInput.forceActiveFocus()
-        var textHeight = Math.ceil(buttonText.tightBoundingRect.height)
-        theMainWindow.setContentSize(x + 60 * textHeight, 40 * textHeight)
-    }
+    Component.onCompleted: phoneInput.forceActiveFocus()
 }

@@ -158,9 +158,9 @@ void TestSignInPages::signInPageAndModeSwitch()
     QCOMPARE(text(window, "getCodeButton"), QStringLiteral("获取验证码"));
 
     // The page sets a minimum size of 60 by 40 text heights that leaves the
-    // window at its start size.
+    // window at its start size (once its first frame is shown).
+    QTRY_VERIFY(window->minimumSize().width() > 0);
     const QSize minimum = window->minimumSize();
-    QVERIFY(minimum.width() > 0);
     QCOMPARE(minimum.width() * 2, minimum.height() * 3);
     QVERIFY(minimum.width() <= mainWindow::kWindowWidth && minimum.height() <= mainWindow::kWindowHeight);
     QCOMPARE(window->size(), QSize(mainWindow::kWindowWidth, mainWindow::kWindowHeight));
