@@ -54,8 +54,14 @@ Rectangle {
     }
 
     function showLoading(text) {
-        loadingItem.loadingTextStr = text
-        loadingItem.visible = true
+        var loading = page(loadingLoader)
+        loading.loadingTextStr = text
+        loading.visible = true
+    }
+
+    function hideLoading() {
+        if (loadingLoader.item)
+            loadingLoader.item.visible = false
     }
 
     // Under the sign-in page at first, and made once the window has shown
@@ -126,9 +132,12 @@ Rectangle {
         onLoginStarted: root.showLoading("登录中...")
     }
 
-    LoadingPage {
-        id: loadingItem
-        objectName: "loadingItem"
+    Loader {
+        id: loadingLoader
+        anchors.fill: parent
+        active: false
+        source: "CustomItem/LoadingPage.qml"
+        onLoaded: item.objectName = "loadingItem"
     }
 
     Loader {
@@ -201,13 +210,13 @@ Rectangle {
             root.mainUser = mainUser
             root.page(coursePageLoader)
             loginItem.visible = false
-            loadingItem.visible = false
+            root.hideLoading()
             var image = mainUser.imageServerPath
             root.avatarSource = image ? image : "qrc:/res/defaultUser.png"
             root.userName = mainUser.userName ? mainUser.userName : ""
         }
         function onLoginFailure_signal() {
-            loadingItem.visible = false
+            root.hideLoading()
         }
         function onGoToLoginWindow_signal() {
             loginItem.init()
@@ -226,12 +235,14 @@ Rectangle {
             root.page(leftBarLoader)
         }
         function onUpdateLoadingState_signal(showLoading, loadingText) {
-            loadingItem.loadingTextStr = loadingText
-            loadingItem.visible = showLoading
+            if (showLoading)
+                root.showLoading(loadingText)
+            else
+                root.hideLoading()
         }
         function onUndergoingCourseListUpdated_signal(ja) {
             root.page(coursePageLoader).setUndergoingCourses(ja)
-            loadingItem.visible = false
+            root.hideLoading()
         }
         function onFinisedCourseListUpdated_signal(ja) {
             root.page(coursePageLoader).setFinishedCourses(ja)
