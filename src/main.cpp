@@ -2,7 +2,6 @@
 #include "utils/CLog.h"
 #include "modules/main/mainWindow.h"
 #include "utils/CrashHandler.h"
-#include "utils/FontConfigWarmup.h"
 #include "utils/QuickBackend.h"
 #include "utils/SingleInstance.h"
 #include "utils/StartupWarmup.h"
@@ -31,7 +30,7 @@ void logSystemInfo()
 int main(int argc, char *argv[])
 {
     // The font configuration is read beside the application object's making.
-    FontConfigWarmup fontConfig;
+    StartupWarmup fontConfig(StartupWarmup::FontConfiguration);
     // The OpenGL question is asked of a small program of its own, which
     // runs while this one starts.
     startGlProbeEarly();
@@ -42,7 +41,7 @@ int main(int argc, char *argv[])
     // the first log line and the crash handler: the first line of a thread
     // registers its buffer, and the handler loads the unwinder, both with the
     // library loader's lock that the warm-up holds while it loads.
-    StartupWarmup warmup;
+    StartupWarmup warmup(StartupWarmup::SignInWindow);
 
     if (!checkSingleInstance()) {
         CLog::print(QStringLiteral("program running check singleton failed"));

@@ -7,9 +7,11 @@
 #include <QQmlEngine>
 #include <QUrl>
 
+#include <fontconfig/fontconfig.h>
+
 namespace {
 
-void warmUp()
+void loadForSignInWindow()
 {
     // In the order the GUI thread needs them. Qt Quick's types first: they
     // are registered once per process, by the first engine that imports the
@@ -36,10 +38,11 @@ void warmUp()
 
 } // namespace
 
-StartupWarmup::StartupWarmup()
-    : mThread(QThread::create(warmUp))
+StartupWarmup::StartupWarmup(Work work)
+    : mThread(work == FontConfiguration ? QThread::create([] { FcInit(); }) : QThread::create(loadForSignInWindow))
 {
-    mThread->setObjectName(QStringLiteral("startup warm-up"));
+    mThread->setObjectName(work == FontConfiguration ? QStringLiteral("font configuration")
+                                                     : QStringLiteral("startup warm-up"));
     mThread->start();
 }
 

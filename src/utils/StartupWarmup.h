@@ -4,19 +4,30 @@
 
 #include <memory>
 
-// Loads, on a thread of its own, what the sign-in window needs while it is
-// built: Qt Quick's types, the image-format plugins and the local store (its
-// SQLite driver, and on a first start its file and tables). Each is a library
-// and a set-up that the GUI thread would otherwise load in turn on its way to
-// the first frame; all are process-wide and safe to set up from any thread,
-// and the GUI thread's first use then finds them ready (or waits only for
-// what is still loading).
+// Loads, on a thread of its own, something the sign-in window needs while the
+// GUI thread gets on with the rest of the start. What each kind loads is
+// process-wide and safe to set up from any thread, and the GUI thread's first
+// use then finds it ready (or waits only for what is still loading).
 //
-// Made after the application object; destroying it waits for the thread.
+// Destroying it waits for the thread.
 class StartupWarmup
 {
 public:
-    StartupWarmup();
+    enum Work {
+        // The font configuration: fontconfig's XML files and caches, a few
+        // milliseconds. Made first in main, before the application object.
+        // The GUI thread's first font use must come after wait(): fontconfig
+        // has no lock for its start, and two threads that start it at once
+        // each read it all.
+        FontConfiguration,
+        // Qt Quick's types, the image-format plugins and the local store (its
+        // SQLite driver, and on a first start its file and tables): libraries
+        // and set-ups that the GUI thread would otherwise load in turn on its
+        // way to the first frame. Made after the application object.
+        SignInWindow,
+    };
+
+    explicit StartupWarmup(Work work);
     ~StartupWarmup();
 
     StartupWarmup(const StartupWarmup &) = delete;

@@ -1,11 +1,15 @@
 #include "utils/CSqliteHelper.h"
 #include "utils/KV.h"
 #include "utils/StartupWarmup.h"
+#include "utils/TextMetrics.h"
 
 #include "StandInService.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -17,14 +21,27 @@
 
 #include <memory>
 
+// The font configuration's warm-up is made before the application object, as
+// main() makes it; the tests run once the application exists.
 class TestStartupWarmup : public QObject
 {
     Q_OBJECT
 
+public:
+    explicit TestStartupWarmup(StartupWarmup *fontConfiguration)
+        : m_fontConfiguration(fontConfiguration)
+    {
+    }
+
 private slots:
+    void fontsAfterTheWait();
     void loadsWhatTheSignInWindowNeeds();
     void guiThreadUsesThemMeanwhile();
+    void endsBeforeItsOwnerIsGone_data();
     void endsBeforeItsOwnerIsGone();
+
+private:
+    StartupWarmup *m_fontConfiguration;
 };
 
 namespace {
@@ -48,13 +65,24 @@ const QString kNetworkPlugin = QStringLiteral("bearer/libqgenericbearer.so");
 
 } // namespace
 
+void TestStartupWarmup::fontsAfterTheWait()
+{
+    // Read on the thread while the application was made: the GUI thread's
+    // font database and the substitutions find the installed CJK family.
+    m_fontConfiguration->wait();
+    m_fontConfiguration->wait();
+    QVERIFY(QFontDatabase().families(QFontDatabase::SimplifiedChinese).contains(QStringLiteral("WenQuanYi Micro Hei")));
+    installFontSubstitutions();
+    QCOMPARE(QFontInfo(QFont(QStringLiteral("SimSun"), 12)).family(), QStringLiteral("WenQuanYi Micro Hei"));
+}
+
 void TestStartupWarmup::loadsWhatTheSignInWindowNeeds()
 {
     // Nothing here has loaded them yet: the thread alone does.
     for (const QString &library : kLibraries)
         QVERIFY2(!mapped(library), qPrintable(library + QStringLiteral(" was loaded before")));
     QVERIFY(!QFileInfo::exists(CSqliteHelper::databasePath()));
-    StartupWarmup warmup;
+    StartupWarmup warmup(StartupWarmup::SignInWindow);
     warmup.wait();
     for (const QString &library : kLibraries)
         QVERIFY2(mapped(library), qPrintable(library + QStringLiteral(" not loaded")));
@@ -72,7 +100,7 @@ void TestStartupWarmup::guiThreadUsesThemMeanwhile()
 
     // As the window does while the thread runs: its pages, the user
     // database, a picture of the page and a request.
-    StartupWarmup warmup;
+    StartupWarmup warmup(StartupWarmup::SignInWindow);
     QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData("import QtQuick 2.15\nRectangle { width: 20; Text { text: \"登录\" } }\n", QUrl());
@@ -97,16 +125,31 @@ void TestStartupWarmup::guiThreadUsesThemMeanwhile()
     warmup.wait();
 }
 
+void TestStartupWarmup::endsBeforeItsOwnerIsGone_data()
+{
+    QTest::addColumn<int>("work");
+    QTest::newRow("font configuration") << int(StartupWarmup::FontConfiguration);
+    QTest::newRow("sign-in window") << int(StartupWarmup::SignInWindow);
+}
+
 void TestStartupWarmup::endsBeforeItsOwnerIsGone()
 {
     // Destroyed at once, e.g. when another copy of the program is running:
     // the thread is waited for (a thread still running would abort here).
+    QFETCH(int, work);
     const QStringList before = QSqlDatabase::connectionNames();
     {
-        StartupWarmup warmup;
+        StartupWarmup warmup(static_cast<StartupWarmup::Work>(work));
     }
     QTRY_COMPARE(QSqlDatabase::connectionNames(), before);
 }
 
-QTEST_MAIN(TestStartupWarmup)
+int main(int argc, char *argv[])
+{
+    StartupWarmup fontConfiguration(StartupWarmup::FontConfiguration);
+    QApplication app(argc, argv);
+    TestStartupWarmup test(&fontConfiguration);
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_startupwarmup.moc"
