@@ -229,8 +229,12 @@ void TestClassRecording::recordStartsReportsAndStops()
     QVERIFY(window->isRecording());
     QCOMPARE(state.count(), 1);
     QCOMPARE(state.at(0).at(0).toBool(), true);
-    // The recording takes board frames.
-    QTRY_VERIFY(window->queuedFrameCount() > 0);
+    // The recording takes board frames. (Counted where the recording takes
+    // them: the queue between board and recorder is emptied as soon as it is
+    // filled, so its length is mostly 0 whatever the recording does.)
+    TQLiveRecorderManager *recorder = window->liveRecorderManager();
+    QVERIFY(recorder && recorder->currentSegment());
+    QTRY_VERIFY(recorder->currentSegment()->frameCount() > 0);
     QVERIFY(seconds.wait(2000));
     QCOMPARE(seconds.at(0).at(0).toInt(), 1);
 
