@@ -1,5 +1,4 @@
 import QtQuick 2.12
-import "qrc:/Qml/CustomItem"
 
 // The main window's pages: the left bar and the course page, and over them
 // the sign-in page, the loading overlay and the download blocker. What they
