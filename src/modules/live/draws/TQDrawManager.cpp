@@ -28,6 +28,7 @@
 #include "utils/CLog.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <algorithm>
 
@@ -222,7 +223,18 @@ void TQDrawManager::customEvent(QEvent *event)
         return;
     }
     mActionEventPosted = false;
-    applyNextAction();
+    // A slice of actions per event: each posted event wakes the event loop
+    // (twice: the post, and the delivery that finds a new one), which cost a
+    // long replay as much as drawing it. Input, paint and timers still run
+    // between slices.
+    QElapsedTimer slice;
+    slice.start();
+    ++mApplyingSlices;
+    do
+        applyNextAction();
+    while (!mActionQueue.empty() && slice.elapsed() < kApplySliceMs);
+    --mApplyingSlices;
+    logSaves();
     if (!mActionQueue.empty())
         postActionEvent();
     else if (mTemporalView)

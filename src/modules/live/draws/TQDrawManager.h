@@ -57,15 +57,19 @@ class TQVertex;
 
 // The controller of one blackboard. Every change of the board enters as a
 // drawing action through one queue and is applied strictly one at a time, in
-// queue order, one action per posted event, on the GUI thread. Applying an
-// action changes the layers and the page model of the data source and, when
-// the action is published, hands it to the data source for recording and
-// sending.
+// queue order, in slices of about kApplySliceMs per posted event, on the GUI
+// thread. Applying an action changes the layers and the page model of the
+// data source and, when the action is published, hands it to the data source
+// for recording and sending.
 class TQDrawManager : public QObject
 {
     Q_OBJECT
 
 public:
+    // How long one posted event applies queued actions before it lets input,
+    // paint and timers run.
+    static constexpr int kApplySliceMs = 8;
+
     // The fields of a text the teacher finished typing.
     struct TextRecord
     {
@@ -256,6 +260,10 @@ protected:
 private:
     void postActionEvent();
     void applyNextAction();
+    // A save's history ids go to the log once per slice of actions, not
+    // once per stroke.
+    void noteSave(int previousId, int index);
+    void logSaves();
     void publishClone(const TQDrawingAction *action);
     void publishItself(TQDrawingAction *action);
     int signedInUserId() const;
@@ -411,6 +419,17 @@ private:
     qint64 mLastCoverResizeTime = 0;
     // An action event is posted and not yet delivered.
     bool mActionEventPosted = false;
+    // Slices being applied now (a nested event loop may start another).
+    int mApplyingSlices = 0;
+    struct SaveLog
+    {
+        int count = 0;
+        int firstPreviousId = 0;
+        int firstIndex = 0;
+        int lastPreviousId = 0;
+        int lastIndex = 0;
+    };
+    SaveLog mSaveLog;
     TQSavedImageHistory mHistory;
     // Created on the first material detail request.
     std::unique_ptr<MaterialService> mMaterialService;

@@ -183,6 +183,39 @@ void TQDrawManager::internalDrawSave(TQDrawingActionSave *action, bool fromDownl
     const int previousId = entry->previousId;
     action->valueA = previousId;
     publishItself(action);
-    CLog::log(QStringLiteral("save:%1-%2").arg(previousId).arg(index), QStringLiteral("TQDrawManager::internalDrawSave "));
+    noteSave(previousId, index);
     updateBackForwardButtons();
+}
+
+void TQDrawManager::noteSave(int previousId, int index)
+{
+    if (mSaveLog.count == 0) {
+        mSaveLog.firstPreviousId = previousId;
+        mSaveLog.firstIndex = index;
+    }
+    mSaveLog.lastPreviousId = previousId;
+    mSaveLog.lastIndex = index;
+    ++mSaveLog.count;
+    // A save outside a slice of queued actions is logged at once.
+    if (mApplyingSlices == 0)
+        logSaves();
+}
+
+void TQDrawManager::logSaves()
+{
+    const SaveLog saves = std::exchange(mSaveLog, SaveLog());
+    if (saves.count == 0)
+        return;
+    const QString tag = QStringLiteral("TQDrawManager::internalDrawSave ");
+    if (saves.count == 1) {
+        CLog::log(QStringLiteral("save:%1-%2").arg(saves.firstPreviousId).arg(saves.firstIndex), tag);
+        return;
+    }
+    CLog::log(QStringLiteral("save:%1-%2 ... %3-%4 (%5 saves)")
+                  .arg(saves.firstPreviousId)
+                  .arg(saves.firstIndex)
+                  .arg(saves.lastPreviousId)
+                  .arg(saves.lastIndex)
+                  .arg(saves.count),
+              tag);
 }

@@ -33,6 +33,7 @@
 #include "shapes/TQShapeGeneric.h"
 #include "shapes/TQShapeParams.h"
 
+#include <QElapsedTimer>
 #include <QJSValue>
 #include <QJsonArray>
 #include <QLabel>
@@ -41,6 +42,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -774,10 +777,19 @@ void TestClassBoard::boardScrollsMoveTheThumb()
     // Two steps down the first page, then the next page, which opens at its
     // top, then back to the first, which the board scrolls to where it was.
     // The second click comes before the board has applied the first, which
-    // waits behind earlier work (each delivery applies one action); it steps
-    // on from the first's target.
-    for (int i = 0; i < 3; ++i)
-        manager->queueSave(manager->materialId(), manager->pageIndex(), 0, LoginManager::getUserID().toInt());
+    // waits behind earlier work (saves for several of the board's slices of
+    // work, by what a save costs here); it steps on from the first's target.
+    const auto queueSaves = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            manager->queueSave(manager->materialId(), manager->pageIndex(), 0, LoginManager::getUserID().toInt());
+    };
+    constexpr int kCalibration = 20;
+    QElapsedTimer cost;
+    cost.start();
+    queueSaves(kCalibration);
+    QTRY_COMPARE(manager->queuedActionCount(), 0);
+    const double msPerSave = std::max(1e-3, double(cost.nsecsElapsed()) / 1e6 / kCalibration);
+    queueSaves(std::max(50, int(6 * TQDrawManager::kApplySliceMs / msPerSave)));
     QVERIFY(c.click("scrollDownButton"));
     QVERIFY(manager->queuedActionCount() > 0);
     QVERIFY(c.click("scrollDownButton"));

@@ -2,6 +2,7 @@
 // through posted events against real board layers and the live data source;
 // what was applied is read from what the source received for sending.
 #include "DrawManagerFixture.h"
+#include "TestLogCapture.h"
 
 #include "actions/drawing/TQDrawActionDrawImage.h"
 #include "actions/drawing/TQDrawingActionSave.h"
@@ -11,6 +12,9 @@
 
 #include <QElapsedTimer>
 #include <QtTest>
+
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -74,8 +78,8 @@ class TestDrawManager : public QObject
     Q_OBJECT
 
 private slots:
-    void appliesOneActionPerEventInOrder();
-    void timersRunBetweenActions();
+    void appliesQueuedActionsInOrderInSlices();
+    void timersRunBetweenSlices();
     void codesWithoutHandlerChangeNothing_data();
     void codesWithoutHandlerChangeNothing();
     void jobsShareOneTimer();
@@ -87,27 +91,39 @@ private slots:
     void editHandlesOnTheTemporalLayout();
 };
 
-void TestDrawManager::appliesOneActionPerEventInOrder()
+void TestDrawManager::appliesQueuedActionsInOrderInSlices()
 {
     DrawManagerFixture f;
     DeliveryProbe probe(f);
-    for (int i = 1; i <= 10; ++i)
+    TestLogCapture log;
+    constexpr int kSaves = 200;
+    for (int i = 1; i <= kSaves; ++i)
         f.manager.queueSave(501, 0, 100 + i, DrawManagerFixture::kTeacher);
-    QCOMPARE(f.manager.queuedActionCount(), 10);
+    QCOMPARE(f.manager.queuedActionCount(), kSaves);
     QVERIFY(f.services.sentActions.empty());
 
     f.drain();
 
-    QCOMPARE(probe.queuedAtDelivery, (std::vector<int>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
-    QCOMPARE(probe.sentAtDelivery, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    // Nothing is applied before the first delivery, everything in order, and
+    // a delivery applies a slice of the queue rather than one action (each
+    // delivery costs the event loop two wake-ups).
+    QCOMPARE(probe.queuedAtDelivery.front(), kSaves);
+    QCOMPARE(probe.sentAtDelivery.front(), 0);
+    QVERIFY2(probe.queuedAtDelivery.size() <= kSaves / 10, qPrintable(QString::number(probe.queuedAtDelivery.size())));
     QCOMPARE(f.manager.queuedActionCount(), 0);
     std::vector<int> strokes;
     for (TQDrawingActionSave *save : f.sent<TQDrawingActionSave>(2))
         strokes.push_back(save->strokeId);
-    QCOMPARE(strokes, (std::vector<int>{101, 102, 103, 104, 105, 106, 107, 108, 109, 110}));
+    std::vector<int> expected(kSaves);
+    std::iota(expected.begin(), expected.end(), 101);
+    QCOMPARE(strokes, expected);
+    // The saves' history ids reach the log a slice at a time, first to last.
+    const QStringList saveLines = log.messages().filter(QStringLiteral("TQDrawManager::internalDrawSave"));
+    QCOMPARE(saveLines.size(), int(probe.queuedAtDelivery.size()));
+    QVERIFY(!saveLines.filter(QStringLiteral(" saves)")).isEmpty());
 }
 
-void TestDrawManager::timersRunBetweenActions()
+void TestDrawManager::timersRunBetweenSlices()
 {
     DrawManagerFixture f;
     int ticks = 0;
@@ -128,15 +144,35 @@ void TestDrawManager::timersRunBetweenActions()
     probe.ticks = &ticks;
     probe.at = &ticksAtDelivery;
     f.manager.installEventFilter(&probe);
-    for (int i = 0; i < 50; ++i)
-        f.manager.queueSave(501, 0, 0, DrawManagerFixture::kTeacher);
+    // Strokes enough for many slices, whatever the machine's speed: what a
+    // stroke costs here decides how many are queued.
+    int stroke = 1;
+    const auto queueStrokes = [&](int count) {
+        for (int n = 0; n < count; ++n, ++stroke) {
+            std::vector<TQPointW> points;
+            for (int i = 0; i < 64; ++i)
+                points.emplace_back(400 + 20 * i, 400 + 10 * (i % 7), 0);
+            f.manager.queueDrawLine(points, 4000, 2560, 0, 0, 501, 0, TQBrushStyle(), false, true, stroke, 0, 0);
+            f.manager.queueSave(501, 0, stroke, DrawManagerFixture::kTeacher);
+        }
+    };
+    constexpr int kCalibration = 50;
+    queueStrokes(kCalibration);
+    QElapsedTimer calibration;
+    calibration.start();
+    f.drain();
+    const double msPerStroke = std::max(1e-3, double(calibration.nsecsElapsed()) / 1e6 / kCalibration);
+    ticksAtDelivery.clear();
+    queueStrokes(std::max(100, int(8 * TQDrawManager::kApplySliceMs / msPerStroke)));
+    const int actions = f.manager.queuedActionCount();
     input.start(0);
 
     // A long queue drained by the event loop leaves room for timers (and
-    // input) between its actions, not only after the last one.
+    // input) between its slices, not only after the last one.
     QTRY_COMPARE(f.manager.queuedActionCount(), 0);
-    QCOMPARE(int(ticksAtDelivery.size()), 50);
-    QVERIFY(ticksAtDelivery.back() - ticksAtDelivery.front() >= 10);
+    QVERIFY(ticksAtDelivery.size() >= 3);
+    QVERIFY(int(ticksAtDelivery.size()) < actions);
+    QVERIFY(ticksAtDelivery.back() - ticksAtDelivery.front() >= 2);
 }
 
 void TestDrawManager::codesWithoutHandlerChangeNothing_data()
