@@ -247,9 +247,14 @@ private:
             return;
         }
         QByteArray body = reply.gzip ? gzipBody(reply.body) : reply.body;
+        const bool chunked = reply.endless && reply.announcedLength < 0;
         QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
         head += "Content-Type: " + reply.contentType + "\r\n";
-        head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        if (chunked)
+            head += "Transfer-Encoding: chunked\r\n";
+        else
+            head += "Content-Length: "
+                    + QByteArray::number(reply.announcedLength >= 0 ? reply.announcedLength : qint64(body.size())) + "\r\n";
         if (reply.gzip)
             head += "Content-Encoding: gzip\r\n";
         for (const auto &header : reply.headers)
@@ -270,8 +275,49 @@ private:
             m_socket->write(head + body.left(reply.stallAfterBytes));
             return;
         }
+        if (reply.endless || reply.trickleMs > 0) {
+            m_socket->write(head);
+            stream(body.isEmpty() ? QByteArray(64 * 1024, 'x') : body, chunked, reply.endless, reply.trickleMs);
+            return;
+        }
         m_socket->write(head + body);
         finishReply();
+    }
+
+    // Sends `body` after the head: one byte every `trickleMs`, or as fast as
+    // the client takes it; over and over when `endless`, until the client
+    // goes. The connection's other requests wait until a finite one is sent.
+    void stream(const QByteArray &body, bool chunked, bool endless, int trickleMs)
+    {
+        auto frame = [chunked](const QByteArray &piece) {
+            return chunked ? QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n" : piece;
+        };
+        if (trickleMs > 0) {
+            auto *timer = new QTimer(this);
+            auto sent = std::make_shared<int>(0);
+            connect(timer, &QTimer::timeout, this, [this, timer, sent, body, frame, chunked, endless] {
+                m_socket->write(frame(body.mid(*sent % body.size(), 1)));
+                if (++*sent < body.size() || endless)
+                    return;
+                timer->deleteLater();
+                if (chunked)
+                    m_socket->write("0\r\n\r\n");
+                finishReply();
+            });
+            timer->start(trickleMs);
+            return;
+        }
+        // Endless at full speed: topped up whenever little waits to go out.
+        QByteArray unit = body;
+        while (unit.size() < 64 * 1024)
+            unit += body;
+        const QByteArray framed = frame(unit);
+        auto topUp = [this, framed] {
+            while (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesToWrite() < 1024 * 1024)
+                m_socket->write(framed);
+        };
+        connect(m_socket, &QTcpSocket::bytesWritten, this, topUp);
+        topUp();
     }
 
     void finishReply()

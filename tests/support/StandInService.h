@@ -60,6 +60,9 @@ public:
         int dropAfterBytes = -1;     // send headers and this many body bytes, then close
         int stallAfterBytes = -1;    // send headers and this many body bytes, then go silent
         bool gzip = false;           // gzip the body and say so
+        qint64 announcedLength = -1; // the Content-Length sent, true or not; -1: the body's own
+        bool endless = false;        // the body again and again without end (chunked unless a length is announced)
+        int trickleMs = 0;           // the body one byte every this many ms
 
         static Reply json(const QJsonObject &object, int status = 200);
         // The service's reply envelope: {"statusCode", "errorMsg", "returnResult"}.
