@@ -1,5 +1,6 @@
 #include "utils/CFileDownloader.h"
 
+#include "utils/CBoundedInflater.h"
 #include "utils/CLog.h"
 #include "utils/FileUtils.h"
 #include "utils/GlobalConfig.h"
@@ -40,31 +41,16 @@ QByteArray utf8(const QString &text)
     return text.toUtf8();
 }
 
-// Writes all of `bytes` to a new file at `path` and checks what landed on disk.
-bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *problem)
+// Whether a reply's body is the file: Qt leaves redirections and other
+// non-2xx answers without an error. 0: no HTTP status (another scheme).
+bool isFileStatus(int statusCode)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *problem = file.errorString();
-        return false;
-    }
-    // A full disk often shows only when the buffer is flushed.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        *problem = file.errorString();
-        file.close();
-        return false;
-    }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        *problem = file.errorString();
-        return false;
-    }
-    const qint64 size = QFileInfo(path).size();
-    if (size != bytes.size()) {
-        *problem = QStringLiteral("%1 bytes on disk, %2 expected").arg(size).arg(bytes.size());
-        return false;
-    }
-    return true;
+    return statusCode == 0 || (statusCode >= 200 && statusCode <= 299);
+}
+
+int statusOf(const QNetworkReply *reply)
+{
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
 } // namespace
@@ -93,6 +79,7 @@ CFileDownloader::~CFileDownloader()
         m_pReply->abort();
         m_pReply->deleteLater();
     }
+    discardPart();
     if (s_works.value(m_fileUrl) == this)
         s_works.remove(m_fileUrl);
     CLog::printf("CFileDownloader::~CFileDownloader %s deleted", utf8(m_fileUrl).constData());
@@ -175,6 +162,13 @@ void CFileDownloader::setOwner(const QString &owner, const QString &purpose)
     m_purpose = purpose;
 }
 
+void CFileDownloader::setMaxBytes(qint64 bytes)
+{
+    if (m_state != State::Idle)
+        return;
+    m_maxBytes = qMax<qint64>(0, bytes);
+}
+
 void CFileDownloader::startQueued()
 {
     while (s_running.size() < kMaxRunning && !s_queue.isEmpty()) {
@@ -199,8 +193,20 @@ void CFileDownloader::startTransfer()
 {
     QNetworkRequest request(QUrl(m_requestUrl, QUrl::TolerantMode));
     request.setTransferTimeout(s_transferTimeoutMs);
+    // Asked for by hand, as Qt would: Qt then leaves a packed body packed,
+    // and it is unpacked here within the bound instead of whole at once.
+    request.setRawHeader("Accept-Encoding", "gzip, deflate");
+    m_received = 0;
+    m_stored = 0;
+    m_pInflater.reset();
+    m_problem.clear();
     QNetworkReply *reply = manager()->get(request);
+    // The network thread reads no further ahead than this: the body goes to
+    // the disk as it comes instead of gathering in memory.
+    reply->setReadBufferSize(kReadBufferBytes);
     m_pReply = reply;
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] { readHeader(reply); });
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { takeBody(reply); });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { filedownloader_fileDownloaded_slot(reply); });
     connect(reply, &QNetworkReply::downloadProgress, this, &CFileDownloader::filedownloader_progress_slot);
     if (!m_owner.isEmpty()) {
@@ -332,21 +338,103 @@ int CFileDownloader::transferTimeout()
     return s_transferTimeoutMs;
 }
 
+void CFileDownloader::readHeader(QNetworkReply *reply)
+{
+    if (reply != m_pReply || !m_problem.isEmpty())
+        return;
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (announced.isValid() && announced.toLongLong() > m_maxBytes) {
+        giveUpTransfer(QStringLiteral("%1 bytes announced, over its bound of %2").arg(announced.toLongLong()).arg(m_maxBytes));
+        return;
+    }
+    const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!m_pInflater && (coding == "gzip" || coding == "x-gzip" || coding == "deflate"))
+        m_pInflater = std::make_unique<CBoundedInflater>(m_maxBytes);
+}
+
+void CFileDownloader::takeBody(QNetworkReply *reply)
+{
+    if (reply != m_pReply || !m_problem.isEmpty() || !reply->isOpen())
+        return;
+    const qint64 available = reply->bytesAvailable();
+    if (available <= 0)
+        return;
+    if (available > m_maxBytes - m_received) {
+        giveUpTransfer(QStringLiteral("over its bound of %1 bytes").arg(m_maxBytes));
+        return;
+    }
+    const QByteArray bytes = reply->read(available);
+    m_received += bytes.size();
+    // An error page is counted against the bound, but it is not the file.
+    if (!isFileStatus(statusOf(reply)))
+        return;
+    QString problem;
+    if (!m_pInflater) {
+        if (!writePart(bytes.constData(), bytes.size(), &problem))
+            giveUpTransfer(problem);
+        return;
+    }
+    const bool unpacked = m_pInflater->feed(
+        bytes, [this, &problem](const char *data, int size) { return writePart(data, size, &problem); });
+    if (!unpacked)
+        giveUpTransfer(problem.isEmpty() ? m_pInflater->problem() : problem);
+}
+
+bool CFileDownloader::writePart(const char *data, qint64 size, QString *problem)
+{
+    if (!m_pPart) {
+        const QString path = FileUtils::getResourceFileFromUrl(m_fileUrl);
+        if (path.isEmpty()) {
+            *problem = QStringLiteral("no cache path");
+            return false;
+        }
+        // Readers of the cache path see either nothing or the whole file.
+        auto part = std::make_unique<QFile>(path + QStringLiteral(".part"));
+        if (!part->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            *problem = QStringLiteral("%1: %2").arg(part->fileName(), part->errorString());
+            return false;
+        }
+        m_pPart = std::move(part);
+    }
+    if (m_pPart->write(data, size) != size) {
+        *problem = QStringLiteral("%1: %2").arg(m_pPart->fileName(), m_pPart->errorString());
+        return false;
+    }
+    m_stored += size;
+    return true;
+}
+
+void CFileDownloader::giveUpTransfer(const QString &problem)
+{
+    m_problem = problem;
+    CLog::error(QStringLiteral("download %1 given up: %2").arg(m_requestUrl, problem),
+                CLog::tag("CFileDownloader::giveUpTransfer"));
+    // A finished reply reports in the slot that is running now.
+    if (m_pReply && !m_pReply->isFinished())
+        m_pReply->abort(); // ends in its finished slot, as a failure
+}
+
 void CFileDownloader::filedownloader_fileDownloaded_slot(QNetworkReply *pReply)
 {
-    const int statusCode = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // An aborted reply (time-out) is closed and has nothing to read.
-    const QByteArray bytes = pReply->isOpen() ? pReply->readAll() : QByteArray();
-    const QNetworkReply::NetworkError error = pReply->error();
-    CLog::printf("CFileDownloader::filedownloader_fileDownloaded_slot url=%s, length=%d, statusCode=%d, errorCode=%d",
-                 utf8(m_requestUrl).constData(), int(bytes.size()), statusCode, int(error));
     pReply->deleteLater();
     if (pReply != m_pReply)
         return; // a reply this downloader already let go
+    // What arrived since the last readyRead; an aborted reply has nothing.
+    takeBody(pReply);
+    const int statusCode = statusOf(pReply);
+    const QNetworkReply::NetworkError error = pReply->error();
+    CLog::printf("CFileDownloader::filedownloader_fileDownloaded_slot url=%s, length=%lld, statusCode=%d, errorCode=%d",
+                 utf8(m_requestUrl).constData(), static_cast<long long>(m_received), statusCode, int(error));
     m_pReply = nullptr;
     leaveQueue();
 
+    if (!m_problem.isEmpty()) {
+        discardPart();
+        finish(true); // logged where it was given up
+        return;
+    }
     if (retriesOverHttp(m_fileUrl, m_requestUrl, error)) {
+        discardPart();
         ++s_httpsFailures;
         CLog::log(QStringLiteral("%1 download again").arg(m_fileUrl),
                   CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
@@ -355,26 +443,34 @@ void CFileDownloader::filedownloader_fileDownloaded_slot(QNetworkReply *pReply)
     }
 
     if (error != QNetworkReply::NoError) {
+        discardPart();
         CLog::error(QStringLiteral("downlaod %1 fialed error %2").arg(m_requestUrl, pReply->errorString()),
                     CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
         finish(true);
         return;
     }
-    // Qt leaves redirections and other non-2xx answers without an error; their
-    // body is not the file.
-    if (statusCode != 0 && (statusCode < 200 || statusCode > 299)) {
+    if (!isFileStatus(statusCode)) {
+        discardPart();
         CLog::error(QStringLiteral("downlaod %1 fialed status %2").arg(m_requestUrl).arg(statusCode),
                     CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
         finish(true);
         return;
     }
     // A connection closed mid-body can end without an error; the announced
-    // length tells (Qt drops it for bodies it decompressed).
+    // length tells, and a packed body that stops short of its end.
     const QVariant announced = pReply->header(QNetworkRequest::ContentLengthHeader);
-    if (announced.isValid() && announced.toLongLong() != bytes.size()) {
+    if (m_received > 0 && m_pInflater && !m_pInflater->atEnd()) {
+        discardPart();
+        CLog::error(QStringLiteral("downlaod %1 fialed, packed body cut short after %2 bytes").arg(m_requestUrl).arg(m_received),
+                    CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
+        finish(true);
+        return;
+    }
+    if (announced.isValid() && announced.toLongLong() != m_received) {
+        discardPart();
         CLog::error(QStringLiteral("downlaod %1 fialed, %2 of %3 bytes")
                         .arg(m_requestUrl)
-                        .arg(bytes.size())
+                        .arg(m_received)
                         .arg(announced.toLongLong()),
                     CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
         finish(true);
@@ -384,8 +480,7 @@ void CFileDownloader::filedownloader_fileDownloaded_slot(QNetworkReply *pReply)
     CLog::log(QStringLiteral("remove %1 from map").arg(m_fileUrl),
               CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
     // An empty body writes nothing and is no failure; listeners find no file.
-    const bool stored = bytes.isEmpty() || !writeFileForUrl(m_fileUrl, bytes).isEmpty();
-    finish(!stored);
+    finish(!storePart());
 }
 
 void CFileDownloader::filedownloader_progress_slot(qlonglong bytesReceived, qlonglong bytesTotal)
@@ -407,32 +502,46 @@ void CFileDownloader::finish(bool failed)
     deleteLater();
 }
 
-QString CFileDownloader::writeFileForUrl(const QString &fileUrl, const QByteArray &bytes)
+void CFileDownloader::discardPart()
 {
-    if (bytes.isEmpty())
-        return QString();
-    const QString path = FileUtils::getResourceFileFromUrl(fileUrl);
-    if (path.isEmpty())
-        return QString();
-    const QFileInfo existing(path);
-    if (existing.isFile() && existing.size() == bytes.size())
-        return path;
+    if (!m_pPart)
+        return;
+    m_pPart->close();
+    m_pPart->remove();
+    m_pPart.reset();
+}
 
-    // Readers of the cache path see either nothing or the whole file.
-    const QString partPath = path + QStringLiteral(".part");
-    QString problem;
-    bool stored = writeWholeFile(partPath, bytes, &problem);
-    if (stored && std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(path).constData()) != 0) {
-        problem = QString::fromLocal8Bit(std::strerror(errno));
-        stored = false;
+bool CFileDownloader::storePart()
+{
+    if (!m_pPart)
+        return true;
+    const QString path = FileUtils::getResourceFileFromUrl(m_fileUrl);
+    const QString partPath = m_pPart->fileName();
+    const auto failed = [&](const QString &problem) {
+        discardPart();
+        CLog::error(QStringLiteral("write %1 for %2 failed: %3").arg(partPath, m_fileUrl, problem),
+                    CLog::tag("CFileDownloader::storePart"));
+        return false;
+    };
+    // A full disk often shows only when the buffer is flushed.
+    if (!m_pPart->flush())
+        return failed(m_pPart->errorString());
+    m_pPart->close();
+    if (m_pPart->error() != QFileDevice::NoError)
+        return failed(m_pPart->errorString());
+    const qint64 size = QFileInfo(partPath).size();
+    if (size != m_stored)
+        return failed(QStringLiteral("%1 bytes on disk, %2 expected").arg(size).arg(m_stored));
+    // A file of the same size put there meanwhile is left as it is.
+    const QFileInfo existing(path);
+    if (existing.isFile() && existing.size() == size) {
+        discardPart();
+        return true;
     }
-    if (!stored) {
-        QFile::remove(partPath);
-        CLog::error(QStringLiteral("write %1 for %2 failed: %3").arg(partPath, fileUrl, problem),
-                    CLog::tag("CFileDownloader::writeFileForUrl"));
-        return QString();
-    }
-    CLog::printf("CFileDownloader::writeFileForUrl [%s]=>[%s] size %d", utf8(fileUrl).constData(),
-                 utf8(path).constData(), int(bytes.size()));
-    return path;
+    if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(path).constData()) != 0)
+        return failed(QString::fromLocal8Bit(std::strerror(errno)));
+    m_pPart.reset();
+    CLog::printf("CFileDownloader::writeFileForUrl [%s]=>[%s] size %lld", utf8(m_fileUrl).constData(),
+                 utf8(path).constData(), static_cast<long long>(size));
+    return true;
 }

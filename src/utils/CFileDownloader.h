@@ -6,6 +6,10 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
+class CBoundedInflater;
+class QFile;
 class QNetworkAccessManager;
 class QTimer;
 class QNetworkReply;
@@ -21,6 +25,12 @@ class QUrl;
 // owner) are started first. An owner's download has kOwnerDeadlineMs in
 // all; a later one of the same owner and purpose drops the earlier one,
 // queued or running, as superseded.
+//
+// A body goes to "<cache path>.part" as it arrives (a packed one unpacked on
+// the way), at most its bound of bytes (setMaxBytes): one whose header
+// announces more is refused there, one that grows past it is aborted; either
+// is a failed download, and a failed download leaves neither the file nor
+// its ".part" behind.
 //
 // Use: getDownloaderWork(address), connect the signals, optionally
 // setReportProgress(true), then download(true). Every download() ends in
@@ -38,6 +48,10 @@ public:
     static constexpr int kMaxRunning = 16;
     static constexpr int kMaxRunningPerOwner = 4;
     static constexpr int kOwnerDeadlineMs = 30000;
+    // The bound of a download whose caller names none.
+    static constexpr qint64 kDefaultMaxBytes = 1024LL * 1024 * 1024;
+    // What a transfer holds in memory before its bytes are written out.
+    static constexpr qint64 kReadBufferBytes = 1024 * 1024;
 
     // The downloader already fetching `fileUrl`, or a new one for it.
     static CFileDownloader *getDownloaderWork(const QString &fileUrl);
@@ -49,6 +63,9 @@ public:
     // Whose address this is (a student's id) and what for ("photo"), before
     // download(); no effect on a downloader already under way.
     void setOwner(const QString &owner, const QString &purpose);
+    // The most bytes the body may have (kDefaultMaxBytes unless set), before
+    // download(); no effect on a downloader already under way.
+    void setMaxBytes(qint64 bytes);
 
     // Transfers running and waiting now, in all and of one owner.
     static int runningCount() { return s_running.size(); }
@@ -102,9 +119,21 @@ private:
     // nobody deletes it while its reply or the work map still refers to it.
     ~CFileDownloader() override;
 
-    // Writes `bytes` to "<cache path>.part", checks it and moves it into place.
-    // Returns the cache path, or "" when nothing was written.
-    static QString writeFileForUrl(const QString &fileUrl, const QByteArray &bytes);
+    // Refuses a body whose announced length is over the bound; prepares
+    // the unpacking of a packed one.
+    void readHeader(QNetworkReply *reply);
+    // Writes what has arrived of a 2xx body to the ".part" file, within the bound.
+    void takeBody(QNetworkReply *reply);
+    // Appends to the ".part" file, opened on the first bytes; false with
+    // `problem` set when that failed.
+    bool writePart(const char *data, qint64 size, QString *problem);
+    // Aborts the running transfer as failed, with a log line saying why.
+    void giveUpTransfer(const QString &problem);
+    // Checks the ".part" file and moves it into place: false when that failed.
+    // True without a file for an empty body.
+    bool storePart();
+    // Closes and removes the ".part" file of this transfer, if any.
+    void discardPart();
 
     // Reports what `running` (another downloader of the same address) reports.
     void follow(CFileDownloader *running);
@@ -128,6 +157,12 @@ private:
     QString m_fileUrl;
     bool m_reportProgress = false;
     QString m_requestUrl; // the address actually requested (http after a fallback)
+    qint64 m_maxBytes = kDefaultMaxBytes;
+    std::unique_ptr<QFile> m_pPart; // the body so far, while it arrives
+    qint64 m_received = 0;          // body bytes of the running transfer, as sent
+    qint64 m_stored = 0;            // bytes of the ".part" file
+    std::unique_ptr<CBoundedInflater> m_pInflater; // a packed body's unpacking
+    QString m_problem;              // why this side gave the transfer up; "" if it did not
     State m_state = State::Idle;
 
     static QMap<QString, CFileDownloader *> s_works;

@@ -2,6 +2,7 @@
 #include "utils/FileUtils.h"
 #include "utils/GlobalConfig.h"
 
+#include "GuiStallProbe.h"
 #include "SilentServer.h"
 #include "StandInService.h"
 #include "TestLogCapture.h"
@@ -15,6 +16,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <zlib.h>
+
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -39,10 +43,16 @@ public:
 
     // Every transfer ends, at the latest when its time-out strikes: the wait
     // outlasts that, so a slow machine makes it longer, never a failure.
-    bool waitForEnd(int timeoutMs = CFileDownloader::transferTimeout() + 30000)
+    bool waitForEnd(int timeoutMs = CFileDownloader::transferTimeout() + 30000,
+                    const std::function<void()> &meanwhile = nullptr)
     {
-        return QTest::qWaitFor([this] { return !events.isEmpty() && events.last().startsWith("downloaded "); },
-                               timeoutMs);
+        return QTest::qWaitFor(
+            [this, &meanwhile] {
+                if (meanwhile)
+                    meanwhile();
+                return !events.isEmpty() && events.last().startsWith("downloaded ");
+            },
+            timeoutMs);
     }
 
     QStringList events;
@@ -92,6 +102,31 @@ QByteArray fixture(const QString &name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A gzip stream of `size` zero bytes: a few hundred bytes a megabyte.
+QByteArray packedZeros(qint64 size)
+{
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+    const QByteArray zeros(1024 * 1024, '\0');
+    QByteArray out;
+    char piece[64 * 1024];
+    for (qint64 left = size; left >= 0; left -= zeros.size()) {
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
+        stream.avail_in = uInt(std::min<qint64>(left, zeros.size()));
+        const int flush = left <= zeros.size() ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(piece);
+            stream.avail_out = sizeof(piece);
+            deflate(&stream, flush);
+            out.append(piece, int(sizeof(piece) - stream.avail_out));
+        } while (stream.avail_out == 0);
+        if (flush == Z_FINISH)
+            break;
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
 QStringList partFiles()
 {
     QStringList found;
@@ -133,6 +168,8 @@ private slots:
     void httpsGoesOverHttpAfterAFailure();
     void queueBoundsTransfers();
     void laterAddressOfTheSameOwnerSupersedes();
+    void bodiesHaveABound_data();
+    void bodiesHaveABound();
 
 private:
     QString url(const QString &path) const { return m_service.baseUrl() + path; }
@@ -173,6 +210,11 @@ void TestFileDownloader::endsInSignals_data()
     stalled.stallAfterBytes = 4096;
     Reply refused = Reply::raw(big);
     refused.drop = true;
+    const QByteArray packed = packedZeros(1024 * 1024);
+    Reply cutShort = Reply::raw(packed.left(packed.size() / 2), 200, "application/octet-stream");
+    cutShort.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+    Reply notPacked = Reply::raw(big, 200, "application/octet-stream");
+    notPacked.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
     Reply redirected = Reply::raw("<a href=\"/files/hello.txt\">moved</a>", 302, "text/html");
     redirected.headers.append(qMakePair(QByteArray("Location"), QByteArray("/files/hello.txt")));
 
@@ -181,6 +223,8 @@ void TestFileDownloader::endsInSignals_data()
     QTest::newRow("large body") << "/dl/large" << true << Reply::raw(big) << false << big;
     QTest::newRow("gzip body") << "/dl/gzip" << true << gzip << false << big;
     QTest::newRow("empty body") << "/dl/empty" << true << Reply::raw("") << false << QByteArray();
+    QTest::newRow("packed body cut short") << "/dl/cut-short" << true << cutShort << true << QByteArray();
+    QTest::newRow("said packed, is not") << "/dl/not-packed" << true << notPacked << true << QByteArray();
     QTest::newRow("not found") << "/files/missing.png" << false << Reply() << true << QByteArray();
     QTest::newRow("server error") << "/dl/error" << true << Reply::raw("broken", 500) << true << QByteArray();
     QTest::newRow("redirection") << "/dl/moved" << true << redirected << true << QByteArray();
@@ -560,6 +604,76 @@ void TestFileDownloader::laterAddressOfTheSameOwnerSupersedes()
     QCOMPARE(log.messages().filter(QStringLiteral("superseded")).size(), 4);
     QVERIFY(photos.back()->waitForEnd());
     QVERIFY(homework->waitForEnd());
+}
+
+void TestFileDownloader::bodiesHaveABound_data()
+{
+    QTest::addColumn<StandInService::Reply>("reply");
+    QTest::addColumn<QString>("refusal"); // the log line's words; "" when the file is stored
+
+    using Reply = StandInService::Reply;
+    const int bound = 256 * 1024;
+    Reply endless = Reply::raw(pattern(5000), 200, "image/png");
+    endless.endless = true;
+    Reply lying = endless;
+    lying.announcedLength = 2147483648LL;
+    Reply endlessError = endless;
+    endlessError.status = 500;
+    Reply gzipOver = Reply::raw(QByteArray(bound + 1, 'z'));
+    gzipOver.gzip = true;
+    // 256 MB packed into a quarter of a megabyte: unpacked whole before any
+    // check, it would take the memory.
+    Reply bomb = Reply::raw(packedZeros(256 * 1024 * 1024), 200, "application/octet-stream");
+    bomb.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+
+    QTest::newRow("endless chunked body") << endless << QStringLiteral("over its bound of 262144 bytes");
+    QTest::newRow("huge length announced") << lying << QStringLiteral("2147483648 bytes announced, over its bound");
+    QTest::newRow("one byte over, announced") << Reply::raw(pattern(bound + 1))
+                                              << QStringLiteral("262145 bytes announced, over its bound");
+    QTest::newRow("compressed, over once unpacked") << gzipOver << QStringLiteral("unpacks to over 262144 bytes");
+    QTest::newRow("packed bomb") << bomb << QStringLiteral("unpacks to over 262144 bytes");
+    QTest::newRow("endless error page") << endlessError << QStringLiteral("over its bound of 262144 bytes");
+    QTest::newRow("exactly the bound") << Reply::raw(pattern(bound)) << QString();
+}
+
+void TestFileDownloader::bodiesHaveABound()
+{
+    QFETCH(StandInService::Reply, reply);
+    QFETCH(QString, refusal);
+    const qint64 bound = 256 * 1024;
+    const QString path = QStringLiteral("/dl/bound-%1").arg(QTest::currentDataTag()).replace(' ', '-');
+    m_service.setReply(path, reply);
+    const QString address = url(path);
+    TestLogCapture log;
+
+    QPointer<CFileDownloader> downloader = CFileDownloader::getDownloaderWork(address);
+    downloader->setMaxBytes(bound);
+    Listener listener(downloader);
+    const qint64 residentBefore = GuiStallProbe::residentBytes();
+    qint64 residentPeak = residentBefore;
+    downloader->download(true);
+    QVERIFY(listener.waitForEnd(CFileDownloader::transferTimeout() + 30000,
+                                [&] { residentPeak = qMax(residentPeak, GuiStallProbe::residentBytes()); }));
+    std::fprintf(stderr, "%s: memory +%lld MB at the peak\n", QTest::currentDataTag(),
+                 (residentPeak - residentBefore) / (1024 * 1024));
+    QVERIFY2(residentPeak - residentBefore < 64 * 1024 * 1024, qPrintable(QString::number(residentPeak - residentBefore)));
+
+    const QString cachePath = FileUtils::getResourceFileFromUrl(address);
+    QVERIFY(!QFileInfo::exists(cachePath + QStringLiteral(".part")));
+    // What the downloader took of the body, from its closing line.
+    const QStringList ends = log.messages().filter(QStringLiteral("fileDownloaded_slot url=") + address);
+    QCOMPARE(ends.size(), 1);
+    const qint64 taken = QRegularExpression(QStringLiteral("length=(\\d+)")).match(ends.first()).captured(1).toLongLong();
+    QVERIFY2(taken <= bound, qPrintable(ends.first()));
+    if (refusal.isEmpty()) {
+        QCOMPARE(listener.events, succeeded(address));
+        QVERIFY(FileUtils::getFileContent(cachePath) == reply.body);
+    } else {
+        QCOMPARE(listener.events, failed(address));
+        QVERIFY(!QFileInfo::exists(cachePath));
+        QCOMPARE(log.messages().filter(QStringLiteral("given up")).filter(refusal).size(), 1);
+    }
+    QTRY_VERIFY(downloader.isNull());
 }
 
 QTEST_MAIN(TestFileDownloader)

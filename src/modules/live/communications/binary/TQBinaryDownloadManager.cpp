@@ -191,6 +191,7 @@ void TQBinaryDownloadManager::fetchFile(const QString &url, bool pageFile, const
 {
     CFileDownloader *work = CFileDownloader::getDownloaderWork(url);
     work->setOwner(owner, purpose);
+    work->setMaxBytes(owner.isEmpty() ? maxBytesOf(url) : kAddressMaxBytes);
     if (pageFile) {
         connect(work, &CFileDownloader::filedownloader_downloaded_signal, this,
                 &TQBinaryDownloadManager::bdManager_materialpage_downloaded_slot, Qt::UniqueConnection);
@@ -290,6 +291,7 @@ void TQBinaryDownloadManager::fetchStudentFile(const QString &url)
         return;
     CFileDownloader *work = CFileDownloader::getDownloaderWork(url);
     work->setOwner(it->second.owner, it->second.purpose);
+    work->setMaxBytes(kAddressMaxBytes);
     connect(work, &CFileDownloader::filedownloader_downloaded_signal, this,
             &TQBinaryDownloadManager::bdManager_student_downloaded_slot, Qt::UniqueConnection);
     work->download(true);
@@ -354,6 +356,34 @@ bool TQBinaryDownloadManager::redownloadUrl(const QString &url)
     if (it != tasks.end() && it->second.state != TQMaterialPageDownloadTask::kDownloading)
         it->second.state = TQMaterialPageDownloadTask::kWaiting;
     return downloadUrl(url);
+}
+
+qint64 TQBinaryDownloadManager::maxBytesOf(const QString &url)
+{
+    const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
+    const std::string wanted = url.toStdString();
+    const FileBaseBean *listed = nullptr;
+    const auto look = [&](const FileBaseBean &file) {
+        if (!listed && file.fileUrl == wanted)
+            listed = &file;
+    };
+    for (const MaterialDetailBean *material : course ? course->course_materials : QList<MaterialDetailBean *>()) {
+        for (const FileBean &page : material->mFileItems) {
+            look(page);
+            for (const FileBaseBean &extra : page.materialPageExtras)
+                look(extra);
+            for (const Correlation &note : page.correlations)
+                look(note.data);
+        }
+    }
+    if (!listed)
+        return kAddressMaxBytes;
+    bool ok = false;
+    const qint64 size = QString::fromStdString(listed->fileSize).trimmed().toLongLong(&ok);
+    if (!ok || size <= 0)
+        return kUnsizedCourseFileMaxBytes;
+    const qint64 clamped = std::min(size, CFileDownloader::kDefaultMaxBytes);
+    return std::min(CFileDownloader::kDefaultMaxBytes, clamped + clamped / 4 + kListedSizeMarginBytes);
 }
 
 const TQMaterialPageDownloadTask *TQBinaryDownloadManager::taskOf(qint64 materialId, int pageIndex) const

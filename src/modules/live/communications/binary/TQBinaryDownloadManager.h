@@ -15,7 +15,7 @@
 // course are fetched one at a time, the page asked for and the next one
 // first, then page 0 of every material, then the rest of the current
 // material, then everything else. Other files are fetched on request.
-// GUI thread only.
+// Every download has a bound of bytes (maxBytesOf). GUI thread only.
 class TQBinaryDownloadManager : public TQDrawBackgroundDownloader,
                                 public TQBroadCastDrawDataSourceInterface::BinaryDownloadManager
 {
@@ -24,6 +24,13 @@ class TQBinaryDownloadManager : public TQDrawBackgroundDownloader,
 public:
     // Downloads of one URL asked for again by redownloadUrl, at most.
     static constexpr int kMaxRedownloads = 5;
+    // The bound of an address a student names, and of one the course does
+    // not list: pictures and homework.
+    static constexpr qint64 kAddressMaxBytes = 32LL * 1024 * 1024;
+    // The bound of a file the course lists without a size.
+    static constexpr qint64 kUnsizedCourseFileMaxBytes = 256LL * 1024 * 1024;
+    // Added to the size the course lists for a file, with a quarter of it.
+    static constexpr qint64 kListedSizeMarginBytes = 1024 * 1024;
 
     explicit TQBinaryDownloadManager(QObject *parent = nullptr);
     ~TQBinaryDownloadManager() override;
@@ -49,6 +56,11 @@ public:
     // Removes the cached file and downloads it again, at most five times
     // per URL in the manager's life; false when refused.
     bool redownloadUrl(const QString &url) override;
+    // The most bytes a download of `url` (no student's) may bring: the size
+    // the current course lists for it with its margin (never over
+    // CFileDownloader::kDefaultMaxBytes), kUnsizedCourseFileMaxBytes for a
+    // listed file without a size, kAddressMaxBytes for any other address.
+    static qint64 maxBytesOf(const QString &url);
     // A file is at the URL's cache path (of `expectedSize` bytes unless 0).
     bool fileAlreadyDownloaded(int expectedSize, const QString &url);
 

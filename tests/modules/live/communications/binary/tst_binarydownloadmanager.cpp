@@ -2,7 +2,9 @@
 // order and the re-download rules are driven with a manager whose file
 // fetches are only noted and whose completions the test fires by hand; the
 // real file downloader is driven against a stand-in HTTP server on
-// 127.0.0.1, with the files landing in the test's own download cache.
+// 127.0.0.1, with the files landing in the test's own download cache: the
+// order, and bodies that never end or announce more than their kind may
+// bring.
 
 #include "modules/live/communications/binary/TQBinaryDownloadManager.h"
 
@@ -15,10 +17,16 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "GuiStallProbe.h"
 #include "StandInService.h"
 #include "TestLogCapture.h"
+#include "utils/CFileDownloader.h"
 
+
+#include <cstdio>
 #include <memory>
+
+Q_DECLARE_METATYPE(StandInService::Reply)
 
 namespace {
 
@@ -64,6 +72,10 @@ private slots:
     void otherUrls_data();
     void otherUrls();
     void realDownloadsOverHttp();
+    void boundOfEachKind_data();
+    void boundOfEachKind();
+    void bodiesOverTheirBound_data();
+    void bodiesOverTheirBound();
 
 private:
     // Materials 7 (5 pages, page 1 with two extras), 9 (3 pages), 11 (no
@@ -288,6 +300,111 @@ void TestBinaryDownloadManager::realDownloadsOverHttp()
         QCOMPARE(FileUtils::getFileContent(FileUtils::getResourceFileFromUrl(server.baseUrl() + path)),
                  path.toUtf8() + " bytes");
     QVERIFY(manager.downloadUrl(pageUrl(server.baseUrl(), 7, 3)));
+}
+
+void TestBinaryDownloadManager::boundOfEachKind_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("listed"); // the size the course lists for page 0 of material 7
+    QTest::addColumn<qint64>("bound");
+
+    const qint64 mb = 1024 * 1024;
+    const QString page = pageUrl(m_base, 7, 0);
+    QTest::newRow("page with its size") << page << "5000" << qint64(5000 + 1250 + mb);
+    QTest::newRow("page without a size") << page << "" << TQBinaryDownloadManager::kUnsizedCourseFileMaxBytes;
+    QTest::newRow("page with a size that is no number") << page << "5 KB"
+                                                        << TQBinaryDownloadManager::kUnsizedCourseFileMaxBytes;
+    QTest::newRow("page listed larger than any download") << page << "99999999999999"
+                                                          << CFileDownloader::kDefaultMaxBytes;
+    QTest::newRow("extra file without a size") << m_base + "/x1.mp3" << "5000"
+                                               << TQBinaryDownloadManager::kUnsizedCourseFileMaxBytes;
+    QTest::newRow("address the course does not list") << m_base + "/board/image.png" << "5000"
+                                                       << TQBinaryDownloadManager::kAddressMaxBytes;
+}
+
+void TestBinaryDownloadManager::boundOfEachKind()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, listed);
+    QFETCH(qint64, bound);
+    m_course->course_materials[0]->mFileItems[0].fileSize = listed.toStdString();
+    QCOMPARE(TQBinaryDownloadManager::maxBytesOf(url), bound);
+}
+
+void TestBinaryDownloadManager::bodiesOverTheirBound_data()
+{
+    QTest::addColumn<QString>("kind"); // "student", "page" or "address"
+    QTest::addColumn<StandInService::Reply>("reply");
+    QTest::addColumn<QString>("refusal"); // the log line's words; "" when the file is stored
+
+    using Reply = StandInService::Reply;
+    Reply endless = Reply::raw(QByteArray(4096, 'e'), 200, "image/png");
+    endless.endless = true;
+    Reply lying = endless;
+    lying.announcedLength = 2147483648LL;
+    QTest::newRow("student's picture, endless") << "student" << endless << "over its bound of 33554432 bytes";
+    QTest::newRow("student's picture, huge length announced")
+        << "student" << lying << "2147483648 bytes announced, over its bound of 33554432";
+    QTest::newRow("page over its listed size") << "page" << endless << "over its bound of 1054826 bytes";
+    QTest::newRow("page a little over its listed size") << "page" << Reply::raw(QByteArray(6000, 'p')) << "";
+    QTest::newRow("unlisted address, endless") << "address" << endless << "over its bound of 33554432 bytes";
+}
+
+void TestBinaryDownloadManager::bodiesOverTheirBound()
+{
+    QFETCH(QString, kind);
+    QFETCH(StandInService::Reply, reply);
+    QFETCH(QString, refusal);
+    StandInService server;
+    QVERIFY(server.listen());
+    makeCourse(server.baseUrl());
+    m_course->course_materials[0]->mFileItems[0].fileSize = "5000";
+    const QString path = kind == QLatin1String("page") ? QStringLiteral("/m7/p0.png") : QStringLiteral("/sent/photo.png");
+    const QString url = server.baseUrl() + path;
+    server.setReply(path, reply);
+    TQBinaryDownloadManager manager;
+    manager.initMaterialDownloadTasks(true);
+    QStringList done;
+    connect(&manager, &TQBinaryDownloadManager::bdManager_handleBinaryDownloaded_signal, this,
+            [&](const QString &arrived) { done << arrived; });
+    TestLogCapture log;
+    const qint64 residentBefore = GuiStallProbe::residentBytes();
+    qint64 residentPeak = residentBefore;
+
+    if (kind == QLatin1String("student"))
+        QVERIFY(manager.downloadStudentUrl(url, QStringLiteral("20001"), QStringLiteral("homework")));
+    else
+        QCOMPARE(manager.downloadUrl(url), kind == QLatin1String("address"));
+    // A student's address is tried again before it is reported: every try
+    // is a failed download.
+    const int tries = kind == QLatin1String("student") && !refusal.isEmpty() ? 1 + TQBinaryDownloadManager::kStudentRetries : 1;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            residentPeak = qMax(residentPeak, GuiStallProbe::residentBytes());
+            return done.contains(url);
+        },
+        60000));
+#ifdef VELTRO_SLOW_BUILD
+    constexpr qint64 kGrowthBound = 400LL * 1024 * 1024; // freed reads wait in the sanitizer's quarantine
+#else
+    constexpr qint64 kGrowthBound = 96LL * 1024 * 1024;
+#endif
+    std::fprintf(stderr, "%s: %d requests, memory +%lld MB at the peak\n", QTest::currentDataTag(),
+                 int(server.requestsTo(path).size()), (residentPeak - residentBefore) / (1024 * 1024));
+    QVERIFY2(residentPeak - residentBefore < kGrowthBound, qPrintable(QString::number(residentPeak - residentBefore)));
+    QCOMPARE(done.count(url), 1);
+    QCOMPARE(server.requestsTo(path).size(), tries);
+    const QString local = FileUtils::getResourceFileFromUrl(url);
+    QVERIFY(!QFileInfo::exists(local + QStringLiteral(".part")));
+    if (refusal.isEmpty()) {
+        QCOMPARE(FileUtils::getFileContent(local), reply.body);
+        QCOMPARE(manager.taskOf(7, 0)->state, int(TQMaterialPageDownloadTask::kDownloaded));
+        return;
+    }
+    QVERIFY(!QFileInfo::exists(local));
+    QCOMPARE(log.messages().filter(QStringLiteral("given up")).filter(refusal).size(), tries);
+    if (kind == QLatin1String("page"))
+        QCOMPARE(manager.taskOf(7, 0)->state, int(TQMaterialPageDownloadTask::kFailed));
 }
 
 QTEST_GUILESS_MAIN(TestBinaryDownloadManager)
