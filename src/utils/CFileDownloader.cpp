@@ -169,6 +169,26 @@ void CFileDownloader::setMaxBytes(qint64 bytes)
     m_maxBytes = qMax<qint64>(0, bytes);
 }
 
+bool CFileDownloader::cancel(const QString &fileUrl)
+{
+    CFileDownloader *running = s_works.value(fileUrl);
+    if (!running || running->m_state != State::Running)
+        return false;
+    CLog::log(QStringLiteral("download %1 cancelled").arg(fileUrl), CLog::tag("CFileDownloader::cancel"));
+    running->giveUp();
+    return true;
+}
+
+void CFileDownloader::giveUp()
+{
+    if (m_pReply) {
+        m_pReply->abort(); // ends in its finished slot, as a failure
+    } else {
+        leaveQueue();
+        finish(true);
+    }
+}
+
 void CFileDownloader::startQueued()
 {
     while (s_running.size() < kMaxRunning && !s_queue.isEmpty()) {
@@ -249,12 +269,7 @@ void CFileDownloader::dropSuperseded()
     for (CFileDownloader *d : earlier) {
         CLog::log(QStringLiteral("download %1 of %2 (%3) superseded by %4").arg(d->m_fileUrl, m_owner, m_purpose, m_fileUrl),
                   CLog::tag("CFileDownloader::dropSuperseded"));
-        if (d->m_pReply) {
-            d->m_pReply->abort(); // ends in its finished slot, as a failure
-        } else {
-            d->leaveQueue();
-            d->finish(true);
-        }
+        d->giveUp();
     }
 }
 

@@ -67,6 +67,10 @@ public:
     // download(); no effect on a downloader already under way.
     void setMaxBytes(qint64 bytes);
 
+    // Ends the download of `fileUrl` under way, queued or running, as a
+    // failure its listeners hear; false when there is none.
+    static bool cancel(const QString &fileUrl);
+
     // Transfers running and waiting now, in all and of one owner.
     static int runningCount() { return s_running.size(); }
     static int queuedCount() { return s_queue.size(); }
@@ -134,6 +138,8 @@ private:
     bool storePart();
     // Closes and removes the ".part" file of this transfer, if any.
     void discardPart();
+    // Ends the download under way, queued or running, as failed.
+    void giveUp();
 
     // Reports what `running` (another downloader of the same address) reports.
     void follow(CFileDownloader *running);

@@ -170,6 +170,7 @@ private slots:
     void laterAddressOfTheSameOwnerSupersedes();
     void bodiesHaveABound_data();
     void bodiesHaveABound();
+    void cancelEndsADownload();
 
 private:
     QString url(const QString &path) const { return m_service.baseUrl() + path; }
@@ -674,6 +675,22 @@ void TestFileDownloader::bodiesHaveABound()
         QCOMPARE(log.messages().filter(QStringLiteral("given up")).filter(refusal).size(), 1);
     }
     QTRY_VERIFY(downloader.isNull());
+}
+
+void TestFileDownloader::cancelEndsADownload()
+{
+    SilentServer server;
+    QVERIFY(server.listen());
+    const QString address = server.baseUrl() + QStringLiteral("/never");
+    QVERIFY(!CFileDownloader::cancel(address));
+    CFileDownloader *downloader = CFileDownloader::getDownloaderWork(address);
+    Listener listener(downloader);
+    downloader->download(true);
+    QTRY_COMPARE(server.requestLines().size(), 1);
+    QVERIFY(CFileDownloader::cancel(address));
+    QCOMPARE(listener.events, failed(address));
+    QCOMPARE(CFileDownloader::runningCount(), 0);
+    QVERIFY(!CFileDownloader::cancel(address));
 }
 
 QTEST_MAIN(TestFileDownloader)

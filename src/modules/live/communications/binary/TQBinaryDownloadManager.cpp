@@ -98,14 +98,54 @@ bool TQBinaryDownloadManager::downloadMaterialPage(qint64 materialId, int page)
 
 void TQBinaryDownloadManager::startNextDownload()
 {
-    // One page at a time: the running one starts the next when it ends.
-    const bool running = std::any_of(tasks.begin(), tasks.end(), [](const auto &entry) {
-        return entry.second.state == TQMaterialPageDownloadTask::kDownloading;
-    });
-    if (running)
+    // The page shown goes at once, whatever the others' downloads do.
+    const auto shown = tasks.find(TaskKey(currentMaterialId, currentPage));
+    if (shown != tasks.end() && isTaskDownloadable(shown->second)) {
+        startDownload(shown->second);
+        makeRoomForShownPage();
+    }
+    // The others one at a time: the running one starts the next when it ends.
+    if (pagesDownloading() > 0)
         return;
     if (TQMaterialPageDownloadTask *task = pickNextTask())
         startDownload(*task);
+}
+
+int TQBinaryDownloadManager::pagesDownloading() const
+{
+    return int(std::count_if(tasks.begin(), tasks.end(), [](const auto &entry) {
+        return entry.second.state == TQMaterialPageDownloadTask::kDownloading;
+    }));
+}
+
+void TQBinaryDownloadManager::makeRoomForShownPage()
+{
+    const TaskKey shown(currentMaterialId, currentPage);
+    while (pagesDownloading() > kPageSlots) {
+        TQMaterialPageDownloadTask *longest = nullptr;
+        for (auto &entry : tasks) {
+            TQMaterialPageDownloadTask &task = entry.second;
+            if (entry.first != shown && task.state == TQMaterialPageDownloadTask::kDownloading
+                && (!longest || task.downloadId < longest->downloadId))
+                longest = &task;
+        }
+        if (!longest)
+            return;
+        CLog::log(QStringLiteral("page %1 of material %2 gives its download to page %3 of material %4")
+                      .arg(longest->pageIndex)
+                      .arg(longest->materialId)
+                      .arg(currentPage)
+                      .arg(currentMaterialId),
+                  CLog::tag("makeRoomForShownPage", "TQBinaryDownloadManager"));
+        // Waiting before its end is reported, which then leaves it waiting.
+        longest->state = TQMaterialPageDownloadTask::kWaiting;
+        cancelFile(longest->url);
+    }
+}
+
+void TQBinaryDownloadManager::cancelFile(const QString &url)
+{
+    CFileDownloader::cancel(url);
 }
 
 bool TQBinaryDownloadManager::isTaskDownloadable(const TQMaterialPageDownloadTask &task)
@@ -168,7 +208,7 @@ void TQBinaryDownloadManager::startDownload(TQMaterialPageDownloadTask &task)
         return;
     }
     task.state = TQMaterialPageDownloadTask::kDownloading;
-    ++downloadSessionId;
+    task.downloadId = ++downloadSessionId;
     // Copies: the fetch may report at once, and the slot may touch the map.
     const QString url = task.url;
     const std::vector<QString> extras = task.extraUrls;
@@ -212,10 +252,12 @@ void TQBinaryDownloadManager::bdManager_materialpage_downloaded_slot(QString fil
     if (page.first >= 0 && page.second >= 0) {
         const auto it = tasks.find(page);
         if (it != tasks.end()) {
-            // The downloader reports failures too: only a file counts.
-            it->second.state = CFileDownloader::getDownloadedFile(fileUrl).isEmpty()
-                ? TQMaterialPageDownloadTask::kFailed
-                : TQMaterialPageDownloadTask::kDownloaded;
+            // The downloader reports failures too: only a file counts. A page
+            // that gave its slot to the page shown waits its turn again.
+            if (!CFileDownloader::getDownloadedFile(fileUrl).isEmpty())
+                it->second.state = TQMaterialPageDownloadTask::kDownloaded;
+            else if (it->second.state == TQMaterialPageDownloadTask::kDownloading)
+                it->second.state = TQMaterialPageDownloadTask::kFailed;
         }
     }
     startNextDownload();

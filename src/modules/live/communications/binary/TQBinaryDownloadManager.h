@@ -11,10 +11,13 @@
 
 // Brings course pages and other files into the download cache through the
 // file downloader and says when one is there
-// (bdManager_handleBinaryDownloaded_signal, inherited). Pages of the current
-// course are fetched one at a time, the page asked for and the next one
-// first, then page 0 of every material, then the rest of the current
-// material, then everything else. Other files are fetched on request.
+// (bdManager_handleBinaryDownloaded_signal, inherited). The page asked for
+// last (the page shown) is fetched at once, whatever other pages' downloads
+// do; the others are fetched one at a time while no page downloads, the
+// next one first, then page 0 of every material, then the rest of the
+// current material, then everything else. At most kPageSlots pages download
+// at once: beyond that the page shown takes the slot of the one that has run
+// longest, which waits its turn again. Other files are fetched on request.
 // Every download has a bound of bytes (maxBytesOf). GUI thread only.
 class TQBinaryDownloadManager : public TQDrawBackgroundDownloader,
                                 public TQBroadCastDrawDataSourceInterface::BinaryDownloadManager
@@ -24,6 +27,8 @@ class TQBinaryDownloadManager : public TQDrawBackgroundDownloader,
 public:
     // Downloads of one URL asked for again by redownloadUrl, at most.
     static constexpr int kMaxRedownloads = 5;
+    // Pages downloading at once, at most: the page shown and one other.
+    static constexpr int kPageSlots = 2;
     // The bound of an address a student names, and of one the course does
     // not list: pictures and homework.
     static constexpr qint64 kAddressMaxBytes = 32LL * 1024 * 1024;
@@ -78,6 +83,8 @@ protected:
     // (pageFile) or the other one.
     virtual void fetchFile(const QString &url, bool pageFile);
     void fetchFile(const QString &url, bool pageFile, const QString &owner, const QString &purpose);
+    // Ends the download of `url` under way as failed.
+    virtual void cancelFile(const QString &url);
 
 private:
     using TaskKey = std::pair<qint64, int>;
@@ -85,6 +92,11 @@ private:
     bool downloadMaterialPage(qint64 materialId, int page);
     bool downloadAdHocBinaryFile(const QString &url);
     void startNextDownload();
+    // Page downloads under way.
+    int pagesDownloading() const;
+    // Gives the slot of the longest-running other page to the page shown,
+    // while more than kPageSlots pages download.
+    void makeRoomForShownPage();
     TQMaterialPageDownloadTask *pickNextTask();
     static bool isTaskDownloadable(const TQMaterialPageDownloadTask &task);
     void startDownload(TQMaterialPageDownloadTask &task);

@@ -23,6 +23,9 @@ struct TQMaterialPageDownloadTask
     int pageIndex = 0;
     QString url;
     int state = kWaiting;
+    // The manager's download number of its last start: the lower, the
+    // longer it has run.
+    int downloadId = 0;
     // The page's extra files, fetched together with it.
     std::vector<QString> extraUrls;
 };

@@ -3,8 +3,8 @@
 // fetches are only noted and whose completions the test fires by hand; the
 // real file downloader is driven against a stand-in HTTP server on
 // 127.0.0.1, with the files landing in the test's own download cache: the
-// order, and bodies that never end or announce more than their kind may
-// bring.
+// order, a page that trickles while the teacher turns to another, and
+// bodies that never end or announce more than their kind may bring.
 
 #include "modules/live/communications/binary/TQBinaryDownloadManager.h"
 
@@ -22,6 +22,7 @@
 #include "TestLogCapture.h"
 #include "utils/CFileDownloader.h"
 
+#include <QElapsedTimer>
 
 #include <cstdio>
 #include <memory>
@@ -30,7 +31,8 @@ Q_DECLARE_METATYPE(StandInService::Reply)
 
 namespace {
 
-// Notes every fetch ("page <url>" or "extra <url>") and starts none.
+// Notes every fetch ("page <url>" or "extra <url>") and cancel ("cancel
+// <url>") and starts none.
 class NotingDownloadManager : public TQBinaryDownloadManager
 {
 public:
@@ -41,6 +43,7 @@ protected:
     {
         fetches << (pageFile ? QStringLiteral("page ") : QStringLiteral("extra ")) + url;
     }
+    void cancelFile(const QString &url) override { fetches << QStringLiteral("cancel ") + url; }
 };
 
 QString pageUrl(const QString &base, qint64 material, int page)
@@ -65,13 +68,14 @@ private slots:
 
     void tasksStopAtAnEmptyMaterial();
     void pagesComeInPickOrder();
-    void onePageAtATime();
+    void shownPageGoesAtOnce();
     void cachedPageStartsNothing();
     void failedPageIsNotReportedDownloaded();
     void redownloadsAreBounded();
     void otherUrls_data();
     void otherUrls();
     void realDownloadsOverHttp();
+    void trickleDoesNotHoldTheShownPage();
     void boundOfEachKind_data();
     void boundOfEachKind();
     void bodiesOverTheirBound_data();
@@ -172,16 +176,30 @@ void TestBinaryDownloadManager::pagesComeInPickOrder()
     QVERIFY(manager.downloadUrl(pageUrl(m_base, 9, 1)));
 }
 
-void TestBinaryDownloadManager::onePageAtATime()
+void TestBinaryDownloadManager::shownPageGoesAtOnce()
 {
+    // The page asked for last goes at once beside what downloads; beyond
+    // two at once it takes the slot of the one that has run longest.
     NotingDownloadManager manager;
-    QVERIFY(!manager.downloadUrl(pageUrl(m_base, 9, 1))); // builds its tasks on demand
-    QVERIFY(!manager.downloadUrl(pageUrl(m_base, 7, 4)));
-    QVERIFY(!manager.downloadUrl(pageUrl(m_base, 7, 2)));
-    QCOMPARE(manager.fetches, QStringList{"page " + pageUrl(m_base, 9, 1)});
-    // The page asked for last goes next.
-    finishPage(manager, pageUrl(m_base, 9, 1));
-    QCOMPARE(manager.fetches.last(), "page " + pageUrl(m_base, 7, 2));
+    const QString p91 = pageUrl(m_base, 9, 1);
+    const QString p74 = pageUrl(m_base, 7, 4);
+    const QString p72 = pageUrl(m_base, 7, 2);
+    QVERIFY(!manager.downloadUrl(p91)); // builds its tasks on demand
+    QVERIFY(!manager.downloadUrl(p74));
+    QCOMPARE(manager.fetches, (QStringList{"page " + p91, "page " + p74}));
+    QVERIFY(!manager.downloadUrl(p72));
+    QCOMPARE(manager.fetches, (QStringList{"page " + p91, "page " + p74, "page " + p72, "cancel " + p91}));
+    // The end of the given-up download leaves its page waiting its turn,
+    // not failed, and starts nothing while two pages download.
+    finishPage(manager, p91, true);
+    QCOMPARE(manager.taskOf(9, 1)->state, int(TQMaterialPageDownloadTask::kWaiting));
+    finishPage(manager, p72);
+    QCOMPARE(manager.fetches.size(), 4);
+    // The pages not shown go one at a time, once none downloads.
+    finishPage(manager, p74);
+    QCOMPARE(manager.fetches.mid(4), QStringList{"page " + pageUrl(m_base, 7, 3)});
+    QVERIFY(!manager.downloadUrl(p91));
+    QCOMPARE(manager.fetches.mid(4), (QStringList{"page " + pageUrl(m_base, 7, 3), "page " + p91}));
 }
 
 void TestBinaryDownloadManager::cachedPageStartsNothing()
@@ -300,6 +318,39 @@ void TestBinaryDownloadManager::realDownloadsOverHttp()
         QCOMPARE(FileUtils::getFileContent(FileUtils::getResourceFileFromUrl(server.baseUrl() + path)),
                  path.toUtf8() + " bytes");
     QVERIFY(manager.downloadUrl(pageUrl(server.baseUrl(), 7, 3)));
+}
+
+void TestBinaryDownloadManager::trickleDoesNotHoldTheShownPage()
+{
+    // Page 2 of the first material comes one byte a second; the teacher
+    // turns to page 3.
+    StandInService server;
+    QVERIFY(server.listen());
+    makeCourse(server.baseUrl());
+    StandInService::Reply trickle = StandInService::Reply::raw(QByteArray(120, 't'), 200, "image/png");
+    trickle.trickleMs = 1000;
+    server.setReply(QStringLiteral("/m7/p1.png"), trickle);
+    server.setReply(QStringLiteral("/m7/p2.png"), StandInService::Reply::raw("page three", 200, "image/png"));
+    TQBinaryDownloadManager manager;
+    manager.initMaterialDownloadTasks(true);
+    QStringList arrived;
+    connect(&manager, &TQBinaryDownloadManager::bdManager_handleBinaryDownloaded_signal, this,
+            [&](const QString &url) { arrived << url.mid(server.baseUrl().size()); });
+    const QString second = pageUrl(server.baseUrl(), 7, 1);
+    QVERIFY(!manager.downloadUrl(second));
+    QVERIFY(server.waitForRequests(1));
+
+    QElapsedTimer turned;
+    turned.start();
+    QVERIFY(!manager.downloadUrl(pageUrl(server.baseUrl(), 7, 2)));
+    QTRY_VERIFY_WITH_TIMEOUT(arrived.contains(QStringLiteral("/m7/p2.png")), 10000);
+    std::fprintf(stderr, "page 3 arrived %lld ms after the turn, page 2 trickling\n",
+                 static_cast<long long>(turned.elapsed()));
+    QCOMPARE(FileUtils::getFileContent(FileUtils::getResourceFileFromUrl(pageUrl(server.baseUrl(), 7, 2))),
+             QByteArray("page three"));
+    QCOMPARE(manager.taskOf(7, 1)->state, int(TQMaterialPageDownloadTask::kDownloading));
+    QVERIFY(!arrived.contains(QStringLiteral("/m7/p1.png")));
+    QVERIFY(CFileDownloader::cancel(second));
 }
 
 void TestBinaryDownloadManager::boundOfEachKind_data()
