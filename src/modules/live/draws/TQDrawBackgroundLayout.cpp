@@ -14,15 +14,21 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 const QString kBackgroundTag = QStringLiteral("TQDrawBackgroundLayout ");
-}
+// How often the layer looks whether the loader holds less while a picture
+// waits for room.
+constexpr int kRoomCheckMs = 250;
+} // namespace
 
 TQDrawBackgroundLayout::TQDrawBackgroundLayout(QQuickItem *parent)
     : TQPaintedItem(parent)
 {
     setDownloadManager(new TQBinaryDownloadManager);
+    mRoomCheck.setInterval(kRoomCheckMs);
+    connect(&mRoomCheck, &QTimer::timeout, this, &TQDrawBackgroundLayout::retryWhenRoomFreed);
 }
 
 TQDrawBackgroundLayout::~TQDrawBackgroundLayout()
@@ -222,7 +228,13 @@ bool TQDrawBackgroundLayout::showCachedFile(TQDrawBackgroundElementLayout *targe
         decodeLater(url, local, key);
         return true;
     }
-    const QImage picture = CPictureLoader::decodeFile(local, shownSize(full)).picture;
+    const CPictureLoader::Result result = CPictureLoader::decodeFile(local, shownSize(full));
+    if (result.outcome == CPictureLoader::Outcome::OverBudget) {
+        target->setImage(local, QImage());
+        awaitRoom(url, result);
+        return true;
+    }
+    const QImage picture = result.picture;
     if (picture.isNull())
         return false;
     rememberPicture(key, picture);
@@ -248,14 +260,20 @@ void TQDrawBackgroundLayout::decodeLater(const QString &url, const QString &loca
                                         if (!result.decoded())
                                             CLog::log(QStringLiteral("%1: %2").arg(local, result.describe()),
                                                       kBackgroundTag);
-                                        pictureDecoded(url, local, key, result.picture);
+                                        pictureDecoded(url, local, key, result);
                                     });
 }
 
 void TQDrawBackgroundLayout::pictureDecoded(const QString &url, const QString &local, const QString &key,
-                                            const QImage &picture)
+                                            const CPictureLoader::Result &result)
 {
     mDecoding.remove(key);
+    // No room now is no broken file: it stays, its views keep the placeholder.
+    if (result.outcome == CPictureLoader::Outcome::OverBudget) {
+        awaitRoom(url, result);
+        return;
+    }
+    const QImage &picture = result.picture;
     if (picture.isNull()) {
         CLog::log(QStringLiteral("imageFile error url=%1  localFile=%2  fileSize=%3")
                       .arg(url, local)
@@ -270,6 +288,24 @@ void TQDrawBackgroundLayout::pictureDecoded(const QString &url, const QString &l
             view->setImage(local, picture);
     }
     updateInContent();
+}
+
+void TQDrawBackgroundLayout::awaitRoom(const QString &url, const CPictureLoader::Result &result)
+{
+    CLog::log(QStringLiteral("picture %1 waits for room: %2").arg(url, result.describe()), kBackgroundTag);
+    mAwaitingRoom.insert(url);
+    mHeldAtRefusal = CPictureLoader::heldBytes();
+    mRoomCheck.start();
+}
+
+void TQDrawBackgroundLayout::retryWhenRoomFreed()
+{
+    if (CPictureLoader::heldBytes() >= mHeldAtRefusal)
+        return;
+    mRoomCheck.stop();
+    const QSet<QString> waiting = std::exchange(mAwaitingRoom, {});
+    for (const QString &url : waiting)
+        setupBackgroundImage(url, nullptr, false);
 }
 
 void TQDrawBackgroundLayout::rememberPicture(const QString &key, const QImage &picture)

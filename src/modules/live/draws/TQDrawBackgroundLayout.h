@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modules/live/draws/TQLayerContent.h"
+#include "utils/CPictureLoader.h"
 #include "utils/TQPaintedItem.h"
 
 #include <QCache>
@@ -8,6 +9,7 @@
 #include <QList>
 #include <QSet>
 #include <QSize>
+#include <QTimer>
 
 class TQDrawBackgroundDownloader;
 class TQDrawBackgroundElementLayout;
@@ -21,7 +23,9 @@ class TQDrawingElement;
 // drawn when its download ends. A cached file is checked by its header and
 // decoded once at the size the board shows it; any but a small one on a
 // worker thread, its views showing the placeholder meanwhile, and one over
-// the picture limit never (the placeholder stays). GUI thread only.
+// the picture limit never (the placeholder stays). A picture the loader has
+// no room for keeps its file and the placeholder, and is decoded again once
+// the loader holds less or its page is built again. GUI thread only.
 class TQDrawBackgroundLayout : public TQPaintedItem
 {
     Q_OBJECT
@@ -72,7 +76,11 @@ private:
     void decodeLater(const QString &url, const QString &local, const QString &key);
     // The size a picture of `full` pixels is decoded at for the board.
     QSize shownSize(QSize full) const;
-    void pictureDecoded(const QString &url, const QString &local, const QString &key, const QImage &picture);
+    void pictureDecoded(const QString &url, const QString &local, const QString &key,
+                        const CPictureLoader::Result &result);
+    // The loader had no room for the picture of `url`: tried again when it holds less.
+    void awaitRoom(const QString &url, const CPictureLoader::Result &result);
+    void retryWhenRoomFreed();
     void rememberPicture(const QString &key, const QImage &picture);
     void redownload(const QString &url);
 
@@ -88,4 +96,9 @@ private:
     QCache<QString, QImage> mPictures{96 * 1024};
     // Files being decoded on a worker thread, by the same key.
     QSet<QString> mDecoding;
+    // Addresses whose pictures wait for room in the loader, what it held
+    // at the last refusal, and the check whether it holds less now.
+    QSet<QString> mAwaitingRoom;
+    qint64 mHeldAtRefusal = 0;
+    QTimer mRoomCheck;
 };

@@ -1,8 +1,9 @@
 // The background layer against a real file cache in the test's own data
 // folder and a fake download manager whose finished-download signal the test
 // fires: element geometry and captions, which views are drawn for the visible
-// band, where images come from (local path, cache, redownload), and the
-// placeholder for an image not at hand.
+// band, where images come from (local path, cache, redownload), the
+// placeholder for an image not at hand, and a page the picture loader has no
+// room for while its budget is full.
 #include "ElementSource.h"
 
 #include "modules/live/draws/TQDrawBackgroundDownloader.h"
@@ -15,8 +16,13 @@
 #include "utils/FileUtils.h"
 #include "utils/TextMetrics.h"
 
+#include "TestLogCapture.h"
+#include "TestPictures.h"
+
 #include <QFontMetrics>
 #include <QtTest>
+
+#include <vector>
 
 namespace {
 
@@ -33,9 +39,9 @@ public:
 };
 
 // Puts a picture of one colour into the course file cache under `url`.
-QString cachePicture(const QString &url, const QColor &colour)
+QString cachePicture(const QString &url, const QColor &colour, QSize size = QSize(64, 32))
 {
-    QImage picture(64, 32, QImage::Format_RGB32);
+    QImage picture(size, QImage::Format_RGB32);
     picture.fill(colour);
     const QString local = FileUtils::getResourceFileFromUrl(url);
     return picture.save(local, "PNG") ? local : QString();
@@ -50,6 +56,29 @@ QRect edges(int l, int t, int r, int b)
 {
     return QRect(QPoint(l, t), QPoint(r, b));
 }
+
+// Holds pictures decoded through the picture loader until it has no room
+// left even for a small one.
+class FullBudget
+{
+public:
+    FullBudget()
+    {
+        for (int side = 2048; side >= 8; side /= 2) {
+            const QByteArray png = hugeGreyPng(side);
+            for (;;) {
+                const CPictureLoader::Result result = CPictureLoader::decodeBytes(png, QSize());
+                if (!result.decoded())
+                    break;
+                held.push_back(result.picture);
+            }
+        }
+    }
+    void release() { held.clear(); }
+
+private:
+    std::vector<QImage> held;
+};
 
 struct Board
 {
@@ -89,6 +118,8 @@ private slots:
     void placeholderAndScroll();
     void relayoutKeepsViews();
     void largePictureIsDecodedOnceOffTheGuiThread();
+    void noRoomKeepsTheFile_data();
+    void noRoomKeepsTheFile();
 };
 
 void TestBackgroundLayout::geometry_data()
@@ -353,6 +384,49 @@ void TestBackgroundLayout::largePictureIsDecodedOnceOffTheGuiThread()
     QVERIFY(board.view(2)->imageView()->image()->isNull());
     QFile::remove(local);
     QFile::remove(broken);
+}
+
+void TestBackgroundLayout::noRoomKeepsTheFile_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("small page") << QSize(64, 32);
+    QTest::newRow("large page, decoded on a worker") << QSize(2000, 1000);
+}
+
+void TestBackgroundLayout::noRoomKeepsTheFile()
+{
+    // The loader refuses for want of room: the file is no broken file. It
+    // stays, its page shows the placeholder, and is drawn once room frees.
+    QFETCH(QSize, size);
+    const QString url = QStringLiteral("http://127.0.0.1/course/no-room-%1.png").arg(size.width());
+    const QString local = cachePicture(url, Qt::darkMagenta, size);
+    QVERIFY(!local.isEmpty());
+    Board board;
+    board.source.addBackground(1, TQDrawingElement::PageImage, QRect(0, 0, 1000, 500), 1000, url);
+    board.source.filesAtHand << url;
+    FullBudget budget;
+    TestLogCapture log;
+
+    // Until the refusal is told or the file asked for again, as a broken one would be.
+    const auto refusedOrAsked = [&](int refusals) {
+        return log.messages().filter(QStringLiteral("waits for room")).size() == refusals
+               || !board.downloader->asked.isEmpty();
+    };
+    board.redraw();
+    QTRY_VERIFY(refusedOrAsked(1));
+    QVERIFY(board.downloader->asked.isEmpty());
+    // Built again while there is still no room: the same.
+    board.redraw();
+    QTRY_VERIFY(refusedOrAsked(2));
+    QCOMPARE(board.view(1)->imageView()->imagePath(), local);
+    QVERIFY(board.view(1)->imageView()->image()->isNull());
+    QVERIFY(QFile::exists(local));
+    QVERIFY(board.downloader->asked.isEmpty());
+
+    budget.release();
+    QTRY_COMPARE(board.layer.contentImage().pixelColor(500, 250), QColor(Qt::darkMagenta));
+    QVERIFY(board.downloader->asked.isEmpty());
+    QFile::remove(local);
 }
 
 QTEST_MAIN(TestBackgroundLayout)

@@ -383,13 +383,17 @@ void TQBinaryDownloadManager::bdManager_downloaded_slot(QString fileUrl)
 
 bool TQBinaryDownloadManager::redownloadUrl(const QString &url)
 {
-    const QString local = FileUtils::getResourceFileFromUrl(url);
-    if (QFileInfo::exists(local) && !QFile::remove(local))
-        CLog::error(QStringLiteral("remove %1 failed").arg(local), CLog::tag("redownloadUrl", "TQBinaryDownloadManager"));
-    if (++redownloadCounts[url] > kMaxRedownloads) {
+    // Refused, the file stays: it may serve once the reason it was found
+    // unusable has passed.
+    int &count = redownloadCounts[url];
+    if (count >= kMaxRedownloads) {
         CLog::error(QStringLiteral("redownload times too much"), CLog::tag("redownloadUrl", "TQBinaryDownloadManager"));
         return false;
     }
+    ++count;
+    const QString local = FileUtils::getResourceFileFromUrl(url);
+    if (QFileInfo::exists(local) && !QFile::remove(local))
+        CLog::error(QStringLiteral("remove %1 failed").arg(local), CLog::tag("redownloadUrl", "TQBinaryDownloadManager"));
     // The page's file is gone: its task must not claim it any longer, or the
     // page would never be fetched again.
     const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;

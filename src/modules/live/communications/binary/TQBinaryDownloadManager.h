@@ -59,7 +59,7 @@ public:
     static constexpr int kStudentRetries = 3;
     static constexpr int kStudentRetryMs = 500;
     // Removes the cached file and downloads it again, at most five times
-    // per URL in the manager's life; false when refused.
+    // per URL in the manager's life; false when refused, the file kept.
     bool redownloadUrl(const QString &url) override;
     // The most bytes a download of `url` (no student's) may bring: the size
     // the current course lists for it with its margin (never over

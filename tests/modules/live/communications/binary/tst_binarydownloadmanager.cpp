@@ -254,6 +254,9 @@ void TestBinaryDownloadManager::redownloadsAreBounded()
     QVERIFY(!manager.redownloadUrl(url));
     QCOMPARE(manager.fetches.size(), TQBinaryDownloadManager::kMaxRedownloads);
     QCOMPARE(log.messages().filter("redownload times too much").size(), 1);
+    // Refused, the file it has stays.
+    QVERIFY(QFile::exists(FileUtils::getResourceFileFromUrl(url)));
+    QVERIFY(manager.downloadUrl(url));
 }
 
 void TestBinaryDownloadManager::otherUrls_data()
