@@ -3,9 +3,6 @@
 #include "utils/CSqliteHelper.h"
 
 #include <QImageReader>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QUrl>
 
 #include <fontconfig/fontconfig.h>
 
@@ -13,15 +10,10 @@ namespace {
 
 void loadForSignInWindow()
 {
-    // In the order the GUI thread needs them. Qt Quick's types first: they
-    // are registered once per process, by the first engine that imports the
-    // module; one made here does it while the window's engine is made, which
-    // then only finds them.
-    {
-        QQmlEngine engine;
-        QQmlComponent component(&engine);
-        component.setData("import QtQuick 2.12\nItem {}\n", QUrl());
-    }
+    // In the order the GUI thread needs them. Nothing of QML: a QML engine
+    // here would resolve types while the window's engine loads its pages,
+    // and Qt's type loader is not safe for two engines on two threads at
+    // start (it crashed about one start in 150).
     // Asking which formats can be read loads every image plugin: Qt Quick's
     // reader asks each of them before reading a PNG itself.
     QImageReader::supportedImageFormats();

@@ -20,10 +20,11 @@ public:
         // has no lock for its start, and two threads that start it at once
         // each read it all.
         FontConfiguration,
-        // Qt Quick's types, the image-format plugins and the local store (its
-        // SQLite driver, and on a first start its file and tables): libraries
-        // and set-ups that the GUI thread would otherwise load in turn on its
-        // way to the first frame. Made after the application object.
+        // The image-format plugins and the local store (its SQLite driver,
+        // and on a first start its file and tables): libraries and set-ups
+        // that the GUI thread would otherwise load in turn on its way to the
+        // first frame. Never anything of QML, whose types only the GUI
+        // thread's engine resolves. Made after the application object.
         SignInWindow,
     };
 

@@ -1,6 +1,6 @@
 // Starts the real program as a user would: the start-up log, the refusal of a
-// second copy (its box answered by the autoanswer plugin loaded into it), and a
-// new start after the first copy was killed.
+// second copy (its box answered by the autoanswer plugin loaded into it), a
+// new start after the first copy was killed, and many starts in a row.
 #include "HangGuard.h"
 #include "ServiceFixtures.h"
 #include "StandInService.h"
@@ -9,9 +9,12 @@
 #include "utils/SingleInstance.h"
 #include "utils/SystemInfo.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -60,6 +63,7 @@ private slots:
     void secondCopyIsRefused_data();
     void secondCopyIsRefused();
     void startSucceedsAfterFirstCopyWasKilled();
+    void startsInARowNeverCrash();
     void cleanupTestCase();
 
 private:
@@ -206,6 +210,100 @@ void TestStartup::startSucceedsAfterFirstCopyWasKilled()
     next.process->waitForFinished(5000);
     QVERIFY2(started, qPrintable(output));
     QVERIFY(!output.contains(QStringLiteral("check singleton failed")));
+}
+
+// Starts one after another, a few at a time, each a newcomer's in a fresh
+// home: every one reaches its first frame. A crash at start that comes once
+// in some hundreds of starts needs thousands to show: VELTRO_STARTS sets how
+// many (a loop outside CI); CI runs two dozen.
+void TestStartup::startsInARowNeverCrash()
+{
+    const int starts = qEnvironmentVariableIsSet("VELTRO_STARTS") ? qEnvironmentVariableIntValue("VELTRO_STARTS") : 24;
+    constexpr int kAtOnce = 3;
+    struct Start
+    {
+        std::unique_ptr<QTemporaryDir> home;
+        Running running;
+        int index = 0;
+        bool shown = false;
+    };
+    std::vector<std::unique_ptr<Start>> all;
+    int begun = 0;
+    int shown = 0;
+    QString failure;
+    QEventLoop loop;
+    QTimer hangGuard;
+    hangGuard.setSingleShot(true);
+    QObject::connect(&hangGuard, &QTimer::timeout, &loop, [&] {
+        failure = QStringLiteral("no first frame within the hang guard");
+        loop.quit();
+    });
+
+    std::function<void()> launch = [&] {
+        all.push_back(std::make_unique<Start>());
+        Start *at = all.back().get();
+        at->index = ++begun;
+        at->home = std::make_unique<QTemporaryDir>(qEnvironmentVariable("VELTRO_TEST_HOME") + QStringLiteral("/start-XXXXXX"));
+        const QString home = at->home->path();
+        const QString config = home + QStringLiteral("/data/VeltroTeacher/config");
+        QDir().mkpath(config);
+        QDir().mkpath(home + QStringLiteral("/run"));
+        QFile::setPermissions(home + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile settings(config + QStringLiteral("/v.json"));
+        if (settings.open(QIODevice::WriteOnly))
+            settings.write(QStringLiteral("{\"api_host\": \"%1\", \"web_host\": \"%1\"}").arg(m_service.baseUrl()).toUtf8());
+        settings.close();
+        at->running = start({QStringLiteral("HOME=") + home, QStringLiteral("XDG_DATA_HOME=") + home + QStringLiteral("/data"),
+                             QStringLiteral("XDG_CONFIG_HOME=") + home + QStringLiteral("/config"),
+                             QStringLiteral("XDG_CACHE_HOME=") + home + QStringLiteral("/cache"),
+                             QStringLiteral("XDG_RUNTIME_DIR=") + home + QStringLiteral("/run")});
+        QProcess *process = at->running.process.get();
+        QObject::connect(process, &QProcess::readyRead, &loop, [at, process] {
+            // After the first frame, with the machine's description.
+            if (!at->shown && at->running.read().contains(QStringLiteral("desktop rect:"))) {
+                at->shown = true;
+                process->kill();
+            }
+        });
+        QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop, [&, at] {
+            if (!at->shown && failure.isEmpty()) {
+                const QProcess &ended = *at->running.process;
+                failure = QStringLiteral("start %1 %2 before its first frame:\n%3")
+                              .arg(at->index)
+                              .arg(ended.exitStatus() == QProcess::CrashExit
+                                       ? QStringLiteral("crashed")
+                                       : QStringLiteral("ended with %1").arg(ended.exitCode()))
+                              .arg(at->running.read());
+                QDir dumps(at->home->path() + QStringLiteral("/data/VeltroTeacher/dmp"));
+                for (const QString &dump : dumps.entryList(QDir::Files)) {
+                    QFile file(dumps.filePath(dump));
+                    if (file.open(QIODevice::ReadOnly))
+                        failure += QString::fromUtf8(file.read(4000));
+                }
+            }
+            if (!failure.isEmpty()) {
+                loop.quit();
+                return;
+            }
+            at->home.reset();
+            hangGuard.start(kHangGuardMs);
+            if (++shown == starts)
+                loop.quit();
+            else if (begun < starts)
+                launch();
+        });
+    };
+    hangGuard.start(kHangGuardMs);
+    for (int i = 0; i < std::min(kAtOnce, starts); ++i)
+        launch();
+    loop.exec();
+    for (const auto &entry : all) {
+        entry->running.process->kill();
+        entry->running.process->waitForFinished(5000);
+    }
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(shown, starts);
+    qInfo("%d starts, each to its first frame", shown);
 }
 
 void TestStartup::cleanupTestCase()

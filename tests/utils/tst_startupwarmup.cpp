@@ -56,12 +56,14 @@ bool mapped(const QString &part)
 }
 
 // Plugins, which only a use loads. (The test's own libraries link TLS.)
-const QStringList kLibraries = {QStringLiteral("qml/QtQuick.2/libqtquick2plugin.so"),
-                                QStringLiteral("sqldrivers/libqsqlite.so"), QStringLiteral("imageformats/libqgif.so"),
+const QStringList kLibraries = {QStringLiteral("sqldrivers/libqsqlite.so"), QStringLiteral("imageformats/libqgif.so"),
                                 QStringLiteral("imageformats/libqsvg.so")};
 // Left to the window's first request: loading them would hold the library
 // loader's lock while Qt Quick starts.
 const QString kNetworkPlugin = QStringLiteral("bearer/libqgenericbearer.so");
+// Left to the window's engine: QML types resolved on two threads at once
+// crash Qt's type loader.
+const QString kQuickPlugin = QStringLiteral("qml/QtQuick.2/libqtquick2plugin.so");
 
 } // namespace
 
@@ -87,6 +89,8 @@ void TestStartupWarmup::loadsWhatTheSignInWindowNeeds()
     for (const QString &library : kLibraries)
         QVERIFY2(mapped(library), qPrintable(library + QStringLiteral(" not loaded")));
     QVERIFY(!mapped(kNetworkPlugin));
+    QVERIFY(!mapped(kQuickPlugin));
+    QCOMPARE(qmlTypeId("QtQuick", 2, 0, "Item"), -1);
     // The store is made, and the thread's connection went with the thread.
     QVERIFY(QFileInfo(CSqliteHelper::databasePath()).isFile());
     QTRY_COMPARE(QSqlDatabase::connectionNames(), QStringList());
@@ -107,6 +111,8 @@ void TestStartupWarmup::guiThreadUsesThemMeanwhile()
     std::unique_ptr<QObject> page(component.create());
     QVERIFY2(page, qPrintable(component.errorString()));
     QCOMPARE(page->property("width").toInt(), 20);
+    // Resolved by this thread's engine alone.
+    QVERIFY(qmlTypeId("QtQuick", 2, 0, "Item") >= 0);
     KV::set("startup.warmup", QStringLiteral("kept"));
     QCOMPARE(KV::get("startup.warmup"), QStringLiteral("kept"));
 
