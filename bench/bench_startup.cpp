@@ -1,8 +1,10 @@
 // Time from start to the first frame of the client's sign-in window against a
-// bare one-QQuickView program, the two started in turn in each pair, each run
-// in a fresh home, on the offscreen platform and, when a display is there
-// (DISPLAY, e.g. under xvfb-run), on X11 as shipped (the bare program with
-// OpenGL, the client after its probe). The first frame is seen
+// bare one-QQuickView program, the two started in turn in each pair, on the
+// offscreen platform and, when a display is there (DISPLAY, e.g. under
+// xvfb-run), on X11: the bare program drawing in software without OpenGL,
+// the client as a user starts it, at its first start (a fresh home: it waits
+// for its OpenGL probe) and at later ones (a home kept from an earlier start,
+// which kept the probe's answer). The first frame is seen
 // by a generic plugin loaded into both (startup/FirstFramePlugin.cpp), which
 // also counts the shared objects mapped at that moment.
 //
@@ -32,13 +34,17 @@ struct Setup
     const char *name;
     QStringList environment; // set on top of a clean environment
     QStringList bareEnvironment; // and for the bare program
+    // The client starts in a home kept from an earlier start, not a fresh one.
+    bool laterStart = false;
 };
 
-// One start of program until its first frame; nothing when it ended or took
-// longer than a minute.
-std::optional<Run> timeFirstFrame(const QString &program, const Setup &setup, bool bare)
+// One start of program until its first frame, in `keptHome` or else a fresh
+// home; nothing when it ended or took longer than a minute.
+std::optional<Run> timeFirstFrame(const QString &program, const Setup &setup, bool bare,
+                                  const QTemporaryDir *keptHome = nullptr)
 {
-    QTemporaryDir home;
+    QTemporaryDir freshHome;
+    const QTemporaryDir &home = keptHome ? *keptHome : freshHome;
     for (const char *dir : {"data", "config", "cache", "runtime"})
         QDir(home.path()).mkpath(QLatin1String(dir));
     QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
@@ -100,24 +106,36 @@ int main(int argc, char *argv[])
 
     // Without a display the offscreen platform has no OpenGL, and a bare Qt
     // Quick program then fails unless told to draw in software (the client
-    // finds that out itself).
-    std::vector<Setup> setups{{"offscreen", {QStringLiteral("QT_QPA_PLATFORM=offscreen")},
-                               {QStringLiteral("QT_QUICK_BACKEND=software")}}};
-    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
-        setups.push_back({"xcb", {QStringLiteral("QT_QPA_PLATFORM=xcb")}, {}});
+    // finds that out itself). On X11 the bare program draws as the client
+    // does on a machine without a GPU (Xvfb): in software, loading no OpenGL.
+    const QStringList bareSoftware{QStringLiteral("QT_QUICK_BACKEND=software")};
+    const QStringList bareWithoutOpenGl{QStringLiteral("QT_QUICK_BACKEND=software"),
+                                        QStringLiteral("QT_XCB_GL_INTEGRATION=none")};
+    std::vector<Setup> setups{{"offscreen", {QStringLiteral("QT_QPA_PLATFORM=offscreen")}, bareSoftware}};
+    if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
+        setups.push_back({"xcb first", {QStringLiteral("QT_QPA_PLATFORM=xcb")}, bareWithoutOpenGl});
+        setups.push_back({"xcb later", {QStringLiteral("QT_QPA_PLATFORM=xcb")}, bareWithoutOpenGl, true});
+    }
 
-    std::printf("bench_startup: start to first frame, %d pairs per set-up, a fresh home each run\n", pairs);
+    std::printf("bench_startup: start to first frame, %d pairs per set-up, a fresh home each run but the "
+                "client's later starts\n",
+                pairs);
     for (const Setup &setup : setups) {
         std::vector<double> bareMs, clientMs, ratios;
         int bareObjects = 0, clientObjects = 0;
+        // Later starts: one start first, untimed, leaves what it keeps.
+        QTemporaryDir clientHome;
+        if (setup.laterStart && !timeFirstFrame(client, setup, false, &clientHome))
+            return 1;
+        const QTemporaryDir *kept = setup.laterStart ? &clientHome : nullptr;
         for (int pair = 0; pair < pairs; ++pair) {
             // Each goes first in every other pair, so neither always finds the caches warm.
             std::optional<Run> b, c;
             if (pair % 2 == 0) {
                 b = timeFirstFrame(bare, setup, true);
-                c = timeFirstFrame(client, setup, false);
+                c = timeFirstFrame(client, setup, false, kept);
             } else {
-                c = timeFirstFrame(client, setup, false);
+                c = timeFirstFrame(client, setup, false, kept);
                 b = timeFirstFrame(bare, setup, true);
             }
             if (!b || !c)

@@ -2,6 +2,7 @@
 #include "utils/CLog.h"
 #include "modules/main/mainWindow.h"
 #include "utils/CrashHandler.h"
+#include "utils/GlProbeRecheck.h"
 #include "utils/QuickBackend.h"
 #include "utils/SingleInstance.h"
 #include "utils/StartupWarmup.h"
@@ -32,7 +33,7 @@ int main(int argc, char *argv[])
     // The font configuration is read beside the application object's making.
     StartupWarmup fontConfig(StartupWarmup::FontConfiguration);
     // The OpenGL question is asked of a small program of its own, which
-    // runs while this one starts.
+    // runs while this one starts, unless an earlier start's answer holds.
     startGlProbeEarly();
     QApplication app(argc, argv);
     CLog::print(QStringLiteral("program running"));
@@ -65,11 +66,14 @@ int main(int argc, char *argv[])
     // the font configuration is read.
     fontConfig.wait();
     installFontSubstitutions();
+    // A kept OpenGL answer is checked once the window is on the screen.
+    GlProbeRecheck glProbeRecheck;
     // Deletes itself when closed; the loop below then ends.
     auto *window = new mainWindow();
     // The machine's description is asked for once the window is on the
     // screen, as the start's requests are.
     QObject::connect(window, &mainWindow::firstFrameShown, window, logSystemInfo);
+    QObject::connect(window, &mainWindow::firstFrameShown, window, [&glProbeRecheck] { glProbeRecheck.start(); });
     window->init();
     window->show();
 

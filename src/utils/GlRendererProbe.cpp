@@ -1,14 +1,36 @@
 #include "utils/GlRendererProbe.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QSet>
 
 #include <cstdio>
 
-QString probeGlRenderer()
+namespace {
+
+// The shared objects mapped into this process.
+QSet<QString> mappedSharedObjects()
 {
+    QSet<QString> paths;
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return paths;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const int slash = line.indexOf('/');
+        if (slash >= 0 && line.contains(".so"))
+            paths.insert(QString::fromLocal8Bit(line.mid(slash)));
+    }
+    return paths;
+}
+
+} // namespace
+
+QString probeGlRenderer(QStringList *driverFiles)
+{
+    const QSet<QString> before = driverFiles ? mappedSharedObjects() : QSet<QString>();
     QOpenGLContext context;
     if (!context.create())
         return QString();
@@ -19,6 +41,10 @@ QString probeGlRenderer()
         return QString();
     const auto *name = reinterpret_cast<const char *>(context.functions()->glGetString(GL_RENDERER));
     const QString renderer = name ? QString::fromLatin1(name) : QString();
+    if (driverFiles) {
+        *driverFiles = (mappedSharedObjects() - before).values();
+        driverFiles->sort();
+    }
     context.doneCurrent();
     return renderer;
 }
@@ -28,8 +54,11 @@ int runGlProbeIfAsked(int &argc, char **argv)
     if (qEnvironmentVariableIsEmpty("VELTRO_GL_PROBE"))
         return -1;
     QGuiApplication app(argc, argv);
-    const QByteArray renderer = probeGlRenderer().toUtf8();
-    std::fwrite(renderer.constData(), 1, size_t(renderer.size()), stdout);
+    QStringList driverFiles;
+    QByteArray answer = probeGlRenderer(&driverFiles).toUtf8();
+    for (const QString &file : qAsConst(driverFiles))
+        answer += '\n' + file.toLocal8Bit();
+    std::fwrite(answer.constData(), 1, size_t(answer.size()), stdout);
     std::fflush(stdout);
     return 0;
 }

@@ -1,35 +1,71 @@
 #include "utils/QuickBackend.h"
 
 #include "utils/CLog.h"
+#include "utils/GlProbeRecord.h"
 #include "utils/GlobalConfig.h"
 
-#include <QDeadlineTimer>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <vector>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char **environ;
+#include <optional>
 
 namespace {
 
-const QString kProbeKey = QStringLiteral("gl_probe");
-const QString kProbeFailed = QStringLiteral("failed");
+// Where starts before the kept answer's file remembered a failed probe.
+const QString kFailedBeforeKey = QStringLiteral("gl_probe");
+const QString kFailedBefore = QStringLiteral("failed");
+
+// The probe of this start.
+GlProbeProcess &startProbe()
+{
+    static GlProbeProcess process;
+    return process;
+}
+
+bool usedKeptAnswer = false;
+// Whether chooseQuickBackend kept OpenGL out of the X11 platform: not the
+// user's choice, and not for a probe, which asks what the machine has.
+bool openGlKeptOut = false;
+
+// The offscreen platform without an X display has no OpenGL at all: there
+// is nothing for a probe to find, and waiting for one only delays the first
+// frame.
+bool offscreenWithoutDisplay(const QString &platform)
+{
+    return platform.startsWith(QLatin1String("offscreen")) && qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
+// Keeps an answer of a probe that ran, unless it is the kept one already;
+// true when it was kept now.
+bool keep(const GlProbeAnswer &answer)
+{
+    if (answer.outcome != GlProbeAnswer::Answered && answer.outcome != GlProbeAnswer::Failed)
+        return false;
+    const GlProbeRecord now = GlProbeRecord::ofThisMachine(answer);
+    const std::optional<GlProbeRecord> kept = GlProbeRecord::load();
+    return (!kept || *kept != now) && now.save();
+}
+
+QString rendererText(const QString &renderer)
+{
+    return renderer.isEmpty() ? QStringLiteral("none") : renderer;
+}
+
+// Software drawing only: keeps the X11 platform from loading OpenGL. Without
+// it the first question of OpenGL support (a media player's, say) would load
+// the driver anyway.
+void keepOpenGlOut()
+{
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) {
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+        openGlKeptOut = true;
+    }
+}
 
 // The probe program beside this program, as installed; else the one of the
 // build tree, where tests and benchmarks run from their own folders.
-QString defaultProbeProgram()
+QString defaultGlProbeProgram()
 {
     const QString beside =
         QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath() +
@@ -41,45 +77,6 @@ QString defaultProbeProgram()
 #else
     return beside;
 #endif
-}
-
-// The one probe of this process: a child started with posix_spawn (no Qt
-// object is needed, so it may start before the application object) whose
-// standard output is read through a pipe.
-struct ProbeChild
-{
-    pid_t pid = -1;
-    int output = -1;
-    QDeadlineTimer deadline;
-    bool started = false;
-};
-
-ProbeChild &probeChild()
-{
-    static ProbeChild child;
-    return child;
-}
-
-// Ends the child at once and reaps it.
-void killProbe(ProbeChild &child)
-{
-    if (child.pid > 0) {
-        ::kill(child.pid, SIGKILL);
-        while (::waitpid(child.pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }
-    if (child.output >= 0)
-        ::close(child.output);
-    child.pid = -1;
-    child.output = -1;
-}
-
-// The offscreen platform without an X display has no OpenGL at all: there
-// is nothing for a probe to find, and waiting for one only delays the first
-// frame.
-bool offscreenWithoutDisplay(const QString &platform)
-{
-    return platform.startsWith(QLatin1String("offscreen")) && qEnvironmentVariableIsEmpty("DISPLAY");
 }
 
 } // namespace
@@ -95,107 +92,24 @@ bool isSoftwareGlRenderer(const QString &renderer)
 
 void startGlProbe(const QString &program, int timeoutMs)
 {
-    ProbeChild &child = probeChild();
-    killProbe(child);
-    child.started = true;
-    child.deadline = QDeadlineTimer(timeoutMs);
-
-    int pipe[2];
-    if (::pipe2(pipe, O_CLOEXEC) != 0)
-        return;
-    const QByteArray path = QFileInfo(program.isEmpty() ? defaultProbeProgram() : program).absoluteFilePath().toLocal8Bit();
-    // This environment, told it is the probe; plugins a test or benchmark
-    // loads into this program stay out of it.
-    std::vector<QByteArray> variables;
-    for (char **entry = environ; entry && *entry; ++entry) {
-        if (std::strncmp(*entry, "VELTRO_GL_PROBE=", 16) != 0 && std::strncmp(*entry, "QT_QPA_GENERIC_PLUGINS=", 23) != 0)
-            variables.emplace_back(*entry);
-    }
-    variables.emplace_back("VELTRO_GL_PROBE=1");
-    std::vector<char *> envp;
-    for (QByteArray &variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    char *argv[] = {const_cast<char *>(path.constData()), nullptr};
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, path.constData(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipe[1]);
-    if (spawned != 0) {
-        ::close(pipe[0]);
-        return;
-    }
-    child.pid = pid;
-    child.output = pipe[0];
+    startProbe().start(program.isEmpty() ? defaultGlProbeProgram() : program, timeoutMs);
 }
 
-void startGlProbeEarly()
+void startGlProbeEarly(const QString &program, int timeoutMs)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && qEnvironmentVariableIsEmpty("QMLSCENE_DEVICE") &&
-        !offscreenWithoutDisplay(qEnvironmentVariable("QT_QPA_PLATFORM")))
-        startGlProbe();
+    if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QMLSCENE_DEVICE") ||
+        offscreenWithoutDisplay(GlProbeRecord::requestedPlatform()))
+        return;
+    const std::optional<GlProbeRecord> kept = GlProbeRecord::load();
+    if (!kept || !kept->fitsThisMachine())
+        startGlProbe(program, timeoutMs);
 }
 
 GlProbeAnswer finishGlProbe()
 {
-    ProbeChild &child = probeChild();
-    if (!child.started)
+    if (!startProbe().isStarted())
         startGlProbe();
-    child.started = false;
-    GlProbeAnswer answer;
-    if (child.pid <= 0) {
-        killProbe(child);
-        return answer;
-    }
-    answer.outcome = GlProbeAnswer::Failed;
-    QByteArray output;
-    // Everything it prints, until it closes its output or its time is up.
-    for (;;) {
-        pollfd readable{child.output, POLLIN, 0};
-        const int ready = ::poll(&readable, 1, int(child.deadline.remainingTime()));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0) {
-            killProbe(child);
-            return answer;
-        }
-        char buffer[512];
-        const ssize_t got = ::read(child.output, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        // A renderer's name is short; a child that talks on is no probe.
-        if (output.size() > 4096) {
-            killProbe(child);
-            return answer;
-        }
-        output.append(buffer, int(got));
-    }
-    // It closed its output; it may still hang on its way out.
-    int status = 0;
-    for (;;) {
-        const pid_t ended = ::waitpid(child.pid, &status, WNOHANG);
-        if (ended == child.pid)
-            break;
-        if ((ended < 0 && errno != EINTR) || child.deadline.hasExpired()) {
-            killProbe(child);
-            return answer;
-        }
-        ::usleep(2000);
-    }
-    child.pid = -1;
-    killProbe(child);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        answer.outcome = GlProbeAnswer::Answered;
-        answer.renderer = QString::fromUtf8(output).trimmed();
-    }
-    return answer;
+    return startProbe().finish();
 }
 
 QString probeGlRendererInChild(const QString &program)
@@ -206,34 +120,42 @@ QString probeGlRendererInChild(const QString &program)
 
 QString chooseQuickBackend()
 {
+    usedKeptAnswer = false;
     QString line;
     if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QMLSCENE_DEVICE")) {
-        killProbe(probeChild());
-        probeChild().started = false;
-        const QByteArray chosen = qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") ? qgetenv("QMLSCENE_DEVICE")
-                                                                                  : qgetenv("QT_QUICK_BACKEND");
-        line = QStringLiteral("quick backend: %1, as set in the environment").arg(QString::fromLocal8Bit(chosen));
+        startProbe().stop();
+        const QString chosen = qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") ? qEnvironmentVariable("QMLSCENE_DEVICE")
+                                                                                : qEnvironmentVariable("QT_QUICK_BACKEND");
+        if (chosen == QLatin1String("software") || chosen == QLatin1String("softwarecontext"))
+            keepOpenGlOut();
+        line = QStringLiteral("quick backend: %1, as set in the environment").arg(chosen);
         CLog::print(line);
         return line;
     }
 
     QString renderer;
-    bool failedBefore = GlobalConfig::value(kProbeKey).toString() == kProbeFailed;
+    bool failedBefore = false;
     // A probe already running was asked for and is heard; none is started
     // where OpenGL cannot be.
-    const bool noOpenGl = !probeChild().started && offscreenWithoutDisplay(QGuiApplication::platformName());
-    if (noOpenGl) {
-        failedBefore = false;
-    } else if (failedBefore) {
-        // The probe that once crashed or hung is not waited for again.
-        killProbe(probeChild());
-        probeChild().started = false;
-    } else {
-        const GlProbeAnswer answer = finishGlProbe();
-        renderer = answer.renderer;
-        if (answer.outcome == GlProbeAnswer::Failed)
-            GlobalConfig().setValue(kProbeKey, kProbeFailed);
+    const bool noOpenGl = !startProbe().isStarted() && offscreenWithoutDisplay(GlProbeRecord::requestedPlatform());
+    if (!noOpenGl) {
+        const std::optional<GlProbeRecord> kept = GlProbeRecord::load();
+        if (!kept && GlobalConfig::value(kFailedBeforeKey).toString() == kFailedBefore) {
+            // An older start's way of remembering a probe that crashed or
+            // hung: it is not waited for again.
+            startProbe().stop();
+            usedKeptAnswer = failedBefore = true;
+        } else if (!startProbe().isStarted() && kept && kept->fitsThisMachine()) {
+            usedKeptAnswer = true;
+            renderer = kept->answer().renderer;
+            failedBefore = kept->answer().outcome == GlProbeAnswer::Failed;
+        } else {
+            const GlProbeAnswer answer = finishGlProbe();
+            renderer = answer.renderer;
+            keep(answer);
+        }
     }
+    const QString asBefore = usedKeptAnswer ? QStringLiteral(", as probed at an earlier start") : QString();
     // OpenGL rasterized on the processor redraws the whole class view
     // for every video frame: a class with three students' video took
     // some 0.4 of a core that way, against under 0.1 with the software
@@ -241,18 +163,32 @@ QString chooseQuickBackend()
     // A real GPU keeps OpenGL.
     if (renderer.isEmpty() || isSoftwareGlRenderer(renderer)) {
         QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-        // Nothing draws with OpenGL then; without this, the first
-        // question of OpenGL support (a media player's, say) would load
-        // the driver anyway.
-        if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
-            qputenv("QT_XCB_GL_INTEGRATION", "none");
+        keepOpenGlOut();
         line = noOpenGl       ? QStringLiteral("quick backend: software, offscreen without a display")
                : failedBefore ? QStringLiteral("quick backend: software, OpenGL probe failed at an earlier start")
-                              : QStringLiteral("quick backend: software, OpenGL renderer %1")
-                                    .arg(renderer.isEmpty() ? QStringLiteral("none") : renderer);
+                              : QStringLiteral("quick backend: software, OpenGL renderer %1%2")
+                                    .arg(rendererText(renderer), asBefore);
     } else {
-        line = QStringLiteral("quick backend: OpenGL, renderer %1").arg(renderer);
+        line = QStringLiteral("quick backend: OpenGL, renderer %1%2").arg(renderer, asBefore);
     }
     CLog::print(line);
     return line;
+}
+
+bool glProbeAnswerWasKept()
+{
+    return usedKeptAnswer;
+}
+
+GlProbeAnswer probeAndKeep(GlProbeProcess &process, const QString &program, int timeoutMs)
+{
+    process.start(program.isEmpty() ? defaultGlProbeProgram() : program, timeoutMs,
+                  openGlKeptOut ? QByteArrayList{"QT_XCB_GL_INTEGRATION"} : QByteArrayList());
+    const GlProbeAnswer answer = process.finish();
+    if (keep(answer))
+        CLog::print(QStringLiteral("OpenGL probe asked again: %1, kept for the next start")
+                        .arg(answer.outcome == GlProbeAnswer::Failed
+                                 ? QStringLiteral("failed")
+                                 : QStringLiteral("renderer %1").arg(rendererText(answer.renderer))));
+    return answer;
 }

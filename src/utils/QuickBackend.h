@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utils/GlProbeProcess.h"
 #include "utils/GlRendererProbe.h"
 
 #include <QString>
@@ -11,30 +12,19 @@
 // llvmpipe, softpipe and swrast).
 bool isSoftwareGlRenderer(const QString &renderer);
 
-// What a probe program answered.
-struct GlProbeAnswer
-{
-    enum Outcome {
-        Answered, // ended normally; renderer may be empty (no OpenGL)
-        Failed,   // crashed, hung past its time or ended with an error
-        NotRun,   // could not be started (missing program)
-    };
-    Outcome outcome = NotRun;
-    QString renderer;
-};
+// Starts the probe program (`program`; when empty, VeltroGlProbe beside this
+// program as installed, else the one of the build tree) without waiting: it
+// runs while the program starts. An OpenGL driver once loaded stays mapped
+// for the life of the process (Mesa's llvmpipe some 50 MiB, and its
+// libraries), too much to pay for a question whose answer may be not to use
+// it. Callable before the application object exists; a probe already running
+// is ended first.
+void startGlProbe(const QString &program = QString(), int timeoutMs = kGlProbeTimeoutMs);
 
-// Starts the probe program (VeltroGlProbe beside this program, or `program`)
-// with VELTRO_GL_PROBE set, without waiting: it runs while the program
-// starts. An OpenGL driver once loaded stays mapped for the life of the
-// process (Mesa's llvmpipe some 50 MiB, and its libraries), too much to pay
-// for a question whose answer may be not to use it. Callable before the
-// application object exists; a probe already running is ended first. It is
-// ended when it has not answered within timeoutMs of its start.
-void startGlProbe(const QString &program = QString(), int timeoutMs = 10000);
-
-// Starts the probe unless the environment already chose the backend: the
-// first thing main does, before the settings are read.
-void startGlProbeEarly();
+// The first thing main does: starts the probe unless the environment already
+// chose the backend, there can be no OpenGL, or the answer kept from an
+// earlier start was made on this machine as it is now.
+void startGlProbeEarly(const QString &program = QString(), int timeoutMs = kGlProbeTimeoutMs);
 
 // The answer of the probe started last (started now when none is), waiting
 // for it within its time.
@@ -46,10 +36,22 @@ QString probeGlRendererInChild(const QString &program = QString());
 
 // Leaves a backend the user chose (QT_QUICK_BACKEND, or its older name
 // QMLSCENE_DEVICE) alone; otherwise picks Qt Quick's software renderer when
-// OpenGL is missing or only rasterized on the processor (the probe's answer),
-// and then keeps the X11 platform from loading OpenGL at all, unless
-// QT_XCB_GL_INTEGRATION says otherwise. A probe that failed (crashed, hung)
-// is remembered in the settings ("gl_probe": "failed"): later starts take
-// the software renderer at once and end a probe started early unheard. Logs
-// the choice and returns the logged line.
+// OpenGL is missing or only rasterized on the processor. The answer comes
+// from the probe started early when there is one, else from the answer kept
+// from an earlier start on this machine (the same driver files and display
+// devices, Qt version and platform), used at once; with neither, the probe
+// is started and waited for. A probe's answer is kept for later starts, a
+// failed one (crashed, hung) too: software drawing then. Whenever software
+// drawing is chosen, the user's choice included, the X11 platform is kept
+// from loading OpenGL at all, unless QT_XCB_GL_INTEGRATION says otherwise.
+// Logs the choice and returns the logged line.
 QString chooseQuickBackend();
+
+// Whether chooseQuickBackend took a kept answer: the probe is then asked
+// again after the first frame (GlProbeRecheck).
+bool glProbeAnswerWasKept();
+
+// Runs the probe in `process` and keeps its answer for later starts when it
+// differs from the kept one. Blocks until it answers: for a worker thread.
+GlProbeAnswer probeAndKeep(GlProbeProcess &process, const QString &program = QString(),
+                           int timeoutMs = kGlProbeTimeoutMs);
