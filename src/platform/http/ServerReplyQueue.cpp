@@ -59,9 +59,15 @@ void ServerReplyQueue::parse(const QByteArray &body, QObject *receiver, Parsed d
 
     auto *watcher = new QFutureWatcher<ServerReply>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, entry, done = std::move(done)] {
+        // Once only: the empty future set below says "finished" again, from
+        // whatever event loop runs next, maybe one inside this entry's own
+        // callback.
+        watcher->disconnect(this);
         auto reply = std::make_shared<ServerReply>(watcher->future().resultCount() > 0
                                                        ? watcher->result()
                                                        : ServerReply::fromBody(QByteArray())); // a parse error
+        // The future lets go of its copy here, so that the reply's tree is
+        // freed by the worker below.
         watcher->setFuture(QFuture<ServerReply>());
         watcher->deleteLater();
         entry->run = [done, reply]() mutable {
@@ -90,10 +96,13 @@ void ServerReplyQueue::runReady()
     while (!m_entries.empty() && m_entries.front()->ready) {
         const std::shared_ptr<Entry> entry = m_entries.front();
         m_entries.pop_front();
+        // What runs is owned here until it returns, whatever happens to the
+        // entry meanwhile.
+        std::function<void()> run = std::move(entry->run);
         if (entry->receiver)
-            entry->run();
-        else if (entry->run)
+            run();
+        else if (run)
             // What it holds (a large reply) is freed off this thread too.
-            parseThreads().start([dropped = std::move(entry->run)] {});
+            parseThreads().start([dropped = std::move(run)] {});
     }
 }

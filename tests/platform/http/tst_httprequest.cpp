@@ -67,6 +67,7 @@ private slots:
     void signalVariants();
     void workerThread();
     void largeRepliesKeepTheirOrder();
+    void callbackSpinsEventLoop();
     void removeFilesAfterSuccess();
     void hostRule_data();
     void hostRule();
@@ -373,6 +374,30 @@ void TestHttpRequest::largeRepliesKeepTheirOrder()
           probe.longestStallMs());
     QVERIFY2(probe.longestStallMs() < std::max<qint64>(parseHereMs, 100),
              qPrintable(QString::number(probe.longestStallMs())));
+}
+
+// A callback of a reply parsed on a worker that spins an event loop (a
+// message box does) while another request is answered: the request still
+// has its own body when it logs it afterwards.
+void TestHttpRequest::callbackSpinsEventLoop()
+{
+    const QByteArray big = rowsBody(20000);
+    QVERIFY(big.size() > ServerReplyQueue::kInlineBytes);
+    const QString otherPath = QStringLiteral("/biz_mv/edu/test/other");
+    m_service.setReply(kPath, body(big));
+    m_service.setReply(otherPath, StandInService::Reply::ok({{"n", 2}}));
+    TestLogCapture log;
+    auto *request = new httpRequest(kPath, {{"k", "v"}});
+    bool otherAnswered = false;
+    connect(request, &httpRequest::onSuccess_signal, this, [&](QJsonObject &) {
+        RequestProbe other(new httpRequest(otherPath, {}));
+        otherAnswered = other.execAndWait() && other.succeeded();
+    });
+    RequestProbe probe(request);
+    QVERIFY(probe.execAndWait(60000));
+    QVERIFY(probe.succeeded());
+    QVERIFY(otherAnswered);
+    QCOMPARE(log.messages().filter(QStringLiteral("response:(%1 bytes, not shown)").arg(big.size())).size(), 1);
 }
 
 void TestHttpRequest::removeFilesAfterSuccess()

@@ -30,6 +30,7 @@
 #include "modules/live/videoprocess/camera/TQCameraPlayer.h"
 #include "modules/login/LoginManager.h"
 #include "platform/http/ApiPaths.h"
+#include "platform/http/ServerReplyQueue.h"
 #include "rtsdk/StandInControl.h"
 
 #include <QAbstractEventDispatcher>
@@ -241,19 +242,42 @@ void TestClassStart::keepBoardQuestion_data()
 {
     QTest::addColumn<ModalAnswerer::Answer>("answer");
     QTest::addColumn<bool>("kept");
+    QTest::addColumn<int>("moreMaterials"); // page-less materials added to the course
 
-    QTest::newRow("keep") << ModalAnswerer::PressFirst << true;
-    QTest::newRow("start afresh") << ModalAnswerer::PressSecond << false;
-    QTest::newRow("dismissed starts afresh") << ModalAnswerer::Escape << false;
+    QTest::newRow("keep") << ModalAnswerer::PressFirst << true << 0;
+    QTest::newRow("start afresh") << ModalAnswerer::PressSecond << false << 0;
+    QTest::newRow("dismissed starts afresh") << ModalAnswerer::Escape << false << 0;
+    // Its detail is parsed off the GUI thread; the box spins an event loop
+    // inside that reply's handling.
+    QTest::newRow("keep, course of many materials") << ModalAnswerer::PressFirst << true << 1500;
+    QTest::newRow("start afresh, course of many materials") << ModalAnswerer::PressSecond << false << 1500;
 }
 
 void TestClassStart::keepBoardQuestion()
 {
     QFETCH(ModalAnswerer::Answer, answer);
     QFETCH(bool, kept);
+    QFETCH(int, moreMaterials);
 
     ClassHarness harness;
     QVERIFY(harness.isReady());
+    QJsonObject detail = harness.fixtureCourseDetail();
+    QJsonArray materials = detail.value(QLatin1String("course_materials")).toArray();
+    for (int i = 0; i < moreMaterials; ++i)
+        materials.append(QJsonObject{{"material_id", QString::number(800001 + i)},
+                                     {"raw_material_id", QString::number(700001 + i)},
+                                     {"material_name", QStringLiteral("课前导入 %1").arg(i + 1)},
+                                     {"number_of_page", 0},
+                                     {"material_type", 3},
+                                     {"material_file_process_state", 0},
+                                     {"file_items", QJsonArray()},
+                                     {"videos", QJsonArray()}});
+    detail.insert(QStringLiteral("course_materials"), materials);
+    const int replyBytes = StandInService::Reply::ok(detail).body.size();
+    QCOMPARE(replyBytes > ServerReplyQueue::kInlineBytes, moreMaterials > 0);
+    harness.setCourseDetail(detail);
+    TestLogCapture log;
+
     TQLiveBroadCastActivity *window = harness.open(TQLiveBroadCastActivity::kLiveClass, QSize(1350, 800));
     QTRY_VERIFY(TQDataModelBean::m_pOngoingCourse);
     // A mark of the first class's record (a new record may reuse its address).
@@ -267,6 +291,12 @@ void TestClassStart::keepBoardQuestion()
     QCOMPARE(harness.dialogTexts(), QStringList{QStringLiteral("|保存这节课之前的板书？|保留板书,重新开始")});
     QCOMPARE(window->keepsBoard(), kept);
     QCOMPARE(TQDataModelBean::m_pOngoingCourse->mClassroomChangeCount == 4242, kept);
+    QCOMPARE(TQDataModelBean::m_pOngoingCourse->course_materials.size(), materials.size());
+    // Each entry's reply was logged with its own body, after the box too.
+    if (moreMaterials > 0) {
+        const QString logged = QStringLiteral("response:(%1 bytes, not shown)").arg(replyBytes);
+        QTRY_COMPARE(log.messages().filter(logged).size(), 2);
+    }
 }
 
 void TestClassStart::connectGuard()
