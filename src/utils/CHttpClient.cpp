@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -54,6 +56,12 @@ std::atomic<int> &transferTimeoutMs()
     return value;
 }
 
+std::atomic<int> &deadlineMs()
+{
+    static std::atomic<int> value{CHttpClient::kDefaultDeadlineMs};
+    return value;
+}
+
 // A quoted value of a Content-Disposition header: quotes and line breaks would
 // end the value or the header, so they travel percent-encoded as browsers do.
 QByteArray dispositionValue(const QString &text)
@@ -68,13 +76,21 @@ QByteArray dispositionValue(const QString &text)
 CHttpClient::CHttpClient()
 {
     connect(&m_manager, &QNetworkAccessManager::finished, this, &CHttpClient::serviceRequestFinished);
+    m_deadline.setSingleShot(true);
+    m_deadline.setTimerType(Qt::PreciseTimer);
+    connect(&m_deadline, &QTimer::timeout, this, [this] {
+        if (m_lastReply && !m_lastReply->isFinished())
+            giveUp(m_lastReply, QStringLiteral("no whole reply within %1 ms").arg(m_deadline.interval()));
+    });
 }
 
 CHttpClient::~CHttpClient()
 {
     m_manager.disconnect(this);
-    if (m_lastReply && !m_lastReply->isFinished())
+    if (m_lastReply && !m_lastReply->isFinished()) {
+        m_lastReply->disconnect(this);
         m_lastReply->abort();
+    }
 }
 
 CHttpClient *CHttpClient::createClient()
@@ -122,16 +138,90 @@ int CHttpClient::transferTimeout()
     return transferTimeoutMs();
 }
 
+void CHttpClient::setDeadlineForTesting(int milliseconds)
+{
+    deadlineMs() = milliseconds > 0 ? milliseconds : kDefaultDeadlineMs;
+}
+
+int CHttpClient::deadline()
+{
+    return deadlineMs();
+}
+
 int CHttpClient::poolId() const
 {
     return m_poolId;
+}
+
+QByteArray CHttpClient::takeBody()
+{
+    return std::exchange(m_body, QByteArray());
 }
 
 void CHttpClient::prepareRequest(const QUrl &url)
 {
     m_request = QNetworkRequest(url);
     m_request.setTransferTimeout(transferTimeout());
+    m_abortReason.clear();
     setRequestCookies(url);
+}
+
+void CHttpClient::guard(QNetworkReply *reply, qint64 uploadBytes)
+{
+    m_body.clear();
+    // The body is taken as it arrives and Qt reads no further ahead than
+    // this, so a body never costs much more than the limit, however fast it
+    // comes. Qt takes the size only once it started the send (queued after
+    // this), and not at all when a deferred start came later: then from the
+    // headers on.
+    auto readAhead = [reply] { reply->setReadBufferSize(kReadAheadBytes); };
+    QMetaObject::invokeMethod(reply, readAhead, Qt::QueuedConnection);
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, readAhead] {
+        readAhead();
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            checkSize(reply, length.toLongLong(), true);
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { collect(reply); });
+    const qint64 ms = deadline() + uploadBytes * 1000 / kMinUploadBytesPerSecond;
+    m_deadline.start(int(std::min<qint64>(ms, std::numeric_limits<int>::max())));
+}
+
+void CHttpClient::collect(QNetworkReply *reply)
+{
+    const QByteArray bytes = reply->readAll();
+    if (!m_abortReason.isEmpty())
+        return;
+    m_body += bytes;
+    checkSize(reply, m_body.size(), false);
+}
+
+void CHttpClient::checkSize(QNetworkReply *reply, qint64 bytes, bool announced)
+{
+    if (bytes <= kMaxReplyBytes || !m_abortReason.isEmpty())
+        return;
+    giveUp(reply, QStringLiteral("reply body %1 %2 bytes, over the limit of %3")
+                      .arg(announced ? QStringLiteral("announced as") : QStringLiteral("past"))
+                      .arg(bytes)
+                      .arg(kMaxReplyBytes));
+}
+
+void CHttpClient::giveUp(QNetworkReply *reply, const QString &reason)
+{
+    m_abortReason = reason;
+    m_body = QByteArray();
+    m_deadline.stop();
+    CLog::printf("CHttpClient::giveUp %s: %s", reply->url().toString().toUtf8().constData(),
+                 reason.toUtf8().constData());
+    // Not from inside the reply's own signal: its failure's receivers may
+    // spin an event loop.
+    QMetaObject::invokeMethod(
+        reply,
+        [reply] {
+            if (!reply->isFinished())
+                reply->abort();
+        },
+        Qt::QueuedConnection);
 }
 
 void CHttpClient::post(const QString &url, const QMap<QString, QString> &params)
@@ -140,6 +230,7 @@ void CHttpClient::post(const QString &url, const QMap<QString, QString> &params)
     prepareRequest(QUrl(url, QUrl::TolerantMode));
     setRequestHeaders();
     m_lastReply = m_manager.post(m_request, body);
+    guard(m_lastReply, 0);
 }
 
 void CHttpClient::get(const QString &url, const QMap<QString, QString> &params)
@@ -148,6 +239,7 @@ void CHttpClient::get(const QString &url, const QMap<QString, QString> &params)
     prepareRequest(QUrl(query.isEmpty() ? url : url + QLatin1Char('?') + query, QUrl::TolerantMode));
     setRequestHeaders();
     m_lastReply = m_manager.get(m_request);
+    guard(m_lastReply, 0);
 }
 
 void CHttpClient::postWithFile(const QString &url, const QMap<QString, QString> &params,
@@ -157,6 +249,7 @@ void CHttpClient::postWithFile(const QString &url, const QMap<QString, QString> 
     // The body and the files it reads go with the reply, which frees them
     // after the last byte has been sent (or the send was given up).
     auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    qint64 uploadBytes = 0;
 
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
         const QString &path = it.value();
@@ -174,6 +267,7 @@ void CHttpClient::postWithFile(const QString &url, const QMap<QString, QString> 
                                                      + "; filename=" + dispositionValue(QFileInfo(path).fileName()));
         part.setBodyDevice(file);
         multiPart->append(part);
+        uploadBytes += file->size();
     }
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
         QHttpPart part;
@@ -187,6 +281,7 @@ void CHttpClient::postWithFile(const QString &url, const QMap<QString, QString> 
     QNetworkReply *reply = m_manager.post(m_request, multiPart);
     multiPart->setParent(reply);
     m_lastReply = reply;
+    guard(reply, uploadBytes);
     CLog::printf("CHttpClient::postWithFile done : %s", url.toUtf8().constData());
 }
 
@@ -269,7 +364,10 @@ void CHttpClient::serviceRequestFinished(QNetworkReply *reply)
     CLog::printf("CHttpClient::serviceRequestFinished %s, errorCode=%d",
                  reply->url().toString().toUtf8().constData(), int(reply->error()));
     m_lastReply = reply;
-    if (reply->error() == QNetworkReply::NoError)
+    m_deadline.stop();
+    // What came after the last readyRead (a body over the limit fails here).
+    collect(reply);
+    if (reply->error() == QNetworkReply::NoError && m_abortReason.isEmpty())
         saveReplyCookies(reply);
     // The upload's files are done with: close them before receivers may
     // delete them.

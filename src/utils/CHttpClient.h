@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 class QNetworkReply;
 class QUrl;
@@ -19,7 +20,9 @@ class QUrl;
 // successful reply sets replaces the cookie of that name (an expired one
 // removes it); the others stay until the service changes them.
 // Clients are made through a process-wide pool that numbers them; a client
-// lives on the thread that made it.
+// lives on the thread that made it. Whatever the service does, a reply ends:
+// its body is bounded as it arrives and the whole send has a deadline; a
+// reply given up for either finishes as an aborted one (abortReason says why).
 class CHttpClient : public QObject
 {
     Q_OBJECT
@@ -27,6 +30,16 @@ class CHttpClient : public QObject
 public:
     // Every send gives up after this long without any bytes moving.
     static constexpr int kDefaultTransferTimeoutMs = 30000;
+    // A reply body beyond this is aborted as it arrives (or on its header
+    // when that announces more).
+    static constexpr qint64 kMaxReplyBytes = 16 * 1024 * 1024;
+    // Every send fails when its whole reply is not in within this long, and
+    // an upload is given the time its files take at kMinUploadBytesPerSecond
+    // on top.
+    static constexpr int kDefaultDeadlineMs = 30000;
+    static constexpr qint64 kMinUploadBytesPerSecond = 64 * 1024;
+    // What Qt reads ahead of the client taking it.
+    static constexpr qint64 kReadAheadBytes = 1024 * 1024;
 
     ~CHttpClient() override;
 
@@ -43,8 +56,18 @@ public:
 
     static void setTransferTimeout(int milliseconds);
     static int transferTimeout();
+    // Tests only: the whole-request deadline; 0 or less restores the default.
+    static void setDeadlineForTesting(int milliseconds);
+    static int deadline();
 
     int poolId() const;
+    // Why this client gave up the reply of its last send before it finished
+    // (too large, too late); empty when it did not.
+    QString abortReason() const { return m_abortReason; }
+    // The body of the last reply, read as it arrived (empty when given up);
+    // the client keeps nothing of it. Receivers of requestCommit_signal take
+    // it here, not from the reply.
+    QByteArray takeBody();
 
     void post(const QString &url, const QMap<QString, QString> &params);
     // Multipart form: one part per existing, non-empty file (field name ->
@@ -73,9 +96,18 @@ private:
     void setRequestCookies(const QUrl &url);
     void saveReplyCookies(QNetworkReply *reply);
     void prepareRequest(const QUrl &url);
+    // Bounds the reply of a send that uploads `uploadBytes`: its size as it
+    // arrives, and its whole time.
+    void guard(QNetworkReply *reply, qint64 uploadBytes);
+    void collect(QNetworkReply *reply);
+    void checkSize(QNetworkReply *reply, qint64 bytes, bool announced);
+    void giveUp(QNetworkReply *reply, const QString &reason);
 
     QPointer<QNetworkReply> m_lastReply;
     QNetworkRequest m_request;
     QNetworkAccessManager m_manager;
+    QTimer m_deadline;
+    QString m_abortReason;
+    QByteArray m_body;
     int m_poolId = 0;
 };

@@ -143,6 +143,7 @@ public:
         m_socket->setSocketDescriptor(descriptor);
         connect(m_socket, &QTcpSocket::readyRead, this, [this] { readSome(); });
         connect(m_socket, &QTcpSocket::disconnected, this, [this] { deleteLater(); });
+        connect(m_socket, &QTcpSocket::bytesWritten, this, [this](qint64 bytes) { m_service->countSent(bytes); });
     }
 
 private:

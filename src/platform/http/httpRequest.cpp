@@ -208,11 +208,17 @@ void httpRequest::response_slot(QNetworkReply *pReply, int indexInPool)
     Q_UNUSED(indexInPool) // our client's id; it leaves the pool once the reply was handled
     if (m_finished)
         return;
-    const QByteArray body = pReply->readAll();
+    // A reply the client gave up (too large, too late) fails even when its
+    // last bytes came meanwhile; what arrived of it is not kept.
+    const QString gaveUp = m_client->abortReason();
+    const QByteArray body = m_client->takeBody();
     const QByteArray replyUrl = (pReply->request().url().toString()).toUtf8();
     int code = int(pReply->error());
     QString errorText = pReply->errorString();
-    if (code == QNetworkReply::NoError && isCutShort(pReply, body)) {
+    if (!gaveUp.isEmpty()) {
+        code = QNetworkReply::OperationCanceledError;
+        errorText = gaveUp;
+    } else if (code == QNetworkReply::NoError && isCutShort(pReply, body)) {
         code = QNetworkReply::RemoteHostClosedError;
         errorText = QStringLiteral("Connection closed before the whole body arrived");
     }

@@ -4,7 +4,8 @@
 // an add reply that lists 5,000 materials for the one the teacher chose, and
 // folder replies of 120,000 rows, or of wrong types, to a page of 10, and
 // material replies whose page carries 120,000 notes, or notes of wrong
-// types. Each
+// types, and folder replies that never end: an endless body, a header that
+// announces 2 GB, a body that trickles past the deadline. Each
 // row checks what the teacher or a student gets: the records a simulated
 // student receives, the toasts, the requests the service received, the rows
 // the chooser shows, and the GUI thread's longest stall and the memory taken
@@ -42,7 +43,9 @@
 #include "modules/live/material/TQMaterialDirContentModel.h"
 #include "platform/http/ApiPaths.h"
 #include "utils/CFileDownloader.h"
+#include "utils/CHttpClient.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -54,6 +57,8 @@
 
 #include <cstdio>
 #include <memory>
+
+Q_DECLARE_METATYPE(StandInService::Reply)
 
 namespace {
 
@@ -194,6 +199,8 @@ private slots:
     void folderReplyShapes();
     void materialNotes_data();
     void materialNotes();
+    void endlessReplies_data();
+    void endlessReplies();
 };
 
 void TestHostileReplies::initTestCase()
@@ -214,6 +221,7 @@ void TestHostileReplies::cleanupTestCase()
 
 void TestHostileReplies::cleanup()
 {
+    CHttpClient::setDeadlineForTesting(0);
     if (m_window && chooser())
         chooser()->closeChooser();
     if (m_harness)
@@ -619,6 +627,71 @@ void TestHostileReplies::materialNotes()
     // The 6 MB reply is received, parsed and cut: some tens of megabytes for
     // a moment, where the panel listing every note took over 200.
     QVERIFY2(figures.growthMb < 2 * kGrowthBoundMb, qPrintable(QString::number(figures.growthMb)));
+}
+
+void TestHostileReplies::endlessReplies_data()
+{
+    QTest::addColumn<StandInService::Reply>("reply");
+    QTest::addColumn<bool>("late"); // fails at the deadline rather than as it arrives
+
+    StandInService::Reply endless = StandInService::Reply::raw(R"({"statusCode":0,"returnResult":{"materials":[)",
+                                                               200, "application/json;charset=UTF-8");
+    endless.endless = true;
+    QTest::newRow("endless chunked body") << endless << false;
+    StandInService::Reply lying = StandInService::Reply::ok();
+    lying.announcedLength = 2147483648LL;
+    QTest::newRow("announces 2 GB") << lying << false;
+    // One byte every 200 ms: never silent long enough for the transfer
+    // time-out.
+    StandInService::Reply trickle = StandInService::Reply::ok(QJsonObject{{"dir_id", "0"}, {"materials", QJsonArray()}});
+    trickle.trickleMs = 200;
+    QTest::newRow("trickle") << trickle << true;
+}
+
+void TestHostileReplies::endlessReplies()
+{
+    QFETCH(StandInService::Reply, reply);
+    QFETCH(bool, late);
+
+    constexpr int kDeadlineMs = 3000;
+    CHttpClient::setDeadlineForTesting(kDeadlineMs);
+    service().queueReply(ApiPaths::kGetDirContents, reply);
+    clearAllToasts();
+    TestLogCapture log;
+    QQuickItem *page = view()->rootObject();
+    page->findChild<QQuickItem *>(QStringLiteral("assistantTabs"))->setProperty("focusValue", 3);
+    QQuickItem *add = page->findChild<QQuickItem *>(QStringLiteral("addMaterialButton"));
+    QVERIFY(add);
+    QTRY_VERIFY(add->isVisible());
+    const int asked = service().requestsTo(ApiPaths::kGetDirContents).size();
+    const qint64 sentBefore = service().bytesSent();
+    GuiStallProbe probe;
+    probe.start();
+    QElapsedTimer clock;
+    clock.start();
+    click(add);
+    QTRY_VERIFY_WITH_TIMEOUT(service().requestsTo(ApiPaths::kGetDirContents).size() > asked, 10000);
+    // The teacher is told as for any network failure.
+    QTRY_COMPARE_WITH_TIMEOUT(toastTextsOf(m_window).count(QStringLiteral("网络错误")), 1, 20000);
+    const qint64 tookMs = clock.elapsed();
+    const Figures figures = measure(QTest::currentDataTag(), probe);
+    const qint64 sentMb = (service().bytesSent() - sentBefore) >> 20;
+    std::fprintf(stderr, "%s: told after %lld ms, %lld MB sent\n", QTest::currentDataTag(), tookMs, sentMb);
+
+    QVERIFY(ClassHarness::waitForReplies());
+    QCOMPARE(folder()->rowCount(), 0);
+    QCOMPARE(log.messages().filter(QStringLiteral("CHttpClient::giveUp")).size(), 1);
+    if (late)
+        QVERIFY2(tookMs >= kDeadlineMs, qPrintable(QString::number(tookMs)));
+    else
+        QVERIFY2(tookMs < kDeadlineMs, qPrintable(QString::number(tookMs)));
+    // Nothing beyond the limit came in, whatever the service had to send.
+    QVERIFY2(sentMb < 40, qPrintable(QString::number(sentMb)));
+    QVERIFY2(figures.stallMs < kStallBoundMs, qPrintable(QString::number(figures.stallMs)));
+#ifndef VELTRO_SLOW_BUILD
+    // The sanitizers keep what was freed meanwhile.
+    QVERIFY2(figures.growthMb < kGrowthBoundMb, qPrintable(QString::number(figures.growthMb)));
+#endif
 }
 
 QTEST_MAIN(TestHostileReplies)

@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstdio>
 
 Q_DECLARE_METATYPE(StandInService::Reply)
 
@@ -68,6 +69,8 @@ private slots:
     void workerThread();
     void largeRepliesKeepTheirOrder();
     void callbackSpinsEventLoop();
+    void boundedReplies_data();
+    void boundedReplies();
     void removeFilesAfterSuccess();
     void hostRule_data();
     void hostRule();
@@ -92,6 +95,7 @@ void TestHttpRequest::init()
     m_service.clearReplies();
     m_service.clearRequests();
     CHttpClient::setTransferTimeout(CHttpClient::kDefaultTransferTimeoutMs);
+    CHttpClient::setDeadlineForTesting(0);
 }
 
 void TestHttpRequest::cleanup()
@@ -398,6 +402,107 @@ void TestHttpRequest::callbackSpinsEventLoop()
     QVERIFY(probe.succeeded());
     QVERIFY(otherAnswered);
     QCOMPARE(log.messages().filter(QStringLiteral("response:(%1 bytes, not shown)").arg(big.size())).size(), 1);
+}
+
+void TestHttpRequest::boundedReplies_data()
+{
+    QTest::addColumn<StandInService::Reply>("reply");
+    QTest::addColumn<int>("kind");      // 0: success
+    QTest::addColumn<QString>("reason"); // in the failure's message
+    QTest::addColumn<int>("boundMb");   // on what the service sent and the memory taken; 0: not bounded
+    QTest::addColumn<int>("uploadKb");  // a file uploaded with the call; 0: a form call
+
+    const int limit = int(CHttpClient::kMaxReplyBytes);
+    const int network = Failure::kNetwork;
+    StandInService::Reply endless = body(R"({"statusCode":0,"returnResult":{"rows":[)");
+    endless.endless = true;
+    QTest::newRow("endless chunked body") << endless << network << "past" << 40 << 0;
+    StandInService::Reply lying = StandInService::Reply::ok();
+    lying.announcedLength = 2147483648LL;
+    QTest::newRow("announces 2 GB") << lying << network << "announced as 2147483648" << 1 << 0;
+    // Decompressed bytes count.
+    StandInService::Reply bomb = body(QByteArray(2 * limit, ' '));
+    bomb.gzip = true;
+    QTest::newRow("gzip of 32 MB") << bomb << network << "past" << 40 << 0;
+    // Up to the limit a body arrives whole (and is read: this one is no JSON).
+    QTest::newRow("16 MB") << body(QByteArray(limit, 'x')) << int(Failure::kData) << QString() << 0 << 0;
+    QTest::newRow("16 MB and one byte") << body(QByteArray(limit + 1, 'x')) << network << "announced as 16777217" << 0
+                                        << 0;
+    // Bytes that keep coming do not stop the deadline (2 s here).
+    StandInService::Reply trickle = StandInService::Reply::ok({{"long", "xxxxxxxxxxxxxxxxxxxx"}});
+    trickle.trickleMs = 100;
+    QTest::newRow("trickle past the deadline") << trickle << network << "no whole reply within 2000 ms" << 0 << 0;
+    StandInService::Reply quick = body(R"({"statusCode":0})");
+    quick.trickleMs = 20;
+    QTest::newRow("trickle within the deadline") << quick << 0 << QString() << 0 << 0;
+    // An upload is given the time its file takes at the slowest rate allowed
+    // (128 KB: 2 s more); a form call is not.
+    StandInService::Reply slow = StandInService::Reply::ok();
+    slow.delayMs = 2500;
+    QTest::newRow("slow answer") << slow << network << "no whole reply within 2000 ms" << 0 << 0;
+    QTest::newRow("slow answer to an upload") << slow << 0 << QString() << 0 << 128;
+}
+
+// Whatever the service sends, a reply ends: too large as it arrives, too
+// late at its deadline, each a network failure with its reason logged.
+void TestHttpRequest::boundedReplies()
+{
+    QFETCH(StandInService::Reply, reply);
+    QFETCH(int, kind);
+    QFETCH(QString, reason);
+    QFETCH(int, boundMb);
+    QFETCH(int, uploadKb);
+
+    m_service.setReply(kPath, reply);
+    CHttpClient::setDeadlineForTesting(2000);
+    QTemporaryDir dir;
+    QMap<QString, QString> files;
+    if (uploadKb > 0) {
+        QFile file(dir.filePath(QStringLiteral("segment.mp4")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(uploadKb * 1024, 'v'));
+        files.insert(QStringLiteral("binary_file"), file.fileName());
+    }
+    TestLogCapture log;
+    GuiStallProbe probe;
+    probe.start();
+    const qint64 sentBefore = m_service.bytesSent();
+    QElapsedTimer clock;
+    clock.start();
+    RequestProbe request(new httpRequest(kPath, {}, files));
+    QVERIFY(request.execAndWait(30000));
+    const qint64 tookMs = clock.elapsed();
+    probe.stop();
+    m_service.clearReplies();
+    const qint64 sentMb = (m_service.bytesSent() - sentBefore) >> 20;
+    const qint64 growthMb = probe.peakResidentGrowthBytes() >> 20;
+    std::fprintf(stderr, "%s: ended after %lld ms, %lld MB sent, peak memory growth %lld MB\n",
+                 QTest::currentDataTag(), tookMs, sentMb, growthMb);
+
+    QCOMPARE(request.total(), 1);
+    if (kind == 0) {
+        QVERIFY(request.succeeded());
+        return;
+    }
+    QCOMPARE(request.failure().getKind(), kind);
+    if (kind != Failure::kNetwork)
+        return;
+    QCOMPARE(request.failure().getCode(), int(QNetworkReply::OperationCanceledError));
+    QCOMPARE(request.failure().getMessageForUser(), QStringLiteral("网络错误"));
+    QVERIFY2(request.failure().getDebugMessage().contains(reason), qPrintable(request.failure().getDebugMessage()));
+    QCOMPARE(log.messages().filter(QStringLiteral("CHttpClient::giveUp")).size(), 1);
+    if (reason.startsWith(QLatin1String("no whole reply")))
+        QVERIFY2(tookMs >= 2000, qPrintable(QString::number(tookMs)));
+    else
+        QVERIFY2(tookMs < 2000, qPrintable(QString::number(tookMs)));
+    if (boundMb == 0)
+        return;
+    // The service could not push more than the limit and what the network
+    // holds; memory stays near that (the sanitizers keep freed memory).
+    QVERIFY2(sentMb < boundMb, qPrintable(QString::number(sentMb)));
+#ifndef VELTRO_SLOW_BUILD
+    QVERIFY2(growthMb < boundMb, qPrintable(QString::number(growthMb)));
+#endif
 }
 
 void TestHttpRequest::removeFilesAfterSuccess()
