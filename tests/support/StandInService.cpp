@@ -585,6 +585,18 @@ void StandInService::clearRequests()
     m_requests.clear();
 }
 
+qint64 StandInService::bytesSent() const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_bytesSent;
+}
+
+void StandInService::countSent(qint64 bytes)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_bytesSent += bytes;
+}
+
 bool StandInService::waitForRequests(int count, int timeoutMs) const
 {
     return QTest::qWaitFor([&] { return requests().size() >= count; }, timeoutMs);

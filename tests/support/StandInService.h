@@ -9,7 +9,6 @@
 #include <QString>
 #include <QUrlQuery>
 
-#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -116,9 +115,9 @@ public:
     bool waitForRequests(int count, int timeoutMs = 5000) const;
     // Bytes handed to clients' connections so far, headers included: what a
     // client let come before it stopped an endless reply.
-    qint64 bytesSent() const { return m_bytesSent; }
+    qint64 bytesSent() const;
     // Its connections count here, on the server thread.
-    void countSent(qint64 bytes) { m_bytesSent += bytes; }
+    void countSent(qint64 bytes);
 
     // Called on the server thread; answers one request.
     Reply answer(const Request &request);
@@ -146,6 +145,6 @@ private:
     QHash<QString, Handler> m_handlers;
     QString m_fixtureRoot;
     int m_uploadsKept = 0; // numbers the kept uploads' addresses
-    std::atomic<qint64> m_bytesSent{0};
+    qint64 m_bytesSent = 0;
     QHash<QString, QString> m_uploadKeys; // store key -> address
 };

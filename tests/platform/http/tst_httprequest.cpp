@@ -500,7 +500,7 @@ void TestHttpRequest::boundedReplies()
     // The service could not push more than the limit and what the network
     // holds; memory stays near that (the sanitizers keep freed memory).
     QVERIFY2(sentMb < boundMb, qPrintable(QString::number(sentMb)));
-#ifndef VELTRO_SLOW_BUILD
+#if !defined(VELTRO_SLOW_BUILD) && !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
     QVERIFY2(growthMb < boundMb, qPrintable(QString::number(growthMb)));
 #endif
 }
