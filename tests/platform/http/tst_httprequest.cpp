@@ -1,6 +1,8 @@
 // The request layer against the local stand-in: every kind of reply ends in
-// exactly one signal of the right kind and the request object is gone; the
-// API host rule, the log masking and the https-to-http fallback.
+// exactly one signal of the right kind and the request object is gone, also
+// one that never ends, announces too much or trickles, and one whose callback
+// spins an event loop; the API host rule, the log masking and the
+// https-to-http fallback.
 #include "GuiStallProbe.h"
 #include "RequestProbe.h"
 #include "StandInService.h"
