@@ -1,6 +1,7 @@
 #include "utils/CHttpClient.h"
 
 #include "platform/http/AppInfo.h"
+#include "utils/CBoundedInflater.h"
 #include "utils/CLog.h"
 #include "utils/CSqliteHelper.h"
 #include "utils/TimeUtils.h"
@@ -163,6 +164,7 @@ void CHttpClient::prepareRequest(const QUrl &url)
     m_request = QNetworkRequest(url);
     m_request.setTransferTimeout(transferTimeout());
     m_abortReason.clear();
+    m_inflater.reset();
     setRequestCookies(url);
 }
 
@@ -181,6 +183,9 @@ void CHttpClient::guard(QNetworkReply *reply, qint64 uploadBytes)
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid())
             checkSize(reply, length.toLongLong(), true);
+        const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+        if (!m_inflater && (coding == "gzip" || coding == "x-gzip" || coding == "deflate"))
+            m_inflater = std::make_unique<CBoundedInflater>(kMaxReplyBytes);
     });
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] { collect(reply); });
     const qint64 ms = deadline() + uploadBytes * 1000 / kMinUploadBytesPerSecond;
@@ -192,8 +197,17 @@ void CHttpClient::collect(QNetworkReply *reply)
     const QByteArray bytes = reply->readAll();
     if (!m_abortReason.isEmpty())
         return;
-    m_body += bytes;
-    checkSize(reply, m_body.size(), false);
+    if (!m_inflater) {
+        m_body += bytes;
+        checkSize(reply, m_body.size(), false);
+        return;
+    }
+    const bool unpacked = m_inflater->feed(bytes, [this](const char *data, int size) {
+        m_body.append(data, size);
+        return true;
+    });
+    if (!unpacked)
+        giveUp(reply, QStringLiteral("reply body %1").arg(m_inflater->problem()));
 }
 
 void CHttpClient::checkSize(QNetworkReply *reply, qint64 bytes, bool announced)
@@ -300,8 +314,10 @@ QString CHttpClient::getMimeType(const QString &path)
 
 void CHttpClient::setRequestHeaders()
 {
-    // No Accept-Encoding of our own: Qt asks for gzip itself and then also
-    // decompresses the reply, which it does not when the header is set by hand.
+    // Asked for by hand: Qt then leaves a packed reply packed, and it is
+    // unpacked as it arrives within the reply's bound; Qt would unpack each
+    // piece whole first, a few kilobytes into gigabytes.
+    m_request.setRawHeader("Accept-Encoding", "gzip, deflate");
     m_request.setRawHeader("Accept", "application/json, text/plain, */*");
     m_request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
     m_request.setRawHeader("User-Agent", getUserAgent().toUtf8());
@@ -367,6 +383,8 @@ void CHttpClient::serviceRequestFinished(QNetworkReply *reply)
     m_deadline.stop();
     // What came after the last readyRead (a body over the limit fails here).
     collect(reply);
+    if (m_abortReason.isEmpty() && m_inflater && !m_inflater->atEnd() && reply->error() == QNetworkReply::NoError)
+        giveUp(reply, QStringLiteral("packed reply body cut short"));
     if (reply->error() == QNetworkReply::NoError && m_abortReason.isEmpty())
         saveReplyCookies(reply);
     // The upload's files are done with: close them before receivers may

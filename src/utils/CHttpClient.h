@@ -10,6 +10,9 @@
 #include <QString>
 #include <QTimer>
 
+#include <memory>
+
+class CBoundedInflater;
 class QNetworkReply;
 class QUrl;
 
@@ -109,5 +112,7 @@ private:
     QTimer m_deadline;
     QString m_abortReason;
     QByteArray m_body;
+    // Unpacks a packed reply as it arrives; none for a plain one.
+    std::unique_ptr<CBoundedInflater> m_inflater;
     int m_poolId = 0;
 };

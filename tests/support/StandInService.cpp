@@ -579,6 +579,30 @@ QList<StandInService::Request> StandInService::requestsTo(const QString &path) c
     return found;
 }
 
+QByteArray StandInService::packedZeros(qint64 size)
+{
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+    const QByteArray zeros(1024 * 1024, '\0');
+    QByteArray out;
+    char piece[64 * 1024];
+    for (qint64 left = size; left >= 0; left -= zeros.size()) {
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
+        stream.avail_in = uInt(std::min<qint64>(left, zeros.size()));
+        const int flush = left <= zeros.size() ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(piece);
+            stream.avail_out = sizeof(piece);
+            deflate(&stream, flush);
+            out.append(piece, int(sizeof(piece) - stream.avail_out));
+        } while (stream.avail_out == 0);
+        if (flush == Z_FINISH)
+            break;
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
 void StandInService::clearRequests()
 {
     std::unique_lock<std::mutex> lock(m_mutex);

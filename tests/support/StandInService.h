@@ -73,6 +73,10 @@ public:
 
     using Handler = std::function<Reply(const Request &)>;
 
+    // A gzip stream of `size` zero bytes: a few hundred bytes a megabyte,
+    // for bodies that unpack to far more than they take.
+    static QByteArray packedZeros(qint64 size);
+
     explicit StandInService(QObject *parent = nullptr);
     ~StandInService() override;
 

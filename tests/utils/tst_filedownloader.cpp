@@ -16,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <zlib.h>
 
 #include <functional>
 #include <memory>
@@ -100,31 +99,6 @@ QByteArray fixture(const QString &name)
 {
     QFile file(StandInService::defaultFixtureRoot() + QStringLiteral("/files/") + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A gzip stream of `size` zero bytes: a few hundred bytes a megabyte.
-QByteArray packedZeros(qint64 size)
-{
-    z_stream stream{};
-    deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
-    const QByteArray zeros(1024 * 1024, '\0');
-    QByteArray out;
-    char piece[64 * 1024];
-    for (qint64 left = size; left >= 0; left -= zeros.size()) {
-        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
-        stream.avail_in = uInt(std::min<qint64>(left, zeros.size()));
-        const int flush = left <= zeros.size() ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            stream.next_out = reinterpret_cast<Bytef *>(piece);
-            stream.avail_out = sizeof(piece);
-            deflate(&stream, flush);
-            out.append(piece, int(sizeof(piece) - stream.avail_out));
-        } while (stream.avail_out == 0);
-        if (flush == Z_FINISH)
-            break;
-    }
-    deflateEnd(&stream);
-    return out;
 }
 
 QStringList partFiles()
@@ -211,7 +185,7 @@ void TestFileDownloader::endsInSignals_data()
     stalled.stallAfterBytes = 4096;
     Reply refused = Reply::raw(big);
     refused.drop = true;
-    const QByteArray packed = packedZeros(1024 * 1024);
+    const QByteArray packed = StandInService::packedZeros(1024 * 1024);
     Reply cutShort = Reply::raw(packed.left(packed.size() / 2), 200, "application/octet-stream");
     cutShort.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
     Reply notPacked = Reply::raw(big, 200, "application/octet-stream");
@@ -624,7 +598,7 @@ void TestFileDownloader::bodiesHaveABound_data()
     gzipOver.gzip = true;
     // 256 MB packed into a quarter of a megabyte: unpacked whole before any
     // check, it would take the memory.
-    Reply bomb = Reply::raw(packedZeros(256 * 1024 * 1024), 200, "application/octet-stream");
+    Reply bomb = Reply::raw(StandInService::packedZeros(256 * 1024 * 1024), 200, "application/octet-stream");
     bomb.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
 
     QTest::newRow("endless chunked body") << endless << QStringLiteral("over its bound of 262144 bytes");

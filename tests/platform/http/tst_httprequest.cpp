@@ -422,10 +422,19 @@ void TestHttpRequest::boundedReplies_data()
     StandInService::Reply lying = StandInService::Reply::ok();
     lying.announcedLength = 2147483648LL;
     QTest::newRow("announces 2 GB") << lying << network << "announced as 2147483648" << 1 << 0;
-    // Decompressed bytes count.
-    StandInService::Reply bomb = body(QByteArray(2 * limit, ' '));
-    bomb.gzip = true;
-    QTest::newRow("gzip of 32 MB") << bomb << network << "past" << 40 << 0;
+    // Unpacked bytes count, and a packed body is unpacked as it arrives: a
+    // quarter of a megabyte that unpacks to 256 MB never takes them.
+    StandInService::Reply packed = body(QByteArray(2 * limit, ' '));
+    packed.gzip = true;
+    QTest::newRow("gzip of 32 MB") << packed << network << "unpacks to over" << 40 << 0;
+    StandInService::Reply bomb = StandInService::Reply::raw(StandInService::packedZeros(256 << 20), 200,
+                                                            "application/json");
+    bomb.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+    QTest::newRow("gzip bomb of 256 MB") << bomb << network << "unpacks to over" << 40 << 0;
+    const QByteArray whole = StandInService::packedZeros(1 << 20);
+    StandInService::Reply cutShort = StandInService::Reply::raw(whole.left(whole.size() / 2), 200, "application/json");
+    cutShort.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+    QTest::newRow("packed body cut short") << cutShort << network << "cut short" << 0 << 0;
     // Up to the limit a body arrives whole (and is read: this one is no JSON).
     QTest::newRow("16 MB") << body(QByteArray(limit, 'x')) << int(Failure::kData) << QString() << 0 << 0;
     QTest::newRow("16 MB and one byte") << body(QByteArray(limit + 1, 'x')) << network << "announced as 16777217" << 0
