@@ -198,7 +198,12 @@ QList<TQPath *> *TQBroadCastDrawDataSourceInterface::getPagePaths()
 void TQBroadCastDrawDataSourceInterface::addPagePath(TQPath *path)
 {
     FileBean *p = page();
-    if (!p || !path)
+    // A material without pages keeps nothing: what it was handed goes.
+    if (!p) {
+        delete path;
+        return;
+    }
+    if (!path)
         return;
     if (!p->mOwnedPaths.contains(path))
         p->mOwnedPaths.append(path);

@@ -92,6 +92,10 @@ void TestDrawDataSource::withoutCourse()
     source.setBackgroundElements({e.get()});
     source.setPageTopOffset(30);
     QVERIFY(source.reservoirBackgroundElements()->isEmpty());
+    // A path is the page's once handed over: with no page it is freed (the
+    // leak check sees it otherwise).
+    source.addPagePath(new TQPath(1, kBrushColorDefault, 3, 0, 1));
+    QVERIFY(source.getPagePaths()->isEmpty());
 }
 
 void TestDrawDataSource::pageState()
