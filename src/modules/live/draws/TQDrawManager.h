@@ -176,6 +176,8 @@ public:
     void selectShapeTool(int code, const TQShapeParams &params);
     // Installs a tool made elsewhere (owned from now on) as the new current tool.
     void installShapeTool(TQShapeAbstract *tool);
+    // Draws the current tool again, on the page the board shows once the
+    // material switches still in the queue are applied.
     void reinitCurrentTool();
     TQShapeAbstract *currentTool() const { return mCurrentTool; }
 
@@ -314,6 +316,10 @@ private:
     void refuseTurn(TQDrawingActionTurnPage *turn);
     void pushPageImagesAhead();
     void internalSelectMaterial(TQDrawingAction *action);
+    // A material selection or page turn waits in the queue.
+    bool switchQueued() const;
+    // Draws the tool again that waited for the switches to be applied.
+    void reinitToolAfterSwitch();
     void requestMaterialDetail(int materialId);
     void internalDrawRestore(TQDrawingAction *action);
     void queueRestore(int snapshotId, bool publish);
@@ -369,6 +375,8 @@ private:
     int mWaitingTag = -1;
     QSize mCanvasSize{1000, 640};
     bool mTurnPending = false;
+    // The current tool is drawn again once the queued switches are applied.
+    bool mReinitToolAfterSwitch = false;
     QQuickItem *mColorButton = nullptr;
     QQuickItem *mFillButton = nullptr;
     QQuickItem *mLineTypeButton = nullptr;

@@ -16,12 +16,14 @@
 #include "modules/live/draws/TQDrawDataSourceInterface.h"
 #include "modules/live/draws/TQDrawingElement.h"
 #include "modules/live/draws/TQPreSendingImage.h"
+#include "modules/live/draws/TQShapeAbstract.h"
 #include "utils/CLog.h"
 #include "utils/FileUtils.h"
 
 #include <QFileInfo>
 #include <QJsonObject>
 
+#include <algorithm>
 
 namespace {
 
@@ -340,27 +342,42 @@ void TQDrawManager::handleMaterialDetail_slot(QJsonObject &json)
     internalDrawTurnPage(turn);
 }
 
+bool TQDrawManager::switchQueued() const
+{
+    return std::any_of(mActionQueue.begin(), mActionQueue.end(), [](const TQDrawingAction *queued) {
+        return dynamic_cast<const TQDrawingActionSelectMaterial *>(queued)
+               || dynamic_cast<const TQDrawingActionTurnPage *>(queued);
+    });
+}
+
+void TQDrawManager::reinitToolAfterSwitch()
+{
+    if (!mReinitToolAfterSwitch || switchQueued())
+        return;
+    mReinitToolAfterSwitch = false;
+    mCurrentTool->initGraph(this);
+}
+
 void TQDrawManager::internalDrawTurnPage(TQDrawingAction *action)
 {
     auto *turn = dynamic_cast<TQDrawingActionTurnPage *>(action);
     if (!turn) {
         delete action;
-        return;
+    } else {
+        CLog::debug(QStringLiteral("turn page %1,%2....from %3,%4")
+                        .arg(turn->materialId)
+                        .arg(turn->pageIndex)
+                        .arg(mMaterialId)
+                        .arg(mPageIndex));
+        if (refusedFromStudent(*turn, "a page turn"))
+            delete turn;
+        else if (turn->materialId < 1)
+            refuseTurn(turn);
+        else
+            internalDrawTurnPageForTeacherApp(turn);
     }
-    CLog::debug(QStringLiteral("turn page %1,%2....from %3,%4")
-                    .arg(turn->materialId)
-                    .arg(turn->pageIndex)
-                    .arg(mMaterialId)
-                    .arg(mPageIndex));
-    if (refusedFromStudent(*turn, "a page turn")) {
-        delete turn;
-        return;
-    }
-    if (turn->materialId < 1) {
-        refuseTurn(turn);
-        return;
-    }
-    internalDrawTurnPageForTeacherApp(turn);
+    // Carried out or refused, the board stands where the tool is drawn now.
+    reinitToolAfterSwitch();
 }
 
 void TQDrawManager::internalDrawTurnPageForTeacherApp(TQDrawingActionTurnPage *turn)

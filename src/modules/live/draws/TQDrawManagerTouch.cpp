@@ -186,6 +186,12 @@ void TQDrawManager::installShapeTool(TQShapeAbstract *tool)
 
 void TQDrawManager::reinitCurrentTool()
 {
+    // Drawn now, the tool would carry the material being left, and its
+    // actions, applied after the switch, would take the board back there.
+    if (switchQueued()) {
+        mReinitToolAfterSwitch = true;
+        return;
+    }
     mCurrentTool->initGraph(this);
 }
 

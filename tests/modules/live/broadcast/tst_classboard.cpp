@@ -7,12 +7,16 @@
 // from files whose names lie, the style of a shape being edited, the
 // scroll bar and page control clicked and dragged in the real page, and the
 // board's own scrolls reaching the scroll bar; the materials a reply adds
-// are checked in the teaching assistant's list of the page.
+// are checked in the teaching assistant's list of the page. A screenshot
+// pasted on a handout without pages and the teacher's next material clicked
+// in "课件": the board stays there, and a student receives what she does.
 #include "ClassHarness.h"
 #include "SimStudent.h"
 #include "TestLogCapture.h"
+#include "TestPictures.h"
 #include "ToastTexts.h"
 #include "TopLevelWidgets.h"
+#include "VisibleQuickItem.h"
 
 #include "base/dialog/CMessageBox.h"
 #include "modules/live/audioplayer/TQBroadCastLiveAudioPlayerViewInterface.h"
@@ -24,6 +28,7 @@
 #include "modules/live/broadcast/tempView.h"
 #include "modules/live/draws/TQDrawLayout.h"
 #include "modules/live/draws/TQDrawManager.h"
+#include "modules/live/draws/TQShapeAbstract.h"
 #include "modules/login/LoginManager.h"
 #include "modules/live/menu/TQShapeLayout.h"
 #include "modules/live/menu/TQTopMenuObject.h"
@@ -32,6 +37,9 @@
 #include "platform/http/ApiPaths.h"
 #include "shapes/TQShapeGeneric.h"
 #include "shapes/TQShapeParams.h"
+#include "utils/CClickLabel.h"
+#include "utils/screenShot/CScreenShot.h"
+#include "utils/screenShot/CScreenShotTool.h"
 
 #include <QElapsedTimer>
 #include <QJSValue>
@@ -44,6 +52,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <future>
 
 namespace {
 
@@ -125,6 +134,34 @@ int assistantListCount(TQLiveBroadCastActivity *window)
     QQuickItem *list = window->quickView()->rootObject()->findChild<QQuickItem *>(QStringLiteral("materialView"));
     return list ? list->property("count").toInt() : -1;
 }
+
+// A reply the service gives only once released (at the latest after 20 s
+// or when this goes), as a slow upload's would come. The service thread
+// waits meanwhile.
+class HeldReply
+{
+public:
+    HeldReply(StandInService &service, const QString &path, const StandInService::Reply &reply)
+    {
+        service.setHandler(path, [released = mRelease.get_future().share(), reply](const StandInService::Request &) {
+            released.wait_for(std::chrono::seconds(20));
+            return reply;
+        });
+    }
+    ~HeldReply() { release(); }
+    HeldReply(const HeldReply &) = delete;
+    HeldReply &operator=(const HeldReply &) = delete;
+    void release()
+    {
+        if (!mReleased)
+            mRelease.set_value();
+        mReleased = true;
+    }
+
+private:
+    std::promise<void> mRelease;
+    bool mReleased = false;
+};
 
 } // namespace
 
@@ -250,6 +287,8 @@ private slots:
     void scrollBarAndButtons();
     void boardFitsItsAreaOnceTheAssistantIsOpen();
     void boardScrollsMoveTheThumb();
+    void pasteWaitingOnAPagelessMaterial_data();
+    void pasteWaitingOnAPagelessMaterial();
 };
 
 void TestClassBoard::materialSwitch_data()
@@ -837,6 +876,142 @@ void TestClassBoard::boardScrollsMoveTheThumb()
     QVERIFY(!barPosition.isEmpty());
     for (const QList<QVariant> &report : barPosition)
         QCOMPARE(report.at(0).toInt(), target);
+}
+
+void TestClassBoard::pasteWaitingOnAPagelessMaterial_data()
+{
+    QTest::addColumn<int>("pageless");  // the material without pages
+    QTest::addColumn<bool>("replied");  // its pages were asked for and the reply had none
+    QTest::addColumn<bool>("uploading"); // the material is changed while the paste uploads
+
+    QTest::newRow("listed without pages, paste offered") << 7006 << false << false;
+    QTest::newRow("listed without pages, paste uploading") << 7006 << false << true;
+    QTest::newRow("converted without pages, paste offered") << 7002 << true << false;
+}
+
+// On a handout without pages the teacher takes a screenshot ("截图", a
+// selection, "贴到讲义区") and clicks the three-page handout in "课件",
+// while the picture uploads or once it is offered for placing. The board
+// stays on the handout; the picture is offered there and placed with a
+// click beside it; her pen strokes and "下一页" work, and the student
+// receives all of it on the handout. No notice says otherwise.
+void TestClassBoard::pasteWaitingOnAPagelessMaterial()
+{
+    QFETCH(int, pageless);
+    QFETCH(bool, replied);
+    QFETCH(bool, uploading);
+
+    BoardClass c;
+    QVERIFY(c.manager() && c.course());
+    SimStudent *student = c.harness.addStudent(20001);
+    QVERIFY(student);
+    QQuickItem *page = c.pageForMouse();
+    QVERIFY(page);
+    QQuickView *view = c.window->quickView();
+    // The offscreen screen grabs the desktop from the window covering it.
+    c.window->move(-50, -50);
+    TQDrawManager *manager = c.manager();
+    StandInService &service = c.harness.service();
+    const auto clickRow = [&](int materialId) {
+        QQuickItem *row = visibleQuickItem(page, QStringLiteral("materialRow%1").arg(materialId));
+        if (row)
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, quickItemCentre(row));
+        return row != nullptr;
+    };
+    const auto settled = [&](int materialId) {
+        return QTest::qWaitFor(
+            [&] { return manager->materialId() == materialId && manager->queuedActionCount() == 0; }, kBoardFollowMs);
+    };
+    if (replied) {
+        // Listed as converting; the reply says converted, without pages.
+        service.setReply(ApiPaths::kGetCourseMaterialDetail,
+                         StandInService::Reply::ok(material("7002", "课堂练习", 1, 4, {})));
+    }
+    QVERIFY(clickRow(pageless));
+    QVERIFY(settled(pageless));
+    QCOMPARE(c.detailRequests(), replied ? 1 : 0);
+    QVERIFY(c.course()->m_pOngoingMaterial && c.course()->m_pOngoingMaterial->mFileItems.empty());
+    takeBoxes();
+
+    const QString pictureUrl = service.baseUrl() + QStringLiteral("/files/board.png");
+    HeldReply upload(service, ApiPaths::kUploadTempFile, StandInService::Reply::ok(QJsonObject{{"file_url", pictureUrl}}));
+
+    QVERIFY(c.click("screenShotItem"));
+    const QList<CScreenShot *> shots = topLevelWidgetsOf<CScreenShot>();
+    QCOMPARE(shots.size(), 1);
+    QPointer<CScreenShot> shot = shots.first();
+    QVERIFY(QTest::qWaitForWindowExposed(shot));
+    const QPoint middle = shot->rect().center();
+    QWindow *handle = shot->windowHandle();
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, middle - QPoint(100, 80));
+    QTest::mouseMove(handle, middle);
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, middle + QPoint(100, 80));
+    CClickLabel *paste = nullptr;
+    for (CClickLabel *item : shot->tool()->items())
+        if (item->toolTip() == QStringLiteral("贴到讲义区"))
+            paste = item;
+    QVERIFY(paste);
+    QTest::mouseClick(paste, Qt::LeftButton);
+    QTRY_VERIFY(shot.isNull());
+    QTRY_COMPARE_WITH_TIMEOUT(service.requestsTo(ApiPaths::kUploadTempFile).size(), 1, kBoardFollowMs);
+    const auto tool = [manager] { return manager->currentTool() ? manager->currentTool()->type : -1; };
+    constexpr int kOfferedPaste = 102;
+    if (!uploading) {
+        upload.release();
+        QTRY_COMPARE_WITH_TIMEOUT(tool(), kOfferedPaste, kBoardFollowMs);
+    }
+
+    TestLogCapture log;
+    clearAllToasts();
+    QVERIFY(clickRow(7001));
+    upload.release();
+    QTRY_COMPARE_WITH_TIMEOUT(tool(), kOfferedPaste, kBoardFollowMs);
+    // Whatever the paste drew after the click is drawn on the handout.
+    QVERIFY(settled(7001));
+    QCOMPARE(manager->pageIndex(), 0);
+    QCOMPARE(c.item("pageText")->property("text").toString(), QStringLiteral("1/3"));
+    QVERIFY(!saveTestPicture(grabQuickView(view), QStringLiteral("class_paste_followed_the_material")).isEmpty());
+
+    // A click beside the picture places it; a pen stroke below it.
+    QQuickItem *touch = c.item("touchView0");
+    QVERIFY(touch);
+    const auto at = [touch](qreal x, qreal y) {
+        return touch->mapToScene(QPointF(touch->width() * x, touch->height() * y)).toPoint();
+    };
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(0.08, 0.1));
+    QTRY_VERIFY_WITH_TIMEOUT(tool() != kOfferedPaste, kBoardFollowMs);
+    QVERIFY(settled(7001));
+    const int pathsBefore = manager->dataSource()->getPagePaths()->size();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at(0.1, 0.85));
+    for (int i = 1; i <= 10; ++i) {
+        const QPoint p = at(0.1 + 0.04 * i, 0.85 + 0.005 * i);
+        QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &move);
+    }
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at(0.5, 0.9));
+    QTRY_VERIFY_WITH_TIMEOUT(manager->dataSource()->getPagePaths()->size() > pathsBefore, kBoardFollowMs);
+    QVERIFY(settled(7001));
+    QVERIFY(log.messages().filter(QStringLiteral("not prepared")).isEmpty());
+
+    // The student: the handout chosen last, the picture placed and the
+    // stroke on its first page.
+    const auto onHandout = [student](int code) {
+        const QStringList records = student->receivedRecords(code);
+        return !records.isEmpty() && records.last().section(QLatin1Char(','), 2, 3) == QStringLiteral("7001,0");
+    };
+    QVERIFY(SimStudent::waitUntil([&] { return onHandout(11) && onHandout(0); }, kBoardFollowMs));
+    QCOMPARE(student->receivedRecords(6).last().section(QLatin1Char(','), 2, 2), QStringLiteral("7001"));
+    QVERIFY(student->receivedRecords(11).last().contains(pictureUrl));
+
+    // "下一页" turns to the second page.
+    QVERIFY(c.click("nextPageButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(manager->pageIndex(), 1, kBoardFollowMs);
+    QCOMPARE(manager->materialId(), 7001);
+    QTRY_COMPARE(c.item("pageText")->property("text").toString(), QStringLiteral("2/3"));
+    QCOMPARE(takeBoxes(), QStringList());
+    QStringList toasts = allToastTexts();
+    toasts.removeAll(QStringLiteral("学生正在下载本页讲义，大约需要3到5秒"));
+    QCOMPARE(toasts, QStringList());
 }
 
 QTEST_MAIN(TestClassBoard)
