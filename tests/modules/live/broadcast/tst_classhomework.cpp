@@ -4,7 +4,8 @@
 // turns it (after the question a mark brings), chooses it for the handout
 // and ends the homework; the students hear of the start, of the turned
 // picture and of the end, and the chosen pictures are stacked under the
-// handout, or wait in the review while the page has no room. The photo
+// handout, or wait in the review while the page has no room; marks made
+// while the marked copy is being made are in what is pasted. The photo
 // answer: asked for on the student's card, shown, turned, pasted (or kept
 // open on a full page), and the question before stopping it.
 #include "ClassHarness.h"
@@ -32,11 +33,14 @@
 #include "modules/live/popover/TQStudentControlDialog.h"
 #include "modules/live/takepicture/TQTakePictureLayout.h"
 #include "platform/http/ApiPaths.h"
+#include "utils/CPictureLoader.h"
 
 #include <QBuffer>
 #include <QPainter>
 
+#include <algorithm>
 #include <atomic>
+#include <future>
 #include <memory>
 #include <QPointer>
 #include <QQuickItem>
@@ -153,9 +157,19 @@ struct ReviewClass
             },
             kWaitMs);
     }
+    // Student 20001's picture served at `path`, announced and shown on the
+    // review board: its address, or empty when it never showed.
+    QString showFirstPicture(const QString &path)
+    {
+        const QString address = sendPicture(0, path);
+        const bool shown = pictureArrived(20001, address)
+                           && QTest::qWaitFor([this] { return review->currentStudentId() == 20001; }, kWaitMs);
+        return shown ? address : QString();
+    }
     bool click(const char *name) { return clickShown(view, QLatin1String(name)); }
-    // A red stroke across the review board, as the teacher draws it.
-    bool mark()
+    // A red stroke across the review board, as the teacher draws it, from
+    // (20 %, top) to (70 %, top + 10 %) of the board.
+    bool mark(qreal top = 0.3)
     {
         QQuickItem *board = nullptr;
         if (!QTest::qWaitFor(
@@ -163,8 +177,10 @@ struct ReviewClass
                 kWaitMs))
             return false;
         auto *touch = board->findChild<QQuickItem *>(QStringLiteral("touchView0"));
-        const QPoint a = touch->mapToScene(QPointF(touch->width() * 0.2, touch->height() * 0.3)).toPoint();
-        const QPoint b = touch->mapToScene(QPointF(touch->width() * 0.7, touch->height() * 0.4)).toPoint();
+        const QPoint a = touch->mapToScene(QPointF(touch->width() * 0.2, touch->height() * top)).toPoint();
+        const QPoint b = touch->mapToScene(QPointF(touch->width() * 0.7, touch->height() * (top + 0.1))).toPoint();
+        const TQSingleOnsiteData *record = review->shownRecord();
+        const int before = record ? record->paths.size() : 0;
         QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, a);
         for (int i = 1; i <= 10; ++i) {
             const QPoint p = a + (b - a) * i / 10;
@@ -172,8 +188,7 @@ struct ReviewClass
             QCoreApplication::sendEvent(view, &move);
         }
         QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, b);
-        const TQSingleOnsiteData *record = review->shownRecord();
-        return record && QTest::qWaitFor([&] { return !record->paths.isEmpty(); }, kWaitMs);
+        return record && QTest::qWaitFor([&] { return record->paths.size() > before; }, kWaitMs);
     }
     int uploads() { return harness.service().requestsTo(ApiPaths::kPushParticipantCourseScheduleBinaryRecord).size(); }
 
@@ -194,6 +209,56 @@ StandInService::Reply uploadReply(const QString &url, int status, int delayMs)
                                                 : StandInService::Reply::raw("busy", status);
     reply.delayMs = delayMs;
     return reply;
+}
+
+// Keeps every picture-loader thread busy until released, as decoding a big
+// photo does: work handed to the loader meanwhile waits for it.
+class HeldLoader
+{
+public:
+    HeldLoader()
+    {
+        const std::shared_future<void> gate = mGate.get_future().share();
+        for (int i = 0; i < CPictureLoader::kThreads; ++i)
+            CPictureLoader::runLater(
+                [gate, started = mStarted] {
+                    ++*started;
+                    gate.wait_for(std::chrono::seconds(30));
+                },
+                &mContext, [] {});
+    }
+    ~HeldLoader() { release(); }
+    HeldLoader(const HeldLoader &) = delete;
+    HeldLoader &operator=(const HeldLoader &) = delete;
+    // Every thread is held.
+    bool holding() const
+    {
+        return QTest::qWaitFor([this] { return *mStarted == CPictureLoader::kThreads; }, kWaitMs);
+    }
+    void release()
+    {
+        if (!mReleased)
+            mGate.set_value();
+        mReleased = true;
+    }
+
+private:
+    QObject mContext;
+    std::promise<void> mGate;
+    std::shared_ptr<std::atomic<int>> mStarted = std::make_shared<std::atomic<int>>(0);
+    bool mReleased = false;
+};
+
+// A red pixel within 8 pixels above or below (x, y) of the picture (a thin
+// red line in a JPEG is paler at its edges).
+bool redNear(const QImage &picture, int x, int y)
+{
+    for (int dy = -8; dy <= 8; ++dy) {
+        const QColor c = picture.pixelColor(x, qBound(0, y + dy, picture.height() - 1));
+        if (c.red() - std::max(c.green(), c.blue()) > 100)
+            return true;
+    }
+    return false;
 }
 
 bool studentHoldsImage(const SimStudent &student, const QString &url)
@@ -246,6 +311,8 @@ private slots:
     void stoppingThePhoto();
     void markedCopyIsWhatIsPasted_data();
     void markedCopyIsWhatIsPasted();
+    void markMadeWhileTheCopyIsMadeIsPasted_data();
+    void markMadeWhileTheCopyIsMadeIsPasted();
     void sentIsSaidWhenTheUploadSucceeds_data();
     void sentIsSaidWhenTheUploadSucceeds();
     void correctionSentJustBeforeTheEndReachesTheStudent();
@@ -579,9 +646,8 @@ void TestClassHomework::markedCopyIsWhatIsPasted()
     QFETCH(int, firstStatus);
     ReviewClass c;
     QVERIFY(c.ready());
-    const QString original = c.sendPicture(0, QStringLiteral("/files/homework/20001-mark.jpg"));
-    QVERIFY(c.pictureArrived(20001, original));
-    QTRY_COMPARE(c.review->currentStudentId(), 20001L);
+    const QString original = c.showFirstPicture(QStringLiteral("/files/homework/20001-mark.jpg"));
+    QVERIFY(!original.isEmpty());
     QVERIFY(c.mark());
     TQSingleOnsiteData *record = c.review->findRecord(20001);
     SimStudent *student = c.students[0];
@@ -632,6 +698,83 @@ void TestClassHomework::markedCopyIsWhatIsPasted()
     QTRY_VERIFY_WITH_TIMEOUT(studentHoldsImage(*student, marked), kWaitMs);
 }
 
+void TestClassHomework::markMadeWhileTheCopyIsMadeIsPasted_data()
+{
+    QTest::addColumn<QString>("first");    // the control clicked after the first mark
+    QTest::addColumn<int>("pastedUpload"); // which upload is pasted (the service numbers them)
+    QTest::newRow("chosen, marked, chosen again") << QStringLiteral("homeworkPasteToggle") << 1;
+    QTest::newRow("sent, marked, chosen") << QStringLiteral("homeworkSendToStudent") << 2;
+}
+
+// The teacher marks a picture and chooses it for the handout (or sends it
+// to the student), marks it again, chooses it and ends the homework, all
+// while the picture loader is busy with a big photo, so the first marked
+// copy is still being made. The end waits, and the copy with both marks is
+// uploaded, pasted and sent to the students; a copy sent to the student
+// still reaches him.
+void TestClassHomework::markMadeWhileTheCopyIsMadeIsPasted()
+{
+    QFETCH(QString, first);
+    QFETCH(int, pastedUpload);
+    ReviewClass c;
+    QVERIFY(c.ready());
+    const QString original = c.showFirstPicture(QStringLiteral("/files/homework/20001-twice.jpg"));
+    QVERIFY(!original.isEmpty());
+    // Every upload gets an address of its own, in the order they come.
+    StandInService &service = c.harness.service();
+    service.keepUploads(ApiPaths::kPushParticipantCourseScheduleBinaryRecord);
+    const auto upload = [&c](int n) { return c.url(QStringLiteral("/files/uploads/%1.jpg").arg(n)); };
+    TQSingleOnsiteData *record = c.review->findRecord(20001);
+    SimStudent *student = c.students[0];
+    TQDrawManager *board = c.window->drawManager();
+    const int bottomBefore = board->getContentBottom();
+    const QRect reviewBoard = c.review->boardRect();
+
+    QVERIFY(c.mark(0.3));
+    {
+        HeldLoader loader;
+        QVERIFY(loader.holding());
+        QVERIFY(c.click(first.toLatin1().constData()));
+        QVERIFY(c.mark(0.6));
+        QVERIFY(!record->isSelected);
+        QVERIFY(c.click("homeworkPasteToggle"));
+        QVERIFY(record->isSelected);
+        c.harness.answerDialogs(ModalAnswerer::PressSecond);
+        clearAllToasts();
+        QVERIFY(c.click("homeworkComplete"));
+        QVERIFY(c.review->endPending());
+        QTRY_VERIFY(allToastTexts().contains(QStringLiteral("批改的图片正在上传，上传后结束本次课堂作业")));
+        QCOMPARE(c.uploads(), 0);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!c.context->m_pRunningOnsiteHomework, kWaitMs);
+    QCOMPARE(c.uploads(), pastedUpload);
+
+    // What the students received: the end, and the copy with both marks
+    // pasted under the handout's content.
+    const QString pasted = upload(pastedUpload);
+    QTRY_COMPARE_WITH_TIMEOUT(controlsSeen(*student, QStringLiteral("[-1,113,")), 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(pictureTop(board, pasted), bottomBefore, kWaitMs);
+    QCOMPARE(pictureTop(board, original), -1);
+    QVERIFY(SimStudent::waitUntil(
+        [&] { return !student->receivedRecords(10).filter(pasted).isEmpty() && studentHoldsImage(*student, pasted); },
+        kWaitMs));
+    QImage received;
+    for (const SimStudent::Image &image : student->images())
+        if (image.url == pasted)
+            received = QImage::fromData(image.bytes);
+    QVERIFY(!saveTestPicture(received, QStringLiteral("class_homework_marked_twice")).isEmpty());
+    QCOMPARE(received.width(), reviewBoard.width());
+    const int middle = reviewBoard.width() * 45 / 100;
+    QVERIFY2(redNear(received, middle, reviewBoard.height() * 35 / 100), "the first mark");
+    QVERIFY2(redNear(received, middle, reviewBoard.height() * 65 / 100), "the second mark");
+    if (pastedUpload > 1) {
+        // The copy sent to the student, with the first mark, still reached him.
+        QTRY_COMPARE_WITH_TIMEOUT(controlsSeen(*student, QStringLiteral("[-1,151,20001,%1,").arg(upload(1))), 1,
+                                  kWaitMs);
+        QCOMPARE(pictureTop(board, upload(1)), -1);
+    }
+}
+
 void TestClassHomework::sentIsSaidWhenTheUploadSucceeds_data()
 {
     QTest::addColumn<int>("firstStatus");
@@ -647,9 +790,8 @@ void TestClassHomework::sentIsSaidWhenTheUploadSucceeds()
     QFETCH(int, firstStatus);
     ReviewClass c;
     QVERIFY(c.ready());
-    const QString original = c.sendPicture(0, QStringLiteral("/files/homework/20001-send.jpg"));
-    QVERIFY(c.pictureArrived(20001, original));
-    QTRY_COMPARE(c.review->currentStudentId(), 20001L);
+    const QString original = c.showFirstPicture(QStringLiteral("/files/homework/20001-send.jpg"));
+    QVERIFY(!original.isEmpty());
     QVERIFY(c.mark());
     SimStudent *student = c.students[0];
     StandInService &service = c.harness.service();
@@ -695,9 +837,8 @@ void TestClassHomework::correctionSentJustBeforeTheEndReachesTheStudent()
 {
     ReviewClass c;
     QVERIFY(c.ready());
-    const QString original = c.sendPicture(0, QStringLiteral("/files/homework/20001-late.jpg"));
-    QVERIFY(c.pictureArrived(20001, original));
-    QTRY_COMPARE(c.review->currentStudentId(), 20001L);
+    const QString original = c.showFirstPicture(QStringLiteral("/files/homework/20001-late.jpg"));
+    QVERIFY(!original.isEmpty());
     QVERIFY(c.mark());
     const long homework = c.review->homeworkId();
     const QString marked = c.url(QStringLiteral("/files/homework/20001-late-marked.jpg"));

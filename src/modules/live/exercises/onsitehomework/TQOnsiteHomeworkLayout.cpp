@@ -422,6 +422,7 @@ void TQOnsiteHomeworkLayout::boardTouched()
         return;
     record->touchedSinceSave = true;
     record->isSelected = false;
+    record->copyWanted = false;
     emit userImageSelected_signal(record->userID, false);
 }
 
@@ -461,8 +462,10 @@ void TQOnsiteHomeworkLayout::onSelect()
         return;
     record->isSelected = !record->isSelected;
     emit userImageSelected_signal(record->userID, record->isSelected);
-    if (!record->isSelected)
+    if (!record->isSelected) {
+        record->copyWanted = false;
         return;
+    }
     if (record->touchedSinceSave) {
         saveDrawingsImmediate(true);
         return;

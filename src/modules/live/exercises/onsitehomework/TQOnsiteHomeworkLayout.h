@@ -141,6 +141,9 @@ private:
     QVector<TQHomeworkImage *> selectedImages(bool logThem) const;
     // A temporary ".jpg" path for a picture the review makes.
     static QString newPictureFile();
+    // saveDrawingsImmediate for any record. A choice while a copy is being
+    // made is kept: the copy is made again when that one ends.
+    bool startMarkedCopy(TQSingleOnsiteData *record, bool selecting);
     // The end of the worker's part of a marked copy or of a turn.
     void markedCopyMade(long userId, long homeworkId, int generation, int pictureGeneration, int rotationCount,
                         int pathCount, bool selecting, const QString &file, QSize size);

@@ -205,6 +205,11 @@ bool TQOnsiteHomeworkLayout::saveDrawingsImmediate(bool selecting)
         CLog::log(QStringLiteral("find user %1 failed").arg(mCurrentStudentId));
         return false;
     }
+    return startMarkedCopy(record, selecting);
+}
+
+bool TQOnsiteHomeworkLayout::startMarkedCopy(TQSingleOnsiteData *record, bool selecting)
+{
     if (record->paths.isEmpty()) {
         CLog::log(QStringLiteral("path size 0 no need save"));
         return false;
@@ -226,9 +231,14 @@ bool TQOnsiteHomeworkLayout::saveDrawingsImmediate(bool selecting)
         CLog::log(QStringLiteral("imageSize error %1").arg(img->size.width()));
         return false;
     }
-    // Clicks while the copy is being made wait for it.
+    // Clicks while the copy is being made wait for it; a choice is kept and
+    // made with every mark once it ends.
     if (record->makingCopy) {
-        CLog::log(QStringLiteral("marked copy of %1 still being made").arg(record->userID));
+        CLog::log(QStringLiteral("marked copy of %1 still being made%2")
+                      .arg(record->userID)
+                      .arg(selecting ? QStringLiteral(": made again when it ends") : QString()));
+        if (selecting)
+            record->copyWanted = true;
         return false;
     }
 
@@ -260,6 +270,7 @@ bool TQOnsiteHomeworkLayout::saveDrawingsImmediate(bool selecting)
     job->file = newPictureFile();
     record->touchedSinceSave = false;
     record->makingCopy = true;
+    record->copyWanted = false;
 
     const long userId = record->userID;
     const long homeworkId = mHomeworkId;
@@ -298,12 +309,24 @@ void TQOnsiteHomeworkLayout::markedCopyMade(long userId, long homeworkId, int ge
             QFile::remove(file);
         // Its marks went with the picture: a chosen record pastes what it
         // shows now.
+        if (record)
+            record->copyWanted = false;
         endIfReady();
         return;
     }
     if (file.isEmpty()) {
         CLog::log(QStringLiteral("LiveBroadcast: loadComboImage failed"));
         markedCopyLost(record, "系统问题，评语保存不成功，抱歉。");
+        return;
+    }
+    // Marked and chosen again while this copy was being made: the copy to
+    // paste is made anew with every mark. A copy sent to the student still
+    // goes up for him first.
+    const bool again = record->copyWanted && record->isSelected;
+    record->copyWanted = false;
+    if (again && selecting && startMarkedCopy(record, true)) {
+        CLog::log(QStringLiteral("marked copy %1 of %2 made again with newer marks").arg(file).arg(userId));
+        QFile::remove(file);
         return;
     }
     record->critiquedImageUrl.clear();
@@ -315,6 +338,8 @@ void TQOnsiteHomeworkLayout::markedCopyMade(long userId, long homeworkId, int ge
     }
     if (mCallbacks)
         mCallbacks->uploadHomeworkImage(record->critiquedImageFile, userId, 1, homeworkId, false);
+    if (again && !selecting)
+        startMarkedCopy(record, true);
 }
 
 void TQOnsiteHomeworkLayout::markedCopyLost(TQSingleOnsiteData *record, const std::string &message)
@@ -322,6 +347,7 @@ void TQOnsiteHomeworkLayout::markedCopyLost(TQSingleOnsiteData *record, const st
     // The marks are still there: choosing the picture again makes its copy
     // again.
     const bool chosen = record->isSelected;
+    record->copyWanted = false;
     if (chosen) {
         record->isSelected = false;
         emit userImageSelected_signal(record->userID, false);

@@ -38,11 +38,11 @@ public:
     int versionIndex() const { return rotationCount % 4; }
     // Drops the marked copy: it always shows the version in use.
     void clearCritiqued();
-    // A marked copy is being made or is on its way up: pasting now would
-    // paste the picture without its marks.
+    // A marked copy is being made, waits to be made or is on its way up:
+    // pasting now would paste the picture without all its marks.
     bool markedCopyPending() const
     {
-        return makingCopy || (!critiquedImageFile.empty() && critiquedImageUrl.empty());
+        return makingCopy || copyWanted || (!critiquedImageFile.empty() && critiquedImageUrl.empty());
     }
     // Replaces the versions by the downloaded picture and three empty turns.
     void resetVersions(const std::string &url, const std::string &localFile, QSize size, long homeworkId);
@@ -83,6 +83,9 @@ public:
     int sendingPathCount = -1;
     // Work on the picture running off the GUI thread.
     bool makingCopy = false;
+    // Chosen again with newer marks while a copy was being made: the copy
+    // to paste is made again when that one ends.
+    bool copyWanted = false;
     bool turning = false;
     // The download of homeworkUrl is running (a repeated notice waits for it).
     bool downloading = false;
