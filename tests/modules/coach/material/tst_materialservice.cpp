@@ -96,7 +96,7 @@ void TestMaterialService::initTestCase()
          common({{"dirID", "7"}, {"materialType", "1"}, {"page", "2"}, {"pageSize", "10"}}), {},
          "returnResult/materials/1/material_id", "5002"},
         {"material", [=] { return s->getCourseMaterialDetail(5001, 0); }, ApiPaths::kGetCourseMaterialDetail,
-         common({{"materialID", "5001"}}), {}, "returnResult/files/1/file_url", base + "/files/pages/page2.png"},
+         common({{"materialID", "5001"}}), {}, "returnResult/file_items/1/file_url", base + "/files/pages/page2.png"},
         {"material with its raw material", [=] { return s->getCourseMaterialDetail(5001, 5000); },
          ApiPaths::kGetCourseMaterialDetail, common({{"materialID", "5001"}, {"rawMaterialID", "5000"}}), {},
          "returnResult/raw_material_id", "5000"},
@@ -131,7 +131,7 @@ void TestMaterialService::viewModel_data()
     QTest::newRow("library") << "dir" << ApiPaths::kGetDirContents << QByteArray() << "dir"
                              << "materials/0/material_name" << QStringLiteral("一元一次方程");
     QTest::newRow("material pages") << "detail" << ApiPaths::kGetCourseMaterialDetail << QByteArray() << "detail"
-                                    << "files/0/file_id" << "6001";
+                                    << "file_items/0/file_id" << "f-5001-1";
     QTest::newRow("add to the schedule") << "add" << ApiPaths::kPrepareCourseSchedule << QByteArray() << "add"
                                          << "course_materials/0/material_id" << "5001";
     // Nothing is checked beyond the request layer: no result is an empty one.
