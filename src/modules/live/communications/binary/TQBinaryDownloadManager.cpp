@@ -31,22 +31,27 @@ void TQBinaryDownloadManager::initMaterialDownloadTasks(bool reset)
     for (const MaterialDetailBean *material : course->course_materials) {
         if (material->mFileItems.empty())
             break;
-        int index = 0;
-        for (const FileBean &page : material->mFileItems) {
-            const TaskKey key(material->materialId, index);
-            if (!tasks.count(key)) {
-                TQMaterialPageDownloadTask task;
-                task.materialId = material->materialId;
-                task.pageIndex = index;
-                task.url = QString::fromStdString(page.fileUrl);
-                task.state = fileAlreadyDownloaded(0, task.url) ? TQMaterialPageDownloadTask::kDownloaded
-                                                                 : TQMaterialPageDownloadTask::kWaiting;
-                for (const FileBaseBean &extra : page.materialPageExtras)
-                    task.extraUrls.push_back(QString::fromStdString(extra.fileUrl));
-                tasks.emplace(key, std::move(task));
-            }
-            ++index;
+        addMaterialTasks(*material);
+    }
+}
+
+void TQBinaryDownloadManager::addMaterialTasks(const MaterialDetailBean &material)
+{
+    int index = 0;
+    for (const FileBean &page : material.mFileItems) {
+        const TaskKey key(material.materialId, index);
+        if (!tasks.count(key)) {
+            TQMaterialPageDownloadTask task;
+            task.materialId = material.materialId;
+            task.pageIndex = index;
+            task.url = QString::fromStdString(page.fileUrl);
+            task.state = fileAlreadyDownloaded(0, task.url) ? TQMaterialPageDownloadTask::kDownloaded
+                                                             : TQMaterialPageDownloadTask::kWaiting;
+            for (const FileBaseBean &extra : page.materialPageExtras)
+                task.extraUrls.push_back(QString::fromStdString(extra.fileUrl));
+            tasks.emplace(key, std::move(task));
         }
+        ++index;
     }
 }
 
@@ -85,6 +90,17 @@ bool TQBinaryDownloadManager::downloadMaterialPage(qint64 materialId, int page)
     if (it == tasks.end()) {
         initMaterialDownloadTasks(false);
         it = tasks.find(key);
+    }
+    // The listing ends at a material without pages (one added from the
+    // library comes after the course's videos): the page asked for is
+    // fetched all the same, with the rest of its material.
+    const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
+    for (int i = 0; it == tasks.end() && course && i < course->course_materials.size(); ++i) {
+        const MaterialDetailBean *material = course->course_materials.at(i);
+        if (material->materialId == materialId && page >= 0 && std::size_t(page) < material->mFileItems.size()) {
+            addMaterialTasks(*material);
+            it = tasks.find(key);
+        }
     }
     const bool result = it != tasks.end() && it->second.state == TQMaterialPageDownloadTask::kDownloaded;
     if (!result) {

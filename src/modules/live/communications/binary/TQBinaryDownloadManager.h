@@ -9,6 +9,8 @@
 #include <map>
 #include <utility>
 
+class MaterialDetailBean;
+
 // Brings course pages and other files into the download cache through the
 // file downloader and says when one is there
 // (bdManager_handleBinaryDownloaded_signal, inherited). The page asked for
@@ -90,6 +92,8 @@ private:
     using TaskKey = std::pair<qint64, int>;
 
     bool downloadMaterialPage(qint64 materialId, int page);
+    // Adds the tasks of a material's pages that have none yet.
+    void addMaterialTasks(const MaterialDetailBean &material);
     bool downloadAdHocBinaryFile(const QString &url);
     void startNextDownload();
     // Page downloads under way.
