@@ -7,8 +7,8 @@ Item {
 
     property int pageIndex: 0
     property int pageCount: 0
-    // The material is still being converted: it has no pages to count yet.
-    property bool converting: false
+    // Shown instead of "page / pages" while the material has no pages.
+    property string noPagesText: ""
     property real textFontSize: 14
     property real padding: 4
     readonly property var window: typeof videoWindow !== "undefined" ? videoWindow : null
@@ -76,7 +76,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     color: "white"
                     font.pointSize: control.textFontSize
-                    text: control.converting ? "转换中" : control.pageIndex + "/" + control.pageCount
+                    text: control.pageCount > 0 ? control.pageIndex + "/" + control.pageCount : control.noPagesText
                 }
 
                 Rectangle {

@@ -425,10 +425,9 @@ Item {
             var storedCount = teachingAssistant.setMaterialCurrentPage(materialID, pageNumber)
             pageControl.pageIndex = pageNumber + 1
             pageControl.pageCount = storedCount > 0 ? storedCount : pageCount
-            // Waiting for or in conversion (states 1 and 2): no "1/0".
+            // A material without pages says why, never "1/0".
             var known = teachingAssistant.materials[String(materialID)]
-            var state = known ? Number(known.material_file_process_state) : 0
-            pageControl.converting = pageControl.pageCount <= 0 && (state === 1 || state === 2)
+            pageControl.noPagesText = teachingAssistantObject.noPagesText(known ? known : {})
         }
         function onRecordVideoTimeUpdate_signal(timeSec) {
             topMenuItem.updateRecordTimeSec(timeSec)

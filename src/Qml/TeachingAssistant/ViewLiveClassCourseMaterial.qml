@@ -16,19 +16,27 @@ Item {
                 return i
         return -1
     }
-    // A material already listed only gets its page count and preview updated.
+    // A material already listed only gets its pages and preview updated.
+    // Without "number_of_page" its pages are counted; without pages it
+    // says why instead of "共0页".
     function addOrUpdate(json) {
         var id = String(json.material_id)
         var preview = json.preview_image && json.preview_image.file_url ? json.preview_image.file_url : ""
         var pages = Number(json.number_of_page || 0)
+        if (!(pages > 0) && Array.isArray(json.file_items))
+            pages = json.file_items.length
+        var noPages = typeof teachingAssistantObject !== "undefined" && teachingAssistantObject
+                      ? teachingAssistantObject.noPagesText(json) : ""
         var i = indexOf(id)
         if (i >= 0) {
             rows.setProperty(i, "pageCount", pages)
+            rows.setProperty(i, "noPagesText", noPages)
             rows.setProperty(i, "preview", preview)
             return
         }
         rows.append({ "materialID": id, "rawMaterialID": String(json.raw_material_id || "0"),
-                      "name": json.material_name || "", "preview": preview, "pageCount": pages, "lastPage": -1 })
+                      "name": json.material_name || "", "preview": preview, "pageCount": pages,
+                      "noPagesText": noPages, "lastPage": -1 })
     }
     function setCurrent(materialID, page) {
         currentMaterialID = String(materialID)
@@ -36,7 +44,9 @@ Item {
         if (i >= 0)
             rows.setProperty(i, "lastPage", page)
     }
-    function pagesText(lastPage, pageCount) {
+    function pagesText(lastPage, pageCount, noPagesText) {
+        if (!(pageCount > 0))
+            return noPagesText
         return lastPage >= 0 ? "讲到" + (lastPage + 1) + "页，共" + pageCount + "页" : "共" + pageCount + "页"
     }
 
@@ -128,7 +138,7 @@ Item {
                         objectName: "materialPages"
                         font.pointSize: 8
                         color: "#98A4AF"
-                        text: view.pagesText(model.lastPage, model.pageCount)
+                        text: view.pagesText(model.lastPage, model.pageCount, model.noPagesText)
                     }
                     Rectangle {
                         visible: model.materialID === view.currentMaterialID

@@ -4,6 +4,7 @@
 #include "modules/live/TeachingAssistant/TQMaterialComments.h"
 #include "modules/live/bean/CParticipantBean.h"
 #include "modules/live/bean/CourseDetailBean.h"
+#include "modules/live/bean/MaterialDetailBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
 #include "modules/live/bean/TQInClassMessage.h"
 #include "modules/live/broadcast/TQBroadCastMethodService.h"
@@ -247,6 +248,16 @@ void TQTeachingAssistant::materialItemClicked(int materialID, int rawMaterialID,
 void TQTeachingAssistant::materialPageItemClicked(int materialID, int rawMaterialID, int pageIndex)
 {
     materialItemClicked(materialID, rawMaterialID, pageIndex);
+}
+
+QString TQTeachingAssistant::noPagesText(const QJsonObject &material) const
+{
+    // A video or an audio material plays; it has no pages to miss.
+    const int type = CDataHelper::jsonValueToInt(material.value(QLatin1String("material_type")));
+    if (type == MaterialBriefBean::kVideoMaterial || type == MaterialBriefBean::kAudioMaterial)
+        return QString();
+    return MaterialDetailBean::noPagesText(
+        CDataHelper::jsonValueToInt(material.value(QLatin1String("material_file_process_state"))));
 }
 
 void TQTeachingAssistant::materialCommentClicked(long materialID, long rawMaterialID, int page, int indexInPage)

@@ -64,6 +64,10 @@ public:
     Q_INVOKABLE void freetalkButtonClicked(bool enableFreetalk);
     Q_INVOKABLE void materialCommentClicked(long materialID, long rawMaterialID, int page, int indexInPage);
     Q_INVOKABLE void onOpenPublicMessagePanel(bool isOpen);
+    // What the materials list and the page control show in place of the
+    // page count of a material (its reply's JSON) that has no pages;
+    // nothing for a video or an audio material.
+    Q_INVOKABLE QString noPagesText(const QJsonObject &material) const;
 
     long currentPrivateMessageUserID() const { return mCurrentPrivateMessageUserID; }
     qint64 newestMessageTimeStamp() const { return mNewestMessageTimeStamp; }

@@ -149,9 +149,11 @@ bool MaterialDetailBean::isFileProcessed() const
     return materialFileProcessState == 0 || materialFileProcessState == 4;
 }
 
-std::string MaterialDetailBean::getProcessStateText() const
+namespace {
+
+const char *processStateText(int state)
 {
-    switch (materialFileProcessState) {
+    switch (state) {
     case 1:
         return "等候转换中";
     case 2:
@@ -159,6 +161,19 @@ std::string MaterialDetailBean::getProcessStateText() const
     case 3:
         return "转换失败";
     default:
-        return std::string();
+        return "";
     }
+}
+
+} // namespace
+
+std::string MaterialDetailBean::getProcessStateText() const
+{
+    return processStateText(materialFileProcessState);
+}
+
+QString MaterialDetailBean::noPagesText(int processState)
+{
+    const QString state = QString::fromUtf8(processStateText(processState));
+    return state.isEmpty() ? QStringLiteral("暂无页面") : state;
 }

@@ -48,6 +48,9 @@ public:
     bool isFileProcessed() const;
     // "等候转换中", "转换中", "转换失败" or "".
     std::string getProcessStateText() const;
+    // What stands for the page count of a material without pages: the text
+    // of its conversion state, or "暂无页面" when the state has none.
+    static QString noPagesText(int processState);
     bool isAvailable() const { return true; }
     bool isAudioMaterial() const { return materialType == kAudioMaterial; }
     bool isVideoMaterial() const { return materialType == kVideoMaterial; }

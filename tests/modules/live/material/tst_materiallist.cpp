@@ -6,12 +6,15 @@
 // folders and materials in every processing state (ids beyond 2^31 among
 // them), a second page that repeats a folder and a material, a third that is
 // empty, a child folder, and the add and detail endpoints. Assertions look at
-// what the service received and at what the page and the class show.
+// what the service received and at what the page and the class show: an
+// added material's pages in the assistant's list, on the page control and
+// drawn on the board.
 #include "ClassHarness.h"
 #include "TestPictures.h"
 #include "ToastTexts.h"
 #include "VisibleQuickItem.h"
 
+#include "base/dialog/CMessageBox.h"
 #include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/bean/MaterialDetailBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
@@ -179,6 +182,32 @@ struct OpenClass
         return list;
     }
 
+    // The assistant's "课件" row of a course material, wholly in sight (the
+    // wheel turned over the list until it is); null when it never is.
+    QQuickItem *courseRow(qint64 id)
+    {
+        QQuickItem *rows = page()->findChild<QQuickItem *>(QStringLiteral("materials"));
+        if (!rows)
+            return nullptr;
+        const QRectF inside = rows->mapRectToScene(QRectF(0, 0, rows->width(), rows->height()));
+        for (int turn = 0; turn < 20; ++turn) {
+            QQuickItem *item = visibleQuickItem(rows, QStringLiteral("materialRow%1").arg(id));
+            if (item && inside.contains(item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))))
+                return item;
+            const QPointF centre = inside.center();
+            QTest::mouseMove(view(), centre.toPoint());
+            QWheelEvent wheel(centre, view()->mapToGlobal(centre.toPoint()), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(view(), &wheel);
+            (void)QTest::qWaitFor([rows] { return !rows->property("moving").toBool(); }, 2000);
+        }
+        return nullptr;
+    }
+    QString pageControlText() const
+    {
+        return page()->findChild<QQuickItem *>(QStringLiteral("pageText"))->property("text").toString();
+    }
+
     // "添加资料" in the assistant's materials tab, then the top level loaded.
     bool openChooser()
     {
@@ -243,6 +272,8 @@ private slots:
     void failuresToast();
     void updateTimeOutOfRangeIsRefused_data();
     void updateTimeOutOfRangeIsRefused();
+    void addedMaterialShowsItsPages_data();
+    void addedMaterialShowsItsPages();
     void picture();
 };
 
@@ -596,6 +627,116 @@ void TestMaterialList::updateTimeOutOfRangeIsRefused()
     if (shown)
         QCOMPARE(folder.data(folder.index(0), TQMaterialDirContentModel::UpdatedTextRole).toString(), text);
     QCOMPARE(folder.data(folder.index(folder.rowCount() - 1), TQMaterialDirContentModel::IdRole).toLongLong(), 2);
+}
+
+void TestMaterialList::addedMaterialShowsItsPages_data()
+{
+    QTest::addColumn<QString>("folder"); // the folder row to open first, or ""
+    QTest::addColumn<qint64>("id");
+    QTest::addColumn<qint64>("rawId");
+    QTest::addColumn<QJsonObject>("detail"); // the service's reply; empty: its fixture
+    QTest::addColumn<QString>("listed");     // the "课件" row's pages line once added
+    QTest::addColumn<QString>("opened");     // the page control once the row is clicked
+    QTest::addColumn<QString>("box");        // what the click tells her instead
+
+    // The library's reply carries the pages, which the board draws.
+    QTest::newRow("a material with its pages") << QString() << qint64(5010) << qint64(5010) << QJsonObject()
+                                               << QStringLiteral("共2页") << QStringLiteral("1/2") << QString();
+    // A reply without state or pages: processed, but nothing to count.
+    QTest::newRow("a reply without state or pages")
+        << QString() << qint64(5008) << qint64(5008)
+        << QJsonObject{{"material_id", "5008"}, {"raw_material_id", "5008"}, {"material_name", QStringLiteral("板书照片")},
+                       {"material_type", 4}}
+        << QStringLiteral("暂无页面") << QStringLiteral("暂无页面") << QString();
+    // Its pages still to come: the click asks again and is told so; the
+    // board stays where it was.
+    QTest::newRow("pages still to come")
+        << QStringLiteral("dir_7") << qint64(5002) << qint64(5002)
+        << QJsonObject{{"material_id", "5002"}, {"raw_material_id", "5002"}, {"material_name", QStringLiteral("课堂练习")},
+                       {"material_type", 1}, {"material_file_process_state", 2}, {"file_items", QJsonArray()}}
+        << QStringLiteral("转换中") << QString() << QStringLiteral("|课堂练习转换中");
+}
+
+// Added from the library with clicks, a material is listed under "课件" with
+// what its reply says of its pages, and a click on it opens it on the board;
+// a material without pages never reads "共0页" or "1/0".
+void TestMaterialList::addedMaterialShowsItsPages()
+{
+    QFETCH(QString, folder);
+    QFETCH(qint64, id);
+    QFETCH(qint64, rawId);
+    QFETCH(QJsonObject, detail);
+    QFETCH(QString, listed);
+    QFETCH(QString, opened);
+    QFETCH(QString, box);
+    OpenClass &c = *m_class;
+    StandInService &service = c.harness.service();
+    QVERIFY(c.openChooser());
+    if (!folder.isEmpty()) {
+        c.doubleClick(c.row(folder));
+        QTRY_COMPARE(c.chooser()->folderCount(), 2);
+        QTRY_VERIFY(c.folder()->rowCount() > 0);
+    }
+    // The add names what she chose, as the service does.
+    service.queueReply(kPrepare, StandInService::Reply::ok(QJsonObject{
+                                     {"course_materials", QJsonArray{QJsonObject{
+                                                              {"material_id", QString::number(id)},
+                                                              {"raw_material_id", QString::number(rawId)}}}}}));
+    if (!detail.isEmpty()) {
+        // Once for the add, once for the click.
+        service.queueReply(kDetail, StandInService::Reply::ok(detail));
+        service.queueReply(kDetail, StandInService::Reply::ok(detail));
+    }
+    QVERIFY(c.clickRow(QStringLiteral("material_%1").arg(id)));
+    c.click(c.titleItem("finishButton"));
+    QTRY_VERIFY(!c.layer()->isVisible());
+
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((row = c.courseRow(id)) != nullptr, 10000);
+    QTRY_COMPARE(visibleQuickItem(row, QStringLiteral("materialPages"))->property("text").toString(), listed);
+
+    const QString before = c.pageControlText();
+    c.click(row);
+    if (!box.isEmpty()) {
+        QTRY_VERIFY(ClassHarness::openNotices().contains(box));
+        QCOMPARE(c.pageControlText(), before);
+        QCOMPARE(service.requestsTo(kDetail).size(), 2);
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *notice = qobject_cast<CMessageBox *>(widget))
+                notice->close();
+        return;
+    }
+    QTRY_COMPARE(c.pageControlText(), opened);
+    QVERIFY(ClassHarness::openNotices().isEmpty());
+    if (opened == QStringLiteral("1/2")) {
+        QCOMPARE(visibleQuickItem(row, QStringLiteral("materialPages"))->property("text").toString(),
+                 QStringLiteral("讲到1页，共2页"));
+        // The board shows its first page: the blue triangle of the page image.
+        const QImage page(StandInService::defaultFixtureRoot() + QStringLiteral("/files/pages/page2.png"));
+        QVERIFY(!page.isNull());
+        const QColor blue = page.pixelColor(480, 330);
+        QQuickItem *board = c.page()->findChild<QQuickItem *>(QStringLiteral("drawLayout"));
+        QImage shown;
+        const auto drawn = [&] {
+            shown = grabQuickView(c.view());
+            const qreal ratio = shown.width() / qreal(c.view()->width());
+            const QRect at = QRectF(board->mapRectToScene(QRectF(0, 0, board->width(), board->height())).topLeft()
+                                        * ratio,
+                                    QSizeF(board->width(), board->height()) * ratio)
+                                 .toRect();
+            int near = 0;
+            for (int y = at.top(); y <= at.bottom(); y += 2)
+                for (int x = at.left(); x <= at.right(); x += 2) {
+                    const QColor p = shown.pixelColor(x, y);
+                    near += qAbs(p.red() - blue.red()) < 12 && qAbs(p.green() - blue.green()) < 12
+                            && qAbs(p.blue() - blue.blue()) < 12;
+                }
+            // A tenth of the board, sampled every other pixel each way.
+            return near * 4 > at.width() * at.height() / 10;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(drawn(), 10000);
+        QVERIFY(!saveTestPicture(shown, QStringLiteral("library_material_page")).isEmpty());
+    }
 }
 
 void TestMaterialList::picture()
