@@ -1,11 +1,13 @@
 #include "base/dialog/CCommonDialog.h"
 
+#include "base/dialog/CDialogArea.h"
 #include "utils/CLog.h"
 #include "utils/GlobalConfig.h"
 #include "utils/TextMetrics.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QQmlContext>
 #include <QQuickWidget>
@@ -64,6 +66,8 @@ void CCommonDialog::contentSizeChange(int width, int height)
     m_contentSize = size();
     if (m_pView && width > 0 && height > 0)
         m_pView->resize(width, height);
+    if (isVisible())
+        centreOnOpeningArea();
 }
 
 void CCommonDialog::showSelf()
@@ -71,6 +75,14 @@ void CCommonDialog::showSelf()
     const QString tag = QStringLiteral("%1 ").arg(QStringLiteral("CCommonDialog::showSelf"));
     CLog::log(QStringLiteral("show for dialog"), tag);
 
+    // Opening: over the area its window gives dialogs, not at that window's
+    // corner (where a window system without a manager puts a new window).
+    if (!isVisible()) {
+        const auto *host = dynamic_cast<const CDialogArea *>(parentWidget());
+        m_openingArea = host ? host->dialogArea() : QRect();
+        if (!m_openingArea.isEmpty())
+            placeAt(centredOn(size(), m_openingArea));
+    }
     showNormal();
     if (m_pView)
         m_pView->resize(width() - 2 * m_margin, height() - 2 * m_margin);
@@ -81,7 +93,7 @@ void CCommonDialog::showSelf()
     if (screen) {
         const QPoint target = keptOnScreen(geometry(), screen->geometry());
         if (target != pos())
-            move(target);
+            placeAt(target);
     }
 
     if (m_contentSize.height() > 0)
@@ -101,6 +113,28 @@ QPoint CCommonDialog::keptOnScreen(const QRect &window, const QRect &screen)
     else if (y > screen.top() + screen.height() - window.height())
         y = screen.top() + (screen.height() - window.height()) / 2;
     return QPoint(x, y);
+}
+
+QPoint CCommonDialog::centredOn(const QSize &size, const QRect &area)
+{
+    return QPoint(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+}
+
+void CCommonDialog::centreOnOpeningArea()
+{
+    if (m_openingArea.isEmpty())
+        return;
+    QPoint target = centredOn(size(), m_openingArea);
+    if (QScreen *screen = windowHandle() ? windowHandle()->screen() : nullptr)
+        target = keptOnScreen(QRect(target, size()), screen->geometry());
+    if (target != pos())
+        placeAt(target);
+}
+
+void CCommonDialog::placeAt(const QPoint &target)
+{
+    m_placedAt = target;
+    move(target);
 }
 
 void CCommonDialog::setPopup(bool popup)
@@ -171,5 +205,13 @@ void CCommonDialog::showEvent(QShowEvent *event)
 void CCommonDialog::hideEvent(QHideEvent *event)
 {
     m_bShowing = false;
+    m_openingArea = QRect();
     QWidget::hideEvent(event);
+}
+
+void CCommonDialog::moveEvent(QMoveEvent *event)
+{
+    if (event->pos() != m_placedAt)
+        m_openingArea = QRect();
+    QWidget::moveEvent(event);
 }

@@ -15,7 +15,10 @@ class QQuickWidget;
 // window with a soft shadow and a rounded white panel holding a QQuickWidget.
 // A subclass sets delete-on-close, calls init() once from its constructor and
 // is shown with showSelf(). The panel calls contentSizeChange() whenever its
-// root item changes size, and the window follows.
+// root item changes size, and the window follows. A dialog whose parent is a
+// CDialogArea opens centred on that window's area and stays centred there
+// while its panel settles its size, until it is moved otherwise (dragged,
+// or placed by its subclass).
 class CCommonDialog : public QWidget
 {
     Q_OBJECT
@@ -29,6 +32,8 @@ public:
 
     Q_INVOKABLE void contentSizeChange(int width, int height);
 
+    // Shows the dialog, kept on its screen; a hidden one first moves to the
+    // centre of its parent's dialog area, when the parent has one.
     void showSelf();
     void setPopup(bool popup);
 
@@ -37,6 +42,8 @@ public:
     // sticking out at the bottom is centred vertically, one left of or above
     // the screen goes to that edge.
     static QPoint keptOnScreen(const QRect &window, const QRect &screen);
+    // The top-left corner that centres a window of `size` on `area`.
+    static QPoint centredOn(const QSize &size, const QRect &area);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -46,8 +53,13 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
     void applyWindowFlags();
+    // Centres the window on the area it opened on, kept on its screen.
+    void centreOnOpeningArea();
+    // A move of the dialog's own placing; any other move ends the centring.
+    void placeAt(const QPoint &target);
 
     bool m_bShowing = false;
     QQuickWidget *m_pView = nullptr;
@@ -55,6 +67,10 @@ protected:
     QPoint m_dragPressPoint;
     QSize m_contentSize = QSize(0, 0);
     bool m_bDragging = false;
+    // The area the open dialog is centred on, and where that put it; empty
+    // once moved otherwise or hidden.
+    QRect m_openingArea;
+    QPoint m_placedAt;
     int m_margin = 10;
     int m_radius = 4;
     QString m_contextName;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/dialog/CDialogArea.h"
 #include "modules/live/broadcast/TQLiveStreamInfo.h"
 #include "modules/live/broadcast/TQStageTimeSpan.h"
 #include "modules/live/videoprocess/TQCaptureVideoMainThread.h"
@@ -93,7 +94,7 @@ struct SendCourseSchedulePictureBean;
 // objects, connections, events and capture), TQLiveBroadCastActivityView.cpp
 // (the class page and the board set-up), and one TQLiveBroadCastActivity<Concern>.cpp
 // per further concern, each with its own section at the end of this class.
-class TQLiveBroadCastActivity : public QWidget, public TQCaptureVideoMainThread
+class TQLiveBroadCastActivity : public QWidget, public TQCaptureVideoMainThread, public CDialogArea
 {
     Q_OBJECT
     Q_PROPERTY(QString courseScheduleID READ courseScheduleIDText CONSTANT)
@@ -591,6 +592,9 @@ public:
     // the window's screen unless set (an empty rectangle goes back to it).
     void setWorkArea(const QRect &area) { mWorkArea = area; }
     QRect workArea() const;
+    // The board on screen: the classroom dialogs open centred on it and the
+    // notes window beside it. The window itself before the board exists.
+    QRect dialogArea() const override;
     // The first sizing against the work area, once the page knows the sizes
     // around the board: minimum size, and until the window is shown 80 % of
     // the work area, centred.

@@ -1,10 +1,12 @@
 // The class window's size against the screen's work area, the sizes the
-// page reports, and the small invokables of the class page: icon clicks,
-// the award, a file chooser and two diagnostics.
+// page reports, where the board stands on screen, and the small invokables
+// of the class page: icon clicks, the award, a file chooser and two
+// diagnostics.
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 
 #include "modules/live/broadcast/TQBroadCastMethodService.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/broadcast/tempView.h"
 #include "modules/live/draws/TQDrawManager.h"
 #include "modules/live/draws/TQDrawTouchView.h"
 #include "utils/CLog.h"
@@ -45,6 +47,15 @@ QRect TQLiveBroadCastActivity::workArea() const
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
+}
+
+QRect TQLiveBroadCastActivity::dialogArea() const
+{
+    const QQuickItem *board = m_pDrawLayoutItem;
+    if (!m_pView || !board || !board->isVisible() || board->width() <= 0 || board->height() <= 0)
+        return frameGeometry();
+    const QRectF inPage = board->mapRectToScene(QRectF(0, 0, board->width(), board->height()));
+    return QRect(m_pView->mapToGlobal(inPage.topLeft().toPoint()), inPage.size().toSize());
 }
 
 void TQLiveBroadCastActivity::contentSizeChange(int contentWidthMore, int contentHeightMore, int fontHeight)

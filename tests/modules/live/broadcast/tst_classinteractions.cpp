@@ -3,7 +3,7 @@
 // by clicks on their own panels, while SimStudents in the class's channels
 // read the class snapshots, the control actions and the board's images, and
 // press (116) as their clients do. The contest's winner and the picked
-// student go on stage.
+// student go on stage. The interactions' dialogs open centred on the board.
 
 #include "actions/drawing/TQDrawActionDrawImage.h"
 #include "actions/status/TQSessionStatus.h"
@@ -13,11 +13,17 @@
 #include "modules/live/broadcast/TQBroadCastPopoverInterface.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/exercises/choicequestion/TQChoiceQuestionDialog.h"
+#include "modules/live/exercises/choicequestion/TQMultiChoiceQuestionDialog.h"
 #include "modules/live/exercises/competitiveanswer/TQCompetitiveAnswerDialog.h"
+#include "modules/live/exercises/countdown/TQCountDownSettingDialog.h"
 #include "modules/live/exercises/randomselect/TQRandomSelectLayout.h"
 
 #include <QPointer>
+#include <QScreen>
 #include <QtTest>
+
+#include <functional>
 
 #include "ClassHarness.h"
 #include "ClassroomDialogKit.h"
@@ -100,18 +106,89 @@ struct TeachingClass
 
 } // namespace
 
+using DialogOf = std::function<QWidget *(const TQLiveBroadCastContext &)>;
+Q_DECLARE_METATYPE(DialogOf)
+
 class TestClassInteractions : public QObject
 {
     Q_OBJECT
 
+    // The class the dialogs' rows share.
+    std::unique_ptr<TeachingClass> m_class;
+
 private slots:
+    // Each row closes its dialog; a failed row leaves a fresh class to the next.
+    void cleanup()
+    {
+        if (!m_class)
+            return;
+        if (QTest::currentTestFailed())
+            m_class.reset();
+        else
+            m_class->context->deleteClassroomDialogs();
+    }
+    void cleanupTestCase() { m_class.reset(); }
     void contestWinnerGoesOnStage();
     void contestWithoutPressPutsNobodyOnStage();
     void randomPickPutsThePickedStudentOnStage();
     void coverBoardPlaces_data();
     void coverBoardPlaces();
     void coverBoardsStepAcrossTheBoard();
+    void dialogsOpenCentredOnTheBoard_data();
+    void dialogsOpenCentredOnTheBoard();
 };
+
+void TestClassInteractions::dialogsOpenCentredOnTheBoard_data()
+{
+    QTest::addColumn<QString>("menuItem");
+    QTest::addColumn<DialogOf>("dialog");
+    QTest::newRow("单选题") << "choiceQuestionItem" << DialogOf([](const TQLiveBroadCastContext &c) -> QWidget * {
+        return c.m_pChoiceQuestionDialog;
+    });
+    QTest::newRow("多选题") << "multiChoiceQuestionItem" << DialogOf([](const TQLiveBroadCastContext &c) -> QWidget * {
+        return c.m_pMultiChoiceQuestionDialog;
+    });
+    QTest::newRow("倒计时") << "countDownItem" << DialogOf([](const TQLiveBroadCastContext &c) -> QWidget * {
+        return c.m_pCountDownSettingDialog;
+    });
+    QTest::newRow("随机选") << "randomSelectItem" << DialogOf([](const TQLiveBroadCastContext &c) -> QWidget * {
+        return c.m_pRunningRandomSelect;
+    });
+}
+
+// Opened from the top menu, a dialog stands centred on the board, below the
+// tool bar, not at the window's corner over the tool bar.
+void TestClassInteractions::dialogsOpenCentredOnTheBoard()
+{
+    QFETCH(QString, menuItem);
+    QFETCH(DialogOf, dialog);
+    if (!m_class) {
+        m_class = std::make_unique<TeachingClass>();
+        QVERIFY(m_class->open());
+        // The board in the middle of the (small) test screen, so that the
+        // screen's edges leave every dialog where it opens.
+        TQLiveBroadCastActivity *window = m_class->window;
+        const QPoint off = window->screen()->geometry().center() - window->dialogArea().center();
+        window->move(window->pos() + off);
+        QTRY_VERIFY(window->screen()->geometry().contains(window->dialogArea().center()));
+    }
+    TQLiveBroadCastActivity *window = m_class->window;
+    clickMenu(window, menuItem.toUtf8().constData());
+    QPointer<QWidget> opened;
+    QTRY_VERIFY_WITH_TIMEOUT((opened = dialog(*m_class->context)) && opened->isVisible(), kWaitMs);
+
+    const QRect board = window->dialogArea();
+    QQuickItem *bar = visibleQuickItem(window->quickView()->rootObject(), QStringLiteral("topMenuItem"));
+    QVERIFY(bar);
+    const int barBottom = window->quickView()->mapToGlobal(bar->mapToScene(QPointF(0, bar->height())).toPoint()).y();
+    const QString where = QStringLiteral("board (%1,%2 %3x%4), bar to %5, dialog (%6,%7 %8x%9)")
+                              .arg(board.x()).arg(board.y()).arg(board.width()).arg(board.height()).arg(barBottom)
+                              .arg(opened->x()).arg(opened->y()).arg(opened->width()).arg(opened->height());
+    // Centred, but for the pixel a showing adds to its height.
+    const QPoint off = opened->geometry().center() - board.center();
+    QVERIFY2(qAbs(off.x()) <= 1 && qAbs(off.y()) <= 1, qPrintable(where));
+    QVERIFY2(opened->y() >= barBottom, qPrintable(where));
+}
 
 void TestClassInteractions::contestWinnerGoesOnStage()
 {
