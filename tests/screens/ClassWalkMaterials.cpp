@@ -1,9 +1,11 @@
 // Materials from the teaching assistant: "添加资料" in its "课件" tab opens the
 // material chooser over the library of the stand-in service; the teacher
-// ticks a material, finishes, and the class gains it (the assistant's list
-// shows it). Then the "教案" tab: a range lists every note of the current
-// handout, a click on a note opens the notes window, whose right arrow finds
-// no further note. Each state is pictured as the teacher sees it.
+// ticks a material, finishes, and the class gains it with its pages (the
+// assistant's list shows it; a click opens its first page on the board).
+// Then the "教案" tab of the handout: a range lists every note, a click on a
+// note opens the notes window beside the board, below the tool bar, whose
+// right arrow finds no further note and whose "×" closes it. Each state is
+// pictured as the teacher sees it.
 #include "ClassWalk.h"
 
 #include "ScreensWalk.h"
@@ -78,6 +80,19 @@ void walkMaterialList(ClassWalk &walk)
         return;
     QTest::qWait(500);
     walk.savePage(QStringLiteral("class_material_added"));
+
+    // Its first page on the board, then back to the handout.
+    QQuickItem *added = walk.item(QStringLiteral("materialRow5001"));
+    QQuickItem *pageText = walk.item(QStringLiteral("pageText"));
+    if (!clickIn(walk.view(), added) || !pageText
+        || !waitFor([&] { return pageText->property("text").toString() == QStringLiteral("1/2"); },
+                    "the added material's first page"))
+        return;
+    QTest::qWait(1000); // the page's picture comes from the service
+    walk.settle();
+    walk.savePage(QStringLiteral("class_material_added_page"));
+    clickIn(walk.view(), walk.item(QStringLiteral("materialRow7001")));
+    waitFor([&] { return pageText->property("text").toString().endsWith(QStringLiteral("/3")); }, "the handout again");
 }
 
 void walkNotes(ClassWalk &walk)
@@ -96,14 +111,21 @@ void walkNotes(ClassWalk &walk)
     clickIn(walk.view(), note);
     if (!notes || !waitFor([&] { return notes->isVisible() && notes->picture(); }, "the notes window with its note"))
         return;
-    notes->move(walk.live->geometry().center() - notes->rect().center());
     QTest::qWait(500);
-    save(notes->grab().toImage(), QStringLiteral("class_notes_window"));
+    // Beside the board: the tool bar above stays in sight.
+    QQuickItem *bar = walk.item(QStringLiteral("topMenuItem"));
+    const int barBottom =
+        bar ? walk.view()->mapToGlobal(bar->mapToScene(QPointF(0, bar->height())).toPoint()).y() : 0;
+    if (notes->frameGeometry().top() < barBottom)
+        fail(QStringLiteral("the notes window covers the tool bar (%1 < %2)")
+                 .arg(notes->frameGeometry().top())
+                 .arg(barBottom));
+    walk.saveScreen(QStringLiteral("class_notes_window"));
     // Its only note: the right arrow finds nothing more and says so.
     QTest::mouseClick(notes->rightArrow(), Qt::LeftButton);
     QTest::qWait(300);
     walk.saveScreen(QStringLiteral("class_notes_window_no_more"));
-    notes->close();
+    QTest::mouseClick(notes->closeButton(), Qt::LeftButton);
     waitFor([&] { return !notes->isVisible(); }, "the notes window to close");
     openAssistantTab(walk, 3);
 }

@@ -12,7 +12,10 @@
 
 #include <QCloseEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 
 namespace {
 
@@ -43,12 +46,18 @@ TQMaterialComments::TQMaterialComments(QWidget *parent)
                             QStringLiteral(":/res/live_menu/go_to_right.png"), QString());
     connect(mLeftArrow, &CClickLabel::clicked_signal, this, &TQMaterialComments::goToLeft_slot);
     connect(mRightArrow, &CClickLabel::clicked_signal, this, &TQMaterialComments::goToRight_slot);
+    // Its own way to close: a desktop without a window manager draws none.
+    mCloseButton = new CClickLabel(this);
+    mCloseButton->setObjectName(QStringLiteral("closeNotes"));
+    mCloseButton->setPixmaps(QStringLiteral(":/res/live_class_close_img"), QString(), QStringLiteral("关闭"));
+    connect(mCloseButton, &CClickLabel::clicked_signal, this, &QWidget::close);
 
     const int w = QFontMetrics(mImageLabel->font()).horizontalAdvance(QStringLiteral("备"));
     setMinimumSize(qMax(800, 40 * w), qMax(600, 30 * w));
     const int side = qMax(30, 2 * w);
     mLeftArrow->setFixedSize(side, side);
     mRightArrow->setFixedSize(side, side);
+    mCloseButton->setFixedSize(side, side);
     resize(minimumSize());
     layoutContent();
 }
@@ -157,8 +166,10 @@ void TQMaterialComments::layoutContent()
     const int side = mLeftArrow->width();
     mLeftArrow->move(side / 2, (h - side) / 2);
     mRightArrow->move(w - side * 3 / 2, (h - mRightArrow->height()) / 2);
+    mCloseButton->move(w - side * 3 / 2, side / 2);
     mLeftArrow->raise();
     mRightArrow->raise();
+    mCloseButton->raise();
 }
 
 void TQMaterialComments::resizeEvent(QResizeEvent *event)
@@ -171,6 +182,42 @@ void TQMaterialComments::closeEvent(QCloseEvent *event)
 {
     event->ignore();
     hide();
+}
+
+void TQMaterialComments::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TQMaterialComments::showBeside(const QRect &board)
+{
+    if (!isVisible() && !board.isEmpty()) {
+        QScreen *screen = QGuiApplication::screenAt(board.center());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        // The frame is known once shown; before, the window alone counts.
+        const QSize outer = frameGeometry().size().expandedTo(size());
+        move(placeBeside(outer, board, screen ? screen->availableGeometry() : QRect()));
+    }
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+QPoint TQMaterialComments::placeBeside(const QSize &size, const QRect &board, const QRect &workArea)
+{
+    int x = board.x() + board.width() - size.width();
+    int y = board.y();
+    if (workArea.isEmpty())
+        return QPoint(x, y);
+    // Inside the work area; where it is too short, the top stays visible.
+    x = qMax(workArea.left(), qMin(x, workArea.x() + workArea.width() - size.width()));
+    y = qMax(workArea.top(), qMin(y, workArea.y() + workArea.height() - size.height()));
+    return QPoint(x, y);
 }
 
 void TQMaterialComments::setTitle(const MaterialDetailBean &material, int page)

@@ -15,8 +15,9 @@ class TQBinaryDownloadManager;
 // The notes window of a course material: one note image of one page at a
 // time, titled "<material>-第<page>页的备注", with arrows that step through
 // all notes of the material, page after page. A top-level window without
-// parent that only hides when closed; the class window deletes it. It
-// downloads note images through its own download manager. GUI thread only.
+// parent that only hides when closed, by its own "×", by Escape or by the
+// window manager; the class window deletes it. It downloads note images
+// through its own download manager. GUI thread only.
 class TQMaterialComments : public QWidget
 {
     Q_OBJECT
@@ -30,6 +31,14 @@ public:
     // Shows note `indexInPage` of page `page` of a material of the current
     // course; a note the page does not have changes nothing on screen.
     void showComments(qint64 materialID, int page, int indexInPage, int reservedA, int reservedB);
+    // Shows the window normal and active. Opened from hidden it first moves
+    // beside `board` (global coordinates): its top at the board's top, below
+    // the class's tool bar, its right edge at the board's right edge, by the
+    // teaching assistant; kept inside the work area of the board's screen.
+    void showBeside(const QRect &board);
+    // Where showBeside puts a window of `size` (frame included) for `board`
+    // on a screen whose work area is `workArea`.
+    static QPoint placeBeside(const QSize &size, const QRect &board, const QRect &workArea);
     // Shows note `noteIndex` of `page`: at once when its image is in the
     // download cache, else when its download ends.
     void initWithFileItem(const FileBean &page, int noteIndex, qint64 materialID, int pageIndex);
@@ -49,6 +58,7 @@ public:
     QLabel *imageLabel() const { return mImageLabel; }
     CClickLabel *leftArrow() const { return mLeftArrow; }
     CClickLabel *rightArrow() const { return mRightArrow; }
+    CClickLabel *closeButton() const { return mCloseButton; }
     TQBinaryDownloadManager *downloadManager() const { return mDownloadManager; }
 
 public slots:
@@ -59,6 +69,7 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // The current course's material of the current id, or null.
@@ -76,5 +87,6 @@ private:
     QLabel *mImageLabel = nullptr;
     CClickLabel *mLeftArrow = nullptr;
     CClickLabel *mRightArrow = nullptr;
+    CClickLabel *mCloseButton = nullptr;
     TQBinaryDownloadManager *mDownloadManager = nullptr; // a child
 };

@@ -268,8 +268,7 @@ void TQTeachingAssistant::materialCommentClicked(long materialID, long rawMateri
     if (!comments)
         return;
     comments->showComments(materialID, page, indexInPage, 0, 0);
-    comments->showNormal();
-    comments->activateWindow();
+    comments->showBeside(window->dialogArea());
 }
 
 void TQTeachingAssistant::freetalkButtonClicked(bool enableFreetalk)

@@ -4,7 +4,8 @@
 // into the download cache, each note a picture of its own colour and shape.
 // The arrows are clicked with QTest on the window's own CClickLabel children;
 // what is checked is the note on screen (the picture's colour), the title and
-// the toast.
+// the toast. Where the window opens beside a board is checked for screens a
+// teacher has.
 #include "StandInService.h"
 #include "TestPictures.h"
 #include "ToastTexts.h"
@@ -128,6 +129,8 @@ private slots:
     void notesThatAreNotThereChangeNothing();
     void lateDownloadOfALeftNoteIsIgnored();
     void closingOnlyHides();
+    void placedBesideTheBoard_data();
+    void placedBesideTheBoard();
     void picture();
 };
 
@@ -246,6 +249,42 @@ void TestMaterialComments::closingOnlyHides()
     // Opened again, it steps on from where the teacher now asks.
     QVERIFY(open(*window, 5, 1));
     QCOMPARE(window->windowTitle(), title(5));
+}
+
+void TestMaterialComments::placedBesideTheBoard_data()
+{
+    QTest::addColumn<QRect>("board");
+    QTest::addColumn<QRect>("workArea");
+    QTest::addColumn<int>("toolBarBottom"); // global y
+    QTest::addColumn<QPoint>("at");
+    // A class filling a 1920 x 1080 screen: its board's top-right corner,
+    // below the tool bar, by the assistant.
+    QTest::newRow("full HD, class maximised") << QRect(250, 96, 1280, 812) << QRect(0, 0, 1920, 1040) << 94
+                                              << QPoint(730, 96);
+    QTest::newRow("1366 x 768") << QRect(210, 80, 800, 508) << QRect(0, 0, 1366, 728) << 78 << QPoint(210, 80);
+    // A board narrower than the window: it reaches left of the board, never
+    // off the screen.
+    QTest::newRow("narrow board near the left edge") << QRect(150, 80, 600, 380) << QRect(0, 0, 1366, 728) << 78
+                                                     << QPoint(0, 80);
+    // Too short below the tool bar: the window stays whole on the screen.
+    QTest::newRow("short screen") << QRect(200, 70, 700, 444) << QRect(0, 0, 1024, 600) << 68 << QPoint(100, 0);
+    // A second screen right of the first.
+    QTest::newRow("second screen") << QRect(2170, 96, 1280, 812) << QRect(1920, 0, 1920, 1040) << 94
+                                   << QPoint(2650, 96);
+}
+
+void TestMaterialComments::placedBesideTheBoard()
+{
+    QFETCH(QRect, board);
+    QFETCH(QRect, workArea);
+    QFETCH(int, toolBarBottom);
+    QFETCH(QPoint, at);
+    const QSize size(800, 600); // the window's least size
+    const QPoint placed = TQMaterialComments::placeBeside(size, board, workArea);
+    QCOMPARE(placed, at);
+    QVERIFY(workArea.contains(QRect(placed, size)));
+    if (workArea.bottom() - toolBarBottom >= size.height())
+        QVERIFY(placed.y() > toolBarBottom);
 }
 
 void TestMaterialComments::picture()

@@ -8,7 +8,9 @@
 // buttons of notes and previews, and a picture of the panel. The class page's
 // own panel is driven too: a reply typed into a conversation reaches a
 // simulated student over the stand-in SDK, a raised hand's "查看 >" reaches
-// the student's popover, and "添加资料" opens the material list.
+// the student's popover, "添加资料" opens the material list, and a note
+// opens the notes window beside the board, which Escape or its own close
+// control hides.
 #include "ClassHarness.h"
 #include "QmlScene.h"
 #include "SimStudent.h"
@@ -36,6 +38,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -267,6 +270,7 @@ private slots:
     void discussionOutsideBigClassesIsOnlyLogged();
     void raisedHandViewReachesTheStudent();
     void addMaterialOpensTheMaterialList();
+    void noteClickOpensTheNotesWindow_data();
     void noteClickOpensTheNotesWindow();
     void privateReplyReachesTheStudent();
 
@@ -584,8 +588,17 @@ void TestTeachingAssistant::addMaterialOpensTheMaterialList()
     QTRY_VERIFY(!layer->isVisible());
 }
 
+void TestTeachingAssistant::noteClickOpensTheNotesWindow_data()
+{
+    QTest::addColumn<QString>("closing");
+    // A desktop without a window manager has no close button of its own.
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("its own close control") << "closeNotes";
+}
+
 void TestTeachingAssistant::noteClickOpensTheNotesWindow()
 {
+    QFETCH(QString, closing);
     OpenClass &cls = *openClass();
     QVERIFY(cls.assistant);
     TQMaterialComments *notes = cls.window->getMaterialComments();
@@ -604,8 +617,26 @@ void TestTeachingAssistant::noteClickOpensTheNotesWindow()
     QCOMPARE(notes->windowTitle(), QStringLiteral("二次函数讲义-第1页的备注"));
     QCOMPARE(notes->currentMaterialID(), qint64(7001));
     QTRY_VERIFY(notes->picture());
-    notes->close();
-    QVERIFY(!notes->isVisible());
+    // Beside the board, with its top at the board's, below the tool bar, as
+    // far as the screen lets it (the test screen is no larger than it).
+    const QRect board = cls.window->dialogArea();
+    QQuickItem *bar = cls.pageItem("topMenuItem");
+    QVERIFY(board.top() >= cls.window->quickView()->mapToGlobal(bar->mapToScene(QPointF(0, bar->height())).toPoint()).y());
+    QCOMPARE(notes->pos(), TQMaterialComments::placeBeside(notes->frameGeometry().size(), board,
+                                                           notes->screen()->availableGeometry()));
+    QVERIFY(!saveTestPicture(notes->grab().toImage(), QStringLiteral("notes_window")).isEmpty());
+
+    if (closing == "Escape") {
+        QTest::keyClick(notes, Qt::Key_Escape);
+    } else {
+        QWidget *control = notes->findChild<QWidget *>(closing);
+        QVERIFY(control && control->isVisible());
+        QVERIFY(notes->rect().contains(control->geometry()));
+        QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, control->rect().center());
+    }
+    QTRY_VERIFY(!notes->isVisible());
+    // Hidden, not gone: the next note opens it again.
+    QVERIFY(cls.window->getMaterialComments() == notes);
     cls.pageItem("assistantTabs")->setProperty("focusValue", 3);
 }
 
