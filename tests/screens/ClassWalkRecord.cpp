@@ -1,6 +1,6 @@
 // Recording from the class group's record button: the button shows the
-// running time and "停止录像" while the class records, and "开始录像" with
-// the time kept once the teacher stops it.
+// running time and "停止录像" while the class records, and "开始录像" alone
+// once the teacher stops it.
 #include "ClassWalk.h"
 
 #include "ScreensWalk.h"
@@ -36,6 +36,6 @@ void walkRecord(ClassWalk &walk)
     walk.savePage(QStringLiteral("class_recording"));
 
     walk.click(QStringLiteral("recordButton"));
-    waitFor([&] { return recordText(walk).endsWith(QStringLiteral("开始录像")); }, "the recording to stop");
+    waitFor([&] { return recordText(walk) == QStringLiteral("开始录像"); }, "the recording to stop");
     walk.savePage(QStringLiteral("class_record_stopped"));
 }

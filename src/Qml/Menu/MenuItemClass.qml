@@ -1,8 +1,9 @@
 import QtQuick 2.12
 
 // The class group at the end of the top menu: free talk, leaving the class,
-// recording with its time, and the teacher's camera in full screen. Its
-// title "课堂设置" is hidden. "退出课堂" stays usable while the menu is frozen.
+// recording with the running recording's time, and the teacher's camera in
+// full screen. Its title "课堂设置" is hidden. "退出课堂" stays usable while
+// the menu is frozen.
 Item {
     id: group
 
@@ -95,7 +96,9 @@ Item {
                     anchors.centerIn: parent
                     color: "#F5222D"
                     font.pointSize: 10
-                    text: group.recordTimeText(group.recordTimeSec) + " " + (group.isRecording ? "停止录像" : "开始录像")
+                    // The time counts a running recording only; stopped, the
+                    // button offers a new one.
+                    text: group.isRecording ? group.recordTimeText(group.recordTimeSec) + " 停止录像" : "开始录像"
                 }
 
                 MouseArea {

@@ -10,7 +10,8 @@
 // a sine microphone), the board-frame list filled on the GUI thread while
 // a consumer thread empties it, and a recording through the record button
 // whose picture and sound keep pace with the clock while the GUI thread
-// stalls for two seconds (the file read with FFmpeg).
+// stalls for two seconds (the file read with FFmpeg), the button reading the
+// running time while it records and the plain start label after.
 #include "ClassHarness.h"
 #include "RtmpTestServer.h"
 #include "SineMicrophone.h"
@@ -484,6 +485,9 @@ void TestClassRecording::pictureAndSoundKeepPaceThroughAStall()
     QVERIFY(button && button->isVisible());
     const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
     QSignalSpy seconds(window, &TQLiveBroadCastActivity::recordVideoTimeUpdate_signal);
+    QObject *label = button->findChild<QObject *>(QStringLiteral("recordText"));
+    QVERIFY(label);
+    QCOMPARE(label->property("text").toString(), QStringLiteral("开始录像"));
 
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre);
     QTRY_VERIFY(window->isRecording());
@@ -493,9 +497,13 @@ void TestClassRecording::pictureAndSoundKeepPaceThroughAStall()
     // The GUI thread busy for two seconds: the board captures nothing.
     QThread::msleep(2000);
     QTRY_VERIFY_WITH_TIMEOUT(seconds.size() >= 5, 10000);
+    QCOMPARE(label->property("text").toString(),
+             QStringLiteral("00:%1 停止录像").arg(seconds.last().first().toInt(), 2, 10, QLatin1Char('0')));
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre);
     const qint64 stoppedMs = currentTimeMillis();
     QTRY_VERIFY_WITH_TIMEOUT(!window->isRecording(), 30000);
+    // Stopped, it offers a new recording, without the last one's time.
+    QTRY_COMPARE(label->property("text").toString(), QStringLiteral("开始录像"));
 
     // Handed on to the uploader, uploaded or not yet.
     const QString name = QFileInfo(file).fileName();
