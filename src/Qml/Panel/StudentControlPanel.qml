@@ -54,6 +54,10 @@ Rectangle {
         objectName: "studentName"
         x: height
         y: height
+        // A long name ends with "…" before the phone number and the edge.
+        width: Math.min(implicitWidth,
+                        panel.width - 2 * x - (phoneText.visible ? phoneText.implicitWidth + height / 2 : 0))
+        elide: Text.ElideRight
         font.pointSize: 14
         text: panel.student.studentName || ""
     }

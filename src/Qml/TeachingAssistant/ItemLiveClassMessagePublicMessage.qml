@@ -13,7 +13,11 @@ Item {
 
     function shortName(name) {
         var text = name ? String(name) : "学生"
-        return text.length > 8 ? text.substring(0, 8) + "..." : text
+        // A name set apart from the words around it stays so when cut.
+        var open = text.charAt(0) === "\u2068" && text.charAt(text.length - 1) === "\u2069" ? "\u2068" : ""
+        var close = open !== "" ? "\u2069" : ""
+        var inner = open !== "" ? text.substring(1, text.length - 1) : text
+        return inner.length > 8 ? open + inner.substring(0, 8) + "..." + close : text
     }
 
     height: title.height + bubble.height + unit * 0.8

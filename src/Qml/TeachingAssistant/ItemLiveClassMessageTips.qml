@@ -31,13 +31,18 @@ Rectangle {
         anchors.right: more.left
         anchors.verticalCenter: parent.verticalCenter
         Row {
+            width: parent.width
             StandardText {
                 objectName: "tipName"
+                // A long name ends with "…" before what happened.
+                width: Math.min(implicitWidth, Math.max(0, parent.width - tipAction.implicitWidth))
+                elide: Text.ElideRight
                 font.pointSize: 9
                 color: "#252729"
                 text: tip.userName
             }
             StandardText {
+                id: tipAction
                 objectName: "tipAction"
                 font.pointSize: 9
                 color: tip.actionColor

@@ -45,6 +45,7 @@ Rectangle {
         height: conversation.unit * 2.4
 
         StandardText {
+            id: backButton
             objectName: "backButton"
             x: conversation.unit / 2
             anchors.verticalCenter: parent.verticalCenter
@@ -58,7 +59,11 @@ Rectangle {
             }
         }
         StandardText {
+            objectName: "conversationTitle"
             anchors.centerIn: parent
+            // Between the back button and the edge, "…" at the end of a long name.
+            width: Math.min(implicitWidth, parent.width - 2 * (backButton.x + backButton.width))
+            elide: Text.ElideRight
             font.pointSize: 10
             color: "#252729"
             text: conversation.userName

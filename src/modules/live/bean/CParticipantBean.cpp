@@ -5,6 +5,7 @@
 #include "modules/live/communications/TQCallQualityStats.h"
 #include "modules/live/popover/TQPopoverRequestDataStudentIcon.h"
 #include "utils/CDataHelper.h"
+#include "utils/OutsideText.h"
 #include "utils/TextFill.h"
 
 #include <QStringList>
@@ -15,6 +16,12 @@ namespace {
 std::string stringOf(const QJsonObject &json, const char *key)
 {
     return json.value(QLatin1String(key)).toString().toStdString();
+}
+
+// A name from the service as the class keeps and shows it.
+std::string participantNameOf(const QJsonObject &json, const char *key)
+{
+    return OutsideText::name(json.value(QLatin1String(key)).toString()).toStdString();
 }
 
 // A JSON number as an int; any other type gives 0.
@@ -74,7 +81,7 @@ void CParticipantBean::readListEntry(const QJsonObject &entry)
 {
     const QJsonObject brief = entry.value(QLatin1String("user_brief_info")).toObject();
     userBriefInfo.userId = stringOf(brief, "user_id");
-    userBriefInfo.userNickName = stringOf(brief, "user_nick_name");
+    userBriefInfo.userNickName = participantNameOf(brief, "user_nick_name");
     userBriefInfo.mobilePhone = stringOf(brief, "mobile_phone");
     userBriefInfo.imageFileAddr = stringOf(brief, "image_file_addr");
     mUserId = CDataHelper::jsonValueToInt(brief.value(QLatin1String("user_id")));
@@ -85,7 +92,7 @@ void CParticipantBean::readListEntry(const QJsonObject &entry)
     handPickNum = numberOf(entry, "hand_pick_num");
     handRaiseNum = numberOf(entry, "hand_raise_num");
 
-    remarkName = stringOf(entry, "remark_name");
+    remarkName = participantNameOf(entry, "remark_name");
     if (remarkName.empty())
         remarkName = userBriefInfo.userNickName;
 }
@@ -95,7 +102,7 @@ void CParticipantBean::readLectureTeacher(const QJsonObject &user)
     // The teacher's object carries the user fields itself, not in a
     // "user_brief_info" object.
     userBriefInfo.userId = stringOf(user, "user_id");
-    userBriefInfo.userNickName = stringOf(user, "user_nick_name");
+    userBriefInfo.userNickName = participantNameOf(user, "user_nick_name");
     userBriefInfo.imageFileAddr = stringOf(user, "image_file_addr");
     mUserId = CDataHelper::jsonValueToLong(user.value(QLatin1String("user_id")));
     bystander = "5";

@@ -16,7 +16,9 @@ class TQPopoverRequestDataStudentIcon;
 // One person of a live class: a listed student, bystander or supervisor, a
 // user who turned up without a list entry, or the lecturing teacher. Holds
 // what the server reports and the live state the classroom keeps up to date.
-// Texts are UTF-8; "ms" values are wall-clock milliseconds. GUI thread only.
+// Texts are UTF-8; names are kept as OutsideText::name makes them (cut, and
+// unable to turn the texts they stand in around). "ms" values are wall-clock
+// milliseconds. GUI thread only.
 //
 // Ownership: the participant owns its statistics holder; it never deletes the
 // messages of mArrayOfPrivateMessages.

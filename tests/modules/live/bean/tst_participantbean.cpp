@@ -32,6 +32,8 @@ private slots:
     void entryVariants();
     void plainConstructor();
     void lectureTeacher();
+    void namesFromOutside_data();
+    void namesFromOutside();
     void copyRules();
     void resetLiveState();
     void toJson();
@@ -170,6 +172,61 @@ void TestParticipantBean::lectureTeacher()
     const CParticipantBean numeric(parse(R"({"user_id":1024})"), true);
     QCOMPARE(numeric.mUserId, 1024);
     QCOMPARE(numeric.userBriefInfo.userId, std::string());
+}
+
+// Names as the course detail gives them and as the class keeps them: without
+// what steers text direction or breaks lines, at most 64 characters and "…",
+// set apart when they hold right-to-left letters.
+void TestParticipantBean::namesFromOutside_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("kept");
+
+    const QString fsi(QChar(0x2068));
+    const QString pdi(QChar(0x2069));
+    const QString ellipsis(QChar(0x2026));
+    const QString hebrew = QString::fromUtf8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d");
+    const QString family = QString::fromUtf8("\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7");
+    const QString grin = QString::fromUtf8("\xf0\x9f\x98\x80");
+    QTest::newRow("plain") << "小明" << "小明";
+    QTest::newRow("right-to-left override") << QChar(0x202E) + QStringLiteral("小明") << "小明";
+    QTest::newRow("right-to-left embedding") << QChar(0x202B) + QStringLiteral("小明") + QChar(0x202C) << "小明";
+    QTest::newRow("marks and isolates") << QChar(0x200F) + QStringLiteral("小") + QChar(0x200E) + QStringLiteral("明")
+                                               + QChar(0x2067)
+                                        << "小明";
+    QTest::newRow("line breaks") << "小\r\n明\u2028" << "小明";
+    QTest::newRow("joiners stay") << QStringLiteral("a") + QChar(0x200D) + QStringLiteral("b") + QChar(0x200C)
+                                  << QStringLiteral("a") + QChar(0x200D) + QStringLiteral("b") + QChar(0x200C);
+    QTest::newRow("right-to-left letters set apart") << hebrew << fsi + hebrew + pdi;
+    QTest::newRow("override before right-to-left letters") << QChar(0x202E) + hebrew + QStringLiteral("1")
+                                                           << fsi + hebrew + QStringLiteral("1") + pdi;
+    QTest::newRow("64 characters") << QString(64, QChar(0x540D)) << QString(64, QChar(0x540D));
+    QTest::newRow("65 characters") << QString(65, QChar(0x540D)) << QString(64, QChar(0x540D)) + ellipsis;
+    QTest::newRow("100,000 characters") << QString(100000, QLatin1Char('x')) << QString(64, QLatin1Char('x')) + ellipsis;
+    QTest::newRow("controls do not count") << QString(100, QChar(0x202E)) + QString(64, QLatin1Char('y'))
+                                           << QString(64, QLatin1Char('y'));
+    QTest::newRow("a sequence across the cut is left out whole")
+        << QString(63, QLatin1Char('a')) + family + QStringLiteral("b") << QString(63, QLatin1Char('a')) + ellipsis;
+    QTest::newRow("a pair of code units at the cut") << QString(63, QLatin1Char('a')) + grin + QStringLiteral("b")
+                                                     << QString(63, QLatin1Char('a')) + grin + ellipsis;
+    QTest::newRow("half a pair") << QStringLiteral("小") + QChar(0xD83D) + QStringLiteral("明") << "小明";
+}
+
+void TestParticipantBean::namesFromOutside()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, kept);
+
+    const CParticipantBean student(QJsonObject{
+        {"remark_name", given}, {"user_brief_info", QJsonObject{{"user_id", "7"}, {"user_nick_name", given}}}});
+    QCOMPARE(QString::fromStdString(student.remarkName), kept);
+    QCOMPARE(QString::fromStdString(student.userBriefInfo.userNickName), kept);
+    QCOMPARE(QString::fromStdString(student.getDisplayName()), kept);
+    // Without a remark name the nick name stands in, as kept.
+    const CParticipantBean nick(QJsonObject{{"user_brief_info", QJsonObject{{"user_nick_name", given}}}});
+    QCOMPARE(QString::fromStdString(nick.remarkName), kept);
+    const CParticipantBean teacher(QJsonObject{{"user_id", "8"}, {"user_nick_name", given}}, true);
+    QCOMPARE(QString::fromStdString(teacher.remarkName), kept);
 }
 
 void TestParticipantBean::copyRules()
