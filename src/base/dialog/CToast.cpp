@@ -11,6 +11,41 @@
 namespace {
 // Longer texts wrap at the width of their first this many characters.
 const int kLineChars = 20;
+// A toast never takes more lines; a longer text is cut, with "…".
+const int kMostLines = 6;
+// Beyond this many characters a text cannot fit the lines, short of
+// characters without width: only so many are ever measured.
+const int kMostMeasuredChars = kMostLines * kLineChars * 8;
+
+// `text` as a toast shows it in lines of `width`: whole when it fits in
+// kMostLines lines, else its longest start that does, followed by "…".
+QString fittedToastText(const QString &text, const QFontMetrics &metrics, int width)
+{
+    const QRect area(0, 0, width, 1 << 24);
+    const auto fits = [&](const QString &candidate, int mostHeight) {
+        const QRect used = metrics.boundingRect(area, Qt::TextWordWrap, candidate);
+        return used.height() <= mostHeight && used.width() <= width;
+    };
+    const int mostHeight =
+        metrics.boundingRect(area, Qt::TextWordWrap, QStringLiteral("x\n").repeated(kMostLines - 1) + QLatin1Char('x')).height();
+    if (text.size() <= kMostMeasuredChars && fits(text, mostHeight))
+        return text;
+    const QString head = text.left(kMostMeasuredChars);
+    const QString ellipsis(QChar(0x2026));
+    int low = 0; // fits
+    int high = head.size();
+    while (low < high) {
+        const int middle = (low + high + 1) / 2;
+        if (fits(head.left(middle) + ellipsis, mostHeight))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    // Never half a character.
+    if (low > 0 && head.at(low - 1).isHighSurrogate())
+        --low;
+    return head.left(low) + ellipsis;
+}
 
 // Every toast alive, so that toasts shown together stack instead of
 // covering each other.
@@ -33,11 +68,14 @@ CToast::CToast(QWidget *parent, const QString &text, int duration, int position)
     QFont font; // the default family
     font.setPointSize(12);
     m_pLabel->setFont(font);
-    m_pLabel->setText(text);
+    // A toast's words are never markup: a name or line from outside could
+    // otherwise format the toast or load pictures.
+    m_pLabel->setTextFormat(Qt::PlainText);
     m_pLabel->setStyleSheet(QStringLiteral("color:white"));
     const QFontMetrics metrics(m_pLabel->font());
     const int lineWidth = metrics.horizontalAdvance(text.left(kLineChars));
     const int lineHeight = metrics.height();
+    m_pLabel->setText(fittedToastText(text, metrics, lineWidth));
     m_pLabel->setFixedWidth(lineWidth);
     m_pLabel->setWordWrap(true);
     m_pLabel->adjustSize();

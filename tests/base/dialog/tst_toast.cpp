@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -112,17 +113,31 @@ void TestToast::size_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("wraps");
-    QTest::newRow("short") << "网络异常" << false;
-    QTest::newRow("twenty characters") << "一二三四五六七八九十一二三四五六七八九十" << false;
-    QTest::newRow("long") << "请先退出进行中课程，然后再打开新的课程，谢谢您的配合与理解" << true;
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("short") << "网络异常" << false << false;
+    QTest::newRow("twenty characters") << "一二三四五六七八九十一二三四五六七八九十" << false << false;
+    QTest::newRow("long") << "请先退出进行中课程，然后再打开新的课程，谢谢您的配合与理解" << true << false;
+    QTest::newRow("six lines") << QString(120, QChar(0x597D)) << true << false;
+    // A line or a name from outside: the toast keeps its first lines.
+    QTest::newRow("6,000-character line") << QStringLiteral("老师") + QString(6000, QChar(0x8BF4)) << true << true;
+    QTest::newRow("100,000-character name") << QString(100000, QChar(0x540D)) + QStringLiteral("发来一条私信") << true
+                                           << true;
+    QTest::newRow("one word of 6,000 letters") << QStringLiteral("Leo ") + QString(6000, QLatin1Char('x')) << true
+                                              << true;
+    // Markup is shown as the characters it is made of.
+    QTest::newRow("markup") << "<img src=\"file:///etc/hosts\"><b>小明</b>举手了" << true << false;
 }
 
 void TestToast::size()
 {
     QFETCH(QString, text);
     QFETCH(bool, wraps);
+    QFETCH(bool, cut);
 
+    QElapsedTimer made;
+    made.start();
     CToast toast(nullptr, text);
+    const qint64 makingMs = made.elapsed();
     auto *label = toast.findChild<QLabel *>();
     QVERIFY(label);
     const QFontMetrics metrics(label->font());
@@ -132,6 +147,22 @@ void TestToast::size()
     QCOMPARE(label->height() > line * 3 / 2, wraps);
     QCOMPARE(label->pos(), QPoint(line, line));
     QCOMPARE(toast.size(), label->size() + QSize(2 * line, 2 * line));
+
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    const QString shown = label->text();
+    if (cut) {
+        QVERIFY2(shown.endsWith(QChar(0x2026)) && text.startsWith(shown.chopped(1)), qPrintable(shown.left(80)));
+        QVERIFY(shown.size() > 20);
+    } else {
+        QCOMPARE(shown, text);
+    }
+    // Six lines at most, within the label's width and the screen.
+    const QRect used = metrics.boundingRect(QRect(0, 0, label->width(), 1 << 24), Qt::TextWordWrap, shown);
+    QVERIFY2(used.width() <= label->width(), qPrintable(QString::number(used.width())));
+    QVERIFY2(label->height() < line * 7, qPrintable(QString::number(label->height())));
+    QVERIFY(toast.height() <= QGuiApplication::primaryScreen()->availableGeometry().height());
+    std::fprintf(stderr, "FIGURES %s: toast of %d x %d made in %lld ms\n", QTest::currentDataTag(), toast.width(),
+                 toast.height(), static_cast<long long>(makingMs));
 }
 
 void TestToast::placement_data()
@@ -252,6 +283,10 @@ void TestToast::grabForReview()
     toast.show();
     QVERIFY(QTest::qWaitForWindowExposed(&toast));
     QVERIFY(toast.grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/toast.png")));
+    CToast cut(nullptr, QStringLiteral("老师") + QString(6000, QChar(0x8BF4)));
+    cut.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cut));
+    QVERIFY(cut.grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/toast_long_line.png")));
 }
 
 QTEST_MAIN(TestToast)
