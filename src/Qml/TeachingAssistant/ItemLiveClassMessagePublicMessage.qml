@@ -9,6 +9,8 @@ Item {
     property var message: ({})
     property string teacherUserID: ""
     property real unit: 12
+    // The most a message may take of its list's height; 0 bounds nothing.
+    property real maxHeight: 0
     readonly property bool mine: teacherUserID !== "" && String(message.userID) === teacherUserID
 
     function shortName(name) {
@@ -41,6 +43,7 @@ Item {
         y: title.y + title.height + item.unit * 0.2
         unit: item.unit
         maxWidth: item.width * 0.8
+        maxHeight: item.maxHeight > 0 ? Math.max(item.unit, item.maxHeight - bubble.y - item.unit * 0.6) : 0
         fromRight: item.mine
         bubbleColor: item.mine ? "#3A78E6" : "#E7EAEF"
         textColor: item.mine ? "white" : "#252729"

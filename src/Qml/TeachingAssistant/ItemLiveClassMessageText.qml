@@ -10,6 +10,8 @@ Item {
     property color bubbleColor: "#E7EAEF"
     property color textColor: "#252729"
     property real maxWidth: 200
+    // A long line stops with "…" where this height ends; 0 bounds nothing.
+    property real maxHeight: 0
     property real unit: 12
 
     width: body.width + unit
@@ -35,8 +37,16 @@ Item {
         y: bubble.unit * 0.3
         width: Math.min(implicitWidth, bubble.maxWidth - bubble.unit)
         wrapMode: Text.WrapAnywhere
+        maximumLineCount: bubble.maxHeight > 0
+                          ? Math.max(1, Math.floor((bubble.maxHeight - bubble.unit * 0.6) / lines.height))
+                          : 2147483647
+        elide: Text.ElideRight
         color: bubble.textColor
         font.pointSize: 9
         text: bubble.text
+    }
+    FontMetrics {
+        id: lines
+        font: body.font
     }
 }

@@ -27,6 +27,7 @@ Item {
         model: messages
         delegate: ItemLiveClassMessagePublicMessage {
             width: view.width
+            maxHeight: view.height
             unit: list.unit
             teacherUserID: list.teacherUserID
             message: model.message
