@@ -5,7 +5,9 @@
 #include "utils/Utf8Cut.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <atomic>
@@ -45,7 +47,8 @@ std::atomic<int> &logCounter()
 }
 
 // The current file's path, and the same encoded for the file system so that
-// a line needs no conversion. Guarded by the log mutex.
+// a line needs no conversion, with what the folder's cap needs. Guarded by
+// the log mutex.
 struct CurrentPath
 {
     void set(const QString &next)
@@ -55,6 +58,12 @@ struct CurrentPath
     }
     QString path;
     QByteArray encoded;
+    qint64 folderCap = CLog::kFolderCapBytes;
+    qint64 fileCap = CLog::kFileCapBytes;
+    // Bytes written to the current file since the caps were last checked;
+    // the first line of the process checks them.
+    qint64 sinceCheck = CLog::kFileCapBytes;
+    qint64 checkEvery() const { return qMin<qint64>(1 << 20, qMax<qint64>(fileCap / 4, 1)); }
 };
 
 CurrentPath &currentPathStorage()
@@ -135,6 +144,30 @@ void appendToFile(const char *path, const std::string &line)
     ::close(fd);
 }
 
+// Under the log mutex: a current file past its cap is followed by a new one,
+// then the oldest files of its folder go until the folder is within its
+// cap. The file being written is never one of them. Nothing here logs.
+void keepLogFolderCapped(CurrentPath &current)
+{
+    current.sinceCheck = 0;
+    if (QFileInfo(current.path).size() >= current.fileCap)
+        current.set(CLog::generateDefaultLogPath(QStringLiteral("0")));
+    const QFileInfo currentFile(current.path);
+    QFileInfoList files = QDir(currentFile.absolutePath())
+                              .entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Time | QDir::Reversed);
+    qint64 total = 0;
+    for (const QFileInfo &file : files)
+        total += file.size();
+    for (const QFileInfo &file : files) {
+        if (total <= current.folderCap)
+            break;
+        if (file.absoluteFilePath() == currentFile.absoluteFilePath())
+            continue;
+        if (QFile::remove(file.absoluteFilePath()))
+            total -= file.size();
+    }
+}
+
 void appendUtf8(std::string &out, const QString &text)
 {
     if (text.isEmpty())
@@ -154,9 +187,18 @@ void writeFileLine(const Stamp &stamp, const QString &message, const QString &ta
     appendUtf8(line, message);
     line += "\r\n";
 
-    const QByteArray explicitPath = path.isEmpty() ? QByteArray() : QFile::encodeName(path);
+    if (!path.isEmpty()) {
+        const QByteArray explicitPath = QFile::encodeName(path);
+        const std::lock_guard<std::mutex> lock(logMutex());
+        appendToFile(explicitPath.constData(), line);
+        return;
+    }
     const std::lock_guard<std::mutex> lock(logMutex());
-    appendToFile(path.isEmpty() ? currentPathStorage().encoded.constData() : explicitPath.constData(), line);
+    CurrentPath &current = currentPathStorage();
+    if (current.sinceCheck >= current.checkEvery())
+        keepLogFolderCapped(current);
+    appendToFile(current.encoded.constData(), line);
+    current.sinceCheck += qint64(line.size());
 }
 
 void writeConsoleLine(const Stamp &stamp, const QString &message, const QString &tag, int level)
@@ -218,6 +260,15 @@ void CLog::resetLogFile()
     const QString next = generateDefaultLogPath(QStringLiteral("0"));
     const std::lock_guard<std::mutex> lock(logMutex());
     currentPathStorage().set(next);
+}
+
+void CLog::setCapsForTesting(qint64 folderBytes, qint64 fileBytes)
+{
+    const std::lock_guard<std::mutex> lock(logMutex());
+    CurrentPath &current = currentPathStorage();
+    current.folderCap = folderBytes > 0 ? folderBytes : kFolderCapBytes;
+    current.fileCap = fileBytes > 0 ? fileBytes : kFileCapBytes;
+    current.sinceCheck = current.checkEvery();
 }
 
 void CLog::writeLogFile(const QString &message, const QString &tag, int level, const QString &path)

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
+
 #include <thread>
 #include <vector>
 
@@ -50,6 +52,8 @@ private slots:
     void printfCutsAtLimit_data();
     void printfCutsAtLimit();
     void threadsNeverMixLines();
+    void folderCapRemovesOldestFirst();
+    void currentFileIsNeverRemoved();
 };
 
 void TestLog::firstFileAndReset()
@@ -239,6 +243,83 @@ void TestLog::threadsNeverMixLines()
         ++printfLines;
     }
     QCOMPARE(printfLines, kThreads * kLines / 2);
+}
+
+namespace {
+
+qint64 folderBytes(const QString &folder)
+{
+    qint64 total = 0;
+    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
+        total += file.size();
+    return total;
+}
+
+// A file in the log folder of `bytes` bytes, last written `ageSecs` ago.
+QString oldLogFile(const QString &name, int bytes, int ageSecs)
+{
+    const QString path = FileUtils::getLogDir() + QLatin1Char('/') + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(bytes, 'o')) != bytes)
+        return QString();
+    file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSecs), QFileDevice::FileModificationTime);
+    return path;
+}
+
+} // namespace
+
+void TestLog::folderCapRemovesOldestFirst()
+{
+    const QString folder = FileUtils::getLogDir();
+    TestLogCapture quiet;
+    CLog::resetLogFile();
+    const QString first = oldLogFile(QStringLiteral("old_a.log"), 40000, 3000);
+    const QString second = oldLogFile(QStringLiteral("old_b.log"), 40000, 2000);
+    const QString third = oldLogFile(QStringLiteral("old_c.log"), 40000, 1000);
+    QVERIFY(!first.isEmpty() && !second.isEmpty() && !third.isEmpty());
+    // Whatever else the folder held goes first: it is older still.
+    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files)) {
+        QFile older(file.absoluteFilePath());
+        if (older.fileName() != first && older.fileName() != second && older.fileName() != third
+            && older.open(QIODevice::Append))
+            older.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime);
+    }
+
+    // Room for the current file and two of the others.
+    CLog::setCapsForTesting(100000, 64000);
+    const QString current = CLog::currentLogPath();
+    CLog::log(QStringLiteral("checked"));
+    QVERIFY2(folderBytes(folder) <= 100000, qPrintable(QString::number(folderBytes(folder))));
+    QVERIFY(!QFile::exists(first));
+    QVERIFY(QFile::exists(second) && QFile::exists(third));
+    QCOMPARE(CLog::currentLogPath(), current);
+
+    // Lines past the file's cap go to a new file, and the oldest go on.
+    const QString line(1000, QLatin1Char('l'));
+    for (int i = 0; i < 100; ++i)
+        CLog::log(line);
+    QVERIFY(CLog::currentLogPath() != current);
+    QVERIFY(QFile::exists(CLog::currentLogPath()));
+    QVERIFY(!QFile::exists(second));
+    QVERIFY2(folderBytes(folder) <= 100000 + 16000 + 2000, qPrintable(QString::number(folderBytes(folder))));
+    CLog::setCapsForTesting(0, 0);
+}
+
+void TestLog::currentFileIsNeverRemoved()
+{
+    TestLogCapture quiet;
+    CLog::resetLogFile();
+    const QString current = CLog::currentLogPath();
+    // A file that alone holds more than the folder may: the others go, it stays.
+    CLog::log(QString(50000, QLatin1Char('c')));
+    const QString other = oldLogFile(QStringLiteral("old_d.log"), 1000, 100);
+    CLog::setCapsForTesting(20000, 1 << 20);
+    CLog::log(QStringLiteral("after"));
+    QCOMPARE(CLog::currentLogPath(), current);
+    QVERIFY(lastLine().endsWith(QStringLiteral("after")));
+    QVERIFY(!QFile::exists(other));
+    QCOMPARE(QDir(FileUtils::getLogDir()).entryList(QDir::Files), QStringList{QFileInfo(current).fileName()});
+    CLog::setCapsForTesting(0, 0);
 }
 
 QTEST_GUILESS_MAIN(TestLog)
