@@ -1,6 +1,7 @@
 #include "actions/TQActionFields.h"
 
 #include "utils/CLog.h"
+#include "utils/SenderLog.h"
 
 #include <QByteArray>
 
@@ -167,7 +168,9 @@ bool TQActionFields::hasNonNumeric(int from, int to, const char *logFormat) cons
     if (position < 0)
         return false;
     if (logFormat)
-        CLog::printf(logFormat, position, std::string(m_text).c_str());
+        SenderLog::writeInScope(CLog::LEVEL_DEBUG, QString(), QStringLiteral("records refused for a word for a number"),
+                                qint64(m_text.size()),
+                                QString::asprintf(logFormat, position, SenderLog::sample(m_text).toUtf8().constData()));
     return true;
 }
 

@@ -14,8 +14,8 @@
 #include "actions/message/TQStudentDurationAction.h"
 #include "modules/live/communications/binary/TQBinaryPartition.h"
 #include "utils/CLog.h"
+#include "utils/SenderLog.h"
 #include "utils/TimeUtils.h"
-#include "utils/Utf8Cut.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,6 +30,18 @@
 namespace {
 
 const char *const kEnvelopeKeys[] = {"tqMsg", "tqType", "tqRec", "tqTm"};
+
+// A refused envelope is logged by its sender, size and a short sample,
+// merged per sender and reason.
+void refuseEnvelope(int from, const std::string &text, const QString &kind, const char *why)
+{
+    const qint64 length = qint64(text.size());
+    SenderLog::write(CLog::LEVEL_DEBUG, QString(), from, kind, length,
+                     QStringLiteral("TQMessagePackagingService::unpackMessage strFromNetwork is %1, from %2, message "
+                                    "length %3, %4")
+                         .arg(SenderLog::sample(text), QString::number(from), QString::number(length),
+                              QLatin1String(why)));
+}
 
 // The first "]" from start on (end when none), and in *lastOpen the last "["
 // before it (null when none): one pass, sixteen bytes at a time.
@@ -137,14 +149,9 @@ TQActionsFromNet *TQMessagePackagingService::unpackMessage(const std::string &st
                                                            QByteArray *messageDataArray, long fromUserID)
 {
     const int from = int(fromUserID);
-    const int length = int(qMin<size_t>(strFromNetwork.size(), size_t(INT_MAX)));
+    const SenderLog::Scope scope(from);
     if (strFromNetwork.size() > size_t(kMaxReceivedBytes)) {
-        // Quote no more than the limit, so that the line keeps its end within
-        // the log's formatting buffer however large the message was.
-        const int quoted = utf8BoundaryBefore(strFromNetwork.data(), kMaxReceivedBytes);
-        CLog::printf("TQMessagePackagingService::unpackMessage strFromNetwork is %.*s, from $fromUserID, "
-                     "message length %d, message too large",
-                     quoted, strFromNetwork.c_str(), length);
+        refuseEnvelope(from, strFromNetwork, QStringLiteral("envelopes refused as too large"), "message too large");
         return nullptr;
     }
     // What peers send is read in place (its members name every key);
@@ -155,9 +162,8 @@ TQActionsFromNet *TQMessagePackagingService::unpackMessage(const std::string &st
     if (!TQMessageEnvelope::readCompact(strFromNetwork, &envelope, &payload)) {
         for (const char *key : kEnvelopeKeys) {
             if (strFromNetwork.find(key) == std::string::npos) {
-                CLog::printf("TQMessagePackagingService::unpackMessage strFromNetwork is %s, from %d, message length "
-                             "%d, does not contain tqMsg, tqType, tqRec, or tqTm",
-                             strFromNetwork.c_str(), from, length);
+                refuseEnvelope(from, strFromNetwork, QStringLiteral("envelopes refused without their keys"),
+                               "does not contain tqMsg, tqType, tqRec, or tqTm");
                 return nullptr;
             }
         }
@@ -167,9 +173,8 @@ TQActionsFromNet *TQMessagePackagingService::unpackMessage(const std::string &st
         payload = envelope.tqMsg;
     }
     if (unsigned(envelope.tqType) > unsigned(TQMessageEnvelope::StudentDuration)) {
-        CLog::printf("TQMessagePackagingService::unpackMessage strFromNetwork is %s, from %d, message length %d, "
-                     "meta type is not valid.",
-                     strFromNetwork.c_str(), from, length);
+        refuseEnvelope(from, strFromNetwork, QStringLiteral("envelopes refused for their type"),
+                       "meta type is not valid.");
         return nullptr;
     }
 
@@ -189,9 +194,7 @@ TQActionsFromNet *TQMessagePackagingService::unpackMessage(const std::string &st
         if (envelope.tqMsg.empty())
             envelope.tqMsg = std::string(payload);
         if (!unpackMessagePayload(envelope, messageDataArray, from, result)) {
-            CLog::printf("TQMessagePackagingService::unpackMessage strFromNetwork is %s, from %d, message length %d, "
-                         "partition is not valid.",
-                         strFromNetwork.c_str(), from, length);
+            refuseEnvelope(from, strFromNetwork, QStringLiteral("partitions refused"), "partition is not valid.");
             delete result;
             return nullptr;
         }
@@ -264,6 +267,7 @@ void TQMessagePackagingService::splitIntoActions(std::string_view payload, int f
 
 TQAction *TQMessagePackagingService::constructionActionFromStr(std::string text, int fromUserID)
 {
+    const SenderLog::Scope scope(fromUserID);
     return actionFromText(text, fromUserID);
 }
 
@@ -287,8 +291,11 @@ TQAction *TQMessagePackagingService::actionFromText(std::string_view text, int f
         return TQDrawingActionLine::lineFromText(text, lineMemo);
     const TQActionParser parse = actionParserForCode(code);
     if (!parse) {
-        CLog::printf("TQMessagePackagingService::constructionActionFromStr: message type %d from %d not parsed %s",
-                     code, fromUserID, std::string(text).c_str());
+        SenderLog::write(CLog::LEVEL_DEBUG, QString(), fromUserID, QStringLiteral("records of unknown codes"),
+                         qint64(text.size()),
+                         QStringLiteral("TQMessagePackagingService::constructionActionFromStr: message type %1 from %2 "
+                                        "not parsed %3")
+                             .arg(QString::number(code), QString::number(fromUserID), SenderLog::sample(text)));
         return nullptr;
     }
     return parse(text);

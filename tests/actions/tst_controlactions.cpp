@@ -3,6 +3,7 @@
 #include "actions/TQActionParsers.h"
 #include "actions/TQActionsFromNet.h"
 #include "actions/TQMessagePackagingService.h"
+#include "utils/SenderLog.h"
 #include "actions/control/TQControlAnswerMachineAnswer.h"
 #include "actions/control/TQControlBulkMessage.h"
 #include "actions/control/TQControlClearAll.h"
@@ -84,6 +85,8 @@ class TestControlActions : public QObject
     Q_OBJECT
 
 private slots:
+    // Each row's lines are written afresh, not merged into the last row's.
+    void init() { SenderLog::flush(); }
     void writes_data();
     void writes();
     void roundTrips_data();
@@ -409,6 +412,7 @@ void TestControlActions::factoryCoversEveryCode()
     for (int code = -3; code <= 300; ++code)
         QVERIFY2((actionParserForCode(code) != nullptr) == parsed.contains(code), qPrintable(QString::number(code)));
     for (int code : {7, 13, 114, 118, 129, 131, 162, 163, -1, -7}) {
+        SenderLog::flush();
         TestLogCapture capture;
         TQMessagePackagingService service;
         QVERIFY(!service.constructionActionFromStr(QStringLiteral("-1,%1,0").arg(code).toStdString(), 3));

@@ -2,6 +2,7 @@
 
 #include "actions/TQActionsFromNet.h"
 #include "actions/TQMessagePackagingService.h"
+#include "utils/SenderLog.h"
 #include "actions/message/TQPrivateMessageAction.h"
 #include "actions/message/TQPublicMessageAction.h"
 #include "actions/message/TQStudentDurationAction.h"
@@ -60,6 +61,8 @@ class TestMessageActions : public QObject
     Q_OBJECT
 
 private slots:
+    // Each row's lines are written afresh, not merged into the last row's.
+    void init() { SenderLog::flush(); }
     void publicMessageText();
     void publicBodies_data();
     void publicBodies();

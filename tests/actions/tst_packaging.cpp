@@ -4,6 +4,7 @@
 #include "actions/TQControlAction.h"
 #include "actions/TQMessageEnvelope.h"
 #include "actions/TQMessagePackagingService.h"
+#include "utils/SenderLog.h"
 #include "actions/control/TQControlRandomSelectIDsAndRolls.h"
 #include "actions/control/TQControlSilence.h"
 #include "actions/message/TQPrivateMessageAction.h"
@@ -64,6 +65,8 @@ class TestPackaging : public QObject
     Q_OBJECT
 
 private slots:
+    // Each row's lines are written afresh, not merged into the last row's.
+    void init() { SenderLog::flush(); }
     void unpacks_data();
     void unpacks();
     void packsExactEnvelope();
@@ -101,10 +104,10 @@ void TestPackaging::unpacks_data()
                                          << qint64(5) << QStringList{"[1,9,0]"} << "";
     QTest::newRow("20481 bytes") << QByteArray::fromStdString(envelopeOfSize(20481)) << true << 0 << 0 << qint64(0)
                                  << QStringList{}
-                                 << "from $fromUserID, message length 20481, message too large";
-    QTest::newRow("far too large keeps its line") << QByteArray::fromStdString(envelopeOfSize(100000)) << true << 0 << 0
-                                                  << qint64(0) << QStringList{}
-                                                  << "message length 100000, message too large";
+                                 << "from 42, message length 20481, message too large";
+    QTest::newRow("far too large keeps its line short") << QByteArray::fromStdString(envelopeOfSize(100000)) << true
+                                                        << 0 << 0 << qint64(0) << QStringList{}
+                                                        << "message length 100000, message too large";
     QTest::newRow("numbers as JSON numbers and a string type")
         << envelope(ok, "-1", "5", "\"0\"").toUtf8() << false << 0 << -1 << qint64(5) << QStringList{"[1,9,0]"}
         << "";
@@ -190,6 +193,9 @@ void TestPackaging::unpacks()
         QVERIFY2(capture.messages().join('\n').contains("TQMessagePackagingService::unpackMessage strFromNetwork is ")
                      && capture.messages().join('\n').contains(log),
                  qPrintable(capture.messages().join('\n').left(400)));
+    // What was refused is quoted by its start, never whole.
+    for (const QString &line : capture.messages())
+        QVERIFY2(line.size() < 400, qPrintable(line.left(400)));
     if (refused)
         return;
     QCOMPARE(result->from, 42);

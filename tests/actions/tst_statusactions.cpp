@@ -2,6 +2,7 @@
 
 #include "actions/TQActionsFromNet.h"
 #include "actions/TQMessagePackagingService.h"
+#include "utils/SenderLog.h"
 #include "actions/status/TQPPTPlayStatus.h"
 #include "actions/status/TQSessionStatus.h"
 #include "actions/status/TQStatusActionCameraVideo.h"
@@ -72,6 +73,8 @@ class TestStatusActions : public QObject
     Q_OBJECT
 
 private slots:
+    // Each row's lines are written afresh, not merged into the last row's.
+    void init() { SenderLog::flush(); }
     void writes_data();
     void writes();
     void snapshotRoundTrips_data();

@@ -2,6 +2,7 @@
 #include "TestLogCapture.h"
 #include "utils/CLog.h"
 #include "utils/FileUtils.h"
+#include "utils/SenderLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 
 #include <cstdio>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -52,6 +54,12 @@ private slots:
     void printfCutsAtLimit_data();
     void printfCutsAtLimit();
     void threadsNeverMixLines();
+    void senderLinesMergedPerMinute();
+    void senderTracesHaveABudget();
+    void oneSenderCostsTheLogLittle();
+    void senderSamples_data();
+    void senderSamples();
+    void sendersOnManyThreads();
     void folderCapRemovesOldestFirst();
     void currentFileIsNeverRemoved();
 };
@@ -247,6 +255,18 @@ void TestLog::threadsNeverMixLines()
 
 namespace {
 
+// The lines captured that hold `text`.
+int linesWith(const TestLogCapture &capture, const QString &text)
+{
+    return capture.messages().filter(text).size();
+}
+
+void refuse(qint64 sender, const QString &kind, int bytes)
+{
+    SenderLog::write(CLog::LEVEL_ERROR, QStringLiteral("T "), sender, kind, bytes,
+                     QStringLiteral("refused %1 bytes from %2").arg(bytes).arg(sender));
+}
+
 qint64 folderBytes(const QString &folder)
 {
     qint64 total = 0;
@@ -267,6 +287,156 @@ QString oldLogFile(const QString &name, int bytes, int ageSecs)
 }
 
 } // namespace
+
+void TestLog::senderLinesMergedPerMinute()
+{
+    TestClock clock(kInstant);
+    SenderLog::flush();
+    TestLogCapture capture;
+    // One sender's refusals of a kind: the first is written, the rest counted.
+    for (int i = 0; i < 5; ++i)
+        refuse(7, QStringLiteral("envelopes refused"), 100);
+    refuse(8, QStringLiteral("envelopes refused"), 10);
+    refuse(7, QStringLiteral("records refused"), 1);
+    QCOMPARE(linesWith(capture, QStringLiteral("refused 100 bytes from 7")), 1);
+    QCOMPARE(linesWith(capture, QStringLiteral("from 8")), 1);
+    QCOMPARE(linesWith(capture, QStringLiteral("refused 1 bytes from 7")), 1);
+    QCOMPARE(linesWith(capture, QStringLiteral("more")), 0);
+
+    // Within the minute nothing more; once it is over the count is told,
+    // with the next line in full.
+    clock.advance(SenderLog::kMinuteMs - 1);
+    refuse(7, QStringLiteral("envelopes refused"), 100);
+    QCOMPARE(linesWith(capture, QStringLiteral("from 7")), 2);
+    clock.advance(1);
+    refuse(7, QStringLiteral("envelopes refused"), 100);
+    QCOMPARE(capture.messages().filter(QStringLiteral("more")),
+             QStringList{QStringLiteral("[2019-10-12 09:42:05.123] [ERROR] T student 7: 5 more envelopes refused "
+                                        "within a minute (500 bytes)")});
+    QCOMPARE(linesWith(capture, QStringLiteral("refused 100 bytes from 7")), 2);
+    // A clock set back starts the minute afresh.
+    clock.set(kInstant - 1000);
+    refuse(7, QStringLiteral("envelopes refused"), 3);
+    QCOMPARE(linesWith(capture, QStringLiteral("refused 3 bytes from 7")), 1);
+
+    // What is counted when the class ends is told then.
+    refuse(7, QStringLiteral("envelopes refused"), 4);
+    SenderLog::flush();
+    QCOMPARE(linesWith(capture, QStringLiteral("student 7: 1 more envelopes refused within a minute (4 bytes)")), 1);
+}
+
+void TestLog::senderTracesHaveABudget()
+{
+    TestClock clock(kInstant);
+    SenderLog::flush();
+    TestLogCapture capture;
+    for (int i = 0; i < SenderLog::kTracedPerMinute + 5; ++i)
+        SenderLog::write(CLog::LEVEL_LOG, QString(), 42, QStringLiteral("actions handled"), 10,
+                         QStringLiteral("handle action %1").arg(i), SenderLog::kTracedPerMinute);
+    QCOMPARE(linesWith(capture, QStringLiteral("handle action")), SenderLog::kTracedPerMinute);
+    SenderLog::flush();
+    QCOMPARE(linesWith(capture, QStringLiteral("student 42: 5 more actions handled within a minute (50 bytes)")), 1);
+
+    // Lines of a scope's sender; without a scope a line is written as it is.
+    {
+        const SenderLog::Scope scope(43);
+        for (int i = 0; i < 3; ++i)
+            SenderLog::writeInScope(CLog::LEVEL_DEBUG, QString(), QStringLiteral("words"), 2, QStringLiteral("scoped"));
+    }
+    for (int i = 0; i < 3; ++i)
+        SenderLog::writeInScope(CLog::LEVEL_DEBUG, QString(), QStringLiteral("words"), 2, QStringLiteral("unscoped"));
+    SenderLog::flush();
+    QCOMPARE(linesWith(capture, QStringLiteral("scoped")), 1 + 3);
+    QCOMPARE(linesWith(capture, QStringLiteral("student 43: 2 more words within a minute (4 bytes)")), 1);
+
+    // Beyond the senders kept apart, one count stands for all the others.
+    for (int sender = 1000; sender < 1000 + SenderLog::kMostKinds + 10; ++sender)
+        refuse(sender, QStringLiteral("spread"), 1);
+    QCOMPARE(linesWith(capture, QStringLiteral("refused 1 bytes from")), SenderLog::kMostKinds + 1);
+    SenderLog::flush();
+    QCOMPARE(linesWith(capture, QStringLiteral("9 more lines of further senders within a minute (9 bytes)")), 1);
+}
+
+void TestLog::oneSenderCostsTheLogLittle()
+{
+    // A student refused 1,000 times a minute for an hour, in ten ways: the
+    // log grows by his first lines and one count a minute and kind.
+    TestClock clock(kInstant);
+    SenderLog::flush();
+    TestLogCapture quiet;
+    const QString path = CLog::currentLogPath();
+    const qint64 before = QFileInfo(path).size();
+    const std::string envelope(29 * 1024, 'x');
+    for (int minute = 0; minute < 60; ++minute) {
+        for (int i = 0; i < 1000; ++i) {
+            SenderLog::write(CLog::LEVEL_DEBUG, QString(), 20001, QStringLiteral("kind %1").arg(i % 10),
+                             qint64(envelope.size()),
+                             QStringLiteral("refused %1").arg(SenderLog::sample(envelope)), i % 10 == 0 ? 20 : 1);
+        }
+        clock.advance(SenderLog::kMinuteMs);
+    }
+    SenderLog::flush();
+    const qint64 grown = QFileInfo(path).size() - before;
+    std::fprintf(stderr, "FIGURES one sender, 60,000 refusals of 29 KB in an hour: the log grew %lld KB\n",
+                 static_cast<long long>(grown >> 10));
+    QVERIFY2(grown < (1 << 20), qPrintable(QString::number(grown)));
+}
+
+void TestLog::senderSamples_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("sample");
+    QTest::newRow("short") << QByteArray("[-1,110,20001]") << "[-1,110,20001]";
+    QTest::newRow("empty") << QByteArray() << "";
+    QTest::newRow("long") << QByteArray(29 * 1024, 'x') << QString(SenderLog::kSampleChars, QLatin1Char('x')) + QChar(0x2026);
+    QTest::newRow("exactly the sample") << QByteArray(SenderLog::kSampleChars, 'y')
+                                        << QString(SenderLog::kSampleChars, QLatin1Char('y'));
+    // A line break or a direction control cannot shape the log.
+    QTest::newRow("forged line") << QByteArray("a\r\n[2019-10-12 09:41:05.123] [ERROR] b") << "a??[2019-10-12 09:41:05.123] [ERROR] b";
+    QTest::newRow("override") << QByteArray("\xe2\x80\xae\xe5\xb0\x8f\xe6\x98\x8e") << "?小明";
+    QTest::newRow("characters, not bytes") << QByteArray("\xe8\xaf\xb4").repeated(100)
+                                           << QString(SenderLog::kSampleChars, QChar(0x8BF4)) + QChar(0x2026);
+    QTest::newRow("not UTF-8") << QByteArray("\xff\xfeok") << QString(QChar(0xFFFD)) + QChar(0xFFFD) + "ok";
+}
+
+void TestLog::senderSamples()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, sample);
+    QCOMPARE(SenderLog::sample(std::string_view(text.constData(), size_t(text.size()))), sample);
+}
+
+void TestLog::sendersOnManyThreads()
+{
+    SenderLog::flush();
+    TestLogCapture capture;
+    constexpr int kThreads = 6;
+    constexpr int kLines = 2000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            const SenderLog::Scope scope(500 + t);
+            for (int i = 0; i < kLines; ++i) {
+                // Half of them under one sender shared by all threads.
+                if (i % 2)
+                    refuse(499, QStringLiteral("shared"), 1);
+                else
+                    SenderLog::writeInScope(CLog::LEVEL_LOG, QString(), QStringLiteral("own"), 1,
+                                            QStringLiteral("own %1").arg(500 + t));
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    SenderLog::flush();
+    // Every line is either written or counted once.
+    QCOMPARE(linesWith(capture, QStringLiteral("refused 1 bytes from 499")), 1);
+    QCOMPARE(linesWith(capture, QStringLiteral("student 499: %1 more shared").arg(kThreads * kLines / 2 - 1)), 1);
+    for (int t = 0; t < kThreads; ++t) {
+        QCOMPARE(linesWith(capture, QStringLiteral("own %1").arg(500 + t)), 1);
+        QCOMPARE(linesWith(capture, QStringLiteral("student %1: %2 more own").arg(500 + t).arg(kLines / 2 - 1)), 1);
+    }
+}
 
 void TestLog::folderCapRemovesOldestFirst()
 {

@@ -3,6 +3,7 @@
 #include "actions/TQActionFields.h"
 #include "actions/TQActionTextWriter.h"
 #include "utils/CLog.h"
+#include "utils/SenderLog.h"
 
 #include <QString>
 
@@ -26,8 +27,10 @@ void TQControlStudentPermissionInfo::toString(std::string &out) const
 
 TQControlStudentPermissionInfo *TQControlStudentPermissionInfo::studentPermissionInfoFromString(std::string text)
 {
-    CLog::log(QStringLiteral("student permission %1").arg(QString::fromStdString(text)),
-              QStringLiteral("TQControlStudentPermissionInfo::studentPermissionInfoFromString "));
+    SenderLog::writeInScope(CLog::LEVEL_LOG, QStringLiteral("TQControlStudentPermissionInfo::studentPermissionInfoFromString "),
+                            QStringLiteral("permission records read"), qint64(text.size()),
+                            QStringLiteral("student permission %1").arg(SenderLog::sample(text)),
+                            SenderLog::kTracedPerMinute);
     const TQActionFields fields(text);
     if (fields.size() < 4 || fields.hasNonNumeric(0, 2, "studentPermissionInfoFromString: %d of %s is non numeric"))
         return nullptr;

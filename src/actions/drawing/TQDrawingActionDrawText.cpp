@@ -3,6 +3,7 @@
 #include "actions/TQActionFields.h"
 #include "actions/TQActionTextWriter.h"
 #include "utils/CLog.h"
+#include "utils/SenderLog.h"
 
 
 TQDrawingActionDrawText::TQDrawingActionDrawText()
@@ -22,8 +23,10 @@ void TQDrawingActionDrawText::toString(std::string &out) const
 
 TQDrawingActionDrawText *TQDrawingActionDrawText::drawTextFromString(std::string text)
 {
-    CLog::log(QStringLiteral("get draw text %1").arg(QString::fromStdString(text)),
-              QStringLiteral("TQDrawingActionDrawText::drawTextFromString "));
+    SenderLog::writeInScope(CLog::LEVEL_LOG, QStringLiteral("TQDrawingActionDrawText::drawTextFromString "),
+                            QStringLiteral("text records read"), qint64(text.size()),
+                            QStringLiteral("get draw text %1").arg(SenderLog::sample(text)),
+                            SenderLog::kTracedPerMinute);
     const TQActionFields fields(text);
     if (fields.size() < 18 || fields.hasNonNumeric(0, 12))
         return nullptr;

@@ -2,6 +2,7 @@
 
 #include "modules/live/bean/TQInClassMessage.h"
 #include "utils/CLog.h"
+#include "utils/SenderLog.h"
 #include "utils/TimeUtils.h"
 
 #include <utility>
@@ -49,11 +50,14 @@ TQPrivateMessageAction *TQPrivateMessageAction::privateMessageFromString(std::st
     message->mReceivingTimeStamp = currentTimeMillis();
 
     const QString tag = QStringLiteral("TQPrivateMessageAction::privateMessageFromString ");
-    CLog::log(QStringLiteral("get private message from %1").arg(fromUserID), tag);
+    const qint64 bytes = qint64(message->mMessageBody.size());
+    SenderLog::write(CLog::LEVEL_LOG, tag, fromUserID, QStringLiteral("private messages read"), bytes,
+                     QStringLiteral("get private message from %1").arg(fromUserID), SenderLog::kTracedPerMinute);
     const DisplayNameLookup &lookup = displayNameLookup();
     if (!lookup || !lookup(fromUserID, &message->mFromUserName)) {
         message->mFromUserName.clear();
-        CLog::log(QStringLiteral("failed to find %1").arg(fromUserID), tag);
+        SenderLog::write(CLog::LEVEL_LOG, tag, fromUserID, QStringLiteral("private messages of no participant"), bytes,
+                         QStringLiteral("failed to find %1").arg(fromUserID));
     }
     return action;
 }

@@ -3,6 +3,7 @@
 #include "actions/TQActionFields.h"
 #include "actions/TQActionTextWriter.h"
 #include "utils/CLog.h"
+#include "utils/SenderLog.h"
 
 TQPPTPlayStatus::TQPPTPlayStatus()
     : TQPlayerStatusAction(165)
@@ -20,8 +21,9 @@ TQPPTPlayStatus *TQPPTPlayStatus::pptPlayStatusFromString(std::string text)
 {
     const TQActionFields fields(text);
     if (fields.size() < 15) {
-        CLog::error(QStringLiteral("get error length %1").arg(fields.size()),
-                    QStringLiteral("TQPPTPlayStatus::pptPlayStatusFromString "));
+        SenderLog::writeInScope(CLog::LEVEL_ERROR, QStringLiteral("TQPPTPlayStatus::pptPlayStatusFromString "),
+                                QStringLiteral("player records refused as too short"), qint64(text.size()),
+                                QStringLiteral("get error length %1").arg(fields.size()));
         return nullptr;
     }
     if (!playerFieldsNumeric(fields))

@@ -41,6 +41,7 @@
 #include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkLayout.h"
 #include "modules/live/takepicture/TQTakePictureLayout.h"
 #include "utils/CLog.h"
+#include "utils/SenderLog.h"
 #include "utils/TimeUtils.h"
 
 #include <memory>
@@ -180,15 +181,22 @@ void TQBroadCastRealTimeInterface::actionMessageFromStudent(TQActionsFromNet *ac
     const qint64 sentAt = participant->sentAtOnOurClock(batch->tm);
 
     const int n = int(batch->mActionArray.size());
+    // Lines about his actions are his: by their start and size, and so many
+    // a minute.
+    const SenderLog::Scope scope(sender);
     for (int i = 0; i < n; ++i) {
         TQAction *&slot = batch->mActionArray[size_t(i)];
         if (!slot)
             continue;
         std::string actionText;
         slot->toString(actionText);
-        CLog::log(QStringLiteral("handle action %1/%2:%3").arg(i).arg(n).arg(QString::fromStdString(actionText)));
+        SenderLog::write(CLog::LEVEL_LOG, QString(), sender, QStringLiteral("actions handled"), qint64(actionText.size()),
+                         QStringLiteral("handle action %1/%2:%3")
+                             .arg(QString::number(i), QString::number(n), SenderLog::sample(actionText)),
+                         SenderLog::kTracedPerMinute);
         dispatchAction(slot, participant, sender, i, sentAt);
-        CLog::log(QStringLiteral("handle action %1 done").arg(i));
+        SenderLog::write(CLog::LEVEL_LOG, QString(), sender, QStringLiteral("actions done"), 0,
+                         QStringLiteral("handle action %1 done").arg(i), SenderLog::kTracedPerMinute);
     }
 }
 
@@ -228,22 +236,31 @@ void TQBroadCastRealTimeInterface::dispatchAction(TQAction *&slot, CParticipantB
         handleUserResponse(slot, participant, sender);
         break;
     case Kind::Fallback:
-        CLog::printf("TQBroadCastRealTimeInterface::actionMessageFromStudent userID %d, fallback %d", sender,
-                     int(static_cast<const TQStatusFallback *>(slot)->isFallback));
+        SenderLog::write(CLog::LEVEL_DEBUG, QString(), sender, QStringLiteral("fallback notices"), 0,
+                         QStringLiteral("TQBroadCastRealTimeInterface::actionMessageFromStudent userID %1, fallback %2")
+                             .arg(sender)
+                             .arg(int(static_cast<const TQStatusFallback *>(slot)->isFallback)),
+                         SenderLog::kTracedPerMinute);
         break;
     case Kind::CameraVideo:
         handleCameraVideo(slot, sender);
         break;
     case Kind::Other:
-        CLog::printf("TQBroadCastRealTimeInterface::actionMessageFromStudent unpackage i=%d uncompleted", index);
+        SenderLog::write(CLog::LEVEL_DEBUG, QString(), sender, QStringLiteral("actions of no use"), 0,
+                         QStringLiteral("TQBroadCastRealTimeInterface::actionMessageFromStudent unpackage i=%1 "
+                                        "uncompleted")
+                             .arg(index));
         break;
     }
 }
 
 void TQBroadCastRealTimeInterface::handleStudentWriting(TQAction *&slot, int sender)
 {
-    CLog::printf("TQBroadCastRealTimeInterface::actionMessageFromStudent student writing in mReceiptID=%ld",
-                 long(slot->receiver));
+    SenderLog::write(CLog::LEVEL_DEBUG, QString(), sender, QStringLiteral("writing actions"), 0,
+                     QStringLiteral("TQBroadCastRealTimeInterface::actionMessageFromStudent student writing in "
+                                    "mReceiptID=%1")
+                         .arg(slot->receiver),
+                     SenderLog::kTracedPerMinute);
     // The writing manager keeps the action, or frees one it does not want.
     liveContext()->m_pStudentWritingManager->addStudentWriting(std::exchange(slot, nullptr), sender);
 }
@@ -261,10 +278,14 @@ void TQBroadCastRealTimeInterface::handleDrawImage(const TQAction *action, const
     const auto *image = static_cast<const TQDrawActionDrawImage *>(action);
     const std::string name =
         participant->userBriefInfo.userId.empty() ? std::string("同学") : participant->getDisplayName();
-    CLog::printf("TQBroadCastRealTimeInterface::actionMessageFromStudent TQDrawActionDrawImage %s from "
-                 "%d:[%s][%s]=>[%s]",
-                 image->url.c_str(), participant->mUserId, participant->remarkName.c_str(),
-                 participant->userBriefInfo.userNickName.c_str(), name.c_str());
+    SenderLog::write(CLog::LEVEL_DEBUG, QString(), sender, QStringLiteral("pictures"), qint64(image->url.size()),
+                     QStringLiteral("TQBroadCastRealTimeInterface::actionMessageFromStudent TQDrawActionDrawImage %1 "
+                                    "from %2:[%3][%4]=>[%5]")
+                         .arg(SenderLog::sample(image->url), QString::number(participant->mUserId),
+                              QString::fromStdString(participant->remarkName),
+                              QString::fromStdString(participant->userBriefInfo.userNickName),
+                              QString::fromStdString(name)),
+                     SenderLog::kTracedPerMinute);
     if (context->m_pRunningOnsiteHomework) {
         // The review downloads the picture itself.
         context->m_pRunningOnsiteHomework->homeworkSubmitted(sender, name, image->url);
@@ -279,24 +300,39 @@ void TQBroadCastRealTimeInterface::handleRequestBulkData(const TQAction *action,
     const auto *request = static_cast<const TQControlRequestBulkData *>(action);
     const int a = request->mRequestStart;
     const int b = request->mRequestEnd;
-    CLog::printf("TQBroadCastRealTimeInterface::actionMessageFromStudent TQControlRequestBulkData requesting data "
-                 "%d, %d",
-                 a, b);
+    SenderLog::write(CLog::LEVEL_DEBUG, QString(), sender, QStringLiteral("history requests"), 0,
+                     QStringLiteral("TQBroadCastRealTimeInterface::actionMessageFromStudent TQControlRequestBulkData "
+                                    "requesting data %1, %2")
+                         .arg(a)
+                         .arg(b),
+                     SenderLog::kTracedPerMinute);
     CourseDetailBean *currentCourse = course();
     TQRealTimeManager *manager = liveContext()->m_pRealTimeManager;
     const int last = currentCourse->getDrawingActionCount() - 1;
     // The range is the student's word: a start before the history or past
     // its end names nothing to send.
     if (a < 0 || (a > 0 && a > last)) {
-        CLog::printf("TQBroadCastRealTimeInterface::actionMessageFromStudent request (%d, %d) outside 0..%d refused",
-                     a, b, last);
+        SenderLog::write(CLog::LEVEL_DEBUG, QString(), sender, QStringLiteral("history requests refused"), 0,
+                         QStringLiteral("TQBroadCastRealTimeInterface::actionMessageFromStudent request (%1, %2) "
+                                        "outside 0..%3 refused")
+                             .arg(a)
+                             .arg(b)
+                             .arg(last));
         return;
     }
     const int start = a == 0 && b == 0 ? currentCourse->getProperStartIndex(0, 0) : a;
     manager->registerUserIDForBulkSending({sender, start, last, start, true});
-    CLog::printf("TQBroadCastRealTimeInterface::actionMessageFromStudent fast mode (%d, %d)", start, last);
+    SenderLog::write(CLog::LEVEL_DEBUG, QString(), sender, QStringLiteral("history requests answered"), 0,
+                     QStringLiteral("TQBroadCastRealTimeInterface::actionMessageFromStudent fast mode (%1, %2)")
+                         .arg(start)
+                         .arg(last),
+                     SenderLog::kTracedPerMinute);
     if (start > a) {
-        CLog::printf("TQBroadCastRealTimeInterface::actionMessageFromStudent slow mode (%d, %d)", a, start - 1);
+        SenderLog::write(CLog::LEVEL_DEBUG, QString(), sender, QStringLiteral("history requests answered slowly"), 0,
+                         QStringLiteral("TQBroadCastRealTimeInterface::actionMessageFromStudent slow mode (%1, %2)")
+                             .arg(a)
+                             .arg(start - 1),
+                         SenderLog::kTracedPerMinute);
         manager->registerUserIDForBulkSending({sender, a, start - 1, start, false});
     }
 
@@ -306,7 +342,9 @@ void TQBroadCastRealTimeInterface::handleRequestBulkData(const TQAction *action,
 
 void TQBroadCastRealTimeInterface::handleRaiseHand(CParticipantBean *participant)
 {
-    CLog::printf("LiveBroadcast: raise hand userID %d", participant->mUserId);
+    SenderLog::write(CLog::LEVEL_DEBUG, QString(), participant->mUserId, QStringLiteral("raised hands"), 0,
+                     QStringLiteral("LiveBroadcast: raise hand userID %1").arg(participant->mUserId),
+                     SenderLog::kTracedPerMinute);
     participant->mTimeStampHandRaised = currentTimeMillis();
     participant->handRaiseNum = qMax(participant->handRaiseNum, 0) + 1;
     if (TQTeachingAssistant *assistant = teachingAssistant())
@@ -317,8 +355,11 @@ void TQBroadCastRealTimeInterface::handleRaiseHand(CParticipantBean *participant
 void TQBroadCastRealTimeInterface::handlePrivateMessage(TQAction *action, CParticipantBean *participant, int sender)
 {
     auto *privateMessage = static_cast<TQPrivateMessageAction *>(action);
-    CLog::printf("LiveBroadcast: private message userID %d %#lx", sender,
-                 static_cast<unsigned long>(reinterpret_cast<quintptr>(action)));
+    SenderLog::write(CLog::LEVEL_DEBUG, QString(), sender, QStringLiteral("private messages"), 0,
+                     QStringLiteral("LiveBroadcast: private message userID %1 %2")
+                         .arg(sender)
+                         .arg(quintptr(action), 0, 16),
+                     SenderLog::kTracedPerMinute);
     TQInClassMessage *message = std::exchange(privateMessage->mMessage, nullptr);
     if (!message)
         return;
@@ -337,7 +378,9 @@ void TQBroadCastRealTimeInterface::handlePublicMessage(TQAction *&slot, const CP
 {
     auto *chat = static_cast<TQPublicMessageAction *>(slot);
     const unsigned long address = static_cast<unsigned long>(reinterpret_cast<quintptr>(chat));
-    CLog::printf("LiveBroadcast: public message %#lx", address);
+    SenderLog::write(CLog::LEVEL_DEBUG, QString(), sender, QStringLiteral("chat messages"), 0,
+                     QStringLiteral("LiveBroadcast: public message %1").arg(address, 0, 16),
+                     SenderLog::kTracedPerMinute);
     if (chat->mMessages.size() == 1) {
         TQInClassMessage *message = chat->mMessages.front();
         // The envelope says who sent it, whatever the record claims.
@@ -352,14 +395,19 @@ void TQBroadCastRealTimeInterface::handlePublicMessage(TQAction *&slot, const CP
         if (TQTeachingAssistant *assistant = teachingAssistant())
             assistant->addPublicMessage(*message);
     }
-    CLog::printf("LiveBroadcast: public message %#lx done", address);
+    SenderLog::write(CLog::LEVEL_DEBUG, QString(), sender, QStringLiteral("chat messages done"), 0,
+                     QStringLiteral("LiveBroadcast: public message %1 done").arg(address, 0, 16),
+                     SenderLog::kTracedPerMinute);
 }
 
 void TQBroadCastRealTimeInterface::handlePresence(int kindValue, CParticipantBean *participant, int sender)
 {
     const Kind kind = Kind(kindValue);
     const PresenceStep step = presenceStep(kind);
-    CLog::printf("TQBroadCastRealTimeInterface::actionMessageFromStudent userID %d, %s", sender, step.what);
+    SenderLog::write(CLog::LEVEL_DEBUG, QString(), sender, QStringLiteral("presence notices"), 0,
+                     QStringLiteral("TQBroadCastRealTimeInterface::actionMessageFromStudent userID %1, %2")
+                         .arg(QString::number(sender), QLatin1String(step.what)),
+                     SenderLog::kTracedPerMinute);
     const qint64 now = currentTimeMillis();
     if (step.spanType == TQStageTimeSpan::kInClass) {
         participant->mClassJoinedInData = step.opens;
@@ -376,7 +424,11 @@ bool TQBroadCastRealTimeInterface::readAnswers(const std::vector<std::string> &a
         bool isNumber = false;
         const int code = QString::fromStdString(answer).toInt(&isNumber, 10);
         if (!isNumber || code < 'A' || code > 'H') {
-            CLog::printf("TQBroadCastRealTimeInterface::readAnswers answer %s is no option, dropped", answer.c_str());
+            SenderLog::writeInScope(CLog::LEVEL_DEBUG, QString(), QStringLiteral("answers that are no option"),
+                                    qint64(answer.size()),
+                                    QStringLiteral("TQBroadCastRealTimeInterface::readAnswers answer %1 is no option, "
+                                                   "dropped")
+                                        .arg(SenderLog::sample(answer)));
             continue;
         }
         letters->append(QChar(code));
@@ -388,7 +440,8 @@ bool TQBroadCastRealTimeInterface::readAnswers(const std::vector<std::string> &a
 void TQBroadCastRealTimeInterface::handleAnswer(const TQAction *action, const CParticipantBean *participant,
                                                 int sender, qint64 sentAt)
 {
-    CLog::log(QStringLiteral("receive"));
+    SenderLog::write(CLog::LEVEL_LOG, QString(), sender, QStringLiteral("answers received"), 0,
+                     QStringLiteral("receive"), SenderLog::kTracedPerMinute);
     if (participant->userBriefInfo.userId.empty())
         return;
     TQLiveBroadCastContext *context = liveContext();
@@ -400,7 +453,9 @@ void TQBroadCastRealTimeInterface::handleAnswer(const TQAction *action, const CP
     // another (a late answer to the last question, a repeat from before).
     const std::vector<std::string> &answers = static_cast<const TQControlAnswerMachineAnswer *>(action)->mAnswers;
     const auto drop = [sender](const char *why) {
-        CLog::printf("TQBroadCastRealTimeInterface::handleAnswer user %d %s, dropped", sender, why);
+        SenderLog::write(CLog::LEVEL_DEBUG, QString(), sender, QStringLiteral("answers dropped: %1").arg(QLatin1String(why)),
+                         0, QStringLiteral("TQBroadCastRealTimeInterface::handleAnswer user %1 %2, dropped")
+                                .arg(QString::number(sender), QLatin1String(why)));
     };
     const auto sentBefore = [sentAt](const TQClassroomDialog *running) {
         return running->startedAtMillis() > 0 && sentAt < running->startedAtMillis();
@@ -415,8 +470,11 @@ void TQBroadCastRealTimeInterface::handleAnswer(const TQAction *action, const CP
         QList<int> indexes;
         if (!readAnswers(answers, &letters, &indexes))
             return;
-        CLog::printf("TQBroadCastRealTimeInterface::actionMessageFromStudent userID %d, %s choose %s", sender,
-                     participant->userBriefInfo.userNickName.c_str(), letters.toUtf8().constData());
+        SenderLog::write(CLog::LEVEL_DEBUG, QString(), sender, QStringLiteral("answers read"), 0,
+                         QStringLiteral("TQBroadCastRealTimeInterface::actionMessageFromStudent userID %1, %2 choose %3")
+                             .arg(QString::number(sender),
+                                  QString::fromStdString(participant->userBriefInfo.userNickName), letters),
+                         SenderLog::kTracedPerMinute);
         question->updateUserChoiceData(sender, QString::fromStdString(participant->getDisplayName()), indexes);
         return;
     }

@@ -60,6 +60,7 @@
 #include "modules/login/UserService.h"
 #include "platform/http/Failure.h"
 #include "utils/CLog.h"
+#include "utils/SenderLog.h"
 #include "utils/GlobalConfig.h"
 #include "utils/InClassFlag.h"
 #include "utils/TimeUtils.h"
@@ -92,6 +93,8 @@ TQLiveBroadCastActivity::~TQLiveBroadCastActivity()
     CLog::printf("TQLiveBroadCastActivity::~TQLiveBroadCastActivity");
     // A window deleted without being closed still frees what it made.
     releaseLiveObjects();
+    // The class's counts of what students had refused are told now.
+    SenderLog::flush();
 }
 
 void TQLiveBroadCastActivity::start(int type)

@@ -17,6 +17,7 @@
 #include "modules/live/communications/agora/TQRTCCommon.h"
 #include "modules/live/communications/agora/rtm/TQRTMCommon.h"
 #include "utils/CLog.h"
+#include "utils/SenderLog.h"
 #include "utils/TimeUtils.h"
 
 #include <QBasicTimer>
@@ -608,14 +609,15 @@ bool TQRealTimeManager::admitRequest(const TQBulkSendingRequest &request)
     }
     std::deque<qint64> &times = m_requestTimes[{request.uid, request.fast}];
     if (int(times.size()) >= kMaxRequestsPerStudent) {
-        CLog::error(QStringLiteral("refused uid=%1 start-end(%2, %3) %4: %5 requests within %6 ms")
-                        .arg(request.uid)
-                        .arg(request.start)
-                        .arg(request.end)
-                        .arg(request.fast ? QStringLiteral("fast") : QStringLiteral("slow"))
-                        .arg(times.size())
-                        .arg(kRequestWindowMs),
-                    QStringLiteral("TQRealTimeManager::registerUserIDForBulkSending "));
+        SenderLog::write(CLog::LEVEL_ERROR, QStringLiteral("TQRealTimeManager::registerUserIDForBulkSending "),
+                         request.uid, QStringLiteral("history requests refused as too many"), 0,
+                         QStringLiteral("refused uid=%1 start-end(%2, %3) %4: %5 requests within %6 ms")
+                             .arg(request.uid)
+                             .arg(request.start)
+                             .arg(request.end)
+                             .arg(request.fast ? QStringLiteral("fast") : QStringLiteral("slow"))
+                             .arg(times.size())
+                             .arg(kRequestWindowMs));
         return false;
     }
     times.push_back(now);
@@ -659,12 +661,13 @@ void TQRealTimeManager::registerUserIDForBulkSending(TQBulkSendingRequest reques
         }
     }
     if (!matched && int(fetches.size()) >= kMaxFetches) {
-        CLog::error(QStringLiteral("refused uid=%1 start-end(%2, %3): %4 fetches running")
-                        .arg(request.uid)
-                        .arg(request.start)
-                        .arg(request.end)
-                        .arg(fetches.size()),
-                    QStringLiteral("TQRealTimeManager::registerUserIDForBulkSending "));
+        SenderLog::write(CLog::LEVEL_ERROR, QStringLiteral("TQRealTimeManager::registerUserIDForBulkSending "),
+                         request.uid, QStringLiteral("history requests refused for running fetches"), 0,
+                         QStringLiteral("refused uid=%1 start-end(%2, %3): %4 fetches running")
+                             .arg(request.uid)
+                             .arg(request.start)
+                             .arg(request.end)
+                             .arg(fetches.size()));
     } else if (!matched) {
         auto *fetch = new TQLateRequestFetch;
         fetch->uids.push_back(request.uid);

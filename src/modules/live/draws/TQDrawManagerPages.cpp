@@ -18,6 +18,7 @@
 #include "modules/live/draws/TQPreSendingImage.h"
 #include "modules/live/draws/TQShapeAbstract.h"
 #include "utils/CLog.h"
+#include "utils/SenderLog.h"
 #include "utils/FileUtils.h"
 
 #include <QFileInfo>
@@ -183,12 +184,13 @@ bool refusedFromStudent(const TQDrawingAction &action, const char *what)
 {
     if (action.receivedAt == 0)
         return false;
-    CLog::error(QStringLiteral("%1 to material %2 page %3 from student %4 refused")
-                    .arg(QLatin1String(what))
-                    .arg(action.materialId)
-                    .arg(action.pageIndex)
-                    .arg(action.senderId),
-                QStringLiteral("TQDrawManager "));
+    SenderLog::write(CLog::LEVEL_ERROR, QStringLiteral("TQDrawManager "), action.senderId,
+                     QStringLiteral("board moves refused"), 0,
+                     QStringLiteral("%1 to material %2 page %3 from student %4 refused")
+                         .arg(QLatin1String(what))
+                         .arg(action.materialId)
+                         .arg(action.pageIndex)
+                         .arg(action.senderId));
     return true;
 }
 

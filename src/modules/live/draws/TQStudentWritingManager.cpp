@@ -11,6 +11,7 @@
 #include "modules/live/draws/TQDrawManager.h"
 #include "modules/login/LoginManager.h"
 #include "utils/CLog.h"
+#include "utils/SenderLog.h"
 #include "utils/TimeUtils.h"
 
 #include <QTimerEvent>
@@ -122,50 +123,56 @@ void TQStudentWritingManager::addStudentWriting(TQAction *received, int userId)
         if (n > 1 && b->pending[n - 1]->drawingIndex < b->pending[n - 2]->drawingIndex)
             std::stable_sort(b->pending.begin(), b->pending.end(), byDrawingIndex);
     }
-    CLog::log(QStringLiteral("user %1, add writing %2,%3").arg(userId).arg(index).arg(last), kWritingTag);
+    SenderLog::write(CLog::LEVEL_LOG, QLatin1String(kWritingTag), userId, QStringLiteral("writing actions added"), 0,
+                     QStringLiteral("user %1, add writing %2,%3").arg(userId).arg(index).arg(last),
+                     SenderLog::kTracedPerMinute);
     sendStudentDrawingActions(userId);
 }
+
+namespace {
+
+// A refused writing action is logged once a minute per student and reason;
+// the others are counted.
+bool refuseWriting(int userId, const TQDrawingAction &action, const char *reason, const QString &why)
+{
+    SenderLog::write(CLog::LEVEL_ERROR, QLatin1String(kWritingTag), userId,
+                     QStringLiteral("writing actions refused: %1").arg(QLatin1String(reason)), 0,
+                     QStringLiteral("student %1: action %2 (index %3) refused, %4")
+                         .arg(userId)
+                         .arg(action.type)
+                         .arg(action.drawingIndex)
+                         .arg(why));
+    return false;
+}
+
+} // namespace
 
 bool TQStudentWritingManager::admits(const TQDrawingAction &action, const TQStudentWritingBuffer &b) const
 {
     const qint64 ahead = qint64(action.drawingIndex) - b.lastWritingIndex;
-    const auto refuse = [&](const QString &why) {
-        CLog::error(QStringLiteral("student %1: action %2 (index %3) refused, %4")
-                        .arg(b.userId)
-                        .arg(action.type)
-                        .arg(action.drawingIndex)
-                        .arg(why),
-                    kWritingTag);
-        return false;
-    };
     if (action.drawingIndex < 0 || ahead > kMaxIndexAhead)
-        return refuse(QStringLiteral("the index is no step of his numbering after %1").arg(b.lastWritingIndex));
+        return refuseWriting(b.userId, action, "out of his numbering",
+                             QStringLiteral("the index is no step of his numbering after %1").arg(b.lastWritingIndex));
     if (ahead > 0 && b.pending.size() >= size_t(kMaxPending))
-        return refuse(QStringLiteral("%1 of his actions wait already").arg(b.pending.size()));
+        return refuseWriting(b.userId, action, "too many waiting",
+                             QStringLiteral("%1 of his actions wait already").arg(b.pending.size()));
     return true;
 }
 
 bool TQStudentWritingManager::changesOnlyStrokes(const TQDrawingAction &action) const
 {
-    const auto refuse = [&](const QString &why) {
-        CLog::error(QStringLiteral("student %1: action %2 (index %3) refused, %4")
-                        .arg(action.senderId)
-                        .arg(action.type)
-                        .arg(action.drawingIndex)
-                        .arg(why),
-                    kWritingTag);
-        return false;
-    };
     // Page turns, scrolls and material choices steer the class: they are the
     // teacher's alone, whoever holds the pen.
     if (action.type != kLineCode && action.type != kCircleCode && action.type != kSaveCode)
-        return refuse(QStringLiteral("a student's writing changes his strokes only"));
+        return refuseWriting(action.senderId, action, "no stroke",
+                             QStringLiteral("a student's writing changes his strokes only"));
     if (drawManager && (action.materialId != drawManager->materialId() || action.pageIndex != drawManager->pageIndex()))
-        return refuse(QStringLiteral("written on material %1 page %2, the board shows material %3 page %4")
-                          .arg(action.materialId)
-                          .arg(action.pageIndex)
-                          .arg(drawManager->materialId())
-                          .arg(drawManager->pageIndex()));
+        return refuseWriting(action.senderId, action, "another page",
+                             QStringLiteral("written on material %1 page %2, the board shows material %3 page %4")
+                                 .arg(action.materialId)
+                                 .arg(action.pageIndex)
+                                 .arg(drawManager->materialId())
+                                 .arg(drawManager->pageIndex()));
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include "modules/live/communications/TQRealTimeManager.h"
 #include "modules/live/draws/TQStudentWritingManager.h"
 #include "modules/login/LoginManager.h"
+#include "utils/SenderLog.h"
 #include "rtsdk/StandInControl.h"
 
 #include "CourseWithHistory.h"
@@ -211,6 +212,9 @@ QByteArray TestRealTimeAdapter::envelope(SimStudent *from, const QString &msg, i
 bool TestRealTimeAdapter::sendAndSettle(SimStudent *from, const QByteArray &text)
 {
     const QString marker = QStringLiteral("userID %1, fallback 0").arg(from->uid());
+    // The marker is traced in full only so many times a minute: a fresh
+    // minute for every one.
+    SenderLog::flush();
     const int before = m_log->messages().filter(marker).size();
     if (from->sendText(text) != 0 || from->sendText(envelope(from, "[-1,159,0,0]", 1)) != 0)
         return false;

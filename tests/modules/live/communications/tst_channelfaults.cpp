@@ -25,6 +25,7 @@
 #include "modules/live/communications/binary/TQBinaryPartition.h"
 #include "modules/live/communications/binary/TQBinaryTransporterManager.h"
 #include "utils/FileUtils.h"
+#include "utils/SenderLog.h"
 
 #include "rtsdk/StandInControl.h"
 
@@ -171,6 +172,8 @@ void TestChannelFaults::initTestCase()
 
 void TestChannelFaults::init()
 {
+    // Every row's refusals are logged afresh.
+    SenderLog::flush();
     rtsdk::StandInControl::reset();
     QDir(FileUtils::getResourceDir()).removeRecursively();
     m_course = newCourseWithHistory(kSchedule, kHistory);

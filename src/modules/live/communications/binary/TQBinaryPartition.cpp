@@ -2,6 +2,7 @@
 
 #include "actions/TQJsonValues.h"
 #include "utils/CLog.h"
+#include "utils/SenderLog.h"
 
 #include <QJsonDocument>
 
@@ -60,8 +61,9 @@ TQBinaryPartition *TQBinaryPartition::fromJson(const QJsonObject &object)
         fault = QStringLiteral("body is not base64");
     if (fault.isEmpty())
         return partition;
-    CLog::error(QStringLiteral("refused partition of %1: %2").arg(QString::fromStdString(partition->serverURL), fault),
-                QStringLiteral("TQBinaryPartition::fromJson "));
+    SenderLog::writeInScope(CLog::LEVEL_ERROR, QStringLiteral("TQBinaryPartition::fromJson "),
+                            QStringLiteral("partitions refused as malformed"), qint64(partition->partitionBody.size()),
+                            QStringLiteral("refused partition of %1: %2").arg(SenderLog::sample(partition->serverURL), fault));
     delete partition;
     return nullptr;
 }

@@ -3,6 +3,7 @@
 
 #include "modules/live/communications/binary/TQBinaryPartition.h"
 #include "utils/CLog.h"
+#include "utils/SenderLog.h"
 #include "utils/TimeUtils.h"
 
 #include <QMetaMethod>
@@ -13,16 +14,30 @@ namespace {
 
 const QString kReceiveTag = QStringLiteral("TQBinaryTransporterManager::receivePartitions ");
 
+// The student a partition came from, as the log counts him.
+qint64 partitionSender(const TQBinaryPartition &partition)
+{
+    return QString::fromStdString(partition.fromId).toLongLong();
+}
+
+qint64 partitionSize(const TQBinaryPartition &partition)
+{
+    return qint64(partition.raw.size()) + qint64(partition.partitionBody.size());
+}
+
 } // namespace
 
 void TQBinaryTransporterManager::receivePartitions(TQBinaryPartition *partition)
 {
     if (!partition)
         return;
-    CLog::log(QStringLiteral("TQBinaryTransporterManager:receivePartitions url=%1 index=%2 total=%3")
-                  .arg(QString::fromStdString(partition->serverURL))
-                  .arg(partition->partitionIndex)
-                  .arg(partition->partitionTotal));
+    SenderLog::write(CLog::LEVEL_LOG, QString(), partitionSender(*partition), QStringLiteral("partitions received"),
+                     partitionSize(*partition),
+                     QStringLiteral("TQBinaryTransporterManager:receivePartitions url=%1 index=%2 total=%3")
+                         .arg(SenderLog::sample(partition->serverURL))
+                         .arg(partition->partitionIndex)
+                         .arg(partition->partitionTotal),
+                     SenderLog::kTracedPerMinute);
     receive(textInbox, partition);
 }
 
@@ -67,12 +82,13 @@ void TQBinaryTransporterManager::receive(Inbox &inbox, TQBinaryPartition *partit
     }
     const QString refusal = refusalOf(inbox, *partition);
     if (!refusal.isEmpty()) {
-        CLog::error(QStringLiteral("refused partition url=%1 index=%2 total=%3 from=%4: %5")
-                        .arg(QString::fromStdString(partition->serverURL))
-                        .arg(partition->partitionIndex)
-                        .arg(partition->partitionTotal)
-                        .arg(QString::fromStdString(partition->fromId), refusal),
-                    kReceiveTag);
+        SenderLog::write(CLog::LEVEL_ERROR, kReceiveTag, partitionSender(*partition), QStringLiteral("partitions refused"),
+                         partitionSize(*partition),
+                         QStringLiteral("refused partition url=%1 index=%2 total=%3 from=%4: %5")
+                             .arg(SenderLog::sample(partition->serverURL))
+                             .arg(partition->partitionIndex)
+                             .arg(partition->partitionTotal)
+                             .arg(QString::fromStdString(partition->fromId), refusal));
         delete partition;
         return;
     }
@@ -80,11 +96,12 @@ void TQBinaryTransporterManager::receive(Inbox &inbox, TQBinaryPartition *partit
     const qint64 bytes = inbox.raw ? partition->raw.size() : qint64(partition->partitionBody.size());
     const QString noRoom = roomFor(inbox, key, bytes);
     if (!noRoom.isEmpty()) {
-        CLog::error(QStringLiteral("refused partition url=%1 index=%2 from=%3: %4")
-                        .arg(QString::fromStdString(partition->serverURL))
-                        .arg(partition->partitionIndex)
-                        .arg(QString::fromStdString(partition->fromId), noRoom),
-                    kReceiveTag);
+        SenderLog::write(CLog::LEVEL_ERROR, kReceiveTag, partitionSender(*partition),
+                         QStringLiteral("partitions refused for room"), partitionSize(*partition),
+                         QStringLiteral("refused partition url=%1 index=%2 from=%3: %4")
+                             .arg(SenderLog::sample(partition->serverURL))
+                             .arg(partition->partitionIndex)
+                             .arg(QString::fromStdString(partition->fromId), noRoom));
         delete partition;
         return;
     }
@@ -166,9 +183,10 @@ QString TQBinaryTransporterManager::roomFor(const Inbox &inbox, const SetKey &ke
         const auto oldest = sendersOldest();
         if (!oldest.first)
             return QStringLiteral("over the %1 bytes a sender may hold").arg(kMaxBytesPerSender);
-        CLog::error(QStringLiteral("sender %1 holds too much, dropped its set of %2")
-                        .arg(QString::fromStdString(sender), QString::fromStdString(oldest.second->first.second)),
-                    kReceiveTag);
+        SenderLog::write(CLog::LEVEL_ERROR, kReceiveTag, QString::fromStdString(sender).toLongLong(),
+                         QStringLiteral("sets dropped for room"), oldest.second->second.bytes,
+                         QStringLiteral("sender %1 holds too much, dropped its set of %2")
+                             .arg(QString::fromStdString(sender), SenderLog::sample(oldest.second->first.second)));
         dropSet(*oldest.first, oldest.second);
         --senderSets;
     }

@@ -9,6 +9,7 @@
 #include "modules/live/exercises/choicequestion/TQAnswerQuestionUserBean.h"
 #include "modules/live/exercises/choicequestion/TQChoiceTally.h"
 #include "utils/CLog.h"
+#include "utils/SenderLog.h"
 #include "utils/TimeUtils.h"
 
 #include <QTimerEvent>
@@ -90,8 +91,10 @@ void TQMultiChoiceQuestionLayout::updateUserChoiceData(int userId, QString userN
     QJsonArray array;
     for (int index : answers) {
         if (index < 0 || index >= mOptionsNumber) {
-            CLog::printf("TQMultiChoiceQuestionLayout::updateUserChoiceData option %d of %d dropped", index,
-                         mOptionsNumber);
+            SenderLog::write(CLog::LEVEL_DEBUG, QString(), userId, QStringLiteral("answers beyond the options"), 0,
+                             QStringLiteral("TQMultiChoiceQuestionLayout::updateUserChoiceData option %1 of %2 dropped")
+                                 .arg(index)
+                                 .arg(mOptionsNumber));
             continue;
         }
         array.append(index);

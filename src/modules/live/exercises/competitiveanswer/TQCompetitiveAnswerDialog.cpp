@@ -7,6 +7,7 @@
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/popover/TQPopoverResponseData.h"
 #include "utils/CLog.h"
+#include "utils/SenderLog.h"
 
 #include <QTimerEvent>
 
@@ -55,11 +56,13 @@ void TQCompetitiveAnswerDialog::dismiss()
 void TQCompetitiveAnswerDialog::updateUserCome(int userId, const QString &userName)
 {
     if (mState == kFinished) {
-        CLog::printf("TQCompetitiveAnswerDialog::updateUserCome %d not number one", userId);
+        SenderLog::write(CLog::LEVEL_DEBUG, QString(), userId, QStringLiteral("contest presses after the first"), 0,
+                         QStringLiteral("TQCompetitiveAnswerDialog::updateUserCome %1 not number one").arg(userId));
         return;
     }
     if (mState == kNotStarted) {
-        CLog::printf("TQCompetitiveAnswerDialog::updateUserCome %d before the start", userId);
+        SenderLog::write(CLog::LEVEL_DEBUG, QString(), userId, QStringLiteral("contest presses before the start"), 0,
+                         QStringLiteral("TQCompetitiveAnswerDialog::updateUserCome %1 before the start").arg(userId));
         return;
     }
     mState = kFinished;

@@ -6,6 +6,7 @@
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "utils/CLog.h"
+#include "utils/SenderLog.h"
 #include "utils/TimeUtils.h"
 
 #include <QJsonDocument>
@@ -54,7 +55,8 @@ void TQSignInRunningDialog::updateStudentSignIn(int userId, const QString &userN
 {
     const QString id = QString::number(userId);
     if (mSignedInIds.contains(id)) {
-        CLog::printf("TQSignInRunningDialog::updateStudentSignIn %d signed in before", userId);
+        SenderLog::write(CLog::LEVEL_DEBUG, QString(), userId, QStringLiteral("sign-ins repeated"), 0,
+                         QStringLiteral("TQSignInRunningDialog::updateStudentSignIn %1 signed in before").arg(userId));
         return;
     }
     mSignedInIds << id;

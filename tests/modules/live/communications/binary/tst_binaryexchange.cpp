@@ -15,6 +15,7 @@
 #include "modules/live/communications/TQRealTimeManager.h"
 #include "modules/live/communications/binary/TQBinaryPartition.h"
 #include "utils/FileUtils.h"
+#include "utils/SenderLog.h"
 
 #include "rtsdk/StandInControl.h"
 
@@ -83,6 +84,7 @@ void TestBinaryExchange::initTestCase()
 
 void TestBinaryExchange::init()
 {
+    SenderLog::flush();
     rtsdk::StandInControl::reset();
     QDir(FileUtils::getResourceDir()).removeRecursively();
     m_frames.clear();
@@ -173,19 +175,24 @@ void TestBinaryExchange::imagesBothWays()
     QVERIFY(m_transporter->isUrlTransported(fileUrl.toStdString()));
 
     // 2. Back from the student, raw: a file, which nothing in the class asks
-    // for, is refused and written nowhere; a frame is joined.
+    // for, is refused and written nowhere; a frame is joined. Its two slices
+    // make one refusal line and a count of the other.
     TestLogCapture refusals;
     const std::string homework = "http://files/homework/42.jpg";
     const QByteArray photo = pattern(28000 + 9000, 3);
     QCOMPARE(student.sendImage(QString::fromStdString(homework), photo, 0, true), 0);
     QVERIFY(SimStudent::waitUntil([&] {
-        return refusals.messages().filter("a file; nothing in the class asks for one").size() == 2;
+        return !refusals.messages().filter("a file; nothing in the class asks for one").isEmpty();
     }));
     QVERIFY(QDir(FileUtils::getResourceDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).filter("received").isEmpty());
     const QByteArray studentFrame = pattern(30000, 4);
     QCOMPARE(student.sendImage("user/image/42/1", studentFrame, 1, true), 0);
     QVERIFY(SimStudent::waitUntil([&] { return m_frames.size() == 1; }));
     QCOMPARE(m_frames[0], qMakePair(QStringLiteral("42"), studentFrame));
+    // The frame came after the file's slices: both were refused by now.
+    SenderLog::flush();
+    QCOMPARE(refusals.messages().filter("a file; nothing in the class asks for one").size(), 1);
+    QCOMPARE(refusals.messages().filter("student 42: 1 more partitions refused within a minute").size(), 1);
 
     // 3. The text path carries what fits into an accepted envelope: slices
     // of 12,000 bytes are joined; a slice of 18,000 bytes makes an envelope

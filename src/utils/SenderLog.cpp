@@ -1,0 +1,215 @@
+#include "utils/SenderLog.h"
+
+#include "utils/CLog.h"
+#include "utils/OutsideText.h"
+#include "utils/TimeUtils.h"
+#include "utils/Utf8Cut.h"
+
+#include <map>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+// Minutes that ended are looked for at most this often.
+constexpr qint64 kSweepEveryMs = 1000;
+
+// One sender's lines of one kind in the minute that began at startMs.
+struct SenderMinute
+{
+    qint64 startMs = 0;
+    int written = 0;
+    qint64 countedLines = 0;
+    qint64 countedBytes = 0;
+    int level = 0;
+    QString tag;
+};
+
+using MinuteKey = std::pair<qint64, QString>;
+
+struct SenderLogState
+{
+    std::mutex mutex;
+    std::map<MinuteKey, SenderMinute> minutes;
+    // Lines of senders and kinds beyond those kept apart.
+    SenderMinute overflow;
+    bool overflowOpen = false;
+    qint64 lastSweepMs = 0;
+};
+
+// The sender of the thread's innermost Scope.
+thread_local qint64 scopeSender = 0;
+thread_local bool scopeSet = false;
+
+SenderLogState &senderLogState()
+{
+    static SenderLogState state;
+    return state;
+}
+
+void writeAtLevel(int level, const QString &line, const QString &tag)
+{
+    if (level >= CLog::LEVEL_ERROR)
+        CLog::error(line, tag);
+    else if (level == CLog::LEVEL_LOG)
+        CLog::log(line, tag);
+    else
+        CLog::debug(line, tag);
+}
+
+bool minuteOver(const SenderMinute &minute, qint64 now)
+{
+    // A clock set back ends the minute too.
+    return now - minute.startMs >= SenderLog::kMinuteMs || now < minute.startMs;
+}
+
+const MinuteKey &overflowKey()
+{
+    static const MinuteKey key{-1, QStringLiteral("lines of further senders")};
+    return key;
+}
+
+void writeMerged(const MinuteKey &key, const SenderMinute &minute)
+{
+    if (minute.countedLines == 0)
+        return;
+    const QString who = &key == &overflowKey() ? QString() : QStringLiteral("student %1: ").arg(key.first);
+    writeAtLevel(minute.level,
+                 QStringLiteral("%1%2 more %3 within a minute (%4 bytes)")
+                     .arg(who)
+                     .arg(minute.countedLines)
+                     .arg(key.second)
+                     .arg(minute.countedBytes),
+                 minute.tag);
+}
+
+// Writes the merged lines of the minutes that are over and forgets them;
+// all of them when `all`.
+void sweep(SenderLogState &state, qint64 now, bool all)
+{
+    state.lastSweepMs = now;
+    for (auto it = state.minutes.begin(); it != state.minutes.end();) {
+        if (!all && !minuteOver(it->second, now)) {
+            ++it;
+            continue;
+        }
+        writeMerged(it->first, it->second);
+        it = state.minutes.erase(it);
+    }
+    if (state.overflowOpen && (all || minuteOver(state.overflow, now))) {
+        writeMerged(overflowKey(), state.overflow);
+        state.overflowOpen = false;
+    }
+}
+
+} // namespace
+
+void SenderLog::write(int level, const QString &tag, qint64 sender, const QString &kind, qint64 bytes,
+                      const QString &line, int perMinute)
+{
+    SenderLogState &state = senderLogState();
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    const qint64 now = currentTimeMillis();
+    if (now - state.lastSweepMs >= kSweepEveryMs || now < state.lastSweepMs)
+        sweep(state, now, false);
+
+    MinuteKey key(sender, kind);
+    auto found = state.minutes.find(key);
+    SenderMinute *minute = nullptr;
+    if (found != state.minutes.end()) {
+        minute = &found->second;
+        if (minuteOver(*minute, now)) {
+            writeMerged(found->first, *minute);
+            *minute = SenderMinute();
+        }
+    } else if (int(state.minutes.size()) < kMostKinds) {
+        minute = &state.minutes.emplace(std::move(key), SenderMinute()).first->second;
+    } else {
+        // Every place is taken: one count stands for all the others.
+        if (state.overflowOpen && minuteOver(state.overflow, now)) {
+            writeMerged(overflowKey(), state.overflow);
+            state.overflowOpen = false;
+        }
+        minute = &state.overflow;
+        if (!state.overflowOpen) {
+            *minute = SenderMinute();
+            state.overflowOpen = true;
+        }
+        perMinute = 1;
+    }
+    if (minute->written == 0 && minute->countedLines == 0) {
+        minute->startMs = now;
+        minute->level = level;
+        minute->tag = tag;
+    }
+    if (minute->written < perMinute) {
+        ++minute->written;
+        writeAtLevel(level, line, tag);
+        return;
+    }
+    ++minute->countedLines;
+    minute->countedBytes += qMax<qint64>(bytes, 0);
+}
+
+QString SenderLog::sample(std::string_view text)
+{
+    // Enough bytes for kSampleChars characters of up to four bytes each.
+    const size_t window = size_t(kSampleChars) * 4;
+    const int bytes = text.size() > window ? utf8BoundaryBefore(text.data(), int(window)) : int(text.size());
+    const QString head = QString::fromUtf8(text.data(), bytes);
+    bool cut = size_t(bytes) < text.size();
+    QString out;
+    out.reserve(kSampleChars + 1);
+    int chars = 0;
+    int i = 0;
+    for (; i < head.size() && chars < kSampleChars; ++chars) {
+        uint c = head.at(i).unicode();
+        int units = 1;
+        if (head.at(i).isHighSurrogate() && i + 1 < head.size() && head.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(head.at(i), head.at(i + 1));
+            units = 2;
+        }
+        // A line break or a direction control would let a sender shape the
+        // log's lines as he likes.
+        if (OutsideText::isDroppedFromName(c) || QChar::isSurrogate(c))
+            out += QLatin1Char('?');
+        else
+            out += head.midRef(i, units);
+        i += units;
+    }
+    if (i < head.size())
+        cut = true;
+    if (cut)
+        out += QChar(0x2026);
+    return out;
+}
+
+SenderLog::Scope::Scope(qint64 sender)
+    : m_previous(scopeSender)
+    , m_previousSet(scopeSet)
+{
+    scopeSender = sender;
+    scopeSet = true;
+}
+
+SenderLog::Scope::~Scope()
+{
+    scopeSender = m_previous;
+    scopeSet = m_previousSet;
+}
+
+void SenderLog::writeInScope(int level, const QString &tag, const QString &kind, qint64 bytes, const QString &line,
+                             int perMinute)
+{
+    if (scopeSet)
+        write(level, tag, scopeSender, kind, bytes, line, perMinute);
+    else
+        writeAtLevel(level, line, tag);
+}
+
+void SenderLog::flush()
+{
+    SenderLogState &state = senderLogState();
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    sweep(state, currentTimeMillis(), true);
+}
