@@ -148,6 +148,7 @@ Rectangle {
         visible: tile.showOtherInfo
         Text {
             id: nameText
+            objectName: "tileName"
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width
             elide: Text.ElideRight

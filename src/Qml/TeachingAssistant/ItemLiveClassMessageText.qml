@@ -33,6 +33,7 @@ Item {
     }
     StandardText {
         id: body
+        objectName: "messageBody"
         x: bubble.unit / 2
         y: bubble.unit * 0.3
         width: Math.min(implicitWidth, bubble.maxWidth - bubble.unit)

@@ -29,6 +29,7 @@ Rectangle {
         anchors.left: tipIcon.right
         anchors.leftMargin: tip.unit / 2
         anchors.right: more.left
+        anchors.rightMargin: tip.unit / 2
         anchors.verticalCenter: parent.verticalCenter
         Row {
             width: parent.width
@@ -57,6 +58,7 @@ Rectangle {
     }
     StandardText {
         id: more
+        objectName: "tipView"
         anchors.right: parent.right
         anchors.rightMargin: tip.unit / 2
         anchors.verticalCenter: parent.verticalCenter

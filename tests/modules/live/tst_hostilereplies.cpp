@@ -4,8 +4,9 @@
 // an add reply that lists 5,000 materials for the one the teacher chose, and
 // folder replies of 120,000 rows, or of wrong types, to a page of 10, and
 // material replies whose page carries 120,000 notes, or notes of wrong
-// types, and folder replies that never end: an endless body, a header that
-// announces 2 GB, a body that trickles past the deadline. Each
+// types, folder replies that never end: an endless body, a header that
+// announces 2 GB, a body that trickles past the deadline, and a course detail
+// whose students' names turn text around or run to 100,000 characters. Each
 // row checks what the teacher or a student gets: the records a simulated
 // student receives, the toasts, the requests the service received, the rows
 // the chooser shows, and the GUI thread's longest stall and the memory taken
@@ -17,6 +18,7 @@
 #include "SimStudent.h"
 #include "TestClock.h"
 #include "TestLogCapture.h"
+#include "TestPictures.h"
 #include "ToastTexts.h"
 #include "VisibleQuickItem.h"
 
@@ -28,6 +30,8 @@
 #include "actions/control/TQControlStudentPermissionInfo.h"
 #include "actions/drawing/TQDrawActionDrawImage.h"
 #include "actions/status/TQSessionStatus.h"
+#include "base/dialog/CToast.h"
+#include "modules/live/bean/CParticipantBean.h"
 #include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/bean/MaterialDetailBean.h"
 #include "modules/live/bean/SendCourseSchedulePictureBean.h"
@@ -41,12 +45,19 @@
 #include "modules/live/exercises/randomselect/TQRandomSelectInterface.h"
 #include "modules/live/material/TQLiveMaterialListLayout.h"
 #include "modules/live/material/TQMaterialDirContentModel.h"
+#include "modules/live/popover/TQLivePopoverManager.h"
+#include "modules/live/popover/TQStudentControlDialog.h"
 #include "platform/http/ApiPaths.h"
 #include "utils/CFileDownloader.h"
 #include "utils/CHttpClient.h"
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QQuickWidget>
+#include <QScreen>
+#include <QTextLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQmlContext>
@@ -86,6 +97,57 @@ constexpr qint64 kGrowthBoundMb = 128;
 constexpr qint64 kStallBoundMs = 250;
 constexpr qint64 kGrowthBoundMb = 64;
 #endif
+
+// Students of the course detail whose names come from a hostile service,
+// and the names the class shows for them.
+struct HostileName
+{
+    qint64 uid;
+    QString given;
+    QString shown;
+};
+
+QList<HostileName> hostileStudentNames()
+{
+    const QString hebrew = QString::fromUtf8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d");
+    return {
+        {20011, QChar(0x202E) + QStringLiteral("阿强"), QStringLiteral("阿强")},
+        {20012, QChar(0x202B) + QStringLiteral("小丽") + QChar(0x202C), QStringLiteral("小丽")},
+        {20013, QChar(0x200F) + QStringLiteral("小") + QChar(0x200E) + QStringLiteral("刚") + QChar(0x200B),
+         QStringLiteral("小刚") + QChar(0x200B)},
+        {20014, QString(100000, QChar(0x957F)), QString(64, QChar(0x957F)) + QChar(0x2026)},
+        {20015, hebrew, QChar(0x2068) + hebrew + QChar(0x2069)},
+    };
+}
+
+// Whether the class's own `words` that end a label's text are laid out as
+// written: one after the other, left to right, line by line.
+bool readsAsWritten(const QLabel *label, const QString &words)
+{
+    const QString text = label->text();
+    if (!text.endsWith(words))
+        return false;
+    QTextLayout layout(text, label->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setTextDirection(label->layoutDirection());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(label->width());
+    layout.endLayout();
+    int lastLine = -1;
+    qreal lastX = 0;
+    for (int i = text.size() - words.size(); i < text.size(); ++i) {
+        const QTextLine line = layout.lineForTextPosition(i);
+        const qreal x = line.cursorToX(i);
+        if (line.lineNumber() < lastLine || (line.lineNumber() == lastLine && x <= lastX))
+            return false;
+        lastLine = line.lineNumber();
+        lastX = x;
+    }
+    return true;
+}
 
 struct Figures
 {
@@ -201,12 +263,28 @@ private slots:
     void materialNotes();
     void endlessReplies_data();
     void endlessReplies();
+    void hostileNames_data();
+    void hostileNames();
 };
 
 void TestHostileReplies::initTestCase()
 {
     m_harness = std::make_unique<ClassHarness>();
     TQDataModelBean::m_pOngoingCourse = nullptr;
+    // The course lists students whose names the service made hostile.
+    QJsonObject detail = m_harness->fixtureCourseDetail();
+    QJsonArray participants = detail.value(QLatin1String("participants")).toArray();
+    QJsonObject pattern = participants.at(2).toObject();
+    for (const HostileName &name : hostileStudentNames()) {
+        QJsonObject brief = pattern.value(QLatin1String("user_brief_info")).toObject();
+        brief.insert(QStringLiteral("user_id"), QString::number(name.uid));
+        brief.insert(QStringLiteral("user_nick_name"), name.given);
+        pattern.insert(QStringLiteral("user_brief_info"), brief);
+        pattern.insert(QStringLiteral("participant_user_id"), QString::number(name.uid + 60000));
+        participants.append(pattern);
+    }
+    detail.insert(QStringLiteral("participants"), participants);
+    m_harness->setCourseDetail(detail);
     m_window = m_harness->openTeaching(TQLiveBroadCastActivity::kLiveClass);
     QVERIFY(m_window);
     m_student = m_harness->addStudent(kStudent);
@@ -692,6 +770,140 @@ void TestHostileReplies::endlessReplies()
     // The sanitizers keep what was freed meanwhile.
     QVERIFY2(figures.growthMb < kGrowthBoundMb, qPrintable(QString::number(figures.growthMb)));
 #endif
+}
+
+// A student whose name the service made hostile joins, raises his hand
+// and writes to the teacher: the notices say so in the class's own words,
+// as written, within the screen; his tile or list row, his notices in the
+// assistant and his card show his name as kept, each within its place.
+void TestHostileReplies::hostileNames_data()
+{
+    QTest::addColumn<qint64>("uid");
+    QTest::addColumn<QString>("shown");
+    const char *const rows[] = {"right-to-left override", "right-to-left embedding", "zero-width marks",
+                                "100,000 characters", "right-to-left letters"};
+    const QList<HostileName> names = hostileStudentNames();
+    for (int i = 0; i < names.size(); ++i)
+        QTest::newRow(rows[i]) << names.at(i).uid << names.at(i).shown;
+}
+
+void TestHostileReplies::hostileNames()
+{
+    QFETCH(qint64, uid);
+    QFETCH(QString, shown);
+    clearAllToasts();
+    const CParticipantBean *participant = TQDataModelBean::m_pOngoingCourse->getParticipant(int(uid));
+    QVERIFY(participant);
+    QCOMPARE(QString::fromStdString(participant->remarkName), shown);
+
+    GuiStallProbe probe;
+    probe.start();
+    SimStudent *student = m_harness->addStudent(uid);
+    QVERIFY(student);
+    QTRY_VERIFY_WITH_TIMEOUT(participant->mClassJoinedInData, 10000);
+    QCOMPARE(student->sendEnvelope(QStringLiteral("[-1,110,%1]").arg(uid), 3), 0);
+    QCOMPARE(student->sendEnvelope(QStringLiteral("老师，这道题我不会"), 2), 0);
+
+    // The notices: the class's words after his name, as written.
+    const QStringList words{QStringLiteral("举手了"), QStringLiteral("发来一条私信")};
+    QTRY_VERIFY_WITH_TIMEOUT(toastTextsOf(m_window).contains(shown + words.at(0))
+                                 && toastTextsOf(m_window).contains(shown + words.at(1)),
+                             10000);
+    const int screenHeight = QGuiApplication::primaryScreen()->availableGeometry().height();
+    QList<CToast *> his;
+    for (CToast *toast : m_window->findChildren<CToast *>()) {
+        const QLabel *label = toast->findChild<QLabel *>();
+        for (const QString &said : words) {
+            if (!label || label->text() != shown + said)
+                continue;
+            his << toast;
+            QVERIFY2(readsAsWritten(label, said), qPrintable(label->text().left(80)));
+            QVERIFY2(toast->height() <= screenHeight, qPrintable(QString::number(toast->height())));
+        }
+    }
+    QCOMPARE(his.size(), 2);
+
+    // His tile or his row in the student list.
+    QQuickItem *page = view()->rootObject();
+    QQuickItem *place = nullptr;
+    QQuickItem *nameItem = nullptr;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const auto his = [&](QQuickItem *item) { return item->property("userID").toLongLong() == uid; };
+            place = visibleQuickItem(page, QStringLiteral("studentVideo"), his);
+            nameItem = place ? visibleQuickItem(place, QStringLiteral("tileName")) : nullptr;
+            if (!place) {
+                place = visibleQuickItem(page, QStringLiteral("listenRow"), his);
+                nameItem = place ? visibleQuickItem(place, QStringLiteral("rowName")) : nullptr;
+            }
+            return nameItem != nullptr;
+        },
+        10000));
+    QCOMPARE(nameItem->property("text").toString(), shown);
+    QVERIFY(nameItem->mapRectToItem(place, QRectF(0, 0, nameItem->width(), nameItem->height())).right()
+            <= place->width() + 0.5);
+
+    // His notices in the assistant: his name, then what he did, in the row.
+    page->findChild<QQuickItem *>(QStringLiteral("assistantTabs"))->setProperty("focusValue", 2);
+    QQuickItem *handTip = nullptr;
+    for (const char *tipName : {"raiseHandTip", "privateMessageTip"}) {
+        QQuickItem *tip = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                tip = visibleQuickItem(page, QLatin1String(tipName), [&](QQuickItem *item) {
+                    return item->property("userID").toString() == QString::number(uid);
+                });
+                return tip != nullptr;
+            },
+            10000));
+        QQuickItem *name = visibleQuickItem(tip, QStringLiteral("tipName"));
+        QQuickItem *action = visibleQuickItem(tip, QStringLiteral("tipAction"));
+        QQuickItem *view = visibleQuickItem(tip, QStringLiteral("tipView"));
+        QVERIFY(name && action && view);
+        QCOMPARE(name->property("text").toString(), shown);
+        // What he did stands before "查看 >", never under it.
+        const QRectF actionInTip = action->mapRectToItem(tip, QRectF(0, 0, action->width(), action->height()));
+        QVERIFY2(actionInTip.left() > 0 && actionInTip.right() <= view->x(),
+                 qPrintable(QStringLiteral("%1 before %2").arg(actionInTip.right()).arg(view->x())));
+        if (!handTip)
+            handTip = tip;
+    }
+    probe.stop();
+    std::fprintf(stderr, "FIGURES %s: longest GUI stall %lld ms\n", QTest::currentDataTag(),
+                 static_cast<long long>(probe.longestStallMs()));
+    QVERIFY2(probe.longestStallMs() <= kStallBoundMs, qPrintable(QString::number(probe.longestStallMs())));
+
+    // The notices and the assistant as the teacher sees them.
+    QImage picture = grabQuickView(view());
+    {
+        QPainter painter(&picture);
+        int y = 0;
+        for (CToast *toast : qAsConst(his)) {
+            const QImage toastPicture = toast->grab().toImage();
+            painter.fillRect(QRect(0, y, toastPicture.width(), toastPicture.height()), Qt::darkGray);
+            painter.drawImage(0, y, toastPicture);
+            y += toastPicture.height() + 4;
+        }
+    }
+    QVERIFY(!saveTestPicture(picture, QStringLiteral("hostile_name_%1").arg(uid)).isEmpty());
+
+    // His card, opened from his raised hand's notice.
+    QSignalSpy frame(view(), &QQuickWindow::afterRendering);
+    view()->update();
+    QVERIFY(frame.wait());
+    QTest::mouseClick(view(), Qt::LeftButton, Qt::NoModifier, quickItemCentre(handTip));
+    TQLivePopoverManager *popovers = m_window->context()->m_pPopoverManager;
+    QTRY_VERIFY(popovers->studentDialog() && popovers->studentDialog()->isVisible());
+    QPointer<TQStudentControlDialog> card = popovers->studentDialog();
+    QCOMPARE(card->userId(), int(uid));
+    auto *panel = card->findChild<QQuickWidget *>();
+    QVERIFY(panel && panel->rootObject());
+    QQuickItem *name = panel->rootObject()->findChild<QQuickItem *>(QStringLiteral("studentName"));
+    QTRY_COMPARE(name->property("text").toString(), shown);
+    QVERIFY2(name->x() + name->width() <= panel->rootObject()->width(),
+             qPrintable(QStringLiteral("%1 in %2").arg(name->x() + name->width()).arg(panel->rootObject()->width())));
+    card->close();
+    QTRY_VERIFY(card.isNull());
 }
 
 QTEST_MAIN(TestHostileReplies)

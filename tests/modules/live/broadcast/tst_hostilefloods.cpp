@@ -10,7 +10,9 @@
 // the pen: page turns and material choices in his writing are refused, and
 // a drawing index at the end of int's range neither overflows nor blocks his
 // pen. Stall and memory bounds are loose under the sanitizers (the figures
-// are printed); counts and notices are checked exactly.
+// are printed); counts and notices are checked exactly. Last, what he sends
+// that the class refuses grows the log folder by a few KB, not by what he
+// sent, and a chat line of 6,000 characters wraps within the chat list.
 
 #include "actions/message/TQPublicMessageAction.h"
 #include "modules/live/bean/CParticipantBean.h"
@@ -30,8 +32,14 @@
 #include "modules/live/exercises/choicequestion/TQMultiChoiceQuestionLayout.h"
 #include "modules/live/exercises/signin/TQSignInCreateDialog.h"
 #include "modules/live/exercises/signin/TQSignInRunningDialog.h"
+#include "modules/live/broadcast/tempView.h"
+#include "utils/FileUtils.h"
+#include "utils/SenderLog.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSet>
@@ -48,7 +56,9 @@
 #include "GuiStallProbe.h"
 #include "SimStudent.h"
 #include "TestLogCapture.h"
+#include "TestPictures.h"
 #include "ToastTexts.h"
+#include "VisibleQuickItem.h"
 
 namespace {
 
@@ -117,6 +127,15 @@ QString strokeText(qint64 index, int material, int page, int mark)
         .arg(kAttacker)
         .arg(5 + index % 1000)
         .arg(mark);
+}
+
+// The bytes the log folder holds.
+qint64 logFolderBytes()
+{
+    qint64 total = 0;
+    for (const QFileInfo &file : QDir(FileUtils::getLogDir()).entryInfoList(QDir::Files | QDir::Hidden))
+        total += file.size();
+    return total;
 }
 
 // Sends `count` envelopes from a thread of its own, as a modified client
@@ -225,6 +244,10 @@ private slots:
     void floods();
     void penDoesNotSteerTheClass();
     void drawingIndexAtTheEndOfInt();
+    void refusalsLogBySize_data();
+    void refusalsLogBySize();
+    void longChatLineWrapsInTheList_data();
+    void longChatLineWrapsInTheList();
 };
 
 void TestHostileFloods::initTestCase()
@@ -501,6 +524,182 @@ void TestHostileFloods::drawingIndexAtTheEndOfInt()
     QVERIFY(!relayed(*m_listener, 810));
 
     control.revokeAllStudentWriting();
+}
+
+// Refused envelopes and strokes: the log says whose, what and how large,
+// once a minute per kind, and counts the rest.
+void TestHostileFloods::refusalsLogBySize_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("first");  // the lines written in full
+    QTest::addColumn<int>("full");       // how many of them
+    QTest::addColumn<QString>("merged"); // the count that follows
+
+    // A third of a full flood (3,000 envelopes, 7 MB of strokes) keeps the
+    // run short; at full size the log grows by the same few KB.
+    QTest::newRow("envelopes of 29 KB") << "too large" << 1000 << "from 20001, message length 29" << 1
+                                       << "more envelopes refused as too large";
+    QTest::newRow("strokes without the pen") << "no pen" << 250 << "student writing in" << SenderLog::kTracedPerMinute
+                                            << "more writing actions within a minute";
+    QTest::newRow("strokes on another page") << "other page" << 250 << "refused, written on material 99999" << 1
+                                            << "more writing actions refused: another page";
+}
+
+void TestHostileFloods::refusalsLogBySize()
+{
+    QFETCH(QString, what);
+    QFETCH(int, count);
+    QFETCH(QString, first);
+    QFETCH(int, full);
+    QFETCH(QString, merged);
+    TQDrawManager *board = m_window->drawManager();
+    TQBroadCastMethodService control(m_window, m_context);
+    const bool pen = what == QLatin1String("other page");
+    if (pen) {
+        attacker()->mPickedForTalk = 1;
+        control.assignWritingRight(int(kAttacker));
+        QTRY_VERIFY(m_context->m_pStudentWritingManager->buffer(int(kAttacker)));
+    }
+    // 100 strokes an envelope, about 10 KB.
+    QString strokes;
+    for (int i = 0; i < 100; ++i)
+        strokes += strokeText(i, pen ? 99999 : board->materialId(), board->pageIndex(), 900);
+    const QString envelope = what == QLatin1String("too large") ? QString(29 * 1024, QLatin1Char('x')) : strokes;
+    const int type = what == QLatin1String("too large") ? kControlEnvelope : 0;
+
+    SenderLog::flush();
+    const qint64 before = logFolderBytes();
+    TestLogCapture log;
+    GuiStallProbe probe;
+    probe.start();
+    const int hands = qMax(attacker()->handRaiseNum, 0);
+    {
+        FloodThread thread(m_attacker, count, type, [&](int) { return envelope; });
+        QVERIFY(QTest::qWaitFor([&] { return thread.sent() == count; }, 20 * kWaitMs));
+        thread.join();
+        QCOMPARE(thread.refused(), 0);
+    }
+    // His hand after it: everything before it was handled.
+    QCOMPARE(m_attacker->sendEnvelope(QStringLiteral("[-1,110,%1]").arg(kAttacker), kControlEnvelope), 0);
+    QVERIFY(QTest::qWaitFor([&] { return attacker()->handRaiseNum > hands; }, 10 * kWaitMs));
+    if (pen) {
+        const TQStudentWritingBuffer *writing = m_context->m_pStudentWritingManager->buffer(int(kAttacker));
+        QVERIFY(QTest::qWaitFor([&] { return writing->pending.empty(); }, kWaitMs));
+    }
+    SenderLog::flush();
+    probe.stop();
+    const qint64 grown = logFolderBytes() - before;
+    std::fprintf(stderr, "FIGURES %s: %lld KB sent, the log folder grew %lld KB; longest stall %lld ms\n",
+                 QTest::currentDataTag(), static_cast<long long>(qint64(count) * envelope.size() >> 10),
+                 static_cast<long long>(grown >> 10), static_cast<long long>(probe.longestStallMs()));
+
+    QVERIFY2(grown < 100 * 1024, qPrintable(QString::number(grown)));
+    QVERIFY2(probe.longestStallMs() <= kStallBoundMs, qPrintable(QString::number(probe.longestStallMs())));
+    QCOMPARE(log.messages().filter(first).size(), full);
+    QCOMPARE(log.messages().filter(QRegularExpression(QStringLiteral("student %1: \\d+ %2").arg(kAttacker).arg(merged))).size(), 1);
+    if (pen)
+        control.revokeAllStudentWriting();
+}
+
+// A chat line of 6,000 characters: the teacher reads it in the discussion
+// (which keeps the first 999 bytes of a line) and in the conversation she
+// opens from his notice, wrapped within the list's width and, where it
+// would run past the list, cut at its height.
+void TestHostileFloods::longChatLineWrapsInTheList_data()
+{
+    QTest::addColumn<bool>("conversation");
+    QTest::newRow("discussion") << false;
+    QTest::newRow("private conversation") << true;
+}
+
+void TestHostileFloods::longChatLineWrapsInTheList()
+{
+    QFETCH(bool, conversation);
+    QQuickView *view = m_window->quickView();
+    QQuickItem *page = view->rootObject();
+    page->findChild<QQuickItem *>(QStringLiteral("assistantTabs"))->setProperty("focusValue", conversation ? 2 : 1);
+
+    const QString line = QStringLiteral("长") + QString(5999, QChar(0x8BF4));
+    GuiStallProbe probe;
+    probe.start();
+    QCOMPARE(m_attacker->sendEnvelope(conversation ? line : chatText(line), conversation ? kPrivateEnvelope
+                                                                                        : kPublicEnvelope),
+             0);
+    QQuickItem *list = nullptr;
+    if (conversation) {
+        // His notice, at the end of the students' messages, opens it.
+        QQuickItem *notices = visibleQuickItem(page, QStringLiteral("notices"));
+        QVERIFY(notices);
+        const auto lastTip = [&]() -> QQuickItem * {
+            QMetaObject::invokeMethod(notices, "positionViewAtEnd");
+            QQuickItem *last = nullptr;
+            std::function<void(QQuickItem *)> walk = [&](QQuickItem *under) {
+                for (QQuickItem *child : under->childItems()) {
+                    if (child->objectName() == QLatin1String("privateMessageTip") && child->isVisible()
+                        && child->property("userID").toString() == QString::number(kAttacker)
+                        && (!last || child->mapToScene(QPointF()).y() > last->mapToScene(QPointF()).y()))
+                        last = child;
+                    walk(child);
+                }
+            };
+            walk(notices);
+            return last;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(m_attacker->sentTimes().last() == attacker()->mTimeStampOfLastStudentMessage,
+                                 kWaitMs);
+        QQuickItem *tip = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (tip = lastTip()) != nullptr; }, kWaitMs));
+        QSignalSpy frame(view, &QQuickWindow::afterRendering);
+        view->update();
+        QVERIFY(frame.wait());
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, quickItemCentre(tip));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (list = visibleQuickItem(page, QStringLiteral("conversationMessages"))) != nullptr; }, kWaitMs));
+        // Once it has slid in.
+        QVERIFY(QTest::qWaitFor([&] { return list->parentItem()->x() == 0; }, kWaitMs));
+    } else {
+        list = visibleQuickItem(page, QStringLiteral("publicMessages"));
+    }
+    QVERIFY(list);
+    // The discussion keeps the line's first 999 bytes: 333 characters.
+    const QString shown = conversation ? line : line.left(333);
+    QQuickItem *body = nullptr;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            body = visibleQuickItem(list, QStringLiteral("messageBody"),
+                                    [&](QQuickItem *item) { return item->property("text").toString() == shown; });
+            return body && body->height() > 0;
+        },
+        kWaitMs));
+    probe.stop();
+    std::fprintf(stderr, "FIGURES long chat line, %s: longest stall %lld ms, %d lines shown in a list %d px high\n",
+                 QTest::currentDataTag(), static_cast<long long>(probe.longestStallMs()),
+                 body->property("lineCount").toInt(), int(list->height()));
+
+    QVERIFY2(probe.longestStallMs() <= kStallBoundMs, qPrintable(QString::number(probe.longestStallMs())));
+    // Wrapped within the list, and cut with "…" where it would run past it.
+    QVERIFY(body->property("lineCount").toInt() > 1);
+    QCOMPARE(body->property("truncated").toBool(), conversation);
+    const QRectF inList = body->mapRectToItem(list, QRectF(0, 0, body->width(), body->height()));
+    QVERIFY2(inList.left() >= 0 && inList.right() <= list->width() && inList.height() <= list->height(),
+             qPrintable(QStringLiteral("%1,%2 %3 x %4 in %5 x %6")
+                            .arg(inList.x())
+                            .arg(inList.y())
+                            .arg(inList.width())
+                            .arg(inList.height())
+                            .arg(list->width())
+                            .arg(list->height())));
+    const QRectF area = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    QVERIFY(!saveTestPicture(grabQuickView(view).copy(area.toRect()),
+                             QStringLiteral("long_line_%1").arg(conversation ? "conversation" : "discussion"))
+                 .isEmpty());
+    if (conversation) {
+        QQuickItem *back = visibleQuickItem(page, QStringLiteral("backButton"));
+        QVERIFY(back);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, quickItemCentre(back));
+        QTRY_VERIFY(!visibleQuickItem(page, QStringLiteral("conversationMessages")));
+    }
 }
 
 QTEST_MAIN(TestHostileFloods)
