@@ -76,10 +76,7 @@ void writeMerged(const MinuteKey &key, const SenderMinute &minute)
     const QString who = &key == &overflowKey() ? QString() : QStringLiteral("student %1: ").arg(key.first);
     writeAtLevel(minute.level,
                  QStringLiteral("%1%2 more %3 within a minute (%4 bytes)")
-                     .arg(who)
-                     .arg(minute.countedLines)
-                     .arg(key.second)
-                     .arg(minute.countedBytes),
+                     .arg(who, QString::number(minute.countedLines), key.second, QString::number(minute.countedBytes)),
                  minute.tag);
 }
 

@@ -9,10 +9,11 @@
 // drops and traces of his messages. However much he sends, they cost the
 // log a bounded amount: of each kind of line a sender gets at most
 // `perMinute` lines in full a minute; the rest are counted and told in one
-// merged line once that minute is over ("student 20001: 2999 more ... within
-// a minute, 86 MB"). Lines quote what he sent by its size and a short,
-// printable prefix at most (sample()), never whole. Callable from any thread;
-// the minutes run on the product clock.
+// merged line once that minute is over ("student 20001: 2999 more envelopes
+// refused as too large within a minute (89088000 bytes)"). Lines quote what
+// he sent by its size and a short, printable prefix at most (sample()),
+// never whole. Callable from any thread; the minutes run on the product
+// clock.
 class SenderLog
 {
 public:

@@ -22,9 +22,12 @@ const int kMostMeasuredChars = kMostLines * kLineChars * 8;
 QString fittedToastText(const QString &text, const QFontMetrics &metrics, int width)
 {
     const QRect area(0, 0, width, 1 << 24);
+    // A word wider than the lines is cut too; a glyph's width more is the
+    // measures' rounding, or a line a little wider than the first.
+    const int mostWidth = width + metrics.maxWidth();
     const auto fits = [&](const QString &candidate, int mostHeight) {
         const QRect used = metrics.boundingRect(area, Qt::TextWordWrap, candidate);
-        return used.height() <= mostHeight && used.width() <= width;
+        return used.height() <= mostHeight && used.width() <= mostWidth;
     };
     const int mostHeight =
         metrics.boundingRect(area, Qt::TextWordWrap, QStringLiteral("x\n").repeated(kMostLines - 1) + QLatin1Char('x')).height();

@@ -36,6 +36,18 @@ int delayUntil(qint64 dueMs)
     return int(qBound<qint64>(1, dueMs - currentTimeMillis(), INT_MAX));
 }
 
+// A student's history request refused, once a minute per reason in full.
+void refuseBulkRequest(const TQBulkSendingRequest &request, const QString &kind, const QString &why)
+{
+    SenderLog::write(CLog::LEVEL_ERROR, QStringLiteral("TQRealTimeManager::registerUserIDForBulkSending "),
+                     request.uid, kind, 0,
+                     QStringLiteral("refused uid=%1 start-end(%2, %3)%4")
+                         .arg(request.uid)
+                         .arg(request.start)
+                         .arg(request.end)
+                         .arg(why));
+}
+
 } // namespace
 
 // Common send step -----------------------------------------------------------------
@@ -609,15 +621,11 @@ bool TQRealTimeManager::admitRequest(const TQBulkSendingRequest &request)
     }
     std::deque<qint64> &times = m_requestTimes[{request.uid, request.fast}];
     if (int(times.size()) >= kMaxRequestsPerStudent) {
-        SenderLog::write(CLog::LEVEL_ERROR, QStringLiteral("TQRealTimeManager::registerUserIDForBulkSending "),
-                         request.uid, QStringLiteral("history requests refused as too many"), 0,
-                         QStringLiteral("refused uid=%1 start-end(%2, %3) %4: %5 requests within %6 ms")
-                             .arg(request.uid)
-                             .arg(request.start)
-                             .arg(request.end)
-                             .arg(request.fast ? QStringLiteral("fast") : QStringLiteral("slow"))
-                             .arg(times.size())
-                             .arg(kRequestWindowMs));
+        refuseBulkRequest(request, QStringLiteral("history requests refused as too many"),
+                          QStringLiteral(" %1: %2 requests within %3 ms")
+                              .arg(request.fast ? QStringLiteral("fast") : QStringLiteral("slow"))
+                              .arg(times.size())
+                              .arg(kRequestWindowMs));
         return false;
     }
     times.push_back(now);
@@ -661,13 +669,8 @@ void TQRealTimeManager::registerUserIDForBulkSending(TQBulkSendingRequest reques
         }
     }
     if (!matched && int(fetches.size()) >= kMaxFetches) {
-        SenderLog::write(CLog::LEVEL_ERROR, QStringLiteral("TQRealTimeManager::registerUserIDForBulkSending "),
-                         request.uid, QStringLiteral("history requests refused for running fetches"), 0,
-                         QStringLiteral("refused uid=%1 start-end(%2, %3): %4 fetches running")
-                             .arg(request.uid)
-                             .arg(request.start)
-                             .arg(request.end)
-                             .arg(fetches.size()));
+        refuseBulkRequest(request, QStringLiteral("history requests refused for running fetches"),
+                          QStringLiteral(": %1 fetches running").arg(fetches.size()));
     } else if (!matched) {
         auto *fetch = new TQLateRequestFetch;
         fetch->uids.push_back(request.uid);
