@@ -146,7 +146,8 @@ void appendToFile(const char *path, const std::string &line)
 
 // Under the log mutex: a current file past its cap is followed by a new one,
 // then the oldest files of its folder go until the folder is within its
-// cap. The file being written is never one of them. Nothing here logs.
+// cap. The file being written is never one of them. Nothing here writes a
+// log line: a new file's name goes to Qt's message output only.
 void keepLogFolderCapped(CurrentPath &current)
 {
     current.sinceCheck = 0;

@@ -2,6 +2,7 @@
 
 #include "actions/control/TQControlLayouts.h"
 #include "utils/CLog.h"
+#include "utils/SenderLog.h"
 
 // A student goes on stage (code 111); sent to everybody.
 class TQControlStudentOnStage : public TQControlIntRecord<TQControlStudentOnStage, 111>
@@ -9,11 +10,14 @@ class TQControlStudentOnStage : public TQControlIntRecord<TQControlStudentOnStag
 public:
     static TQIntLayout<TQControlAction> textLayout() { return controlTargetLayout(); }
 
-    // Logs the text it is given; null for fewer than 3 elements or a non-numeric element 1-2.
+    // Logs the start of the text it is given; null for fewer than 3 elements
+    // or a non-numeric element 1-2.
     static TQControlStudentOnStage *studentOnStageFromString(std::string text)
     {
-        CLog::log(QStringLiteral("get onstage command %1").arg(QString::fromStdString(text)),
-                  QStringLiteral("TQControlStudentOnStage::studentOnStageFromString "));
+        SenderLog::writeInScope(CLog::LEVEL_LOG, QStringLiteral("TQControlStudentOnStage::studentOnStageFromString "),
+                                QStringLiteral("stage records read"), qint64(text.size()),
+                                QStringLiteral("get onstage command %1").arg(SenderLog::sample(text)),
+                                SenderLog::kTracedPerMinute);
         return parse(text, 1, 2);
     }
 };
