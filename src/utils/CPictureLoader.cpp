@@ -1,21 +1,32 @@
 #include "utils/CPictureLoader.h"
 
+#include "utils/CPictureHeader.h"
+#include "utils/CTimedReadDevice.h"
+
 #include <QBuffer>
 #include <QColorSpace>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QFutureInterface>
 #include <QFutureWatcher>
 #include <QImageReader>
 #include <QObject>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <mutex>
 
 namespace {
 
 std::atomic<qint64> s_heldPictureBytes{0};
+std::atomic<int> s_timeLimitMs{CPictureLoader::kTimeLimitMs};
 
 QThreadPool &decodeThreads()
 {
@@ -76,32 +87,113 @@ QImage countedPicture(const QImage &picture, qint64 reserved)
     return held;
 }
 
-CPictureLoader::Result decodeWithReader(QImageReader &reader, QSize shown)
+// A picture's bytes and the reader of their format alone, reading them
+// until `deadline` or until `cancelled` is set.
+class PictureSource
+{
+public:
+    PictureSource(const QByteArray &bytes, QDeadlineTimer deadline, const std::atomic<bool> *cancelled)
+        : header(CPictureHeader::of(bytes))
+        , mBytes(bytes)
+        , mBuffer(&mBytes)
+        , mDevice(&mBuffer, deadline, cancelled)
+    {
+        mBuffer.open(QIODevice::ReadOnly);
+        mDevice.openForReading();
+        // No other plugin is asked whether the bytes are its own.
+        mReader.setDevice(&mDevice);
+        mReader.setFormat(header.readerFormat());
+        mReader.setAutoDetectImageFormat(false);
+        mReader.setAutoTransform(false);
+    }
+
+    // The limits the picture is held to before anything is decoded: its
+    // format, its pixels, what its decoder holds and, for a JPEG, how many
+    // blocks its scans go through. Leaves the reader at the header.
+    CPictureLoader::Outcome examine(QSize shown, CPictureLoader::Result &result, QSize *decodeAt)
+    {
+        result.format = header.name();
+        if (!header.taken())
+            return header.kind() == CPictureHeader::Kind::OtherPicture ? CPictureLoader::Outcome::WrongFormat
+                                                                       : CPictureLoader::Outcome::Unreadable;
+        result.fullSize = mReader.size();
+        if (!result.fullSize.isValid() || result.fullSize.isEmpty())
+            return timeUp() ? CPictureLoader::Outcome::TimedOut : CPictureLoader::Outcome::Unreadable;
+        if (!CPictureLoader::isWithinLimit(result.fullSize))
+            return CPictureLoader::Outcome::TooLarge;
+        *decodeAt = CPictureLoader::decodeSize(result.fullSize, shown);
+        // The picture as it comes from the reader (up to 8 bytes a pixel
+        // before it is brought to 4) and its counted copy, with the
+        // decoder's own.
+        result.decoderBytes = qint64(decodeAt->width()) * decodeAt->height() * 8
+                              + header.decoderBytes(result.fullSize, mReader.imageFormat(), *decodeAt);
+        if (result.decoderBytes > CPictureLoader::kMaxPictureBytes) {
+            result.detail = QStringLiteral("decoding it takes %1 MB, over %2 MB")
+                                .arg(result.decoderBytes >> 20)
+                                .arg(CPictureLoader::kMaxPictureBytes >> 20);
+            return CPictureLoader::Outcome::TooLarge;
+        }
+        const qint64 scanBlocks = header.jpegScanBlocks(mBytes, result.fullSize);
+        if (scanBlocks > CPictureLoader::kMaxJpegScanBlocks) {
+            result.detail = QStringLiteral("its scans go through %1 blocks, over %2")
+                                .arg(scanBlocks)
+                                .arg(CPictureLoader::kMaxJpegScanBlocks);
+            return CPictureLoader::Outcome::TooLarge;
+        }
+        return CPictureLoader::Outcome::Decoded;
+    }
+
+    bool timeUp() const { return mDevice.timeUp(); }
+    QImageReader &reader() { return mReader; }
+
+    const CPictureHeader header;
+
+private:
+    QByteArray mBytes;
+    QBuffer mBuffer;
+    CTimedReadDevice mDevice;
+    // Declared last: it goes before the devices it reads.
+    QImageReader mReader;
+};
+
+// The bytes of a file: mapped, not copied, so that its pages are read as the
+// decoder needs them (files are replaced by renaming, never cut short in
+// place). Null when it does not open.
+QByteArray fileBytes(QFile &file)
+{
+    if (!file.open(QIODevice::ReadOnly) || file.size() > std::numeric_limits<int>::max())
+        return QByteArray();
+    const qint64 length = file.size();
+    const uchar *mapped = length > 0 ? file.map(0, length) : nullptr;
+    return mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), int(length)) : file.readAll();
+}
+
+// Decodes the picture `bytes` hold before `deadline`, unless `cancelled` is
+// set meanwhile.
+CPictureLoader::Result decodeFrom(const QByteArray &bytes, QSize shown, QDeadlineTimer deadline,
+                                  const std::atomic<bool> *cancelled)
 {
     CPictureLoader::Result result;
-    // A name or a suffix says nothing about what a sender put in the file.
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(false);
-    result.fullSize = reader.size();
-    if (!result.fullSize.isValid() || result.fullSize.isEmpty()) {
-        result.outcome = CPictureLoader::Outcome::Unreadable;
+    PictureSource source(bytes, deadline, cancelled);
+    QSize size;
+    result.outcome = source.examine(shown, result, &size);
+    if (result.outcome != CPictureLoader::Outcome::Decoded)
         return result;
-    }
-    if (!CPictureLoader::isWithinLimit(result.fullSize)) {
-        result.outcome = CPictureLoader::Outcome::TooLarge;
-        return result;
-    }
-    const QSize size = CPictureLoader::decodeSize(result.fullSize, shown);
-    // Decoders may give up to 8 bytes a pixel (16-bit channels) before the
-    // picture is brought to 4.
-    const qint64 reserved = qint64(size.width()) * size.height() * 8;
+    const qint64 reserved = result.decoderBytes;
     if (!reservePictureBytes(reserved)) {
         result.outcome = CPictureLoader::Outcome::OverBudget;
         return result;
     }
     if (size != result.fullSize)
-        reader.setScaledSize(size);
-    QImage picture = reader.read();
+        source.reader().setScaledSize(size);
+    QImage picture = source.reader().read();
+    if (source.timeUp()) {
+        // Whatever the decoder made of the bytes it had is dropped.
+        picture = QImage();
+        unreservePictureBytes(reserved);
+        result.outcome = CPictureLoader::Outcome::TimedOut;
+        return result;
+    }
     if (!picture.isNull() && picture.depth() > 32)
         picture = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                                      : QImage::Format_RGB32);
@@ -115,24 +207,108 @@ CPictureLoader::Result decodeWithReader(QImageReader &reader, QSize shown)
     return result;
 }
 
-void runDecodeLater(std::function<CPictureLoader::Result()> work, QObject *context, CPictureLoader::Done done)
+CPictureLoader::Result decodeFileBefore(const QString &path, QSize shown, QDeadlineTimer deadline,
+                                        const std::atomic<bool> *cancelled)
 {
+    QFile file(path);
+    const QByteArray bytes = fileBytes(file);
+    return bytes.isNull() ? CPictureLoader::Result() : decodeFrom(bytes, shown, deadline, cancelled);
+}
+
+// One decode handed to a worker: its deadline, whether the one waiting for
+// it has stopped waiting, and its result once the worker has it.
+struct DecodeJob
+{
+    QDeadlineTimer deadline;
+    std::atomic<bool> cancelled{false};
+    std::mutex resultMutex;
+    CPictureLoader::Result result; // under resultMutex
+};
+
+using JobWork = std::function<CPictureLoader::Result(const DecodeJob &)>;
+
+// The decodes handed to the pool, first come first taken. Each is taken out
+// under the lock by the pool task started for it, and its result goes back
+// under the job's own lock: what one thread made is seen, by
+// ThreadSanitizer too, to pass to the other before it is used or freed.
+struct PendingDecode
+{
+    std::shared_ptr<DecodeJob> job;
+    JobWork work;
+    QFutureInterface<void> finished;
+};
+std::mutex s_pendingMutex;
+std::deque<PendingDecode> s_pending;
+
+void runNextPendingDecode()
+{
+    PendingDecode next;
+    {
+        const std::lock_guard<std::mutex> lock(s_pendingMutex);
+        if (s_pending.empty())
+            return;
+        next = std::move(s_pending.front());
+        s_pending.pop_front();
+    }
+    // Dropped while it waited: never started.
+    CPictureLoader::Result result = next.job->cancelled ? CPictureLoader::Result() : next.work(*next.job);
+    {
+        const std::lock_guard<std::mutex> lock(next.job->resultMutex);
+        next.job->result = std::move(result);
+    }
+    next.finished.reportFinished();
+}
+
+// Runs `work` on a decoding thread and answers `done` on the thread of
+// `context` once: with the result, or, when `timed`, with TimedOut at the
+// time limit if the result has not come by then.
+void runDecodeLater(JobWork work, QObject *context, CPictureLoader::Done done, bool timed)
+{
+    const int limitMs = CPictureLoader::timeLimitMs();
+    auto job = std::make_shared<DecodeJob>();
+    job->deadline = timed ? QDeadlineTimer(limitMs) : QDeadlineTimer(QDeadlineTimer::Forever);
     // The watcher goes with the context: a decode that ends after it reaches
-    // nobody, and its picture goes with the last reference.
-    auto *watcher = new QFutureWatcher<CPictureLoader::Result>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done] {
-        const CPictureLoader::Result result =
-            watcher->future().resultCount() > 0 ? watcher->result() : CPictureLoader::Result();
+    // nobody, and its picture goes with the job.
+    auto *watcher = new QFutureWatcher<void>(context);
+    // Touched on the context's thread only.
+    auto answered = std::make_shared<bool>(false);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done, answered, job] {
+        if (*answered)
+            return;
+        *answered = true;
+        CPictureLoader::Result result;
+        {
+            const std::lock_guard<std::mutex> lock(job->resultMutex);
+            std::swap(result, job->result);
+        }
         watcher->deleteLater();
         done(result);
     });
-    QFutureInterface<CPictureLoader::Result> future;
-    future.reportStarted();
-    watcher->setFuture(future.future());
-    decodeThreads().start([future, work]() mutable {
-        future.reportResult(work());
-        future.reportFinished();
-    });
+    if (timed) {
+        // The timer outlives a context that goes before it fires: it must not
+        // keep the job, and the picture the job may hold, until then.
+        const std::weak_ptr<DecodeJob> timedJob = job;
+        QTimer::singleShot(limitMs, watcher, [watcher, done, answered, timedJob] {
+            if (*answered)
+                return;
+            *answered = true;
+            if (const std::shared_ptr<DecodeJob> running = timedJob.lock())
+                running->cancelled = true;
+            watcher->disconnect();
+            watcher->deleteLater();
+            CPictureLoader::Result result;
+            result.outcome = CPictureLoader::Outcome::TimedOut;
+            done(result);
+        });
+    }
+    QFutureInterface<void> finished;
+    finished.reportStarted();
+    watcher->setFuture(finished.future());
+    {
+        const std::lock_guard<std::mutex> lock(s_pendingMutex);
+        s_pending.push_back(PendingDecode{job, std::move(work), finished});
+    }
+    decodeThreads().start(&runNextPendingDecode);
 }
 
 } // namespace
@@ -144,13 +320,19 @@ QString CPictureLoader::Result::describe() const
     case Outcome::Decoded:
         return QStringLiteral("decoded %1x%2 of %3").arg(picture.width()).arg(picture.height()).arg(full);
     case Outcome::TooLarge:
-        return QStringLiteral("too large %1 (over %2 pixels)").arg(full).arg(kMaxPixels);
+        break;
     case Outcome::OverBudget:
         return QStringLiteral("no room to decode %1 (%2 bytes of pictures held)").arg(full).arg(heldBytes());
+    case Outcome::WrongFormat:
+        return QStringLiteral("refused for its format: %1, not JPEG or PNG").arg(format);
+    case Outcome::TimedOut:
+        return QStringLiteral("not decoded within %1 ms, dropped").arg(timeLimitMs());
     case Outcome::Unreadable:
-        break;
+        return QStringLiteral("not a readable picture");
     }
-    return QStringLiteral("not a readable picture");
+    if (!detail.isEmpty())
+        return QStringLiteral("too large %1 %2: %3").arg(format, full, detail);
+    return QStringLiteral("too large %1 (over %2 pixels)").arg(full).arg(kMaxPixels);
 }
 
 QSize CPictureLoader::decodeSize(QSize full, QSize shown)
@@ -171,10 +353,8 @@ QSize CPictureLoader::decodeSize(QSize full, QSize shown)
 
 QSize CPictureLoader::headerSize(const QString &path)
 {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    return size.isValid() && !size.isEmpty() ? size : QSize();
+    const Result header = examineFile(path);
+    return header.outcome == Outcome::Decoded || header.outcome == Outcome::TooLarge ? header.fullSize : QSize();
 }
 
 bool CPictureLoader::isWithinLimit(QSize full)
@@ -182,44 +362,67 @@ bool CPictureLoader::isWithinLimit(QSize full)
     return full.isValid() && qint64(full.width()) * full.height() <= kMaxPixels;
 }
 
+CPictureLoader::Result CPictureLoader::examineFile(const QString &path)
+{
+    Result result;
+    QFile file(path);
+    const QByteArray bytes = fileBytes(file);
+    if (bytes.isNull())
+        return result;
+    PictureSource source(bytes, QDeadlineTimer(timeLimitMs()), nullptr);
+    QSize size;
+    result.outcome = source.examine(QSize(), result, &size);
+    return result;
+}
+
 CPictureLoader::Result CPictureLoader::decodeFile(const QString &path, QSize shown)
 {
-    QImageReader reader(path);
-    return decodeWithReader(reader, shown);
+    return decodeFileBefore(path, shown, QDeadlineTimer(timeLimitMs()), nullptr);
 }
 
 CPictureLoader::Result CPictureLoader::decodeBytes(const QByteArray &bytes, QSize shown)
 {
-    QByteArray copy(bytes);
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    return decodeWithReader(reader, shown);
+    return decodeFrom(bytes, shown, QDeadlineTimer(timeLimitMs()), nullptr);
 }
 
 void CPictureLoader::decodeFileLater(const QString &path, QSize shown, QObject *context, Done done)
 {
-    runDecodeLater([path, shown] { return decodeFile(path, shown); }, context, std::move(done));
+    runDecodeLater(
+        [path, shown](const DecodeJob &job) { return decodeFileBefore(path, shown, job.deadline, &job.cancelled); },
+        context, std::move(done), true);
 }
 
 void CPictureLoader::decodeBytesLater(const QByteArray &bytes, QSize shown, QObject *context, Done done)
 {
-    runDecodeLater([bytes, shown] { return decodeBytes(bytes, shown); }, context, std::move(done));
+    runDecodeLater(
+        [bytes, shown](const DecodeJob &job) { return decodeFrom(bytes, shown, job.deadline, &job.cancelled); },
+        context, std::move(done), true);
 }
 
 void CPictureLoader::runLater(std::function<void()> work, QObject *context, std::function<void()> done)
 {
+    // What it decodes keeps to the time limit of its own decodes.
     runDecodeLater(
-        [work] {
+        [work](const DecodeJob &) {
             work();
             return Result();
         },
-        context, [done](const Result &) { done(); });
+        context, [done](const Result &) { done(); }, false);
 }
 
 qint64 CPictureLoader::heldBytes()
 {
     return s_heldPictureBytes.load();
+}
+
+void CPictureLoader::setTimeLimitForTesting(int ms)
+{
+    s_timeLimitMs = ms > 0 ? ms : kTimeLimitMs;
+}
+
+int CPictureLoader::timeLimitMs()
+{
+    return s_timeLimitMs.load();
 }
 
 void CPictureLoader::waitForDone()

@@ -10,12 +10,16 @@
 class QObject;
 
 // The one way a picture that comes from outside (a student, the service) is
-// decoded, so that no picture can stall the window or take the memory:
-// the header is read first and a picture of more than kMaxPixels is refused
-// undecoded; the rest is decoded at the size it is shown, never more than
-// kMaxSide a side, on worker threads through the decode*Later calls; and the
-// pictures decoded here and still alive hold at most kMaxHeldBytes between
-// them (a decode that would go over is refused). Any thread.
+// decoded, so that no picture can stall the window, take the memory or make
+// the program read other files: only JPEG and PNG are taken, told by their
+// content and read by that format's reader alone (never a reader that follows
+// links, as SVG's does); the header is read first and a picture of more than
+// kMaxPixels, or whose decoder would hold more than kMaxPictureBytes, is
+// refused undecoded; the rest is decoded at the size it is shown, never more
+// than kMaxSide a side, on worker threads through the decode*Later calls,
+// within a time limit; and the pictures decoded here and still alive, with
+// the decodes running, hold at most kMaxHeldBytes between them (a decode
+// that would go over is refused). Any thread.
 class CPictureLoader
 {
 public:
@@ -26,21 +30,37 @@ public:
     // a side, and none at more than kMaxSide x kMaxSide pixels in all.
     static constexpr int kMaxSide = 2048;
     static constexpr qint64 kMaxDecodedPixels = qint64(kMaxSide) * kMaxSide;
-    // Pictures this small decode in milliseconds; a view may decode them at
-    // once instead of showing a placeholder first.
-    static constexpr qint64 kInlinePixels = 1000LL * 1000;
-    // All decoded pictures alive at once, at most.
+    // All decoded pictures alive at once, with what running decodes hold, at
+    // most.
     static constexpr qint64 kMaxHeldBytes = 256LL * 1024 * 1024;
+    // One picture while it is decoded, its decoder's own memory included.
+    static constexpr qint64 kMaxPictureBytes = 200LL * 1024 * 1024;
+    // A JPEG's scans go through at most this many blocks of 8 x 8 in all: a
+    // progressive photo of 48 MP takes some 6 million, a picture whose scans
+    // are repeated without end billions (seconds of a decoding thread).
+    static constexpr qint64 kMaxJpegScanBlocks = 100LL * 1000 * 1000;
+    // A decode not done by then is dropped: the one waiting is told at once,
+    // and the decoder stops at its next read of the picture's bytes.
+    static constexpr int kTimeLimitMs = 5000;
     // Decoding threads: a flood of pictures queues here, not on the machine.
+    // A dropped decode keeps its thread until its decoder stops; a queued one
+    // that was dropped never starts.
     static constexpr int kThreads = 2;
 
-    enum class Outcome { Decoded, Unreadable, TooLarge, OverBudget };
+    // TooLarge: over kMaxPixels, a decoder over kMaxPictureBytes or scans
+    // over kMaxJpegScanBlocks.
+    // WrongFormat: a picture, but not JPEG or PNG. TimedOut: not decoded
+    // within the time limit.
+    enum class Outcome { Decoded, Unreadable, TooLarge, OverBudget, WrongFormat, TimedOut };
 
     struct Result
     {
         Outcome outcome = Outcome::Unreadable;
         QImage picture; // null unless decoded
         QSize fullSize; // as the header says; invalid when it says nothing
+        QString format; // what the content is: "png", "jpeg", "svg", ...
+        qint64 decoderBytes = 0; // what decoding it takes, the picture included
+        QString detail; // why a picture within the pixel limit is too large
         bool decoded() const { return outcome == Outcome::Decoded; }
         // For log lines: "decoded 800x600 of 8000x6000", "too large 20000x20000", ...
         QString describe() const;
@@ -56,14 +76,18 @@ public:
     // limit, without decoding. An invalid size when it is no picture.
     static QSize headerSize(const QString &path);
     static bool isWithinLimit(QSize full);
+    // What the header of a file says of decoding it, without decoding:
+    // outcome Decoded (and no picture) when it may be decoded, otherwise
+    // Unreadable, WrongFormat or TooLarge; fullSize and format as it says.
+    static Result examineFile(const QString &path);
 
-    // Decodes now, on the calling thread (a worker's, or a small picture).
+    // Decodes now, on the calling thread (a worker's), within the time limit.
     static Result decodeFile(const QString &path, QSize shown);
     static Result decodeBytes(const QByteArray &bytes, QSize shown);
 
     // Decodes on a worker thread; `done` runs on the thread of `context`
-    // (the GUI thread for a view), and not at all when `context` is gone by
-    // then.
+    // (the GUI thread for a view) once, with the picture or, at the time
+    // limit, with TimedOut; and not at all when `context` is gone by then.
     static void decodeFileLater(const QString &path, QSize shown, QObject *context, Done done);
     static void decodeBytesLater(const QByteArray &bytes, QSize shown, QObject *context, Done done);
     // Runs `work` on a decoding thread (a picture made from a decoded one:
@@ -72,8 +96,12 @@ public:
     // is gone by then. What `work` leaves for `done` it shares with it.
     static void runLater(std::function<void()> work, QObject *context, std::function<void()> done);
 
-    // Bytes of the decoded pictures alive now.
+    // Bytes of the decoded pictures alive now and of the decodes running.
     static qint64 heldBytes();
+    // The time limit of the decodes started from now on (kTimeLimitMs when
+    // `ms` is 0).
+    static void setTimeLimitForTesting(int ms);
+    static int timeLimitMs();
     // Waits until no decode runs or waits (tests, the end of the process).
     static void waitForDone();
 

@@ -11,6 +11,8 @@
 
 #include <zlib.h>
 
+#include <vector>
+
 QString saveTestPicture(const QImage &image, const QString &name)
 {
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/pictures");
@@ -55,6 +57,17 @@ QByteArray photoJpeg(QSize size)
     return bytes;
 }
 
+QByteArray solidPng(QSize size, const QColor &colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 namespace {
 
 void appendPngChunk(QByteArray &png, const char *type, const QByteArray &data)
@@ -73,33 +86,149 @@ void appendPngChunk(QByteArray &png, const char *type, const QByteArray &data)
 
 QByteArray hugeGreyPng(int side)
 {
+    return constantPng(QSize(side, side), 8, 0);
+}
+
+QByteArray constantPng(QSize size, int bitDepth, int colourType, bool interlaced)
+{
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     QByteArray header(13, '\0');
-    qToBigEndian(quint32(side), reinterpret_cast<uchar *>(header.data()));
-    qToBigEndian(quint32(side), reinterpret_cast<uchar *>(header.data()) + 4);
-    header[8] = 8; // bit depth; colour type 0 (grey)
+    qToBigEndian(quint32(size.width()), reinterpret_cast<uchar *>(header.data()));
+    qToBigEndian(quint32(size.height()), reinterpret_cast<uchar *>(header.data()) + 4);
+    header[8] = char(bitDepth);
+    header[9] = char(colourType);
+    header[12] = interlaced ? 1 : 0;
     appendPngChunk(png, "IHDR", header);
 
+    const int channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+    // The rows of each pass: one pass of every row, or Adam7's seven.
+    struct Pass
+    {
+        int x0, y0, dx, dy;
+    };
+    const std::vector<Pass> passes = interlaced ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                                                    {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
+                                                : std::vector<Pass>{{0, 0, 1, 1}};
+    // Runs of one byte are all there is: run-length matching packs them as
+    // tightly as the full search, three times as fast.
     z_stream z{};
-    deflateInit(&z, 9);
-    QByteArray row(side + 1, '\x80');
-    row[0] = 0; // no filter
+    deflateInit2(&z, 9, Z_DEFLATED, 15, 8, Z_RLE);
     QByteArray idat;
     char out[65536];
-    for (int y = 0; y <= side; ++y) {
-        const bool last = y == side;
-        z.next_in = reinterpret_cast<Bytef *>(last ? nullptr : row.data());
-        z.avail_in = last ? 0 : uInt(row.size());
+    const auto feed = [&](const QByteArray &row, bool last) {
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(row.constData()));
+        z.avail_in = uInt(row.size());
         do {
             z.next_out = reinterpret_cast<Bytef *>(out);
             z.avail_out = sizeof out;
             deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
             idat.append(out, int(sizeof out - z.avail_out));
         } while (z.avail_out == 0);
+    };
+    for (const Pass &pass : passes) {
+        const int w = size.width() > pass.x0 ? (size.width() - pass.x0 + pass.dx - 1) / pass.dx : 0;
+        const int h = size.height() > pass.y0 ? (size.height() - pass.y0 + pass.dy - 1) / pass.dy : 0;
+        if (w == 0)
+            continue;
+        QByteArray row(1 + int((qint64(w) * channels * bitDepth + 7) / 8), '\x80');
+        row[0] = 0; // no filter
+        for (int y = 0; y < h; ++y)
+            feed(row, false);
     }
+    feed(QByteArray(), true);
     deflateEnd(&z);
     appendPngChunk(png, "IDAT", idat);
     appendPngChunk(png, "IEND", QByteArray());
     return png;
 }
 
+namespace {
+
+void appendJpegSegment(QByteArray &jpeg, int marker, const QByteArray &body)
+{
+    jpeg.append(char(0xff));
+    jpeg.append(char(marker));
+    const int length = body.size() + 2;
+    jpeg.append(char(length >> 8));
+    jpeg.append(char(length & 0xff));
+    jpeg.append(body);
+}
+
+// A JPEG of mid grey, three components at full resolution, every block's
+// coefficients zero: quantisation and Huffman tables of one code each (the
+// one bit 0: difference 0 for DC; end of band for AC, or a run of ends).
+QByteArray constantJpegHead(QSize size, int frameMarker)
+{
+    QByteArray jpeg("\xff\xd8", 2);
+    appendJpegSegment(jpeg, 0xdb, QByteArray(1, '\0') + QByteArray(64, '\1'));
+    QByteArray frame;
+    frame.append(char(8));
+    frame.append(char(size.height() >> 8)).append(char(size.height() & 0xff));
+    frame.append(char(size.width() >> 8)).append(char(size.width() & 0xff));
+    frame.append(char(3));
+    for (int c = 1; c <= 3; ++c)
+        frame.append(char(c)).append(char(0x11)).append(char(0));
+    appendJpegSegment(jpeg, frameMarker, frame);
+    QByteArray oneCode(16, '\0');
+    oneCode[0] = 1;
+    appendJpegSegment(jpeg, 0xc4, QByteArray(1, '\x00') + oneCode + QByteArray(1, '\x00'));
+    // AC: end of band when sequential, a run of 16384 or more ends when
+    // progressive.
+    appendJpegSegment(jpeg, 0xc4, QByteArray(1, '\x10') + oneCode + QByteArray(1, frameMarker == 0xc2 ? '\xe0' : '\x00'));
+    return jpeg;
+}
+
+void appendScan(QByteArray &jpeg, const QByteArray &components, int first, int last, qint64 zeroBits)
+{
+    QByteArray scan;
+    scan.append(char(components.size()));
+    for (const char c : components)
+        scan.append(c).append(char(0));
+    scan.append(char(first)).append(char(last)).append(char(0));
+    appendJpegSegment(jpeg, 0xda, scan);
+    jpeg.append(QByteArray(int(zeroBits / 8), '\0'));
+    if (zeroBits % 8)
+        jpeg.append(char(0xff >> (zeroBits % 8)));
+}
+
+qint64 blocksOf(QSize size)
+{
+    return qint64((size.width() + 7) / 8) * ((size.height() + 7) / 8);
+}
+
+} // namespace
+
+QByteArray progressiveJpeg(QSize size, int repeatedScans)
+{
+    QByteArray jpeg = constantJpegHead(size, 0xc2);
+    appendScan(jpeg, QByteArray("\1\2\3", 3), 0, 0, blocksOf(size) * 3);
+    // The first component's AC band: one run of 32767 ends covers every
+    // block of a picture up to 1448 x 1448. Its code bit, then the run's 14
+    // bits (0111 1111 1111 1111, the 0xff stuffed).
+    for (int i = 0; i < repeatedScans; ++i) {
+        appendJpegSegment(jpeg, 0xda, QByteArray("\1\1\0\1\x3f\0", 6));
+        jpeg.append("\x7f\xff\x00", 3);
+    }
+    jpeg.append("\xff\xd9", 2);
+    return jpeg;
+}
+
+QByteArray scanPerComponentJpeg(QSize size)
+{
+    QByteArray jpeg = constantJpegHead(size, 0xc0);
+    for (const char c : QByteArray("\1\2\3", 3))
+        appendScan(jpeg, QByteArray(1, c), 0, 63, blocksOf(size) * 2);
+    jpeg.append("\xff\xd9", 2);
+    return jpeg;
+}
+
+QByteArray svgDrawingFile(const QString &path)
+{
+    return QStringLiteral("<?xml version=\"1.0\"?>\n"
+                          "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                          "width=\"400\" height=\"300\">"
+                          "<rect width=\"400\" height=\"300\" fill=\"white\"/>"
+                          "<image x=\"0\" y=\"0\" width=\"400\" height=\"300\" xlink:href=\"%1\"/></svg>\n")
+        .arg(path)
+        .toUtf8();
+}

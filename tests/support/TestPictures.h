@@ -25,6 +25,22 @@ QImage grabQuickView(QQuickView *view);
 // size, paper-coloured with a blue band along its top edge.
 QByteArray photoJpeg(QSize size);
 
+// A PNG of one colour.
+QByteArray solidPng(QSize size, const QColor &colour);
+
 // A grey PNG of side x side pixels, written row by row and never held whole:
 // a 20000 x 20000 one is about 400 KB, and decoded would take 400 MB or more.
 QByteArray hugeGreyPng(int side);
+// A PNG of one colour, of the given bit depth and colour type (0 grey, 2
+// colour, 4 grey and alpha, 6 colour and alpha), written the same way: an
+// 8000 x 8000 one of 16 bits a channel and alpha is 500 KB.
+QByteArray constantPng(QSize size, int bitDepth, int colourType, bool interlaced = false);
+// A mid-grey progressive JPEG written byte by byte (never held decoded):
+// one scan of the DC band, then the first component's AC band scanned
+// `repeatedScans` times over (legal, and each scan goes through all of its
+// blocks). 16000 x 4000 is 375 KB; 1000 x 1000 with 100,000 scans 1.3 MB.
+QByteArray progressiveJpeg(QSize size, int repeatedScans = 0);
+// A mid-grey sequential JPEG whose three components come in a scan each.
+QByteArray scanPerComponentJpeg(QSize size);
+// An SVG whose picture is the file at `path` of the machine that draws it.
+QByteArray svgDrawingFile(const QString &path);

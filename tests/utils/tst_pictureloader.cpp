@@ -1,12 +1,20 @@
-// The bounded picture loader: the size a picture is decoded at, the limit
-// read from the header, the budget of decoded pictures, and decoding on
-// worker threads with the answer on the caller's thread.
+// The bounded picture loader: the size a picture is decoded at, what it
+// takes (JPEG and PNG by their content, whatever the name says), the limits
+// read from the header (pixels, the decoder's own memory, a JPEG's scans),
+// the memory the decoders really take against what is counted, the budget of
+// decoded pictures, the time limit, and decoding on worker threads with the
+// answer on the caller's thread.
+#include "utils/CPictureImageProvider.h"
 #include "utils/CPictureLoader.h"
 
 #include "TestPictures.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -16,15 +24,63 @@
 
 namespace {
 
-QByteArray encoded(QSize size, const char *format, QImage::Format pixels = QImage::Format_RGB32)
+QByteArray encoded(QSize size, const char *format, QImage::Format pixels = QImage::Format_RGB32,
+                   bool progressive = false)
 {
     QImage image(size, pixels);
     image.fill(Qt::darkCyan);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
     return bytes;
+}
+
+// A GIF of one white pixel, as any GIF reader takes it.
+QByteArray oneWhitePixelGif()
+{
+    return QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+                      ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+                      35);
+}
+
+// The picture of a file that an SVG draws: magenta, found nowhere else.
+const QColor kSecretColour(255, 0, 255);
+
+QString writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+// The highest resident size since the last reset, and the reset; -1 when
+// the kernel does not say.
+qint64 peakResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+bool resetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+// A progressive JPEG that decodes in about half a second: 1400 x 1400 whose
+// AC band is scanned 3000 times, under the loader's limit on scans.
+QByteArray slowJpeg()
+{
+    return progressiveJpeg(QSize(1400, 1400), 3000);
 }
 
 } // namespace
@@ -34,13 +90,27 @@ class TestPictureLoader : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void decodeSize_data();
     void decodeSize();
     void outcomes_data();
     void outcomes();
+    void svgNeverDrawsTheFileItNames();
+    void decoderMemoryIsCounted_data();
+    void decoderMemoryIsCounted();
     void budgetRefusesAndIsGivenBack();
     void laterAnswersOnTheCallersThread();
+    void decodeStopsAtTheTimeLimit();
+    void droppedDecodesFreeTheirThreads();
+    void imageProviderTakesWhatTheLoaderTakes_data();
+    void imageProviderTakesWhatTheLoaderTakes();
 };
+
+void TestPictureLoader::cleanup()
+{
+    CPictureLoader::waitForDone();
+    CPictureLoader::setTimeLimitForTesting(0);
+}
 
 void TestPictureLoader::decodeSize_data()
 {
@@ -71,55 +141,171 @@ void TestPictureLoader::decodeSize()
 void TestPictureLoader::outcomes_data()
 {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("fileName");
     QTest::addColumn<QSize>("shown");
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QSize>("decoded");
 
     const int ok = int(CPictureLoader::Outcome::Decoded);
-    QTest::newRow("png at the size shown") << encoded(QSize(800, 600), "PNG") << QSize(400, 400) << ok << QSize(400, 300);
-    QTest::newRow("jpeg at the size shown") << encoded(QSize(800, 600), "JPG") << QSize(80, 80) << ok << QSize(80, 60);
+    const int tooLarge = int(CPictureLoader::Outcome::TooLarge);
+    const int wrongFormat = int(CPictureLoader::Outcome::WrongFormat);
+    const int unreadable = int(CPictureLoader::Outcome::Unreadable);
+    QTest::newRow("png at the size shown") << encoded(QSize(800, 600), "PNG") << "page.png" << QSize(400, 400) << ok
+                                           << QSize(400, 300);
+    QTest::newRow("jpeg at the size shown") << encoded(QSize(800, 600), "JPG") << "photo.jpg" << QSize(80, 80) << ok
+                                            << QSize(80, 60);
     QTest::newRow("16-bit png brought to 4 bytes a pixel")
-        << encoded(QSize(64, 64), "PNG", QImage::Format_RGBA64) << QSize() << ok << QSize(64, 64);
-    // Refused from the header alone, never decoded.
-    QTest::newRow("20000 x 20000") << hugeGreyPng(20000) << QSize(400, 400) << int(CPictureLoader::Outcome::TooLarge)
-                                   << QSize(0, 0);
-    QTest::newRow("one pixel over the limit") << hugeGreyPng(8001) << QSize() << int(CPictureLoader::Outcome::TooLarge)
-                                              << QSize(0, 0);
-    QTest::newRow("at the limit") << hugeGreyPng(8000) << QSize(300, 300) << ok << QSize(300, 300);
-    QTest::newRow("not a picture") << QByteArray("GIF89a but not really") << QSize()
-                                   << int(CPictureLoader::Outcome::Unreadable) << QSize(0, 0);
-    QTest::newRow("header only") << hugeGreyPng(100).left(60) << QSize() << int(CPictureLoader::Outcome::Unreadable)
-                                 << QSize(0, 0);
+        << encoded(QSize(64, 64), "PNG", QImage::Format_RGBA64) << "page.png" << QSize() << ok << QSize(64, 64);
+    // What the name says is not asked: the content decides.
+    QTest::newRow("png named .svg") << encoded(QSize(800, 600), "PNG") << "page.svg" << QSize(400, 400) << ok
+                                    << QSize(400, 300);
+    QTest::newRow("jpeg named .svg") << encoded(QSize(800, 600), "JPG") << "photo.svg" << QSize(400, 400) << ok
+                                     << QSize(400, 300);
+    // Pictures of other formats are refused undecoded, whatever their name.
+    QTest::newRow("svg named .png") << svgDrawingFile(QStringLiteral("/etc/hostname")) << "page.png" << QSize()
+                                    << wrongFormat << QSize(0, 0);
+    QTest::newRow("gif") << oneWhitePixelGif() << "photo.gif" << QSize() << wrongFormat << QSize(0, 0);
+    QTest::newRow("bmp named .jpg") << encoded(QSize(64, 64), "BMP") << "photo.jpg" << QSize() << wrongFormat
+                                    << QSize(0, 0);
+    QTest::newRow("an error page") << QByteArray("<html><body>502 Bad Gateway</body></html>") << "photo.jpg"
+                                   << QSize() << unreadable << QSize(0, 0);
+    // The header reads, the picture does not: refused when it is decoded.
+    QTest::newRow("header only") << hugeGreyPng(100).left(60) << "page.png" << QSize() << unreadable << QSize(0, 0);
+    // Refused from the header: too many pixels.
+    QTest::newRow("20000 x 20000") << hugeGreyPng(20000) << "page.png" << QSize(400, 400) << tooLarge << QSize(0, 0);
+    QTest::newRow("one pixel over the limit") << hugeGreyPng(8001) << "page.png" << QSize() << tooLarge << QSize(0, 0);
+    QTest::newRow("at the limit, 8-bit grey and alpha scaled as it is read")
+        << constantPng(QSize(8000, 8000), 8, 4) << "page.png" << QSize(300, 300) << ok << QSize(300, 300);
+    // Refused from the header: the decoder would hold more than one picture
+    // may take (the whole picture at full size, and a converted copy).
+    QTest::newRow("8-bit grey at the limit, decoded whole")
+        << hugeGreyPng(8000) << "page.png" << QSize(300, 300) << tooLarge << QSize(0, 0);
+    QTest::newRow("16 bits a channel, 4000 x 4000")
+        << constantPng(QSize(4000, 4000), 16, 6) << "page.png" << QSize(300, 300) << tooLarge << QSize(0, 0);
+    QTest::newRow("16 bits a channel, 2000 x 2000")
+        << constantPng(QSize(2000, 2000), 16, 6) << "page.png" << QSize(500, 500) << ok << QSize(500, 500);
+    QTest::newRow("interlaced colour, 5200 x 5200")
+        << constantPng(QSize(5200, 5200), 8, 2, true) << "page.png" << QSize(300, 300) << tooLarge << QSize(0, 0);
+    QTest::newRow("progressive 16000 x 4000") << progressiveJpeg(QSize(16000, 4000)) << "photo.jpg" << QSize(400, 100)
+                                              << tooLarge << QSize(0, 0);
+    QTest::newRow("a scan per component, 16000 x 4000")
+        << scanPerComponentJpeg(QSize(16000, 4000)) << "photo.jpg" << QSize(400, 100) << tooLarge << QSize(0, 0);
+    QTest::newRow("progressive from Qt's writer, 2000 x 1500")
+        << encoded(QSize(2000, 1500), "JPG", QImage::Format_RGB32, true) << "photo.jpg" << QSize(400, 400) << ok
+        << QSize(400, 300);
+    // Refused from the markers: a scan repeated without end.
+    QTest::newRow("1000 x 1000 scanned 100,000 times")
+        << progressiveJpeg(QSize(1000, 1000), 100000) << "photo.jpg" << QSize() << tooLarge << QSize(0, 0);
 }
 
 void TestPictureLoader::outcomes()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, fileName);
     QFETCH(QSize, shown);
     QFETCH(int, outcome);
     QFETCH(QSize, decoded);
 
+    const int ok = int(CPictureLoader::Outcome::Decoded);
     const qint64 before = CPictureLoader::heldBytes();
+    QElapsedTimer clock;
+    clock.start();
     {
         const CPictureLoader::Result result = CPictureLoader::decodeBytes(bytes, shown);
-        QCOMPARE(int(result.outcome), outcome);
+        QVERIFY2(int(result.outcome) == outcome, qPrintable(result.describe()));
         QCOMPARE(result.picture.size(), decoded);
         if (result.decoded()) {
             QVERIFY(result.picture.depth() <= 32);
             QCOMPARE(CPictureLoader::heldBytes(), before + result.picture.sizeInBytes());
+            QVERIFY(result.decoderBytes <= CPictureLoader::kMaxPictureBytes);
         } else {
             QCOMPARE(CPictureLoader::heldBytes(), before);
         }
-        // A file says the same as its bytes.
+        if (result.outcome == CPictureLoader::Outcome::WrongFormat)
+            QVERIFY2(QRegularExpression(QStringLiteral("svg|gif|bmp")).match(result.describe()).hasMatch(),
+                     qPrintable(result.describe()));
+        // A file says the same as its bytes, and its header alone says
+        // whether it will be taken.
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("picture.bin"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
+        const QString path = writeFile(dir.filePath(fileName), bytes);
+        QVERIFY(!path.isEmpty());
         QCOMPARE(int(CPictureLoader::decodeFile(path, shown).outcome), outcome);
+        const bool headerReads = QTest::currentDataTag() == QByteArray("header only");
+        QCOMPARE(int(CPictureLoader::examineFile(path).outcome), headerReads ? ok : outcome);
+        QCOMPARE(CPictureLoader::headerSize(path).isValid(),
+                 headerReads || outcome == ok || outcome == int(CPictureLoader::Outcome::TooLarge));
     }
     QCOMPARE(CPictureLoader::heldBytes(), before);
+    // Refusals come from the header: never a decode's time.
+    if (outcome != ok)
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestPictureLoader::svgNeverDrawsTheFileItNames()
+{
+    QTemporaryDir dir;
+    QImage secret(64, 64, QImage::Format_RGB32);
+    secret.fill(kSecretColour);
+    const QString secretPath = dir.filePath(QStringLiteral("secret.png"));
+    QVERIFY(secret.save(secretPath, "PNG"));
+    const QByteArray svg = svgDrawingFile(secretPath);
+    if (!QImageReader::supportedImageFormats().contains("svg"))
+        QSKIP("no SVG image plugin on this machine: nothing to show the attack with");
+
+    // What any reader that follows links makes of it: the teacher's file.
+    QByteArray copy(svg);
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    const QImage drawn = QImageReader(&buffer).read();
+    QCOMPARE(drawn.pixelColor(drawn.width() / 2, drawn.height() / 2), kSecretColour);
+
+    // The loader refuses it by its content, under any name.
+    for (const QString &name : {QStringLiteral("homework.svg"), QStringLiteral("homework.png")}) {
+        const QString path = writeFile(dir.filePath(name), svg);
+        const CPictureLoader::Result result = CPictureLoader::decodeFile(path, QSize());
+        QCOMPARE(result.outcome, CPictureLoader::Outcome::WrongFormat);
+        QVERIFY(result.picture.isNull());
+        QCOMPARE(CPictureLoader::examineFile(path).outcome, CPictureLoader::Outcome::WrongFormat);
+        QVERIFY(!CPictureLoader::headerSize(path).isValid());
+    }
+}
+
+void TestPictureLoader::decoderMemoryIsCounted_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("16 bits a channel and alpha, 2500 x 2500") << constantPng(QSize(2500, 2500), 16, 6);
+    QTest::newRow("8-bit grey, 6000 x 6000") << hugeGreyPng(6000);
+    QTest::newRow("interlaced colour, 4000 x 4000") << constantPng(QSize(4000, 4000), 8, 2, true);
+    QTest::newRow("progressive, 8000 x 3000") << progressiveJpeg(QSize(8000, 3000));
+    QTest::newRow("a scan per component, 8000 x 3000") << scanPerComponentJpeg(QSize(8000, 3000));
+    QTest::newRow("8-bit colour, 6000 x 6000, scaled as read") << constantPng(QSize(6000, 6000), 8, 2);
+}
+
+void TestPictureLoader::decoderMemoryIsCounted()
+{
+    QFETCH(QByteArray, bytes);
+#if defined(__SANITIZE_THREAD__)
+    QSKIP("ThreadSanitizer's shadow takes several times what is allocated");
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    QSKIP("ThreadSanitizer's shadow takes several times what is allocated");
+#endif
+#endif
+    if (!resetPeakResident() || peakResidentBytes() < 0)
+        QSKIP("the kernel does not say the resident peak");
+    const qint64 before = peakResidentBytes();
+    const CPictureLoader::Result result = CPictureLoader::decodeBytes(bytes, QSize(800, 800));
+    const qint64 peak = peakResidentBytes() - before;
+    const QString figures = QStringLiteral("%1: counted %2 MB, the process took up to %3 MB more")
+                                .arg(result.describe())
+                                .arg(result.decoderBytes >> 20)
+                                .arg(peak >> 20);
+    std::fprintf(stderr, "%s: %s\n", QTest::currentDataTag(), qPrintable(figures));
+    QVERIFY2(result.decoded(), qPrintable(figures));
+    // What was counted covers what the decoder took, within a little (and
+    // the eighth a sanitizer's shadow adds to what is allocated).
+    QVERIFY2(peak <= result.decoderBytes + result.decoderBytes / 8 + 16 * 1024 * 1024, qPrintable(figures));
 }
 
 void TestPictureLoader::budgetRefusesAndIsGivenBack()
@@ -172,6 +358,110 @@ void TestPictureLoader::laterAnswersOnTheCallersThread()
     QCoreApplication::processEvents();
     QVERIFY(!called);
     QCOMPARE(CPictureLoader::heldBytes(), before);
+}
+
+void TestPictureLoader::decodeStopsAtTheTimeLimit()
+{
+    const QByteArray slow = slowJpeg();
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(CPictureLoader::decodeBytes(slow, QSize()).decoded());
+    const qint64 wholeMs = clock.elapsed();
+
+    constexpr int kLimitMs = 100;
+    CPictureLoader::setTimeLimitForTesting(kLimitMs);
+    const qint64 before = CPictureLoader::heldBytes();
+    clock.restart();
+    const CPictureLoader::Result result = CPictureLoader::decodeBytes(slow, QSize());
+    const qint64 stoppedMs = clock.elapsed();
+    std::fprintf(stderr, "whole decode %lld ms, stopped after %lld ms at a limit of %d ms\n", wholeMs, stoppedMs,
+                 kLimitMs);
+    QCOMPARE(result.outcome, CPictureLoader::Outcome::TimedOut);
+    QVERIFY(result.picture.isNull());
+    QCOMPARE(CPictureLoader::heldBytes(), before);
+    // The decoder stopped at its next read, long before its end.
+    QVERIFY2(wholeMs > 2 * kLimitMs, qPrintable(QString::number(wholeMs)));
+    QVERIFY2(stoppedMs < wholeMs, qPrintable(QStringLiteral("%1 of %2 ms").arg(stoppedMs).arg(wholeMs)));
+}
+
+void TestPictureLoader::droppedDecodesFreeTheirThreads()
+{
+    constexpr int kLimitMs = 300;
+    CPictureLoader::setTimeLimitForTesting(kLimitMs);
+    const QByteArray slow = slowJpeg();
+    const QByteArray small = encoded(QSize(64, 64), "PNG");
+    const qint64 before = CPictureLoader::heldBytes();
+    QObject context;
+    QElapsedTimer clock;
+    clock.start();
+    // More slow pictures than threads, and a small one queued behind them.
+    QList<CPictureLoader::Outcome> outcomes;
+    QList<qint64> answeredMs;
+    const auto answer = [&](const CPictureLoader::Result &result) {
+        outcomes << result.outcome;
+        answeredMs << clock.elapsed();
+    };
+    for (int i = 0; i < CPictureLoader::kThreads + 1; ++i)
+        CPictureLoader::decodeBytesLater(slow, QSize(), &context, answer);
+    CPictureLoader::decodeBytesLater(small, QSize(), &context, answer);
+    QTRY_COMPARE(outcomes.size(), CPictureLoader::kThreads + 2);
+    // Each told once, at the limit: the queued ones too, never started.
+    QCOMPARE(outcomes.count(CPictureLoader::Outcome::TimedOut), outcomes.size());
+    for (qint64 ms : answeredMs)
+        QVERIFY2(ms >= kLimitMs - 20 && ms < kLimitMs + 1500, qPrintable(QString::number(ms)));
+    // The dropped decoders stop at their next read: the threads are free
+    // again at once, not after the slow pictures' whole decode.
+    QElapsedTimer freed;
+    freed.start();
+    CPictureLoader::waitForDone();
+    QVERIFY2(freed.elapsed() < 1000, qPrintable(QString::number(freed.elapsed())));
+    QCoreApplication::processEvents();
+    QCOMPARE(outcomes.size(), CPictureLoader::kThreads + 2);
+    QCOMPARE(CPictureLoader::heldBytes(), before);
+
+    outcomes.clear();
+    CPictureLoader::decodeBytesLater(small, QSize(), &context, answer);
+    QTRY_COMPARE(outcomes, QList<CPictureLoader::Outcome>{CPictureLoader::Outcome::Decoded});
+}
+
+void TestPictureLoader::imageProviderTakesWhatTheLoaderTakes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QSize>("picture");
+
+    QTest::newRow("png named .svg") << encoded(QSize(800, 600), "PNG") << "a page.svg" << QSize(200, 150);
+    QTest::newRow("jpeg") << encoded(QSize(800, 600), "JPG") << "photo#1.jpg" << QSize(200, 150);
+    QTest::newRow("svg") << svgDrawingFile(QStringLiteral("/etc/hostname")) << "photo.png" << QSize(0, 0);
+    QTest::newRow("16 bits a channel, 4000 x 4000") << constantPng(QSize(4000, 4000), 16, 6) << "page.png"
+                                                    << QSize(0, 0);
+}
+
+void TestPictureLoader::imageProviderTakesWhatTheLoaderTakes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, fileName);
+    QFETCH(QSize, picture);
+
+    QTemporaryDir dir;
+    const QString path = writeFile(dir.filePath(fileName), bytes);
+    QVERIFY(!path.isEmpty());
+    // The address a view gives it: the path without its leading "/", each
+    // part percent-encoded; what Qt Quick hands on is the part after the
+    // provider's name.
+    QStringList parts = path.mid(1).split(QLatin1Char('/'));
+    for (QString &part : parts)
+        part = QString::fromLatin1(QUrl::toPercentEncoding(part));
+    const QUrl url(QStringLiteral("image://picture/") + parts.join(QLatin1Char('/')));
+    const QString id = url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).mid(1);
+
+    CPictureImageProvider provider;
+    QCOMPARE(provider.flags() & QQmlImageProviderBase::ForceAsynchronousImageLoading,
+             QQmlImageProviderBase::ForceAsynchronousImageLoading);
+    QSize size;
+    const QImage image = provider.requestImage(id, &size, QSize(200, 200));
+    QCOMPARE(image.size(), picture);
+    QCOMPARE(size, image.size());
 }
 
 QTEST_MAIN(TestPictureLoader)

@@ -1,5 +1,6 @@
 #include "modules/live/draws/TQDrawBackgroundLayout.h"
 
+#include "base/dialog/CDialogManager.h"
 #include "modules/live/communications/binary/TQBinaryDownloadManager.h"
 #include "modules/live/draws/TQDrawBackgroundDownloader.h"
 #include "modules/live/draws/TQDrawBackgroundElementLayout.h"
@@ -21,6 +22,7 @@ const QString kBackgroundTag = QStringLiteral("TQDrawBackgroundLayout ");
 // How often the layer looks whether the loader holds less while a picture
 // waits for room.
 constexpr int kRoomCheckMs = 250;
+constexpr int kNoticeMs = 3000;
 } // namespace
 
 TQDrawBackgroundLayout::TQDrawBackgroundLayout(QQuickItem *parent)
@@ -207,38 +209,24 @@ bool TQDrawBackgroundLayout::showCachedFile(TQDrawBackgroundElementLayout *targe
         target->setImage(local, *picture);
         return true;
     }
-    // Not decoded before: the header tells whether the file is a picture,
-    // how large, and whether it is over the limit, without decoding it.
-    const QSize full = CPictureLoader::headerSize(local);
-    if (!full.isValid())
+    if (mRefused.contains(key)) {
+        target->setImage(local, QImage());
+        return true;
+    }
+    // Not decoded before: the header tells whether the file is a picture the
+    // class takes, how large, and what decoding it takes, without decoding it.
+    const CPictureLoader::Result header = CPictureLoader::examineFile(local);
+    if (header.outcome == CPictureLoader::Outcome::Unreadable)
         return false;
-    if (!CPictureLoader::isWithinLimit(full)) {
+    target->setImage(local, QImage());
+    if (header.outcome != CPictureLoader::Outcome::Decoded) {
         // Refused for good: asking for the file again would bring the same.
-        CLog::error(QStringLiteral("picture %1 refused: %2x%3 is over %4 pixels")
-                        .arg(url)
-                        .arg(full.width())
-                        .arg(full.height())
-                        .arg(CPictureLoader::kMaxPixels),
-                    kBackgroundTag);
-        target->setImage(local, QImage());
+        refusePicture(url, key, header);
         return true;
     }
-    if (qint64(full.width()) * full.height() > CPictureLoader::kInlinePixels) {
-        target->setImage(local, QImage());
-        decodeLater(url, local, key);
-        return true;
-    }
-    const CPictureLoader::Result result = CPictureLoader::decodeFile(local, shownSize(full));
-    if (result.outcome == CPictureLoader::Outcome::OverBudget) {
-        target->setImage(local, QImage());
-        awaitRoom(url, result);
-        return true;
-    }
-    const QImage picture = result.picture;
-    if (picture.isNull())
-        return false;
-    rememberPicture(key, picture);
-    target->setImage(local, picture);
+    // Never on the GUI thread, however small: the decoder's time is the
+    // sender's to choose.
+    decodeLater(url, local, key);
     return true;
 }
 
@@ -260,6 +248,13 @@ void TQDrawBackgroundLayout::decodeLater(const QString &url, const QString &loca
                                         if (!result.decoded())
                                             CLog::log(QStringLiteral("%1: %2").arg(local, result.describe()),
                                                       kBackgroundTag);
+                                        if (result.outcome == CPictureLoader::Outcome::WrongFormat
+                                            || result.outcome == CPictureLoader::Outcome::TooLarge
+                                            || result.outcome == CPictureLoader::Outcome::TimedOut) {
+                                            mDecoding.remove(key);
+                                            refusePicture(url, key, result);
+                                            return;
+                                        }
                                         pictureDecoded(url, local, key, result);
                                     });
 }
@@ -306,6 +301,19 @@ void TQDrawBackgroundLayout::retryWhenRoomFreed()
     const QSet<QString> waiting = std::exchange(mAwaitingRoom, {});
     for (const QString &url : waiting)
         setupBackgroundImage(url, nullptr, false);
+}
+
+void TQDrawBackgroundLayout::refusePicture(const QString &url, const QString &key,
+                                           const CPictureLoader::Result &refusal)
+{
+    if (mRefused.contains(key))
+        return;
+    mRefused.insert(key);
+    CLog::error(QStringLiteral("picture %1 refused: %2").arg(url, refusal.describe()), kBackgroundTag);
+    const QString notice = refusal.outcome == CPictureLoader::Outcome::WrongFormat ? QStringLiteral("图片格式不支持，无法显示")
+                           : refusal.outcome == CPictureLoader::Outcome::TimedOut  ? QStringLiteral("图片打开超时，无法显示")
+                                                                                   : QStringLiteral("图片太大，无法显示");
+    CDialogManager::toast(nullptr, notice, kNoticeMs, 0);
 }
 
 void TQDrawBackgroundLayout::rememberPicture(const QString &key, const QImage &picture)

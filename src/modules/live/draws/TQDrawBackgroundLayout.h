@@ -21,11 +21,12 @@ class TQDrawingElement;
 // cached pixmap. Images come from the course file cache; one that is missing
 // or unreadable is asked for again through the layer's download manager and
 // drawn when its download ends. A cached file is checked by its header and
-// decoded once at the size the board shows it; any but a small one on a
-// worker thread, its views showing the placeholder meanwhile, and one over
-// the picture limit never (the placeholder stays). A picture the loader has
-// no room for keeps its file and the placeholder, and is decoded again once
-// the loader holds less or its page is built again. GUI thread only.
+// decoded once at the size the board shows it, on a worker thread, its views
+// showing the placeholder meanwhile; one the picture loader refuses for its
+// format or size, or that does not decode in time, never (the placeholder
+// stays, and the teacher is told once). A picture the loader has no room for
+// keeps its file and the placeholder, and is decoded again once the loader
+// holds less or its page is built again. GUI thread only.
 class TQDrawBackgroundLayout : public TQPaintedItem
 {
     Q_OBJECT
@@ -70,8 +71,8 @@ private:
     static bool scaledGeometry(const TQDrawingElement &e, int canvasWidth, float scale, QRect *rect,
                                int *captionHeight);
     // Gives `target` the picture of the cached file `local` of `url`: decoded
-    // before, decoded now, or decoded on a worker thread when large. False
-    // when there is no such file or it does not decode.
+    // before, or the placeholder until a worker thread has decoded it. False
+    // when there is no such file or its header does not read.
     bool showCachedFile(TQDrawBackgroundElementLayout *target, const QString &url, const QString &local);
     void decodeLater(const QString &url, const QString &local, const QString &key);
     // The size a picture of `full` pixels is decoded at for the board.
@@ -82,6 +83,9 @@ private:
     void awaitRoom(const QString &url, const CPictureLoader::Result &result);
     void retryWhenRoomFreed();
     void rememberPicture(const QString &key, const QImage &picture);
+    // A file refused for good (its format, its size, its decoding time):
+    // logged, the teacher told, never decoded again until it changes.
+    void refusePicture(const QString &url, const QString &key, const CPictureLoader::Result &refusal);
     void redownload(const QString &url);
 
     bool redrawn = true;
@@ -101,4 +105,6 @@ private:
     QSet<QString> mAwaitingRoom;
     qint64 mHeldAtRefusal = 0;
     QTimer mRoomCheck;
+    // Files refused for good, by the same key.
+    QSet<QString> mRefused;
 };

@@ -274,7 +274,7 @@ void TestBackgroundLayout::downloadFinished()
     QCOMPARE(board.view(1)->imageView()->imagePath(), local);
     QCOMPARE(board.view(2)->imageView()->imagePath(), local);
     QVERIFY(board.view(3)->imageView()->imagePath().isEmpty());
-    QCOMPARE(board.layer.contentImage().pixelColor(250, 150), QColor(Qt::blue));
+    QTRY_COMPARE(board.layer.contentImage().pixelColor(250, 150), QColor(Qt::blue));
 
     // A cached file that does not load: one request however many views show
     // it, since each request uses up one of the url's retries.
@@ -308,8 +308,8 @@ void TestBackgroundLayout::placeholderAndScroll()
                                QStringLiteral("http://127.0.0.1/course/missing.png"));
     board.source.filesAtHand << url;
     board.redraw();
+    QTRY_COMPARE(board.layer.contentImage().pixelColor(500, 320), QColor(Qt::green));
     QImage content = board.layer.contentImage();
-    QCOMPARE(content.pixelColor(500, 320), QColor(Qt::green));
 
     // Scrolled down 600: the page image's last 40 rows, then white, then the
     // placeholder of the missing picture from y 100.
@@ -348,7 +348,6 @@ void TestBackgroundLayout::largePictureIsDecodedOnceOffTheGuiThread()
 {
     const QString url = QStringLiteral("http://127.0.0.1/course/large.png");
     QImage large(2000, 1000, QImage::Format_RGB32);
-    QVERIFY(qint64(large.width()) * large.height() >= CPictureLoader::kInlinePixels);
     large.fill(Qt::darkCyan);
     const QString local = FileUtils::getResourceFileFromUrl(url);
     QVERIFY(large.save(local, "PNG"));

@@ -10,6 +10,7 @@
 
 #include "actions/drawing/TQDrawingActionMoveUpDown.h"
 #include "modules/live/draws/TQTouchInputProcessor.h"
+#include "utils/CPictureLoader.h"
 #include "utils/FileUtils.h"
 #include "utils/TextMetrics.h"
 
@@ -119,8 +120,11 @@ public:
             std::free(data);
         });
         layout.setPreviewView(&preview);
-        // As the window does once the board has its size: the page is drawn.
+        // As the window does once the board has its size: the page is drawn,
+        // once a worker thread has decoded its picture.
         layout.adjustViewSize(QSize(kWidth, kHeight));
+        drain();
+        CPictureLoader::waitForDone();
         drain();
     }
 

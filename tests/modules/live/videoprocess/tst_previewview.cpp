@@ -16,19 +16,9 @@
 
 #include "StandInService.h"
 #include "TestLogCapture.h"
+#include "TestPictures.h"
 
 namespace {
-
-QByteArray pngBytes(const QSize &size, QColor colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // Puts `bytes` into the download cache under `url`.
 void cache(const QString &url, const QByteArray &bytes)
@@ -105,7 +95,7 @@ void TestPreviewView::cachedPictureIsASquareOfTheWidth()
     QFETCH(QSize, frame);
     QFETCH(QSize, shown);
     const QString url = QStringLiteral("http://img.example/head-%1.png").arg(frame.width());
-    cache(url, pngBytes(QSize(90, 30), Qt::red));
+    cache(url, solidPng(QSize(90, 30), Qt::red));
     TQPreviewView view;
     if (frame.isValid()) {
         QImage image(frame, QImage::Format_RGB888);
@@ -138,7 +128,7 @@ void TestPreviewView::downloadedOnceForTwoAsks()
 {
     m_server.clearRequests();
     m_server.setReply(QStringLiteral("/heads/own.png"),
-                      StandInService::Reply::raw(pngBytes(QSize(60, 60), Qt::yellow), 200, "image/png"));
+                      StandInService::Reply::raw(solidPng(QSize(60, 60), Qt::yellow), 200, "image/png"));
     const QString url = m_server.baseUrl() + QStringLiteral("/heads/own.png");
     TQPreviewView first;
     TQPreviewView second;

@@ -1,0 +1,258 @@
+#include "utils/CPictureHeader.h"
+
+#include <QIODevice>
+#include <QPixelFormat>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
+constexpr int kBytesPerCoefficientBlock = 64 * 2;
+
+int byteAt(const QByteArray &bytes, int i)
+{
+    return i < bytes.size() ? uchar(bytes.at(i)) : -1;
+}
+
+int bigEndian16(const QByteArray &bytes, int i)
+{
+    return byteAt(bytes, i) < 0 || byteAt(bytes, i + 1) < 0 ? -1 : byteAt(bytes, i) << 8 | byteAt(bytes, i + 1);
+}
+
+qint64 divUp(qint64 a, qint64 b)
+{
+    return (a + b - 1) / b;
+}
+
+// The kinds of picture Qt or its plugins would read if asked, by signature;
+// empty when the bytes are none of them.
+QString otherPictureName(const QByteArray &start)
+{
+    static const struct
+    {
+        int offset;
+        QByteArray magic;
+        const char *name;
+    } kSignatures[] = {
+        {0, QByteArrayLiteral("GIF87a"), "gif"},
+        {0, QByteArrayLiteral("GIF89a"), "gif"},
+        {0, QByteArrayLiteral("BM"), "bmp"},
+        {8, QByteArrayLiteral("WEBP"), "webp"},
+        {0, QByteArrayLiteral("II*\0"), "tiff"},
+        {0, QByteArrayLiteral("MM\0*"), "tiff"},
+        {0, QByteArrayLiteral("\0\0\1\0"), "ico"},
+        {0, QByteArrayLiteral("\0\0\2\0"), "cur"},
+        {0, QByteArrayLiteral("8BPS"), "psd"},
+        {4, QByteArrayLiteral("ftyp"), "iso media (heif, avif)"},
+        {0, QByteArrayLiteral("\0\0\0\x0cjP  "), "jpeg 2000"},
+        {0, QByteArrayLiteral("\x1f\x8b"), "gzip (svgz)"},
+        {0, QByteArrayLiteral("/* XPM */"), "xpm"},
+        {0, QByteArrayLiteral("#define"), "xbm"},
+    };
+    for (const auto &signature : kSignatures) {
+        if (start.mid(signature.offset, signature.magic.size()) == signature.magic)
+            return QString::fromLatin1(signature.name);
+    }
+    if (start.size() >= 3 && start.at(0) == 'P' && start.at(1) >= '1' && start.at(1) <= '7'
+        && QByteArrayLiteral(" \t\r\n").contains(start.at(2)))
+        return QStringLiteral("pnm");
+    // SVG: markup naming an svg element near its start (a prolog, a
+    // doctype, comments may come first).
+    const QByteArray text = start.left(4096).trimmed().toLower();
+    const int opened = text.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    if (text.mid(opened, 1) == "<" && text.contains("<svg"))
+        return QStringLiteral("svg");
+    return QString();
+}
+
+// The first bytes, printable, for a log line.
+QString firstBytes(const QByteArray &start)
+{
+    QString shown;
+    for (const char c : start.left(16))
+        shown += c >= 0x20 && c < 0x7f ? QString(QLatin1Char(c)) : QStringLiteral("\\x%1").arg(uchar(c), 2, 16, QLatin1Char('0'));
+    return QStringLiteral("no picture (starts \"%1\")").arg(shown);
+}
+
+} // namespace
+
+CPictureHeader CPictureHeader::peek(QIODevice *device)
+{
+    return of(device ? device->peek(kPeekBytes) : QByteArray());
+}
+
+CPictureHeader CPictureHeader::of(const QByteArray &start)
+{
+    CPictureHeader header;
+    if (start.startsWith(QByteArray::fromRawData(kPngSignature, 8))) {
+        header.readPng(start);
+    } else if (start.startsWith("\xff\xd8\xff")) {
+        header.readJpeg(start);
+    } else {
+        header.mName = otherPictureName(start);
+        header.mKind = header.mName.isEmpty() ? Kind::NoPicture : Kind::OtherPicture;
+        if (header.mName.isEmpty())
+            header.mName = firstBytes(start);
+    }
+    return header;
+}
+
+QByteArray CPictureHeader::readerFormat() const
+{
+    switch (mKind) {
+    case Kind::Png:
+        return QByteArrayLiteral("png");
+    case Kind::Jpeg:
+        return QByteArrayLiteral("jpeg");
+    default:
+        return QByteArray();
+    }
+}
+
+void CPictureHeader::readPng(const QByteArray &start)
+{
+    mKind = Kind::Png;
+    mName = QStringLiteral("png");
+    // The header chunk comes first: its last byte is the interlace method.
+    mInterlaced = start.mid(12, 4) == "IHDR" && byteAt(start, 28) > 0;
+}
+
+void CPictureHeader::readJpeg(const QByteArray &start)
+{
+    mKind = Kind::Jpeg;
+    mName = QStringLiteral("jpeg");
+    bool progressive = false;
+    int at = 2;
+    while (at + 4 <= start.size()) {
+        if (byteAt(start, at) != 0xff) {
+            ++at;
+            continue;
+        }
+        const int marker = byteAt(start, at + 1);
+        if (marker == 0xff) { // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || marker == 0xd8 || (marker >= 0xd0 && marker <= 0xd7)) {
+            at += 2;
+            continue;
+        }
+        const int length = bigEndian16(start, at + 2);
+        if (length < 2 || marker == 0xd9)
+            return;
+        const int body = at + 4;
+        const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (frame && mComponents.empty()) {
+            progressive = marker == 0xc2 || marker == 0xc6 || marker == 0xca || marker == 0xce;
+            const int count = byteAt(start, body + 5);
+            for (int i = 0; i < count && byteAt(start, body + 6 + 3 * i + 1) >= 0; ++i) {
+                const int factors = byteAt(start, body + 6 + 3 * i + 1);
+                mComponents.push_back(Sampling{byteAt(start, body + 6 + 3 * i), std::clamp(factors >> 4, 1, 4),
+                                               std::clamp(factors & 15, 1, 4)});
+            }
+        } else if (marker == 0xda) {
+            // The first scan: with every component in it, a sequential
+            // picture is decoded as it comes.
+            const int inScan = byteAt(start, body);
+            if (!mComponents.empty() && inScan >= 0)
+                mWholeImageBuffered = progressive || (inScan < int(mComponents.size()) && mComponents.size() > 1);
+            return;
+        }
+        at += 2 + length;
+    }
+}
+
+qint64 CPictureHeader::jpegBlocks(QSize full, const Sampling &component) const
+{
+    int hMax = 1;
+    int vMax = 1;
+    for (const Sampling &c : mComponents) {
+        hMax = std::max(hMax, c.h);
+        vMax = std::max(vMax, c.v);
+    }
+    // Blocks of 8 x 8 in whole sampling units.
+    const qint64 across = divUp(divUp(qint64(full.width()) * component.h, hMax * 8), component.h) * component.h;
+    const qint64 down = divUp(divUp(qint64(full.height()) * component.v, vMax * 8), component.v) * component.v;
+    return across * down;
+}
+
+qint64 CPictureHeader::jpegCoefficientBytes(QSize full) const
+{
+    // Unknown components count as three at full resolution.
+    if (mComponents.empty())
+        return 3 * jpegBlocks(full, Sampling()) * kBytesPerCoefficientBlock;
+    qint64 bytes = 0;
+    for (const Sampling &c : mComponents)
+        bytes += jpegBlocks(full, c) * kBytesPerCoefficientBlock;
+    return bytes;
+}
+
+qint64 CPictureHeader::jpegScanBlocks(const QByteArray &whole, QSize full) const
+{
+    if (mKind != Kind::Jpeg || !full.isValid())
+        return 0;
+    qint64 largest = jpegBlocks(full, Sampling());
+    for (const Sampling &c : mComponents)
+        largest = std::max(largest, jpegBlocks(full, c));
+    const char *data = whole.constData();
+    const int size = whole.size();
+    qint64 blocks = 0;
+    int at = 2;
+    while (at + 1 < size) {
+        const void *mark = std::memchr(data + at, 0xff, size_t(size - at));
+        if (!mark)
+            break;
+        at = int(static_cast<const char *>(mark) - data);
+        const int marker = byteAt(whole, at + 1);
+        // Stuffed bytes, fill bytes and restart markers lie within coded data.
+        if (marker == 0x00 || marker == 0x01 || marker == 0xd8 || (marker >= 0xd0 && marker <= 0xd7) || marker == 0xff) {
+            at += marker == 0xff ? 1 : 2;
+            continue;
+        }
+        const int length = bigEndian16(whole, at + 2);
+        if (marker == 0xd9 || length < 2)
+            break;
+        if (marker == 0xda) {
+            const int inScan = byteAt(whole, at + 4);
+            for (int i = 0; i < inScan; ++i) {
+                const int id = byteAt(whole, at + 5 + 2 * i);
+                const auto c = std::find_if(mComponents.begin(), mComponents.end(),
+                                            [id](const Sampling &s) { return s.id == id; });
+                blocks += c == mComponents.end() ? largest : jpegBlocks(full, *c);
+            }
+        }
+        at += 2 + length;
+    }
+    return blocks;
+}
+
+qint64 CPictureHeader::decoderBytes(QSize full, QImage::Format pixels, QSize decoded) const
+{
+    if (!full.isValid() || full.isEmpty())
+        return 0;
+    const qint64 fullPixels = qint64(full.width()) * full.height();
+    const qint64 decodedPixels = decoded.isValid() ? qint64(decoded.width()) * decoded.height() : fullPixels;
+    const bool scaled = decodedPixels < fullPixels;
+    switch (mKind) {
+    case Kind::Png: {
+        const int depth = pixels == QImage::Format_Invalid ? 64 : int(QImage::toPixelFormat(pixels).bitsPerPixel());
+        if (depth == 32 && !mInterlaced)
+            return 0;
+        // Whole in the reader's format, then converted to 4 or 8 bytes a
+        // pixel to be scaled or kept.
+        return fullPixels * depth / 8 + fullPixels * (depth > 32 ? 8 : 4);
+    }
+    case Kind::Jpeg: {
+        // Scaled by a power of two as it is read, at least the size asked
+        // for: at most twice as wide and high, then scaled the rest.
+        qint64 bytes = scaled ? std::min(fullPixels, 4 * decodedPixels) * 4 : 0;
+        if (mWholeImageBuffered)
+            bytes += jpegCoefficientBytes(full);
+        return bytes;
+    }
+    default:
+        return 0;
+    }
+}

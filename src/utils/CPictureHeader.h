@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <vector>
+
+class QIODevice;
+
+// What the first bytes of a picture from outside say, read without any image
+// plugin: whether it is one of the formats the class takes (PNG and JPEG, by
+// their signatures), another kind of picture, or no picture at all; and how
+// its decoder works, so that what the decoder itself holds at full size can be
+// counted before it runs.
+class CPictureHeader
+{
+public:
+    enum class Kind { NoPicture, Png, Jpeg, OtherPicture };
+
+    // Bytes looked at: a JPEG's frame and scan headers come after its
+    // application segments (EXIF and its thumbnail, colour profiles).
+    static constexpr qint64 kPeekBytes = 256 * 1024;
+
+    // Reads the header at the device's position without moving it.
+    static CPictureHeader peek(QIODevice *device);
+    static CPictureHeader of(const QByteArray &start);
+
+    Kind kind() const { return mKind; }
+    bool taken() const { return mKind == Kind::Png || mKind == Kind::Jpeg; }
+    // The only reader format tried for it: "png" or "jpeg"; empty otherwise.
+    QByteArray readerFormat() const;
+    // For log lines: "png", "jpeg", "svg", "gif", ..., or the first bytes.
+    QString name() const { return mName; }
+
+    // What the decoder holds besides the picture it gives, in bytes, when a
+    // picture of `full` pixels that it reads as `pixels` is decoded at
+    // `decoded`. Qt's PNG reader scales rows as they come only for 8-bit
+    // colour that is not interlaced; any other PNG is decoded whole, then
+    // converted to be scaled. A JPEG whose scans each hold every component
+    // is decoded as it comes; a progressive one, or one whose first scan
+    // holds only some components, keeps every coefficient of the picture.
+    qint64 decoderBytes(QSize full, QImage::Format pixels, QSize decoded) const;
+    // The blocks of 8 x 8 a JPEG decoder goes through over all the scans of
+    // `whole` (the picture's every byte), each scan once over the blocks of
+    // its components: what a picture whose scans are repeated costs in time.
+    // Counted from the markers alone; the coded data is skipped.
+    qint64 jpegScanBlocks(const QByteArray &whole, QSize full) const;
+
+private:
+    struct Sampling
+    {
+        int id = 0;
+        int h = 1;
+        int v = 1;
+    };
+
+    void readPng(const QByteArray &start);
+    void readJpeg(const QByteArray &start);
+    qint64 jpegCoefficientBytes(QSize full) const;
+    // The blocks of one component as the decoder lays them out.
+    qint64 jpegBlocks(QSize full, const Sampling &component) const;
+
+    Kind mKind = Kind::NoPicture;
+    QString mName;
+    bool mInterlaced = false;
+    // Unknown until the first scan's header is found: counted as buffered.
+    bool mWholeImageBuffered = true;
+    std::vector<Sampling> mComponents;
+};

@@ -1,0 +1,39 @@
+#include "utils/CTimedReadDevice.h"
+
+CTimedReadDevice::CTimedReadDevice(QIODevice *source, QDeadlineTimer deadline, const std::atomic<bool> *cancelled)
+    : mSource(source)
+    , mDeadline(deadline)
+    , mCancelled(cancelled)
+{
+}
+
+bool CTimedReadDevice::openForReading()
+{
+    if (!mSource || !mSource->isReadable())
+        return false;
+    return open(QIODevice::ReadOnly | QIODevice::Unbuffered) && mSource->seek(0);
+}
+
+qint64 CTimedReadDevice::size() const
+{
+    return mSource ? mSource->size() : 0;
+}
+
+bool CTimedReadDevice::seek(qint64 pos)
+{
+    return QIODevice::seek(pos) && mSource->seek(pos);
+}
+
+qint64 CTimedReadDevice::readData(char *data, qint64 maxSize)
+{
+    if (mDeadline.hasExpired() || (mCancelled && mCancelled->load(std::memory_order_relaxed))) {
+        mTimeUp = true;
+        return -1;
+    }
+    return mSource->read(data, maxSize);
+}
+
+qint64 CTimedReadDevice::writeData(const char *, qint64)
+{
+    return -1;
+}
