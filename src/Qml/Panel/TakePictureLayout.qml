@@ -59,7 +59,8 @@ PopupPanelBase {
         function onUpdateTakePictureLayout(width, height, localFileAddr) {
             panel.imageWidth = width
             panel.imageHeight = height
-            panel.imageSource = "file:///" + localFileAddr
+            // Through the picture loader: JPEG and PNG only, within its limits.
+            panel.imageSource = "image://picture" + localFileAddr.split("/").map(encodeURIComponent).join("/")
         }
     }
 
@@ -103,6 +104,7 @@ PopupPanelBase {
                 sourceSize.width: Math.max(1, Math.min(width, 2048))
                 sourceSize.height: Math.max(1, Math.min(height, 2048))
                 fillMode: Image.PreserveAspectFit
+                onStatusChanged: if (status === Image.Error && panel.layout) panel.layout.pictureNotShown()
             }
             Text {
                 objectName: "takePictureWaitingText"

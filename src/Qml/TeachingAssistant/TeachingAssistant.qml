@@ -32,8 +32,10 @@ Rectangle {
     }
 
     function localUrl(path) {
-        // Absolute paths here start with "/", drive paths elsewhere do not.
-        return path.charAt(0) === "/" ? "file://" + path : "file:///" + path
+        // Downloaded pictures go through the picture loader: JPEG and PNG
+        // only, within its limits, never on the GUI thread.
+        var absolute = path.charAt(0) === "/" ? path : "/" + path
+        return "image://picture" + absolute.split("/").map(encodeURIComponent).join("/")
     }
 
     // The local address of an image, "" while it is not here; the first

@@ -55,6 +55,8 @@ Item {
                 height: width * 5 / 8
                 fillMode: Image.PreserveAspectFit
                 source: model.local
+                sourceSize.width: Math.max(1, Math.min(width, 2048))
+                sourceSize.height: Math.max(1, Math.min(height, 2048))
                 Rectangle {
                     anchors.fill: parent
                     color: "transparent"

@@ -137,6 +137,10 @@ void TQMaterialComments::showImage(const QString &url)
             if (result.outcome == CPictureLoader::Outcome::TooLarge
                 || result.outcome == CPictureLoader::Outcome::OverBudget)
                 CDialogManager::toast(this, QStringLiteral("备注图片太大，无法显示"), kToastMs, 0);
+            else if (result.outcome == CPictureLoader::Outcome::WrongFormat)
+                CDialogManager::toast(this, QStringLiteral("备注图片格式不支持，无法显示"), kToastMs, 0);
+            else if (result.outcome == CPictureLoader::Outcome::TimedOut)
+                CDialogManager::toast(this, QStringLiteral("备注图片打开超时，无法显示"), kToastMs, 0);
             return;
         }
         mPicture = std::make_unique<QPixmap>(QPixmap::fromImage(result.picture));

@@ -41,6 +41,7 @@
 #include "modules/login/LoginManager.h"
 #include "utils/CCustomNetworkAccessManagerFactory.h"
 #include "utils/CLog.h"
+#include "utils/CPictureImageProvider.h"
 #include "utils/GlobalConfig.h"
 #include "utils/TextMetrics.h"
 
@@ -82,6 +83,8 @@ void TQLiveBroadCastActivity::initView()
     auto *networkFactory = new CCustomNetworkAccessManagerFactory();
     m_pView->engine()->setNetworkAccessManagerFactory(networkFactory);
     connect(m_pView->engine(), &QObject::destroyed, [networkFactory] { delete networkFactory; });
+    // The engine owns its providers.
+    m_pView->engine()->addImageProvider(QLatin1String(CPictureImageProvider::kName), new CPictureImageProvider);
 
     QQmlContext *context = m_pView->rootContext();
     context->setContextProperty(QStringLiteral("videoWindow"), this);

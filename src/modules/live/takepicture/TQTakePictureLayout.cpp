@@ -101,26 +101,33 @@ QSize TQTakePictureLayout::showImage(const QString &path)
         return QSize(0, 0);
     // The header only: the view decodes the picture on its own thread, at
     // the size it shows it.
-    const QSize size = CPictureLoader::headerSize(path);
-    if (!size.isValid() || size.width() < 2)
+    const CPictureLoader::Result header = CPictureLoader::examineFile(path);
+    const QSize size = header.fullSize;
+    if (header.outcome == CPictureLoader::Outcome::Unreadable)
         return QSize(0, 0);
-    if (!CPictureLoader::isWithinLimit(size)) {
-        CLog::error(QStringLiteral("photo %1 refused: %2x%3 is over %4 pixels")
-                        .arg(path)
-                        .arg(size.width())
-                        .arg(size.height())
-                        .arg(CPictureLoader::kMaxPixels),
-                    QLatin1String(kTakePictureTag));
+    if (header.outcome != CPictureLoader::Outcome::Decoded) {
+        CLog::error(QStringLiteral("photo %1 refused: %2").arg(path, header.describe()), QLatin1String(kTakePictureTag));
         if (mInterface)
-            mInterface->showToast("学生的图片太大，无法显示", 301, 3000);
+            mInterface->showToast(header.outcome == CPictureLoader::Outcome::WrongFormat ? "学生的图片格式不支持，无法显示"
+                                                                                         : "学生的图片太大，无法显示",
+                                  301, 3000);
         return QSize(-1, -1);
     }
+    if (size.width() < 2)
+        return QSize(0, 0);
     const int viewWidth = mViewSize.width() > 0 ? mViewSize.width() : size.width();
     const int height = int(qint64(size.height()) * viewWidth / size.width());
     CLog::printf("image size %d,%d bitmap %d,%d newHeight %d", mViewSize.width(), mViewSize.height(), size.width(),
                  size.height(), height);
     emit updateTakePictureLayout(viewWidth, height, path);
     return size;
+}
+
+void TQTakePictureLayout::pictureNotShown()
+{
+    CLog::error(QStringLiteral("photo %1 not shown").arg(QString::fromStdString(mDownloadedUrl)), QLatin1String(kTakePictureTag));
+    if (mInterface)
+        mInterface->showToast("学生的图片无法显示", 301, 3000);
 }
 
 void TQTakePictureLayout::binaryDownloaded(const QString &url)

@@ -44,6 +44,9 @@ public:
     Q_INVOKABLE void onComplete();
     // "旋转".
     Q_INVOKABLE void onRotate();
+    // The view could not show the picture it was given (not decoded in
+    // time, no room, broken): the teacher is told.
+    Q_INVOKABLE void pictureNotShown();
 
     QString awaitedUserId() const { return mUserId > 0 ? QString::number(mUserId) : QString(); }
     int sequenceNumber() const { return mRequestId; }
@@ -73,8 +76,8 @@ public slots:
 
 private:
     // Shows a picture file at the view's width; its pixel size, (0, 0) when
-    // it is no picture, (-1, -1) when it is over the picture limit (refused,
-    // with a toast).
+    // it is no picture, (-1, -1) when the picture loader refuses it (for its
+    // format or size, with a toast).
     QSize showImage(const QString &path);
     // The turn shown, when its copy is uploaded; the caller owns it.
     TQHomeworkImage *findProperImage() const;

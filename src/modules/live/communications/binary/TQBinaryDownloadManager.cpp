@@ -297,12 +297,14 @@ namespace {
 
 // A cached student picture whose file is no picture (an error page served
 // as the file) is removed: it would pass for the picture on every later ask.
+// A picture the class refuses (its format, its size) is kept: fetching it
+// again would bring the same, and the view that asked for it says why.
 bool keepCachedPicture(const QString &url)
 {
     const QString local = CFileDownloader::getDownloadedFile(url);
     if (local.isEmpty())
         return false;
-    if (CPictureLoader::headerSize(local).isValid())
+    if (CPictureLoader::examineFile(local).outcome != CPictureLoader::Outcome::Unreadable)
         return true;
     CLog::error(QStringLiteral("%1 is no picture, removed from the cache").arg(url),
                 CLog::tag("keepCachedPicture", "TQBinaryDownloadManager"));

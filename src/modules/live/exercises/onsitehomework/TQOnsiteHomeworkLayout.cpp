@@ -379,13 +379,10 @@ void TQOnsiteHomeworkLayout::refreshBackgroundWith(std::string url, long userId)
             emit setUserImageVisible_signal(false);
         return;
     }
-    if (!CPictureLoader::isWithinLimit(size)) {
-        CLog::error(QStringLiteral("homework picture %1 of %2 refused: %3x%4 is over %5 pixels")
-                        .arg(local)
-                        .arg(userId)
-                        .arg(size.width())
-                        .arg(size.height())
-                        .arg(CPictureLoader::kMaxPixels));
+    // Over the pixel limit, or a decoder that would take too much.
+    const CPictureLoader::Result header = CPictureLoader::examineFile(local);
+    if (header.outcome == CPictureLoader::Outcome::TooLarge) {
+        CLog::error(QStringLiteral("homework picture %1 of %2 refused: %3").arg(local).arg(userId).arg(header.describe()));
         if (mCallbacks)
             mCallbacks->showHomeworkMessage("作业图片太大，无法显示", 301, 3000);
         if (userId == mCurrentStudentId)

@@ -159,6 +159,20 @@ void TQOnsiteHomeworkLayout::binaryFileDownloaded(QString urlString)
         mPenChosen = true;
     }
     const QString local = CFileDownloader::getDownloadedFile(urlString);
+    // A picture the class refuses (its format, its size, its decoder's
+    // cost) never becomes the record's: not shown, not sent on.
+    const CPictureLoader::Result header = local.isEmpty() ? CPictureLoader::Result() : CPictureLoader::examineFile(local);
+    if (header.outcome != CPictureLoader::Outcome::Decoded && header.outcome != CPictureLoader::Outcome::Unreadable) {
+        CLog::error(QStringLiteral("homework picture %1 of %2 refused: %3").arg(urlString).arg(record->userID).arg(header.describe()),
+                    QLatin1String("TQOnsiteHomeworkLayout "));
+        if (mCallbacks)
+            mCallbacks->showHomeworkMessage(header.outcome == CPictureLoader::Outcome::WrongFormat ? "作业图片格式不支持，无法显示"
+                                                                                                   : "作业图片太大，无法显示",
+                                            301, 3000);
+        if (record->userID == mCurrentStudentId && record->images.empty())
+            emit setUserImageVisible_signal(false);
+        return;
+    }
     // A failed download, or a body that is no picture, is no picture: the
     // record keeps what it had, and the teacher hears of it. The student's
     // next notice of the address fetches it again.
