@@ -1,9 +1,13 @@
 // A student or the service hands the class a picture far too large to
-// decode (20000 x 20000 pixels in a few hundred KB of PNG), on every path a
-// picture comes in by, or floods it with picture addresses on a server that
-// never answers. What the teacher feels is checked: the longest stall of the
-// window, the memory the process takes meanwhile, the notice she gets where
-// she asked for the picture, and the connections the addresses open.
+// decode (20000 x 20000 pixels in a few hundred KB of PNG), a picture that is
+// no JPEG or PNG (an SVG that draws a file of the teacher's disk), a PNG
+// named .svg, or one whose decoder costs far more than its picture (16 bits
+// a channel, a big progressive JPEG, a scan repeated 100,000 times), on
+// every path a picture comes in by; or floods it with picture addresses on a
+// server that never answers. What the teacher feels is checked: the longest
+// stall of the window, the memory the process takes meanwhile, the notice she
+// gets where she asked for the picture, what she sees, what the students
+// receive, and the connections the addresses open.
 #include "ClassHarness.h"
 #include "GuiStallProbe.h"
 #include "HangGuard.h"
@@ -23,17 +27,25 @@
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/broadcast/tempView.h"
 #include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkLayout.h"
+#include "modules/live/exercises/onsitehomework/TQSingleOnsiteData.h"
+#include "modules/live/takepicture/TQTakePictureLayout.h"
+#include "modules/live/videoprocess/TQPreviewView.h"
 #include "utils/CFileDownloader.h"
 #include "utils/CPictureLoader.h"
 #include "utils/FileUtils.h"
 
+#include <QBuffer>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -84,6 +96,28 @@ QString figures(const char *what, const GuiStallProbe &probe)
         .arg(probe.peakResidentGrowthBytes() / kMB);
 }
 
+// The refusal's log line, and its notice where there is one.
+void awaitRefusal(const TestLogCapture &log, const QString &refusal, const QString &notice)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!log.messages().filter(refusal).isEmpty(), kWaitMs);
+    if (!notice.isEmpty())
+        QTRY_VERIFY(allToastTexts().contains(notice));
+}
+
+// Once whatever decoding was started has ended, the window's longest stall
+// and the memory taken meanwhile, printed and held to their bounds.
+void stopWithinBounds(GuiStallProbe &probe)
+{
+    CPictureLoader::waitForDone();
+    QCoreApplication::processEvents();
+    probe.stop();
+    const QString said = figures(QTest::currentDataTag(), probe);
+    std::fprintf(stderr, "%s\n", qPrintable(said));
+    QVERIFY2(probe.longestStallMs() < kStallBoundMs, qPrintable(said));
+    QVERIFY2(probe.residentGrowthBytes() < kGrowthBoundBytes, qPrintable(said));
+    QVERIFY2(probe.peakResidentGrowthBytes() < kGrowthBoundBytes, qPrintable(said));
+}
+
 // A teaching class with the student in its data channel.
 bool openWithStudent(ClassHarness &harness, TQLiveBroadCastActivity **window, SimStudent **student)
 {
@@ -97,6 +131,45 @@ bool openWithStudent(ClassHarness &harness, TQLiveBroadCastActivity **window, Si
                            kWaitMs);
 }
 
+
+// The picture an SVG of an attacker draws from the teacher's disk, and the
+// picture of a PNG named .svg: colours found nowhere else in the class.
+const QColor kSecretColour(255, 0, 255);
+const QColor kJadeColour(0, 168, 107);
+
+// How many pixels of `image` are within a few steps of `colour`.
+int pixelsNear(const QImage &picture, const QColor &colour)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            count += qAbs(qRed(line[x]) - colour.red()) < 12 && qAbs(qGreen(line[x]) - colour.green()) < 12
+                     && qAbs(qBlue(line[x]) - colour.blue()) < 12;
+    }
+    return count;
+}
+
+// Whether any picture the student received shows the teacher's file.
+bool studentSawSecret(const SimStudent &student)
+{
+    for (const SimStudent::Image &image : student.images())
+        if (pixelsNear(QImage::fromData(image.bytes), kSecretColour) > 0)
+            return true;
+    return false;
+}
+
+// How many pictures the student received with these bytes (the teacher's
+// own camera pictures come meanwhile).
+int received(const SimStudent &student, const QByteArray &bytes)
+{
+    int count = 0;
+    for (const SimStudent::Image &image : student.images())
+        count += image.bytes == bytes;
+    return count;
+}
+
 } // namespace
 
 class TestHostilePictures : public QObject
@@ -107,10 +180,23 @@ private slots:
     void initTestCase();
     void hugePicture_data();
     void hugePicture();
+    void foreignAndCostlyPictures_data();
+    void foreignAndCostlyPictures();
     void addressFlood();
+    void cleanupTestCase();
 
 private:
+    // The class of the rows of one path, kept from row to row where a
+    // path's rows can share it.
+    bool classFor(const QString &path, const QString &suffix);
+
     QByteArray m_huge;
+    QTemporaryDir m_folder;
+    QString m_secretPath;
+    std::unique_ptr<ClassHarness> m_class;
+    QString m_classPath;
+    TQLiveBroadCastActivity *m_window = nullptr;
+    SimStudent *m_student = nullptr;
 };
 
 void TestHostilePictures::initTestCase()
@@ -118,6 +204,15 @@ void TestHostilePictures::initTestCase()
     m_huge = hugeGreyPng(kHugeSide);
     QVERIFY(m_huge.size() < 1024 * 1024);
     QCOMPARE(CPictureLoader::headerSize(QString()), QSize());
+    QImage secret(64, 64, QImage::Format_RGB32);
+    secret.fill(kSecretColour);
+    m_secretPath = m_folder.filePath(QStringLiteral("secret.png"));
+    QVERIFY(secret.save(m_secretPath, "PNG"));
+}
+
+void TestHostilePictures::cleanupTestCase()
+{
+    m_class.reset();
 }
 
 void TestHostilePictures::hugePicture_data()
@@ -127,8 +222,8 @@ void TestHostilePictures::hugePicture_data()
     QTest::addColumn<QString>("notice");  // the toast; none where she did not ask
 
     QTest::newRow("camera frame") << "camera" << "snapshot of 20001 refused" << "";
-    QTest::newRow("photo answer") << "photo" << "refused: 20000x20000" << "学生的图片太大，无法显示";
-    QTest::newRow("homework picture") << "homework" << "refused: 20000x20000" << "作业图片太大，无法显示";
+    QTest::newRow("photo answer") << "photo" << "refused: too large 20000x20000" << "学生的图片太大，无法显示";
+    QTest::newRow("homework picture") << "homework" << "refused: too large 20000x20000" << "作业图片太大，无法显示";
     QTest::newRow("note image") << "note" << "too large 20000x20000" << "备注图片太大，无法显示";
 }
 
@@ -191,22 +286,231 @@ void TestHostilePictures::hugePicture()
         notes->showComments(material, page, index, 0, 0);
         notes->show();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!log.messages().filter(refusal).isEmpty(), kWaitMs);
-    if (!notice.isEmpty())
-        QTRY_VERIFY(allToastTexts().contains(notice));
-    // Whatever decoding was started has ended before the figures are read.
-    CPictureLoader::waitForDone();
-    QCoreApplication::processEvents();
-    probe.stop();
-    std::fprintf(stderr, "%s\n", qPrintable(figures(QTest::currentDataTag(), probe)));
-
-    QVERIFY2(probe.longestStallMs() < kStallBoundMs, qPrintable(figures(QTest::currentDataTag(), probe)));
-    QVERIFY2(probe.residentGrowthBytes() < kGrowthBoundBytes, qPrintable(figures(QTest::currentDataTag(), probe)));
-    QVERIFY2(probe.peakResidentGrowthBytes() < kGrowthBoundBytes, qPrintable(figures(QTest::currentDataTag(), probe)));
+    awaitRefusal(log, refusal, notice);
+    stopWithinBounds(probe);
+    if (QTest::currentTestFailed())
+        return;
     // One notice at most, and only where she asked for the picture.
     QCOMPARE(allToastTexts().filter(QStringLiteral("太大")).size(), notice.isEmpty() ? 0 : 1);
     // Nothing of it is held decoded.
     QCOMPARE(CPictureLoader::heldBytes(), heldBefore);
+    if (notes)
+        notes->hide();
+}
+
+
+void TestHostilePictures::foreignAndCostlyPictures_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("attack");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("refusal"); // the log line's words; none when it is shown
+    QTest::addColumn<bool>("tooLarge");   // refused for its cost, else for its format
+
+    struct Attack
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *suffix;
+        QString refusal;
+        bool tooLarge;
+    };
+    const std::vector<Attack> attacks = {
+        {"svg drawing a file", svgDrawingFile(m_secretPath), "svg", QStringLiteral("refused for its format: svg"), false},
+        {"16-bit png 8000x8000", constantPng(QSize(8000, 8000), 16, 6), "png",
+         QStringLiteral("too large png 8000x8000: decoding it takes"), true},
+        {"progressive jpeg 16000x4000", progressiveJpeg(QSize(16000, 4000)), "jpg",
+         QStringLiteral("too large jpeg 16000x4000: decoding it takes"), true},
+        {"jpeg scanned 100,000 times", progressiveJpeg(QSize(1000, 1000), 100000), "jpg",
+         QStringLiteral("too large jpeg 1000x1000: its scans go through"), true},
+        // Last: where a path's rows share a class, what is shown stays shown.
+        {"png named .svg", solidPng(QSize(600, 400), kJadeColour), "svg", QString(), false},
+    };
+    for (const char *path : {"camera frame", "photo answer", "homework picture", "note image", "board page"})
+        for (size_t i = 0; i < attacks.size(); ++i)
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(path), QLatin1String(attacks[i].name))))
+                << QString::fromLatin1(path) << int(i) << attacks[i].bytes << QString::fromLatin1(attacks[i].suffix)
+                << attacks[i].refusal << attacks[i].tooLarge;
+}
+
+bool TestHostilePictures::classFor(const QString &path, const QString &suffix)
+{
+    // A camera frame's refusals are logged once per student and class, and a
+    // board page is served by the course the class starts with: a class of
+    // their own each.
+    const bool shared = path != QLatin1String("camera frame") && path != QLatin1String("board page");
+    if (m_class && shared && path == m_classPath)
+        return true;
+    m_class.reset();
+    m_class = std::make_unique<ClassHarness>();
+    m_classPath = path;
+    const QString base = m_class->service().baseUrl();
+    QJsonObject course = m_class->fixtureCourseDetail();
+    QJsonArray materials = course.value(QStringLiteral("course_materials")).toArray();
+    QJsonObject material = materials.at(0).toObject();
+    QJsonArray pages = material.value(QStringLiteral("file_items")).toArray();
+    if (path == QLatin1String("note image")) {
+        // The first page's notes: one for each row, at addresses ending in
+        // .svg whatever they hold.
+        QJsonObject page = pages.at(0).toObject();
+        QJsonObject note = page.value(QStringLiteral("correlations")).toArray().at(0).toObject();
+        QJsonArray notes;
+        for (int i = 0; i < 5; ++i) {
+            QJsonObject data = note.value(QStringLiteral("data")).toObject();
+            data.insert(QStringLiteral("file_url"), base + QStringLiteral("/files/hostile/note-%1.svg").arg(i));
+            note.insert(QStringLiteral("data"), data);
+            notes.append(note);
+        }
+        page.insert(QStringLiteral("correlations"), notes);
+        pages.replace(0, page);
+    } else if (path == QLatin1String("board page")) {
+        QJsonObject page = pages.at(1).toObject();
+        page.insert(QStringLiteral("file_url"), base + QStringLiteral("/files/hostile/page.") + suffix);
+        pages.replace(1, page);
+    }
+    material.insert(QStringLiteral("file_items"), pages);
+    materials.replace(0, material);
+    course.insert(QStringLiteral("course_materials"), materials);
+    m_class->setCourseDetail(course);
+    if (!openWithStudent(*m_class, &m_window, &m_student))
+        return false;
+    if (path == QLatin1String("homework picture")
+        && !clickShown(m_window->quickView(), QStringLiteral("pictureAnswerItem"), kWaitMs))
+        return false;
+    return path != QLatin1String("homework picture") || m_window->context()->m_pRunningOnsiteHomework;
+}
+
+void TestHostilePictures::foreignAndCostlyPictures()
+{
+    QFETCH(QString, path);
+    QFETCH(int, attack);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, suffix);
+    QFETCH(QString, refusal);
+    QFETCH(bool, tooLarge);
+
+    const bool shown = refusal.isEmpty();
+    const bool camera = path == QLatin1String("camera frame");
+    const bool photo = path == QLatin1String("photo answer");
+    const bool homework = path == QLatin1String("homework picture");
+    const bool note = path == QLatin1String("note image");
+    const bool board = path == QLatin1String("board page");
+    // Where she asked for the picture, she is told why it is not shown.
+    const QString place = photo ? QStringLiteral("学生的图片") : homework ? QStringLiteral("作业图片")
+                          : note ? QStringLiteral("备注图片") : QStringLiteral("图片");
+    const QString notice = shown || camera ? QString()
+                                           : place + (tooLarge ? QStringLiteral("太大，无法显示")
+                                                               : QStringLiteral("格式不支持，无法显示"));
+    QVERIFY(classFor(path, suffix));
+    ClassHarness &harness = *m_class;
+    QQuickView *view = m_window->quickView();
+    const QString served = note    ? QStringLiteral("/files/hostile/note-%1.svg").arg(attack)
+                           : board ? QStringLiteral("/files/hostile/page.") + suffix
+                                   : QStringLiteral("/files/hostile/%1-%2.%3").arg(path.left(4)).arg(attack).arg(suffix);
+    const QString url = harness.service().baseUrl() + served;
+    QFile::remove(FileUtils::getResourceFileFromUrl(url));
+    harness.service().setReply(served, StandInService::Reply::raw(bytes, 200, "application/octet-stream"));
+    if (camera)
+        QVERIFY(studentTile(view, kStudent, kWaitMs));
+    if (photo && !m_window->context()->m_pRunningTakePicture)
+        QVERIFY(askForPhoto(m_window, kStudent, kWaitMs));
+    TQMaterialComments *notes = m_window->getMaterialComments();
+    clearAllToasts();
+    const qint64 heldBefore = CPictureLoader::heldBytes();
+    TestLogCapture log;
+    GuiStallProbe probe;
+    probe.start();
+
+    if (camera) {
+        std::atomic<int> refusedSends{-1};
+        std::thread sender([&] {
+            refusedSends = m_student->sendImage(QStringLiteral("user/image/%1/%2").arg(kStudent).arg(attack), bytes, 1,
+                                                true);
+        });
+        QTest::qWaitFor([&] { return refusedSends >= 0; }, kWaitMs);
+        sender.join();
+        QCOMPARE(refusedSends.load(), 0);
+    } else if (photo || homework) {
+        sendPhotoNotice(*m_student, kStudent, url);
+    } else if (note) {
+        notes->showComments(7001, 0, attack, 0, 0);
+        notes->show();
+    } else {
+        QVERIFY(clickShown(view, QStringLiteral("nextPageButton"), kWaitMs));
+    }
+    // What the teacher sees: the picture, or the refusal and its notice. A
+    // student's snapshot is what his tile holds (his camera's mute mark may
+    // cover it).
+    const auto shownPicture = [&] {
+        if (note)
+            return notes->grab().toImage();
+        if (camera) {
+            QQuickItem *tile = studentTile(view, kStudent, kWaitMs);
+            auto *snapshot = tile ? tile->findChild<TQPreviewView *>(QStringLiteral("videoBitmapWidget")) : nullptr;
+            return snapshot ? snapshot->currentPicture() : QImage();
+        }
+        return grabQuickView(view);
+    };
+    const auto teacherSees = [&](const QColor &colour) { return pixelsNear(shownPicture(), colour); };
+    if (shown) {
+        if (homework) {
+            QTRY_VERIFY_WITH_TIMEOUT(m_window->context()->m_pRunningOnsiteHomework->findRecord(kStudent)
+                                         && QString::fromStdString(m_window->context()->m_pRunningOnsiteHomework
+                                                                       ->findRecord(kStudent)->currentImageUrl) == url,
+                                     kWaitMs);
+            QVERIFY(clickShown(view, QStringLiteral("homeworkStudentRow%1").arg(kStudent), kWaitMs));
+        }
+        const bool seen = QTest::qWaitFor([&] { return teacherSees(kJadeColour) > 1000; }, kWaitMs);
+        QVERIFY(!saveTestPicture(shownPicture(),
+                                 QStringLiteral("hostile_png_named_svg_%1").arg(path.left(path.indexOf(' '))))
+                     .isEmpty());
+        QVERIFY(seen);
+    } else {
+        awaitRefusal(log, refusal, notice);
+    }
+    stopWithinBounds(probe);
+    if (QTest::currentTestFailed())
+        return;
+    // One notice, only where she asked; nothing of a refused picture held.
+    QCOMPARE(allToastTexts().filter(QStringLiteral("无法显示")).size(), notice.isEmpty() ? 0 : 1);
+    if (!shown)
+        QCOMPARE(CPictureLoader::heldBytes(), heldBefore);
+    // The file an SVG names is never drawn for her.
+    QCOMPARE(teacherSees(kSecretColour), 0);
+    QCOMPARE(pixelsNear(grabQuickView(view), kSecretColour), 0);
+
+    // What the students receive when she passes it on: the picture as it
+    // came, or nothing.
+    if (homework) {
+        m_student->forgetReceived();
+        harness.answerDialogs(ModalAnswerer::PressFirst);
+        const int notSubmitted = harness.dialogTexts().filter(QStringLiteral("同学还没有提交作业")).size();
+        QVERIFY(clickShown(view, QStringLiteral("homeworkStudentRow%1").arg(kStudent), kWaitMs));
+        QVERIFY(clickShown(view, QStringLiteral("homeworkPasteToggle"), kWaitMs));
+        if (shown)
+            QTRY_COMPARE_WITH_TIMEOUT(received(*m_student, bytes), 1, kWaitMs);
+        else
+            QTRY_COMPARE(harness.dialogTexts().filter(QStringLiteral("同学还没有提交作业")).size(), notSubmitted + 1);
+    } else if (photo) {
+        m_student->forgetReceived();
+        clearAllToasts();
+        QVERIFY(clickShown(view, QStringLiteral("takePictureComplete"), kWaitMs));
+        const auto named = [&] {
+            for (const SimStudent::Envelope &envelope : m_student->envelopes())
+                if (envelope.tqMsg.contains(url))
+                    return true;
+            return false;
+        };
+        if (shown)
+            QTRY_VERIFY_WITH_TIMEOUT(named(), kWaitMs);
+        else
+            QTRY_VERIFY(allToastTexts().contains(QStringLiteral("还没有照片可以贴到讲义区")));
+        QCOMPARE(named(), shown);
+    }
+    QVERIFY(!studentSawSecret(*m_student));
+    if (!shown)
+        QCOMPARE(received(*m_student, bytes), 0);
     if (notes)
         notes->hide();
 }
