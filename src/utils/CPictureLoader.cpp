@@ -328,7 +328,8 @@ QString CPictureLoader::Result::describe() const
     case Outcome::TimedOut:
         return QStringLiteral("not decoded within %1 ms, dropped").arg(timeLimitMs());
     case Outcome::Unreadable:
-        return QStringLiteral("not a readable picture");
+        // Bytes of no picture at all say how they start.
+        return format.startsWith(QLatin1String("no picture")) ? format : QStringLiteral("not a readable picture");
     }
     if (!detail.isEmpty())
         return QStringLiteral("too large %1 %2: %3").arg(format, full, detail);
