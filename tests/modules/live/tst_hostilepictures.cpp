@@ -367,6 +367,9 @@ bool TestHostilePictures::classFor(const QString &path, const QString &suffix)
     } else if (path == QLatin1String("board page")) {
         QJsonObject page = pages.at(1).toObject();
         page.insert(QStringLiteral("file_url"), base + QStringLiteral("/files/hostile/page.") + suffix);
+        // The listed size is the fixture page's, not the row's: without one,
+        // the download is bounded by the class's limit for unsized pages.
+        page.remove(QStringLiteral("file_size"));
         pages.replace(1, page);
     }
     material.insert(QStringLiteral("file_items"), pages);
