@@ -48,14 +48,24 @@ void TestRTMCommon::uidFromServiceId_data()
     QTest::addColumn<QString>("id");
     QTest::addColumn<long>("uid");
     QTest::newRow("member") << "12345_rtm" << 12345L;
-    QTest::newRow("no suffix") << "12345" << 12345L;
-    QTest::newRow("first suffix counts") << "12_rtm_rtm" << 12L;
+    // Only the service's own spelling names a user.
+    QTest::newRow("no suffix") << "12345" << 0L;
+    QTest::newRow("suffix twice") << "12_rtm_rtm" << 0L;
+    QTest::newRow("leading zero") << "012345_rtm" << 0L;
+    QTest::newRow("sign") << "+12345_rtm" << 0L;
+    QTest::newRow("minus") << "-12345_rtm" << 0L;
+    QTest::newRow("blank before") << " 12345_rtm" << 0L;
+    QTest::newRow("blank after") << "12345_rtm " << 0L;
+    QTest::newRow("zero") << "0_rtm" << 0L;
+    QTest::newRow("full-width digits") << QStringLiteral("１２３_rtm") << 0L;
+    QTest::newRow("largest int") << "2147483647_rtm" << 2147483647L;
+    // Read as an int it would be user 12345.
+    QTest::newRow("wraps onto a user") << "4294979641_rtm" << 0L;
     QTest::newRow("letters") << "abc_rtm" << 0L;
     QTest::newRow("letters, no suffix") << "abc" << 0L;
     QTest::newRow("suffix alone") << "_rtm" << 0L;
     QTest::newRow("empty") << "" << 0L;
     QTest::newRow("number then text") << "12x_rtm" << 0L;
-    QTest::newRow("blank inside") << " 12_rtm" << 0L;
     QTest::newRow("suffix is case-sensitive") << "12_RTM" << 0L;
     QTest::newRow("too large") << "99999999999999999999_rtm" << 0L;
 }

@@ -97,7 +97,8 @@ template <typename Traits>
 QStringList memberReports(int errorCode, bool released, bool nullMember)
 {
     ListenerRig<Traits> rig;
-    typename ListenerRig<Traits>::Member a("7_rtm", "678_rtm"), b("8_rtm", "678_rtm"), c("9", "678_rtm");
+    // The third spells no user: it is refused.
+    typename ListenerRig<Traits>::Member a("7_rtm", "678_rtm"), b("8_rtm", "678_rtm"), c("09_rtm", "678_rtm");
     typename Traits::Member *members[] = {&a, &b, &c};
     typename ListenerRig<Traits>::Member alt("5_rtm", "678_alt");
     if (released)
@@ -122,6 +123,8 @@ private slots:
     void messages();
     void members_data();
     void members();
+    void refusedSenders_data();
+    void refusedSenders();
     void sendResult_data();
     void sendResult();
     void sdkLogFileName_data();
@@ -166,13 +169,12 @@ void TestRtmListeners::members_data()
     QTest::addColumn<bool>("nullMember");
     QTest::addColumn<QStringList>("reports");
     QTest::addColumn<int>("releasedLines");
-    const QStringList all{"onMemberJoined(7,1)", "onMemberJoined(8,1)", "onMemberJoined(9,1)", "onMemberJoined(5,0)",
-                          "onMemberLeft(5,0)"};
+    const QStringList all{"onMemberJoined(7,1)", "onMemberJoined(8,1)", "onMemberJoined(5,0)", "onMemberLeft(5,0)"};
     for (bool tessel : {false, true}) {
         const char *sdk = tessel ? "tessel" : "agora";
         QTest::addRow("%s list", sdk) << tessel << 0 << false << false << all << 0;
-        QTest::addRow("%s failed list", sdk) << tessel << 5 << false << false << QStringList(all.mid(3)) << 0;
-        QTest::addRow("%s null member", sdk) << tessel << 0 << false << true << QStringList(all.mid(0, 3)) << 0;
+        QTest::addRow("%s failed list", sdk) << tessel << 5 << false << false << QStringList(all.mid(2)) << 0;
+        QTest::addRow("%s null member", sdk) << tessel << 0 << false << true << QStringList(all.mid(0, 2)) << 0;
         QTest::addRow("%s released", sdk) << tessel << 0 << true << false << QStringList() << 4;
     }
 }
@@ -193,6 +195,44 @@ void TestRtmListeners::members()
     if (nullMember)
         QCOMPARE(log.messages().filter(tessel ? "[RTM] member joined get member null"
                                               : "[RTM] RtmChannelListener::onMemberJoined get member null").size(), 1);
+    const bool listed = errorCode == 0 && !released;
+    QCOMPARE(log.messages().filter("member joined of \"09_rtm\" refused: the id names no user").size(), listed ? 1 : 0);
+}
+
+void TestRtmListeners::refusedSenders_data()
+{
+    QTest::addColumn<bool>("tessel");
+    QTest::addColumn<QByteArray>("sender");
+    QTest::addColumn<QString>("quoted");
+    for (bool tessel : {false, true}) {
+        const char *sdk = tessel ? "tessel" : "agora";
+        QTest::addRow("%s leading zero", sdk) << tessel << QByteArray("042_rtm") << "042_rtm";
+        QTest::addRow("%s blank", sdk) << tessel << QByteArray("42_rtm ") << "42_rtm%20";
+        QTest::addRow("%s no suffix", sdk) << tessel << QByteArray("42") << "42";
+        QTest::addRow("%s quote and line end", sdk) << tessel << QByteArray("4\"\n2_rtm") << "4%22%0A2_rtm";
+    }
+}
+
+// A sender id that names no user reaches no handler, on either path, and
+// the log names it once.
+void TestRtmListeners::refusedSenders()
+{
+    QFETCH(bool, tessel);
+    QFETCH(QByteArray, sender);
+    QFETCH(QString, quoted);
+    TestLogCapture log;
+    const auto refused = [&](auto &rig) {
+        typename std::remove_reference_t<decltype(rig)>::Message message(1, "x", QByteArray());
+        rig.fromSdkThread([&] {
+            rig.channel.onMessageReceived(sender.constData(), &message);
+            rig.client.onMessageReceivedFromPeer(sender.constData(), &message);
+        });
+        return rig.handler.reports();
+    };
+    ListenerRig<TQRTMAgoraTraits> agora;
+    ListenerRig<TQRTMTesselTraits> tesselRig;
+    QCOMPARE(tessel ? refused(tesselRig) : refused(agora), QStringList());
+    QCOMPARE(log.messages().filter(QStringLiteral("message of \"%1\" refused").arg(quoted)).size(), 1);
 }
 
 void TestRtmListeners::sendResult_data()

@@ -1,5 +1,7 @@
 #include "modules/live/communications/agora/rtm/TQRTMCommon.h"
 
+#include <climits>
+
 namespace {
 
 const QString kMainSuffix = QStringLiteral("_rtm");
@@ -9,13 +11,13 @@ std::string withSuffix(const QString &id, const char *suffix)
     return (id + QLatin1String(suffix)).toStdString();
 }
 
-bool isDecimal(const QString &text)
+// Decimal digits without a leading zero, as the service writes a user id.
+bool isCanonicalNumber(const QString &text)
 {
-    const int start = text.startsWith(QLatin1Char('-')) ? 1 : 0;
-    if (text.size() == start)
+    if (text.isEmpty() || text.at(0) == QLatin1Char('0'))
         return false;
-    for (int i = start; i < text.size(); ++i) {
-        if (text.at(i) < QLatin1Char('0') || text.at(i) > QLatin1Char('9'))
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return false;
     }
     return true;
@@ -45,13 +47,18 @@ std::string TQRTMCommon::peerId(long targetUserID)
 
 long TQRTMCommon::uidFromServiceId(const QString &serviceId)
 {
-    const int end = serviceId.indexOf(kMainSuffix);
-    const QString number = end < 0 ? serviceId : serviceId.left(end);
-    if (!isDecimal(number))
+    // One spelling per user: any other (a leading zero, a sign, blanks, no
+    // suffix, text after it) would let a login pass for the student whose
+    // number it reads as.
+    if (!serviceId.endsWith(kMainSuffix))
+        return 0;
+    const QString number = serviceId.left(serviceId.size() - kMainSuffix.size());
+    if (!isCanonicalNumber(number))
         return 0;
     bool ok = false;
     const long uid = number.toLong(&ok, 10);
-    return ok ? uid : 0;
+    // The class keeps user ids as ints: a larger number would wrap onto one.
+    return ok && uid <= INT_MAX ? uid : 0;
 }
 
 bool TQRTMCommon::isMainChannelId(const QString &channelId)

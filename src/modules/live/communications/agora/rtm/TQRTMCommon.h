@@ -48,8 +48,9 @@ public:
     static std::string mainChannelName(long courseScheduleId);
     static std::string altChannelName(long courseScheduleId);
     static std::string peerId(long targetUserID);
-    // The user id of a member or sender: the decimal number before the first
-    // "_rtm" (or the whole id without one); 0 when that is no number.
+    // The user id of a member or sender whose id is exactly "<uid>_rtm", the
+    // uid in decimal digits without a leading zero and within int's range;
+    // 0 (nobody) for any other id.
     static long uidFromServiceId(const QString &serviceId);
     // A member event of a channel whose id holds "_rtm" is one of the main
     // channel.

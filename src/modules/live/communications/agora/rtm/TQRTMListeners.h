@@ -31,18 +31,24 @@ void readMessage(const Message &message, QString &text, QByteArray &raw)
 }
 
 // Reports a received message to every handler; a message without sender or
-// body is dropped silently. A peer message counts as the main channel's.
+// body is dropped silently, one whose sender id names no user with a log
+// line. A peer message counts as the main channel's.
 template <typename Message>
 void reportMessage(TQRTMListenerGuard &guard, const char *callback, const char *senderId, const Message *message,
                    bool peer)
 {
     if (!senderId || !message)
         return;
+    const long uid = TQRTMCommon::uidFromServiceId(QString::fromUtf8(senderId));
     QString text;
     QByteArray raw;
-    readMessage(*message, text, raw);
-    const long uid = TQRTMCommon::uidFromServiceId(QString::fromUtf8(senderId));
+    if (uid != 0)
+        readMessage(*message, text, raw);
     guard.withDelegate(callback, [&](TQRTMEventDelegate &d) {
+        if (uid == 0) {
+            d.refusedIds().refuse(senderId, "message");
+            return;
+        }
         d.forEachHandler([&](TQDataEventHandlerInterface *h) { h->onMessageArrived(text, raw, uid, peer); });
     });
 }
@@ -191,6 +197,10 @@ private:
         const QString channelId = QString::fromUtf8(member.getChannelId() ? member.getChannelId() : "");
         line.write(mGuard.tag(callback), userId, channelId);
         const long uid = TQRTMCommon::uidFromServiceId(userId);
+        if (uid == 0) {
+            d.refusedIds().refuse(member.getUserId(), joined ? "member joined" : "member left");
+            return;
+        }
         const bool inMain = TQRTMCommon::isMainChannelId(channelId);
         d.forEachHandler([&](TQDataEventHandlerInterface *h) {
             if (joined)
