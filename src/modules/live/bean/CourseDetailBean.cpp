@@ -422,6 +422,8 @@ bool CourseDetailBean::checkStudentStatus(qint64 userId, bool mayMoveBystander)
     }
     CParticipantBean *p = getParticipant(userId);
     const qint64 now = currentTimeMillis();
+    if (!p && dropsUntracked(userId))
+        return false;
     if (!p) {
         p = new CParticipantBean;
         p->mUserId = int(userId);
@@ -459,6 +461,30 @@ bool CourseDetailBean::checkStudentStatus(qint64 userId, bool mayMoveBystander)
     default:
         return false;
     }
+}
+
+bool CourseDetailBean::dropsUntracked(qint64 userId)
+{
+    if (getParticipant(userId) || !placeholdersFull())
+        return false;
+    constexpr qint64 kLogIntervalMs = 60000;
+    const qint64 now = currentTimeMillis();
+    ++mUntrackedNotLogged;
+    if (mUntrackedLoggedAtMs == 0 || now - mUntrackedLoggedAtMs >= kLogIntervalMs || now < mUntrackedLoggedAtMs) {
+        CLog::printf("LiveBroadcast: %d reports of users beyond the %d tracked without a list entry dropped (last "
+                     "from %lld)",
+                     mUntrackedNotLogged, kMostPlaceholders, static_cast<long long>(userId));
+        mUntrackedNotLogged = 0;
+        mUntrackedLoggedAtMs = now;
+    }
+    return true;
+}
+
+bool CourseDetailBean::placeholdersFull() const
+{
+    const auto placeholders = std::count_if(mArrayOfNewlyAddedStudents.begin(), mArrayOfNewlyAddedStudents.end(),
+                                            [](const CParticipantBean *p) { return p->bystander == "4"; });
+    return placeholders >= kMostPlaceholders;
 }
 
 bool CourseDetailBean::transferNewlyAddedParticipant(const CParticipantBean *s)

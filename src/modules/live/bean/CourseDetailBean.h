@@ -54,6 +54,9 @@ public:
     // A placeholder participant is requested again after this long.
     static constexpr qint64 kPlaceholderRetryMs = 5000;
     static constexpr const char *kPlaceholderName = "新加入的同学";
+    // Users seen in class without a list entry get a placeholder and a
+    // request each, up to this many; beyond them nothing is made for them.
+    static constexpr int kMostPlaceholders = 50;
 
     // Parses `returnResult` (the teacher's parse).
     explicit CourseDetailBean(const QJsonObject &returnResult);
@@ -86,6 +89,11 @@ public:
 
     // A user was seen in class; true: request his participant record.
     bool checkStudentStatus(qint64 userId, bool mayMoveBystander);
+    // kMostPlaceholders users are tracked without a list entry.
+    bool placeholdersFull() const;
+    // True for a user without a record while the placeholders are full: what
+    // he sends is dropped, counted in one log line a minute.
+    bool dropsUntracked(qint64 userId);
     // Merges the server's record of a user who was seen in class into the
     // course's record of him; true when he is now a listed participant (role
     // 0). The caller keeps `serverRecord`.
@@ -273,6 +281,10 @@ private:
 
     QList<CParticipantBean *> *listOfRoleGroup(int group);
     void readParticipants(const QJsonValue &array, QList<CParticipantBean *> &list, int skipUserId, bool skip);
+
+    // Users beyond kMostPlaceholders seen since the last log line about them.
+    int mUntrackedNotLogged = 0;
+    qint64 mUntrackedLoggedAtMs = 0;
 
     // Participants, materials and messages that left their lists; deleted
     // with the record.

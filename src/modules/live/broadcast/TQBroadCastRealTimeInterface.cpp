@@ -201,14 +201,13 @@ void TQBroadCastRealTimeInterface::userGetOnlineData(long uid)
     CourseDetailBean *currentCourse = course();
     if (!currentCourse)
         return;
-    // The student is asked for its device permissions at once (unless he
-    // just was).
-    if (methodService())
-        methodService()->requestPermissionOnJoin(int(uid));
-
     CParticipantBean *participant = participantSeen(uid, false);
     if (!participant)
         return;
+    // The student is asked for its device permissions at once (unless he
+    // just was); an id the class does not track is asked nothing.
+    if (methodService())
+        methodService()->requestPermissionOnJoin(int(uid));
     participant->mClassJoinedInData = true;
     participant->mTimeStampInBackground = 0;
     participant->mWritingEnabled = false;

@@ -162,7 +162,10 @@ void TQBroadCastRealTimeInterface::actionMessageFromStudent(TQActionsFromNet *ac
         participant = currentCourse->getParticipant(sender);
     }
     if (!participant) {
-        CLog::printf("TQBroadCastRealTimeInterface::actionMessageFromStudent uid=%d still can not be added.", sender);
+        // The course counts what comes from users beyond those it tracks.
+        if (!currentCourse->placeholdersFull())
+            CLog::printf("TQBroadCastRealTimeInterface::actionMessageFromStudent uid=%d still can not be added.",
+                         sender);
         return;
     }
     // Everything but drawing travels over both the data stream and the

@@ -303,6 +303,11 @@ void TQRealTimeManager::deliverFromStudent(const std::string &messageBody, QByte
     constexpr int kDurationEnvelopeType = 7;
     if (!m_packagingService)
         return;
+    // What users beyond those the class tracks send costs no unpacking.
+    if (CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse) {
+        if (course->dropsUntracked(uid))
+            return;
+    }
     TQActionsFromNet *actions = m_packagingService->unpackMessage(messageBody, raw, uid);
     if (!actions)
         return;
