@@ -225,11 +225,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // question.
     if (CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse) {
         for (qint64 uid : kSenders) {
-            if (CParticipantBean *participant = course->getParticipant(uid)) {
-                participant->mTimeStampOfLastStudentMessage = 0;
-                participant->mClockOffsetKnown = false;
-                participant->mClockOffsetMs = 0;
-            }
+            if (CParticipantBean *participant = course->getParticipant(uid))
+                participant->restartClock();
         }
     }
 

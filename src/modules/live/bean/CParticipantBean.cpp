@@ -5,10 +5,13 @@
 #include "modules/live/communications/TQCallQualityStats.h"
 #include "modules/live/popover/TQPopoverRequestDataStudentIcon.h"
 #include "utils/CDataHelper.h"
+#include "utils/CLog.h"
 #include "utils/OutsideText.h"
 #include "utils/TextFill.h"
 
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -139,9 +142,7 @@ void CParticipantBean::copyListedFields(const CParticipantBean &other)
 
 void CParticipantBean::resetLiveState()
 {
-    mTimeStampOfLastStudentMessage = 0;
-    mClockOffsetMs = 0;
-    mClockOffsetKnown = false;
+    restartClock();
     mHasNewPrivateMessages = false;
     mLocalPathID = -1;
     mLastConvertedPathID = nextSequenceNumber(false);
@@ -308,18 +309,109 @@ bool readableTime(qint64 ms)
 
 } // namespace
 
-void CParticipantBean::noteEnvelopeTime(qint64 tm, qint64 arrivedAtMs)
+void CParticipantBean::restartClock()
 {
-    if (!readableTime(tm) || !readableTime(arrivedAtMs))
-        return;
-    const qint64 offset = arrivedAtMs - tm;
-    if (!mClockOffsetKnown || offset < mClockOffsetMs) {
-        mClockOffsetMs = offset;
-        mClockOffsetKnown = true;
-    }
+    mTimeStampOfLastStudentMessage = 0;
+    mClockOffsetMs = 0;
+    mClockOffsetKnown = false;
+    mDoubtfulStamps.clear();
+    mUnmarkedStamps.clear();
 }
 
-qint64 CParticipantBean::sentAtOnOurClock(qint64 tm) const
+CParticipantBean::EnvelopeStamp CParticipantBean::readEnvelopeStamp(qint64 tm, qint64 arrivedAtMs, bool ordered)
 {
-    return mClockOffsetKnown && readableTime(tm) ? tm + mClockOffsetMs : tm;
+    constexpr size_t kUnmarkedKept = 16;
+    EnvelopeStamp reading;
+    const auto unmarked = [this](qint64 stamp) {
+        return std::find(mUnmarkedStamps.begin(), mUnmarkedStamps.end(), stamp) != mUnmarkedStamps.end();
+    };
+    // A second copy of one handled; older than his last in order.
+    bool repeat = ordered && (tm == mTimeStampOfLastStudentMessage || unmarked(tm));
+    bool older = ordered && tm < mTimeStampOfLastStudentMessage;
+    const auto keepUnmarked = [&] {
+        if (!ordered || repeat || older)
+            return;
+        if (mUnmarkedStamps.size() >= kUnmarkedKept)
+            mUnmarkedStamps.erase(mUnmarkedStamps.begin());
+        mUnmarkedStamps.push_back(tm);
+    };
+
+    if (!readableTime(tm) || !readableTime(arrivedAtMs)) {
+        reading.fresh = !repeat && !older;
+        reading.outlying = true;
+        reading.sentAt = arrivedAtMs;
+        keepUnmarked();
+        noteOutlying(tm, arrivedAtMs);
+        return reading;
+    }
+    const qint64 offset = arrivedAtMs - tm;
+    // Ahead of his clock: a stamp no delivery explains. One behind it came
+    // late or is older than it says; either way it takes its place in his
+    // order and leaves his clock (the smallest offset) alone.
+    const bool ahead = mClockOffsetKnown && offset < mClockOffsetMs - kStampToleranceMs;
+    bool believed = mClockOffsetKnown && !ahead;
+    if (!believed && !repeat) {
+        // Other stamps not believed that agree with this one (a copy of one
+        // of them is no second opinion) are his clock now.
+        std::vector<DoubtfulStamp> agreeing;
+        for (const DoubtfulStamp &d : mDoubtfulStamps) {
+            if (d.tm != tm && qAbs(d.offset - offset) <= kStampToleranceMs)
+                agreeing.push_back(d);
+        }
+        const size_t needed = mClockOffsetKnown ? size_t(kStampsThatMoveHisClock - 1) : 1;
+        if (agreeing.size() >= needed) {
+            if (mClockOffsetKnown)
+                CLog::printf("CParticipantBean: student %d set his clock by %lld ms", mUserId,
+                             static_cast<long long>(mClockOffsetMs - offset));
+            mClockOffsetMs = offset;
+            for (const DoubtfulStamp &d : agreeing) {
+                mClockOffsetMs = qMin(mClockOffsetMs, d.offset);
+                if (d.ordered)
+                    mTimeStampOfLastStudentMessage = qMax(mTimeStampOfLastStudentMessage, d.tm);
+            }
+            mClockOffsetKnown = true;
+            mDoubtfulStamps.clear();
+            believed = true;
+            repeat = ordered && (tm == mTimeStampOfLastStudentMessage || unmarked(tm));
+            older = ordered && tm < mTimeStampOfLastStudentMessage;
+        }
+    }
+    if (believed) {
+        reading.fresh = !repeat && !older;
+        if (ordered && reading.fresh)
+            mTimeStampOfLastStudentMessage = tm;
+        mClockOffsetMs = qMin(mClockOffsetMs, offset);
+        mDoubtfulStamps.clear();
+        reading.sentAt = tm + mClockOffsetMs;
+        return reading;
+    }
+    // Not believed: handled unless a copy or older, in order of arrival.
+    reading.fresh = !repeat && !older;
+    reading.outlying = mClockOffsetKnown;
+    reading.sentAt = arrivedAtMs;
+    if (!repeat) {
+        if (mDoubtfulStamps.size() >= size_t(kStampsThatMoveHisClock))
+            mDoubtfulStamps.erase(mDoubtfulStamps.begin());
+        mDoubtfulStamps.push_back(DoubtfulStamp{tm, offset, ordered});
+    }
+    keepUnmarked();
+    if (reading.outlying)
+        noteOutlying(tm, arrivedAtMs);
+    return reading;
+}
+
+void CParticipantBean::noteOutlying(qint64 tm, qint64 arrivedAtMs)
+{
+    constexpr qint64 kLogIntervalMs = 60000;
+    ++mOutlyingNotLogged;
+    if (mOutlyingLoggedAtMs != 0 && arrivedAtMs - mOutlyingLoggedAtMs < kLogIntervalMs
+        && arrivedAtMs >= mOutlyingLoggedAtMs)
+        return;
+    // How far the last one was: what his clock says of it minus its stamp.
+    const qint64 far = readableTime(tm) && readableTime(arrivedAtMs) ? arrivedAtMs - mClockOffsetMs - tm : 0;
+    CLog::printf("CParticipantBean: student %d stamped %d envelopes far from his clock (last %lld, %lld ms off), "
+                 "not believed",
+                 mUserId, mOutlyingNotLogged, static_cast<long long>(tm), static_cast<long long>(far));
+    mOutlyingNotLogged = 0;
+    mOutlyingLoggedAtMs = arrivedAtMs;
 }

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TQCallQualityStats;
 class TQInClassMessage;
@@ -44,12 +45,37 @@ public:
     // Back to the start of a class; keeps ids, role, counters, names and
     // the user summary; replaces the statistics holder.
     void resetLiveState();
-    // Notes the envelope time `tm` of a message that arrived at `arrivedAtMs`
-    // (our clock); a time no clock can read is not noted.
-    void noteEnvelopeTime(qint64 tm, qint64 arrivedAtMs);
-    // When, on our clock, he sent a message stamped `tm`: at the latest, as
-    // a message takes at least the quickest delivery seen.
-    qint64 sentAtOnOurClock(qint64 tm) const;
+    // What the stamp of one of his envelopes says, read against his clock.
+    struct EnvelopeStamp
+    {
+        // Not a second copy of an envelope handled, nor older than his last.
+        bool fresh = true;
+        // Far ahead of his clock (or no time at all): it moved neither his
+        // clock nor his "not after" mark, and it is logged.
+        bool outlying = false;
+        // When, on our clock, he sent it: at the latest.
+        qint64 sentAt = 0;
+    };
+    // A stamp further than this ahead of his clock is not believed.
+    static constexpr qint64 kStampToleranceMs = 5000;
+    // Stamps that agree with one another ahead of his clock move it: he set
+    // his clock.
+    static constexpr int kStampsThatMoveHisClock = 3;
+
+    // Reads the stamp `tm` of an envelope of his that reached us at
+    // `arrivedAtMs` (our clock). `ordered`: a kind that travels twice and is
+    // taken in the order of its stamps (all but drawing): a copy of one
+    // handled, or one older than his last (mTimeStampOfLastStudentMessage,
+    // his "not after" mark), is not fresh. His clock is the smallest
+    // (arrival - stamp) seen: his offset from ours plus the quickest
+    // delivery. Until two envelopes of a session agree on it within
+    // kStampToleranceMs nothing is believed (an envelope counts as sent when
+    // it came, and moves no mark); then a stamp further ahead of it is
+    // outlying. One further behind came late or lies about being old: it
+    // takes its place in his order like any other.
+    EnvelopeStamp readEnvelopeStamp(qint64 tm, qint64 arrivedAtMs, bool ordered);
+    // A new session of his: his clock and order are learnt afresh.
+    void restartClock();
 
     // The summary the user list and the popovers show.
     QJsonObject toJson() const;
@@ -119,9 +145,8 @@ public:
     qint32 mTimeReportedFlagOn = 0;
     qint32 mTimeReportedFlagOff = 0;
     qint64 mTimeStampOfLastStudentMessage = 0;
-    // The smallest (arrival on our clock - envelope time) seen from him: his
-    // clock's offset from ours plus the quickest delivery, so that the time
-    // he sent a message is known on our clock whatever his clock says.
+    // His clock (readEnvelopeStamp): the smallest (arrival on our clock -
+    // envelope time) seen from him and believed.
     qint64 mClockOffsetMs = 0;
     bool mClockOffsetKnown = false;
     int mLocalPathID = -1;
@@ -139,6 +164,21 @@ public:
     int mUserId = 0;
 
 private:
+    struct DoubtfulStamp
+    {
+        qint64 tm;
+        qint64 offset; // arrival - tm
+        bool ordered;
+    };
+    // Stamps not believed, most recent last (at most kStampsThatMoveHisClock).
+    std::vector<DoubtfulStamp> mDoubtfulStamps;
+    // Ordered stamps handled without moving the mark, to know their copies.
+    std::vector<qint64> mUnmarkedStamps;
+    // Outlying stamps not logged yet, and when the last line was written.
+    int mOutlyingNotLogged = 0;
+    qint64 mOutlyingLoggedAtMs = 0;
+
+    void noteOutlying(qint64 tm, qint64 arrivedAtMs);
     void readListEntry(const QJsonObject &entry);
     void readLectureTeacher(const QJsonObject &user);
     void copyListedFields(const CParticipantBean &other);

@@ -213,8 +213,7 @@ void TQBroadCastRealTimeInterface::userGetOnlineData(long uid)
     participant->mWritingEnabled = false;
     // A rejoined client counts its time stamps afresh: a stamp from before,
     // even one far in the future, must not silence him.
-    participant->mTimeStampOfLastStudentMessage = 0;
-    participant->mClockOffsetKnown = false;
+    participant->restartClock();
     followAnsweringSpan(participant->mUserId, true);
     checkLiveRoomUserState(participant, true);
     liveContext()->participantsChanged = true;

@@ -169,19 +169,18 @@ void TQBroadCastRealTimeInterface::actionMessageFromStudent(TQActionsFromNet *ac
         return;
     }
     // Everything but drawing travels over both the data stream and the
-    // message channel: the second copy and anything older are dropped.
-    if (batch->type != 0) {
-        if (batch->tm <= participant->mTimeStampOfLastStudentMessage) {
-            CLog::printf("TQBroadCastRealTimeInterface::actionMessageFromStudent uid=%d tqTm=%lld not after %lld, "
-                         "dropped",
-                         sender, static_cast<long long>(batch->tm),
-                         static_cast<long long>(participant->mTimeStampOfLastStudentMessage));
-            return;
-        }
-        participant->mTimeStampOfLastStudentMessage = batch->tm;
+    // message channel: the second copy and anything older are dropped. A
+    // stamp far from his clock changes neither his clock nor his order.
+    const qint64 arrivedAt = batch->arrivedAtMs > 0 ? batch->arrivedAtMs : currentTimeMillis();
+    const CParticipantBean::EnvelopeStamp stamp = participant->readEnvelopeStamp(batch->tm, arrivedAt, batch->type != 0);
+    if (!stamp.fresh) {
+        CLog::printf("TQBroadCastRealTimeInterface::actionMessageFromStudent uid=%d tqTm=%lld not after %lld, "
+                     "dropped",
+                     sender, static_cast<long long>(batch->tm),
+                     static_cast<long long>(participant->mTimeStampOfLastStudentMessage));
+        return;
     }
-    participant->noteEnvelopeTime(batch->tm, currentTimeMillis());
-    const qint64 sentAt = participant->sentAtOnOurClock(batch->tm);
+    const qint64 sentAt = stamp.sentAt;
 
     const int n = int(batch->mActionArray.size());
     // Lines about his actions are his: by their start and size, and so many

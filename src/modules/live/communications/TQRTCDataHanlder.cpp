@@ -26,7 +26,7 @@ bool isOwnUid(long uid)
 
 TQRTCDataHanlder::TQRTCDataHanlder(TQRealTimeManager *manager)
     : m_manager(manager)
-    , m_inbox([this](const TQStudentInbox::Message &m) { onStreamMessageRTC_slot(m.uid, m.body); })
+    , m_inbox([this](const TQStudentInbox::Message &m) { onStreamMessageRTC_slot(m.uid, m.body, m.arrivedAtMs); })
 {
     // The volume record travels through a queued connection.
     qRegisterMetaType<std::shared_ptr<TQAudioVolumeInfo>>("std::shared_ptr<TQAudioVolumeInfo>");
@@ -176,12 +176,12 @@ void TQRTCDataHanlder::onUserOffLineRTC_slot(long uid, int)
         d->userGetOfflineRTC(uid);
 }
 
-void TQRTCDataHanlder::onStreamMessageRTC_slot(long uid, QString messageBody)
+void TQRTCDataHanlder::onStreamMessageRTC_slot(long uid, QString messageBody, qint64 arrivedAtMs)
 {
     if (!m_manager)
         return;
     m_manager->setLastMediaReceiveMs(currentTimeMillis());
-    m_manager->deliverFromStudent(messageBody.toStdString(), nullptr, uid);
+    m_manager->deliverFromStudent(messageBody.toStdString(), nullptr, uid, arrivedAtMs);
 }
 
 void TQRTCDataHanlder::onJoinChannelSuccessRTC_slot(long uid, int)

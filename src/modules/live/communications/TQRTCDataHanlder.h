@@ -63,7 +63,7 @@ private slots:
     void onFirstLocalVideoFrame_slot(int width, int height, int elapsed);
     void onUserJoinedRTC_slot(long uid, int elapsed);
     void onUserOffLineRTC_slot(long uid, int reason);
-    void onStreamMessageRTC_slot(long uid, QString messageBody);
+    void onStreamMessageRTC_slot(long uid, QString messageBody, qint64 arrivedAtMs);
     void onJoinChannelSuccessRTC_slot(long uid, int elapsed);
     void onLeaveChannelRTC_slot();
     void onRemoteVideoStateChanged_slot(long uid, int state, int reason, int elapsed);

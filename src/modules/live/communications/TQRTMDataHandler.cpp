@@ -19,7 +19,7 @@ constexpr int kRtmTypeTessel = 5;
 
 TQRTMDataHandler::TQRTMDataHandler(TQRealTimeManager *manager)
     : m_manager(manager)
-    , m_inbox([this](const TQStudentInbox::Message &m) { onMessageArrived_slot(m.body, m.data, m.uid, m.inMain); })
+    , m_inbox([this](const TQStudentInbox::Message &m) { handleFromInbox(m); })
 {
     // Automatic connections: a report emitted on an SDK thread is queued to
     // this object's (the GUI) thread.
@@ -35,8 +35,6 @@ TQRTMDataHandler::TQRTMDataHandler(TQRealTimeManager *manager)
             &TQRTMDataHandler::onGetMainChannelMemberListFailure_slot);
     connect(this, &TQRTMDataHandler::onDataChannelTokenExpired_signal, this,
             &TQRTMDataHandler::onDataChannelTokenExpired_slot);
-    connect(this, &TQRTMDataHandler::onMemberJoined_signal, this, &TQRTMDataHandler::onMemberJoined_slot);
-    connect(this, &TQRTMDataHandler::onMemberLeft_signal, this, &TQRTMDataHandler::onMemberLeft_slot);
     connect(this, &TQRTMDataHandler::onStateChanged_signal, this, &TQRTMDataHandler::onStateChanged_slot);
     connect(this, &TQRTMDataHandler::onJoinChannelSuccess_signal, this, &TQRTMDataHandler::onJoinChannelSuccess_slot);
     connect(this, &TQRTMDataHandler::onJoinChannelFailure_signal, this, &TQRTMDataHandler::onJoinChannelFailure_slot);
@@ -66,8 +64,26 @@ void TQRTMDataHandler::onMessageArrived(QString messageBody, QByteArray messageD
     m_inbox.put(TQStudentInbox::Message{std::move(messageBody), std::move(messageData), uid, inMain});
 }
 
-void TQRTMDataHandler::onMemberJoined(long uid, bool inMain) { emit onMemberJoined_signal(uid, inMain); }
-void TQRTMDataHandler::onMemberLeft(long uid, bool inMain) { emit onMemberLeft_signal(uid, inMain); }
+// A student's comings and goings keep their place among his messages: a
+// rejoin handled before his earlier session's last messages would let them
+// set his clock again.
+void TQRTMDataHandler::onMemberJoined(long uid, bool inMain)
+{
+    TQStudentInbox::Message joined;
+    joined.uid = uid;
+    joined.inMain = inMain;
+    joined.kind = TQStudentInbox::Message::Joined;
+    m_inbox.put(std::move(joined));
+}
+
+void TQRTMDataHandler::onMemberLeft(long uid, bool inMain)
+{
+    TQStudentInbox::Message left;
+    left.uid = uid;
+    left.inMain = inMain;
+    left.kind = TQStudentInbox::Message::Left;
+    m_inbox.put(std::move(left));
+}
 void TQRTMDataHandler::onStateChanged(int state, int reason) { emit onStateChanged_signal(state, reason); }
 void TQRTMDataHandler::onJoinChannelSuccess() { emit onJoinChannelSuccess_signal(); }
 void TQRTMDataHandler::onJoinChannelFailure() { emit onJoinChannelFailure_signal(); }
@@ -210,12 +226,26 @@ void TQRTMDataHandler::onStateChanged_slot(int state, int reason)
         m_manager->getDelegate()->dataNetworkConnectFailure();
 }
 
-void TQRTMDataHandler::onMessageArrived_slot(QString messageBody, QByteArray messageData, long uid,
-                                             bool inMainDataChannel)
+void TQRTMDataHandler::handleFromInbox(const TQStudentInbox::Message &message)
 {
-    Q_UNUSED(inMainDataChannel)
+    switch (message.kind) {
+    case TQStudentInbox::Message::Joined:
+        onMemberJoined_slot(message.uid, message.inMain);
+        break;
+    case TQStudentInbox::Message::Left:
+        onMemberLeft_slot(message.uid, message.inMain);
+        break;
+    case TQStudentInbox::Message::Envelope:
+        onMessageArrived_slot(message);
+        break;
+    }
+}
+
+void TQRTMDataHandler::onMessageArrived_slot(const TQStudentInbox::Message &message)
+{
     if (!m_manager)
         return;
+    const long uid = message.uid;
     // The channel echoes nothing to its sender, but a second client signed in
     // as the same teacher would: never act on the teacher's own envelopes.
     bool ownOk = false;
@@ -223,5 +253,7 @@ void TQRTMDataHandler::onMessageArrived_slot(QString messageBody, QByteArray mes
     if (ownOk && uid == ownUid)
         return;
     m_manager->setLastDataReceiveMs(currentTimeMillis());
-    m_manager->deliverFromStudent(messageBody.toStdString(), messageData.isNull() ? nullptr : &messageData, uid);
+    QByteArray data = message.data;
+    m_manager->deliverFromStudent(message.body.toStdString(), data.isNull() ? nullptr : &data, uid,
+                                  message.arrivedAtMs);
 }

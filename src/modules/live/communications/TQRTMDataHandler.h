@@ -8,7 +8,9 @@ class TQRealTimeManager;
 // The real-time manager's one handler in its message channel's handler list.
 // The channel's listeners call it on SDK threads; each report is re-emitted
 // as a signal and handled by the matching slot, queued onto the GUI thread,
-// where the manager and its delegate are touched.
+// where the manager and its delegate are touched. Students' messages and
+// their channel joins and leaves go through the students' inbox instead, so
+// that each student's keep their order.
 class TQRTMDataHandler : public TQDataEventHandlerInterface
 {
     Q_OBJECT
@@ -32,8 +34,11 @@ public:
     void onJoinChannelSuccess() override;
     void onJoinChannelFailure() override;
 
-    // Students' messages received and not yet handled.
+    // Students' messages received and not yet handled, their bytes, and
+    // those handed on so far.
     int waitingMessages() const { return m_inbox.waiting(); }
+    qint64 waitingBytes() const { return m_inbox.waitingBytes(); }
+    quint64 takenMessages() const { return m_inbox.taken(); }
 
 signals:
     void onConnectRTMFailure_signal();
@@ -44,8 +49,6 @@ signals:
     void onJoinDataChannelFailure_signal(bool inMainDataChannel);
     void onGetMainChannelMemberListFailure_signal();
     void onDataChannelTokenExpired_signal();
-    void onMemberJoined_signal(long uid, bool inMainDataChannel);
-    void onMemberLeft_signal(long uid, bool inMainDataChannel);
     void onStateChanged_signal(int state, int reason);
     void onJoinChannelSuccess_signal();
     void onJoinChannelFailure_signal();
@@ -59,7 +62,6 @@ private slots:
     void onJoinDataChannelFailure_slot(bool inMainDataChannel);
     void onGetMainChannelMemberListFailure_slot();
     void onDataChannelTokenExpired_slot();
-    void onMessageArrived_slot(QString messageBody, QByteArray messageData, long uid, bool inMainDataChannel);
     void onMemberJoined_slot(long uid, bool inMainDataChannel);
     void onMemberLeft_slot(long uid, bool inMainDataChannel);
     void onStateChanged_slot(int state, int reason);
@@ -67,7 +69,12 @@ private slots:
     void onJoinChannelFailure_slot();
 
 private:
+    // The students' messages and their comings and goings, from the inbox.
+    void handleFromInbox(const TQStudentInbox::Message &message);
+    void onMessageArrived_slot(const TQStudentInbox::Message &message);
+
     TQRealTimeManager *m_manager; // not owned
-    // The students' messages, handed to onMessageArrived_slot in slices.
+    // The students' messages and presence, handed to handleFromInbox in
+    // slices.
     TQStudentInbox m_inbox;
 };

@@ -298,7 +298,8 @@ void TQRealTimeManager::emitDataNetworkChange(bool isOk)
     emit onNetworkChange_signal(true, isOk);
 }
 
-void TQRealTimeManager::deliverFromStudent(const std::string &messageBody, QByteArray *raw, long uid)
+void TQRealTimeManager::deliverFromStudent(const std::string &messageBody, QByteArray *raw, long uid,
+                                           qint64 arrivedAtMs)
 {
     constexpr int kDurationEnvelopeType = 7;
     if (!m_packagingService)
@@ -311,6 +312,7 @@ void TQRealTimeManager::deliverFromStudent(const std::string &messageBody, QByte
     TQActionsFromNet *actions = m_packagingService->unpackMessage(messageBody, raw, uid);
     if (!actions)
         return;
+    actions->arrivedAtMs = arrivedAtMs;
     // A student can write any id into a chat message's text; the message is
     // stored and relayed as coming from whoever really sent the envelope.
     for (TQAction *action : actions->mActionArray) {

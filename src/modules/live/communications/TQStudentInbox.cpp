@@ -1,13 +1,22 @@
 #include "modules/live/communications/TQStudentInbox.h"
 
 #include "utils/CLog.h"
+#include "utils/TimeUtils.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimerEvent>
 
 #include <algorithm>
 #include <utility>
+#include <vector>
+
+namespace {
+
+// Senders named one by one in the drop count; the others are summed.
+constexpr size_t kDropCountSenders = 1000;
+constexpr int kDropLineSenders = 3;
+
+} // namespace
 
 TQStudentInbox::TQStudentInbox(Handler handle, QObject *parent)
     : QObject(parent)
@@ -16,46 +25,132 @@ TQStudentInbox::TQStudentInbox(Handler handle, QObject *parent)
     connect(this, &TQStudentInbox::filled, this, &TQStudentInbox::drain, Qt::QueuedConnection);
 }
 
+TQStudentInbox::~TQStudentInbox()
+{
+    logDrops(true);
+}
+
+qint64 TQStudentInbox::costOf(const Message &message)
+{
+    return qint64(sizeof(Message)) + qint64(message.body.size()) * qint64(sizeof(QChar)) + message.data.size();
+}
+
 void TQStudentInbox::put(Message message)
 {
+    if (message.arrivedAtMs == 0)
+        message.arrivedAtMs = currentTimeMillis();
+    const qint64 cost = costOf(message);
+    const long uid = message.uid;
     bool wasEmpty = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        const long uid = message.uid;
-        int &waiting = m_waiting[uid];
-        if (waiting >= kMaxWaitingPerSender) {
-            const auto oldest = std::find_if(m_queue.begin(), m_queue.end(),
-                                             [uid](const Message &m) { return m.uid == uid; });
-            if (oldest != m_queue.end()) {
-                m_queue.erase(oldest);
-                --waiting;
-                ++m_dropped[uid];
-            }
+        wasEmpty = m_waiting == 0;
+        auto sender = m_senders.find(uid);
+        if (sender == m_senders.end()) {
+            sender = m_senders.emplace(uid, Sender()).first;
+            m_turns.push_back(uid);
         }
-        wasEmpty = m_queue.empty();
-        m_queue.push_back(std::move(message));
-        ++waiting;
+        sender->second.queue.push_back(std::move(message));
+        sender->second.bytes += cost;
+        ++m_waiting;
+        m_waitingBytes += cost;
+        dropWhileOver(uid);
     }
     if (wasEmpty)
         emit filled();
 }
 
+void TQStudentInbox::dropWhileOver(long uid)
+{
+    const auto sender = m_senders.find(uid);
+    if (sender != m_senders.end() && sender->second.queue.size() > size_t(kMaxWaitingPerSender))
+        dropOne(uid);
+    while (m_waiting > kMaxWaiting)
+        dropOne(heaviestSender(false));
+    while (m_waitingBytes > kMaxWaitingBytes)
+        dropOne(heaviestSender(true));
+}
+
+long TQStudentInbox::heaviestSender(bool byBytes) const
+{
+    // Linear: at most kMaxWaiting senders wait.
+    long heaviest = 0;
+    std::pair<qint64, qint64> most(-1, -1);
+    for (const auto &entry : m_senders) {
+        const qint64 count = qint64(entry.second.queue.size());
+        const std::pair<qint64, qint64> weight =
+            byBytes ? std::make_pair(entry.second.bytes, count) : std::make_pair(count, entry.second.bytes);
+        if (weight > most) {
+            most = weight;
+            heaviest = entry.first;
+        }
+    }
+    return heaviest;
+}
+
+void TQStudentInbox::dropOne(long uid)
+{
+    const auto sender = m_senders.find(uid);
+    if (sender == m_senders.end() || sender->second.queue.empty())
+        return;
+    std::deque<Message> &queue = sender->second.queue;
+    // His presence notices keep his online state right: his envelopes go first.
+    auto victim = std::find_if(queue.begin(), queue.end(),
+                               [](const Message &m) { return m.kind == Message::Envelope; });
+    if (victim == queue.end())
+        victim = queue.begin();
+    const qint64 cost = costOf(*victim);
+    queue.erase(victim);
+    sender->second.bytes -= cost;
+    --m_waiting;
+    m_waitingBytes -= cost;
+    if (m_dropped.size() < kDropCountSenders || m_dropped.count(uid))
+        ++m_dropped[uid];
+    else
+        ++m_droppedOthers;
+    if (queue.empty()) {
+        m_senders.erase(sender);
+        m_turns.erase(std::find(m_turns.begin(), m_turns.end(), uid));
+    }
+}
+
 int TQStudentInbox::waiting() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return int(m_queue.size());
+    return m_waiting;
+}
+
+qint64 TQStudentInbox::waitingBytes() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_waitingBytes;
+}
+
+quint64 TQStudentInbox::taken() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_taken;
 }
 
 bool TQStudentInbox::take(Message *message)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_queue.empty())
+    if (m_turns.empty())
         return false;
-    *message = std::move(m_queue.front());
-    m_queue.pop_front();
-    const auto waiting = m_waiting.find(message->uid);
-    if (waiting != m_waiting.end() && --waiting->second <= 0)
-        m_waiting.erase(waiting);
+    const long uid = m_turns.front();
+    m_turns.pop_front();
+    const auto sender = m_senders.find(uid);
+    *message = std::move(sender->second.queue.front());
+    sender->second.queue.pop_front();
+    const qint64 cost = costOf(*message);
+    sender->second.bytes -= cost;
+    --m_waiting;
+    m_waitingBytes -= cost;
+    ++m_taken;
+    if (sender->second.queue.empty())
+        m_senders.erase(sender);
+    else
+        m_turns.push_back(uid);
     return true;
 }
 
@@ -71,23 +166,45 @@ void TQStudentInbox::drain()
         if (!self)
             return;
     }
-    logDrops();
+    logDrops(false);
     if (waiting() > 0)
         m_drainTimer.start(0, this);
     else
         m_drainTimer.stop();
 }
 
-void TQStudentInbox::logDrops()
+void TQStudentInbox::logDrops(bool now)
 {
     std::map<long, int> dropped;
+    int others = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_dropped.empty())
+            return;
+        // The first drops are told at once, later ones once a minute.
+        if (!now && m_sinceDropLine.isValid() && m_sinceDropLine.elapsed() < kDropLogIntervalMs)
+            return;
         dropped.swap(m_dropped);
+        others = std::exchange(m_droppedOthers, 0);
     }
-    for (const auto &sender : dropped)
-        CLog::printf("TQStudentInbox: %d messages of %ld dropped unread, he sends faster than the class reads",
-                     sender.second, sender.first);
+    m_sinceDropLine.start();
+    std::vector<std::pair<int, long>> bySize;
+    int total = others;
+    for (const auto &sender : dropped) {
+        total += sender.second;
+        bySize.emplace_back(sender.second, sender.first);
+    }
+    const size_t named = std::min(bySize.size(), size_t(kDropLineSenders));
+    std::partial_sort(bySize.begin(), bySize.begin() + long(named), bySize.end(),
+                      [](const auto &a, const auto &b) { return a.first > b.first; });
+    QString most;
+    for (size_t i = 0; i < named; ++i)
+        most += QStringLiteral("%1%2 from %3").arg(i ? QStringLiteral(", ") : QString()).arg(bySize[i].first).arg(bySize[i].second);
+    if (others > 0)
+        most += QStringLiteral(", %1 from senders not counted apart").arg(others);
+    CLog::printf("TQStudentInbox: %d messages of %d senders dropped unread (%s), they send faster than the class "
+                 "reads",
+                 total, int(dropped.size()) + (others > 0 ? 1 : 0), most.toUtf8().constData());
 }
 
 void TQStudentInbox::timerEvent(QTimerEvent *event)

@@ -69,8 +69,8 @@ private slots:
     void bystanderNeverLeavesEveryList();
     void resetKeepsMovedBystanderAndDropsPlaceholder();
     void homeworkStatus();
-    void sendTimeOnOurClock_data();
-    void sendTimeOnOurClock();
+    void envelopeStamps_data();
+    void envelopeStamps();
 };
 
 void TestCourseParticipants::initTestCase()
@@ -442,50 +442,87 @@ void TestCourseParticipants::homeworkStatus()
 }
 
 QTEST_GUILESS_MAIN(TestCourseParticipants)
-void TestCourseParticipants::sendTimeOnOurClock_data()
+void TestCourseParticipants::envelopeStamps_data()
 {
-    // Messages as "envelope time@arrival on our clock", noted in order; then
-    // when, on our clock, the last envelope time `tm` was sent.
-    QTest::addColumn<QStringList>("seen");
-    QTest::addColumn<qint64>("tm");
-    QTest::addColumn<qint64>("sentAt");
+    // His envelopes as "stamp@arrival on our clock" (a trailing " d" for a
+    // drawing, which is not taken in order), read in turn; what each was
+    // ('h' handled, 'o' handled with its stamp not believed, 'x' dropped as
+    // a copy or older), when the last was sent on our clock, and his "not
+    // after" mark at the end.
+    QTest::addColumn<QStringList>("envelopes");
+    QTest::addColumn<QString>("verdicts");
+    QTest::addColumn<qint64>("lastSentAt");
+    QTest::addColumn<qint64>("mark");
     const qint64 t = 1700000000000;
-    QTest::newRow("nothing seen: his own word") << QStringList{} << t << t;
+    const qint64 day = 86400000;
+    const auto at = [](qint64 tm, qint64 arrival) { return QStringLiteral("%1@%2").arg(tm).arg(arrival); };
     QTest::newRow("same clock, quickest delivery 40 ms")
-        << QStringList{QString("%1@%2").arg(t).arg(t + 40), QString("%1@%2").arg(t + 1000).arg(t + 1900)}
-        << t + 5000 << t + 5040;
-    // His clock runs ten minutes behind ours: still read on ours.
+        << QStringList{at(t, t + 40), at(t + 1000, t + 1900), at(t + 5000, t + 5040)} << "hhh" << t + 5040 << t + 5000;
+    // Until two of his envelopes agree he is believed nothing: sent when it came.
+    QTest::newRow("one envelope: sent when it came") << QStringList{at(t + 600000, t + 30)} << "h" << t + 30 << 0ll;
     QTest::newRow("clock ten minutes behind")
-        << QStringList{QString("%1@%2").arg(t - 600000).arg(t + 30)} << t - 590000 << t + 10030;
-    QTest::newRow("clock ahead") << QStringList{QString("%1@%2").arg(t + 600000).arg(t + 30)} << t + 601000
-                                 << t + 1030;
+        << QStringList{at(t - 600000, t + 30), at(t - 590000, t + 10030)} << "hh" << t + 10030 << t - 590000;
     // A message held up on the way was sent long before it came.
     QTest::newRow("a late message")
-        << QStringList{QString("%1@%2").arg(t).arg(t + 20), QString("%1@%2").arg(t + 100).arg(t + 9000)} << t + 100
-        << t + 120;
-    QTest::newRow("times no clock reads are not noted")
-        << QStringList{QString("-5@%1").arg(t), QString("%1@%2").arg(std::numeric_limits<qint64>::max()).arg(t),
-                       QString("%1@%2").arg(t).arg(t + 50)}
-        << t + 10 << t + 60;
-    QTest::newRow("an unreadable time stays as sent")
-        << QStringList{QString("%1@%2").arg(t).arg(t + 50)} << std::numeric_limits<qint64>::max()
-        << std::numeric_limits<qint64>::max();
+        << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t + 100, t + 9000)} << "hhh" << t + 120 << t + 100;
+    QTest::newRow("one stamp a day ahead moves nothing")
+        << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t + day, t + 100), at(t + 150, t + 170)} << "hhoh"
+        << t + 170 << t + 150;
+    QTest::newRow("one stamp a day behind moves nothing")
+        << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t - day, t + 100), at(t + 150, t + 170)} << "hhxh"
+        << t + 170 << t + 150;
+    // The first of a session is the wrong one: the next two agree; a late
+    // copy of it is still known.
+    QTest::newRow("first stamp a day ahead")
+        << QStringList{at(t + day, t + 10), at(t, t + 20), at(t + 50, t + 70), at(t + day, t + 200)} << "hhhx"
+        << t + 200 << t + 50;
+    QTest::newRow("first stamp a day behind")
+        << QStringList{at(t - day, t + 10), at(t, t + 20), at(t + 50, t + 70)} << "hhh" << t + 70 << t + 50;
+    // A copy of one stamp is no second opinion on his clock.
+    QTest::newRow("a wrong stamp and its copy")
+        << QStringList{at(t + day, t + 10), at(t + day, t + 15), at(t, t + 20), at(t + 50, t + 70)} << "hxhh"
+        << t + 70 << t + 50;
+    QTest::newRow("copies and older ones are dropped")
+        << QStringList{at(t, t + 20), at(t, t + 25), at(t + 50, t + 70), at(t + 50, t + 80), at(t + 40, t + 90)}
+        << "hxhxx" << t + 60 << t + 50;
+    // Three that agree ahead of his clock: he set it.
+    QTest::newRow("his clock set a minute ahead")
+        << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t + 60100, t + 100), at(t + 60200, t + 200),
+                       at(t + 60300, t + 300), at(t + 60400, t + 400)}
+        << "hhoohh" << t + 400 << t + 60400;
+    QTest::newRow("drawing is not taken in order")
+        << QStringList{at(t, t + 20) + " d", at(t, t + 20) + " d", at(t - 10, t + 30) + " d"} << "hhh" << t + 10
+        << 0ll;
+    QTest::newRow("times no clock reads")
+        << QStringList{at(-5, t), at(std::numeric_limits<qint64>::max(), t + 5), at(t, t + 50), at(t + 10, t + 60)}
+        << "xohh" << t + 60 << t + 10;
 }
 
-void TestCourseParticipants::sendTimeOnOurClock()
+void TestCourseParticipants::envelopeStamps()
 {
-    QFETCH(QStringList, seen);
-    QFETCH(qint64, tm);
-    QFETCH(qint64, sentAt);
+    QFETCH(QStringList, envelopes);
+    QFETCH(QString, verdicts);
+    QFETCH(qint64, lastSentAt);
+    QFETCH(qint64, mark);
     CParticipantBean p;
-    for (const QString &message : seen) {
-        const QStringList parts = message.split(QLatin1Char('@'));
-        p.noteEnvelopeTime(parts.at(0).toLongLong(), parts.at(1).toLongLong());
+    QString seen;
+    CParticipantBean::EnvelopeStamp last;
+    qint64 lastArrival = 0;
+    for (const QString &envelope : envelopes) {
+        const QStringList parts = envelope.section(QLatin1Char(' '), 0, 0).split(QLatin1Char('@'));
+        lastArrival = parts.at(1).toLongLong();
+        last = p.readEnvelopeStamp(parts.at(0).toLongLong(), lastArrival, !envelope.endsWith(QLatin1String(" d")));
+        seen += !last.fresh ? 'x' : last.outlying ? 'o' : 'h';
     }
-    QCOMPARE(p.sentAtOnOurClock(tm), sentAt);
+    QCOMPARE(seen, verdicts);
+    QCOMPARE(last.sentAt, lastSentAt);
+    QCOMPARE(p.mTimeStampOfLastStudentMessage, mark);
     // A new session learns his clock afresh.
     p.resetLiveState();
-    QCOMPARE(p.sentAtOnOurClock(tm), tm);
+    QCOMPARE(p.mTimeStampOfLastStudentMessage, 0ll);
+    const CParticipantBean::EnvelopeStamp again = p.readEnvelopeStamp(1700000000000, lastArrival, true);
+    QVERIFY(again.fresh && !again.outlying);
+    QCOMPARE(again.sentAt, lastArrival);
 }
 
 #include "tst_courseparticipants.moc"

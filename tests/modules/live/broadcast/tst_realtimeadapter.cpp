@@ -21,6 +21,7 @@
 #include "modules/live/draws/TQStudentWritingManager.h"
 #include "modules/login/LoginManager.h"
 #include "utils/SenderLog.h"
+#include "utils/TimeUtils.h"
 #include "rtsdk/StandInControl.h"
 
 #include "CourseWithHistory.h"
@@ -365,19 +366,22 @@ void TestRealTimeAdapter::envelopeOrder()
     QCOMPARE(observe("writing", kMing), QStringLiteral("2"));
     QCOMPARE(m_log->messages().filter("uid=42 tqTm=").size(), 2);
 
-    // A time far in the future silences the student only until he rejoins.
+    // A time far in the future is his envelope, but not his clock: it
+    // silences nobody, and the log says so.
     const qint64 future = t + 10LL * 365 * 24 * 3600 * 1000;
+    m_log->clear();
     QVERIFY(ming->sendText(SimStudent::envelopeText("[-1,110,42]", 3, -1, future)) == 0);
     QTRY_COMPARE(observe("hand", kMing), QStringLiteral("2,1"));
-    m_log->clear();
-    QVERIFY(ming->sendText(envelope(ming, "[-1,110,42]", 3)) == 0);
-    QTRY_COMPARE(m_log->messages().filter(QStringLiteral("uid=42 tqTm=%1 not after %2, dropped").arg(m_nextTm).arg(future)).size(), 1);
-    QCOMPARE(observe("hand", kMing), QStringLiteral("2,1"));
+    QVERIFY(sendAndSettle(ming, envelope(ming, "[-1,110,42]", 3)));
+    QCOMPARE(observe("hand", kMing), QStringLiteral("3,1"));
+    QCOMPARE(m_log->messages().filter(QStringLiteral("student 42 stamped 1 envelopes far from his clock (last %1").arg(future)).size(), 1);
+    QCOMPARE(m_log->messages().filter("not after").size(), 0);
+    // A rejoin starts his clock afresh.
     ming->leave();
     QVERIFY(ming->enter());
     QVERIFY(waitFor([this] { return !m_log->messages().filter("userGetOnlineData userId=42").isEmpty(); }));
     QVERIFY(sendAndSettle(ming, envelope(ming, "[-1,110,42]", 3)));
-    QCOMPARE(observe("hand", kMing), QStringLiteral("3,1"));
+    QCOMPARE(observe("hand", kMing), QStringLiteral("4,1"));
 }
 
 void TestRealTimeAdapter::historyRequest_data()
@@ -598,7 +602,7 @@ void TestRealTimeAdapter::manyEnvelopesLeaveNothing()
             // Every fifth one is stale.
             const qint64 stamp = i % 5 == 4 ? tm - 1 : ++tm;
             const QByteArray text = SimStudent::envelopeText(kind.first, kind.second, -1, stamp);
-            manager->deliverFromStudent(text.toStdString(), nullptr, kMing);
+            manager->deliverFromStudent(text.toStdString(), nullptr, kMing, currentTimeMillis());
         }
     };
     // The log capture would keep every line.

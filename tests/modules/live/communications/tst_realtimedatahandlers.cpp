@@ -12,6 +12,7 @@
 #include "modules/live/bean/TQDataModelBean.h"
 #include "modules/live/communications/TQAudioVolumeInfo.h"
 #include "modules/live/communications/TQRealTimeManager.h"
+#include "modules/live/communications/TQStudentInbox.h"
 #include "modules/login/LoginManager.h"
 
 #include <QJsonObject>
@@ -21,10 +22,14 @@
 #include "RecordingRealTimeEngines.h"
 #include "RecordingWindow.h"
 #include "SimStudent.h"
+#include "TestLogCapture.h"
 
+#include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
+#include <vector>
 
 Q_DECLARE_METATYPE(std::function<void(TQRTMDataHandler &, TQRTCDataHanlder &)>)
 
@@ -47,6 +52,9 @@ private slots:
     void volumeRecordQueuedAtTheCloseIsFreed();
     void remoteVideoStateHiddenInImageVideoMode();
     void chatCarriesEnvelopeSender();
+    void inboxKeepsEachSendersOrder();
+    void inboxBoundsWhatWaitsInAll_data();
+    void inboxBoundsWhatWaitsInAll();
 
 private:
     // Runs the report on a thread of its own, then lets the queued slots run.
@@ -124,6 +132,14 @@ void TestRealTimeDataHandlers::reports_data()
         h.onStreamMessageRTC(42, duration);
         h.onStreamMessageRTC(900, control);
     }) << QStringList{"durations from 42 type 7: 0", "actions from 900 type 3: 1"} << 2;
+    // His leave and rejoin come after what he sent before them, and before
+    // what he sends after.
+    QTest::newRow("presence keeps its place among his messages") << 4 << Report([=](TQRTMDataHandler &h, TQRTCDataHanlder &) {
+        h.onMessageArrived(control, QByteArray(), 42, true);
+        h.onMemberLeft(42, true);
+        h.onMemberJoined(42, true);
+        h.onMessageArrived(duration, QByteArray(), 42, true);
+    }) << QStringList{"actions from 42 type 3: 1", "offline 42", "online 42", "durations from 42 type 7: 0"} << 1;
     QTest::newRow("members: main passed on, alternate not") << 4 << Report([](TQRTMDataHandler &h, TQRTCDataHanlder &) {
         h.onMemberJoined(5, false);
         h.onMemberJoined(6, true);
@@ -289,6 +305,127 @@ void TestRealTimeDataHandlers::chatCarriesEnvelopeSender()
         rtc.onStreamMessageRTC(43, envelope);
     });
     QCOMPARE(senders, (QList<int>{42, 42, 43, 43}));
+}
+
+namespace {
+
+// A message of `uid` whose body says its place among his: "<uid>/<n>".
+TQStudentInbox::Message numbered(long uid, int n, int bodyChars = 0,
+                                 TQStudentInbox::Message::Kind kind = TQStudentInbox::Message::Envelope)
+{
+    TQStudentInbox::Message message;
+    message.uid = uid;
+    message.kind = kind;
+    message.body = QStringLiteral("%1/%2").arg(uid).arg(n);
+    if (bodyChars > message.body.size())
+        message.body += QString(bodyChars - message.body.size(), QLatin1Char('x'));
+    return message;
+}
+
+} // namespace
+
+// Senders on SDK threads of their own, while the GUI thread drains: each
+// sender's messages, presence included, come out in his order, and none is
+// lost under the bounds.
+void TestRealTimeDataHandlers::inboxKeepsEachSendersOrder()
+{
+    constexpr int kThreads = 4;
+    constexpr int kSendersPerThread = 5;
+    constexpr int kEach = 300;
+    std::map<long, int> last;
+    int handled = 0;
+    bool inOrder = true;
+    TQStudentInbox inbox([&](const TQStudentInbox::Message &m) {
+        QVERIFY(QThread::currentThread() == qApp->thread());
+        const int n = m.body.section(QLatin1Char('/'), 1, 1).toInt();
+        inOrder = inOrder && n == last[m.uid] + 1 && (m.kind == TQStudentInbox::Message::Envelope) == (n % 10 != 0);
+        last[m.uid] = n;
+        ++handled;
+    });
+    std::atomic<int> done{0};
+    std::vector<std::thread> sdk;
+    for (int t = 0; t < kThreads; ++t) {
+        sdk.emplace_back([&inbox, &done, t] {
+            for (int n = 1; n <= kEach; ++n) {
+                // Within the bounds: nothing is dropped.
+                while (inbox.waiting() > TQStudentInbox::kMaxWaiting / 2)
+                    std::this_thread::yield();
+                for (int s = 0; s < kSendersPerThread; ++s) {
+                    const long uid = 100 + t * kSendersPerThread + s;
+                    // Every tenth is his leaving or joining.
+                    inbox.put(numbered(uid, n, 0,
+                                       n % 10 ? TQStudentInbox::Message::Envelope
+                                              : n % 20 ? TQStudentInbox::Message::Left
+                                                       : TQStudentInbox::Message::Joined));
+                }
+            }
+            ++done;
+        });
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(done == kThreads && handled == kThreads * kSendersPerThread * kEach, 30000);
+    for (std::thread &thread : sdk)
+        thread.join();
+    QVERIFY(inOrder);
+    QCOMPARE(int(last.size()), kThreads * kSendersPerThread);
+    QCOMPARE(inbox.waiting(), 0);
+    QCOMPARE(inbox.waitingBytes(), 0);
+}
+
+void TestRealTimeDataHandlers::inboxBoundsWhatWaitsInAll_data()
+{
+    // Senders, each putting `each` messages of `chars` characters from four
+    // threads while the GUI thread reads nothing; then one honest message.
+    QTest::addColumn<int>("senders");
+    QTest::addColumn<int>("each");
+    QTest::addColumn<int>("chars");
+    QTest::addColumn<int>("mostWaiting");
+    QTest::newRow("300 senders of 16 KB envelopes: the bytes bound") << 300 << 60 << 16000 << 1100;
+    QTest::newRow("2,500 senders of one short message: the count bound") << 2500 << 1 << 40 << TQStudentInbox::kMaxWaiting;
+    QTest::newRow("one sender: his own bound") << 1 << 2000 << 40 << TQStudentInbox::kMaxWaitingPerSender;
+}
+
+void TestRealTimeDataHandlers::inboxBoundsWhatWaitsInAll()
+{
+    QFETCH(int, senders);
+    QFETCH(int, each);
+    QFETCH(int, chars);
+    QFETCH(int, mostWaiting);
+    constexpr long kHonest = 7;
+    constexpr int kThreads = 4;
+    QList<long> order;
+    QStringList presence;
+    TQStudentInbox inbox([&](const TQStudentInbox::Message &m) {
+        order << m.uid;
+        if (m.kind != TQStudentInbox::Message::Envelope)
+            presence << m.body;
+    });
+    TestLogCapture log;
+    // The first sender left before his flood: his notice outlives the drops.
+    inbox.put(numbered(1000, 0, 0, TQStudentInbox::Message::Left));
+    std::vector<std::thread> sdk;
+    for (int t = 0; t < kThreads; ++t) {
+        sdk.emplace_back([&, t] {
+            for (int s = t; s < senders; s += kThreads)
+                for (int n = 1; n <= each; ++n)
+                    inbox.put(numbered(1000 + s, n, chars));
+        });
+    }
+    for (std::thread &thread : sdk)
+        thread.join();
+    QVERIFY2(inbox.waiting() <= mostWaiting, qPrintable(QString::number(inbox.waiting())));
+    QVERIFY(inbox.waitingBytes() <= TQStudentInbox::kMaxWaitingBytes);
+    const int waitingThen = inbox.waiting();
+    inbox.put(numbered(kHonest, 1, 20));
+
+    // He waits for one message of each other sender at most.
+    QTRY_COMPARE_WITH_TIMEOUT(inbox.waiting(), 0, 30000);
+    QCOMPARE(order.count(kHonest), 1);
+    QVERIFY2(order.indexOf(kHonest) <= qMin(senders, waitingThen),
+             qPrintable(QStringLiteral("%1 of %2").arg(order.indexOf(kHonest)).arg(order.size())));
+    QCOMPARE(presence, QStringList{QStringLiteral("1000/0")});
+    QCOMPARE(order.first(), 1000L);
+    // The drops are told in one line.
+    QCOMPARE(log.messages().filter(QStringLiteral("dropped unread")).size(), 1);
 }
 
 #include "tst_realtimedatahandlers.moc"
