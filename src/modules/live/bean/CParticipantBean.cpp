@@ -341,7 +341,8 @@ CParticipantBean::EnvelopeStamp CParticipantBean::readEnvelopeStamp(qint64 tm, q
         reading.outlying = true;
         reading.sentAt = arrivedAtMs;
         keepUnmarked();
-        noteOutlying(tm, arrivedAtMs);
+        ++mOutlyingNotLogged;
+        logStamps(tm, arrivedAtMs);
         return reading;
     }
     const qint64 offset = arrivedAtMs - tm;
@@ -360,9 +361,7 @@ CParticipantBean::EnvelopeStamp CParticipantBean::readEnvelopeStamp(qint64 tm, q
         }
         const size_t needed = mClockOffsetKnown ? size_t(kStampsThatMoveHisClock - 1) : 1;
         if (agreeing.size() >= needed) {
-            if (mClockOffsetKnown)
-                CLog::printf("CParticipantBean: student %d set his clock by %lld ms", mUserId,
-                             static_cast<long long>(mClockOffsetMs - offset));
+            const bool setAnew = mClockOffsetKnown;
             mClockOffsetMs = offset;
             for (const DoubtfulStamp &d : agreeing) {
                 mClockOffsetMs = qMin(mClockOffsetMs, d.offset);
@@ -374,6 +373,10 @@ CParticipantBean::EnvelopeStamp CParticipantBean::readEnvelopeStamp(qint64 tm, q
             believed = true;
             repeat = ordered && (tm == mTimeStampOfLastStudentMessage || unmarked(tm));
             older = ordered && tm < mTimeStampOfLastStudentMessage;
+            if (setAnew) {
+                ++mClockSetsNotLogged;
+                logStamps(tm, arrivedAtMs);
+            }
         }
     }
     if (believed) {
@@ -395,23 +398,25 @@ CParticipantBean::EnvelopeStamp CParticipantBean::readEnvelopeStamp(qint64 tm, q
         mDoubtfulStamps.push_back(DoubtfulStamp{tm, offset, ordered});
     }
     keepUnmarked();
-    if (reading.outlying)
-        noteOutlying(tm, arrivedAtMs);
+    if (reading.outlying) {
+        ++mOutlyingNotLogged;
+        logStamps(tm, arrivedAtMs);
+    }
     return reading;
 }
 
-void CParticipantBean::noteOutlying(qint64 tm, qint64 arrivedAtMs)
+void CParticipantBean::logStamps(qint64 tm, qint64 arrivedAtMs)
 {
     constexpr qint64 kLogIntervalMs = 60000;
-    ++mOutlyingNotLogged;
-    if (mOutlyingLoggedAtMs != 0 && arrivedAtMs - mOutlyingLoggedAtMs < kLogIntervalMs
-        && arrivedAtMs >= mOutlyingLoggedAtMs)
+    if (mStampsLoggedAtMs != 0 && arrivedAtMs - mStampsLoggedAtMs < kLogIntervalMs && arrivedAtMs >= mStampsLoggedAtMs)
         return;
     // How far the last one was: what his clock says of it minus its stamp.
     const qint64 far = readableTime(tm) && readableTime(arrivedAtMs) ? arrivedAtMs - mClockOffsetMs - tm : 0;
     CLog::printf("CParticipantBean: student %d stamped %d envelopes far from his clock (last %lld, %lld ms off), "
-                 "not believed",
-                 mUserId, mOutlyingNotLogged, static_cast<long long>(tm), static_cast<long long>(far));
+                 "not believed; his clock set anew %d times",
+                 mUserId, mOutlyingNotLogged, static_cast<long long>(tm), static_cast<long long>(far),
+                 mClockSetsNotLogged);
     mOutlyingNotLogged = 0;
-    mOutlyingLoggedAtMs = arrivedAtMs;
+    mClockSetsNotLogged = 0;
+    mStampsLoggedAtMs = arrivedAtMs;
 }

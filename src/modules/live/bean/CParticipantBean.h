@@ -174,11 +174,13 @@ private:
     std::vector<DoubtfulStamp> mDoubtfulStamps;
     // Ordered stamps handled without moving the mark, to know their copies.
     std::vector<qint64> mUnmarkedStamps;
-    // Outlying stamps not logged yet, and when the last line was written.
+    // Outlying stamps and clocks set anew not logged yet, and when the last
+    // line about them was written: one a minute at most.
     int mOutlyingNotLogged = 0;
-    qint64 mOutlyingLoggedAtMs = 0;
+    int mClockSetsNotLogged = 0;
+    qint64 mStampsLoggedAtMs = 0;
 
-    void noteOutlying(qint64 tm, qint64 arrivedAtMs);
+    void logStamps(qint64 tm, qint64 arrivedAtMs);
     void readListEntry(const QJsonObject &entry);
     void readLectureTeacher(const QJsonObject &user);
     void copyListedFields(const CParticipantBean &other);

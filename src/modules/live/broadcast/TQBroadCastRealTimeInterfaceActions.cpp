@@ -172,7 +172,8 @@ void TQBroadCastRealTimeInterface::actionMessageFromStudent(TQActionsFromNet *ac
     // message channel: the second copy and anything older are dropped. A
     // stamp far from his clock changes neither his clock nor his order.
     const qint64 arrivedAt = batch->arrivedAtMs > 0 ? batch->arrivedAtMs : currentTimeMillis();
-    const CParticipantBean::EnvelopeStamp stamp = participant->readEnvelopeStamp(batch->tm, arrivedAt, batch->type != 0);
+    const CParticipantBean::EnvelopeStamp stamp =
+        participant->readEnvelopeStamp(batch->tm, arrivedAt, batch->type != 0);
     if (!stamp.fresh) {
         CLog::printf("TQBroadCastRealTimeInterface::actionMessageFromStudent uid=%d tqTm=%lld not after %lld, "
                      "dropped",

@@ -64,26 +64,28 @@ void TQRTMDataHandler::onMessageArrived(QString messageBody, QByteArray messageD
     m_inbox.put(TQStudentInbox::Message{std::move(messageBody), std::move(messageData), uid, inMain});
 }
 
-// A student's comings and goings keep their place among his messages: a
-// rejoin handled before his earlier session's last messages would let them
-// set his clock again.
 void TQRTMDataHandler::onMemberJoined(long uid, bool inMain)
 {
-    TQStudentInbox::Message joined;
-    joined.uid = uid;
-    joined.inMain = inMain;
-    joined.kind = TQStudentInbox::Message::Joined;
-    m_inbox.put(std::move(joined));
+    putPresence(uid, inMain, TQStudentInbox::Message::Joined);
 }
 
 void TQRTMDataHandler::onMemberLeft(long uid, bool inMain)
 {
-    TQStudentInbox::Message left;
-    left.uid = uid;
-    left.inMain = inMain;
-    left.kind = TQStudentInbox::Message::Left;
-    m_inbox.put(std::move(left));
+    putPresence(uid, inMain, TQStudentInbox::Message::Left);
 }
+
+// A student's comings and goings keep their place among his messages: a
+// rejoin handled before his earlier session's last messages would let them
+// set his clock again.
+void TQRTMDataHandler::putPresence(long uid, bool inMain, TQStudentInbox::Message::Kind kind)
+{
+    TQStudentInbox::Message presence;
+    presence.uid = uid;
+    presence.inMain = inMain;
+    presence.kind = kind;
+    m_inbox.put(std::move(presence));
+}
+
 void TQRTMDataHandler::onStateChanged(int state, int reason) { emit onStateChanged_signal(state, reason); }
 void TQRTMDataHandler::onJoinChannelSuccess() { emit onJoinChannelSuccess_signal(); }
 void TQRTMDataHandler::onJoinChannelFailure() { emit onJoinChannelFailure_signal(); }

@@ -69,6 +69,8 @@ private slots:
     void onJoinChannelFailure_slot();
 
 private:
+    // SDK threads.
+    void putPresence(long uid, bool inMain, TQStudentInbox::Message::Kind kind);
     // The students' messages and their comings and goings, from the inbox.
     void handleFromInbox(const TQStudentInbox::Message &message);
     void onMessageArrived_slot(const TQStudentInbox::Message &message);

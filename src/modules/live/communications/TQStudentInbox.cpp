@@ -199,7 +199,10 @@ void TQStudentInbox::logDrops(bool now)
                       [](const auto &a, const auto &b) { return a.first > b.first; });
     QString most;
     for (size_t i = 0; i < named; ++i)
-        most += QStringLiteral("%1%2 from %3").arg(i ? QStringLiteral(", ") : QString()).arg(bySize[i].first).arg(bySize[i].second);
+        most += QStringLiteral("%1%2 from %3")
+                    .arg(i ? QStringLiteral(", ") : QString())
+                    .arg(bySize[i].first)
+                    .arg(bySize[i].second);
     if (others > 0)
         most += QStringLiteral(", %1 from senders not counted apart").arg(others);
     CLog::printf("TQStudentInbox: %d messages of %d senders dropped unread (%s), they send faster than the class "
