@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QtTest>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -38,8 +39,12 @@ qint64 integerOf(const QJsonValue &value)
 
 QByteArray jsonString(const QString &text)
 {
+    const QByteArray utf8 = text.toUtf8();
+    // Most texts need no escape: one copy then.
+    if (std::none_of(utf8.begin(), utf8.end(), [](char c) { return c == '"' || c == '\\' || uchar(c) < 0x20; }))
+        return '"' + utf8 + '"';
     QByteArray out = "\"";
-    for (const char c : text.toUtf8()) {
+    for (const char c : utf8) {
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -125,8 +130,11 @@ public:
     ChannelListener alt;
 };
 
-SimStudent::SimStudent(qint64 uid, qint64 courseScheduleId)
-    : mUid(uid), mCourseScheduleId(courseScheduleId), mListeners(new SimStudentListeners(*this))
+SimStudent::SimStudent(qint64 uid, qint64 courseScheduleId, const QString &loginId)
+    : mUid(uid)
+    , mCourseScheduleId(courseScheduleId)
+    , mLoginId(loginId.isEmpty() ? QStringLiteral("%1_rtm").arg(uid) : loginId)
+    , mListeners(new SimStudentListeners(*this))
 {
     mService = agora::rtm::createRtmService();
     if (mService)
@@ -146,7 +154,7 @@ SimStudent::~SimStudent()
 
 QString SimStudent::loginId() const
 {
-    return QStringLiteral("%1_rtm").arg(mUid);
+    return mLoginId;
 }
 
 QString SimStudent::mainChannel() const
@@ -313,6 +321,19 @@ int SimStudent::sendEnvelope(const QString &tqMsg, int tqType, bool mainChannel)
 int SimStudent::sendEnvelopeToPeer(qint64 uid, const QString &tqMsg, int tqType)
 {
     return send(envelopeText(tqMsg, tqType, uid, nextTime()), QStringLiteral("%1_rtm").arg(uid), true);
+}
+
+int SimStudent::sendAsLogin(const QString &loginId, qint64 toUid, const QStringList &tqMsgs, int tqType)
+{
+    if (!mService)
+        return -1;
+    // The stand-in opens the session within the call: the sends may follow.
+    mService->logout();
+    int rc = mService->login("sim-token", loginId.toUtf8().constData());
+    for (int i = 0; rc == 0 && i < tqMsgs.size(); ++i)
+        rc = sendEnvelopeToPeer(toUid, tqMsgs.at(i), tqType);
+    const int out = mService->logout();
+    return rc != 0 ? rc : out;
 }
 
 int SimStudent::sendText(const QByteArray &text, bool mainChannel, const QByteArray &raw)

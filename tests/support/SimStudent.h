@@ -52,7 +52,9 @@ public:
         qint64 fromUid = 0;
     };
 
-    SimStudent(qint64 uid, qint64 courseScheduleId);
+    // `loginId`: the id it logs in with, "<uid>_rtm" unless given (a
+    // modified client may write any).
+    SimStudent(qint64 uid, qint64 courseScheduleId, const QString &loginId = QString());
     ~SimStudent();
     SimStudent(const SimStudent &) = delete;
     SimStudent &operator=(const SimStudent &) = delete;
@@ -86,6 +88,10 @@ public:
     // to one peer; the SDK call's result.
     int sendEnvelope(const QString &tqMsg, int tqType, bool mainChannel = true);
     int sendEnvelopeToPeer(qint64 uid, const QString &tqMsg, int tqType);
+    // As a modified client trying ids: ends the student's session, logs in
+    // as `loginId`, sends an envelope (stamped now) for each text to the peer
+    // `toUid` and logs out again. The first SDK call's result that was not 0.
+    int sendAsLogin(const QString &loginId, qint64 toUid, const QStringList &tqMsgs, int tqType);
     // Sends a text as it is, for input that is no envelope, with raw bytes
     // when there are any.
     int sendText(const QByteArray &text, bool mainChannel = true, const QByteArray &raw = QByteArray());
@@ -143,6 +149,7 @@ private:
 
     const qint64 mUid;
     const qint64 mCourseScheduleId;
+    const QString mLoginId;
     std::unique_ptr<SimStudentListeners> mListeners;
     agora::rtm::IRtmService *mService = nullptr;
     agora::rtm::IChannel *mMain = nullptr;

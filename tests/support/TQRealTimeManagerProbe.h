@@ -49,6 +49,31 @@ public:
     {
         return m.m_rtmHandler ? m.m_rtmHandler->waitingMessages() : 0;
     }
+    static qint64 studentBytesWaiting(const TQRealTimeManager &m)
+    {
+        return m.m_rtmHandler ? m.m_rtmHandler->waitingBytes() : 0;
+    }
+    // Students' messages handed on from the inbox so far.
+    static quint64 studentMessagesTaken(const TQRealTimeManager &m)
+    {
+        return m.m_rtmHandler ? m.m_rtmHandler->takenMessages() : 0;
+    }
+    // The students' records waiting in the chat queue, in sending order: a
+    // relayed message as its record text, a history answer not written yet
+    // as "history for <id>".
+    static QStringList studentPublicRecords(const TQRealTimeManager &m)
+    {
+        QStringList records;
+        for (const TQRealTimeManager::PublicEntry &e : m.m_publicQueue) {
+            if (e.traffic == TQRealTimeManager::PublicTraffic::Own)
+                continue;
+            std::string text;
+            if (e.action)
+                e.action->toString(text);
+            records << (e.action ? QString::fromStdString(text) : QStringLiteral("history for %1").arg(e.studentId));
+        }
+        return records;
+    }
     static int pendingDrawing(const TQRealTimeManager &m) { return int(m.m_pendingDrawing.size()); }
     static bool drawingSideIdle(const TQRealTimeManager &m) { return m.isDrawingSideIdle(); }
     // Plays the window's status tick (pending control actions out, the chat

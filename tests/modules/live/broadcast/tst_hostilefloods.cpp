@@ -6,13 +6,18 @@
 // checked for what the teacher feels: the GUI thread's longest stall and the
 // process's memory growth (GuiStallProbe), the notices on screen, the counts
 // of the running interaction, and that the teacher's own chat, sent in the
-// middle of it, reaches the listener within a second. Then the student with
-// the pen: page turns and material choices in his writing are refused, and
-// a drawing index at the end of int's range neither overflows nor blocks his
-// pen. Stall and memory bounds are loose under the sanitizers (the figures
-// are printed); counts and notices are checked exactly. Last, what he sends
-// that the class refuses grows the log folder by a few KB, not by what he
-// sent, and a chat line of 6,000 characters wraps within the chat list.
+// middle of it, goes out ahead of every student record that waited when she
+// sent it (the time it took is printed). Then the student with the pen: page
+// turns and material choices in his writing are refused, and a drawing index
+// at the end of int's range neither overflows nor blocks his pen. Then one
+// row per attack on who a student is and when he spoke: logins spelled to
+// read as a real student's id, 1,500 rotating ids, one stamp a day ahead or
+// behind, a rejoin while three others keep the teacher's inbox busy, and 300
+// senders flooding before an honest student's hand. Stall and memory bounds
+// are loose under the sanitizers (the figures are printed); counts and
+// notices are checked exactly. Last, what he sends that the class refuses
+// grows the log folder by a few KB, not by what he sent, and a chat line of
+// 6,000 characters wraps within the chat list.
 
 #include "actions/message/TQPublicMessageAction.h"
 #include "modules/live/bean/CParticipantBean.h"
@@ -36,8 +41,15 @@
 #include "utils/FileUtils.h"
 #include "utils/SenderLog.h"
 
+#include "modules/live/TeachingAssistant/TQTeachingAssistant.h"
+#include "modules/login/LoginManager.h"
+#include "utils/TimeUtils.h"
+
+#include "rtsdk/StandInControl.h"
+
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QLabel>
@@ -46,6 +58,7 @@
 #include <QPointer>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -55,6 +68,7 @@
 #include "ClassroomDialogKit.h"
 #include "GuiStallProbe.h"
 #include "SimStudent.h"
+#include "TQRealTimeManagerProbe.h"
 #include "TestLogCapture.h"
 #include "TestPictures.h"
 #include "ToastTexts.h"
@@ -64,6 +78,19 @@ namespace {
 
 constexpr qint64 kAttacker = 20001;
 constexpr qint64 kListener = 20002;
+constexpr qint64 kHonest = 20003;
+// The course's bystander and supervisor, busy in the rejoin row.
+constexpr qint64 kBystander = 30001;
+constexpr qint64 kSupervisor = 40001;
+// Ids that are none of the course's.
+constexpr qint64 kStrangers = 50001;
+// Students of the course who flood all at once in the last row.
+constexpr qint64 kManySenders = 60001;
+constexpr int kManySenderCount = 300;
+constexpr qint64 kDayMs = 86400000;
+constexpr int kDrawingEnvelope = 0;
+constexpr int kStatusEnvelope = 1;
+const QString kDeviceReport = QStringLiteral("[-1,157,1,1,1,0,100,300,310,55,0,0,0,0]");
 constexpr int kPrivateEnvelope = 2;
 constexpr int kPublicEnvelope = 5;
 // Notices standing at once, whatever the students send.
@@ -74,14 +101,19 @@ constexpr int kMostNotices = 5;
 // in quarantine: the bounds only catch a class that froze or flooded.
 constexpr qint64 kStallBoundMs = 5000;
 constexpr qint64 kGrowthBoundBytes = 600ll << 20;
-constexpr qint64 kDeliveryBoundMs = 5000;
+// Senders' envelopes in the many-senders row.
+constexpr int kEnvelopesPerSender = 20;
 #else
 constexpr qint64 kStallBoundMs = 250;
 constexpr qint64 kGrowthBoundBytes = 64ll << 20;
-constexpr qint64 kDeliveryBoundMs = 1000;
+constexpr int kEnvelopesPerSender = 60;
 #endif
 
+// How long an honest student's hand may wait, whatever others send.
+constexpr qint64 kHonestHandMs = 5000;
+
 enum Flood { Answers, SignIns, Hands, PrivateMessages, Chat, HistoryRequests };
+enum Attack { LoginSpelling, RotatingIds, StampAhead, StampBehind, Rejoin, ManySenders };
 
 // The chat record a student's client writes for one message.
 QString chatText(const QString &body)
@@ -100,6 +132,33 @@ int chatSeen(const SimStudent &student, const QString &body)
     int n = 0;
     for (const SimStudent::Envelope &e : student.envelopes())
         n += e.tqType == kPublicEnvelope && e.tqMsg.contains(body) ? 1 : 0;
+    return n;
+}
+
+// The chat messages holding `body` that the teacher sent the student: a
+// student's own channel messages reach the others directly too.
+int chatRelayed(const SimStudent &student, const QString &body)
+{
+    const qint64 teacher = LoginManager::getUserID().toLongLong();
+    int n = 0;
+    for (const SimStudent::Envelope &e : student.envelopes())
+        n += e.tqType == kPublicEnvelope && e.fromUid == teacher && e.tqMsg.contains(body) ? 1 : 0;
+    return n;
+}
+
+// The lines of writers `from` to `to` the teacher sent the student.
+int linesRelayed(const SimStudent &student, qint64 from, qint64 to)
+{
+    const qint64 teacher = LoginManager::getUserID().toLongLong();
+    int n = 0;
+    for (const SimStudent::Envelope &e : student.envelopes()) {
+        if (e.tqType != kDrawingEnvelope || e.fromUid != teacher)
+            continue;
+        for (const QString &fields : SimStudent::records(e.tqMsg, 0)) {
+            const qint64 writer = fields.section(QLatin1Char(','), 11, 11).toLongLong();
+            n += writer >= from && writer <= to ? 1 : 0;
+        }
+    }
     return n;
 }
 
@@ -136,6 +195,16 @@ qint64 logFolderBytes()
     for (const QFileInfo &file : QDir(FileUtils::getLogDir()).entryInfoList(QDir::Files | QDir::Hidden))
         total += file.size();
     return total;
+}
+
+// A drawing envelope's text of a student without the pen: one line of
+// `sender` with as many points as make about `bytes` characters.
+QString bigStroke(qint64 sender, int bytes)
+{
+    QString text = QStringLiteral("[1,0,1,0,0,0,3280,2080,3,1,0,%1,0,7,FF0000FF,0").arg(sender);
+    for (int i = 0; text.size() < bytes - 16; ++i)
+        text += QStringLiteral(",(%1,%2,0)").arg(800 + i % 1600).arg(400 + i % 800);
+    return text + QLatin1Char(']');
 }
 
 // Sends `count` envelopes from a thread of its own, as a modified client
@@ -224,6 +293,7 @@ class TestHostileFloods : public QObject
     TQLiveBroadCastActivity *m_window = nullptr;
     SimStudent *m_attacker = nullptr;
     SimStudent *m_listener = nullptr;
+    SimStudent *m_honest = nullptr;
     TQLiveBroadCastContext *m_context = nullptr;
     CourseDetailBean *m_course = nullptr;
 
@@ -234,6 +304,12 @@ class TestHostileFloods : public QObject
     void endInteraction();
     // The flood was handled to its last envelope.
     bool floodDone(Flood flood) const;
+    // The rows of hostileStudents.
+    void loginSpelling(const QString &login);
+    void rotatingIds();
+    void oneWrongStamp(qint64 shiftMs);
+    void rejoinWhileBusy();
+    void manySenders();
 
 private slots:
     void initTestCase();
@@ -248,20 +324,38 @@ private slots:
     void refusalsLogBySize();
     void longChatLineWrapsInTheList_data();
     void longChatLineWrapsInTheList();
+    void hostileStudents_data();
+    void hostileStudents();
 };
 
 void TestHostileFloods::initTestCase()
 {
     TQDataModelBean::m_pOngoingCourse = nullptr;
     m_harness = new ClassHarness;
+    // Besides the fixture's students, the course has those who flood all at
+    // once.
+    QJsonObject detail = m_harness->fixtureCourseDetail();
+    QJsonArray participants = detail.value(QLatin1String("participants")).toArray();
+    QJsonObject pattern = participants.at(2).toObject();
+    for (int i = 0; i < kManySenderCount; ++i) {
+        QJsonObject brief = pattern.value(QLatin1String("user_brief_info")).toObject();
+        brief.insert(QStringLiteral("user_id"), QString::number(kManySenders + i));
+        brief.insert(QStringLiteral("user_nick_name"), QStringLiteral("同学%1").arg(i + 1));
+        pattern.insert(QStringLiteral("user_brief_info"), brief);
+        pattern.insert(QStringLiteral("participant_user_id"), QString::number(kManySenders + 100000 + i));
+        participants.append(pattern);
+    }
+    detail.insert(QStringLiteral("participants"), participants);
+    m_harness->setCourseDetail(detail);
     m_window = m_harness->openTeaching();
     QVERIFY(m_window);
     m_attacker = m_harness->addStudent(kAttacker);
     m_listener = m_harness->addStudent(kListener);
-    QVERIFY(m_attacker && m_listener);
+    m_honest = m_harness->addStudent(kHonest);
+    QVERIFY(m_attacker && m_listener && m_honest);
     m_context = m_window->context();
     m_course = TQDataModelBean::m_pOngoingCourse;
-    QTRY_VERIFY_WITH_TIMEOUT(m_course->getOnlineUserIds().size() >= 2, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_course->getOnlineUserIds().size() >= 3, kWaitMs);
     QVERIFY(attacker());
 }
 
@@ -376,13 +470,17 @@ void TestHostileFloods::floods()
     QElapsedTimer handled;
     handled.start();
     qint64 deliveryMs = -1;
+    QStringList waitingThen;
+    int receivedThen = 0;
+    const QString said = QStringLiteral("老师说%1").arg(flood);
     {
         FloodThread thread(m_attacker, count, type, text);
         // The teacher speaks in the middle of it.
         QVERIFY(QTest::qWaitFor([&] { return thread.sent() >= count / 2; }, 10 * kWaitMs));
-        const QString said = QStringLiteral("老师说%1").arg(flood);
         QElapsedTimer delivery;
         delivery.start();
+        waitingThen = TQRealTimeManagerProbe::studentPublicRecords(*m_context->m_pRealTimeManager);
+        receivedThen = m_listener->envelopes().size();
         m_context->m_pPopoverInterface->sendPublicMessage(said.toStdString(), 0);
         if (QTest::qWaitFor([&] { return chatSeen(*m_listener, said) > 0; }, 60000))
             deliveryMs = delivery.elapsed();
@@ -394,17 +492,43 @@ void TestHostileFloods::floods()
     QVERIFY(QTest::qWaitFor([&] { return floodDone(kind); }, 20 * kWaitMs));
     const qint64 handledMs = handled.elapsed();
     probe.stop();
+    // Her chat went out ahead of every student record that waited when she
+    // sent it: none of them reached the listener before it.
+    const QList<SimStudent::Envelope> received = m_listener->envelopes().mid(receivedThen);
+    const auto arrival = [&received](const std::function<bool(const SimStudent::Envelope &)> &is) {
+        const qint64 teacher = LoginManager::getUserID().toLongLong();
+        for (int i = 0; i < received.size(); ++i)
+            if (received.at(i).tqType == kPublicEnvelope && received.at(i).fromUid == teacher && is(received.at(i)))
+                return i;
+        return -1;
+    };
+    const int hers = arrival([&said](const SimStudent::Envelope &e) { return e.tqMsg.contains(said); });
+    QVERIFY(hers >= 0);
+    const qint64 teacher = LoginManager::getUserID().toLongLong();
+    int chatBefore = 0;
+    for (int i = 0; i < hers; ++i)
+        chatBefore += received.at(i).tqType == kPublicEnvelope && received.at(i).fromUid == teacher ? 1 : 0;
+    int overtaken = 0;
+    for (const QString &record : qAsConst(waitingThen)) {
+        const bool history = record.startsWith(QLatin1String("history for "));
+        const qint64 student = record.section(QLatin1Char(' '), 2).toLongLong();
+        const int at = arrival([&](const SimStudent::Envelope &e) {
+            return history ? e.tqRec == student : e.tqMsg == record;
+        });
+        overtaken += at >= 0 && at < hers ? 1 : 0;
+    }
     // The figures go to the console past the log capture.
     std::fprintf(stderr,
                  "FIGURES %s: longest stall %lld ms (besides up to %lld ms waiting for a processor), memory growth "
-                 "%lld MB (peak %lld MB), all handled after %lld ms, the teacher's chat arrived after %lld ms\n",
+                 "%lld MB (peak %lld MB), all handled after %lld ms, the teacher's chat arrived after %lld ms, "
+                 "after %d chat records, %d of the %d student records waiting when she sent it\n",
                  QTest::currentDataTag(), static_cast<long long>(probe.longestStallMs()),
                  static_cast<long long>(probe.longestCrowdedMs()),
                  static_cast<long long>(probe.residentGrowthBytes() >> 20),
                  static_cast<long long>(probe.peakResidentGrowthBytes() >> 20), static_cast<long long>(handledMs),
-                 static_cast<long long>(deliveryMs));
+                 static_cast<long long>(deliveryMs), chatBefore, overtaken, int(waitingThen.size()));
 
-    QVERIFY2(deliveryMs >= 0 && deliveryMs <= kDeliveryBoundMs, qPrintable(QString::number(deliveryMs)));
+    QCOMPARE(overtaken, 0);
     QVERIFY2(probe.longestStallMs() <= kStallBoundMs, qPrintable(QString::number(probe.longestStallMs())));
     QVERIFY2(probe.peakResidentGrowthBytes() <= kGrowthBoundBytes,
              qPrintable(QString::number(probe.peakResidentGrowthBytes() >> 20)));
@@ -700,6 +824,345 @@ void TestHostileFloods::longChatLineWrapsInTheList()
         QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, quickItemCentre(back));
         QTRY_VERIFY(!visibleQuickItem(page, QStringLiteral("conversationMessages")));
     }
+}
+
+namespace {
+
+// The teacher's user id, to which the rows' peers send.
+qint64 teacherId()
+{
+    return LoginManager::getUserID().toLongLong();
+}
+
+// The participant-record requests the stand-in service got.
+int participantRequests(const StandInService &service)
+{
+    int n = 0;
+    for (const StandInService::Request &request : service.requests())
+        n += request.path.endsWith(QLatin1String("getCourseScheduleParticipant")) ? 1 : 0;
+    return n;
+}
+
+// Users the course tracks without a list entry.
+int placeholders(const CourseDetailBean &course)
+{
+    return int(std::count_if(course.mArrayOfNewlyAddedStudents.begin(), course.mArrayOfNewlyAddedStudents.end(),
+                             [](const CParticipantBean *p) { return p->bystander == "4"; }));
+}
+
+// The answers panel's count of a tab, as the teacher reads it.
+QString tabCount(TQMultiChoiceQuestionLayout *question, const char *tab)
+{
+    QQuickItem *item = visibleQuickItem(panelItem(question, tab), QStringLiteral("tabCount"));
+    return item ? item->property("text").toString() : QString();
+}
+
+} // namespace
+
+void TestHostileFloods::hostileStudents_data()
+{
+    QTest::addColumn<int>("attack");
+    QTest::addColumn<QString>("login");
+    QTest::newRow("login with a leading zero") << int(LoginSpelling) << QStringLiteral("020001_rtm");
+    QTest::newRow("login with a sign") << int(LoginSpelling) << QStringLiteral("+20001_rtm");
+    QTest::newRow("login with a blank before") << int(LoginSpelling) << QStringLiteral(" 20001_rtm");
+    QTest::newRow("login with a blank after") << int(LoginSpelling) << QStringLiteral("20001_rtm ");
+    QTest::newRow("login wrapping onto his id") << int(LoginSpelling) << QStringLiteral("4294987297_rtm");
+    QTest::newRow("his real login") << int(LoginSpelling) << QStringLiteral("20001_rtm");
+    QTest::newRow("1,500 rotating ids") << int(RotatingIds) << QString();
+    QTest::newRow("a stamp a day ahead") << int(StampAhead) << QString();
+    QTest::newRow("a stamp a day behind") << int(StampBehind) << QString();
+    QTest::newRow("a rejoin while three keep the inbox busy") << int(Rejoin) << QString();
+    QTest::newRow("300 senders, then an honest hand") << int(ManySenders) << QString();
+}
+
+void TestHostileFloods::hostileStudents()
+{
+    QFETCH(int, attack);
+    QFETCH(QString, login);
+    switch (Attack(attack)) {
+    case LoginSpelling:
+        return loginSpelling(login);
+    case RotatingIds:
+        return rotatingIds();
+    case StampAhead:
+        return oneWrongStamp(kDayMs);
+    case StampBehind:
+        return oneWrongStamp(-kDayMs);
+    case Rejoin:
+        return rejoinWhileBusy();
+    case ManySenders:
+        return manySenders();
+    }
+}
+
+void TestHostileFloods::loginSpelling(const QString &login)
+{
+    const bool real = login == m_attacker->loginId();
+    // He has just joined (his earlier floods ran his stamps ahead of the
+    // clock): the class learns his clock afresh.
+    m_attacker->leave();
+    QVERIFY(m_attacker->enter());
+    QTRY_VERIFY_WITH_TIMEOUT(m_course->getOnlineUserIds().contains(kAttacker), kWaitMs);
+    QVERIFY(startInteraction(Answers));
+    TQMultiChoiceQuestionLayout *question = m_context->m_pRunningMultiChoice;
+    const TQChoiceTally &tally = *question->tally();
+    // The student answers A.
+    QCOMPARE(m_attacker->sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(tally.column(QStringLiteral("A")).contains(kAttacker), kWaitMs);
+    const int hands = qMax(attacker()->handRaiseNum, 0);
+    TestLogCapture log;
+
+    // Someone logged in with that id enters, answers B, raises a hand,
+    // chats, stamps an envelope a day ahead and leaves.
+    std::unique_ptr<SimStudent> other;
+    SimStudent *sender = m_attacker;
+    if (!real) {
+        other = std::make_unique<SimStudent>(kAttacker, ClassHarness::kCourseScheduleID, login);
+        QVERIFY(other->enter());
+        sender = other.get();
+    }
+    const QString said = QStringLiteral("冒名%1").arg(QString::fromUtf8(QTest::currentDataTag()));
+    QCOMPARE(sender->sendEnvelope(QStringLiteral("[-1,116,66]"), kControlEnvelope), 0);
+    QCOMPARE(sender->sendEnvelope(QStringLiteral("[-1,110,%1]").arg(kAttacker), kControlEnvelope), 0);
+    QCOMPARE(sender->sendEnvelope(chatText(said), kPublicEnvelope), 0);
+    QCOMPARE(sender->sendText(SimStudent::envelopeText(kDeviceReport, kStatusEnvelope, -1, currentTimeMillis() + kDayMs)),
+             0);
+    if (other)
+        other->leave();
+    // Then the student himself raises his hand and chats, after all of it.
+    const QString after = QStringLiteral("本人%1").arg(QString::fromUtf8(QTest::currentDataTag()));
+    QCOMPARE(m_attacker->sendEnvelope(QStringLiteral("[-1,110,%1]").arg(kAttacker), kControlEnvelope), 0);
+    QCOMPARE(m_attacker->sendEnvelope(chatText(after), kPublicEnvelope), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(chatRelayed(*m_listener, after), 1, kWaitMs);
+
+    // Only his own login spoke for him: his answer, his hands, his chat.
+    QCOMPARE(attacker()->handRaiseNum, hands + (real ? 2 : 1));
+    QCOMPARE(tally.column(QStringLiteral("B")).contains(kAttacker), real);
+    QCOMPARE(tally.column(QStringLiteral("A")).contains(kAttacker), !real);
+    QTRY_COMPARE(tabCount(question, "tab_B"), real ? QStringLiteral("1人提交") : QStringLiteral("0人提交"));
+    QCOMPARE(chatRelayed(*m_listener, said), real ? 1 : 0);
+    QVERIFY(m_course->getOnlineUserIds().contains(kAttacker));
+    // The log names the other login once, whatever it did.
+    const QString quoted = QString::fromLatin1(login.toUtf8().toPercentEncoding());
+    QCOMPARE(log.messages().filter(QStringLiteral("\"%1\" refused").arg(quoted)).size(), real ? 0 : 1);
+}
+
+void TestHostileFloods::rotatingIds()
+{
+    constexpr int kIds = 1500;
+    const int requestsBefore = participantRequests(m_harness->service());
+    TestLogCapture log;
+    SimStudent rotor(kStrangers, ClassHarness::kCourseScheduleID);
+    for (int i = 0; i < kIds; ++i) {
+        const QStringList chat{chatText(QStringLiteral("轮换%1号").arg(i))};
+        QCOMPARE(rotor.sendAsLogin(QStringLiteral("%1_rtm").arg(kStrangers + i), teacherId(), chat, kPublicEnvelope), 0);
+    }
+    // A student's chat after them all: the class has read them when the
+    // listener gets it.
+    QCOMPARE(m_attacker->sendEnvelope(chatText(QStringLiteral("轮换之后")), kPublicEnvelope), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(chatRelayed(*m_listener, QStringLiteral("轮换之后")), 1, kWaitMs);
+    QVERIFY(ClassHarness::waitForReplies());
+
+    // At most kMostPlaceholders of them have a record and a request.
+    const int requests = participantRequests(m_harness->service()) - requestsBefore;
+    QVERIFY2(requests > 0 && requests <= CourseDetailBean::kMostPlaceholders, qPrintable(QString::number(requests)));
+    QVERIFY(placeholders(*m_course) <= CourseDetailBean::kMostPlaceholders);
+    QVERIFY(!m_course->getParticipant(kStrangers + kIds - 1));
+    // The students heard no more of them than of those tracked.
+    QVERIFY(chatRelayed(*m_listener, QStringLiteral("号")) <= CourseDetailBean::kMostPlaceholders);
+    // And the log says so in one line, not one a message.
+    QCOMPARE(log.messages().filter(QStringLiteral("still can not be added")).size(), 0);
+    QCOMPARE(log.messages().filter(QStringLiteral("beyond the 50 tracked")).size(), 1);
+    std::fprintf(stderr, "FIGURES %s: %d participant requests, %d placeholders\n", QTest::currentDataTag(), requests,
+                 placeholders(*m_course));
+}
+
+void TestHostileFloods::oneWrongStamp(qint64 shiftMs)
+{
+    QVERIFY(startInteraction(Answers));
+    TQMultiChoiceQuestionLayout *question = m_context->m_pRunningMultiChoice;
+    CParticipantBean *honest = m_course->getParticipant(kHonest);
+    QVERIFY(honest);
+    // His clock is known: envelopes of his agree on it.
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(m_honest->sendEnvelope(kDeviceReport, kStatusEnvelope), 0);
+    const int hands = qMax(honest->handRaiseNum, 0);
+    TestLogCapture log;
+
+    // One hand stamped a day off, then what he really does.
+    const qint64 wrong = currentTimeMillis() + shiftMs;
+    QCOMPARE(m_honest->sendText(SimStudent::envelopeText(QStringLiteral("[-1,110,%1]").arg(kHonest), kControlEnvelope,
+                                                         -1, wrong)),
+             0);
+    const QString said = QStringLiteral("真话%1").arg(QString::fromUtf8(QTest::currentDataTag()));
+    QCOMPARE(m_honest->sendEnvelope(QStringLiteral("[-1,110,%1]").arg(kHonest), kControlEnvelope), 0);
+    QCOMPARE(m_honest->sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope), 0);
+    QCOMPARE(m_honest->sendEnvelope(chatText(said), kPublicEnvelope), 0);
+
+    // His hand, answer and chat all count; the hand a day ahead is his too
+    // (only its stamp is not believed), the one from yesterday is older than
+    // what he sent before it.
+    QTRY_COMPARE_WITH_TIMEOUT(chatRelayed(*m_listener, said), 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(question->tally()->column(QStringLiteral("A")).contains(kHonest), kWaitMs);
+    QTRY_VERIFY(textOf(question, "resultHeader").contains(QStringLiteral("1人已提交")));
+    QCOMPARE(honest->handRaiseNum, hands + (shiftMs > 0 ? 2 : 1));
+    // The log says which stamp was not believed, or which was dropped.
+    const QString line = shiftMs > 0
+        ? QStringLiteral("student %1 stamped 1 envelopes far from his clock (last %2").arg(kHonest).arg(wrong)
+        : QStringLiteral("uid=%1 tqTm=%2 not after").arg(kHonest).arg(wrong);
+    QCOMPARE(log.messages().filter(line).size(), 1);
+}
+
+void TestHostileFloods::rejoinWhileBusy()
+{
+    QVERIFY(startInteraction(Answers));
+    TQMultiChoiceQuestionLayout *question = m_context->m_pRunningMultiChoice;
+    CParticipantBean *rejoiner = m_course->getParticipant(kHonest);
+    QVERIFY(rejoiner);
+    SimStudent *bystander = m_harness->addStudent(kBystander);
+    SimStudent *supervisor = m_harness->addStudent(kSupervisor);
+    QVERIFY(bystander && supervisor);
+    const int hands = qMax(rejoiner->handRaiseNum, 0);
+
+    // Three students draw without the pen, to the teacher alone, until he is
+    // back: what they send keeps her inbox busy.
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> busy;
+    for (SimStudent *student : {m_attacker, bystander, supervisor}) {
+        busy.emplace_back([student, &stop] {
+            const QString stroke = bigStroke(student->uid(), 16000);
+            while (!stop)
+                student->sendEnvelopeToPeer(teacherId(), stroke, kDrawingEnvelope);
+        });
+    }
+    const TQRealTimeManager &manager = *m_context->m_pRealTimeManager;
+    const bool backlog =
+        QTest::qWaitFor([&] { return TQRealTimeManagerProbe::studentMessagesWaiting(manager) >= 100; }, kWaitMs);
+
+    // His first session, his clock ten minutes ahead; he leaves and comes
+    // back with his clock right, and raises his hand, answers and chats.
+    const qint64 ahead = currentTimeMillis() + 600000;
+    const QString before = QStringLiteral("重进之前");
+    const QString back = QStringLiteral("重进之后");
+    QCOMPARE(m_honest->sendText(SimStudent::envelopeText(chatText(before), kPublicEnvelope, -1, ahead)), 0);
+    QCOMPARE(m_honest->sendText(SimStudent::envelopeText(QStringLiteral("[-1,110,%1]").arg(kHonest), kControlEnvelope,
+                                                         -1, ahead + 1)),
+             0);
+    QCOMPARE(m_honest->sendText(SimStudent::envelopeText(kDeviceReport, kStatusEnvelope, -1, ahead + 2)), 0);
+    m_honest->leave();
+    const bool entered = m_honest->enter();
+    QCOMPARE(m_honest->sendEnvelope(QStringLiteral("[-1,110,%1]").arg(kHonest), kControlEnvelope), 0);
+    QCOMPARE(m_honest->sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope), 0);
+    QCOMPARE(m_honest->sendEnvelope(chatText(back), kPublicEnvelope), 0);
+    stop = true;
+    for (std::thread &thread : busy)
+        thread.join();
+    QVERIFY(backlog && entered);
+
+    // Both sessions count, the second whatever the first one's clock said.
+    QTRY_COMPARE_WITH_TIMEOUT(chatRelayed(*m_listener, back), 1, 4 * kWaitMs);
+    QCOMPARE(chatRelayed(*m_listener, before), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(question->tally()->column(QStringLiteral("A")).contains(kHonest), kWaitMs);
+    QCOMPARE(rejoiner->handRaiseNum, hands + 2);
+    QTRY_VERIFY_WITH_TIMEOUT(m_course->getOnlineUserIds().contains(kHonest), kWaitMs);
+}
+
+void TestHostileFloods::manySenders()
+{
+    constexpr int kSenders = kManySenderCount;
+    constexpr int kThreads = 4;
+    const TQRealTimeManager &manager = *m_context->m_pRealTimeManager;
+    CParticipantBean *honest = m_course->getParticipant(kListener);
+    QVERIFY(honest);
+    const int hands = qMax(honest->handRaiseNum, 0);
+
+    // The most the inbox held while it lasted.
+    int mostWaiting = 0;
+    qint64 mostBytes = 0;
+    QTimer sampler;
+    connect(&sampler, &QTimer::timeout, this, [&] {
+        mostWaiting = qMax(mostWaiting, TQRealTimeManagerProbe::studentMessagesWaiting(manager));
+        mostBytes = qMax(mostBytes, TQRealTimeManagerProbe::studentBytesWaiting(manager));
+    });
+    sampler.start(5);
+    // What the teacher's list of hands got, and how many students' messages
+    // the class had read by then.
+    quint64 takenAtHand = 0;
+    qint64 handAtMs = -1;
+    QMetaObject::Connection watch = connect(
+        m_window->teachingAssistant(), &TQTeachingAssistant::addRaiseHandMessage_signal, this,
+        [&](const QJsonObject &hand) {
+            if (hand.value(QLatin1String("userID")).toString() == QString::number(kListener) && handAtMs < 0) {
+                takenAtHand = TQRealTimeManagerProbe::studentMessagesTaken(manager);
+                handAtMs = currentTimeMillis();
+            }
+        },
+        Qt::DirectConnection);
+
+    GuiStallProbe probe;
+    probe.start();
+    QElapsedTimer flood;
+    flood.start();
+    std::atomic<int> refused{0};
+    std::atomic<int> done{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &refused, &done] {
+            SimStudent rotor(kStrangers + 10000 + t, ClassHarness::kCourseScheduleID);
+            for (int s = t; s < kSenders; s += kThreads) {
+                const qint64 uid = kManySenders + s;
+                const QStringList strokes = QVector<QString>(kEnvelopesPerSender, bigStroke(uid, 16000)).toList();
+                if (rotor.sendAsLogin(QStringLiteral("%1_rtm").arg(uid), teacherId(), strokes, kDrawingEnvelope) != 0)
+                    ++refused;
+            }
+            ++done;
+        });
+    }
+    QVERIFY(QTest::qWaitFor([&] { return done == kThreads; }, 20 * kWaitMs));
+    for (std::thread &thread : threads)
+        thread.join();
+    const qint64 floodMs = flood.elapsed();
+    QCOMPARE(refused.load(), 0);
+
+    // Then an honest student raises his hand. The GUI thread reads nothing
+    // while the SDK hands the rest of the flood and then his hand over.
+    QVERIFY(rtsdk::StandInControl::waitIdle(kWaitMs));
+    const qint64 sentAtMs = currentTimeMillis();
+    QCOMPARE(m_listener->sendEnvelope(QStringLiteral("[-1,110,%1]").arg(kListener), kControlEnvelope), 0);
+    QVERIFY(rtsdk::StandInControl::waitIdle(kWaitMs));
+    const quint64 takenAtSend = TQRealTimeManagerProbe::studentMessagesTaken(manager);
+    const int waitingAtSend = TQRealTimeManagerProbe::studentMessagesWaiting(manager);
+    QTRY_VERIFY_WITH_TIMEOUT(handAtMs > 0, 8 * kWaitMs);
+    disconnect(watch);
+    QTRY_COMPARE_WITH_TIMEOUT(TQRealTimeManagerProbe::studentMessagesWaiting(manager), 0, 8 * kWaitMs);
+    sampler.stop();
+    probe.stop();
+    const qint64 handMs = handAtMs - sentAtMs;
+    const int readBefore = int(takenAtHand - takenAtSend);
+    std::fprintf(stderr,
+                 "FIGURES %s: %d envelopes of 16 KB sent in %lld ms, at most %d (%lld MB) waiting, %d waiting when the "
+                 "hand was sent; the hand handled after %lld ms, %d messages read before it; longest stall %lld ms, "
+                 "memory growth peak %lld MB\n",
+                 QTest::currentDataTag(), kSenders * kEnvelopesPerSender, static_cast<long long>(floodMs), mostWaiting,
+                 static_cast<long long>(mostBytes >> 20), waitingAtSend, static_cast<long long>(handMs), readBefore,
+                 static_cast<long long>(probe.longestStallMs()),
+                 static_cast<long long>(probe.peakResidentGrowthBytes() >> 20));
+    QVERIFY2(waitingAtSend > kSenders, qPrintable(QString::number(waitingAtSend)));
+
+    // The inbox stayed within its bounds in all.
+    QVERIFY2(mostWaiting <= TQStudentInbox::kMaxWaiting, qPrintable(QString::number(mostWaiting)));
+    QVERIFY2(mostBytes <= TQStudentInbox::kMaxWaitingBytes, qPrintable(QString::number(mostBytes)));
+    // The hand waited for one message of each other sender at most (the
+    // count holds the hand too), and the teacher saw it.
+    QVERIFY2(readBefore <= kSenders + 1, qPrintable(QString::number(readBefore)));
+    QCOMPARE(honest->handRaiseNum, hands + 1);
+#ifndef VELTRO_SLOW_BUILD
+    QVERIFY2(handMs <= kHonestHandMs, qPrintable(QString::number(handMs)));
+#endif
+    QVERIFY2(probe.longestStallMs() <= kStallBoundMs, qPrintable(QString::number(probe.longestStallMs())));
+    // None of it reached the students.
+    QCOMPARE(linesRelayed(*m_listener, kManySenders, kManySenders + kSenders - 1), 0);
 }
 
 QTEST_MAIN(TestHostileFloods)
