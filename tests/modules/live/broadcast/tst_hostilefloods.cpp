@@ -1076,6 +1076,8 @@ void TestHostileFloods::manySenders()
     CParticipantBean *honest = m_course->getParticipant(kListener);
     QVERIFY(honest);
     const int hands = qMax(honest->handRaiseNum, 0);
+    // Only the flood will wait.
+    QTRY_COMPARE_WITH_TIMEOUT(TQRealTimeManagerProbe::studentMessagesWaiting(manager), 0, 4 * kWaitMs);
 
     // The most the inbox held while it lasted.
     int mostWaiting = 0;
