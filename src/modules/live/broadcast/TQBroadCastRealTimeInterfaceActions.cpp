@@ -164,8 +164,10 @@ void TQBroadCastRealTimeInterface::actionMessageFromStudent(TQActionsFromNet *ac
     if (!participant) {
         // The course counts what comes from users beyond those it tracks.
         if (!currentCourse->placeholdersFull())
-            CLog::printf("TQBroadCastRealTimeInterface::actionMessageFromStudent uid=%d still can not be added.",
-                         sender);
+            SenderLog::write(CLog::LEVEL_LOG, QString(), sender, QStringLiteral("envelopes before he could be added"), 0,
+                             QStringLiteral("TQBroadCastRealTimeInterface::actionMessageFromStudent uid=%1 still can "
+                                            "not be added.")
+                                 .arg(sender));
         return;
     }
     // Everything but drawing travels over both the data stream and the
@@ -175,10 +177,15 @@ void TQBroadCastRealTimeInterface::actionMessageFromStudent(TQActionsFromNet *ac
     const CParticipantBean::EnvelopeStamp stamp =
         participant->readEnvelopeStamp(batch->tm, arrivedAt, batch->type != 0);
     if (!stamp.fresh) {
-        CLog::printf("TQBroadCastRealTimeInterface::actionMessageFromStudent uid=%d tqTm=%lld not after %lld, "
-                     "dropped",
-                     sender, static_cast<long long>(batch->tm),
-                     static_cast<long long>(participant->mTimeStampOfLastStudentMessage));
+        // The second copy of every envelope lands here: so many lines a
+        // minute of his, the rest counted.
+        SenderLog::write(CLog::LEVEL_LOG, QString(), sender, QStringLiteral("envelopes not after his last"), 0,
+                         QStringLiteral("TQBroadCastRealTimeInterface::actionMessageFromStudent uid=%1 tqTm=%2 not "
+                                        "after %3, dropped")
+                             .arg(sender)
+                             .arg(batch->tm)
+                             .arg(participant->mTimeStampOfLastStudentMessage),
+                         SenderLog::kTracedPerMinute);
         return;
     }
     const qint64 sentAt = stamp.sentAt;

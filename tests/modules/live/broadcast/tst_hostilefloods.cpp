@@ -988,6 +988,9 @@ void TestHostileFloods::oneWrongStamp(qint64 shiftMs)
     for (int i = 0; i < 2; ++i)
         QCOMPARE(m_honest->sendEnvelope(kDeviceReport, kStatusEnvelope), 0);
     const int hands = qMax(honest->handRaiseNum, 0);
+    // The row's lines about him are written in full, whatever earlier rows
+    // wrote of him this minute.
+    SenderLog::flush();
     TestLogCapture log;
 
     // One hand stamped a day off, then what he really does.
