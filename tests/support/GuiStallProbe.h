@@ -11,6 +11,12 @@
 #define VELTRO_SLOW_BUILD 1
 #endif
 #endif
+// GCC has no __has_feature; it names its sanitizers so.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifndef VELTRO_SLOW_BUILD
+#define VELTRO_SLOW_BUILD 1
+#endif
+#endif
 
 // What a teacher feels while students or the service send too much: how late
 // the GUI thread ran a short timer (its longest stall) and how much resident

@@ -766,7 +766,7 @@ void TestHostileReplies::endlessReplies()
     // Nothing beyond the limit came in, whatever the service had to send.
     QVERIFY2(sentMb < 40, qPrintable(QString::number(sentMb)));
     QVERIFY2(figures.stallMs < kStallBoundMs, qPrintable(QString::number(figures.stallMs)));
-#if !defined(VELTRO_SLOW_BUILD) && !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+#ifndef VELTRO_SLOW_BUILD
     // The sanitizers keep what was freed meanwhile.
     QVERIFY2(figures.growthMb < kGrowthBoundMb, qPrintable(QString::number(figures.growthMb)));
 #endif

@@ -511,7 +511,7 @@ void TestHttpRequest::boundedReplies()
     // The service could not push more than the limit and what the network
     // holds; memory stays near that (the sanitizers keep freed memory).
     QVERIFY2(sentMb < boundMb, qPrintable(QString::number(sentMb)));
-#if !defined(VELTRO_SLOW_BUILD) && !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+#ifndef VELTRO_SLOW_BUILD
     QVERIFY2(growthMb < boundMb, qPrintable(QString::number(growthMb)));
 #endif
 }
