@@ -8,10 +8,22 @@ Item {
     property string teacherUserID: ""
     property real unit: 12
     property string emptyText: "暂无消息"
+    // The latest this many messages are kept; 0 keeps all.
+    property int maxCount: 0
     readonly property int count: messages.count
 
     function add(json) {
         messages.append({ "message": json })
+        if (maxCount > 0 && messages.count > maxCount)
+            messages.remove(0, messages.count - maxCount)
+        view.positionViewAtEnd()
+    }
+    // Many at once: one insertion and one move to the end, however many.
+    function addAll(list) {
+        var rows = []
+        for (var i = maxCount > 0 ? Math.max(0, list.length - maxCount) : 0; i < list.length; ++i)
+            rows.push({ "message": list[i] })
+        messages.append(rows)
         view.positionViewAtEnd()
     }
     function clear() {

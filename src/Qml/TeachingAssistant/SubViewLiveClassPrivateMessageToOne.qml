@@ -19,9 +19,7 @@ Rectangle {
         userName = json.userName || ""
         teachingAssistantObject.setCurrentPrivateMessageUserID(Number(userID))
         messages.clear()
-        var list = json.messages || []
-        for (var i = 0; i < list.length; ++i)
-            messages.add(list[i])
+        messages.addAll(json.messages || [])
         opened = true
     }
     function close() {
@@ -85,6 +83,7 @@ Rectangle {
         unit: conversation.unit
         teacherUserID: conversation.teacherUserID
         emptyText: ""
+        maxCount: teachingAssistantObject.conversationMessages
     }
 
     StandardText {

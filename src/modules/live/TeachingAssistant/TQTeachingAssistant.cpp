@@ -202,8 +202,9 @@ void TQTeachingAssistant::goToPrivateMessageToOne(long userID)
         return;
     }
     QJsonArray messages;
-    for (const TQInClassMessage *message : qAsConst(participant->mArrayOfPrivateMessages))
-        if (message)
+    const QList<TQInClassMessage *> &kept = participant->mArrayOfPrivateMessages;
+    for (int i = std::max(0, kept.size() - kConversationMessages); i < kept.size(); ++i)
+        if (const TQInClassMessage *message = kept.at(i))
             messages.append(message->toJson());
     QJsonObject json;
     json.insert(QStringLiteral("userID"), QString::number(userID));

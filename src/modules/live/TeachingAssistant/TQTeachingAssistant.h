@@ -22,8 +22,13 @@ class TQLiveBroadCastActivity;
 class TQTeachingAssistant : public QObject, public TQLiveClassAccess
 {
     Q_OBJECT
+    Q_PROPERTY(int conversationMessages READ conversationMessages CONSTANT)
 
 public:
+    // A conversation shows at most this many of the student's latest
+    // messages: opening one with all of a flood's would hold the window as
+    // long as showing them all takes.
+    static constexpr int kConversationMessages = 200;
     // The discussion is polled this often while its tab is shown.
     static constexpr int kPollIntervalMs = 5000;
     // A list that arrived this recently makes the poll skip its turn.
@@ -60,6 +65,7 @@ public:
     Q_INVOKABLE void materialItemClicked(int materialID, int rawMaterialID, int lastPage);
     Q_INVOKABLE void materialPageItemClicked(int materialID, int rawMaterialID, int pageIndex);
     Q_INVOKABLE void goToPrivateMessageToOne(long userID);
+    int conversationMessages() const { return kConversationMessages; }
     Q_INVOKABLE void downloadUrl(QString fileUrl);
     Q_INVOKABLE void freetalkButtonClicked(bool enableFreetalk);
     Q_INVOKABLE void materialCommentClicked(long materialID, long rawMaterialID, int page, int indexInPage);

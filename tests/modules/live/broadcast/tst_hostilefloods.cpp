@@ -786,6 +786,11 @@ void TestHostileFloods::longChatLineWrapsInTheList()
         list = visibleQuickItem(page, QStringLiteral("publicMessages"));
     }
     QVERIFY(list);
+    // His conversation shows his latest messages only: after a flood of
+    // them, opening it costs what showing those does.
+    if (conversation)
+        QCOMPARE(list->property("count").toInt(),
+                 std::min(attacker()->mArrayOfPrivateMessages.size(), TQTeachingAssistant::kConversationMessages));
     // The discussion keeps the line's first 999 bytes: 333 characters.
     const QString shown = conversation ? line : line.left(333);
     QQuickItem *body = nullptr;
