@@ -344,7 +344,10 @@ void TestClassObjects::rtmpPublisherStartsSilentWithoutMicrophone()
     // The stream goes out with silence for sound.
     QVERIFY(publisher.StartThread());
     QVERIFY(publisher.isSoundSilent());
-    QVERIFY(publisher.errorText().empty());
+    // The start itself failed nothing; only the connection, made on the
+    // publisher's thread to a closed port, may have failed by now.
+    const std::string error = publisher.errorText();
+    QVERIFY2(error.empty() || error.rfind("10 ", 0) == 0, error.c_str());
     publisher.StopThread();
     QVERIFY(!publisher.isRunning());
     publisher.setInterface(nullptr);
