@@ -9,6 +9,7 @@
 #include <QSGRendererInterface>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -36,14 +37,32 @@ bool offscreenWithoutDisplay(const QString &platform)
     return platform.startsWith(QLatin1String("offscreen")) && qEnvironmentVariableIsEmpty("DISPLAY");
 }
 
-// Keeps an answer of a probe that ran, unless it is the kept one already;
-// true when it was kept now.
-bool keep(const GlProbeAnswer &answer)
+// The kept answer as read, and whether it was made on this machine as it is
+// now.
+struct KeptAnswer
+{
+    std::optional<GlProbeRecord> record;
+    bool fits = false;
+};
+
+KeptAnswer readKeptAnswer()
+{
+    KeptAnswer kept{GlProbeRecord::load()};
+    kept.fits = kept.record && kept.record->fitsThisMachine();
+    return kept;
+}
+
+// What startGlProbeEarly read, handed to chooseQuickBackend: the file and the
+// driver's files are looked at once on the way to the first frame.
+std::optional<KeptAnswer> keptReadEarly;
+
+// Keeps an answer of a probe that ran, unless it is `kept` already; true
+// when it was kept now.
+bool keep(const GlProbeAnswer &answer, const std::optional<GlProbeRecord> &kept)
 {
     if (answer.outcome != GlProbeAnswer::Answered && answer.outcome != GlProbeAnswer::Failed)
         return false;
     const GlProbeRecord now = GlProbeRecord::ofThisMachine(answer);
-    const std::optional<GlProbeRecord> kept = GlProbeRecord::load();
     return (!kept || *kept != now) && now.save();
 }
 
@@ -97,11 +116,12 @@ void startGlProbe(const QString &program, int timeoutMs)
 
 void startGlProbeEarly(const QString &program, int timeoutMs)
 {
+    keptReadEarly.reset();
     if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QMLSCENE_DEVICE") ||
         offscreenWithoutDisplay(GlProbeRecord::requestedPlatform()))
         return;
-    const std::optional<GlProbeRecord> kept = GlProbeRecord::load();
-    if (!kept || !kept->fitsThisMachine())
+    keptReadEarly = readKeptAnswer();
+    if (!keptReadEarly->fits)
         startGlProbe(program, timeoutMs);
 }
 
@@ -121,6 +141,7 @@ QString probeGlRendererInChild(const QString &program)
 QString chooseQuickBackend()
 {
     usedKeptAnswer = false;
+    const std::optional<KeptAnswer> readEarly = std::exchange(keptReadEarly, std::nullopt);
     QString line;
     if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QMLSCENE_DEVICE")) {
         startProbe().stop();
@@ -139,20 +160,20 @@ QString chooseQuickBackend()
     // where OpenGL cannot be.
     const bool noOpenGl = !startProbe().isStarted() && offscreenWithoutDisplay(GlProbeRecord::requestedPlatform());
     if (!noOpenGl) {
-        const std::optional<GlProbeRecord> kept = GlProbeRecord::load();
-        if (!kept && GlobalConfig::value(kFailedBeforeKey).toString() == kFailedBefore) {
+        const KeptAnswer kept = readEarly ? *readEarly : readKeptAnswer();
+        if (!kept.record && GlobalConfig::value(kFailedBeforeKey).toString() == kFailedBefore) {
             // An older start's way of remembering a probe that crashed or
             // hung: it is not waited for again.
             startProbe().stop();
             usedKeptAnswer = failedBefore = true;
-        } else if (!startProbe().isStarted() && kept && kept->fitsThisMachine()) {
+        } else if (!startProbe().isStarted() && kept.fits) {
             usedKeptAnswer = true;
-            renderer = kept->answer().renderer;
-            failedBefore = kept->answer().outcome == GlProbeAnswer::Failed;
+            renderer = kept.record->answer().renderer;
+            failedBefore = kept.record->answer().outcome == GlProbeAnswer::Failed;
         } else {
             const GlProbeAnswer answer = finishGlProbe();
             renderer = answer.renderer;
-            keep(answer);
+            keep(answer, kept.record);
         }
     }
     const QString asBefore = usedKeptAnswer ? QStringLiteral(", as probed at an earlier start") : QString();
@@ -185,7 +206,7 @@ GlProbeAnswer probeAndKeep(GlProbeProcess &process, const QString &program, int 
     process.start(program.isEmpty() ? defaultGlProbeProgram() : program, timeoutMs,
                   openGlKeptOut ? QByteArrayList{"QT_XCB_GL_INTEGRATION"} : QByteArrayList());
     const GlProbeAnswer answer = process.finish();
-    if (keep(answer))
+    if (keep(answer, GlProbeRecord::load()))
         CLog::print(QStringLiteral("OpenGL probe asked again: %1, kept for the next start")
                         .arg(answer.outcome == GlProbeAnswer::Failed
                                  ? QStringLiteral("failed")
