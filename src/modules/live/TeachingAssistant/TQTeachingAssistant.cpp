@@ -177,8 +177,9 @@ void TQTeachingAssistant::show(const WaitingNotice &notice)
     QString text = hand ? QStringLiteral("%1举手了").arg(notice.name)
                         : QStringLiteral("%1发来一条私信").arg(notice.name);
     if (notice.count > 1) {
-        text = hand ? QStringLiteral("%1举手了 (x%2)").arg(notice.name).arg(notice.count)
-                    : QStringLiteral("%1发来%2条私信").arg(notice.name).arg(notice.count);
+        // Filled in one pass: a name holding "%1" must not take the count.
+        text = (hand ? QStringLiteral("%1举手了 (x%2)") : QStringLiteral("%1发来%2条私信"))
+                   .arg(notice.name, QString::number(notice.count));
         note(QStringLiteral("%1 %2 of student %3 merged into one notice")
                  .arg(notice.count)
                  .arg(hand ? QStringLiteral("raised hands") : QStringLiteral("private messages"))

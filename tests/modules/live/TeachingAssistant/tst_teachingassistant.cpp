@@ -262,6 +262,8 @@ private slots:
     void privateMessageToasts_data();
     void privateMessageToasts();
     void raisedHandToastsAndReports();
+    void mergedNoticeKeepsTheName_data();
+    void mergedNoticeKeepsTheName();
     void conversationOfAParticipant();
     void imagesDownloadOneAtATime();
     void failedDownloadLeavesTheQueue();
@@ -330,6 +332,39 @@ void TestTeachingAssistant::raisedHandToastsAndReports()
     QCOMPARE(json, (QJsonObject{{"userID", "20001"}, {"userName", QStringLiteral("李华")},
                                 {"messageTime", "2026-03-09 14:05:07"}}));
     QCOMPARE(toastTexts(cls.window), QStringList{QStringLiteral("李华举手了")});
+}
+
+void TestTeachingAssistant::mergedNoticeKeepsTheName_data()
+{
+    QTest::addColumn<bool>("hand");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("merged");
+    // A name is the student's own text: placeholders in it stay text.
+    QTest::newRow("hands of \"%1\"") << true << "%1" << "%1举手了" << "%1举手了 (x2)";
+    QTest::newRow("messages of \"%2\"") << false << "%2" << "%2发来一条私信" << "%2发来2条私信";
+}
+
+void TestTeachingAssistant::mergedNoticeKeepsTheName()
+{
+    QFETCH(bool, hand);
+    QFETCH(QString, name);
+    QFETCH(QString, first);
+    QFETCH(QString, merged);
+
+    OpenClass &cls = *openClass();
+    QVERIFY(cls.assistant);
+    for (int i = 0; i < 3; ++i) {
+        if (hand)
+            cls.assistant->addRaiseHandMessage(int(kStudent), name, 1700000000000 + i);
+        else
+            cls.assistant->addPrivateMessage(message(kStudent, name.toUtf8().constData(), "老师"));
+    }
+    // His first notice stands; the two after it wait, merged, until it is gone.
+    QCOMPARE(toastTexts(cls.window), QStringList{first});
+    for (CToast *toast : cls.window->findChildren<CToast *>())
+        toast->close();
+    QTRY_COMPARE(toastTexts(cls.window), QStringList{merged});
 }
 
 void TestTeachingAssistant::conversationOfAParticipant()
