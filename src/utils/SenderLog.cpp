@@ -33,7 +33,6 @@ struct SenderLogState
     std::map<MinuteKey, SenderMinute> minutes;
     // Lines of senders and kinds beyond those kept apart.
     SenderMinute overflow;
-    bool overflowOpen = false;
     qint64 lastSweepMs = 0;
 };
 
@@ -93,9 +92,9 @@ void sweep(SenderLogState &state, qint64 now, bool all)
         writeMerged(it->first, it->second);
         it = state.minutes.erase(it);
     }
-    if (state.overflowOpen && (all || minuteOver(state.overflow, now))) {
+    if (all || minuteOver(state.overflow, now)) {
         writeMerged(overflowKey(), state.overflow);
-        state.overflowOpen = false;
+        state.overflow = SenderMinute();
     }
 }
 
@@ -112,40 +111,26 @@ void SenderLog::write(int level, const QString &tag, qint64 sender, const QStrin
 
     MinuteKey key(sender, kind);
     auto found = state.minutes.find(key);
-    SenderMinute *minute = nullptr;
-    if (found != state.minutes.end()) {
-        minute = &found->second;
-        if (minuteOver(*minute, now)) {
-            writeMerged(found->first, *minute);
-            *minute = SenderMinute();
-        }
-    } else if (int(state.minutes.size()) < kMostKinds) {
-        minute = &state.minutes.emplace(std::move(key), SenderMinute()).first->second;
-    } else {
-        // Every place is taken: one count stands for all the others.
-        if (state.overflowOpen && minuteOver(state.overflow, now)) {
-            writeMerged(overflowKey(), state.overflow);
-            state.overflowOpen = false;
-        }
-        minute = &state.overflow;
-        if (!state.overflowOpen) {
-            *minute = SenderMinute();
-            state.overflowOpen = true;
-        }
+    if (found == state.minutes.end() && int(state.minutes.size()) < kMostKinds)
+        found = state.minutes.emplace(std::move(key), SenderMinute()).first;
+    // Every place is taken: one count stands for all the others.
+    const bool apart = found != state.minutes.end();
+    const MinuteKey &minuteKey = apart ? found->first : overflowKey();
+    SenderMinute &minute = apart ? found->second : state.overflow;
+    if (!apart)
         perMinute = 1;
+    // A new minute; the one that ended, if any, first tells what it counted.
+    if ((minute.written == 0 && minute.countedLines == 0) || minuteOver(minute, now)) {
+        writeMerged(minuteKey, minute);
+        minute = SenderMinute{now, 0, 0, 0, level, tag};
     }
-    if (minute->written == 0 && minute->countedLines == 0) {
-        minute->startMs = now;
-        minute->level = level;
-        minute->tag = tag;
-    }
-    if (minute->written < perMinute) {
-        ++minute->written;
+    if (minute.written < perMinute) {
+        ++minute.written;
         writeAtLevel(level, line, tag);
         return;
     }
-    ++minute->countedLines;
-    minute->countedBytes += qMax<qint64>(bytes, 0);
+    ++minute.countedLines;
+    minute.countedBytes += qMax<qint64>(bytes, 0);
 }
 
 QString SenderLog::sample(std::string_view text)
