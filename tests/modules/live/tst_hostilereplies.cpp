@@ -187,14 +187,34 @@ class TestHostileReplies : public QObject
     TQMaterialDirContentModel *folder() const { return chooser()->topFolder(); }
     void click(QQuickItem *item) { QTest::mouseClick(view(), Qt::LeftButton, Qt::NoModifier, quickItemCentre(item)); }
 
-    // "添加资料" in the assistant's materials tab, then the top level's
-    // reply handled; the page of the top folder view.
+    // The assistant's tab of `value` (1 讨论区, 2 私信, 3 课件), chosen by
+    // a click on it.
+    bool chooseAssistantTab(int value)
+    {
+        QQuickItem *tabs = view()->rootObject()->findChild<QQuickItem *>(QStringLiteral("assistantTabs"));
+        QQuickItem *tab = tabs ? visibleQuickItem(tabs, QStringLiteral("tab_%1").arg(value)) : nullptr;
+        if (!tab)
+            return false;
+        click(tab);
+        return QTest::qWaitFor([&] { return tabs->property("focusValue").toInt() == value; }, 5000);
+    }
+
+    // "添加资料" in the assistant's materials tab, shown; null if it is not.
+    QQuickItem *addMaterialButton()
+    {
+        if (!chooseAssistantTab(3))
+            return nullptr;
+        QQuickItem *add = view()->rootObject()->findChild<QQuickItem *>(QStringLiteral("addMaterialButton"));
+        return add && QTest::qWaitFor([add] { return add->isVisible(); }, 5000) ? add : nullptr;
+    }
+
+    // "添加资料" clicked, then the top level's reply handled; the page of
+    // the top folder view.
     QQuickItem *openChooser()
     {
         QQuickItem *page = view()->rootObject();
-        page->findChild<QQuickItem *>(QStringLiteral("assistantTabs"))->setProperty("focusValue", 3);
-        QQuickItem *add = page->findChild<QQuickItem *>(QStringLiteral("addMaterialButton"));
-        if (!add || !QTest::qWaitFor([add] { return add->isVisible(); }, 5000))
+        QQuickItem *add = addMaterialButton();
+        if (!add)
             return nullptr;
         const int asked = service().requestsTo(ApiPaths::kGetDirContents).size();
         click(add);
@@ -736,11 +756,8 @@ void TestHostileReplies::endlessReplies()
     service().queueReply(ApiPaths::kGetDirContents, reply);
     clearAllToasts();
     TestLogCapture log;
-    QQuickItem *page = view()->rootObject();
-    page->findChild<QQuickItem *>(QStringLiteral("assistantTabs"))->setProperty("focusValue", 3);
-    QQuickItem *add = page->findChild<QQuickItem *>(QStringLiteral("addMaterialButton"));
+    QQuickItem *add = addMaterialButton();
     QVERIFY(add);
-    QTRY_VERIFY(add->isVisible());
     const int asked = service().requestsTo(ApiPaths::kGetDirContents).size();
     const qint64 sentBefore = service().bytesSent();
     GuiStallProbe probe;
@@ -844,7 +861,7 @@ void TestHostileReplies::hostileNames()
             <= place->width() + 0.5);
 
     // His notices in the assistant: his name, then what he did, in the row.
-    page->findChild<QQuickItem *>(QStringLiteral("assistantTabs"))->setProperty("focusValue", 2);
+    QVERIFY(chooseAssistantTab(2));
     QQuickItem *handTip = nullptr;
     for (const char *tipName : {"raiseHandTip", "privateMessageTip"}) {
         QQuickItem *tip = nullptr;
