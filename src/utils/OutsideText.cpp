@@ -13,12 +13,12 @@ const QChar kFirstStrongIsolate(0x2068);
 const QChar kPopDirectionalIsolate(0x2069);
 const QChar kEllipsis(0x2026);
 
-} // namespace
-
-bool OutsideText::isDirectionControl(uint c)
+bool isDirectionControl(uint c)
 {
     return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
+
+} // namespace
 
 bool OutsideText::isDroppedFromName(uint c)
 {
@@ -82,9 +82,4 @@ QString OutsideText::name(const QString &raw)
     if (rightToLeft)
         return kFirstStrongIsolate + kept + kPopDirectionalIsolate;
     return kept;
-}
-
-std::string OutsideText::name(const std::string &utf8)
-{
-    return name(QString::fromStdString(utf8)).toStdString();
 }

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <string>
-
 // Names and lines that come from outside the program (the names the service
 // lists, what students send), made fit to stand inside the program's own
 // words: they neither turn those words around nor grow without bound.
@@ -18,12 +16,10 @@ public:
     // and set apart (U+2068 ... U+2069) when it holds right-to-left letters,
     // so that a sentence around it reads as written.
     static QString name(const QString &raw);
-    static std::string name(const std::string &utf8);
 
-    // Embeddings, overrides, isolates and direction marks.
-    static bool isDirectionControl(uint c);
-    // What a name drops: direction controls, control characters and the
-    // line and paragraph separators.
+    // What a name drops: the characters that steer text direction
+    // (embeddings, overrides, isolates and marks), control characters and
+    // the line and paragraph separators.
     static bool isDroppedFromName(uint c);
 
 private:
