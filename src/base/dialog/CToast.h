@@ -7,8 +7,8 @@ class QTimer;
 
 // A short notice: white text on a dark rounded panel that fades out over its
 // duration and then closes itself. Its text is plain, in lines the width of
-// its first 20 characters, at most six of them: a longer text is cut with "…". Shown through CDialogManager::toast, which
-// gives it delete-on-close.
+// its first 20 characters, at most six of them: a longer text is cut with
+// "…". Shown through CDialogManager::toast, which gives it delete-on-close.
 class CToast : public QWidget
 {
     Q_OBJECT
