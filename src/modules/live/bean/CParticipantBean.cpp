@@ -320,67 +320,34 @@ void CParticipantBean::restartClock()
 
 CParticipantBean::EnvelopeStamp CParticipantBean::readEnvelopeStamp(qint64 tm, qint64 arrivedAtMs, bool ordered)
 {
-    constexpr size_t kUnmarkedKept = 16;
-    EnvelopeStamp reading;
     const auto unmarked = [this](qint64 stamp) {
         return std::find(mUnmarkedStamps.begin(), mUnmarkedStamps.end(), stamp) != mUnmarkedStamps.end();
     };
     // A second copy of one handled; older than his last in order.
     bool repeat = ordered && (tm == mTimeStampOfLastStudentMessage || unmarked(tm));
     bool older = ordered && tm < mTimeStampOfLastStudentMessage;
-    const auto keepUnmarked = [&] {
-        if (!ordered || repeat || older)
-            return;
-        if (mUnmarkedStamps.size() >= kUnmarkedKept)
-            mUnmarkedStamps.erase(mUnmarkedStamps.begin());
-        mUnmarkedStamps.push_back(tm);
-    };
 
-    if (!readableTime(tm) || !readableTime(arrivedAtMs)) {
-        reading.fresh = !repeat && !older;
-        reading.outlying = true;
-        reading.sentAt = arrivedAtMs;
-        keepUnmarked();
-        ++mOutlyingNotLogged;
-        logStamps(tm, arrivedAtMs);
-        return reading;
-    }
-    const qint64 offset = arrivedAtMs - tm;
+    // A time no clock reads is believed nothing and counts as outlying.
+    const bool readable = readableTime(tm) && readableTime(arrivedAtMs);
+    const qint64 offset = readable ? arrivedAtMs - tm : 0;
     // Ahead of his clock: a stamp no delivery explains. One behind it came
     // late or is older than it says; either way it takes its place in his
     // order and leaves his clock (the smallest offset) alone.
-    const bool ahead = mClockOffsetKnown && offset < mClockOffsetMs - kStampToleranceMs;
-    bool believed = mClockOffsetKnown && !ahead;
-    if (!believed && !repeat) {
-        // Other stamps not believed that agree with this one (a copy of one
-        // of them is no second opinion) are his clock now.
-        std::vector<DoubtfulStamp> agreeing;
-        for (const DoubtfulStamp &d : mDoubtfulStamps) {
-            if (d.tm != tm && qAbs(d.offset - offset) <= kStampToleranceMs)
-                agreeing.push_back(d);
-        }
-        const size_t needed = mClockOffsetKnown ? size_t(kStampsThatMoveHisClock - 1) : 1;
-        if (agreeing.size() >= needed) {
-            const bool setAnew = mClockOffsetKnown;
-            mClockOffsetMs = offset;
-            for (const DoubtfulStamp &d : agreeing) {
-                mClockOffsetMs = qMin(mClockOffsetMs, d.offset);
-                if (d.ordered)
-                    mTimeStampOfLastStudentMessage = qMax(mTimeStampOfLastStudentMessage, d.tm);
-            }
-            mClockOffsetKnown = true;
-            mDoubtfulStamps.clear();
-            believed = true;
-            repeat = ordered && (tm == mTimeStampOfLastStudentMessage || unmarked(tm));
-            older = ordered && tm < mTimeStampOfLastStudentMessage;
-            if (setAnew) {
-                ++mClockSetsNotLogged;
-                logStamps(tm, arrivedAtMs);
-            }
+    bool believed = readable && mClockOffsetKnown && offset >= mClockOffsetMs - kStampToleranceMs;
+    const bool hadClock = mClockOffsetKnown;
+    if (readable && !believed && !repeat && clockFromAgreeingStamps(tm, offset)) {
+        believed = true;
+        repeat = ordered && (tm == mTimeStampOfLastStudentMessage || unmarked(tm));
+        older = ordered && tm < mTimeStampOfLastStudentMessage;
+        if (hadClock) {
+            ++mClockSetsNotLogged;
+            logStamps(tm, arrivedAtMs);
         }
     }
+
+    EnvelopeStamp reading;
+    reading.fresh = !repeat && !older;
     if (believed) {
-        reading.fresh = !repeat && !older;
         if (ordered && reading.fresh)
             mTimeStampOfLastStudentMessage = tm;
         mClockOffsetMs = qMin(mClockOffsetMs, offset);
@@ -388,21 +355,48 @@ CParticipantBean::EnvelopeStamp CParticipantBean::readEnvelopeStamp(qint64 tm, q
         reading.sentAt = tm + mClockOffsetMs;
         return reading;
     }
-    // Not believed: handled unless a copy or older, in order of arrival.
-    reading.fresh = !repeat && !older;
-    reading.outlying = mClockOffsetKnown;
+    // Not believed: handled unless a copy or older, in order of arrival,
+    // and moving no mark.
+    reading.outlying = !readable || mClockOffsetKnown;
     reading.sentAt = arrivedAtMs;
-    if (!repeat) {
+    if (readable && !repeat) {
         if (mDoubtfulStamps.size() >= size_t(kStampsThatMoveHisClock))
             mDoubtfulStamps.erase(mDoubtfulStamps.begin());
         mDoubtfulStamps.push_back(DoubtfulStamp{tm, offset, ordered});
     }
-    keepUnmarked();
+    if (ordered && reading.fresh) {
+        constexpr size_t kUnmarkedKept = 16;
+        if (mUnmarkedStamps.size() >= kUnmarkedKept)
+            mUnmarkedStamps.erase(mUnmarkedStamps.begin());
+        mUnmarkedStamps.push_back(tm);
+    }
     if (reading.outlying) {
         ++mOutlyingNotLogged;
         logStamps(tm, arrivedAtMs);
     }
     return reading;
+}
+
+bool CParticipantBean::clockFromAgreeingStamps(qint64 tm, qint64 offset)
+{
+    // A copy of one of them is no second opinion.
+    std::vector<DoubtfulStamp> agreeing;
+    for (const DoubtfulStamp &d : mDoubtfulStamps) {
+        if (d.tm != tm && qAbs(d.offset - offset) <= kStampToleranceMs)
+            agreeing.push_back(d);
+    }
+    const size_t needed = mClockOffsetKnown ? size_t(kStampsThatMoveHisClock - 1) : 1;
+    if (agreeing.size() < needed)
+        return false;
+    mClockOffsetMs = offset;
+    for (const DoubtfulStamp &d : agreeing) {
+        mClockOffsetMs = qMin(mClockOffsetMs, d.offset);
+        if (d.ordered)
+            mTimeStampOfLastStudentMessage = qMax(mTimeStampOfLastStudentMessage, d.tm);
+    }
+    mClockOffsetKnown = true;
+    mDoubtfulStamps.clear();
+    return true;
 }
 
 void CParticipantBean::logStamps(qint64 tm, qint64 arrivedAtMs)

@@ -180,6 +180,9 @@ private:
     int mClockSetsNotLogged = 0;
     qint64 mStampsLoggedAtMs = 0;
 
+    // Sets his clock, and raises his mark, from the stamps not believed that
+    // agree with this one (enough of them); false when too few do.
+    bool clockFromAgreeingStamps(qint64 tm, qint64 offset);
     void logStamps(qint64 tm, qint64 arrivedAtMs);
     void readListEntry(const QJsonObject &entry);
     void readLectureTeacher(const QJsonObject &user);
