@@ -93,6 +93,19 @@ QStringList messageReports(int type, const QByteArray &text, const QByteArray &r
     return rig.handler.reports();
 }
 
+// A message from `sender` on the channel, then to the teacher as a peer.
+template <typename Traits>
+QStringList bothPathsReports(const QByteArray &sender)
+{
+    ListenerRig<Traits> rig;
+    typename ListenerRig<Traits>::Message message(1, "x", QByteArray());
+    rig.fromSdkThread([&] {
+        rig.channel.onMessageReceived(sender.constData(), &message);
+        rig.client.onMessageReceivedFromPeer(sender.constData(), &message);
+    });
+    return rig.handler.reports();
+}
+
 template <typename Traits>
 QStringList memberReports(int errorCode, bool released, bool nullMember)
 {
@@ -221,17 +234,9 @@ void TestRtmListeners::refusedSenders()
     QFETCH(QByteArray, sender);
     QFETCH(QString, quoted);
     TestLogCapture log;
-    const auto refused = [&](auto &rig) {
-        typename std::remove_reference_t<decltype(rig)>::Message message(1, "x", QByteArray());
-        rig.fromSdkThread([&] {
-            rig.channel.onMessageReceived(sender.constData(), &message);
-            rig.client.onMessageReceivedFromPeer(sender.constData(), &message);
-        });
-        return rig.handler.reports();
-    };
-    ListenerRig<TQRTMAgoraTraits> agora;
-    ListenerRig<TQRTMTesselTraits> tesselRig;
-    QCOMPARE(tessel ? refused(tesselRig) : refused(agora), QStringList());
+    const QStringList reports =
+        tessel ? bothPathsReports<TQRTMTesselTraits>(sender) : bothPathsReports<TQRTMAgoraTraits>(sender);
+    QCOMPARE(reports, QStringList());
     QCOMPARE(log.messages().filter(QStringLiteral("message of \"%1\" refused").arg(quoted)).size(), 1);
 }
 
