@@ -238,12 +238,12 @@ void TQRTMDataHandler::handleFromInbox(const TQStudentInbox::Message &message)
         onMemberLeft_slot(message.uid, message.inMain);
         break;
     case TQStudentInbox::Message::Envelope:
-        onMessageArrived_slot(message);
+        deliverEnvelope(message);
         break;
     }
 }
 
-void TQRTMDataHandler::onMessageArrived_slot(const TQStudentInbox::Message &message)
+void TQRTMDataHandler::deliverEnvelope(const TQStudentInbox::Message &message)
 {
     if (!m_manager)
         return;

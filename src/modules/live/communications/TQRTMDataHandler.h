@@ -73,7 +73,7 @@ private:
     void putPresence(long uid, bool inMain, TQStudentInbox::Message::Kind kind);
     // The students' messages and their comings and goings, from the inbox.
     void handleFromInbox(const TQStudentInbox::Message &message);
-    void onMessageArrived_slot(const TQStudentInbox::Message &message);
+    void deliverEnvelope(const TQStudentInbox::Message &message);
 
     TQRealTimeManager *m_manager; // not owned
     // The students' messages and presence, handed to handleFromInbox in
