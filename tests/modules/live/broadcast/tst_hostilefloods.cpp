@@ -135,21 +135,33 @@ int chatSeen(const SimStudent &student, const QString &body)
     return n;
 }
 
-// The chat messages holding `body` that the teacher sent the student: a
-// student's own channel messages reach the others directly too.
+// The teacher's user id, to which the rows' peers send.
+qint64 teacherId()
+{
+    return LoginManager::getUserID().toLongLong();
+}
+
+// A chat message the teacher (`teacher`) sent: a student's own channel
+// messages reach the others directly too.
+bool teacherChat(const SimStudent::Envelope &e, qint64 teacher)
+{
+    return e.tqType == kPublicEnvelope && e.fromUid == teacher;
+}
+
+// The chat messages holding `body` that the teacher sent the student.
 int chatRelayed(const SimStudent &student, const QString &body)
 {
-    const qint64 teacher = LoginManager::getUserID().toLongLong();
+    const qint64 teacher = teacherId();
     int n = 0;
     for (const SimStudent::Envelope &e : student.envelopes())
-        n += e.tqType == kPublicEnvelope && e.fromUid == teacher && e.tqMsg.contains(body) ? 1 : 0;
+        n += teacherChat(e, teacher) && e.tqMsg.contains(body) ? 1 : 0;
     return n;
 }
 
 // The lines of writers `from` to `to` the teacher sent the student.
 int linesRelayed(const SimStudent &student, qint64 from, qint64 to)
 {
-    const qint64 teacher = LoginManager::getUserID().toLongLong();
+    const qint64 teacher = teacherId();
     int n = 0;
     for (const SimStudent::Envelope &e : student.envelopes()) {
         if (e.tqType != kDrawingEnvelope || e.fromUid != teacher)
@@ -495,19 +507,17 @@ void TestHostileFloods::floods()
     // Her chat went out ahead of every student record that waited when she
     // sent it: none of them reached the listener before it.
     const QList<SimStudent::Envelope> received = m_listener->envelopes().mid(receivedThen);
-    const auto arrival = [&received](const std::function<bool(const SimStudent::Envelope &)> &is) {
-        const qint64 teacher = LoginManager::getUserID().toLongLong();
+    const qint64 teacher = teacherId();
+    const auto arrival = [&](const std::function<bool(const SimStudent::Envelope &)> &is) {
         for (int i = 0; i < received.size(); ++i)
-            if (received.at(i).tqType == kPublicEnvelope && received.at(i).fromUid == teacher && is(received.at(i)))
+            if (teacherChat(received.at(i), teacher) && is(received.at(i)))
                 return i;
         return -1;
     };
     const int hers = arrival([&said](const SimStudent::Envelope &e) { return e.tqMsg.contains(said); });
     QVERIFY(hers >= 0);
-    const qint64 teacher = LoginManager::getUserID().toLongLong();
-    int chatBefore = 0;
-    for (int i = 0; i < hers; ++i)
-        chatBefore += received.at(i).tqType == kPublicEnvelope && received.at(i).fromUid == teacher ? 1 : 0;
+    const int chatBefore = int(std::count_if(received.begin(), received.begin() + hers,
+                                             [teacher](const SimStudent::Envelope &e) { return teacherChat(e, teacher); }));
     int overtaken = 0;
     for (const QString &record : qAsConst(waitingThen)) {
         const bool history = record.startsWith(QLatin1String("history for "));
@@ -832,12 +842,6 @@ void TestHostileFloods::longChatLineWrapsInTheList()
 }
 
 namespace {
-
-// The teacher's user id, to which the rows' peers send.
-qint64 teacherId()
-{
-    return LoginManager::getUserID().toLongLong();
-}
 
 // The participant-record requests the stand-in service got.
 int participantRequests(const StandInService &service)
