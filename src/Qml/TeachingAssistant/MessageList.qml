@@ -16,7 +16,7 @@ Item {
         messages.append({ "message": json })
         if (maxCount > 0 && messages.count > maxCount)
             messages.remove(0, messages.count - maxCount)
-        view.positionViewAtEnd()
+        view.followEnd()
     }
     // Many at once: one insertion and one move to the end, however many.
     function addAll(list) {
@@ -24,7 +24,7 @@ Item {
         for (var i = maxCount > 0 ? Math.max(0, list.length - maxCount) : 0; i < list.length; ++i)
             rows.push({ "message": list[i] })
         messages.append(rows)
-        view.positionViewAtEnd()
+        view.followEnd()
     }
     function clear() {
         messages.clear()
@@ -44,7 +44,19 @@ Item {
             teacherUserID: list.teacherUserID
             message: model.message
         }
-        onCountChanged: positionViewAtEnd()
+        // A message's height settles only once the list has its size and
+        // the bubble its lines, after it was added: the view keeps to the end
+        // until the teacher scrolls away from it.
+        property bool following: true
+        function followEnd() {
+            following = true
+            positionViewAtEnd()
+        }
+        onCountChanged: if (following) positionViewAtEnd()
+        onContentHeightChanged: if (following && !moving) positionViewAtEnd()
+        onHeightChanged: if (following) positionViewAtEnd()
+        onMovementStarted: following = false
+        onMovementEnded: following = atYEnd
     }
     StandardText {
         anchors.centerIn: parent

@@ -820,13 +820,19 @@ void TestHostileFloods::longChatLineWrapsInTheList()
     // Wrapped within the list, and cut with "…" where it would run past it.
     QVERIFY(body->property("lineCount").toInt() > 1);
     QCOMPARE(body->property("truncated").toBool(), conversation);
-    const QRectF inList = body->mapRectToItem(list, QRectF(0, 0, body->width(), body->height()));
-    QVERIFY2(inList.left() >= 0 && inList.right() <= list->width() && inList.height() <= list->height(),
+    // The newest message is shown whole, once its height has settled.
+    const auto inList = [&] { return body->mapRectToItem(list, QRectF(0, 0, body->width(), body->height())); };
+    const auto whole = [&] {
+        const QRectF r = inList();
+        return r.left() >= 0 && r.right() <= list->width() && r.top() >= 0 && r.bottom() <= list->height();
+    };
+    QTest::qWaitFor(whole, kWaitMs);
+    QVERIFY2(whole(),
              qPrintable(QStringLiteral("%1,%2 %3 x %4 in %5 x %6")
-                            .arg(inList.x())
-                            .arg(inList.y())
-                            .arg(inList.width())
-                            .arg(inList.height())
+                            .arg(inList().x())
+                            .arg(inList().y())
+                            .arg(inList().width())
+                            .arg(inList().height())
                             .arg(list->width())
                             .arg(list->height())));
     const QRectF area = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
