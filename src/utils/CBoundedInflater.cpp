@@ -18,6 +18,15 @@ CBoundedInflater::CBoundedInflater(qint64 maxBytes)
         m_problem = QStringLiteral("no inflater");
 }
 
+std::unique_ptr<CBoundedInflater> CBoundedInflater::forContentEncoding(const QByteArray &contentEncoding,
+                                                                      qint64 maxBytes)
+{
+    const QByteArray coding = contentEncoding.trimmed().toLower();
+    if (coding == "gzip" || coding == "x-gzip" || coding == "deflate")
+        return std::make_unique<CBoundedInflater>(maxBytes);
+    return nullptr;
+}
+
 CBoundedInflater::~CBoundedInflater()
 {
     if (m_stream->open)

@@ -17,6 +17,12 @@ public:
     // Takes `size` unpacked bytes; false stops the unpacking.
     using Sink = std::function<bool(const char *data, int size)>;
 
+    // The packings a request says it takes: those an inflater unpacks.
+    static constexpr const char *kAcceptEncoding = "gzip, deflate";
+    // An inflater for a body of that Content-Encoding, bounded to
+    // `maxBytes`; none for a body sent unpacked.
+    static std::unique_ptr<CBoundedInflater> forContentEncoding(const QByteArray &contentEncoding, qint64 maxBytes);
+
     explicit CBoundedInflater(qint64 maxBytes);
     ~CBoundedInflater();
     CBoundedInflater(const CBoundedInflater &) = delete;

@@ -215,7 +215,7 @@ void CFileDownloader::startTransfer()
     request.setTransferTimeout(s_transferTimeoutMs);
     // Asked for by hand, as Qt would: Qt then leaves a packed body packed,
     // and it is unpacked here within the bound instead of whole at once.
-    request.setRawHeader("Accept-Encoding", "gzip, deflate");
+    request.setRawHeader("Accept-Encoding", CBoundedInflater::kAcceptEncoding);
     m_received = 0;
     m_stored = 0;
     m_pInflater.reset();
@@ -362,9 +362,8 @@ void CFileDownloader::readHeader(QNetworkReply *reply)
         giveUpTransfer(QStringLiteral("%1 bytes announced, over its bound of %2").arg(announced.toLongLong()).arg(m_maxBytes));
         return;
     }
-    const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed().toLower();
-    if (!m_pInflater && (coding == "gzip" || coding == "x-gzip" || coding == "deflate"))
-        m_pInflater = std::make_unique<CBoundedInflater>(m_maxBytes);
+    if (!m_pInflater)
+        m_pInflater = CBoundedInflater::forContentEncoding(reply->rawHeader("Content-Encoding"), m_maxBytes);
 }
 
 void CFileDownloader::takeBody(QNetworkReply *reply)

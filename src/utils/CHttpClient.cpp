@@ -183,9 +183,8 @@ void CHttpClient::guard(QNetworkReply *reply, qint64 uploadBytes)
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid())
             checkSize(reply, length.toLongLong(), true);
-        const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed().toLower();
-        if (!m_inflater && (coding == "gzip" || coding == "x-gzip" || coding == "deflate"))
-            m_inflater = std::make_unique<CBoundedInflater>(kMaxReplyBytes);
+        if (!m_inflater)
+            m_inflater = CBoundedInflater::forContentEncoding(reply->rawHeader("Content-Encoding"), kMaxReplyBytes);
     });
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] { collect(reply); });
     const qint64 ms = deadline() + uploadBytes * 1000 / kMinUploadBytesPerSecond;
@@ -317,7 +316,7 @@ void CHttpClient::setRequestHeaders()
     // Asked for by hand: Qt then leaves a packed reply packed, and it is
     // unpacked as it arrives within the reply's bound; Qt would unpack each
     // piece whole first, a few kilobytes into gigabytes.
-    m_request.setRawHeader("Accept-Encoding", "gzip, deflate");
+    m_request.setRawHeader("Accept-Encoding", CBoundedInflater::kAcceptEncoding);
     m_request.setRawHeader("Accept", "application/json, text/plain, */*");
     m_request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
     m_request.setRawHeader("User-Agent", getUserAgent().toUtf8());
