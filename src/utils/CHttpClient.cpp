@@ -163,14 +163,15 @@ void CHttpClient::prepareRequest(const QUrl &url)
 {
     m_request = QNetworkRequest(url);
     m_request.setTransferTimeout(transferTimeout());
+    // What the last send left.
     m_abortReason.clear();
     m_inflater.reset();
+    m_body.clear();
     setRequestCookies(url);
 }
 
 void CHttpClient::guard(QNetworkReply *reply, qint64 uploadBytes)
 {
-    m_body.clear();
     // The body is taken as it arrives and Qt reads no further ahead than
     // this, so a body never costs much more than the limit, however fast it
     // comes. Qt takes the size only once it started the send (queued after
