@@ -239,15 +239,8 @@ void TQBinaryDownloadManager::startDownload(TQMaterialPageDownloadTask &task)
 
 void TQBinaryDownloadManager::fetchFile(const QString &url, bool pageFile)
 {
-    fetchFile(url, pageFile, QString(), QString());
-}
-
-void TQBinaryDownloadManager::fetchFile(const QString &url, bool pageFile, const QString &owner,
-                                        const QString &purpose)
-{
     CFileDownloader *work = CFileDownloader::getDownloaderWork(url);
-    work->setOwner(owner, purpose);
-    work->setMaxBytes(owner.isEmpty() ? maxBytesOf(url) : kAddressMaxBytes);
+    work->setMaxBytes(maxBytesOf(url));
     if (pageFile) {
         connect(work, &CFileDownloader::filedownloader_downloaded_signal, this,
                 &TQBinaryDownloadManager::bdManager_materialpage_downloaded_slot, Qt::UniqueConnection);

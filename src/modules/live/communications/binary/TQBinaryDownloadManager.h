@@ -81,10 +81,9 @@ public slots:
     void bdManager_student_downloaded_slot(QString fileUrl);
 
 protected:
-    // Starts the file downloader on `url`; its end reaches the page slot
-    // (pageFile) or the other one.
+    // Starts the file downloader on `url`, within maxBytesOf(url); its end
+    // reaches the page slot (pageFile) or the other one.
     virtual void fetchFile(const QString &url, bool pageFile);
-    void fetchFile(const QString &url, bool pageFile, const QString &owner, const QString &purpose);
     // Ends the download of `url` under way as failed.
     virtual void cancelFile(const QString &url);
 
