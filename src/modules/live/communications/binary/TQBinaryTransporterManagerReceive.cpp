@@ -15,9 +15,9 @@ namespace {
 const QString kReceiveTag = QStringLiteral("TQBinaryTransporterManager::receivePartitions ");
 
 // The student a partition came from, as the log counts him.
-qint64 partitionSender(const TQBinaryPartition &partition)
+qint64 senderNumber(const std::string &fromId)
 {
-    return QString::fromStdString(partition.fromId).toLongLong();
+    return QString::fromStdString(fromId).toLongLong();
 }
 
 qint64 partitionSize(const TQBinaryPartition &partition)
@@ -31,7 +31,7 @@ void TQBinaryTransporterManager::receivePartitions(TQBinaryPartition *partition)
 {
     if (!partition)
         return;
-    SenderLog::write(CLog::LEVEL_LOG, QString(), partitionSender(*partition), QStringLiteral("partitions received"),
+    SenderLog::write(CLog::LEVEL_LOG, QString(), senderNumber(partition->fromId), QStringLiteral("partitions received"),
                      partitionSize(*partition),
                      QStringLiteral("TQBinaryTransporterManager:receivePartitions url=%1 index=%2 total=%3")
                          .arg(SenderLog::sample(partition->serverURL))
@@ -82,7 +82,7 @@ void TQBinaryTransporterManager::receive(Inbox &inbox, TQBinaryPartition *partit
     }
     const QString refusal = refusalOf(inbox, *partition);
     if (!refusal.isEmpty()) {
-        SenderLog::write(CLog::LEVEL_ERROR, kReceiveTag, partitionSender(*partition), QStringLiteral("partitions refused"),
+        SenderLog::write(CLog::LEVEL_ERROR, kReceiveTag, senderNumber(partition->fromId), QStringLiteral("partitions refused"),
                          partitionSize(*partition),
                          QStringLiteral("refused partition url=%1 index=%2 total=%3 from=%4: %5")
                              .arg(SenderLog::sample(partition->serverURL))
@@ -96,7 +96,7 @@ void TQBinaryTransporterManager::receive(Inbox &inbox, TQBinaryPartition *partit
     const qint64 bytes = inbox.raw ? partition->raw.size() : qint64(partition->partitionBody.size());
     const QString noRoom = roomFor(inbox, key, bytes);
     if (!noRoom.isEmpty()) {
-        SenderLog::write(CLog::LEVEL_ERROR, kReceiveTag, partitionSender(*partition),
+        SenderLog::write(CLog::LEVEL_ERROR, kReceiveTag, senderNumber(partition->fromId),
                          QStringLiteral("partitions refused for room"), partitionSize(*partition),
                          QStringLiteral("refused partition url=%1 index=%2 from=%3: %4")
                              .arg(SenderLog::sample(partition->serverURL))
@@ -183,7 +183,7 @@ QString TQBinaryTransporterManager::roomFor(const Inbox &inbox, const SetKey &ke
         const auto oldest = sendersOldest();
         if (!oldest.first)
             return QStringLiteral("over the %1 bytes a sender may hold").arg(kMaxBytesPerSender);
-        SenderLog::write(CLog::LEVEL_ERROR, kReceiveTag, QString::fromStdString(sender).toLongLong(),
+        SenderLog::write(CLog::LEVEL_ERROR, kReceiveTag, senderNumber(sender),
                          QStringLiteral("sets dropped for room"), oldest.second->second.bytes,
                          QStringLiteral("sender %1 holds too much, dropped its set of %2")
                              .arg(QString::fromStdString(sender), SenderLog::sample(oldest.second->first.second)));
