@@ -16,8 +16,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,16 +40,10 @@ public:
 
     // Every transfer ends, at the latest when its time-out strikes: the wait
     // outlasts that, so a slow machine makes it longer, never a failure.
-    bool waitForEnd(int timeoutMs = CFileDownloader::transferTimeout() + 30000,
-                    const std::function<void()> &meanwhile = nullptr)
+    bool waitForEnd(int timeoutMs = CFileDownloader::transferTimeout() + 30000)
     {
-        return QTest::qWaitFor(
-            [this, &meanwhile] {
-                if (meanwhile)
-                    meanwhile();
-                return !events.isEmpty() && events.last().startsWith("downloaded ");
-            },
-            timeoutMs);
+        return QTest::qWaitFor([this] { return !events.isEmpty() && events.last().startsWith("downloaded "); },
+                               timeoutMs);
     }
 
     QStringList events;
@@ -624,14 +616,15 @@ void TestFileDownloader::bodiesHaveABound()
     QPointer<CFileDownloader> downloader = CFileDownloader::getDownloaderWork(address);
     downloader->setMaxBytes(bound);
     Listener listener(downloader);
-    const qint64 residentBefore = GuiStallProbe::residentBytes();
-    qint64 residentPeak = residentBefore;
+    GuiStallProbe probe;
+    probe.start();
     downloader->download(true);
-    QVERIFY(listener.waitForEnd(CFileDownloader::transferTimeout() + 30000,
-                                [&] { residentPeak = qMax(residentPeak, GuiStallProbe::residentBytes()); }));
+    QVERIFY(listener.waitForEnd());
+    probe.stop();
+    const qint64 growth = probe.peakResidentGrowthBytes();
     std::fprintf(stderr, "%s: memory +%lld MB at the peak\n", QTest::currentDataTag(),
-                 (residentPeak - residentBefore) / (1024 * 1024));
-    QVERIFY2(residentPeak - residentBefore < 64 * 1024 * 1024, qPrintable(QString::number(residentPeak - residentBefore)));
+                 static_cast<long long>(growth / (1024 * 1024)));
+    QVERIFY2(growth < 64 * 1024 * 1024, qPrintable(QString::number(growth)));
 
     const QString cachePath = FileUtils::getResourceFileFromUrl(address);
     QVERIFY(!QFileInfo::exists(cachePath + QStringLiteral(".part")));

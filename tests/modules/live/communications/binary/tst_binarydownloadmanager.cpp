@@ -422,8 +422,8 @@ void TestBinaryDownloadManager::bodiesOverTheirBound()
     connect(&manager, &TQBinaryDownloadManager::bdManager_handleBinaryDownloaded_signal, this,
             [&](const QString &arrived) { done << arrived; });
     TestLogCapture log;
-    const qint64 residentBefore = GuiStallProbe::residentBytes();
-    qint64 residentPeak = residentBefore;
+    GuiStallProbe probe;
+    probe.start();
 
     if (kind == QLatin1String("student"))
         QVERIFY(manager.downloadStudentUrl(url, QStringLiteral("20001"), QStringLiteral("homework")));
@@ -432,20 +432,17 @@ void TestBinaryDownloadManager::bodiesOverTheirBound()
     // A student's address is tried again before it is reported: every try
     // is a failed download.
     const int tries = kind == QLatin1String("student") && !refusal.isEmpty() ? 1 + TQBinaryDownloadManager::kStudentRetries : 1;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            residentPeak = qMax(residentPeak, GuiStallProbe::residentBytes());
-            return done.contains(url);
-        },
-        60000));
+    QTRY_VERIFY_WITH_TIMEOUT(done.contains(url), 60000);
+    probe.stop();
+    const qint64 growth = probe.peakResidentGrowthBytes();
 #ifdef VELTRO_SLOW_BUILD
     constexpr qint64 kGrowthBound = 400LL * 1024 * 1024; // freed reads wait in the sanitizer's quarantine
 #else
     constexpr qint64 kGrowthBound = 96LL * 1024 * 1024;
 #endif
     std::fprintf(stderr, "%s: %d requests, memory +%lld MB at the peak\n", QTest::currentDataTag(),
-                 int(server.requestsTo(path).size()), (residentPeak - residentBefore) / (1024 * 1024));
-    QVERIFY2(residentPeak - residentBefore < kGrowthBound, qPrintable(QString::number(residentPeak - residentBefore)));
+                 int(server.requestsTo(path).size()), static_cast<long long>(growth / (1024 * 1024)));
+    QVERIFY2(growth < kGrowthBound, qPrintable(QString::number(growth)));
     QCOMPARE(done.count(url), 1);
     QCOMPARE(server.requestsTo(path).size(), tries);
     const QString local = FileUtils::getResourceFileFromUrl(url);
