@@ -52,6 +52,20 @@ QByteArray rowsBody(int rows, const QByteArray &statusText = "0")
     return text + "]}}";
 }
 
+// Takes a reply a worker's request hands to this thread. Its connection is
+// made on the worker, so ThreadSanitizer sees it made there and read here,
+// but not Qt's event-queue lock between (tests/tsan.supp names it).
+struct WorkerReplyTaker
+{
+    QJsonObject *received;
+    int *count;
+    void operator()(QJsonObject response) const
+    {
+        *received = response;
+        ++*count;
+    }
+};
+
 } // namespace
 
 class TestHttpRequest : public QObject
@@ -298,32 +312,28 @@ void TestHttpRequest::workerThread()
 {
     m_service.setReply(kPath, StandInService::Reply::ok({{"worker", "yes"}}));
     QThread worker;
-    QObject onWorker;
-    onWorker.moveToThread(&worker);
-    worker.start();
     QObject receiver;
     QJsonObject received;
     int receivedCount = 0;
     std::atomic<bool> destroyed{false};
     std::atomic<bool> destroyedOnWorker{false};
-    QMetaObject::invokeMethod(
-        &onWorker,
+    // Sent as the worker starts, before its event loop runs; all it uses
+    // was made before the thread was.
+    connect(
+        &worker, &QThread::started, &worker,
         [&] {
             auto *request = new httpRequest(kPath, {});
             request->setThreadMode();
             connect(request, &httpRequest::onThreadSuccess_signal, &receiver,
-                    [&](QJsonObject response) {
-                        received = response;
-                        ++receivedCount;
-                    },
-                    Qt::QueuedConnection);
+                    WorkerReplyTaker{&received, &receivedCount}, Qt::QueuedConnection);
             connect(request, &QObject::destroyed, [&] {
                 destroyedOnWorker = QThread::currentThread() == &worker;
                 destroyed = true;
             });
             request->exec();
         },
-        Qt::QueuedConnection);
+        Qt::DirectConnection);
+    worker.start();
     QTRY_VERIFY_WITH_TIMEOUT(destroyed.load(), 10000);
     QTRY_COMPARE(receivedCount, 1);
     worker.quit();
