@@ -180,6 +180,10 @@ void TestFileDownloader::endsInSignals_data()
     const QByteArray packed = StandInService::packedZeros(1024 * 1024);
     Reply cutShort = Reply::raw(packed.left(packed.size() / 2), 200, "application/octet-stream");
     cutShort.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+    // A gzip file may hold several members, each a stream of its own.
+    Reply twoMembers = Reply::raw(StandInService::packedZeros(70000) + StandInService::packedZeros(30000), 200,
+                                  "application/octet-stream");
+    twoMembers.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
     Reply notPacked = Reply::raw(big, 200, "application/octet-stream");
     notPacked.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
     Reply redirected = Reply::raw("<a href=\"/files/hello.txt\">moved</a>", 302, "text/html");
@@ -190,6 +194,8 @@ void TestFileDownloader::endsInSignals_data()
     QTest::newRow("large body") << "/dl/large" << true << Reply::raw(big) << false << big;
     QTest::newRow("gzip body") << "/dl/gzip" << true << gzip << false << big;
     QTest::newRow("empty body") << "/dl/empty" << true << Reply::raw("") << false << QByteArray();
+    QTest::newRow("gzip of two members") << "/dl/two-members" << true << twoMembers << false
+                                         << QByteArray(100000, '\0');
     QTest::newRow("packed body cut short") << "/dl/cut-short" << true << cutShort << true << QByteArray();
     QTest::newRow("said packed, is not") << "/dl/not-packed" << true << notPacked << true << QByteArray();
     QTest::newRow("not found") << "/files/missing.png" << false << Reply() << true << QByteArray();
