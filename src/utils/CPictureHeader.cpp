@@ -1,6 +1,5 @@
 #include "utils/CPictureHeader.h"
 
-#include <QIODevice>
 #include <QPixelFormat>
 
 #include <algorithm>
@@ -77,11 +76,6 @@ QString firstBytes(const QByteArray &start)
 }
 
 } // namespace
-
-CPictureHeader CPictureHeader::peek(QIODevice *device)
-{
-    return of(device ? device->peek(kPeekBytes) : QByteArray());
-}
 
 CPictureHeader CPictureHeader::of(const QByteArray &start)
 {

@@ -6,8 +6,6 @@
 
 #include <vector>
 
-class QIODevice;
-
 // What the first bytes of a picture from outside say, read without any image
 // plugin: whether it is one of the formats the class takes (PNG and JPEG, by
 // their signatures), another kind of picture, or no picture at all; and how
@@ -18,12 +16,9 @@ class CPictureHeader
 public:
     enum class Kind { NoPicture, Png, Jpeg, OtherPicture };
 
-    // Bytes looked at: a JPEG's frame and scan headers come after its
-    // application segments (EXIF and its thumbnail, colour profiles).
-    static constexpr qint64 kPeekBytes = 256 * 1024;
-
-    // Reads the header at the device's position without moving it.
-    static CPictureHeader peek(QIODevice *device);
+    // Reads the header from a picture's bytes; a JPEG's frame and scan
+    // headers may come after its application segments (EXIF and its
+    // thumbnail, colour profiles), so all of them are passed.
     static CPictureHeader of(const QByteArray &start);
 
     Kind kind() const { return mKind; }
