@@ -209,7 +209,8 @@ bool TQDrawBackgroundLayout::showCachedFile(TQDrawBackgroundElementLayout *targe
         target->setImage(local, *picture);
         return true;
     }
-    if (mRefused.contains(key)) {
+    // Refused for good, or on its way: its views show the placeholder.
+    if (mRefused.contains(key) || mDecoding.contains(key)) {
         target->setImage(local, QImage());
         return true;
     }
@@ -226,7 +227,7 @@ bool TQDrawBackgroundLayout::showCachedFile(TQDrawBackgroundElementLayout *targe
     }
     // Never on the GUI thread, however small: the decoder's time is the
     // sender's to choose.
-    decodeLater(url, local, key);
+    decodeLater(url, local, key, header.fullSize);
     return true;
 }
 
@@ -238,23 +239,11 @@ QSize TQDrawBackgroundLayout::shownSize(QSize full) const
     return QSize(width, full.height());
 }
 
-void TQDrawBackgroundLayout::decodeLater(const QString &url, const QString &local, const QString &key)
+void TQDrawBackgroundLayout::decodeLater(const QString &url, const QString &local, const QString &key, QSize full)
 {
-    if (mDecoding.contains(key))
-        return;
     mDecoding.insert(key);
-    CPictureLoader::decodeFileLater(local, shownSize(CPictureLoader::headerSize(local)), this,
+    CPictureLoader::decodeFileLater(local, shownSize(full), this,
                                     [this, url, local, key](const CPictureLoader::Result &result) {
-                                        if (!result.decoded())
-                                            CLog::log(QStringLiteral("%1: %2").arg(local, result.describe()),
-                                                      kBackgroundTag);
-                                        if (result.outcome == CPictureLoader::Outcome::WrongFormat
-                                            || result.outcome == CPictureLoader::Outcome::TooLarge
-                                            || result.outcome == CPictureLoader::Outcome::TimedOut) {
-                                            mDecoding.remove(key);
-                                            refusePicture(url, key, result);
-                                            return;
-                                        }
                                         pictureDecoded(url, local, key, result);
                                     });
 }
@@ -263,10 +252,21 @@ void TQDrawBackgroundLayout::pictureDecoded(const QString &url, const QString &l
                                             const CPictureLoader::Result &result)
 {
     mDecoding.remove(key);
-    // No room now is no broken file: it stays, its views keep the placeholder.
-    if (result.outcome == CPictureLoader::Outcome::OverBudget) {
+    if (!result.decoded())
+        CLog::log(QStringLiteral("%1: %2").arg(local, result.describe()), kBackgroundTag);
+    switch (result.outcome) {
+    case CPictureLoader::Outcome::WrongFormat:
+    case CPictureLoader::Outcome::TooLarge:
+    case CPictureLoader::Outcome::TimedOut:
+        refusePicture(url, key, result);
+        return;
+    case CPictureLoader::Outcome::OverBudget:
+        // No room now is no broken file: it stays, its views keep the placeholder.
         awaitRoom(url, result);
         return;
+    case CPictureLoader::Outcome::Unreadable:
+    case CPictureLoader::Outcome::Decoded:
+        break;
     }
     const QImage &picture = result.picture;
     if (picture.isNull()) {

@@ -74,7 +74,9 @@ private:
     // before, or the placeholder until a worker thread has decoded it. False
     // when there is no such file or its header does not read.
     bool showCachedFile(TQDrawBackgroundElementLayout *target, const QString &url, const QString &local);
-    void decodeLater(const QString &url, const QString &local, const QString &key);
+    // Decodes the file `local`, of `full` pixels as its header says, on a
+    // worker thread.
+    void decodeLater(const QString &url, const QString &local, const QString &key, QSize full);
     // The size a picture of `full` pixels is decoded at for the board.
     QSize shownSize(QSize full) const;
     void pictureDecoded(const QString &url, const QString &local, const QString &key,
