@@ -370,7 +370,12 @@ void TQOnsiteHomeworkLayout::refreshBackgroundWith(std::string url, long userId)
         return;
     }
     const QString local = CFileDownloader::getDownloadedFile(QString::fromStdString(url));
-    const QSize size = imageFileSize(local.toStdString());
+    // The header says its size, and whether it is over the pixel limit or
+    // its decoder would take too much.
+    const CPictureLoader::Result header = CPictureLoader::examineFile(local);
+    const bool measured = header.outcome == CPictureLoader::Outcome::Decoded
+                          || header.outcome == CPictureLoader::Outcome::TooLarge;
+    const QSize size = measured ? header.fullSize : QSize(0, 0);
     // A picture that is not there never leaves the board showing the one
     // before it.
     if (size.width() < 2) {
@@ -379,8 +384,6 @@ void TQOnsiteHomeworkLayout::refreshBackgroundWith(std::string url, long userId)
             emit setUserImageVisible_signal(false);
         return;
     }
-    // Over the pixel limit, or a decoder that would take too much.
-    const CPictureLoader::Result header = CPictureLoader::examineFile(local);
     if (header.outcome == CPictureLoader::Outcome::TooLarge) {
         CLog::error(QStringLiteral("homework picture %1 of %2 refused: %3").arg(local).arg(userId).arg(header.describe()));
         if (mCallbacks)

@@ -176,7 +176,7 @@ void TQOnsiteHomeworkLayout::binaryFileDownloaded(QString urlString)
     // A failed download, or a body that is no picture, is no picture: the
     // record keeps what it had, and the teacher hears of it. The student's
     // next notice of the address fetches it again.
-    if (local.isEmpty() || imageFileSize(local.toStdString()).width() < 2) {
+    if (header.outcome != CPictureLoader::Outcome::Decoded || header.fullSize.width() < 2) {
         const QString name = QString::fromStdString(record->userName);
         CLog::error(QStringLiteral("homework picture %1 of %2 did not arrive").arg(urlString).arg(record->userID),
                     QLatin1String("TQOnsiteHomeworkLayout "));
@@ -194,7 +194,7 @@ void TQOnsiteHomeworkLayout::binaryFileDownloaded(QString urlString)
             QStringLiteral("%1来了新的作业，原来的评语被擦除了").arg(QString::fromStdString(record->userName)).toStdString(), 301, 2000);
     record->clearPaths();
     record->rotationCount = 0;
-    const QSize size = imageFileSize(local.toStdString());
+    const QSize size = header.fullSize;
     CLog::log(QStringLiteral("binaryFileDownloaded file %1=>%2 size %3,%4")
                   .arg(urlString, local)
                   .arg(size.width())
