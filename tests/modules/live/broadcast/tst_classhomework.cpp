@@ -361,6 +361,14 @@ void TestClassHomework::reviewAsTheTeacherRunsIt()
     QTRY_COMPARE(review->currentStudentId(), 20001L);
     QQuickItem *reviewBoard = visibleQuickItem(page, QStringLiteral("onsiteHomeWorkDrawLayout"));
     QTRY_VERIFY((reviewBoard = visibleQuickItem(page, QStringLiteral("onsiteHomeWorkDrawLayout"))) != nullptr);
+    // The photo is decoded off the GUI thread: its blue band comes to the
+    // board's top once it is drawn.
+    const auto photoShown = [&] {
+        const QPoint top = reviewBoard->mapToScene(QPointF(reviewBoard->width() / 2, 10)).toPoint();
+        const QColor c = grabQuickView(view).pixelColor(top);
+        return qAbs(c.red() - 0x2a) < 16 && qAbs(c.green() - 0x5b) < 16 && qAbs(c.blue() - 0xd7) < 16;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(photoShown(), kWaitMs);
 
     // A red mark; nothing of it reaches the class. What the class board still
     // had queued (the photo notice's own work) is applied first.
