@@ -21,7 +21,6 @@
 #include "modules/live/TeachingAssistant/TQMaterialComments.h"
 #include "modules/live/bean/CParticipantBean.h"
 #include "modules/live/bean/CourseDetailBean.h"
-#include "modules/live/bean/MaterialDetailBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
@@ -58,34 +57,6 @@ constexpr qint64 kMB = 1024 * 1024;
 // what a full decode costs (seconds of stall, gigabytes).
 constexpr qint64 kStallBoundMs = 1500;
 constexpr qint64 kGrowthBoundBytes = 200 * kMB;
-
-// The first note of the course's first material: its address.
-QString firstNoteUrl()
-{
-    const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
-    for (const MaterialDetailBean *material : course ? course->course_materials : QList<MaterialDetailBean *>())
-        for (const FileBean &page : material->mFileItems)
-            for (const auto &note : page.correlations)
-                if (!note.data.fileUrl.empty())
-                    return QString::fromStdString(note.data.fileUrl);
-    return QString();
-}
-
-// The material and page of a note address.
-bool noteAt(const QString &url, qint64 *materialId, int *page, int *index)
-{
-    const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
-    for (const MaterialDetailBean *material : course ? course->course_materials : QList<MaterialDetailBean *>())
-        for (size_t p = 0; p < material->mFileItems.size(); ++p)
-            for (size_t n = 0; n < material->mFileItems[p].correlations.size(); ++n)
-                if (QString::fromStdString(material->mFileItems[p].correlations[n].data.fileUrl) == url) {
-                    *materialId = material->materialId;
-                    *page = int(p);
-                    *index = int(n);
-                    return true;
-                }
-    return false;
-}
 
 QString figures(const char *what, const GuiStallProbe &probe)
 {
@@ -178,19 +149,27 @@ class TestHostilePictures : public QObject
 
 private slots:
     void initTestCase();
-    void hugePicture_data();
-    void hugePicture();
     void foreignAndCostlyPictures_data();
     void foreignAndCostlyPictures();
     void addressFlood();
     void cleanupTestCase();
 
 private:
+    // A picture sent on every path, and what the class says of it.
+    struct Attack
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *suffix;
+        QString refusal; // the log line's words; none when it is shown
+        bool tooLarge;   // refused for its cost, else for its format
+    };
+
     // The class of the rows of one path, kept from row to row where a
     // path's rows can share it.
     bool classFor(const QString &path, const QString &suffix);
 
-    QByteArray m_huge;
+    std::vector<Attack> m_attacks;
     QTemporaryDir m_folder;
     QString m_secretPath;
     std::unique_ptr<ClassHarness> m_class;
@@ -201,122 +180,16 @@ private:
 
 void TestHostilePictures::initTestCase()
 {
-    m_huge = hugeGreyPng(kHugeSide);
-    QVERIFY(m_huge.size() < 1024 * 1024);
+    // 20000 x 20000 pixels in a few hundred KB.
+    const QByteArray huge = hugeGreyPng(kHugeSide);
+    QVERIFY(huge.size() < 1024 * 1024);
     QCOMPARE(CPictureLoader::headerSize(QString()), QSize());
     QImage secret(64, 64, QImage::Format_RGB32);
     secret.fill(kSecretColour);
     m_secretPath = m_folder.filePath(QStringLiteral("secret.png"));
     QVERIFY(secret.save(m_secretPath, "PNG"));
-}
-
-void TestHostilePictures::cleanupTestCase()
-{
-    m_class.reset();
-}
-
-void TestHostilePictures::hugePicture_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("refusal"); // the log line's words
-    QTest::addColumn<QString>("notice");  // the toast; none where she did not ask
-
-    QTest::newRow("camera frame") << "camera" << "snapshot of 20001 refused" << "";
-    QTest::newRow("photo answer") << "photo" << "refused: too large 20000x20000" << "学生的图片太大，无法显示";
-    QTest::newRow("homework picture") << "homework" << "refused: too large 20000x20000" << "作业图片太大，无法显示";
-    QTest::newRow("note image") << "note" << "too large 20000x20000" << "备注图片太大，无法显示";
-}
-
-void TestHostilePictures::hugePicture()
-{
-    QFETCH(QString, path);
-    QFETCH(QString, refusal);
-    QFETCH(QString, notice);
-
-    ClassHarness harness;
-    TQLiveBroadCastActivity *window = nullptr;
-    SimStudent *student = nullptr;
-    QVERIFY(openWithStudent(harness, &window, &student));
-    QQuickView *view = window->quickView();
-    const QString served = QStringLiteral("/files/hostile/%1.png").arg(path);
-    const QString url = harness.service().baseUrl() + served;
-    QFile::remove(FileUtils::getResourceFileFromUrl(url));
-    harness.service().setReply(served, StandInService::Reply::raw(m_huge, 200, "image/png"));
-
-    // The class as the teacher has it when the picture comes.
-    TQMaterialComments *notes = window->getMaterialComments();
-    QString noteUrl;
-    if (path == QLatin1String("camera")) {
-        QVERIFY(studentTile(view, kStudent, kWaitMs));
-    } else if (path == QLatin1String("photo")) {
-        QVERIFY(askForPhoto(window, kStudent, kWaitMs));
-    } else if (path == QLatin1String("homework")) {
-        QVERIFY(clickShown(view, QStringLiteral("pictureAnswerItem"), kWaitMs));
-        QVERIFY(window->context()->m_pRunningOnsiteHomework);
-    } else {
-        // The service's note of the first page is the huge picture.
-        noteUrl = firstNoteUrl();
-        QVERIFY(!noteUrl.isEmpty());
-        QFile::remove(FileUtils::getResourceFileFromUrl(noteUrl));
-        harness.service().setReply(QUrl(noteUrl).path(), StandInService::Reply::raw(m_huge, 200, "image/png"));
-    }
-    clearAllToasts();
-    const qint64 heldBefore = CPictureLoader::heldBytes();
-    TestLogCapture log;
-    GuiStallProbe probe;
-    probe.start();
-
-    if (path == QLatin1String("camera")) {
-        // Sent from a thread of its own, as it would come from the network:
-        // the GUI thread's stalls are the class's.
-        std::atomic<int> refusedSends{-1};
-        std::thread sender([&] {
-            refusedSends = student->sendImage(QStringLiteral("user/image/%1/1").arg(kStudent), m_huge, 1, true);
-        });
-        QTest::qWaitFor([&] { return refusedSends >= 0; }, kWaitMs);
-        sender.join();
-        QCOMPARE(refusedSends.load(), 0);
-    } else if (path == QLatin1String("photo") || path == QLatin1String("homework")) {
-        sendPhotoNotice(*student, kStudent, url);
-    } else {
-        qint64 material = 0;
-        int page = 0;
-        int index = 0;
-        QVERIFY(noteAt(noteUrl, &material, &page, &index));
-        notes->showComments(material, page, index, 0, 0);
-        notes->show();
-    }
-    awaitRefusal(log, refusal, notice);
-    stopWithinBounds(probe);
-    if (QTest::currentTestFailed())
-        return;
-    // One notice at most, and only where she asked for the picture.
-    QCOMPARE(allToastTexts().filter(QStringLiteral("太大")).size(), notice.isEmpty() ? 0 : 1);
-    // Nothing of it is held decoded.
-    QCOMPARE(CPictureLoader::heldBytes(), heldBefore);
-    if (notes)
-        notes->hide();
-}
-
-
-void TestHostilePictures::foreignAndCostlyPictures_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<int>("attack");
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("suffix");
-    QTest::addColumn<QString>("refusal"); // the log line's words; none when it is shown
-    QTest::addColumn<bool>("tooLarge");   // refused for its cost, else for its format
-
-    struct Attack
-    {
-        const char *name;
-        QByteArray bytes;
-        const char *suffix;
-        QString refusal;
-        bool tooLarge;
-    };
-    const std::vector<Attack> attacks = {
+    m_attacks = {
+        {"png 20000x20000", huge, "png", QStringLiteral("too large 20000x20000"), true},
         {"svg drawing a file", svgDrawingFile(m_secretPath), "svg", QStringLiteral("refused for its format: svg"), false},
         {"16-bit png 8000x8000", constantPng(QSize(8000, 8000), 16, 6), "png",
          QStringLiteral("too large png 8000x8000: decoding it takes"), true},
@@ -327,11 +200,27 @@ void TestHostilePictures::foreignAndCostlyPictures_data()
         // Last: where a path's rows share a class, what is shown stays shown.
         {"png named .svg", solidPng(QSize(600, 400), kJadeColour), "svg", QString(), false},
     };
+}
+
+void TestHostilePictures::cleanupTestCase()
+{
+    m_class.reset();
+}
+
+void TestHostilePictures::foreignAndCostlyPictures_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("attack");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("refusal"); // the log line's words; none when it is shown
+    QTest::addColumn<bool>("tooLarge");   // refused for its cost, else for its format
+
     for (const char *path : {"camera frame", "photo answer", "homework picture", "note image", "board page"})
-        for (size_t i = 0; i < attacks.size(); ++i)
-            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(path), QLatin1String(attacks[i].name))))
-                << QString::fromLatin1(path) << int(i) << attacks[i].bytes << QString::fromLatin1(attacks[i].suffix)
-                << attacks[i].refusal << attacks[i].tooLarge;
+        for (size_t i = 0; i < m_attacks.size(); ++i)
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(path), QLatin1String(m_attacks[i].name))))
+                << QString::fromLatin1(path) << int(i) << m_attacks[i].bytes << QString::fromLatin1(m_attacks[i].suffix)
+                << m_attacks[i].refusal << m_attacks[i].tooLarge;
 }
 
 bool TestHostilePictures::classFor(const QString &path, const QString &suffix)
@@ -356,7 +245,7 @@ bool TestHostilePictures::classFor(const QString &path, const QString &suffix)
         QJsonObject page = pages.at(0).toObject();
         QJsonObject note = page.value(QStringLiteral("correlations")).toArray().at(0).toObject();
         QJsonArray notes;
-        for (int i = 0; i < 5; ++i) {
+        for (size_t i = 0; i < m_attacks.size(); ++i) {
             QJsonObject data = note.value(QStringLiteral("data")).toObject();
             data.insert(QStringLiteral("file_url"), base + QStringLiteral("/files/hostile/note-%1.svg").arg(i));
             note.insert(QStringLiteral("data"), data);
