@@ -2,6 +2,7 @@
 #include "TestLogCapture.h"
 #include "utils/CLog.h"
 #include "utils/FileUtils.h"
+#include "utils/LogPace.h"
 #include "utils/SenderLog.h"
 
 #include <QDir>
@@ -60,6 +61,8 @@ private slots:
     void senderSamples_data();
     void senderSamples();
     void sendersOnManyThreads();
+    void mergedLinePace_data();
+    void mergedLinePace();
     void folderCapRemovesOldestFirst();
     void currentFileIsNeverRemoved();
 };
@@ -493,4 +496,25 @@ void TestLog::currentFileIsNeverRemoved()
 }
 
 QTEST_GUILESS_MAIN(TestLog)
+// A merged line is due at once, then once a minute; a clock that went back
+// (the product clock set anew) makes it due rather than silent for good.
+void TestLog::mergedLinePace_data()
+{
+    QTest::addColumn<QVector<qint64>>("times");
+    QTest::addColumn<QVector<bool>>("due");
+    QTest::newRow("first at once, then a minute later")
+        << QVector<qint64>{1000, 1001, 60999, 61000, 61001} << QVector<bool>{true, false, false, true, false};
+    QTest::newRow("clock went back") << QVector<qint64>{5000000, 1000, 1001} << QVector<bool>{true, true, false};
+    QTest::newRow("from time 0") << QVector<qint64>{0, 1, 60000} << QVector<bool>{true, false, true};
+}
+
+void TestLog::mergedLinePace()
+{
+    QFETCH(QVector<qint64>, times);
+    QFETCH(QVector<bool>, due);
+    LogPace pace;
+    for (int i = 0; i < times.size(); ++i)
+        QVERIFY2(pace.due(times[i]) == due[i], qPrintable(QString::number(times[i])));
+}
+
 #include "tst_log.moc"

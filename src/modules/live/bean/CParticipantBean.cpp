@@ -401,8 +401,7 @@ bool CParticipantBean::clockFromAgreeingStamps(qint64 tm, qint64 offset)
 
 void CParticipantBean::logStamps(qint64 tm, qint64 arrivedAtMs)
 {
-    constexpr qint64 kLogIntervalMs = 60000;
-    if (mStampsLoggedAtMs != 0 && arrivedAtMs - mStampsLoggedAtMs < kLogIntervalMs && arrivedAtMs >= mStampsLoggedAtMs)
+    if (!mStampsPace.due(arrivedAtMs))
         return;
     // How far the last one was: what his clock says of it minus its stamp.
     const qint64 far = readableTime(tm) && readableTime(arrivedAtMs) ? arrivedAtMs - mClockOffsetMs - tm : 0;
@@ -412,5 +411,4 @@ void CParticipantBean::logStamps(qint64 tm, qint64 arrivedAtMs)
                  mClockSetsNotLogged);
     mOutlyingNotLogged = 0;
     mClockSetsNotLogged = 0;
-    mStampsLoggedAtMs = arrivedAtMs;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modules/live/bean/UserBriefInfoBean.h"
+#include "utils/LogPace.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -178,7 +179,7 @@ private:
     // line about them was written: one a minute at most.
     int mOutlyingNotLogged = 0;
     int mClockSetsNotLogged = 0;
-    qint64 mStampsLoggedAtMs = 0;
+    LogPace mStampsPace;
 
     // Sets his clock, and raises his mark, from the stamps not believed that
     // agree with this one (enough of them); false when too few do.

@@ -467,15 +467,12 @@ bool CourseDetailBean::dropsUntracked(qint64 userId)
 {
     if (getParticipant(userId) || !placeholdersFull())
         return false;
-    constexpr qint64 kLogIntervalMs = 60000;
-    const qint64 now = currentTimeMillis();
     ++mUntrackedNotLogged;
-    if (mUntrackedLoggedAtMs == 0 || now - mUntrackedLoggedAtMs >= kLogIntervalMs || now < mUntrackedLoggedAtMs) {
+    if (mUntrackedPace.due(currentTimeMillis())) {
         CLog::printf("LiveBroadcast: %d reports of users beyond the %d tracked without a list entry dropped (last "
                      "from %lld)",
                      mUntrackedNotLogged, kMostPlaceholders, static_cast<long long>(userId));
         mUntrackedNotLogged = 0;
-        mUntrackedLoggedAtMs = now;
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "modules/live/bean/TQPageVisitTrace.h"
 #include "modules/live/bean/TQSingleNewStudentInfo.h"
 #include "modules/live/bean/TQTeacherMessageLogs.h"
+#include "utils/LogPace.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -284,7 +285,7 @@ private:
 
     // Users beyond kMostPlaceholders seen since the last log line about them.
     int mUntrackedNotLogged = 0;
-    qint64 mUntrackedLoggedAtMs = 0;
+    LogPace mUntrackedPace;
 
     // Participants, materials and messages that left their lists; deleted
     // with the record.

@@ -3,6 +3,7 @@
 #include "utils/CLog.h"
 #include "utils/TimeUtils.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimerEvent>
 
@@ -182,12 +183,11 @@ void TQStudentInbox::logDrops(bool now)
         if (m_dropped.empty())
             return;
         // The first drops are told at once, later ones once a minute.
-        if (!now && m_sinceDropLine.isValid() && m_sinceDropLine.elapsed() < kDropLogIntervalMs)
+        if (!m_dropPace.due() && !now)
             return;
         dropped.swap(m_dropped);
         others = std::exchange(m_droppedOthers, 0);
     }
-    m_sinceDropLine.start();
     std::vector<std::pair<int, long>> bySize;
     int total = others;
     for (const auto &sender : dropped) {

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "utils/LogPace.h"
+
 #include <QBasicTimer>
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -47,7 +48,6 @@ public:
     static constexpr int kMaxWaiting = 2000;
     static constexpr qint64 kMaxWaitingBytes = 32ll << 20;
     static constexpr int kSliceMs = 20;
-    static constexpr qint64 kDropLogIntervalMs = 60000;
 
     // `handle` is called on the GUI thread for each message.
     explicit TQStudentInbox(Handler handle, QObject *parent = nullptr);
@@ -93,6 +93,6 @@ private:
     // Dropped since the last log line, per sender.
     std::map<long, int> m_dropped;
     int m_droppedOthers = 0; // of senders beyond the ones counted apart
-    QElapsedTimer m_sinceDropLine; // GUI thread
+    LogPace m_dropPace; // GUI thread
     QBasicTimer m_drainTimer;
 };

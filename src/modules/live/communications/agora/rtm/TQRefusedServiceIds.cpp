@@ -24,8 +24,7 @@ void TQRefusedServiceIds::refuse(const char *serviceId, const char *what)
         return;
     }
     ++m_counted;
-    const auto now = std::chrono::steady_clock::now();
-    if (!m_countLogged || now - m_countLoggedAt >= std::chrono::minutes(1))
+    if (m_countPace.due())
         logCounted();
 }
 
@@ -35,6 +34,4 @@ void TQRefusedServiceIds::logCounted()
         return;
     CLog::printf("[RTM] %d more reports of ids that name no user refused", m_counted);
     m_counted = 0;
-    m_countLogged = true;
-    m_countLoggedAt = std::chrono::steady_clock::now();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <chrono>
+#include "utils/LogPace.h"
+
 #include <mutex>
 #include <string>
 #include <unordered_set>
@@ -30,6 +31,5 @@ private:
     std::mutex m_mutex;
     std::unordered_set<std::string> m_named;
     int m_counted = 0;
-    std::chrono::steady_clock::time_point m_countLoggedAt;
-    bool m_countLogged = false;
+    LogPace m_countPace;
 };
