@@ -179,14 +179,14 @@ void TQRTMDataHandler::onDataChannelTokenExpired_slot()
     CLog::print(QStringLiteral("[RTM] TQRTMDataHandler::onDataChannelTokenExpired"));
 }
 
-void TQRTMDataHandler::onMemberJoined_slot(long uid, bool inMainDataChannel)
+void TQRTMDataHandler::memberJoined(long uid, bool inMainDataChannel)
 {
     CLog::printf("[RTM] TQRTMDataHandler::onMemberJoined uid=%ld, inMainDataChannel=%d", uid, inMainDataChannel ? 1 : 0);
     if (inMainDataChannel && m_manager && m_manager->getDelegate())
         m_manager->getDelegate()->userGetOnlineData(uid);
 }
 
-void TQRTMDataHandler::onMemberLeft_slot(long uid, bool inMainDataChannel)
+void TQRTMDataHandler::memberLeft(long uid, bool inMainDataChannel)
 {
     CLog::printf("[RTM] TQRTMDataHandler::onMemberLeft uid=%ld, inMainDataChannel=%d", uid, inMainDataChannel ? 1 : 0);
     if (inMainDataChannel && m_manager && m_manager->getDelegate())
@@ -232,10 +232,10 @@ void TQRTMDataHandler::handleFromInbox(const TQStudentInbox::Message &message)
 {
     switch (message.kind) {
     case TQStudentInbox::Message::Joined:
-        onMemberJoined_slot(message.uid, message.inMain);
+        memberJoined(message.uid, message.inMain);
         break;
     case TQStudentInbox::Message::Left:
-        onMemberLeft_slot(message.uid, message.inMain);
+        memberLeft(message.uid, message.inMain);
         break;
     case TQStudentInbox::Message::Envelope:
         deliverEnvelope(message);

@@ -62,8 +62,6 @@ private slots:
     void onJoinDataChannelFailure_slot(bool inMainDataChannel);
     void onGetMainChannelMemberListFailure_slot();
     void onDataChannelTokenExpired_slot();
-    void onMemberJoined_slot(long uid, bool inMainDataChannel);
-    void onMemberLeft_slot(long uid, bool inMainDataChannel);
     void onStateChanged_slot(int state, int reason);
     void onJoinChannelSuccess_slot();
     void onJoinChannelFailure_slot();
@@ -74,6 +72,8 @@ private:
     // The students' messages and their comings and goings, from the inbox.
     void handleFromInbox(const TQStudentInbox::Message &message);
     void deliverEnvelope(const TQStudentInbox::Message &message);
+    void memberJoined(long uid, bool inMainDataChannel);
+    void memberLeft(long uid, bool inMainDataChannel);
 
     TQRealTimeManager *m_manager; // not owned
     // The students' messages and presence, handed to handleFromInbox in
