@@ -249,20 +249,24 @@ void TestQuickBackend::answerIsKeptForLaterStarts_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("outcome"); // as kept; empty: nothing kept
     QTest::addColumn<QString>("nextStart");
-    QTest::newRow("crashes") << QByteArray("kill -SEGV $$") << QStringLiteral("failed")
-                             << QStringLiteral("quick backend: software, OpenGL probe failed at an earlier start");
-    QTest::newRow("hangs") << QByteArray("exec sleep 60") << QStringLiteral("failed")
-                           << QStringLiteral("quick backend: software, OpenGL probe failed at an earlier start");
-    QTest::newRow("error exit") << QByteArray("exit 3") << QStringLiteral("failed")
-                                << QStringLiteral("quick backend: software, OpenGL probe failed at an earlier start");
+    // Only the hanging probe is given the short wait a user's start gives
+    // it; the others answer in time however loaded the machine is.
+    QTest::addColumn<int>("timeoutMs");
+    const QString failedEarlier = QStringLiteral("quick backend: software, OpenGL probe failed at an earlier start");
+    QTest::newRow("crashes") << QByteArray("kill -SEGV $$") << QStringLiteral("failed") << failedEarlier
+                             << kHangGuardMs;
+    QTest::newRow("hangs") << QByteArray("exec sleep 60") << QStringLiteral("failed") << failedEarlier << 1500;
+    QTest::newRow("error exit") << QByteArray("exit 3") << QStringLiteral("failed") << failedEarlier
+                                << kHangGuardMs;
     QTest::newRow("no OpenGL") << QByteArray("exit 0") << QStringLiteral("answered")
                                << QStringLiteral("quick backend: software, OpenGL renderer none, as probed at an "
-                                                 "earlier start");
+                                                 "earlier start") << kHangGuardMs;
     QTest::newRow("llvmpipe") << QByteArray("echo 'llvmpipe (LLVM 15.0.6, 256 bits)'") << QStringLiteral("answered")
                               << QStringLiteral("quick backend: software, OpenGL renderer llvmpipe (LLVM 15.0.6, 256 "
-                                                "bits), as probed at an earlier start");
+                                                "bits), as probed at an earlier start") << kHangGuardMs;
     QTest::newRow("missing") << QByteArray() << QString()
-                             << QStringLiteral("quick backend: OpenGL, renderer ") + QString::fromLatin1(kGpu);
+                             << QStringLiteral("quick backend: OpenGL, renderer ") + QString::fromLatin1(kGpu)
+                             << kHangGuardMs;
 }
 
 void TestQuickBackend::answerIsKeptForLaterStarts()
@@ -270,10 +274,11 @@ void TestQuickBackend::answerIsKeptForLaterStarts()
     QFETCH(QByteArray, body);
     QFETCH(QString, outcome);
     QFETCH(QString, nextStart);
+    QFETCH(int, timeoutMs);
     QTemporaryDir dir;
     const QString probe = body.isEmpty() ? dir.filePath(QStringLiteral("none")) : script(dir, QStringLiteral("probe.sh"), body);
 
-    const QString first = startAs(probe, 1500);
+    const QString first = startAs(probe, timeoutMs);
     QVERIFY2(first.startsWith(QStringLiteral("quick backend: software, OpenGL renderer ")), qPrintable(first));
     QCOMPARE(QQuickWindow::sceneGraphBackend(), QStringLiteral("software"));
     QVERIFY(!glProbeAnswerWasKept());
