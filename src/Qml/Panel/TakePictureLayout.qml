@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "../Util/PictureSource.js" as PictureSource
 
 // The photo answer: the awaited student's photo, large, with "关闭",
 // "贴到讲义区" and "旋转" below it. A view of "takePictureLayout", which
@@ -59,8 +60,7 @@ PopupPanelBase {
         function onUpdateTakePictureLayout(width, height, localFileAddr) {
             panel.imageWidth = width
             panel.imageHeight = height
-            // Through the picture loader: JPEG and PNG only, within its limits.
-            panel.imageSource = "image://picture" + localFileAddr.split("/").map(encodeURIComponent).join("/")
+            panel.imageSource = PictureSource.of(localFileAddr)
         }
     }
 

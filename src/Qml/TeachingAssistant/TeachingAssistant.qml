@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "../CustomItem"
+import "../Util/PictureSource.js" as PictureSource
 
 // The teaching assistant on the right of the page ("课堂助手"): the
 // discussion, the students' private messages and raised hands, the course's
@@ -31,20 +32,13 @@ Rectangle {
         NumberAnimation { duration: 500 }
     }
 
-    function localUrl(path) {
-        // Downloaded pictures go through the picture loader: JPEG and PNG
-        // only, within its limits, never on the GUI thread.
-        var absolute = path.charAt(0) === "/" ? path : "/" + path
-        return "image://picture" + absolute.split("/").map(encodeURIComponent).join("/")
-    }
-
-    // The local address of an image, "" while it is not here; the first
-    // lookup of a URL asks for its download.
+    // An Image source for a picture's URL, "" while it is not here; the
+    // first lookup of a URL asks for its download.
     function lookupImage(url) {
         if (!url)
             return ""
         if (url in imageMap)
-            return localUrl(imageMap[url])
+            return PictureSource.of(imageMap[url])
         if (!(url in imageWorkMap)) {
             imageWorkMap[url] = true
             teachingAssistantObject.downloadUrl(url)
@@ -228,8 +222,8 @@ Rectangle {
         function onImageFileDownloaded_signal(localFilePath, fileUrl) {
             assistant.imageMap[fileUrl] = localFilePath
             delete assistant.imageWorkMap[fileUrl]
-            commentsView.imageReady(fileUrl, assistant.localUrl(localFilePath))
-            previewView.imageReady(fileUrl, assistant.localUrl(localFilePath))
+            commentsView.imageReady(fileUrl, PictureSource.of(localFilePath))
+            previewView.imageReady(fileUrl, PictureSource.of(localFilePath))
         }
         function onAddMessageList_signal(messageList) {
             for (var i = messageList.length - 1; i >= 0; --i) {
