@@ -252,8 +252,7 @@ void TQDrawBackgroundLayout::pictureDecoded(const QString &url, const QString &l
                                             const CPictureLoader::Result &result)
 {
     mDecoding.remove(key);
-    if (!result.decoded())
-        CLog::log(QStringLiteral("%1: %2").arg(local, result.describe()), kBackgroundTag);
+    // Each outcome below writes its own line.
     switch (result.outcome) {
     case CPictureLoader::Outcome::WrongFormat:
     case CPictureLoader::Outcome::TooLarge:
@@ -270,9 +269,10 @@ void TQDrawBackgroundLayout::pictureDecoded(const QString &url, const QString &l
     }
     const QImage &picture = result.picture;
     if (picture.isNull()) {
-        CLog::log(QStringLiteral("imageFile error url=%1  localFile=%2  fileSize=%3")
+        CLog::log(QStringLiteral("imageFile error url=%1  localFile=%2  fileSize=%3: %4")
                       .arg(url, local)
-                      .arg(FileUtils::getFileSize(local)),
+                      .arg(FileUtils::getFileSize(local))
+                      .arg(result.describe()),
                   kBackgroundTag);
         redownload(url);
         return;

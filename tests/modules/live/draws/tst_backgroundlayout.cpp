@@ -117,7 +117,7 @@ private slots:
     void downloadFinished();
     void placeholderAndScroll();
     void relayoutKeepsViews();
-    void largePictureIsDecodedOnceOffTheGuiThread();
+    void pictureIsDecodedOnceOffTheGuiThread();
     void noRoomKeepsTheFile_data();
     void noRoomKeepsTheFile();
 };
@@ -344,7 +344,7 @@ void TestBackgroundLayout::relayoutKeepsViews()
     QVERIFY(!board.view(2));
 }
 
-void TestBackgroundLayout::largePictureIsDecodedOnceOffTheGuiThread()
+void TestBackgroundLayout::pictureIsDecodedOnceOffTheGuiThread()
 {
     const QString url = QStringLiteral("http://127.0.0.1/course/large.png");
     QImage large(2000, 1000, QImage::Format_RGB32);
@@ -389,7 +389,7 @@ void TestBackgroundLayout::noRoomKeepsTheFile_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::newRow("small page") << QSize(64, 32);
-    QTest::newRow("large page, decoded on a worker") << QSize(2000, 1000);
+    QTest::newRow("large page") << QSize(2000, 1000);
 }
 
 void TestBackgroundLayout::noRoomKeepsTheFile()
