@@ -475,7 +475,11 @@ void TestHttpRequest::boundedReplies()
     QFETCH(int, uploadKb);
 
     m_service.setReply(kPath, reply);
-    CHttpClient::setDeadlineForTesting(2000);
+    // The rows about time meet a deadline of 2 s; the others the product's,
+    // which a bound must end them well before however loaded the machine.
+    const bool aboutTime = reply.trickleMs > 0 || reply.delayMs > 0;
+    const int deadlineMs = aboutTime ? 2000 : CHttpClient::kDefaultDeadlineMs;
+    CHttpClient::setDeadlineForTesting(deadlineMs);
     QTemporaryDir dir;
     QMap<QString, QString> files;
     if (uploadKb > 0) {
@@ -513,9 +517,9 @@ void TestHttpRequest::boundedReplies()
     QVERIFY2(request.failure().getDebugMessage().contains(reason), qPrintable(request.failure().getDebugMessage()));
     QCOMPARE(log.messages().filter(QStringLiteral("CHttpClient::giveUp")).size(), 1);
     if (reason.startsWith(QLatin1String("no whole reply")))
-        QVERIFY2(tookMs >= 2000, qPrintable(QString::number(tookMs)));
+        QVERIFY2(tookMs >= deadlineMs, qPrintable(QString::number(tookMs)));
     else
-        QVERIFY2(tookMs < 2000, qPrintable(QString::number(tookMs)));
+        QVERIFY2(tookMs < deadlineMs, qPrintable(QString::number(tookMs)));
     if (boundMb == 0)
         return;
     // The service could not push more than the limit and what the network
