@@ -2,6 +2,7 @@
 
 #include "ScreensWalk.h"
 #include "TestPictures.h"
+#include "WheelTurn.h"
 
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
@@ -18,7 +19,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QWheelEvent>
 
 namespace {
 
@@ -105,15 +105,7 @@ bool ClassWalk::scrollIntoList(QQuickItem *item) const
         const QRectF wanted = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
         if (shown.contains(wanted))
             return true;
-        const QPointF at = shown.center();
-        const qreal before = list->property("contentY").toReal();
-        QWheelEvent wheel(at, view()->mapToGlobal(at.toPoint()), QPoint(),
-                          QPoint(0, wanted.top() > shown.top() ? -120 : 120), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(view(), &wheel);
-        (void)QTest::qWaitFor([&] { return list->property("contentY").toReal() != before; }, 1000);
-        // A flick the wheel started comes to rest first.
-        (void)QTest::qWaitFor([&] { return !list->property("moving").toBool(); }, 2000);
+        turnWheelOver(view(), list, wanted.top() <= shown.top());
     }
     return false;
 }

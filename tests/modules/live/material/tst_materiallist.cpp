@@ -13,6 +13,7 @@
 #include "TestPictures.h"
 #include "ToastTexts.h"
 #include "VisibleQuickItem.h"
+#include "WheelTurn.h"
 
 #include "base/dialog/CMessageBox.h"
 #include "modules/live/bean/CourseDetailBean.h"
@@ -29,7 +30,6 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QSignalSpy>
-#include <QWheelEvent>
 #include <QtTest>
 
 #include <algorithm>
@@ -113,18 +113,7 @@ struct OpenClass
                                           Q_ARG(qreal, rows->property("contentY").toReal() + 1));
                 above = rowIndex(name) < first;
             }
-            const int delta = above ? 120 : -120;
-            const QPointF centre = inside.center();
-            // The pointer rests over the rows while the wheel turns.
-            QTest::mouseMove(view(), centre.toPoint());
-            const qreal before = rows->property("contentY").toReal();
-            QWheelEvent wheel(centre, view()->mapToGlobal(centre.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
-            QCoreApplication::sendEvent(view(), &wheel);
-            const bool turned =
-                QTest::qWaitFor([rows, before] { return rows->property("contentY").toReal() != before; }, 1000);
-            (void)QTest::qWaitFor([rows] { return !rows->property("moving").toBool(); }, 2000);
-            if (!turned) {
+            if (!turnWheelOver(view(), rows, above)) {
                 // A wheel turn right after another flick may be swallowed
                 // by the flick's end; the list is moved as its scroll bar
                 // would move it.
@@ -194,12 +183,7 @@ struct OpenClass
             QQuickItem *item = visibleQuickItem(rows, QStringLiteral("materialRow%1").arg(id));
             if (item && inside.contains(item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))))
                 return item;
-            const QPointF centre = inside.center();
-            QTest::mouseMove(view(), centre.toPoint());
-            QWheelEvent wheel(centre, view()->mapToGlobal(centre.toPoint()), QPoint(), QPoint(0, -120), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
-            QCoreApplication::sendEvent(view(), &wheel);
-            (void)QTest::qWaitFor([rows] { return !rows->property("moving").toBool(); }, 2000);
+            turnWheelOver(view(), rows, false);
         }
         return nullptr;
     }
