@@ -3,6 +3,7 @@
 #include "ServiceFixtures.h"
 #include "SimStudent.h"
 #include "TestClock.h"
+#include "VisibleQuickItem.h"
 
 #include "QmlTypes.h"
 #include "base/dialog/CMessageBox.h"
@@ -266,6 +267,19 @@ SimStudent *ClassHarness::addStudent(qint64 uid)
         return nullptr;
     m_students.push_back(std::move(student));
     return m_students.back().get();
+}
+
+bool ClassHarness::chooseAssistantTab(QQuickWindow *view, int value)
+{
+    auto *quick = qobject_cast<QQuickView *>(view);
+    QQuickItem *tabs = quick && quick->rootObject()
+                           ? quick->rootObject()->findChild<QQuickItem *>(QStringLiteral("assistantTabs"))
+                           : nullptr;
+    QQuickItem *tab = tabs ? visibleQuickItem(tabs, QStringLiteral("tab_%1").arg(value)) : nullptr;
+    if (!tab)
+        return false;
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, quickItemCentre(tab));
+    return QTest::qWaitFor([&] { return tabs->property("focusValue").toInt() == value; }, 5000);
 }
 
 bool ClassHarness::waitForReplies()

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+class QQuickWindow;
+
 class SimStudent;
 class TestClock;
 class TQLiveBroadCastActivity;
@@ -85,6 +87,10 @@ public:
     // pool once its reply's handlers ran), then runs what they posted.
     // False on time-out.
     static bool waitForReplies();
+    // The teaching assistant's tab of `value` (1 讨论区, 2 私信, 3 课件) in
+    // the class page of `view`, chosen by a click on it as the teacher
+    // chooses it; false when it is not there or not chosen.
+    static bool chooseAssistantTab(QQuickWindow *view, int value);
     // The fixture's course detail with `students` students (the lecturer,
     // whom the server lists among them, stays first).
     QJsonObject courseDetailWithStudents(int students) const;

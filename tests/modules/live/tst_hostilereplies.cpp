@@ -187,22 +187,10 @@ class TestHostileReplies : public QObject
     TQMaterialDirContentModel *folder() const { return chooser()->topFolder(); }
     void click(QQuickItem *item) { QTest::mouseClick(view(), Qt::LeftButton, Qt::NoModifier, quickItemCentre(item)); }
 
-    // The assistant's tab of `value` (1 讨论区, 2 私信, 3 课件), chosen by
-    // a click on it.
-    bool chooseAssistantTab(int value)
-    {
-        QQuickItem *tabs = view()->rootObject()->findChild<QQuickItem *>(QStringLiteral("assistantTabs"));
-        QQuickItem *tab = tabs ? visibleQuickItem(tabs, QStringLiteral("tab_%1").arg(value)) : nullptr;
-        if (!tab)
-            return false;
-        click(tab);
-        return QTest::qWaitFor([&] { return tabs->property("focusValue").toInt() == value; }, 5000);
-    }
-
     // "添加资料" in the assistant's materials tab, shown; null if it is not.
     QQuickItem *addMaterialButton()
     {
-        if (!chooseAssistantTab(3))
+        if (!ClassHarness::chooseAssistantTab(view(), 3))
             return nullptr;
         QQuickItem *add = view()->rootObject()->findChild<QQuickItem *>(QStringLiteral("addMaterialButton"));
         return add && QTest::qWaitFor([add] { return add->isVisible(); }, 5000) ? add : nullptr;
@@ -861,7 +849,7 @@ void TestHostileReplies::hostileNames()
             <= place->width() + 0.5);
 
     // His notices in the assistant: his name, then what he did, in the row.
-    QVERIFY(chooseAssistantTab(2));
+    QVERIFY(ClassHarness::chooseAssistantTab(view(), 2));
     QQuickItem *handTip = nullptr;
     for (const char *tipName : {"raiseHandTip", "privateMessageTip"}) {
         QQuickItem *tip = nullptr;

@@ -752,7 +752,7 @@ void TestHostileFloods::longChatLineWrapsInTheList()
     QFETCH(bool, conversation);
     QQuickView *view = m_window->quickView();
     QQuickItem *page = view->rootObject();
-    page->findChild<QQuickItem *>(QStringLiteral("assistantTabs"))->setProperty("focusValue", conversation ? 2 : 1);
+    QVERIFY(ClassHarness::chooseAssistantTab(view, conversation ? 2 : 1));
 
     const QString line = QStringLiteral("长") + QString(5999, QChar(0x8BF4));
     GuiStallProbe probe;
