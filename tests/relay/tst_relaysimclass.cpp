@@ -147,7 +147,10 @@ void TestRelaySimClass::studentsSeenHeardAndSwitched()
     const QImage before = tilePicture();
     const int framesBefore = frames[kFirstStudent];
     QTRY_VERIFY_WITH_TIMEOUT(frames[kFirstStudent] >= framesBefore + 3, kWaitMs);
-    QVERIFY(tilePicture() != before);
+    // A frame is delivered on the engine's thread and reaches the tile's
+    // picture through the GUI thread's queue: on a loaded machine a little
+    // later.
+    QTRY_VERIFY_WITH_TIMEOUT(tilePicture() != before, kWaitMs);
     QVERIFY(!saveTestPicture(grabQuickView(view), QStringLiteral("relay_class_students_seen")).isEmpty());
 
     // 2. The teacher turns the first student's microphone off on his card:
