@@ -19,6 +19,7 @@
 // grows the log folder by a few KB, not by what he sent, and a chat line of
 // 6,000 characters wraps within the chat list.
 
+#include "actions/TQMessagePackagingService.h"
 #include "actions/message/TQPublicMessageAction.h"
 #include "modules/live/bean/CParticipantBean.h"
 #include "modules/live/bean/CourseDetailBean.h"
@@ -484,6 +485,7 @@ void TestHostileFloods::floods()
     qint64 deliveryMs = -1;
     QStringList waitingThen;
     int receivedThen = 0;
+    qint64 stampThen = 0;
     const QString said = QStringLiteral("老师说%1").arg(flood);
     {
         FloodThread thread(m_attacker, count, type, text);
@@ -493,6 +495,10 @@ void TestHostileFloods::floods()
         delivery.start();
         waitingThen = TQRealTimeManagerProbe::studentPublicRecords(*m_context->m_pRealTimeManager);
         receivedThen = m_listener->envelopes().size();
+        // Envelopes are stamped in the order they are packed: one packed
+        // before she spoke (an earlier history answer still on its way) is
+        // no record that waited then.
+        stampThen = m_context->m_pRealTimeManager->getPackagingService()->nextTimestamp();
         m_context->m_pPopoverInterface->sendPublicMessage(said.toStdString(), 0);
         if (QTest::qWaitFor([&] { return chatSeen(*m_listener, said) > 0; }, 60000))
             deliveryMs = delivery.elapsed();
@@ -523,7 +529,7 @@ void TestHostileFloods::floods()
         const bool history = record.startsWith(QLatin1String("history for "));
         const qint64 student = record.section(QLatin1Char(' '), 2).toLongLong();
         const int at = arrival([&](const SimStudent::Envelope &e) {
-            return history ? e.tqRec == student : e.tqMsg == record;
+            return e.tqTm > stampThen && (history ? e.tqRec == student : e.tqMsg == record);
         });
         overtaken += at >= 0 && at < hers ? 1 : 0;
     }
