@@ -2,6 +2,7 @@
 #include "utils/CLog.h"
 #include "modules/main/mainWindow.h"
 #include "utils/CrashHandler.h"
+#include "utils/GlProbeRecheck.h"
 #include "utils/QuickBackend.h"
 #include "utils/SingleInstance.h"
 #include "utils/StartupWarmup.h"

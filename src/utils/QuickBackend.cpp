@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
-#include <QThread>
 
 #include <optional>
 #include <utility>
@@ -97,20 +96,6 @@ QString defaultGlProbeProgram()
 #else
     return beside;
 #endif
-}
-
-// Runs the probe in `process` and keeps its answer for later starts when it
-// differs from the kept one. Blocks until it answers.
-void probeAndKeep(GlProbeProcess &process, const QString &program, int timeoutMs)
-{
-    process.start(program.isEmpty() ? defaultGlProbeProgram() : program, timeoutMs,
-                  openGlKeptOut ? QByteArrayList{"QT_XCB_GL_INTEGRATION"} : QByteArrayList());
-    const GlProbeAnswer answer = process.finish();
-    if (keep(answer, GlProbeRecord::load()))
-        CLog::print(QStringLiteral("OpenGL probe asked again: %1, kept for the next start")
-                        .arg(answer.outcome == GlProbeAnswer::Failed
-                                 ? QStringLiteral("failed")
-                                 : QStringLiteral("renderer %1").arg(rendererText(answer.renderer))));
 }
 
 } // namespace
@@ -216,34 +201,15 @@ bool glProbeAnswerWasKept()
     return usedKeptAnswer;
 }
 
-GlProbeRecheck::GlProbeRecheck(const QString &program, int timeoutMs)
-    : mProgram(program)
-    , mTimeoutMs(timeoutMs)
+GlProbeAnswer probeAndKeep(GlProbeProcess &process, const QString &program, int timeoutMs)
 {
-}
-
-GlProbeRecheck::~GlProbeRecheck()
-{
-    mProcess.cancel();
-    wait();
-}
-
-void GlProbeRecheck::start()
-{
-    if (mThread || !glProbeAnswerWasKept())
-        return;
-    mThread.reset(QThread::create([this] {
-        probeAndKeep(mProcess, mProgram, mTimeoutMs);
-        mDone.store(true, std::memory_order_release);
-    }));
-    mThread->setObjectName(QStringLiteral("OpenGL probe"));
-    mThread->start();
-}
-
-void GlProbeRecheck::wait()
-{
-    if (mThread) {
-        mThread->wait();
-        (void)mDone.load(std::memory_order_acquire);
-    }
+    process.start(program.isEmpty() ? defaultGlProbeProgram() : program, timeoutMs,
+                  openGlKeptOut ? QByteArrayList{"QT_XCB_GL_INTEGRATION"} : QByteArrayList());
+    const GlProbeAnswer answer = process.finish();
+    if (keep(answer, GlProbeRecord::load()))
+        CLog::print(QStringLiteral("OpenGL probe asked again: %1, kept for the next start")
+                        .arg(answer.outcome == GlProbeAnswer::Failed
+                                 ? QStringLiteral("failed")
+                                 : QStringLiteral("renderer %1").arg(rendererText(answer.renderer))));
+    return answer;
 }

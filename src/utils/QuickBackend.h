@@ -5,11 +5,6 @@
 
 #include <QString>
 
-#include <atomic>
-#include <memory>
-
-class QThread;
-
 // Which scene graph the Qt Quick windows draw with. Decided once, after the
 // application object exists and before the first Qt Quick window.
 
@@ -53,35 +48,10 @@ QString probeGlRendererInChild(const QString &program = QString());
 QString chooseQuickBackend();
 
 // Whether chooseQuickBackend took a kept answer: the probe is then asked
-// again after the first frame (GlProbeRecheck, below).
+// again after the first frame (GlProbeRecheck).
 bool glProbeAnswerWasKept();
 
-// After the first frame of a start that used a kept OpenGL answer: asks the
-// probe again on a thread of its own, so that a changed answer is used from
-// the next start. Destroying it ends a probe still running and waits for
-// the thread.
-class GlProbeRecheck
-{
-public:
-    // `program` and `timeoutMs` as for startGlProbe.
-    explicit GlProbeRecheck(const QString &program = QString(), int timeoutMs = kGlProbeTimeoutMs);
-    ~GlProbeRecheck();
-
-    GlProbeRecheck(const GlProbeRecheck &) = delete;
-    GlProbeRecheck &operator=(const GlProbeRecheck &) = delete;
-
-    // Starts the probe when this start used a kept answer; returns at once.
-    // Once: later calls do nothing.
-    void start();
-    // Blocks until the probe has answered and its answer is kept.
-    void wait();
-
-private:
-    const QString mProgram;
-    const int mTimeoutMs;
-    GlProbeProcess mProcess;
-    std::unique_ptr<QThread> mThread;
-    // The thread's last store: QThread::wait joins inside QtCore, unseen by
-    // ThreadSanitizer; reading this back after it shows the join.
-    std::atomic<bool> mDone{false};
-};
+// Runs the probe in `process` and keeps its answer for later starts when it
+// differs from the kept one. Blocks until it answers: for a worker thread.
+GlProbeAnswer probeAndKeep(GlProbeProcess &process, const QString &program = QString(),
+                           int timeoutMs = kGlProbeTimeoutMs);

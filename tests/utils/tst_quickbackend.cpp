@@ -2,6 +2,7 @@
 // program (shell scripts in its place that answer, fail, hang or wait to be
 // released), the answer kept between starts in the data folder, and the
 // probe asked again after the first frame on a thread of its own.
+#include "utils/GlProbeRecheck.h"
 #include "utils/GlProbeRecord.h"
 #include "utils/GlobalConfig.h"
 #include "utils/QuickBackend.h"
