@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 BenchFigure BenchFigure::of(std::vector<double> samples)
 {
@@ -23,4 +24,13 @@ std::string BenchFigure::text(double scale, int decimals) const
     std::snprintf(buffer, sizeof buffer, "%.*f (%.*f-%.*f)", decimals, median * scale, decimals, min * scale,
                   decimals, max * scale);
     return buffer;
+}
+
+bool bench::quick()
+{
+    static const bool set = [] {
+        const char *value = std::getenv("VELTRO_BENCH_QUICK");
+        return value && *value && std::string(value) != "0";
+    }();
+    return set;
 }

@@ -35,6 +35,23 @@ namespace bench {
 
 constexpr int kRuns = 21;
 
+// A quick run (VELTRO_BENCH_QUICK set, as the test run sets it): each program
+// does a small share of its work, so that a check sees every benchmark reach
+// its end and print its figures. Figures of a quick run measure nothing.
+bool quick();
+
+// Of two counts, the one for a quick run or the one for a real run.
+inline int scaled(int real, int quickCount)
+{
+    return quick() ? quickCount : real;
+}
+
+// Runs of a figure: kRuns, or three in a quick run.
+inline int runs()
+{
+    return scaled(kRuns, 3);
+}
+
 // Processor time of the calling thread in seconds: on a shared machine the
 // wall clock also counts the time other programs held the processor, which
 // no two runs share alike.
@@ -58,6 +75,8 @@ double secondsOf(int calls, Work &work)
 template <class Work>
 int callsPerRun(Work &work, double targetSeconds = 0.05)
 {
+    if (quick())
+        targetSeconds = 0.002;
     int calls = 1;
     for (;;) {
         const double seconds = secondsOf(calls, work);
@@ -69,7 +88,7 @@ int callsPerRun(Work &work, double targetSeconds = 0.05)
 
 // Seconds per call of work over kRuns runs.
 template <class Work>
-BenchFigure perCall(Work work, int runs = kRuns)
+BenchFigure perCall(Work work, int runs = bench::runs())
 {
     const int calls = callsPerRun(work);
     std::vector<double> samples;
@@ -81,7 +100,7 @@ BenchFigure perCall(Work work, int runs = kRuns)
 // Seconds per call of the reference and the subject, the two taking turns to
 // go first in each round so that neither always finds the caches warm.
 template <class Reference, class Subject>
-BenchComparison compare(Reference reference, Subject subject, int runs = kRuns)
+BenchComparison compare(Reference reference, Subject subject, int runs = bench::runs())
 {
     const int referenceCalls = callsPerRun(reference);
     const int subjectCalls = callsPerRun(subject);

@@ -264,7 +264,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     qInstallMessageHandler(silent);
-    std::printf("Figures: median (min-max) of %d runs\n", bench::kRuns);
+    std::printf("Figures: median (min-max) of %d runs\n", bench::runs());
     std::printf("Unpacking envelopes (at most %d bytes each)\n", TQMessagePackagingService::kMaxReceivedBytes);
     benchUnpack();
     std::printf("Packing\n");

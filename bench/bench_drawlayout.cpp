@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int kFrames = 40;
+const int kFrames = bench::scaled(40, 5);
 constexpr int kPeriodMs = 100;
 
 void silent(QtMsgType, const QMessageLogContext &, const QString &) {}

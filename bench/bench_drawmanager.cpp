@@ -1,8 +1,9 @@
 // The draw manager's apply loop under a long replay: 10,000 received line
 // actions (a save closing every 20) queued at once and drained through the
 // event loop with real temporal and sketch views. Prints the total time, the
-// worst gap between two action events and how late a 10 ms timer got while
-// the queue drained (input stays responsive), and the resident memory before
+// worst gap between two apply events (each applies a slice of the queue) and
+// how late a 10 ms timer got while the queue drained (input stays
+// responsive), and the resident memory before
 // and after; median with min-max over the runs. Then the cost per action of
 // replays of 1,000, 10,000 and 50,000 actions, taking turns in the same
 // rounds, each against the 1,000-action replay of its round: a queue that
@@ -38,10 +39,11 @@
 
 namespace {
 
-constexpr int kActions = 10000;
-const int kReplayLengths[] = {1000, 10000, 50000};
 constexpr int kStrokeLength = 20;
-constexpr int kRuns = 5;
+// A quick run replays a tenth of each length, three times.
+const int kActions = bench::scaled(10000, 1000);
+const int kReplayLengths[] = {bench::scaled(1000, 100), bench::scaled(10000, 1000), bench::scaled(50000, 5000)};
+const int kRuns = bench::scaled(5, 3);
 
 void silent(QtMsgType, const QMessageLogContext &, const QString &) {}
 
@@ -97,9 +99,14 @@ struct Run
     long rssAfterKiB = 0;
 };
 
+// Watches the manager's apply events: the gap between two of them, and the
+// end of the replay, which is when the queue is empty after one of them (an
+// event applies as many actions as fit in its slice, so events are no count
+// of actions).
 class EventClock : public QObject
 {
 public:
+    explicit EventClock(TQDrawManager *watched) : manager(watched) {}
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == TQQTActionEvent::eventType()) {
@@ -107,17 +114,24 @@ public:
             if (last >= 0)
                 worstGap = std::max(worstGap, now - last);
             last = now;
-            if (++delivered == expected)
-                QTimer::singleShot(0, loop, &QEventLoop::quit);
+            // Runs once this event has been handled.
+            if (!checkQueued) {
+                checkQueued = true;
+                QTimer::singleShot(0, this, [this] {
+                    checkQueued = false;
+                    if (manager->queuedActionCount() == 0)
+                        loop->quit();
+                });
+            }
         }
         return false;
     }
+    TQDrawManager *manager;
     QElapsedTimer clock;
     QEventLoop *loop = nullptr;
-    int expected = kActions;
     qint64 last = -1;
     qint64 worstGap = 0;
-    int delivered = 0;
+    bool checkQueued = false;
 };
 
 Run replay(int actions = kActions)
@@ -153,9 +167,8 @@ Run replay(int actions = kActions)
     }
 
     QEventLoop loop;
-    EventClock events;
+    EventClock events(manager);
     events.loop = &loop;
-    events.expected = actions;
     manager->installEventFilter(&events);
     QElapsedTimer sinceTick;
     qint64 worstLate = 0;
@@ -212,7 +225,7 @@ int main(int argc, char *argv[])
     print("total", "ms", runs, [](const Run &r) { return r.totalMs; });
     print("processor time", "ms", runs, [](const Run &r) { return r.processorMs; });
     print("per action (processor)", "us", runs, [](const Run &r) { return r.processorMs * 1000 / kActions; });
-    print("worst gap between two events", "ms", runs, [](const Run &r) { return r.worstEventGapMs; });
+    print("worst gap between two apply events", "ms", runs, [](const Run &r) { return r.worstEventGapMs; });
     print("worst lateness of a 10 ms timer", "ms", runs, [](const Run &r) { return r.worstTimerLateMs; });
     print("resident before", "KiB", runs, [](const Run &r) { return r.rssBeforeKiB; });
     print("resident after", "KiB", runs, [](const Run &r) { return r.rssAfterKiB; });

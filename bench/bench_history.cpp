@@ -105,8 +105,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     qInstallMessageHandler(silent);
-    const int total = 20000;
-    const int runs = 9;
+    const int total = bench::scaled(20000, 2000);
+    const int runs = bench::scaled(9, 1);
 
     std::vector<double> appends, bulks;
     HistoryRun last;

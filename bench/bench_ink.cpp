@@ -35,10 +35,10 @@
 
 namespace {
 
-constexpr int kStrokes = 5000;
+const int kStrokes = bench::scaled(5000, 500);
 constexpr int kPieces = 4;
 constexpr int kPiecePoints = 8;
-constexpr int kRounds = 7;
+const int kRounds = bench::scaled(7, 3);
 const QSize kBoard(1000, 640);
 // Received coordinates are in quarter units of a 4000 x 2560 canvas.
 constexpr int kQuarter = 4;

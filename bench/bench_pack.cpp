@@ -58,7 +58,7 @@ int main(int argc, char *argv[])
     qInstallMessageHandler(silent);
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("VeltroLecture_bench.log"));
-    const qint64 size = 20 * 1000 * 1000;
+    const qint64 size = bench::quick() ? 1000 * 1000 : 20 * 1000 * 1000;
     if (!writeLog(log, size)) {
         std::printf("cannot write %s\n", qPrintable(log));
         return 1;
@@ -66,7 +66,7 @@ int main(int argc, char *argv[])
     const QString archive = dir.filePath(QStringLiteral("bench.zip"));
     std::printf("LZMA zip pack of a %.1f MB log (the pack uses preset %u); median (min-max) of the runs\n",
                 size / 1e6, CZipLzmaWriter::kDefaultPreset);
-    for (const auto &[preset, runs] : {std::pair<quint32, int>{CZipLzmaWriter::kDefaultPreset, 5}, {6, 3}}) {
+    for (const auto &[preset, runs] : {std::pair<quint32, int>{CZipLzmaWriter::kDefaultPreset, bench::scaled(5, 1)}, {6, 1}}) {
         std::vector<double> seconds;
         qint64 packed = 0;
         for (int run = 0; run < runs; ++run) {

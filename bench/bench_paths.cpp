@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kPiece = 2;
 constexpr int kWindow = 20;
-constexpr int kRuns = 7;
+const int kRuns = bench::scaled(7, 3);
 
 std::vector<TQPointWF> stroke(int count)
 {
@@ -93,10 +93,10 @@ int main(int argc, char *argv[])
 
     std::printf("Per feed, a new path from all samples so far, %d new samples a feed; median (min-max) of %d runs\n",
                 kPiece, kRuns);
-    report("pen line (smoothed)", 2000, [] {
+    report("pen line (smoothed)", bench::scaled(2000, 400), [] {
         return new TQPathLine(TQBrushStyle(1, 101, 82, 0), 1, 0, 0, 0, false, 0, 0, 0);
     });
-    for (int count : {300, 1000}) {
+    for (int count : {300, bench::scaled(1000, 400)}) {
         report("fountain pen outline", count, [] { return new TQPathLinePenContent(TQBrushStyle(2, 101, 3, 0), 1); });
         report("chalk outline (two layers)", count,
                [] { return new TQPathLineChalkContent(TQBrushStyle(5, 102, 41, 0), 1); });

@@ -205,7 +205,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     qInstallMessageHandler(silent);
-    const int runs = 5;
+    const int runs = bench::scaled(5, 1);
 
     std::vector<double> penCpu;
     PenFigures pen;

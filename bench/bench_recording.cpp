@@ -55,10 +55,10 @@ namespace {
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
-constexpr int kFrames = 100;
+const int kFrames = bench::scaled(100, 10);
 // The generated pictures are encoded this many times over in a long run.
 constexpr int kLoops = 5;
-constexpr int kRounds = 5;
+const int kRounds = bench::scaled(5, 1);
 
 void silent(QtMsgType, const QMessageLogContext &, const QString &) {}
 

@@ -66,8 +66,8 @@ constexpr int kFrameRate = 25;
 constexpr qint64 kPictureMicros = 1000000 / kFrameRate;
 // Distinct pictures, shown in turn; the stream's pictures and rounds.
 constexpr int kPictures = 25;
-constexpr int kStreamPictures = 1500;
-constexpr int kRounds = 5;
+const int kStreamPictures = bench::scaled(1500, 50);
+const int kRounds = bench::scaled(5, 1);
 constexpr int kSampleRate = 44100;
 constexpr int kChannels = 2;
 constexpr int kBlockSamples = 1024;
@@ -374,7 +374,7 @@ int main(int argc, char *argv[])
     }
     QElapsedTimer wait;
     wait.start();
-    while (!publisher.isConnected() && wait.elapsed() < 5000)
+    while (!publisher.isConnected() && wait.elapsed() < 30000)
         QThread::msleep(10);
     if (!publisher.isConnected()) {
         std::printf("no connection: %s\n", publisher.errorText().c_str());
@@ -382,16 +382,19 @@ int main(int argc, char *argv[])
     }
 
     // Latency first, at the class's pace, before the flood leaves a backlog.
-    const std::vector<double> delays = latencies(publisher, board, 100);
+    const std::vector<double> delays = latencies(publisher, board, bench::scaled(100, 5));
     std::vector<double> rates;
-    for (int round = 0; round < 3; ++round)
-        rates.push_back(sustainedRate(publisher, board, 5.0));
+    const int rateRuns = bench::scaled(3, 1);
+    const double rateSeconds = bench::quick() ? 0.5 : 5.0;
+    for (int round = 0; round < rateRuns; ++round)
+        rates.push_back(sustainedRate(publisher, board, rateSeconds));
     const int sound = publisher.sentAudioPackets();
     publisher.StopThread();
     publisher.setMicrophone(nullptr);
     publisher.setCaptureSource(nullptr);
 
-    std::printf("sustained pictures a second (3 runs of 5 s): %s\n", BenchFigure::of(rates).text().c_str());
+    std::printf("sustained pictures a second (%d runs of %.1f s): %s\n", rateRuns, rateSeconds,
+                BenchFigure::of(rates).text().c_str());
     std::printf("queue-to-server latency at 10 pictures a second, ms (%zu pictures): %s\n", delays.size(),
                 BenchFigure::of(delays).text().c_str());
     std::printf("sound packets sent meanwhile: %d\n", sound);

@@ -35,7 +35,7 @@
 namespace {
 
 constexpr int kMovesPerRun = 120;
-constexpr int kRuns = 15;
+const int kRuns = bench::scaled(15, 1);
 constexpr qint64 kFrameMs = 16;
 // The reference: one frame at 60 Hz (goal: the worst move within it).
 constexpr double kFrameBudgetMs = 1000.0 / 60;

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kTicks = 30;
+const int kTicks = bench::scaled(30, 3);
 
 void silent(QtMsgType, const QMessageLogContext &, const QString &) {}
 

@@ -95,18 +95,19 @@ int main(int argc, char *argv[])
     qInstallMessageHandler(silent);
     setBoardSize(kView.width(), kView.height());
 
-    const int rounds = 300;
+    const int rounds = bench::scaled(300, 10);
     std::printf("sketch view %dx%d, buffer of 3 screens, page of %d rows; %d rounds each\n", kView.width(),
                 kView.height(), kPageHeight, rounds);
     double incrementalAtZero = 0;
     double incrementalAtMost = 0;
-    for (int committed : {0, 500, 5000}) {
+    const int most = bench::scaled(5000, 1000);
+    for (int committed : {0, 500, most}) {
         Board board(committed);
         std::vector<double> pieces;
         std::vector<double> scrolls;
         for (int i = 0; i < rounds; ++i)
             pieces.push_back(board.drawOnePiece(i));
-        for (int i = 0; i < 20; ++i)
+        for (int i = 0; i < bench::scaled(20, 2); ++i)
             scrolls.push_back(board.scrollOut(i));
         const BenchFigure piece = BenchFigure::of(pieces);
         const BenchFigure scroll = BenchFigure::of(scrolls);
@@ -116,6 +117,6 @@ int main(int argc, char *argv[])
             incrementalAtZero = piece.median;
         incrementalAtMost = piece.median;
     }
-    std::printf("incremental ratio 5000/0: %.2f (goal <= 1.2)\n", incrementalAtMost / incrementalAtZero);
+    std::printf("incremental ratio %d/0: %.2f (goal <= 1.2)\n", most, incrementalAtMost / incrementalAtZero);
     return 0;
 }
