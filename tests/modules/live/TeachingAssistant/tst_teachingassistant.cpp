@@ -641,8 +641,11 @@ void TestTeachingAssistant::noteClickOpensTheNotesWindow()
     TQMaterialComments *notes = cls.window->getMaterialComments();
     QVERIFY(notes && !notes->isVisible());
     // The class on a full-HD screen (the test screen is smaller than the
-    // class window); back to the test screen after.
-    const auto restore = qScopeGuard([&] { cls.window->setWorkArea(QRect()); });
+    // class window); back to the test screen after, the notes hidden.
+    const auto restore = qScopeGuard([&] {
+        cls.window->setWorkArea(QRect());
+        notes->hide();
+    });
     cls.window->setWorkArea(QRect(0, 0, 1920, 1040));
 
     // The "教案" tab of the class page; its first range lists every note of
