@@ -17,12 +17,22 @@
 #include <QLabel>
 #include <QScreen>
 
+#include <limits>
+#include <utility>
+
 namespace {
 
 int noteCount(const FileBean &page)
 {
     return int(page.correlations.size());
 }
+
+// How often the window looks whether the loader holds less while a note
+// waits for room.
+constexpr int kRoomCheckMs = 250;
+// A note that times out this often in a row is given up with a notice: it
+// is the picture, not a busy moment.
+constexpr int kMostTimeOuts = 3;
 
 } // namespace
 
@@ -52,14 +62,19 @@ TQMaterialComments::TQMaterialComments(QWidget *parent)
     mCloseButton->setPixmaps(QStringLiteral(":/res/live_class_close_img"), QString(), QStringLiteral("关闭"));
     connect(mCloseButton, &CClickLabel::clicked_signal, this, &QWidget::close);
 
+    // Smaller than it opens at, so that it fits above the page control of
+    // a small board.
     const int w = QFontMetrics(mImageLabel->font()).horizontalAdvance(QStringLiteral("备"));
-    setMinimumSize(qMax(800, 40 * w), qMax(600, 30 * w));
+    setMinimumSize(qMax(400, 20 * w), qMax(300, 15 * w));
     const int side = qMax(30, 2 * w);
     mLeftArrow->setFixedSize(side, side);
     mRightArrow->setFixedSize(side, side);
     mCloseButton->setFixedSize(side, side);
-    resize(minimumSize());
+    resize(qMax(800, 40 * w), qMax(600, 30 * w));
     layoutContent();
+
+    mRoomCheck.setInterval(kRoomCheckMs);
+    connect(&mRoomCheck, &QTimer::timeout, this, &TQMaterialComments::retryWhenRoomFreed);
 }
 
 TQMaterialComments::~TQMaterialComments() = default;
@@ -93,6 +108,7 @@ void TQMaterialComments::initWithFileItem(const FileBean &page, int noteIndex, q
 {
     if (noteIndex < 0 || noteIndex >= noteCount(page))
         return;
+    mTimeOuts = 0;
     mCurrentUrl = QString::fromStdString(page.correlations[size_t(noteIndex)].data.fileUrl);
     if (mCurrentUrl.size() < 2) {
         CLog::log(QStringLiteral("get [%1,%2,%3] image null %4")
@@ -130,12 +146,24 @@ void TQMaterialComments::showImage(const QString &url)
     CPictureLoader::decodeFileLater(path, shown, this, [this, url, path](const CPictureLoader::Result &result) {
         if (url != mCurrentUrl)
             return;
+        const bool timedOut = result.outcome == CPictureLoader::Outcome::TimedOut;
+        if (timedOut)
+            ++mTimeOuts;
+        // No room at this moment is no broken picture.
+        if (result.outcome == CPictureLoader::Outcome::OverBudget || (timedOut && mTimeOuts < kMostTimeOuts)) {
+            CLog::log(QStringLiteral("note %1 waits for room: %2").arg(url, result.describe()),
+                      QStringLiteral("TQMaterialComments::showImage "));
+            awaitRoom(url, timedOut);
+            return;
+        }
+        mWaitingUrl.clear();
+        mRoomCheck.stop();
+        mTimeOuts = 0;
         if (!result.decoded()) {
             // The previous note stays on screen rather than an empty window.
             CLog::log(QStringLiteral("unreadable image %1: %2").arg(path, result.describe()),
                       QStringLiteral("TQMaterialComments::showImage "));
-            if (result.outcome == CPictureLoader::Outcome::TooLarge
-                || result.outcome == CPictureLoader::Outcome::OverBudget)
+            if (result.outcome == CPictureLoader::Outcome::TooLarge)
                 CDialogManager::toast(this, QStringLiteral("备注图片太大，无法显示"), kToastMs, 0);
             else if (result.outcome == CPictureLoader::Outcome::WrongFormat)
                 CDialogManager::toast(this, QStringLiteral("备注图片格式不支持，无法显示"), kToastMs, 0);
@@ -147,6 +175,31 @@ void TQMaterialComments::showImage(const QString &url)
         mImageLabel->setPixmap(*mPicture);
         layoutContent();
     });
+}
+
+void TQMaterialComments::awaitRoom(const QString &url, bool timedOut)
+{
+    mPicture.reset();
+    mImageLabel->setPixmap(QPixmap(QStringLiteral(":/res/bg_default_live_class")));
+    layoutContent();
+    mWaitingUrl = url;
+    // A time-out waits for the next look; no room waits for the loader to
+    // hold less than it did.
+    mHeldAtRefusal = timedOut ? std::numeric_limits<qint64>::max() : CPictureLoader::heldBytes();
+    mRoomCheck.start();
+}
+
+void TQMaterialComments::retryWhenRoomFreed()
+{
+    if (mWaitingUrl != mCurrentUrl) {
+        mWaitingUrl.clear();
+        mRoomCheck.stop();
+        return;
+    }
+    if (CPictureLoader::heldBytes() >= mHeldAtRefusal)
+        return;
+    mRoomCheck.stop();
+    showImage(std::exchange(mWaitingUrl, QString()));
 }
 
 void TQMaterialComments::layoutContent()
@@ -188,6 +241,21 @@ void TQMaterialComments::closeEvent(QCloseEvent *event)
     hide();
 }
 
+void TQMaterialComments::closeOnEscapeIn(QObject *window)
+{
+    if (window)
+        window->installEventFilter(this);
+}
+
+bool TQMaterialComments::eventFilter(QObject *watched, QEvent *event)
+{
+    // The class window keeps its keys: Escape only also closes this one.
+    if (event->type() == QEvent::KeyPress && isVisible()
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+        close();
+    return QWidget::eventFilter(watched, event);
+}
+
 void TQMaterialComments::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
@@ -197,19 +265,34 @@ void TQMaterialComments::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-void TQMaterialComments::showBeside(const QRect &board)
+void TQMaterialComments::showBeside(const QRect &board, const QRect &workArea)
 {
     if (!isVisible() && !board.isEmpty()) {
-        QScreen *screen = QGuiApplication::screenAt(board.center());
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
-        // The frame is known once shown; before, the window alone counts.
-        const QSize outer = frameGeometry().size().expandedTo(size());
-        move(placeBeside(outer, board, screen ? screen->availableGeometry() : QRect()));
+        QRect area = workArea;
+        if (area.isEmpty()) {
+            QScreen *screen = QGuiApplication::screenAt(board.center());
+            if (!screen)
+                screen = QGuiApplication::primaryScreen();
+            area = screen ? screen->availableGeometry() : QRect();
+        }
+        placeInto(board, area);
+        showNormal();
+        // The frame is known once shown (a window manager may tell it later
+        // still): placed again with it.
+        placeInto(board, area);
+    } else {
+        showNormal();
     }
-    showNormal();
     raise();
     activateWindow();
+}
+
+void TQMaterialComments::placeInto(const QRect &board, const QRect &workArea)
+{
+    // Before it is shown the window alone counts.
+    const QSize frame = frameGeometry().size().expandedTo(size()) - size();
+    resize(fitInto(size() + frame, board.size(), minimumSize() + frame) - frame);
+    move(placeBeside(size() + frame, board, workArea));
 }
 
 QPoint TQMaterialComments::placeBeside(const QSize &size, const QRect &board, const QRect &workArea)
@@ -222,6 +305,13 @@ QPoint TQMaterialComments::placeBeside(const QSize &size, const QRect &board, co
     x = qMax(workArea.left(), qMin(x, workArea.x() + workArea.width() - size.width()));
     y = qMax(workArea.top(), qMin(y, workArea.y() + workArea.height() - size.height()));
     return QPoint(x, y);
+}
+
+QSize TQMaterialComments::fitInto(const QSize &size, const QSize &room, const QSize &least)
+{
+    if (size.isEmpty() || room.isEmpty() || (size.width() <= room.width() && size.height() <= room.height()))
+        return size.expandedTo(least);
+    return size.scaled(room, Qt::KeepAspectRatio).expandedTo(least);
 }
 
 void TQMaterialComments::setTitle(const MaterialDetailBean &material, int page)

@@ -2,6 +2,7 @@
 
 #include <QPixmap>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -15,9 +16,10 @@ class TQBinaryDownloadManager;
 // The notes window of a course material: one note image of one page at a
 // time, titled "<material>-第<page>页的备注", with arrows that step through
 // all notes of the material, page after page. A top-level window without
-// parent that only hides when closed, by its own "×", by Escape or by the
-// window manager; the class window deletes it. It downloads note images
-// through its own download manager. GUI thread only.
+// parent that only hides when closed, by its own "×", by Escape (also in
+// the class window, see closeOnEscapeIn) or by the window manager; the class
+// window deletes it. It downloads note images through its own download
+// manager. GUI thread only.
 class TQMaterialComments : public QWidget
 {
     Q_OBJECT
@@ -31,21 +33,33 @@ public:
     // Shows note `indexInPage` of page `page` of a material of the current
     // course; a note the page does not have changes nothing on screen.
     void showComments(qint64 materialID, int page, int indexInPage, int reservedA, int reservedB);
-    // Shows the window normal and active. Opened from hidden it first moves
-    // beside `board` (global coordinates): its top at the board's top, below
-    // the class's tool bar, its right edge at the board's right edge, by the
-    // teaching assistant; kept inside the work area of the board's screen.
-    void showBeside(const QRect &board);
+    // Shows the window normal and active. Opened from hidden it first fits
+    // into `board` (global coordinates: the board above its page control)
+    // and moves there: its top at the board's top, below the class's tool
+    // bar, its right edge at the board's right edge, by the teaching
+    // assistant; kept inside `workArea` (when empty, the work area of the
+    // board's screen).
+    void showBeside(const QRect &board, const QRect &workArea = QRect());
     // Where showBeside puts a window of `size` (frame included) for `board`
     // on a screen whose work area is `workArea`.
     static QPoint placeBeside(const QSize &size, const QRect &board, const QRect &workArea);
+    // `size` scaled down, its aspect kept, to fit into `room`; never below
+    // `least`.
+    static QSize fitInto(const QSize &size, const QSize &room, const QSize &least);
+    // Escape pressed in `window` (the class window) closes this one too,
+    // while it is shown.
+    void closeOnEscapeIn(QObject *window);
     // Shows note `noteIndex` of `page`: at once when its image is in the
     // download cache, else when its download ends.
     void initWithFileItem(const FileBean &page, int noteIndex, qint64 materialID, int pageIndex);
     // Shows the cached image of `url` if it is still the current note's once
     // it is decoded (off the GUI thread, at the window's size); a picture
-    // over the limit is refused with a toast.
+    // over the limit is refused with a toast. While the loader has no room
+    // (or took too long at a busy moment) the placeholder shows, and the
+    // note is decoded again once room frees.
     void showImage(const QString &url);
+    // The note shown is the placeholder, waiting to be decoded again.
+    bool waitingForRoom() const { return !mWaitingUrl.isEmpty(); }
     // Places the image (centred, its aspect kept) and the two arrows.
     void layoutContent();
 
@@ -67,6 +81,7 @@ public slots:
     void goToRight_slot();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -78,6 +93,11 @@ private:
     void moveTo(const MaterialDetailBean &material, int page, int note);
     void setTitle(const MaterialDetailBean &material, int page);
     void showNothingMore();
+    // Fits the window, frame included, into `board` and moves it there.
+    void placeInto(const QRect &board, const QRect &workArea);
+    // The decode of the current note did not fit at this moment.
+    void awaitRoom(const QString &url, bool timedOut);
+    void retryWhenRoomFreed();
 
     qint64 mMaterialID = 0;
     int mPage = 0;
@@ -89,4 +109,10 @@ private:
     CClickLabel *mRightArrow = nullptr;
     CClickLabel *mCloseButton = nullptr;
     TQBinaryDownloadManager *mDownloadManager = nullptr; // a child
+    // The note waiting for room, what the loader held when it was put off,
+    // and the time-outs in a row it has had.
+    QString mWaitingUrl;
+    qint64 mHeldAtRefusal = 0;
+    int mTimeOuts = 0;
+    QTimer mRoomCheck;
 };

@@ -270,7 +270,7 @@ void TQTeachingAssistant::materialCommentClicked(long materialID, long rawMateri
     if (!comments)
         return;
     comments->showComments(materialID, page, indexInPage, 0, 0);
-    comments->showBeside(window->dialogArea());
+    comments->showBeside(window->notesArea(), window->workArea());
 }
 
 void TQTeachingAssistant::freetalkButtonClicked(bool enableFreetalk)

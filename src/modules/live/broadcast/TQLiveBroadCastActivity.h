@@ -1,5 +1,7 @@
 #pragma once
 
+#include <climits>
+
 #include "base/dialog/CDialogArea.h"
 #include "modules/live/broadcast/TQLiveStreamInfo.h"
 #include "modules/live/broadcast/TQStageTimeSpan.h"
@@ -186,6 +188,8 @@ signals:
 public slots:
     void lbca_handleFailure_slot(Failure &f);
     void lbca_handleCourseScheduleDetail_slot(QJsonObject &reply);
+    // A material the teacher added (or one still converting): listed and
+    // kept, or, when the board cannot take its id, refused with a toast.
     void lbca_handleNewMaterialDetail_slot(QJsonObject joMaterialDetail);
     void lbca_handleBinaryDownloaded_slot(QString fileUrl);
     void lbca_handleRequestCourseScheduleParticipantSuccess_slot(QJsonObject &reply);
@@ -491,6 +495,10 @@ public:
     TQTeachingAssistant *getTeachingAssistant() const { return m_pTeachingAssistant; }
     TQBroadcastViewModel *getBroadcastViewModel() const { return m_pBroadcastViewModel; }
     TQMaterialComments *getMaterialComments() const { return m_pMaterialComments; }
+    // The board and the material switches work with int ids: a material
+    // beyond them could never be shown, and a wrapped id would stand for
+    // another one.
+    static bool takesMaterialId(qint64 id) { return id > 0 && id <= INT_MAX; }
 
 private:
     int mTypingTextElementId = 0;
@@ -592,9 +600,12 @@ public:
     // the window's screen unless set (an empty rectangle goes back to it).
     void setWorkArea(const QRect &area) { mWorkArea = area; }
     QRect workArea() const;
-    // The board on screen: the classroom dialogs open centred on it and the
-    // notes window beside it. The window itself before the board exists.
+    // The board on screen: the classroom dialogs open centred on it. The
+    // window itself before the board exists.
     QRect dialogArea() const override;
+    // The board above its page control (global coordinates): where the
+    // notes window covers neither the page control nor the tool bar.
+    QRect notesArea() const;
     // The first sizing against the work area, once the page knows the sizes
     // around the board: minimum size, and until the window is shown 80 % of
     // the work area, centred.

@@ -83,6 +83,17 @@ void TQLiveBroadCastActivity::turnPage(int type)
         return;
     const int page = manager->pageIndex();
     const int count = m_pDrawDataSource->getPageCount();
+    // A material without pages has no first or last one: the dialog says
+    // what the page control says.
+    if (count <= 0) {
+        const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
+        const MaterialDetailBean *material = course ? course->m_pOngoingMaterial : nullptr;
+        CDialogManager::showOneButtonDialog(
+            this, QString::fromUtf8(kPromptTitle),
+            MaterialDetailBean::noPagesText(material ? material->materialFileProcessState : -1),
+            QString::fromUtf8(kOk), kDialogCountDown);
+        return;
+    }
     if (type == 1 && page + 1 >= count) {
         CDialogManager::showOneButtonDialog(this, QString::fromUtf8(kPromptTitle), QStringLiteral("已经是讲义最后一页了"),
                                             QString::fromUtf8(kOk), kDialogCountDown);
@@ -234,11 +245,11 @@ void TQLiveBroadCastActivity::lbca_handleNewMaterialDetail_slot(QJsonObject joMa
     CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
     if (!course)
         return;
-    // The board and the switches work with int ids: a material beyond them
-    // could never be shown, and a wrapped id would stand for another one.
-    if (bean->materialId <= 0 || bean->materialId > INT_MAX) {
+    if (!takesMaterialId(bean->materialId)) {
         CLog::error(QStringLiteral("refused material id %1").arg(bean->materialId),
                     QStringLiteral("TQLiveBroadCastActivity::lbca_handleNewMaterialDetail_slot "));
+        CDialogManager::toast(this, QStringLiteral("资料“%1”无法添加到课堂").arg(QString::fromStdString(bean->materialName)),
+                              kToastMs);
         return;
     }
     for (int i = 0; i < course->course_materials.size(); ++i) {

@@ -58,6 +58,20 @@ QRect TQLiveBroadCastActivity::dialogArea() const
     return QRect(m_pView->mapToGlobal(inPage.topLeft().toPoint()), inPage.size().toSize());
 }
 
+QRect TQLiveBroadCastActivity::notesArea() const
+{
+    QRect area = dialogArea();
+    const QQuickItem *page = m_pView ? m_pView->rootObject() : nullptr;
+    const QQuickItem *control = page ? page->findChild<QQuickItem *>(QStringLiteral("pageControl")) : nullptr;
+    if (!control || !control->isVisible() || area.isEmpty())
+        return area;
+    const QPointF top = control->mapToScene(QPointF(0, 0));
+    const int controlTop = m_pView->mapToGlobal(top.toPoint()).y() - kBoardMargin;
+    if (controlTop > area.top() && controlTop <= area.bottom())
+        area.setBottom(controlTop - 1);
+    return area;
+}
+
 void TQLiveBroadCastActivity::contentSizeChange(int contentWidthMore, int contentHeightMore, int fontHeight)
 {
     const QRect area = workArea();

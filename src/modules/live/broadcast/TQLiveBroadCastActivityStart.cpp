@@ -107,6 +107,13 @@ void TQLiveBroadCastActivity::lbca_handleCourseScheduleDetail_slot(QJsonObject &
     for (const QJsonValue &material : reply.value(QLatin1String("course_materials")).toArray()) {
         // The notes panel and the board number a page's notes alike.
         const QJsonObject object = MaterialDetailBean::withBoundedNotes(material.toObject());
+        // Not listed: nothing the teacher could do with it would work.
+        const qint64 id = CDataHelper::jsonValueToLongLong(object.value(QLatin1String("material_id")));
+        if (!takesMaterialId(id)) {
+            CLog::error(QStringLiteral("refused material id %1").arg(id),
+                        QStringLiteral("TQLiveBroadCastActivity::lbca_handleCourseScheduleDetail_slot "));
+            continue;
+        }
         if (m_pTeachingAssistant)
             emit m_pTeachingAssistant->addMaterialDetail_signal(object);
         if (keepBoard)

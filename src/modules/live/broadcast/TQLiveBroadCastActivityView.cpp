@@ -2,6 +2,8 @@
 // items the window drives, and the board set-up once the board has a size.
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 
+#include "modules/live/TeachingAssistant/TQMaterialComments.h"
+
 #include "modules/live/broadcast/TQBroadcastViewModel.h"
 #include "modules/live/broadcast/TQDataChannelNotice.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
@@ -125,6 +127,11 @@ void TQLiveBroadCastActivity::initView()
     for (const QQmlError &error : m_pView->errors())
         CLog::error(error.toString(), QStringLiteral("TQLiveBroadCastActivity::initView "));
     QWidget *container = QWidget::createWindowContainer(m_pView, this);
+    // Once the teacher clicked the class, its keys go here.
+    if (m_pMaterialComments) {
+        m_pMaterialComments->closeOnEscapeIn(m_pView);
+        m_pMaterialComments->closeOnEscapeIn(this);
+    }
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(container);

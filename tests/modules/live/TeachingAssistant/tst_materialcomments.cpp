@@ -15,6 +15,7 @@
 #include "modules/live/bean/TQDataModelBean.h"
 #include "modules/live/communications/binary/TQBinaryDownloadManager.h"
 #include "utils/CClickLabel.h"
+#include "utils/CPictureLoader.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -24,6 +25,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -132,6 +134,7 @@ private slots:
     void placedBesideTheBoard_data();
     void placedBesideTheBoard();
     void picture();
+    void noteWaitsForRoom();
 };
 
 void TestMaterialComments::arrowsStepThroughTheNotes_data()
@@ -302,7 +305,9 @@ void TestMaterialComments::picture()
     QVERIFY(side >= 30);
     QCOMPARE(window.leftArrow()->pos(), QPoint(side / 2, (window.height() - side) / 2));
     QCOMPARE(window.rightArrow()->x(), window.width() - side * 3 / 2);
-    QVERIFY(window.minimumWidth() >= 800 && window.minimumHeight() >= 600);
+    // It opens at 800 x 600 at least; smaller only to fit a small board.
+    QVERIFY(window.width() >= 800 && window.height() >= 600);
+    QVERIFY(window.minimumWidth() >= 400 && window.minimumHeight() >= 300);
 
     // A portrait note: the height decides, centred between the arrows.
     QTest::mouseClick(window.rightArrow(), Qt::LeftButton);
@@ -312,6 +317,41 @@ void TestMaterialComments::picture()
     QCOMPARE(label->width(), window.height() * picture.width() / picture.height());
     QCOMPARE(label->x(), (window.width() - label->width()) / 2);
     QVERIFY(!saveTestPicture(window.grab().toImage(), QStringLiteral("material_comments")).isEmpty());
+}
+
+// The picture loader has no room when the teacher steps to the next note
+// (other pictures hold its budget): the placeholder shows, not "too large",
+// and the note shows once room frees.
+void TestMaterialComments::noteWaitsForRoom()
+{
+    TQMaterialComments window;
+    QVERIFY(open(window, 0, 0));
+    // Pictures of falling sizes until not even a small one fits.
+    std::vector<QImage> held;
+    for (int side : {2048, 1024, 512, 256}) {
+        QImage image(side, side, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        for (;;) {
+            const CPictureLoader::Result result = CPictureLoader::decodeBytes(bytes, QSize());
+            if (!result.decoded())
+                break;
+            held.push_back(result.picture);
+        }
+    }
+    clearAllToasts();
+    QTest::mouseClick(window.rightArrow(), Qt::LeftButton);
+    QTRY_VERIFY(window.waitingForRoom());
+    QVERIFY(!window.picture());
+    QVERIFY(window.imageLabel()->pixmap() && !window.imageLabel()->pixmap()->isNull());
+    QVERIFY(!saveTestPicture(window.grab().toImage(), QStringLiteral("material_comments_waiting")).isEmpty());
+    held.clear();
+    QTRY_COMPARE(shown(window), noteColour(0, 1));
+    QVERIFY(!window.waitingForRoom());
+    QCOMPARE(allToastTexts(), QStringList());
 }
 
 QTEST_MAIN(TestMaterialComments)

@@ -9,7 +9,8 @@
 // own panel is driven too: a reply typed into a conversation reaches a
 // simulated student over the stand-in SDK, a raised hand's "查看 >" reaches
 // the student's popover, "添加资料" opens the material list, and a note
-// opens the notes window beside the board, which Escape or its own close
+// opens the notes window on the board, clear of its page control and the
+// tool bar, which Escape (also pressed in the class) or its own close
 // control hides.
 #include "ClassHarness.h"
 #include "QmlScene.h"
@@ -628,6 +629,7 @@ void TestTeachingAssistant::noteClickOpensTheNotesWindow_data()
     QTest::addColumn<QString>("closing");
     // A desktop without a window manager has no close button of its own.
     QTest::newRow("Escape") << "Escape";
+    QTest::newRow("Escape after a click on the class") << "Escape in the class";
     QTest::newRow("its own close control") << "closeNotes";
 }
 
@@ -638,6 +640,13 @@ void TestTeachingAssistant::noteClickOpensTheNotesWindow()
     QVERIFY(cls.assistant);
     TQMaterialComments *notes = cls.window->getMaterialComments();
     QVERIFY(notes && !notes->isVisible());
+    // The class on a full-HD screen (the test screen is smaller than the
+    // class window); back to the test screen after, the notes hidden.
+    const auto restore = qScopeGuard([&] {
+        cls.window->setWorkArea(QRect());
+        notes->hide();
+    });
+    cls.window->setWorkArea(QRect(0, 0, 1920, 1040));
 
     // The "教案" tab of the class page; its first range lists every note of
     // the handout, among them the one on its first page.
@@ -647,22 +656,51 @@ void TestTeachingAssistant::noteClickOpensTheNotesWindow()
     cls.click(findItem(findItem(comments, QStringLiteral("noteRanges")), QStringLiteral("range_0")));
     QQuickItem *note = nullptr;
     QTRY_VERIFY((note = findItem(comments, QStringLiteral("noteImage"))) && note->isVisible());
+    // The page is laid out: the board stands where it stays.
+    QQuickItem *assistant = cls.pageItem("teachingAssistant");
+    QTRY_VERIFY_WITH_TIMEOUT(!cls.window->isResizeSettling()
+                                 && assistant->width() == assistant->property("openWidth").toReal(),
+                             20000);
     cls.click(note);
     QTRY_VERIFY(notes->isVisible());
     QCOMPARE(notes->windowTitle(), QStringLiteral("二次函数讲义-第1页的备注"));
     QCOMPARE(notes->currentMaterialID(), qint64(7001));
     QTRY_VERIFY(notes->picture());
-    // Beside the board, with its top at the board's, below the tool bar, as
-    // far as the screen lets it (the test screen is no larger than it).
+    // On the board, with its top at the board's, below the tool bar, and
+    // above the page control, as far as the screen lets it.
+    QQuickView *view = cls.window->quickView();
+    const auto global = [view](QQuickItem *item) {
+        const QRectF inScene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        return QRect(view->mapToGlobal(inScene.topLeft().toPoint()), inScene.size().toSize());
+    };
     const QRect board = cls.window->dialogArea();
-    QQuickItem *bar = cls.pageItem("topMenuItem");
-    QVERIFY(board.top() >= cls.window->quickView()->mapToGlobal(bar->mapToScene(QPointF(0, bar->height())).toPoint()).y());
-    QCOMPARE(notes->pos(), TQMaterialComments::placeBeside(notes->frameGeometry().size(), board,
-                                                           notes->screen()->availableGeometry()));
+    const QRect bar = global(cls.pageItem("topMenuItem"));
+    QQuickItem *pageControl = cls.pageItem("pageControl");
+    QTRY_VERIFY(pageControl->isVisible());
+    QVERIFY(board.top() >= bar.bottom());
+    const QRect placed = notes->frameGeometry();
+    const QRect area = cls.window->notesArea();
+    const auto text = [](const QRect &r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    const QString where = QStringLiteral("notes %1 in %2; page control %3, class %4, screen %5")
+                              .arg(text(placed), text(area), text(global(pageControl)),
+                                   text(cls.window->frameGeometry()), text(notes->screen()->availableGeometry()));
+    QVERIFY2(!placed.intersects(global(pageControl)) && !placed.intersects(bar), qPrintable(where));
+    // At the top-right corner of the board above the page control.
+    QVERIFY2(area.contains(placed) && placed.top() - area.top() < 10 && area.right() - placed.right() < 10,
+             qPrintable(where));
     QVERIFY(!saveTestPicture(notes->grab().toImage(), QStringLiteral("notes_window")).isEmpty());
 
     if (closing == "Escape") {
         QTest::keyClick(notes, Qt::Key_Escape);
+    } else if (closing == "Escape in the class") {
+        // The teacher clicks the board and presses Escape there.
+        cls.click(cls.pageItem("drawLayout"));
+        view->requestActivate();
+        QTRY_VERIFY(view->isActive());
+        QVERIFY(notes->isVisible());
+        QTest::keyClick(view, Qt::Key_Escape);
     } else {
         QWidget *control = notes->findChild<QWidget *>(closing);
         QVERIFY(control && control->isVisible());

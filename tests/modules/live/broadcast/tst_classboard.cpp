@@ -174,10 +174,14 @@ constexpr int kBoardFollowMs = 15000;
 class BoardClass
 {
 public:
-    BoardClass()
+    // `extra` materials are listed after the class's own.
+    explicit BoardClass(const QJsonArray &extra = QJsonArray())
     {
         QJsonObject detail = harness.fixtureCourseDetail();
-        detail.insert(QStringLiteral("course_materials"), classMaterials(harness.service().baseUrl()));
+        QJsonArray materials = classMaterials(harness.service().baseUrl());
+        for (const QJsonValue &m : extra)
+            materials.append(m);
+        detail.insert(QStringLiteral("course_materials"), materials);
         harness.setCourseDetail(detail);
         window = harness.open(TQLiveBroadCastActivity::kLiveClass, QSize(1350, 800));
         if (!QTest::qWaitFor([this] { return window->drawManager() != nullptr; }))
@@ -275,6 +279,9 @@ private slots:
     void newMaterialReply_data();
     void newMaterialReply();
     void pageCountBeforeTheFirstTurn();
+    void pagelessTurnsSayWhatThePageControlSays_data();
+    void pagelessTurnsSayWhatThePageControlSays();
+    void materialTheClassCannotTakeIsNotListed();
     void pageTurns_data();
     void pageTurns();
     void pageExtras_data();
@@ -475,7 +482,7 @@ void TestClassBoard::pageTurns_data()
     QTest::newRow("go past the end") << 7001 << 0 << "goto" << 3 << QList<int>() << "";
     QTest::newRow("go before the start") << 7001 << 1 << "goto" << -1 << QList<int>() << "";
     // A handout without pages turns nowhere, and nothing breaks.
-    QTest::newRow("no pages, next") << 7006 << 0 << "turn" << 1 << QList<int>() << "提示|已经是讲义最后一页了";
+    QTest::newRow("no pages, next") << 7006 << 0 << "turn" << 1 << QList<int>() << "提示|暂无页面";
     QTest::newRow("no pages, go to 0") << 7006 << 0 << "goto" << 0 << QList<int>() << "";
 }
 
@@ -493,6 +500,50 @@ void TestClassBoard::pageCountBeforeTheFirstTurn()
     QTRY_VERIFY_WITH_TIMEOUT(c.manager()->materialId() == 7001 && c.manager()->queuedActionCount() == 0,
                              kBoardFollowMs);
     QCOMPARE(pageText->property("text").toString(), QStringLiteral("1/3"));
+}
+
+void TestClassBoard::pagelessTurnsSayWhatThePageControlSays_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("下一页") << "nextPageButton";
+    QTest::newRow("上一页") << "previousPageButton";
+}
+
+// On the handout without pages, clicked in "课件", "下一页" and "上一页" say
+// what the page control says, not that the handout ends there.
+void TestClassBoard::pagelessTurnsSayWhatThePageControlSays()
+{
+    QFETCH(QString, button);
+    BoardClass c;
+    QVERIFY(c.manager() && c.course());
+    QQuickItem *page = c.pageForMouse();
+    QVERIFY(page);
+    QQuickItem *row = visibleQuickItem(page, QStringLiteral("materialRow7006"));
+    QVERIFY(row);
+    QTest::mouseClick(c.window->quickView(), Qt::LeftButton, Qt::NoModifier, quickItemCentre(row));
+    QTRY_VERIFY_WITH_TIMEOUT(c.manager()->materialId() == 7006 && c.manager()->queuedActionCount() == 0,
+                             kBoardFollowMs);
+    QObject *pageText = c.item("pageText");
+    QTRY_COMPARE(pageText->property("text").toString(), QStringLiteral("暂无页面"));
+    takeBoxes();
+
+    QVERIFY(c.click(button.toLatin1().constData()));
+    // Taken once: a box taken is closed.
+    QStringList boxes;
+    QVERIFY(QTest::qWaitFor([&] { return !(boxes = takeBoxes()).isEmpty(); }, 10000));
+    QCOMPARE(boxes, QStringList{QStringLiteral("提示|%1").arg(pageText->property("text").toString())});
+    QCOMPARE(c.manager()->materialId(), 7006);
+}
+
+// The service lists a material whose id the class cannot work with (as it
+// does once one was added from the library): "课件" does not list it.
+void TestClassBoard::materialTheClassCannotTakeIsNotListed()
+{
+    BoardClass c(QJsonArray{material("3000000002", "实验视频", 3, 0, {})});
+    QVERIFY(c.manager() && c.course());
+    QTRY_VERIFY(assistantMaterials(c.window).contains(QStringLiteral("7006")));
+    QVERIFY(!assistantMaterials(c.window).contains(QStringLiteral("3000000002")));
+    QVERIFY(!visibleQuickItem(c.window->quickView()->rootObject(), QStringLiteral("materialRow3000000002")));
 }
 
 void TestClassBoard::pageTurns()

@@ -42,6 +42,7 @@
 #include <atomic>
 #include <future>
 #include <memory>
+#include <thread>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWidget>
@@ -313,6 +314,8 @@ private slots:
     void markedCopyIsWhatIsPasted();
     void markMadeWhileTheCopyIsMadeIsPasted_data();
     void markMadeWhileTheCopyIsMadeIsPasted();
+    void markJustBeforeTheChoiceIsPasted_data();
+    void markJustBeforeTheChoiceIsPasted();
     void sentIsSaidWhenTheUploadSucceeds_data();
     void sentIsSaidWhenTheUploadSucceeds();
     void correctionSentJustBeforeTheEndReachesTheStudent();
@@ -781,6 +784,87 @@ void TestClassHomework::markMadeWhileTheCopyIsMadeIsPasted()
                                   kWaitMs);
         QCOMPARE(pictureTop(board, upload(1)), -1);
     }
+}
+
+void TestClassHomework::markJustBeforeTheChoiceIsPasted_data()
+{
+    QTest::addColumn<bool>("held"); // the events arrive while the GUI thread is held
+    QTest::newRow("release and click in one batch") << false;
+    QTest::newRow("both arrive while the GUI thread is held") << true;
+}
+
+// The pen's release and the click on "贴到黑板备讲" are handled together,
+// before the stroke's save is through: the pasted picture, and the one the
+// students receive, still carry that stroke.
+void TestClassHomework::markJustBeforeTheChoiceIsPasted()
+{
+    QFETCH(bool, held);
+    ReviewClass c;
+    QVERIFY(c.ready());
+    QVERIFY(!c.showFirstPicture(QStringLiteral("/files/homework/20001-late.jpg")).isEmpty());
+    StandInService &service = c.harness.service();
+    service.keepUploads(ApiPaths::kPushParticipantCourseScheduleBinaryRecord);
+    TQSingleOnsiteData *record = c.review->findRecord(20001);
+    SimStudent *student = c.students[0];
+    TQDrawManager *board = c.window->drawManager();
+    const int bottomBefore = board->getContentBottom();
+    const QRect reviewBoard = c.review->boardRect();
+    QVERIFY(c.mark(0.3));
+
+    // The second stroke up to its last point; its release and the click
+    // wait in the queue together.
+    auto *touch = visibleQuickItem(c.page, QStringLiteral("onsiteHomeWorkDrawLayout"))
+                      ->findChild<QQuickItem *>(QStringLiteral("touchView0"));
+    QQuickItem *toggle = visibleQuickItem(c.page, QStringLiteral("homeworkPasteToggle"));
+    QVERIFY(touch && toggle);
+    const QPoint a = touch->mapToScene(QPointF(touch->width() * 0.2, touch->height() * 0.6)).toPoint();
+    const QPoint b = touch->mapToScene(QPointF(touch->width() * 0.7, touch->height() * 0.7)).toPoint();
+    QTest::mousePress(c.view, Qt::LeftButton, Qt::NoModifier, a);
+    for (int i = 1; i <= 10; ++i) {
+        const QPoint p = a + (b - a) * i / 10;
+        QMouseEvent move(QEvent::MouseMove, p, c.view->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(c.view, &move);
+    }
+    QVERIFY(!record->isSelected);
+    const QPoint centre = quickItemCentre(toggle);
+    QQuickView *view = c.view;
+    const auto post = [view](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QCoreApplication::postEvent(view, new QMouseEvent(type, at, at, view->mapToGlobal(at), Qt::LeftButton, buttons,
+                                                          Qt::NoModifier));
+    };
+    const auto releaseAndClick = [&] {
+        post(QEvent::MouseButtonRelease, b, Qt::NoButton);
+        post(QEvent::MouseButtonPress, centre, Qt::LeftButton);
+        post(QEvent::MouseButtonRelease, centre, Qt::NoButton);
+    };
+    if (held) {
+        // As the window system queues input while the GUI thread is busy.
+        std::thread input(releaseAndClick);
+        input.join();
+    } else {
+        releaseAndClick();
+    }
+    QTRY_VERIFY(record->isSelected);
+    QTRY_COMPARE(record->paths.size(), 2);
+
+    c.harness.answerDialogs(ModalAnswerer::PressSecond);
+    QVERIFY(c.click("homeworkComplete"));
+    QTRY_VERIFY_WITH_TIMEOUT(!c.context->m_pRunningOnsiteHomework, kWaitMs);
+    QVERIFY(c.uploads() >= 1);
+    const QString pasted = c.url(QStringLiteral("/files/uploads/%1.jpg").arg(c.uploads()));
+    QTRY_COMPARE_WITH_TIMEOUT(pictureTop(board, pasted), bottomBefore, kWaitMs);
+    QVERIFY(SimStudent::waitUntil(
+        [&] { return !student->receivedRecords(10).filter(pasted).isEmpty() && studentHoldsImage(*student, pasted); },
+        kWaitMs));
+    QImage received;
+    for (const SimStudent::Image &image : student->images())
+        if (image.url == pasted)
+            received = QImage::fromData(image.bytes);
+    QVERIFY(!saveTestPicture(received, QStringLiteral("class_homework_late_mark_%1").arg(held ? "held" : "batch"))
+                 .isEmpty());
+    const int middle = reviewBoard.width() * 45 / 100;
+    QVERIFY2(redNear(received, middle, reviewBoard.height() * 35 / 100), "the first mark");
+    QVERIFY2(redNear(received, middle, reviewBoard.height() * 65 / 100), "the mark just before the choice");
 }
 
 void TestClassHomework::sentIsSaidWhenTheUploadSucceeds_data()

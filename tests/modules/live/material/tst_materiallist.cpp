@@ -258,6 +258,7 @@ private slots:
     void updateTimeOutOfRangeIsRefused();
     void addedMaterialShowsItsPages_data();
     void addedMaterialShowsItsPages();
+    void materialTheClassCannotTakeIsNotListed();
     void picture();
 };
 
@@ -721,6 +722,30 @@ void TestMaterialList::addedMaterialShowsItsPages()
         QTRY_VERIFY_WITH_TIMEOUT(drawn(), 10000);
         QVERIFY(!saveTestPicture(shown, QStringLiteral("library_material_page")).isEmpty());
     }
+}
+
+// "实验视频" of the library has an id the class cannot work with: added with
+// clicks, the teacher is told it could not be added, and "课件" does not list
+// it.
+void TestMaterialList::materialTheClassCannotTakeIsNotListed()
+{
+    constexpr qint64 kVideo = 3000000002LL;
+    OpenClass &c = *m_class;
+    StandInService &service = c.harness.service();
+    service.clearRequests();
+    QVERIFY(c.openChooser());
+    service.queueReply(kPrepare, StandInService::Reply::ok(QJsonObject{
+                                     {"course_materials", QJsonArray{QJsonObject{
+                                                              {"material_id", QString::number(kVideo)},
+                                                              {"raw_material_id", QString::number(kVideo)}}}}}));
+    QVERIFY(c.clickRow(QStringLiteral("material_%1").arg(kVideo)));
+    c.click(c.titleItem("finishButton"));
+    QTRY_VERIFY(!c.layer()->isVisible());
+    QTRY_VERIFY(toastTextsOf(c.window).contains(QStringLiteral("资料“实验视频”无法添加到课堂")));
+    QCOMPARE(service.requestsTo(kDetail).size(), 1);
+    QVERIFY(!c.courseRow(kVideo));
+    for (const MaterialDetailBean *material : TQDataModelBean::m_pOngoingCourse->course_materials)
+        QVERIFY(material->materialId != kVideo);
 }
 
 void TestMaterialList::picture()

@@ -89,6 +89,8 @@ void TQOnsiteHomeWorkDrawDataSourceInterface::addPagePath(TQPath *path)
         return;
     }
     record->addPath(path);
+    if (TQOnsiteHomeworkLayout *l = layout())
+        l->markSaved(record);
 }
 
 void TQOnsiteHomeWorkDrawDataSourceInterface::clearPagePaths()

@@ -426,6 +426,31 @@ void TQOnsiteHomeworkLayout::boardTouched()
     emit userImageSelected_signal(record->userID, false);
 }
 
+void TQOnsiteHomeworkLayout::markSaved(TQSingleOnsiteData *record)
+{
+    record->touchedSinceSave = true;
+    if (!record->isSelected || record->copyWanted)
+        return;
+    // Wanted from now on, so that an end waits; made once the save that
+    // brought the mark is through (a stroke may bring more than one path).
+    record->copyWanted = true;
+    const long userId = record->userID;
+    const int generation = mGeneration;
+    QMetaObject::invokeMethod(this, [this, userId, generation] { makeWantedCopy(userId, generation); },
+                              Qt::QueuedConnection);
+}
+
+void TQOnsiteHomeworkLayout::makeWantedCopy(long userId, int generation)
+{
+    TQSingleOnsiteData *record = generation == mGeneration ? findRecord(userId) : nullptr;
+    if (!record || !record->copyWanted || record->makingCopy)
+        return;
+    if (!record->isSelected || !startMarkedCopy(record, true)) {
+        record->copyWanted = false;
+        endIfReady();
+    }
+}
+
 // The panel's controls ------------------------------------------------------------------
 
 void TQOnsiteHomeworkLayout::onUserClicked(QString userID, QString userName)

@@ -98,6 +98,10 @@ public:
     // A press on the board: the shown picture takes new marks and loses its
     // paste mark.
     void boardTouched();
+    // A mark of `record` was saved. A stroke's save lands after its release,
+    // so it may come after the picture was chosen or its copy begun: the
+    // chosen picture's copy is made again with it, and an end waits for that.
+    void markSaved(TQSingleOnsiteData *record);
     // The latest upload that came back, and its file.
     QString uploadedUrl() const { return mUploadedUrl; }
     QString uploadedFile() const { return mUploadedFile; }
@@ -154,6 +158,9 @@ private:
     // made again and a waiting end gives up.
     void markedCopyLost(TQSingleOnsiteData *record, const std::string &message);
     bool chosenCopyPending() const;
+    // Makes the copy a late mark asked for, unless one is being made (it
+    // is made again when that one ends).
+    void makeWantedCopy(long userId, int generation);
     // A waiting end goes on once nothing chosen is pending.
     void endIfReady();
     void cancelEnd(const std::string &message);

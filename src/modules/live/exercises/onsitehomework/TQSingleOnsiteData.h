@@ -83,8 +83,9 @@ public:
     int sendingPathCount = -1;
     // Work on the picture running off the GUI thread.
     bool makingCopy = false;
-    // Chosen again with newer marks while a copy was being made: the copy
-    // to paste is made again when that one ends.
+    // Chosen again with newer marks while a copy was being made, or a mark
+    // saved after the choice: the copy to paste is made again (when the
+    // running one ends).
     bool copyWanted = false;
     bool turning = false;
     // The download of homeworkUrl is running (a repeated notice waits for it).
