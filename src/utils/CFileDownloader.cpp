@@ -362,8 +362,13 @@ void CFileDownloader::readHeader(QNetworkReply *reply)
         giveUpTransfer(QStringLiteral("%1 bytes announced, over its bound of %2").arg(announced.toLongLong()).arg(m_maxBytes));
         return;
     }
-    if (!m_pInflater)
+    if (!m_pInflater) {
         m_pInflater = CBoundedInflater::forContentEncoding(reply->rawHeader("Content-Encoding"), m_maxBytes);
+        // Stored as it came, a body packed in a way this side cannot undo
+        // would pass for the file.
+        if (m_pInflater && !m_pInflater->problem().isEmpty())
+            giveUpTransfer(m_pInflater->problem());
+    }
 }
 
 void CFileDownloader::takeBody(QNetworkReply *reply)

@@ -579,6 +579,11 @@ QList<StandInService::Request> StandInService::requestsTo(const QString &path) c
     return found;
 }
 
+QByteArray StandInService::gzipped(const QByteArray &data)
+{
+    return gzipBody(data);
+}
+
 QByteArray StandInService::packedZeros(qint64 size)
 {
     z_stream stream{};

@@ -76,6 +76,8 @@ public:
     // A gzip stream of `size` zero bytes: a few hundred bytes a megabyte,
     // for bodies that unpack to far more than they take.
     static QByteArray packedZeros(qint64 size);
+    // `data` as one gzip stream.
+    static QByteArray gzipped(const QByteArray &data);
 
     explicit StandInService(QObject *parent = nullptr);
     ~StandInService() override;

@@ -186,6 +186,17 @@ void TestFileDownloader::endsInSignals_data()
     twoMembers.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
     Reply notPacked = Reply::raw(big, 200, "application/octet-stream");
     notPacked.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+    // Codings in the order applied: every one asked for is undone, and a
+    // body packed in a way that was not asked for is no file.
+    const auto coded = [](const QByteArray &body, const QByteArray &codings) {
+        Reply reply = Reply::raw(body, 200, "application/octet-stream");
+        reply.headers.append(qMakePair(QByteArray("Content-Encoding"), codings));
+        return reply;
+    };
+    const Reply packedTwice = coded(StandInService::gzipped(StandInService::gzipped(big)), "gzip, gzip");
+    const Reply identityFirst = coded(StandInService::gzipped(big), "identity, gzip");
+    const Reply brotli = coded(big.left(4096), "br");
+    const Reply brotliOverGzip = coded(StandInService::gzipped(big), "gzip, br");
     Reply redirected = Reply::raw("<a href=\"/files/hello.txt\">moved</a>", 302, "text/html");
     redirected.headers.append(qMakePair(QByteArray("Location"), QByteArray("/files/hello.txt")));
 
@@ -196,6 +207,10 @@ void TestFileDownloader::endsInSignals_data()
     QTest::newRow("empty body") << "/dl/empty" << true << Reply::raw("") << false << QByteArray();
     QTest::newRow("gzip of two members") << "/dl/two-members" << true << twoMembers << false
                                          << QByteArray(100000, '\0');
+    QTest::newRow("packed twice") << "/dl/gzip-gzip" << true << packedTwice << false << big;
+    QTest::newRow("identity, then gzip") << "/dl/identity-gzip" << true << identityFirst << false << big;
+    QTest::newRow("packed as br, not asked for") << "/dl/br" << true << brotli << true << QByteArray();
+    QTest::newRow("gzip under br") << "/dl/gzip-br" << true << brotliOverGzip << true << QByteArray();
     QTest::newRow("packed body cut short") << "/dl/cut-short" << true << cutShort << true << QByteArray();
     QTest::newRow("said packed, is not") << "/dl/not-packed" << true << notPacked << true << QByteArray();
     QTest::newRow("not found") << "/files/missing.png" << false << Reply() << true << QByteArray();
