@@ -302,10 +302,30 @@ QString CFileDownloader::getDownloadedFile(const QString &fileUrl)
     return path;
 }
 
+bool CFileDownloader::replaceCachedFile(const QString &localFile, const QString &target)
+{
+    if (!QFileInfo(localFile).isFile() || !QFileInfo(target).isFile()
+        || QFileInfo(target).absoluteFilePath() == QFileInfo(localFile).absoluteFilePath())
+        return false;
+    // Readers of the cache path see the old file or the new one, whole.
+    const QString copy = target + QStringLiteral(".copy");
+    QFile::remove(copy);
+    if (!QFile::copy(localFile, copy))
+        return false;
+    if (std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(copy);
+        return false;
+    }
+    return true;
+}
+
 bool CFileDownloader::copyLocalFileToResourceUrl(const QString &localFile, const QString &fileUrl)
 {
     const QString target = FileUtils::getResourceFileFromUrl(fileUrl);
-    if (FileUtils::copyFileToResource(localFile, fileUrl)) {
+    // What was just uploaded is what the address holds now: a file the cache
+    // kept under it before (another run's, of a service that gave the
+    // address again) is replaced.
+    if (FileUtils::copyFileToResource(localFile, fileUrl) || replaceCachedFile(localFile, target)) {
         CLog::debug(QStringLiteral("CFileDownloader::copyLocalFileToResourceUrl url %1, file %2=>%3")
                         .arg(fileUrl, localFile, target));
         return true;

@@ -81,7 +81,8 @@ public:
     // Whether an answer of getDownloadedFile names a file: a cached file's
     // path is never shorter than 3 characters.
     static bool isCachedPath(const QString &path) { return path.size() >= 3; }
-    // Puts a local file into the cache under `fileUrl`.
+    // Puts a local file into the cache under `fileUrl`, in place of any file
+    // held there: the file just uploaded to that address.
     static bool copyLocalFileToResourceUrl(const QString &localFile, const QString &fileUrl);
 
     // A path for a new temporary file in the data folder's "/tmp": the name
@@ -153,6 +154,8 @@ private:
     static void startQueued();
     // Drops the downloads of the same owner and purpose as this one.
     void dropSuperseded();
+    // Puts a copy of `localFile` in place of the cache file `target`.
+    static bool replaceCachedFile(const QString &localFile, const QString &target);
 
     static QNetworkAccessManager *manager();
 

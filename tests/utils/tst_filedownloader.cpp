@@ -317,6 +317,17 @@ void TestFileDownloader::cachedAddress()
     QTRY_VERIFY(downloader.isNull());
     QCOMPARE(m_service.requestsTo(path).size(), 0);
     QVERIFY(FileUtils::getFileContent(cachePath) == fixture("board.png"));
+
+    // A file uploaded to an address the cache holds already is what the
+    // address holds now: it takes the old one's place.
+    const QString newer = dir.filePath(QStringLiteral("newer.png"));
+    QVERIFY(FileUtils::putFileContent(newer, fixture("hello.txt")));
+    QVERIFY(CFileDownloader::copyLocalFileToResourceUrl(newer, address));
+    QVERIFY(FileUtils::getFileContent(cachePath) == fixture("hello.txt"));
+    QVERIFY(!QFileInfo::exists(cachePath + QStringLiteral(".copy")));
+    // The cache file itself is in place already.
+    QVERIFY(CFileDownloader::copyLocalFileToResourceUrl(cachePath, address));
+    QVERIFY(FileUtils::getFileContent(cachePath) == fixture("hello.txt"));
 }
 
 void TestFileDownloader::shortAddress_data()
