@@ -6,7 +6,9 @@
 #include "utils/GlobalConfig.h"
 #include "utils/TimeUtils.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +26,7 @@
 QMap<QString, CFileDownloader *> CFileDownloader::s_works;
 QList<CFileDownloader *> CFileDownloader::s_queue;
 QList<CFileDownloader *> CFileDownloader::s_running;
+QSet<CFileDownloader *> CFileDownloader::s_all;
 int CFileDownloader::s_httpsFailures = 0;
 int CFileDownloader::s_transferTimeoutMs = CFileDownloader::kDefaultTransferTimeoutMs;
 
@@ -68,10 +71,52 @@ void CFileDownloader::setHttpsFailureCountForTesting(int count)
     s_httpsFailures = count;
 }
 
-CFileDownloader::CFileDownloader() = default;
+CFileDownloader::CFileDownloader()
+{
+    s_all.insert(this);
+    // Downloads end with the program: a body cut off at quit is no file.
+    static const bool endsAtQuit = QCoreApplication::instance()
+                                   && QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                                                       QCoreApplication::instance(), &CFileDownloader::endAll);
+    Q_UNUSED(endsAtQuit)
+}
+
+void CFileDownloader::endAll()
+{
+    if (s_all.isEmpty())
+        return;
+    CLog::log(QStringLiteral("%1 downloads ended").arg(s_all.size()), CLog::tag("CFileDownloader::endAll"));
+    // Without their ending signals: their listeners are going too.
+    const QSet<CFileDownloader *> all = s_all;
+    for (CFileDownloader *downloader : all)
+        if (s_all.contains(downloader))
+            delete downloader;
+}
+
+int CFileDownloader::removeStaleParts()
+{
+    // Only the cache's own leftovers, of a program that ended without
+    // removing them; recordings waiting for their upload live elsewhere.
+    QStringList live;
+    for (const CFileDownloader *downloader : qAsConst(s_all))
+        if (downloader->m_pPart)
+            live << downloader->m_pPart->fileName();
+    int removed = 0;
+    QDirIterator it(FileUtils::getResourceDir(), {QStringLiteral("*.part"), QStringLiteral("*.copy")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!live.contains(path) && QFile::remove(path))
+            ++removed;
+    }
+    if (removed > 0)
+        CLog::log(QStringLiteral("%1 unfinished files removed").arg(removed), CLog::tag("CFileDownloader::removeStaleParts"));
+    return removed;
+}
 
 CFileDownloader::~CFileDownloader()
 {
+    s_all.remove(this);
     leaveQueue();
     if (m_pReply) {
         // Its end must not reach a deleted downloader.

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QNetworkReply>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -70,6 +71,15 @@ public:
     // Ends the download of `fileUrl` under way, queued or running, as a
     // failure its listeners hear; false when there is none.
     static bool cancel(const QString &fileUrl);
+
+    // Ends every download under way, queued or running, and removes what
+    // their bodies left, without their signals: at quit (the first
+    // downloader ties it to the application's aboutToQuit).
+    static void endAll();
+    // Removes the unfinished bodies in the cache that no download of this
+    // program is writing: what a program that ended abruptly left. Returns
+    // how many. At start.
+    static int removeStaleParts();
 
     // Transfers running and waiting now, in all and of one owner.
     static int runningCount() { return s_running.size(); }
@@ -177,6 +187,7 @@ private:
     static QMap<QString, CFileDownloader *> s_works;
     static QList<CFileDownloader *> s_queue;
     static QList<CFileDownloader *> s_running;
+    static QSet<CFileDownloader *> s_all; // every downloader not yet deleted
     static int s_httpsFailures;
     static int s_transferTimeoutMs;
 };

@@ -5,9 +5,12 @@
 #include "GuiStallProbe.h"
 #include "SilentServer.h"
 #include "StandInService.h"
+#include "TestChildProcess.h"
 #include "TestLogCapture.h"
 
 #include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -106,6 +109,26 @@ QStringList partFiles()
     return found;
 }
 
+// The child's jobs. "quit <base>": downloads of <base>/dl/quit-0..2 (which
+// stall) until each has its ".part", then the program quits as a teacher's
+// does. "start": what a program does first.
+int childMain(const QString &mode)
+{
+    if (mode == QLatin1String("start")) {
+        TestChildProcess::report({{"removed", CFileDownloader::removeStaleParts()}});
+        return 0;
+    }
+    const QString base = mode.section(QLatin1Char(' '), 1);
+    for (int i = 0; i < 3; ++i)
+        CFileDownloader::getDownloaderWork(base + QStringLiteral("/dl/quit-%1").arg(i))->download(true);
+    const bool started = QTest::qWaitFor([] { return partFiles().size() == 3; }, 20000);
+    const int whileRunning = partFiles().size();
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+    TestChildProcess::report({{"started", started}, {"whileRunning", whileRunning}, {"afterQuit", partFiles().size()}});
+    return 0;
+}
+
 } // namespace
 
 class TestFileDownloader : public QObject
@@ -137,6 +160,7 @@ private slots:
     void bodiesHaveABound_data();
     void bodiesHaveABound();
     void cancelEndsADownload();
+    void noPartOutlivesItsDownload();
 
 private:
     QString url(const QString &path) const { return m_service.baseUrl() + path; }
@@ -692,5 +716,45 @@ void TestFileDownloader::cancelEndsADownload()
     QVERIFY(!CFileDownloader::cancel(address));
 }
 
-QTEST_MAIN(TestFileDownloader)
+// Downloads under way when the program quits end there, and what a program
+// that ended abruptly left in the cache goes at the next start; files
+// elsewhere in the data folder (recordings waiting for their upload) stay.
+void TestFileDownloader::noPartOutlivesItsDownload()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    StandInService::Reply stalled = StandInService::Reply::raw(pattern(1024 * 1024), 200, "application/octet-stream");
+    stalled.stallAfterBytes = 64 * 1024;
+    for (int i = 0; i < 3; ++i)
+        m_service.setReply(QStringLiteral("/dl/quit-%1").arg(i), stalled);
+    const QString data = home.path() + QStringLiteral("/VeltroTeacher");
+    const auto parts = [&data] {
+        QStringList found;
+        QDirIterator it(data, {QStringLiteral("*.part")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next();
+        return found;
+    };
+
+    const TestChildProcess::Result quit = TestChildProcess::run(QStringLiteral("quit ") + m_service.baseUrl(), home.path());
+    QVERIFY2(quit.finished && quit.exitCode == 0, quit.err.constData());
+    const QJsonObject ran = QJsonDocument::fromJson(quit.out.trimmed().split('\n').last()).object();
+    QVERIFY2(ran.value(QStringLiteral("started")).toBool(), quit.out.constData());
+    QCOMPARE(ran.value(QStringLiteral("whileRunning")).toInt(), 3);
+    QCOMPARE(ran.value(QStringLiteral("afterQuit")).toInt(), 0);
+    QCOMPARE(parts(), QStringList());
+
+    // What a program killed mid-download leaves, beside a recording's file.
+    const QString stale = data + QStringLiteral("/Resource/ab/cd/ef/abcdef.part");
+    const QString recording = data + QStringLiteral("/recording/segment.mp4.part");
+    QVERIFY(QDir().mkpath(QFileInfo(stale).path()) && QDir().mkpath(QFileInfo(recording).path()));
+    QVERIFY(FileUtils::putFileContent(stale, pattern(4096)));
+    QVERIFY(FileUtils::putFileContent(recording, pattern(4096)));
+    const TestChildProcess::Result start = TestChildProcess::run(QStringLiteral("start"), home.path());
+    QVERIFY2(start.finished && start.exitCode == 0, start.err.constData());
+    QCOMPARE(QJsonDocument::fromJson(start.out.trimmed().split('\n').last()).object().value(QStringLiteral("removed")).toInt(), 1);
+    QCOMPARE(parts(), QStringList{recording});
+}
+
+VELTRO_TEST_MAIN_WITH_CHILD(TestFileDownloader, childMain)
 #include "tst_filedownloader.moc"
