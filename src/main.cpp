@@ -57,6 +57,7 @@ int main(int argc, char *argv[])
 
     // Only the one copy running may clear what an earlier one left.
     CFileDownloader::removeStaleParts();
+    CFileDownloader::removeEarlierOwnerFiles();
 
     CLog::debug(QStringLiteral("SetUnhandledExceptionFilter"),
                 QStringLiteral("%1 %2 (%3) ").arg(QStringLiteral("main.cpp"), QStringLiteral("main")).arg(178));

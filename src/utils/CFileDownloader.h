@@ -81,6 +81,18 @@ public:
     // how many. At start.
     static int removeStaleParts();
 
+    // What students' addresses bring to the cache is bounded in all: a file
+    // superseded by a later address of the same owner and purpose goes, and
+    // past kOwnerFilesCapBytes the oldest go first (the class's own files
+    // never), with a line in the log at most once a minute. The next start
+    // removes them (removeEarlierOwnerFiles): they are fetched again when
+    // asked for.
+    static constexpr qint64 kOwnerFilesCapBytes = 256LL * 1024 * 1024;
+    static void setOwnerFilesCapForTesting(qint64 bytes); // 0 or less: the default
+    static qint64 ownerFilesBytes();
+    // Removes the students' files an earlier run kept; returns how many. At start.
+    static int removeEarlierOwnerFiles();
+
     // Transfers running and waiting now, in all and of one owner.
     static int runningCount() { return s_running.size(); }
     static int queuedCount() { return s_queue.size(); }
@@ -188,6 +200,19 @@ private:
     static QList<CFileDownloader *> s_queue;
     static QList<CFileDownloader *> s_running;
     static QSet<CFileDownloader *> s_all; // every downloader not yet deleted
+    struct OwnerFile
+    {
+        QString url;
+        QString path;
+        QString owner;
+        QString purpose;
+        qint64 bytes = 0;
+    };
+    // Counts the file just stored for an owner, dropping what it supersedes
+    // and what no longer fits.
+    void keepOwnerFile();
+    static QList<OwnerFile> s_ownerFiles; // oldest first
+    static qint64 s_ownerFilesCap;
     static int s_httpsFailures;
     static int s_transferTimeoutMs;
 };

@@ -14,6 +14,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -161,6 +162,8 @@ private slots:
     void bodiesHaveABound();
     void cancelEndsADownload();
     void noPartOutlivesItsDownload();
+    void studentsFilesAreBounded_data();
+    void studentsFilesAreBounded();
 
 private:
     QString url(const QString &path) const { return m_service.baseUrl() + path; }
@@ -754,6 +757,67 @@ void TestFileDownloader::noPartOutlivesItsDownload()
     QVERIFY2(start.finished && start.exitCode == 0, start.err.constData());
     QCOMPARE(QJsonDocument::fromJson(start.out.trimmed().split('\n').last()).object().value(QStringLiteral("removed")).toInt(), 1);
     QCOMPARE(parts(), QStringList{recording});
+}
+
+void TestFileDownloader::studentsFilesAreBounded_data()
+{
+    QTest::addColumn<bool>("oneStudent"); // one student's pictures, else one picture of each of 20
+    QTest::addColumn<int>("kept");        // the students' files left in the cache, the newest
+    QTest::addColumn<int>("roomLines");   // log lines of files dropped for room
+    QTest::newRow("one student, 20 pictures at new addresses") << true << 1 << 0;
+    // 20 pictures of 300 KB, in a share of 1 MB: the three newest fit.
+    QTest::newRow("20 students, a picture each") << false << 3 << 1;
+}
+
+// What students' addresses bring to the disk stays within their share: a
+// superseded picture goes, the oldest go first for room, the class's own
+// files stay, and the next start clears what is left.
+void TestFileDownloader::studentsFilesAreBounded()
+{
+    QFETCH(bool, oneStudent);
+    QFETCH(int, kept);
+    QFETCH(int, roomLines);
+    CFileDownloader::removeEarlierOwnerFiles();
+    CFileDownloader::setOwnerFilesCapForTesting(1024 * 1024);
+    const auto restore = qScopeGuard([] { CFileDownloader::setOwnerFilesCapForTesting(0); });
+    TestLogCapture log;
+    const QString tag = QString::number(oneStudent);
+
+    const auto fetch = [this](const QString &address, const QString &owner) {
+        QPointer<CFileDownloader> downloader = CFileDownloader::getDownloaderWork(address);
+        if (!owner.isEmpty())
+            downloader->setOwner(owner, QStringLiteral("homework"));
+        Listener listener(downloader);
+        downloader->download(true);
+        return listener.waitForEnd() && listener.events == succeeded(address);
+    };
+    const QString course = url(QStringLiteral("/dl/course-page-") + tag);
+    using Reply = StandInService::Reply;
+    m_service.setReply(QStringLiteral("/dl/course-page-") + tag, Reply::raw(pattern(600 * 1024)));
+    QVERIFY(fetch(course, QString()));
+    QStringList pictures;
+    for (int i = 0; i < 20; ++i) {
+        const QString path = QStringLiteral("/dl/student-%1-%2.jpg").arg(tag).arg(i);
+        m_service.setReply(path, Reply::raw(pattern(300 * 1024 + i), 200, "image/jpeg"));
+        pictures << url(path);
+        QVERIFY(fetch(pictures.last(), oneStudent ? QStringLiteral("201") : QString::number(300 + i)));
+        // The newest is always there for the teacher to see.
+        QCOMPARE(CFileDownloader::getDownloadedFile(pictures.last()), FileUtils::getResourceFileFromUrl(pictures.last()));
+    }
+    QStringList onDisk;
+    for (const QString &picture : qAsConst(pictures))
+        if (!CFileDownloader::getDownloadedFile(picture).isEmpty())
+            onDisk << picture;
+    QCOMPARE(onDisk, pictures.mid(pictures.size() - kept));
+    QVERIFY(CFileDownloader::ownerFilesBytes() <= 1024 * 1024);
+    QCOMPARE(log.messages().filter(QStringLiteral("dropped for room")).size(), roomLines);
+    QVERIFY(!CFileDownloader::getDownloadedFile(course).isEmpty());
+
+    // The next start.
+    QCOMPARE(CFileDownloader::removeEarlierOwnerFiles(), kept);
+    for (const QString &picture : qAsConst(pictures))
+        QCOMPARE(CFileDownloader::getDownloadedFile(picture), QString());
+    QVERIFY(!CFileDownloader::getDownloadedFile(course).isEmpty());
 }
 
 VELTRO_TEST_MAIN_WITH_CHILD(TestFileDownloader, childMain)
