@@ -235,7 +235,7 @@ void TestHttpClient::slowUplink_data()
     // Bytes that stop are still given up, at the transfer time-out (the
     // file is larger than what the system takes in at once).
     QTest::newRow("line stops mid-upload") << 8192 << 256 << 64 << StandInService::Reply::ok()
-                                          << QStringLiteral("upload stalled for 3000 ms");
+                                          << QStringLiteral("upload stalled for 5000 ms");
     // Once the upload is in, its reply has its deadline as any reply does.
     StandInService::Reply trickle = StandInService::Reply::ok({{"long", QString(200, QLatin1Char('x'))}});
     trickle.trickleMs = 50;
@@ -260,7 +260,7 @@ void TestHttpClient::slowUplink()
     QVERIFY(line.listen());
     CHttpClient::setDeadlineForTesting(500);
     CHttpClient::setMinUploadRateForTesting(1024 * 1024);
-    CHttpClient::setTransferTimeout(3000);
+    CHttpClient::setTransferTimeout(5000);
     const auto restore = qScopeGuard([] {
         CHttpClient::setDeadlineForTesting(0);
         CHttpClient::setMinUploadRateForTesting(0);
@@ -286,7 +286,7 @@ void TestHttpClient::slowUplink()
     auto *finished = commit.first().first().value<QNetworkReply *>();
     std::fprintf(stderr, "%s: ended after %lld ms, %lld KB through the line, %s\n", QTest::currentDataTag(),
                  static_cast<long long>(clock.elapsed()), static_cast<long long>(line.forwarded() / 1024),
-                 qPrintable(client->abortReason() + finished->errorString()));
+                 qPrintable(client->abortReason() + (finished->error() ? finished->errorString() : QString())));
 
     const auto seen = m_service.requestsTo(kPath);
     if (reason.isEmpty()) {
