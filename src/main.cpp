@@ -5,6 +5,7 @@
 #include "utils/GlProbeRecheck.h"
 #include "utils/QuickBackend.h"
 #include "utils/SingleInstance.h"
+#include "utils/CFileDownloader.h"
 #include "utils/StartupWarmup.h"
 #include "utils/SystemInfo.h"
 #include "utils/TextMetrics.h"
@@ -53,6 +54,10 @@ int main(int argc, char *argv[])
                                         QStringLiteral("确定"), -1);
         return -1;
     }
+
+    // Only the one copy running may clear what an earlier one left.
+    CFileDownloader::removeStaleParts();
+    CFileDownloader::removeEarlierOwnerFiles();
 
     CLog::debug(QStringLiteral("SetUnhandledExceptionFilter"),
                 QStringLiteral("%1 %2 (%3) ").arg(QStringLiteral("main.cpp"), QStringLiteral("main")).arg(178));

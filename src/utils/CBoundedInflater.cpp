@@ -1,36 +1,74 @@
 #include "utils/CBoundedInflater.h"
 
+
 #include <zlib.h>
 
-struct CBoundedInflater::Stream
+#include <vector>
+
+struct CBoundedInflater::Layer
 {
     z_stream z{};
     bool open = false;
+    bool atEnd = false;
+    qint64 produced = 0;
+    // Where this layer's output waits for the next layer (or the sink).
+    std::vector<char> piece = std::vector<char>(kPieceBytes);
 };
 
-CBoundedInflater::CBoundedInflater(qint64 maxBytes)
-    : m_stream(std::make_unique<Stream>())
-    , m_maxBytes(maxBytes)
+CBoundedInflater::CBoundedInflater(qint64 maxBytes, int layers)
+    : m_maxBytes(maxBytes)
 {
-    // 32 added to the window bits: a gzip or a zlib header, told apart by itself.
-    m_stream->open = inflateInit2(&m_stream->z, 15 + 32) == Z_OK;
-    if (!m_stream->open)
-        m_problem = QStringLiteral("no inflater");
+    for (int i = 0; i < layers; ++i) {
+        auto layer = std::make_unique<Layer>();
+        // 32 added to the window bits: a gzip or a zlib header, told apart by itself.
+        layer->open = inflateInit2(&layer->z, 15 + 32) == Z_OK;
+        if (!layer->open)
+            m_problem = QStringLiteral("no inflater");
+        m_layers.push_back(std::move(layer));
+    }
 }
 
 std::unique_ptr<CBoundedInflater> CBoundedInflater::forContentEncoding(const QByteArray &contentEncoding,
                                                                       qint64 maxBytes)
 {
-    const QByteArray coding = contentEncoding.trimmed().toLower();
-    if (coding == "gzip" || coding == "x-gzip" || coding == "deflate")
-        return std::make_unique<CBoundedInflater>(maxBytes);
-    return nullptr;
+    // The codings in the order they were applied, the last one undone first;
+    // "identity" changes nothing.
+    int layers = 0;
+    QByteArray refused;
+    for (const QByteArray &token : contentEncoding.split(',')) {
+        const QByteArray coding = token.trimmed().toLower();
+        if (coding.isEmpty() || coding == "identity")
+            continue;
+        if (coding == "gzip" || coding == "x-gzip" || coding == "deflate")
+            ++layers;
+        else if (refused.isEmpty())
+            refused = coding;
+    }
+    if (layers == 0 && refused.isEmpty())
+        return nullptr;
+    // A body packed in a way this side cannot undo would be taken for the
+    // file itself: it gets an inflater that refuses it before any byte.
+    std::unique_ptr<CBoundedInflater> inflater(new CBoundedInflater(maxBytes, refused.isEmpty() ? layers : 0));
+    if (!refused.isEmpty())
+        inflater->m_problem = QStringLiteral("packed as \"%1\", which was not asked for").arg(QString::fromLatin1(refused));
+    else if (layers > kMaxLayers)
+        inflater->m_problem = QStringLiteral("packed %1 times over, more than %2").arg(layers).arg(kMaxLayers);
+    return inflater;
 }
 
 CBoundedInflater::~CBoundedInflater()
 {
-    if (m_stream->open)
-        inflateEnd(&m_stream->z);
+    for (auto &layer : m_layers)
+        if (layer->open)
+            inflateEnd(&layer->z);
+}
+
+bool CBoundedInflater::atEnd() const
+{
+    for (const auto &layer : m_layers)
+        if (!layer->atEnd)
+            return false;
+    return !m_layers.empty();
 }
 
 bool CBoundedInflater::fail(const QString &problem)
@@ -41,33 +79,47 @@ bool CBoundedInflater::fail(const QString &problem)
 
 bool CBoundedInflater::feed(const QByteArray &input, const Sink &sink)
 {
-    if (!m_problem.isEmpty())
+    if (!m_problem.isEmpty() || m_layers.empty())
         return false;
-    z_stream &z = m_stream->z;
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(input.constData()));
-    z.avail_in = uInt(input.size());
-    char piece[kPieceBytes];
+    return feedLayer(0, input.constData(), input.size(), sink);
+}
+
+bool CBoundedInflater::feedLayer(size_t index, const char *input, int size, const Sink &sink)
+{
+    Layer &layer = *m_layers[index];
+    const bool last = index + 1 == m_layers.size();
+    z_stream &z = layer.z;
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(input));
+    z.avail_in = uInt(size);
+    char *piece = layer.piece.data();
     for (;;) {
-        if (m_atEnd) {
+        if (layer.atEnd) {
             if (z.avail_in == 0)
                 break;
             // Another member of a gzip file follows the one that ended.
             if (inflateReset(&z) != Z_OK)
                 return fail(QStringLiteral("no inflater"));
-            m_atEnd = false;
+            layer.atEnd = false;
         }
         z.next_out = reinterpret_cast<Bytef *>(piece);
-        z.avail_out = sizeof(piece);
+        z.avail_out = uInt(kPieceBytes);
         const int status = inflate(&z, Z_NO_FLUSH);
         if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
             return fail(QStringLiteral("not a compressed stream: %1").arg(QString::fromLatin1(z.msg ? z.msg : "")));
-        const int produced = int(sizeof(piece) - z.avail_out);
-        if (produced > m_maxBytes - m_unpacked)
+        const int produced = int(kPieceBytes - z.avail_out);
+        // Every layer is held to the bound: one packed within another
+        // costs no more than the body may.
+        if (produced > m_maxBytes - layer.produced)
             return fail(QStringLiteral("unpacks to over %1 bytes").arg(m_maxBytes));
-        m_unpacked += produced;
-        if (produced > 0 && !sink(piece, produced))
-            return fail(QStringLiteral("the unpacked bytes were not taken"));
-        m_atEnd = status == Z_STREAM_END;
+        layer.produced += produced;
+        if (last) {
+            m_unpacked += produced;
+            if (produced > 0 && !sink(piece, produced))
+                return fail(QStringLiteral("the unpacked bytes were not taken"));
+        } else if (produced > 0 && !feedLayer(index + 1, piece, produced, sink)) {
+            return false;
+        }
+        layer.atEnd = status == Z_STREAM_END;
         // A full piece may leave more inside the inflater, even without input.
         if (z.avail_in == 0 && z.avail_out > 0)
             break;

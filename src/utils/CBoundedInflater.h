@@ -5,10 +5,13 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // Unpacks a gzip or zlib stream as its pieces arrive, to no more than a bound
 // of bytes in all: a small body that would unpack to gigabytes stops at the
-// bound instead of taking the memory. One stream per inflater; any thread.
+// bound instead of taking the memory. A body packed more than once is
+// unpacked layer by layer, each within the bound. One stream per inflater;
+// any thread.
 class CBoundedInflater
 {
 public:
@@ -19,11 +22,17 @@ public:
 
     // The packings a request says it takes: those an inflater unpacks.
     static constexpr const char *kAcceptEncoding = "gzip, deflate";
-    // An inflater for a body of that Content-Encoding, bounded to
-    // `maxBytes`; none for a body sent unpacked.
+    // The most packings one body may have on top of each other.
+    static constexpr int kMaxLayers = 4;
+    // An inflater for a body of that Content-Encoding (a list of codings in
+    // the order they were applied; "identity" counts for none), bounded to
+    // `maxBytes`; none for a body sent unpacked. A coding that was not asked
+    // for, or too many, give an inflater that has failed already: its
+    // problem() says so and it takes nothing.
     static std::unique_ptr<CBoundedInflater> forContentEncoding(const QByteArray &contentEncoding, qint64 maxBytes);
 
-    explicit CBoundedInflater(qint64 maxBytes);
+    // Undoes `layers` packings of gzip or zlib.
+    explicit CBoundedInflater(qint64 maxBytes, int layers = 1);
     ~CBoundedInflater();
     CBoundedInflater(const CBoundedInflater &) = delete;
     CBoundedInflater &operator=(const CBoundedInflater &) = delete;
@@ -33,18 +42,20 @@ public:
     // when the sink refuses; problem() says which, and the inflater takes
     // nothing more.
     bool feed(const QByteArray &input, const Sink &sink);
-    // Whether the stream has ended (the last of its members).
-    bool atEnd() const { return m_atEnd; }
+    // Whether the stream has ended (the last of its members), in every layer.
+    bool atEnd() const;
     qint64 unpackedBytes() const { return m_unpacked; }
     QString problem() const { return m_problem; }
 
 private:
-    struct Stream;
+    struct Layer;
     bool fail(const QString &problem);
+    // Unpacks one layer; its output goes to the next layer, the last
+    // layer's to the sink.
+    bool feedLayer(size_t index, const char *input, int size, const Sink &sink);
 
-    std::unique_ptr<Stream> m_stream;
+    std::vector<std::unique_ptr<Layer>> m_layers; // the last packing first
     qint64 m_maxBytes;
     qint64 m_unpacked = 0;
-    bool m_atEnd = false;
     QString m_problem;
 };

@@ -6,7 +6,10 @@
 #include "utils/GlobalConfig.h"
 #include "utils/TimeUtils.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -24,12 +27,24 @@
 QMap<QString, CFileDownloader *> CFileDownloader::s_works;
 QList<CFileDownloader *> CFileDownloader::s_queue;
 QList<CFileDownloader *> CFileDownloader::s_running;
+QSet<CFileDownloader *> CFileDownloader::s_all;
+QList<CFileDownloader::OwnerFile> CFileDownloader::s_ownerFiles;
+qint64 CFileDownloader::s_ownerFilesCap = CFileDownloader::kOwnerFilesCapBytes;
 int CFileDownloader::s_httpsFailures = 0;
 int CFileDownloader::s_transferTimeoutMs = CFileDownloader::kDefaultTransferTimeoutMs;
 
 namespace {
 
 constexpr int kMaxHttpsFallbacks = 10;
+// At most one line a minute says what was dropped for room.
+constexpr qint64 kDropLogIntervalMs = 60000;
+
+// The students' files in the cache, one cache path a line: what the next
+// start removes.
+QString ownerFilesIndex()
+{
+    return FileUtils::getResourceDir() + QStringLiteral("/students.list");
+}
 
 bool isHttps(const QString &url)
 {
@@ -68,10 +83,134 @@ void CFileDownloader::setHttpsFailureCountForTesting(int count)
     s_httpsFailures = count;
 }
 
-CFileDownloader::CFileDownloader() = default;
+CFileDownloader::CFileDownloader()
+{
+    s_all.insert(this);
+    // Downloads end with the program: a body cut off at quit is no file.
+    static const bool endsAtQuit = QCoreApplication::instance()
+                                   && QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                                                       QCoreApplication::instance(), &CFileDownloader::endAll);
+    Q_UNUSED(endsAtQuit)
+}
+
+void CFileDownloader::endAll()
+{
+    if (s_all.isEmpty())
+        return;
+    CLog::log(QStringLiteral("%1 downloads ended").arg(s_all.size()), CLog::tag("CFileDownloader::endAll"));
+    // Without their ending signals: their listeners are going too.
+    const QSet<CFileDownloader *> all = s_all;
+    for (CFileDownloader *downloader : all)
+        if (s_all.contains(downloader))
+            delete downloader;
+}
+
+int CFileDownloader::removeStaleParts()
+{
+    // Only the cache's own leftovers, of a program that ended without
+    // removing them; recordings waiting for their upload live elsewhere.
+    QStringList live;
+    for (const CFileDownloader *downloader : qAsConst(s_all))
+        if (downloader->m_pPart)
+            live << downloader->m_pPart->fileName();
+    int removed = 0;
+    QDirIterator it(FileUtils::getResourceDir(), {QStringLiteral("*.part"), QStringLiteral("*.copy")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!live.contains(path) && QFile::remove(path))
+            ++removed;
+    }
+    if (removed > 0)
+        CLog::log(QStringLiteral("%1 unfinished files removed").arg(removed), CLog::tag("CFileDownloader::removeStaleParts"));
+    return removed;
+}
+
+void CFileDownloader::setOwnerFilesCapForTesting(qint64 bytes)
+{
+    s_ownerFilesCap = bytes > 0 ? bytes : kOwnerFilesCapBytes;
+}
+
+qint64 CFileDownloader::ownerFilesBytes()
+{
+    qint64 bytes = 0;
+    for (const OwnerFile &file : qAsConst(s_ownerFiles))
+        bytes += file.bytes;
+    return bytes;
+}
+
+void CFileDownloader::keepOwnerFile()
+{
+    const QString path = FileUtils::getResourceFileFromUrl(m_fileUrl);
+    const qint64 bytes = QFileInfo(path).size();
+    const auto drop = [](const OwnerFile &file) {
+        // A file of the same address may be the class's own too.
+        if (!s_works.contains(file.url))
+            QFile::remove(file.path);
+    };
+    // The same address again counts once, as the newest; what a later
+    // address of the same owner and purpose superseded goes.
+    for (int i = s_ownerFiles.size() - 1; i >= 0; --i) {
+        const OwnerFile &file = s_ownerFiles.at(i);
+        if (file.url == m_fileUrl) {
+            s_ownerFiles.removeAt(i);
+        } else if (!m_purpose.isEmpty() && file.owner == m_owner && file.purpose == m_purpose) {
+            drop(file);
+            s_ownerFiles.removeAt(i);
+        }
+    }
+    s_ownerFiles.append({m_fileUrl, path, m_owner, m_purpose, bytes});
+    // The oldest go first while the students' files are over their share;
+    // the newest stays whatever its size (its own bound held).
+    static QElapsedTimer lastLog;
+    static int droppedSinceLog = 0;
+    static qint64 bytesSinceLog = 0;
+    qint64 total = ownerFilesBytes();
+    while (total > s_ownerFilesCap && s_ownerFiles.size() > 1) {
+        const OwnerFile oldest = s_ownerFiles.takeFirst();
+        drop(oldest);
+        total -= oldest.bytes;
+        ++droppedSinceLog;
+        bytesSinceLog += oldest.bytes;
+    }
+    if (droppedSinceLog > 0 && (!lastLog.isValid() || lastLog.elapsed() >= kDropLogIntervalMs)) {
+        CLog::log(QStringLiteral("students' files over %1 bytes: %2 files of %3 bytes dropped for room")
+                      .arg(s_ownerFilesCap)
+                      .arg(droppedSinceLog)
+                      .arg(bytesSinceLog),
+                  CLog::tag("CFileDownloader::keepOwnerFile"));
+        lastLog.start();
+        droppedSinceLog = 0;
+        bytesSinceLog = 0;
+    }
+    QStringList paths;
+    for (const OwnerFile &file : qAsConst(s_ownerFiles))
+        paths << file.path;
+    FileUtils::putFileContent(ownerFilesIndex(), paths.join(QLatin1Char('\n')).toUtf8());
+}
+
+int CFileDownloader::removeEarlierOwnerFiles()
+{
+    const QString index = ownerFilesIndex();
+    const QString root = FileUtils::getResourceDir() + QLatin1Char('/');
+    int removed = 0;
+    for (const QByteArray &line : FileUtils::getFileContent(index).split('\n')) {
+        const QString path = QString::fromUtf8(line);
+        // Only files of the cache, whatever the list says.
+        if (path.startsWith(root) && !path.contains(QLatin1String("/../")) && QFile::remove(path))
+            ++removed;
+    }
+    QFile::remove(index);
+    s_ownerFiles.clear();
+    if (removed > 0)
+        CLog::log(QStringLiteral("%1 students' files of an earlier class removed").arg(removed),
+                  CLog::tag("CFileDownloader::removeEarlierOwnerFiles"));
+    return removed;
+}
 
 CFileDownloader::~CFileDownloader()
 {
+    s_all.remove(this);
     leaveQueue();
     if (m_pReply) {
         // Its end must not reach a deleted downloader.
@@ -302,10 +441,30 @@ QString CFileDownloader::getDownloadedFile(const QString &fileUrl)
     return path;
 }
 
+bool CFileDownloader::replaceCachedFile(const QString &localFile, const QString &target)
+{
+    if (!QFileInfo(localFile).isFile() || !QFileInfo(target).isFile()
+        || QFileInfo(target).absoluteFilePath() == QFileInfo(localFile).absoluteFilePath())
+        return false;
+    // Readers of the cache path see the old file or the new one, whole.
+    const QString copy = target + QStringLiteral(".copy");
+    QFile::remove(copy);
+    if (!QFile::copy(localFile, copy))
+        return false;
+    if (std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(copy);
+        return false;
+    }
+    return true;
+}
+
 bool CFileDownloader::copyLocalFileToResourceUrl(const QString &localFile, const QString &fileUrl)
 {
     const QString target = FileUtils::getResourceFileFromUrl(fileUrl);
-    if (FileUtils::copyFileToResource(localFile, fileUrl)) {
+    // What was just uploaded is what the address holds now: a file the cache
+    // kept under it before (another run's, of a service that gave the
+    // address again) is replaced.
+    if (FileUtils::copyFileToResource(localFile, fileUrl) || replaceCachedFile(localFile, target)) {
         CLog::debug(QStringLiteral("CFileDownloader::copyLocalFileToResourceUrl url %1, file %2=>%3")
                         .arg(fileUrl, localFile, target));
         return true;
@@ -362,8 +521,13 @@ void CFileDownloader::readHeader(QNetworkReply *reply)
         giveUpTransfer(QStringLiteral("%1 bytes announced, over its bound of %2").arg(announced.toLongLong()).arg(m_maxBytes));
         return;
     }
-    if (!m_pInflater)
+    if (!m_pInflater) {
         m_pInflater = CBoundedInflater::forContentEncoding(reply->rawHeader("Content-Encoding"), m_maxBytes);
+        // Stored as it came, a body packed in a way this side cannot undo
+        // would pass for the file.
+        if (m_pInflater && !m_pInflater->problem().isEmpty())
+            giveUpTransfer(m_pInflater->problem());
+    }
 }
 
 void CFileDownloader::takeBody(QNetworkReply *reply)
@@ -494,7 +658,10 @@ void CFileDownloader::filedownloader_fileDownloaded_slot(QNetworkReply *pReply)
     CLog::log(QStringLiteral("remove %1 from map").arg(m_fileUrl),
               CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
     // An empty body writes nothing and is no failure; listeners find no file.
-    finish(!storePart());
+    const bool stored = storePart();
+    if (stored && !m_owner.isEmpty())
+        keepOwnerFile();
+    finish(!stored);
 }
 
 void CFileDownloader::filedownloader_progress_slot(qlonglong bytesReceived, qlonglong bytesTotal)

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QNetworkReply>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -71,6 +72,27 @@ public:
     // failure its listeners hear; false when there is none.
     static bool cancel(const QString &fileUrl);
 
+    // Ends every download under way, queued or running, and removes what
+    // their bodies left, without their signals: at quit (the first
+    // downloader ties it to the application's aboutToQuit).
+    static void endAll();
+    // Removes the unfinished bodies in the cache that no download of this
+    // program is writing: what a program that ended abruptly left. Returns
+    // how many. At start.
+    static int removeStaleParts();
+
+    // What students' addresses bring to the cache is bounded in all: a file
+    // superseded by a later address of the same owner and purpose goes, and
+    // past kOwnerFilesCapBytes the oldest go first (the class's own files
+    // never), with a line in the log at most once a minute. The next start
+    // removes them (removeEarlierOwnerFiles): they are fetched again when
+    // asked for.
+    static constexpr qint64 kOwnerFilesCapBytes = 256LL * 1024 * 1024;
+    static void setOwnerFilesCapForTesting(qint64 bytes); // 0 or less: the default
+    static qint64 ownerFilesBytes();
+    // Removes the students' files an earlier run kept; returns how many. At start.
+    static int removeEarlierOwnerFiles();
+
     // Transfers running and waiting now, in all and of one owner.
     static int runningCount() { return s_running.size(); }
     static int queuedCount() { return s_queue.size(); }
@@ -81,7 +103,8 @@ public:
     // Whether an answer of getDownloadedFile names a file: a cached file's
     // path is never shorter than 3 characters.
     static bool isCachedPath(const QString &path) { return path.size() >= 3; }
-    // Puts a local file into the cache under `fileUrl`.
+    // Puts a local file into the cache under `fileUrl`, in place of any file
+    // held there: the file just uploaded to that address.
     static bool copyLocalFileToResourceUrl(const QString &localFile, const QString &fileUrl);
 
     // A path for a new temporary file in the data folder's "/tmp": the name
@@ -153,6 +176,8 @@ private:
     static void startQueued();
     // Drops the downloads of the same owner and purpose as this one.
     void dropSuperseded();
+    // Puts a copy of `localFile` in place of the cache file `target`.
+    static bool replaceCachedFile(const QString &localFile, const QString &target);
 
     static QNetworkAccessManager *manager();
 
@@ -174,6 +199,20 @@ private:
     static QMap<QString, CFileDownloader *> s_works;
     static QList<CFileDownloader *> s_queue;
     static QList<CFileDownloader *> s_running;
+    static QSet<CFileDownloader *> s_all; // every downloader not yet deleted
+    struct OwnerFile
+    {
+        QString url;
+        QString path;
+        QString owner;
+        QString purpose;
+        qint64 bytes = 0;
+    };
+    // Counts the file just stored for an owner, dropping what it supersedes
+    // and what no longer fits.
+    void keepOwnerFile();
+    static QList<OwnerFile> s_ownerFiles; // oldest first
+    static qint64 s_ownerFilesCap;
     static int s_httpsFailures;
     static int s_transferTimeoutMs;
 };

@@ -63,6 +63,12 @@ std::atomic<int> &deadlineMs()
     return value;
 }
 
+std::atomic<qint64> &minUploadRate()
+{
+    static std::atomic<qint64> value{CHttpClient::kMinUploadBytesPerSecond};
+    return value;
+}
+
 // A quoted value of a Content-Disposition header: quotes and line breaks would
 // end the value or the header, so they travel percent-encoded as browsers do.
 QByteArray dispositionValue(const QString &text)
@@ -82,6 +88,11 @@ CHttpClient::CHttpClient()
     connect(&m_deadline, &QTimer::timeout, this, [this] {
         if (m_lastReply && !m_lastReply->isFinished())
             giveUp(m_lastReply, QStringLiteral("no whole reply within %1 ms").arg(m_deadline.interval()));
+    });
+    m_uploadStall.setSingleShot(true);
+    connect(&m_uploadStall, &QTimer::timeout, this, [this] {
+        if (m_lastReply && !m_lastReply->isFinished())
+            giveUp(m_lastReply, QStringLiteral("upload stalled for %1 ms").arg(m_uploadStall.interval()));
     });
 }
 
@@ -149,6 +160,16 @@ int CHttpClient::deadline()
     return deadlineMs();
 }
 
+void CHttpClient::setMinUploadRateForTesting(qint64 bytesPerSecond)
+{
+    minUploadRate() = bytesPerSecond > 0 ? bytesPerSecond : kMinUploadBytesPerSecond;
+}
+
+qint64 CHttpClient::minUploadBytesPerSecond()
+{
+    return minUploadRate();
+}
+
 int CHttpClient::poolId() const
 {
     return m_poolId;
@@ -184,12 +205,50 @@ void CHttpClient::guard(QNetworkReply *reply, qint64 uploadBytes)
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid())
             checkSize(reply, length.toLongLong(), true);
-        if (!m_inflater)
+        if (!m_inflater) {
             m_inflater = CBoundedInflater::forContentEncoding(reply->rawHeader("Content-Encoding"), kMaxReplyBytes);
+            // Packed in a way this side cannot undo: refused before any byte.
+            if (m_inflater && !m_inflater->problem().isEmpty() && m_abortReason.isEmpty())
+                giveUp(reply, QStringLiteral("reply body %1").arg(m_inflater->problem()));
+        }
     });
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] { collect(reply); });
-    const qint64 ms = deadline() + uploadBytes * 1000 / kMinUploadBytesPerSecond;
-    m_deadline.start(int(std::min<qint64>(ms, std::numeric_limits<int>::max())));
+    if (uploadBytes <= 0) {
+        m_deadline.start(deadline());
+        return;
+    }
+    // An upload goes on as long as its bytes move, however slow the line;
+    // the transfer time-out ends one whose bytes stop. The reply's deadline
+    // starts with the last byte handed to the system, which may still hold
+    // up to its send buffer of them: those get the time they take at the
+    // slowest line allowed. (Qt's own transfer time-out is off for an upload:
+    // it would count the time the system sends what it holds as a stall.)
+    m_deadline.stop();
+    m_uploadStall.start(transferTimeout());
+    m_uploadClock.start();
+    m_halfSentAtMs = -1;
+    connect(reply, &QNetworkReply::uploadProgress, this, [this, reply, uploadBytes](qint64 sent, qint64 total) {
+        if (reply != m_lastReply || !m_abortReason.isEmpty() || m_deadline.isActive())
+            return;
+        if (total <= 0 || sent < total) {
+            m_uploadStall.start(transferTimeout());
+            if (total > 0 && sent * 2 >= total && m_halfSentAtMs < 0) {
+                m_halfSentAtMs = m_uploadClock.elapsed();
+                m_halfSentBytes = sent;
+            }
+            return;
+        }
+        m_uploadStall.stop();
+        // The line's pace as the second half went, when it took a while to
+        // tell; a line slower than the slowest allowed gets its own time.
+        qint64 rate = minUploadBytesPerSecond();
+        const qint64 secondHalfMs = m_uploadClock.elapsed() - m_halfSentAtMs;
+        if (m_halfSentAtMs >= 0 && secondHalfMs >= 1000)
+            rate = std::min(rate, std::max<qint64>(1, (total - m_halfSentBytes) * 1000 / secondHalfMs));
+        const qint64 held = std::min(uploadBytes, kSendBufferBytes);
+        const qint64 ms = deadline() + held * 1000 / rate;
+        m_deadline.start(int(std::min<qint64>(ms, std::numeric_limits<int>::max())));
+    });
 }
 
 void CHttpClient::collect(QNetworkReply *reply)
@@ -225,6 +284,7 @@ void CHttpClient::giveUp(QNetworkReply *reply, const QString &reason)
     m_abortReason = reason;
     m_body = QByteArray();
     m_deadline.stop();
+    m_uploadStall.stop();
     CLog::printf("CHttpClient::giveUp %s: %s", reply->url().toString().toUtf8().constData(),
                  reason.toUtf8().constData());
     // Not from inside the reply's own signal: its failure's receivers may
@@ -292,6 +352,8 @@ void CHttpClient::postWithFile(const QString &url, const QMap<QString, QString> 
     }
 
     prepareRequest(target);
+    if (uploadBytes > 0)
+        m_request.setTransferTimeout(0); // see guard()
     QNetworkReply *reply = m_manager.post(m_request, multiPart);
     multiPart->setParent(reply);
     m_lastReply = reply;
@@ -381,6 +443,7 @@ void CHttpClient::serviceRequestFinished(QNetworkReply *reply)
                  reply->url().toString().toUtf8().constData(), int(reply->error()));
     m_lastReply = reply;
     m_deadline.stop();
+    m_uploadStall.stop();
     // What came after the last readyRead (a body over the limit fails here).
     collect(reply);
     if (m_abortReason.isEmpty() && m_inflater && !m_inflater->atEnd() && reply->error() == QNetworkReply::NoError)

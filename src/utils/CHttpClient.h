@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QNetworkAccessManager>
@@ -24,8 +25,9 @@ class QUrl;
 // removes it); the others stay until the service changes them.
 // Clients are made through a process-wide pool that numbers them; a client
 // lives on the thread that made it. Whatever the service does, a reply ends:
-// its body is bounded as it arrives and the whole send has a deadline; a
-// reply given up for either finishes as an aborted one (abortReason says why).
+// its body is bounded as it arrives, a send whose bytes stop moving ends at
+// the transfer time-out and the reply has a deadline; a reply given up for
+// any of these finishes as an aborted one (abortReason says why).
 class CHttpClient : public QObject
 {
     Q_OBJECT
@@ -36,11 +38,15 @@ public:
     // A reply body beyond this is aborted as it arrives (or on its header
     // when that announces more).
     static constexpr qint64 kMaxReplyBytes = 16 * 1024 * 1024;
-    // Every send fails when its whole reply is not in within this long, and
-    // an upload is given the time its files take at kMinUploadBytesPerSecond
-    // on top.
+    // Every send fails when its whole reply is not in within this long. An
+    // upload has no deadline while its bytes move; its reply's deadline
+    // starts when the last byte has been handed to the system, with the time
+    // the bytes the system may still hold (its send buffer, at most
+    // kSendBufferBytes) take at kMinUploadBytesPerSecond on top, or at the
+    // pace the upload went when that was slower.
     static constexpr int kDefaultDeadlineMs = 30000;
     static constexpr qint64 kMinUploadBytesPerSecond = 64 * 1024;
+    static constexpr qint64 kSendBufferBytes = 4 * 1024 * 1024;
     // What Qt reads ahead of the client taking it.
     static constexpr qint64 kReadAheadBytes = 1024 * 1024;
 
@@ -62,6 +68,10 @@ public:
     // Tests only: the whole-request deadline; 0 or less restores the default.
     static void setDeadlineForTesting(int milliseconds);
     static int deadline();
+    // Tests only: the slowest line an upload's held bytes are given time
+    // for; 0 or less restores kMinUploadBytesPerSecond.
+    static void setMinUploadRateForTesting(qint64 bytesPerSecond);
+    static qint64 minUploadBytesPerSecond();
 
     int poolId() const;
     // Why this client gave up the reply of its last send before it finished
@@ -110,6 +120,10 @@ private:
     QNetworkRequest m_request;
     QNetworkAccessManager m_manager;
     QTimer m_deadline;
+    QTimer m_uploadStall; // an upload's bytes stopped moving
+    QElapsedTimer m_uploadClock;
+    qint64 m_halfSentAtMs = -1; // when half the upload was handed over
+    qint64 m_halfSentBytes = 0;
     QString m_abortReason;
     QByteArray m_body;
     // Unpacks a packed reply as it arrives; none for a plain one.

@@ -46,8 +46,11 @@ private slots:
     void chosenMaterialsJoinTheCourse();
     void uploadsComeBack_data();
     void uploadsComeBack();
+    void addressesDifferAcrossRuns();
 
 private:
+    bool startProgram(const QString &port);
+    void stopProgram();
     QJsonObject call(httpRequest *request);
     QByteArray fetch(const QString &url);
 
@@ -57,36 +60,53 @@ private:
 
 void TestStandInProgram::initTestCase()
 {
-    const QString program = qEnvironmentVariable("VELTRO_STANDIN_BINARY");
-    QVERIFY2(QFile::exists(program), "VELTRO_STANDIN_BINARY names no program");
     // Port 0: the program takes a free port and says which. A port probed
     // here and freed again could be taken by another test before the
     // program listens on it.
+    QVERIFY(startProgram(QStringLiteral("0")));
+}
+
+bool TestStandInProgram::startProgram(const QString &port)
+{
+    const QString program = qEnvironmentVariable("VELTRO_STANDIN_BINARY");
+    if (!QFile::exists(program)) {
+        qWarning("VELTRO_STANDIN_BINARY names no program");
+        return false;
+    }
     TiedChild::start(m_process, program,
-                     {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--media"),
-                      qEnvironmentVariable("VELTRO_RUN_MEDIA")});
-    QVERIFY(m_process.waitForStarted(5000));
+                     {QStringLiteral("--port"), port, QStringLiteral("--media"), qEnvironmentVariable("VELTRO_RUN_MEDIA")});
+    if (!m_process.waitForStarted(5000))
+        return false;
     const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:[1-9][0-9]*)\n"));
     QByteArray out;
     // A sanitized program starting on a busy machine can take many seconds
     // to listen; the wait ends as soon as it says so, or ends.
-    QVERIFY(QTest::qWaitFor([&] {
+    QTest::qWaitFor([&] {
         out += m_process.readAllStandardOutput();
         return listening.match(QString::fromUtf8(out)).hasMatch() || m_process.state() != QProcess::Running;
-    }, 60000));
+    }, 60000);
     const QRegularExpressionMatch said = listening.match(QString::fromUtf8(out));
-    QVERIFY2(said.hasMatch(), out.constData());
+    if (!said.hasMatch()) {
+        qWarning("%s", out.constData());
+        return false;
+    }
     m_base = said.captured(1);
     GlobalConfig().setValue(QStringLiteral("api_host"), m_base);
+    return true;
 }
 
-void TestStandInProgram::cleanupTestCase()
+void TestStandInProgram::stopProgram()
 {
     m_process.terminate();
     if (!m_process.waitForFinished(5000)) {
         m_process.kill();
         m_process.waitForFinished(5000);
     }
+}
+
+void TestStandInProgram::cleanupTestCase()
+{
+    stopProgram();
 }
 
 QJsonObject TestStandInProgram::call(httpRequest *request)
@@ -306,6 +326,36 @@ void TestStandInProgram::uploadsComeBack()
     }
     // The first is still there.
     QCOMPARE(fetch(addresses.first()), sent.first());
+}
+
+// The client keeps pictures by address in its data folder from one run to
+// the next: a stand-in started again on the same port never hands out an
+// address its earlier run gave.
+void TestStandInProgram::addressesDifferAcrossRuns()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("screenshot.png"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray("picture", 7)) == 7);
+    file.close();
+    const auto uploadOnce = [&] {
+        const UploadParams u = CommonRequestParams::pushCourseScheduleBinaryRecord(path, 3001, 30001, 2);
+        return call(CommonRequestFactory::pushCourseScheduleBinaryRecord(u.params, u.files))
+            .value(QStringLiteral("file_url"))
+            .toString();
+    };
+    const QString port = QString::number(QUrl(m_base).port());
+    // Each run's first upload.
+    stopProgram();
+    QVERIFY(startProgram(port));
+    const QString first = uploadOnce();
+    QVERIFY(!first.isEmpty());
+    stopProgram();
+    QVERIFY(startProgram(port));
+    const QString second = uploadOnce();
+    QVERIFY(second.startsWith(m_base + QStringLiteral("/files/uploads/")));
+    QVERIFY2(second != first, qPrintable(second));
 }
 
 QTEST_GUILESS_MAIN(TestStandInProgram)

@@ -17,6 +17,9 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <QDateTime>
+#include <QRandomGenerator>
+
 #include <zlib.h>
 
 #include <atomic>
@@ -398,7 +401,18 @@ StandInService::Reply StandInService::Reply::raw(const QByteArray &body, int sta
     return reply;
 }
 
-StandInService::StandInService(QObject *parent) : QObject(parent), m_fixtureRoot(defaultFixtureRoot()) {}
+StandInService::StandInService(QObject *parent)
+    : QObject(parent)
+    , m_fixtureRoot(defaultFixtureRoot())
+    , m_runTag(QString::number(QDateTime::currentMSecsSinceEpoch(), 36) + QLatin1Char('x')
+               + QString::number(QRandomGenerator::global()->generate(), 36))
+{
+}
+
+QString StandInService::keptUploadPath(int number, const QString &suffix) const
+{
+    return QStringLiteral("/files/uploads/%1-%2.%3").arg(m_runTag).arg(number).arg(suffix);
+}
 
 StandInService::~StandInService()
 {
@@ -487,9 +501,7 @@ void StandInService::keepUploads(const QString &path)
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             const int number = ++m_uploadsKept;
-            stored = QStringLiteral("/files/uploads/%1.%2")
-                         .arg(number)
-                         .arg(suffix.isEmpty() ? QStringLiteral("bin") : suffix.left(8));
+            stored = keptUploadPath(number, suffix.isEmpty() ? QStringLiteral("bin") : suffix.left(8));
             if (result.contains(QStringLiteral("storeKey"))) {
                 key = request.formValue(QStringLiteral("storeKey"));
                 if (key.size() <= 2)
@@ -577,6 +589,11 @@ QList<StandInService::Request> StandInService::requestsTo(const QString &path) c
             found.append(request);
     }
     return found;
+}
+
+QByteArray StandInService::gzipped(const QByteArray &data)
+{
+    return gzipBody(data);
 }
 
 QByteArray StandInService::packedZeros(qint64 size)

@@ -76,6 +76,8 @@ public:
     // A gzip stream of `size` zero bytes: a few hundred bytes a megabyte,
     // for bodies that unpack to far more than they take.
     static QByteArray packedZeros(qint64 size);
+    // `data` as one gzip stream.
+    static QByteArray gzipped(const QByteArray &data);
 
     explicit StandInService(QObject *parent = nullptr);
     ~StandInService() override;
@@ -97,6 +99,10 @@ public:
     // upload named, when the fixture has one); a request to `path` without a
     // file is answered as before.
     void keepUploads(const QString &path);
+    // The path of the `number`th kept upload (from 1) with that suffix:
+    // "/files/uploads/<run>-<number>.<suffix>", where <run> differs from one
+    // stand-in to the next, as a real service never gives an address twice.
+    QString keptUploadPath(int number, const QString &suffix) const;
     // `path` answers a "storeKey" of a kept upload with its "file_url".
     void answerStoreKeys(const QString &path);
     // keepUploads for every upload endpoint of the client, and its store-key
@@ -149,6 +155,7 @@ private:
     QHash<QString, Handler> m_handlers;
     QString m_fixtureRoot;
     int m_uploadsKept = 0; // numbers the kept uploads' addresses
+    const QString m_runTag; // makes them differ from another run's
     qint64 m_bytesSent = 0;
     QHash<QString, QString> m_uploadKeys; // store key -> address
 };

@@ -5,12 +5,16 @@
 #include "GuiStallProbe.h"
 #include "SilentServer.h"
 #include "StandInService.h"
+#include "TestChildProcess.h"
 #include "TestLogCapture.h"
 
 #include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -106,6 +110,26 @@ QStringList partFiles()
     return found;
 }
 
+// The child's jobs. "quit <base>": downloads of <base>/dl/quit-0..2 (which
+// stall) until each has its ".part", then the program quits as a teacher's
+// does. "start": what a program does first.
+int childMain(const QString &mode)
+{
+    if (mode == QLatin1String("start")) {
+        TestChildProcess::report({{"removed", CFileDownloader::removeStaleParts()}});
+        return 0;
+    }
+    const QString base = mode.section(QLatin1Char(' '), 1);
+    for (int i = 0; i < 3; ++i)
+        CFileDownloader::getDownloaderWork(base + QStringLiteral("/dl/quit-%1").arg(i))->download(true);
+    const bool started = QTest::qWaitFor([] { return partFiles().size() == 3; }, 20000);
+    const int whileRunning = partFiles().size();
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+    TestChildProcess::report({{"started", started}, {"whileRunning", whileRunning}, {"afterQuit", partFiles().size()}});
+    return 0;
+}
+
 } // namespace
 
 class TestFileDownloader : public QObject
@@ -137,6 +161,9 @@ private slots:
     void bodiesHaveABound_data();
     void bodiesHaveABound();
     void cancelEndsADownload();
+    void noPartOutlivesItsDownload();
+    void studentsFilesAreBounded_data();
+    void studentsFilesAreBounded();
 
 private:
     QString url(const QString &path) const { return m_service.baseUrl() + path; }
@@ -186,6 +213,17 @@ void TestFileDownloader::endsInSignals_data()
     twoMembers.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
     Reply notPacked = Reply::raw(big, 200, "application/octet-stream");
     notPacked.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+    // Codings in the order applied: every one asked for is undone, and a
+    // body packed in a way that was not asked for is no file.
+    const auto coded = [](const QByteArray &body, const QByteArray &codings) {
+        Reply reply = Reply::raw(body, 200, "application/octet-stream");
+        reply.headers.append(qMakePair(QByteArray("Content-Encoding"), codings));
+        return reply;
+    };
+    const Reply packedTwice = coded(StandInService::gzipped(StandInService::gzipped(big)), "gzip, gzip");
+    const Reply identityFirst = coded(StandInService::gzipped(big), "identity, gzip");
+    const Reply brotli = coded(big.left(4096), "br");
+    const Reply brotliOverGzip = coded(StandInService::gzipped(big), "gzip, br");
     Reply redirected = Reply::raw("<a href=\"/files/hello.txt\">moved</a>", 302, "text/html");
     redirected.headers.append(qMakePair(QByteArray("Location"), QByteArray("/files/hello.txt")));
 
@@ -196,6 +234,10 @@ void TestFileDownloader::endsInSignals_data()
     QTest::newRow("empty body") << "/dl/empty" << true << Reply::raw("") << false << QByteArray();
     QTest::newRow("gzip of two members") << "/dl/two-members" << true << twoMembers << false
                                          << QByteArray(100000, '\0');
+    QTest::newRow("packed twice") << "/dl/gzip-gzip" << true << packedTwice << false << big;
+    QTest::newRow("identity, then gzip") << "/dl/identity-gzip" << true << identityFirst << false << big;
+    QTest::newRow("packed as br, not asked for") << "/dl/br" << true << brotli << true << QByteArray();
+    QTest::newRow("gzip under br") << "/dl/gzip-br" << true << brotliOverGzip << true << QByteArray();
     QTest::newRow("packed body cut short") << "/dl/cut-short" << true << cutShort << true << QByteArray();
     QTest::newRow("said packed, is not") << "/dl/not-packed" << true << notPacked << true << QByteArray();
     QTest::newRow("not found") << "/files/missing.png" << false << Reply() << true << QByteArray();
@@ -302,6 +344,17 @@ void TestFileDownloader::cachedAddress()
     QTRY_VERIFY(downloader.isNull());
     QCOMPARE(m_service.requestsTo(path).size(), 0);
     QVERIFY(FileUtils::getFileContent(cachePath) == fixture("board.png"));
+
+    // A file uploaded to an address the cache holds already is what the
+    // address holds now: it takes the old one's place.
+    const QString newer = dir.filePath(QStringLiteral("newer.png"));
+    QVERIFY(FileUtils::putFileContent(newer, fixture("hello.txt")));
+    QVERIFY(CFileDownloader::copyLocalFileToResourceUrl(newer, address));
+    QVERIFY(FileUtils::getFileContent(cachePath) == fixture("hello.txt"));
+    QVERIFY(!QFileInfo::exists(cachePath + QStringLiteral(".copy")));
+    // The cache file itself is in place already.
+    QVERIFY(CFileDownloader::copyLocalFileToResourceUrl(cachePath, address));
+    QVERIFY(FileUtils::getFileContent(cachePath) == fixture("hello.txt"));
 }
 
 void TestFileDownloader::shortAddress_data()
@@ -666,5 +719,106 @@ void TestFileDownloader::cancelEndsADownload()
     QVERIFY(!CFileDownloader::cancel(address));
 }
 
-QTEST_MAIN(TestFileDownloader)
+// Downloads under way when the program quits end there, and what a program
+// that ended abruptly left in the cache goes at the next start; files
+// elsewhere in the data folder (recordings waiting for their upload) stay.
+void TestFileDownloader::noPartOutlivesItsDownload()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    StandInService::Reply stalled = StandInService::Reply::raw(pattern(1024 * 1024), 200, "application/octet-stream");
+    stalled.stallAfterBytes = 64 * 1024;
+    for (int i = 0; i < 3; ++i)
+        m_service.setReply(QStringLiteral("/dl/quit-%1").arg(i), stalled);
+    const QString data = home.path() + QStringLiteral("/VeltroTeacher");
+    const auto parts = [&data] {
+        QStringList found;
+        QDirIterator it(data, {QStringLiteral("*.part")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next();
+        return found;
+    };
+
+    const TestChildProcess::Result quit = TestChildProcess::run(QStringLiteral("quit ") + m_service.baseUrl(), home.path());
+    QVERIFY2(quit.finished && quit.exitCode == 0, quit.err.constData());
+    const QJsonObject ran = QJsonDocument::fromJson(quit.out.trimmed().split('\n').last()).object();
+    QVERIFY2(ran.value(QStringLiteral("started")).toBool(), quit.out.constData());
+    QCOMPARE(ran.value(QStringLiteral("whileRunning")).toInt(), 3);
+    QCOMPARE(ran.value(QStringLiteral("afterQuit")).toInt(), 0);
+    QCOMPARE(parts(), QStringList());
+
+    // What a program killed mid-download leaves, beside a recording's file.
+    const QString stale = data + QStringLiteral("/Resource/ab/cd/ef/abcdef.part");
+    const QString recording = data + QStringLiteral("/recording/segment.mp4.part");
+    QVERIFY(QDir().mkpath(QFileInfo(stale).path()) && QDir().mkpath(QFileInfo(recording).path()));
+    QVERIFY(FileUtils::putFileContent(stale, pattern(4096)));
+    QVERIFY(FileUtils::putFileContent(recording, pattern(4096)));
+    const TestChildProcess::Result start = TestChildProcess::run(QStringLiteral("start"), home.path());
+    QVERIFY2(start.finished && start.exitCode == 0, start.err.constData());
+    QCOMPARE(QJsonDocument::fromJson(start.out.trimmed().split('\n').last()).object().value(QStringLiteral("removed")).toInt(), 1);
+    QCOMPARE(parts(), QStringList{recording});
+}
+
+void TestFileDownloader::studentsFilesAreBounded_data()
+{
+    QTest::addColumn<bool>("oneStudent"); // one student's pictures, else one picture of each of 20
+    QTest::addColumn<int>("kept");        // the students' files left in the cache, the newest
+    QTest::addColumn<int>("roomLines");   // log lines of files dropped for room
+    QTest::newRow("one student, 20 pictures at new addresses") << true << 1 << 0;
+    // 20 pictures of 300 KB, in a share of 1 MB: the three newest fit.
+    QTest::newRow("20 students, a picture each") << false << 3 << 1;
+}
+
+// What students' addresses bring to the disk stays within their share: a
+// superseded picture goes, the oldest go first for room, the class's own
+// files stay, and the next start clears what is left.
+void TestFileDownloader::studentsFilesAreBounded()
+{
+    QFETCH(bool, oneStudent);
+    QFETCH(int, kept);
+    QFETCH(int, roomLines);
+    CFileDownloader::removeEarlierOwnerFiles();
+    CFileDownloader::setOwnerFilesCapForTesting(1024 * 1024);
+    const auto restore = qScopeGuard([] { CFileDownloader::setOwnerFilesCapForTesting(0); });
+    TestLogCapture log;
+    const QString tag = QString::number(oneStudent);
+
+    const auto fetch = [this](const QString &address, const QString &owner) {
+        QPointer<CFileDownloader> downloader = CFileDownloader::getDownloaderWork(address);
+        if (!owner.isEmpty())
+            downloader->setOwner(owner, QStringLiteral("homework"));
+        Listener listener(downloader);
+        downloader->download(true);
+        return listener.waitForEnd() && listener.events == succeeded(address);
+    };
+    const QString course = url(QStringLiteral("/dl/course-page-") + tag);
+    using Reply = StandInService::Reply;
+    m_service.setReply(QStringLiteral("/dl/course-page-") + tag, Reply::raw(pattern(600 * 1024)));
+    QVERIFY(fetch(course, QString()));
+    QStringList pictures;
+    for (int i = 0; i < 20; ++i) {
+        const QString path = QStringLiteral("/dl/student-%1-%2.jpg").arg(tag).arg(i);
+        m_service.setReply(path, Reply::raw(pattern(300 * 1024 + i), 200, "image/jpeg"));
+        pictures << url(path);
+        QVERIFY(fetch(pictures.last(), oneStudent ? QStringLiteral("201") : QString::number(300 + i)));
+        // The newest is always there for the teacher to see.
+        QCOMPARE(CFileDownloader::getDownloadedFile(pictures.last()), FileUtils::getResourceFileFromUrl(pictures.last()));
+    }
+    QStringList onDisk;
+    for (const QString &picture : qAsConst(pictures))
+        if (!CFileDownloader::getDownloadedFile(picture).isEmpty())
+            onDisk << picture;
+    QCOMPARE(onDisk, pictures.mid(pictures.size() - kept));
+    QVERIFY(CFileDownloader::ownerFilesBytes() <= 1024 * 1024);
+    QCOMPARE(log.messages().filter(QStringLiteral("dropped for room")).size(), roomLines);
+    QVERIFY(!CFileDownloader::getDownloadedFile(course).isEmpty());
+
+    // The next start.
+    QCOMPARE(CFileDownloader::removeEarlierOwnerFiles(), kept);
+    for (const QString &picture : qAsConst(pictures))
+        QCOMPARE(CFileDownloader::getDownloadedFile(picture), QString());
+    QVERIFY(!CFileDownloader::getDownloadedFile(course).isEmpty());
+}
+
+VELTRO_TEST_MAIN_WITH_CHILD(TestFileDownloader, childMain)
 #include "tst_filedownloader.moc"

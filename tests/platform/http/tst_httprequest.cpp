@@ -445,6 +445,19 @@ void TestHttpRequest::boundedReplies_data()
     StandInService::Reply cutShort = StandInService::Reply::raw(whole.left(whole.size() / 2), 200, "application/json");
     cutShort.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
     QTest::newRow("packed body cut short") << cutShort << network << "cut short" << 0 << 0;
+    // Every coding asked for is undone, in layers too; one not asked for is
+    // refused rather than read as the reply.
+    const QByteArray reply = R"({"statusCode":0,"returnResult":{"a":"1"}})";
+    StandInService::Reply twice = StandInService::Reply::raw(StandInService::gzipped(StandInService::gzipped(reply)),
+                                                             200, "application/json");
+    twice.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip, gzip")));
+    QTest::newRow("packed twice") << twice << 0 << QString() << 0 << 0;
+    StandInService::Reply identity = StandInService::Reply::raw(StandInService::gzipped(reply), 200, "application/json");
+    identity.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("identity, gzip")));
+    QTest::newRow("identity, then gzip") << identity << 0 << QString() << 0 << 0;
+    StandInService::Reply brotli = StandInService::Reply::raw(reply, 200, "application/json");
+    brotli.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("br")));
+    QTest::newRow("packed as br") << brotli << network << "\"br\", which was not asked for" << 0 << 0;
     // Up to the limit a body arrives whole (and is read: this one is no JSON).
     QTest::newRow("16 MB") << body(QByteArray(limit, 'x')) << int(Failure::kData) << QString() << 0 << 0;
     QTest::newRow("16 MB and one byte") << body(QByteArray(limit + 1, 'x')) << network << "announced as 16777217" << 0

@@ -1,5 +1,6 @@
 // The transport against the local stand-in: form bodies, headers, multipart
 // uploads, the client pool and cookies that survive a restart.
+#include "PacingProxy.h"
 #include "RequestProbe.h"
 #include "StandInService.h"
 #include "TestChildProcess.h"
@@ -15,9 +16,13 @@
 #include <QJsonDocument>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(StandInService::Reply)
 
 namespace {
 
@@ -60,6 +65,8 @@ private slots:
     void poolIds();
     void multipart();
     void multipartWithoutFile();
+    void slowUplink_data();
+    void slowUplink();
     void cookies();
     void qmlNetworkCache();
 
@@ -208,6 +215,94 @@ void TestHttpClient::multipart()
     QCOMPARE(QString::fromUtf8(seen[0].parts[2].data), QStringLiteral("a&b=c+d 中"));
     QVERIFY(seen[0].parts[1].data.isEmpty());
     QVERIFY(QFile::exists(path)); // only removed when asked to
+}
+
+void TestHttpClient::slowUplink_data()
+{
+    QTest::addColumn<int>("uploadKb");
+    QTest::addColumn<int>("kbPerSecond"); // the line's pace towards the service
+    QTest::addColumn<int>("stallAfterKb"); // the line stops after this much; -1: never
+    QTest::addColumn<StandInService::Reply>("reply");
+    QTest::addColumn<QString>("reason"); // why the client gave up; "" when the upload succeeds
+
+    // The system takes in some megabytes of an upload at once on 127.0.0.1,
+    // and its time shows only for a larger one. With the reply's deadline at
+    // 500 ms and the slowest line allowed set to 1 MB/s, an upload once had
+    // 500 ms and its file's time at 1 MB/s in all: 8.5 s for these 8 MB,
+    // which the line takes 10 s for.
+    QTest::newRow("steady, slower than the slowest allowed") << 8192 << 800 << -1 << StandInService::Reply::ok()
+                                                             << QString();
+    // Bytes that stop are still given up, at the transfer time-out (the
+    // file is larger than what the system takes in at once).
+    QTest::newRow("line stops mid-upload") << 8192 << 256 << 64 << StandInService::Reply::ok()
+                                          << QStringLiteral("upload stalled for 5000 ms");
+    // Once the upload is in, its reply has its deadline as any reply does.
+    StandInService::Reply trickle = StandInService::Reply::ok({{"long", QString(200, QLatin1Char('x'))}});
+    trickle.trickleMs = 50;
+    QTest::newRow("reply trickles after the upload") << 64 << 1024 << -1 << trickle
+                                                     << QStringLiteral("no whole reply within");
+}
+
+// An upload over a slow line goes on while its bytes move, however long it
+// takes; a stopped line and a late reply still end it.
+void TestHttpClient::slowUplink()
+{
+    QFETCH(int, uploadKb);
+    QFETCH(int, kbPerSecond);
+    QFETCH(int, stallAfterKb);
+    QFETCH(StandInService::Reply, reply);
+    QFETCH(QString, reason);
+
+    m_service.setReply(kPath, reply);
+    PacingProxy line(m_service.port(), kbPerSecond * 1024);
+    if (stallAfterKb >= 0)
+        line.setStallAfterBytes(stallAfterKb * 1024);
+    QVERIFY(line.listen());
+    CHttpClient::setDeadlineForTesting(500);
+    CHttpClient::setMinUploadRateForTesting(1024 * 1024);
+    CHttpClient::setTransferTimeout(5000);
+    const auto restore = qScopeGuard([] {
+        CHttpClient::setDeadlineForTesting(0);
+        CHttpClient::setMinUploadRateForTesting(0);
+        CHttpClient::setTransferTimeout(0);
+    });
+
+    QTemporaryDir dir;
+    const QByteArray segment(uploadKb * 1024, 'v');
+    const QString path = dir.filePath(QStringLiteral("segment.mp4"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(segment);
+    file.close();
+
+    std::unique_ptr<CHttpClient> client(CHttpClient::createClient());
+    const auto leave = qScopeGuard([&client] { CHttpClient::removeFromPool(client->poolId()); });
+    qRegisterMetaType<QNetworkReply *>();
+    QSignalSpy commit(client.get(), &CHttpClient::requestCommit_signal);
+    QElapsedTimer clock;
+    clock.start();
+    client->postWithFile(line.baseUrl() + kPath, {{"k", "v"}}, {{"binary_file", path}});
+    QVERIFY(commit.wait(60000));
+    auto *finished = commit.first().first().value<QNetworkReply *>();
+    std::fprintf(stderr, "%s: ended after %lld ms, %lld KB through the line, %s\n", QTest::currentDataTag(),
+                 static_cast<long long>(clock.elapsed()), static_cast<long long>(line.forwarded() / 1024),
+                 qPrintable(client->abortReason() + (finished->error() ? finished->errorString() : QString())));
+
+    const auto seen = m_service.requestsTo(kPath);
+    if (reason.isEmpty()) {
+        QCOMPARE(finished->error(), QNetworkReply::NoError);
+        QCOMPARE(client->abortReason(), QString());
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].parts.size(), 2);
+        QVERIFY(seen[0].parts[0].data == segment);
+        return;
+    }
+    QCOMPARE(finished->error(), QNetworkReply::OperationCanceledError);
+    QVERIFY2((client->abortReason() + finished->errorString()).contains(reason),
+             qPrintable(client->abortReason() + finished->errorString()));
+    // A stopped line never delivered the file.
+    if (stallAfterKb >= 0)
+        QVERIFY(seen.isEmpty());
 }
 
 void TestHttpClient::multipartWithoutFile()

@@ -23,6 +23,7 @@
 #include "modules/live/draws/TQShapeAbstract.h"
 #include "modules/login/LoginManager.h"
 #include "utils/CLog.h"
+#include "utils/CFileDownloader.h"
 #include "utils/FileUtils.h"
 #include "utils/TimeUtils.h"
 
@@ -505,7 +506,7 @@ void TQDrawManager::handleUploadFileSuccess(QString url)
         return;
     PasteUpload paste = mPasteUploads.front();
     mPasteUploads.pop_front();
-    FileUtils::copyFileToResource(paste.path, url);
+    CFileDownloader::copyLocalFileToResourceUrl(paste.path, url);
     FileUtils::removeFile(paste.path);
     paste.path.clear();
     if (mDataSource)

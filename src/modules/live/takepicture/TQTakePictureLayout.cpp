@@ -257,7 +257,7 @@ void TQTakePictureLayout::pictureTakingUploaded(const QString &localFile, const 
             continue;
         CLog::log(QStringLiteral("compare with %1 ok").arg(QString::fromStdString(image->localFile)), QLatin1String(kTakePictureTag));
         image->url = url.toStdString();
-        FileUtils::copyFileToResource(localFile, url);
+        CFileDownloader::copyLocalFileToResourceUrl(localFile, url);
         if (mCompletePending)
             onComplete();
         return;

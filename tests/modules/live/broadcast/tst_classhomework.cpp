@@ -734,7 +734,7 @@ void TestClassHomework::markMadeWhileTheCopyIsMadeIsPasted()
     // Every upload gets an address of its own, in the order they come.
     StandInService &service = c.harness.service();
     service.keepUploads(ApiPaths::kPushParticipantCourseScheduleBinaryRecord);
-    const auto upload = [&c](int n) { return c.url(QStringLiteral("/files/uploads/%1.jpg").arg(n)); };
+    const auto upload = [&c, &service](int n) { return c.url(service.keptUploadPath(n, QStringLiteral("jpg"))); };
     TQSingleOnsiteData *record = c.review->findRecord(20001);
     SimStudent *student = c.students[0];
     TQDrawManager *board = c.window->drawManager();
