@@ -78,8 +78,8 @@ public:
     // however many stamps agree on it: a stamp more than kStampLeadMs ahead
     // is outlying. One behind it came late or lies about being old: it
     // takes its place in his order like any other, unless his clock is far
-    // from ours and the stamp reads our time: his clock was put right, and
-    // is learnt back from it.
+    // ahead of ours and the stamp reads our time: his clock was put right,
+    // and is learnt back from it.
     EnvelopeStamp readEnvelopeStamp(qint64 tm, qint64 arrivedAtMs, bool ordered);
     // An ordered envelope of his stamped `tm` was taken: a copy of it would
     // not be fresh.
