@@ -11,6 +11,7 @@
 #include "modules/live/userlist/TQAgoraVideoWidget.h"
 #include "modules/live/videoprocess/TQPreviewView.h"
 #include "utils/CQrEncodeWidget.h"
+#include "utils/TextCut.h"
 
 #include <QtQml>
 
@@ -31,5 +32,8 @@ void registerClassQmlTypes()
         qmlRegisterType<TQDrawTouchView>(kControlsModule, 1, 0, "TQDrawTouchView");
         qmlRegisterType<TQPreviewView>(kControlsModule, 1, 0, "TQPreviewView");
         qmlRegisterType<TQVideoFrameView>(kControlsModule, 1, 0, "TQVideoFrameView");
+        // Each engine owns the one it asked for.
+        qmlRegisterSingletonType<TextCut>(kControlsModule, 1, 0, "TextCut",
+                                          [](QQmlEngine *, QJSEngine *) -> QObject * { return new TextCut; });
     });
 }

@@ -18,6 +18,107 @@ bool isDirectionControl(uint c)
     return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
+constexpr uint kZeroWidthNonJoiner = 0x200C;
+constexpr uint kZeroWidthJoiner = 0x200D;
+constexpr uint kBlackFlag = 0x1F3F4;
+constexpr uint kCancelTag = 0xE007F;
+
+// Characters no font draws, whatever stands around them: zero width
+// spaces, word joiners and invisible operators, soft hyphens, fillers,
+// format controls and the ignorable code points still unassigned.
+bool drawsNothing(uint c)
+{
+    return c == 0x00AD || c == 0x034F || c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5 || c == 0x180E
+        || c == 0x200B || (c >= 0x2060 && c <= 0x2065) || (c >= 0x206A && c <= 0x206F) || c == 0x3164 || c == 0xFEFF
+        || c == 0xFFA0 || (c >= 0xFFF0 && c <= 0xFFF8) || (c >= 0x1BCA0 && c <= 0x1BCA3)
+        || (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE0FFF && !(c >= 0xE0020 && c <= 0xE007F));
+}
+
+bool isVariationSelector(uint c)
+{
+    return (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0x180B && c <= 0x180D) || c == 0x180F || (c >= 0xE0100 && c <= 0xE01EF);
+}
+
+bool isTag(uint c)
+{
+    return c >= 0xE0020 && c <= 0xE007F;
+}
+
+// What emoji sequences are built of: pictographs, and the keycap bases.
+bool isPictographic(uint c)
+{
+    return c == 0x00A9 || c == 0x00AE || c == 0x203C || c == 0x2049 || c == 0x2122 || c == 0x2139
+        || (c >= 0x2194 && c <= 0x21AA) || (c >= 0x231A && c <= 0x23FF) || c == 0x24C2 || (c >= 0x25AA && c <= 0x25FE)
+        || (c >= 0x2600 && c <= 0x27BF) || c == 0x2934 || c == 0x2935 || (c >= 0x2B05 && c <= 0x2B55) || c == 0x3030
+        || c == 0x303D || c == 0x3297 || c == 0x3299 || (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x1FC00 && c <= 0x1FFFD);
+}
+
+bool isKeycapBase(uint c)
+{
+    return (c >= '0' && c <= '9') || c == '#' || c == '*';
+}
+
+// Scripts whose letters take another shape beside a joiner or non-joiner:
+// there the two draw something.
+bool shapesAroundJoiners(uint c)
+{
+    if (!QChar::isLetter(c) && !QChar::isMark(c))
+        return false;
+    switch (QChar::script(c)) {
+    case QChar::Script_Arabic:
+    case QChar::Script_Syriac:
+    case QChar::Script_Nko:
+    case QChar::Script_Mongolian:
+    case QChar::Script_Devanagari:
+    case QChar::Script_Bengali:
+    case QChar::Script_Gurmukhi:
+    case QChar::Script_Gujarati:
+    case QChar::Script_Oriya:
+    case QChar::Script_Tamil:
+    case QChar::Script_Telugu:
+    case QChar::Script_Kannada:
+    case QChar::Script_Malayalam:
+    case QChar::Script_Sinhala:
+    case QChar::Script_Myanmar:
+    case QChar::Script_Khmer:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The code point of `text` at `i` (0 past its end or at half a pair), and
+// how many units it takes.
+uint codePointAt(const QString &text, int i, int *units)
+{
+    *units = 1;
+    if (i >= text.size())
+        return 0;
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+        *units = 2;
+        return QChar::surrogateToUcs4(c, text.at(i + 1));
+    }
+    return c.isSurrogate() ? 0 : c.unicode();
+}
+
+// Whether the tags from `i` on end a flag's tag sequence: a run of tag
+// characters closed by the cancel tag.
+bool closedTagRun(const QString &text, int i)
+{
+    constexpr int kMostTags = 32;
+    for (int n = 0; n < kMostTags; ++n) {
+        int units = 1;
+        const uint c = codePointAt(text, i, &units);
+        if (!isTag(c))
+            return false;
+        if (c == kCancelTag)
+            return n > 0;
+        i += units;
+    }
+    return false;
+}
+
 } // namespace
 
 bool OutsideText::isDroppedFromName(uint c)
@@ -28,27 +129,53 @@ bool OutsideText::isDroppedFromName(uint c)
 QString OutsideText::name(const QString &raw)
 {
     // One walk over the text that stops a little past the limit: a name of
-    // any length costs the same.
+    // any length costs the same. Two names must not look alike through a
+    // character that draws nothing: those that never draw go, and joiners,
+    // variation selectors and tags go unless they are part of what they
+    // belong to (an emoji sequence, a flag, letters that join).
     QString kept;
     int keptChars = 0;
     int limitAt = -1; // where the kNameChars-th kept character ends
     bool more = false;
     bool rightToLeft = false;
+    uint last = 0; // the last code point kept
+    bool inFlagTags = false;
     const int size = raw.size();
     for (int i = 0; i < size;) {
-        uint c = raw.at(i).unicode();
         int units = 1;
-        if (QChar::isHighSurrogate(c) && i + 1 < size && raw.at(i + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(raw.at(i), raw.at(i + 1));
-            units = 2;
-        } else if (QChar::isSurrogate(c)) {
-            ++i; // half a character: nothing to show
+        const uint c = codePointAt(raw, i, &units);
+        if (c == 0) {
+            ++i; // half a character (or NUL): nothing to show
             continue;
         }
         const int at = i;
         i += units;
-        if (isDroppedFromName(c))
+        if (isDroppedFromName(c) || drawsNothing(c))
             continue;
+        // A blank before a name is not seen either.
+        if (keptChars == 0 && QChar::isSpace(c))
+            continue;
+        if (c == kZeroWidthJoiner || c == kZeroWidthNonJoiner) {
+            int nextUnits = 1;
+            const uint next = codePointAt(raw, i, &nextUnits);
+            const bool emoji =
+                c == kZeroWidthJoiner && (isPictographic(last) || last == 0xFE0F) && isPictographic(next);
+            const bool letters = shapesAroundJoiners(last) && shapesAroundJoiners(next);
+            if (!emoji && !letters)
+                continue;
+        } else if (isVariationSelector(c)) {
+            const bool emoji = (c == 0xFE0E || c == 0xFE0F) && (isPictographic(last) || isKeycapBase(last));
+            const bool mongolian = c >= 0x180B && c <= 0x180F && QChar::script(last) == QChar::Script_Mongolian;
+            if (!emoji && !mongolian)
+                continue;
+        } else if (isTag(c)) {
+            if (!inFlagTags)
+                inFlagTags = last == kBlackFlag && closedTagRun(raw, at);
+            if (!inFlagTags)
+                continue;
+            if (c == kCancelTag)
+                inFlagTags = false;
+        }
         if (keptChars == kNameChars + kNameLookAhead) {
             more = true;
             break;
@@ -56,10 +183,14 @@ QString OutsideText::name(const QString &raw)
         if (keptChars == kNameChars)
             more = true;
         kept.append(raw.midRef(at, units));
+        last = c;
         ++keptChars;
         if (keptChars == kNameChars)
             limitAt = kept.size();
     }
+    // Nor one after it.
+    while (!more && !kept.isEmpty() && kept.back().isSpace())
+        kept.chop(1);
     if (more) {
         QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, kept);
         graphemes.setPosition(limitAt);

@@ -12,7 +12,12 @@ public:
     static constexpr int kNameChars = 64;
 
     // A name as the program keeps it: without the characters that steer text
-    // direction or break lines, cut after kNameChars characters with "…",
+    // direction or break lines, nor those that draw nothing (zero width
+    // spaces, word joiners, fillers and other ignorables; joiners,
+    // variation selectors and tags unless inside the emoji sequence, flag
+    // or joining letters they belong to; blanks before and after it), so
+    // that two names look alike only when they are alike; cut after
+    // kNameChars characters with "…",
     // and set apart (U+2068 ... U+2069) when it holds right-to-left letters,
     // so that a sentence around it reads as written.
     static QString name(const QString &raw);

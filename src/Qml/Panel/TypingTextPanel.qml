@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import com.morvane.veltro.controls 1.0
 import "../CustomItem"
 
 // The panel over the board where the teacher types text. While typing, the
@@ -133,9 +134,10 @@ Item {
         color: panel.colors[panel.colorIndex]
         onTextChanged: {
             if (text.length > panel.maxLength) {
+                // Cut where a whole character ends, never inside one.
                 var cursor = cursorPosition
-                text = text.substring(0, panel.maxLength)
-                cursorPosition = cursor >= panel.maxLength ? panel.maxLength : cursor
+                text = TextCut.fit(text, panel.maxLength)
+                cursorPosition = cursor >= panel.maxLength ? text.length : Math.min(cursor, text.length)
             }
             panel.typingChanged = true
             sendTimer.start()

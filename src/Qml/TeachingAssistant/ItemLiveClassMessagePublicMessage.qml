@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import com.morvane.veltro.controls 1.0
 import "../CustomItem"
 
 // One chat message: the sender's name and the time, then the bubble. The
@@ -19,7 +20,9 @@ Item {
         var open = text.charAt(0) === "\u2068" && text.charAt(text.length - 1) === "\u2069" ? "\u2068" : ""
         var close = open !== "" ? "\u2069" : ""
         var inner = open !== "" ? text.substring(1, text.length - 1) : text
-        return inner.length > 8 ? open + inner.substring(0, 8) + "..." + close : text
+        // Eight whole characters: never half of one.
+        var head = TextCut.head(inner, 8)
+        return head !== inner ? open + head + "..." + close : text
     }
 
     height: title.height + bubble.height + unit * 0.8

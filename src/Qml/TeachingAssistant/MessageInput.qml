@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import com.morvane.veltro.controls 1.0
 import "../CustomItem"
 
 // A one-line input of at most 100 characters with a send arrow; Return or the
@@ -29,12 +30,20 @@ Rectangle {
         anchors.right: sendIcon.left
         anchors.verticalCenter: parent.verticalCenter
         anchors.margins: input.unit / 2
-        maximumLength: input.maxLength
         clip: true
         font.family: "SimSun"
         font.pointSize: 9
         selectByMouse: true
         onAccepted: input.submit()
+        // Its own maximumLength would cut a pasted text inside a character:
+        // the cut ends where a whole one does.
+        onTextChanged: {
+            if (text.length > input.maxLength) {
+                var cursor = cursorPosition
+                text = TextCut.fit(text, input.maxLength)
+                cursorPosition = Math.min(cursor, text.length)
+            }
+        }
 
         StandardText {
             anchors.verticalCenter: parent.verticalCenter

@@ -1,5 +1,7 @@
 #include "base/dialog/CToast.h"
 
+#include "utils/TextCut.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -45,9 +47,7 @@ QString fittedToastText(const QString &text, const QFontMetrics &metrics, int wi
             high = middle - 1;
     }
     // Never half a character.
-    if (low > 0 && head.at(low - 1).isHighSurrogate())
-        --low;
-    return head.left(low) + ellipsis;
+    return TextCut::withinUnits(head, low) + ellipsis;
 }
 
 // Every toast alive, so that toasts shown together stack instead of

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QScreen>
+#include <QTextBoundaryFinder>
 #include <QtTest>
 
 #include <algorithm>
@@ -125,6 +126,10 @@ void TestToast::size_data()
                                            << true;
     QTest::newRow("one word of 6,000 letters") << QStringLiteral("Leo ") + QString(6000, QLatin1Char('x')) << true
                                               << true;
+    QTest::newRow("emoji sequences")
+        << QStringLiteral("Leo ")
+               + QString::fromUtf8("\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7").repeated(1000)
+        << true << true;
     // Markup is shown as the characters it is made of.
     QTest::newRow("markup") << "<img src=\"file:///etc/hosts\"><b>小明</b>举手了" << true << false;
 }
@@ -154,6 +159,10 @@ void TestToast::size()
     if (cut) {
         QVERIFY2(shown.endsWith(QChar(0x2026)) && text.startsWith(shown.chopped(1)), qPrintable(shown.left(80)));
         QVERIFY(shown.size() > 20);
+        // Where a whole character ends.
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+        graphemes.setPosition(shown.size() - 1);
+        QVERIFY2(graphemes.isAtBoundary(), qPrintable(QString::number(shown.size() - 1)));
     } else {
         QCOMPARE(shown, text);
     }

@@ -29,6 +29,7 @@
 #include "actions/control/TQControlReloadHomeworkImage.h"
 #include "actions/control/TQControlStudentPermissionInfo.h"
 #include "actions/drawing/TQDrawActionDrawImage.h"
+#include "actions/message/TQPublicMessageAction.h"
 #include "actions/status/TQSessionStatus.h"
 #include "base/dialog/CToast.h"
 #include "modules/live/bean/CParticipantBean.h"
@@ -63,6 +64,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QJSValue>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -100,24 +102,53 @@ constexpr qint64 kGrowthBoundMb = 64;
 
 // Students of the course detail whose names come from a hostile service,
 // and the names the class shows for them.
+// `titled`: the name over his chat line, cut to eight whole characters.
 struct HostileName
 {
     qint64 uid;
     QString given;
     QString shown;
+    QString titled;
 };
 
 QList<HostileName> hostileStudentNames()
 {
     const QString hebrew = QString::fromUtf8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d");
+    const QString ji = QString::fromUtf8("\xf0\xa0\xae\xb7"); // two UTF-16 units
     return {
-        {20011, QChar(0x202E) + QStringLiteral("阿强"), QStringLiteral("阿强")},
-        {20012, QChar(0x202B) + QStringLiteral("小丽") + QChar(0x202C), QStringLiteral("小丽")},
+        {20011, QChar(0x202E) + QStringLiteral("阿强"), QStringLiteral("阿强"), QStringLiteral("阿强")},
+        {20012, QChar(0x202B) + QStringLiteral("小丽") + QChar(0x202C), QStringLiteral("小丽"), QStringLiteral("小丽")},
         {20013, QChar(0x200F) + QStringLiteral("小") + QChar(0x200E) + QStringLiteral("刚") + QChar(0x200B),
-         QStringLiteral("小刚") + QChar(0x200B)},
-        {20014, QString(100000, QChar(0x957F)), QString(64, QChar(0x957F)) + QChar(0x2026)},
-        {20015, hebrew, QChar(0x2068) + hebrew + QChar(0x2069)},
+         QStringLiteral("小刚"), QStringLiteral("小刚")},
+        {20014, QString(100000, QChar(0x957F)), QString(64, QChar(0x957F)) + QChar(0x2026),
+         QString(8, QChar(0x957F)) + QStringLiteral("...")},
+        {20015, hebrew, QChar(0x2068) + hebrew + QChar(0x2069), QChar(0x2068) + hebrew + QChar(0x2069)},
+        {20016, QStringLiteral("小") + QChar(0x2060) + QStringLiteral("刚") + QChar(0xFE0F), QStringLiteral("小刚"),
+         QStringLiteral("小刚")},
+        {20017, QStringLiteral("王") + ji.repeated(8), QStringLiteral("王") + ji.repeated(8),
+         QStringLiteral("王") + ji.repeated(7) + QStringLiteral("...")},
     };
+}
+
+// Whether a text holds half of a pair of UTF-16 units.
+bool halfACharacter(const QString &text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (text.at(i).isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+// The sender of the chat line a title of the discussion list stands over.
+QString chatSender(const QQuickItem *title)
+{
+    const QVariant message = title->parentItem() ? title->parentItem()->property("message") : QVariant();
+    if (message.canConvert<QJSValue>())
+        return message.value<QJSValue>().property(QStringLiteral("userID")).toString();
+    return message.toMap().value(QStringLiteral("userID")).toString();
 }
 
 // Whether the class's own `words` that end a label's text are laid out as
@@ -785,17 +816,20 @@ void TestHostileReplies::hostileNames_data()
 {
     QTest::addColumn<qint64>("uid");
     QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("titled");
     const char *const rows[] = {"right-to-left override", "right-to-left embedding", "zero-width marks",
-                                "100,000 characters", "right-to-left letters"};
+                                "100,000 characters", "right-to-left letters",
+                                "a word joiner and a variation selector", "characters of two units"};
     const QList<HostileName> names = hostileStudentNames();
     for (int i = 0; i < names.size(); ++i)
-        QTest::newRow(rows[i]) << names.at(i).uid << names.at(i).shown;
+        QTest::newRow(rows[i]) << names.at(i).uid << names.at(i).shown << names.at(i).titled;
 }
 
 void TestHostileReplies::hostileNames()
 {
     QFETCH(qint64, uid);
     QFETCH(QString, shown);
+    QFETCH(QString, titled);
     clearAllToasts();
     const CParticipantBean *participant = TQDataModelBean::m_pOngoingCourse->getParticipant(int(uid));
     QVERIFY(participant);
@@ -909,6 +943,28 @@ void TestHostileReplies::hostileNames()
              qPrintable(QStringLiteral("%1 in %2").arg(name->x() + name->width()).arg(panel->rootObject()->width())));
     card->close();
     QTRY_VERIFY(card.isNull());
+
+    // His chat line in the discussion: his name over it, cut to whole
+    // characters.
+    std::unique_ptr<TQPublicMessageAction> chat(
+        TQPublicMessageAction::publicMessageFromText("大家好", int(uid), ""));
+    std::string chatText;
+    chat->toString(chatText);
+    chat->deleteMessages();
+    QCOMPARE(student->sendEnvelope(QString::fromStdString(chatText), 5), 0);
+    QVERIFY(ClassHarness::chooseAssistantTab(view(), 1));
+    QQuickItem *title = nullptr;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            title = visibleQuickItem(page, QStringLiteral("messageTitle"), [&](QQuickItem *item) {
+                return chatSender(item) == QString::number(uid);
+            });
+            return title != nullptr;
+        },
+        10000));
+    const QString titleText = title->property("text").toString();
+    QVERIFY2(titleText.startsWith(titled + QLatin1Char(' ')), qPrintable(titleText));
+    QVERIFY2(!halfACharacter(titleText), qPrintable(titleText));
 }
 
 QTEST_MAIN(TestHostileReplies)

@@ -318,31 +318,50 @@ void CParticipantBean::restartClock()
     mUnmarkedStamps.clear();
 }
 
+bool CParticipantBean::tookStamp(qint64 tm) const
+{
+    return tm == mTimeStampOfLastStudentMessage
+        || std::find(mUnmarkedStamps.begin(), mUnmarkedStamps.end(), tm) != mUnmarkedStamps.end();
+}
+
+void CParticipantBean::keepUnmarked(qint64 tm)
+{
+    constexpr size_t kUnmarkedKept = 16;
+    if (mUnmarkedStamps.size() >= kUnmarkedKept)
+        mUnmarkedStamps.erase(mUnmarkedStamps.begin());
+    mUnmarkedStamps.push_back(tm);
+}
+
 CParticipantBean::EnvelopeStamp CParticipantBean::readEnvelopeStamp(qint64 tm, qint64 arrivedAtMs, bool ordered)
 {
-    const auto unmarked = [this](qint64 stamp) {
-        return std::find(mUnmarkedStamps.begin(), mUnmarkedStamps.end(), stamp) != mUnmarkedStamps.end();
-    };
     // A second copy of one handled; older than his last in order.
-    bool repeat = ordered && (tm == mTimeStampOfLastStudentMessage || unmarked(tm));
+    bool repeat = ordered && tookStamp(tm);
     bool older = ordered && tm < mTimeStampOfLastStudentMessage;
 
     // A time no clock reads is believed nothing and counts as outlying.
     const bool readable = readableTime(tm) && readableTime(arrivedAtMs);
     const qint64 offset = readable ? arrivedAtMs - tm : 0;
-    // Ahead of his clock: a stamp no delivery explains. One behind it came
-    // late or is older than it says; either way it takes its place in his
-    // order and leaves his clock (the smallest offset) alone.
-    bool believed = readable && mClockOffsetKnown && offset >= mClockOffsetMs - kStampToleranceMs;
-    const bool hadClock = mClockOffsetKnown;
-    if (readable && !believed && !repeat && clockFromAgreeingStamps(tm, offset)) {
+    // Ahead of his clock: a stamp no delivery explains, and his clock does
+    // not run faster than ours. One behind it came late or is older than it
+    // says; either way it takes its place in his order and leaves his clock
+    // alone.
+    bool believed = readable && mClockOffsetKnown && offset >= mClockOffsetMs - kStampLeadMs;
+    if (readable && !mClockOffsetKnown && !repeat && clockFromAgreeingStamps(tm, offset)) {
         believed = true;
-        repeat = ordered && (tm == mTimeStampOfLastStudentMessage || unmarked(tm));
+        repeat = ordered && tookStamp(tm);
         older = ordered && tm < mTimeStampOfLastStudentMessage;
-        if (hadClock) {
-            ++mClockSetsNotLogged;
-            logStamps(tm, arrivedAtMs);
-        }
+    } else if (believed && !repeat && mClockOffsetMs < -kStampToleranceMs && offset > mClockOffsetMs + kStampToleranceMs
+               && qAbs(offset) <= kStampToleranceMs) {
+        // His clock was far ahead of ours and now reads our time: it was put
+        // right. What he sends from now on is stamped by it; the mark his
+        // wrong clock set goes, kept to know its copy by.
+        if (mTimeStampOfLastStudentMessage > tm)
+            keepUnmarked(mTimeStampOfLastStudentMessage);
+        mTimeStampOfLastStudentMessage = 0;
+        mClockOffsetMs = offset;
+        older = false;
+        ++mClockSetsNotLogged;
+        logStamps(tm, arrivedAtMs);
     }
 
     EnvelopeStamp reading;
@@ -350,26 +369,21 @@ CParticipantBean::EnvelopeStamp CParticipantBean::readEnvelopeStamp(qint64 tm, q
     if (believed) {
         if (ordered && reading.fresh)
             mTimeStampOfLastStudentMessage = tm;
-        mClockOffsetMs = qMin(mClockOffsetMs, offset);
         mDoubtfulStamps.clear();
-        reading.sentAt = tm + mClockOffsetMs;
+        reading.sentAt = qMin(arrivedAtMs, tm + mClockOffsetMs);
         return reading;
     }
     // Not believed: handled unless a copy or older, in order of arrival,
     // and moving no mark.
     reading.outlying = !readable || mClockOffsetKnown;
     reading.sentAt = arrivedAtMs;
-    if (readable && !repeat) {
-        if (mDoubtfulStamps.size() >= size_t(kStampsThatMoveHisClock))
+    if (readable && !repeat && !mClockOffsetKnown) {
+        if (mDoubtfulStamps.size() >= size_t(kStampsBeforeHisClock))
             mDoubtfulStamps.erase(mDoubtfulStamps.begin());
         mDoubtfulStamps.push_back(DoubtfulStamp{tm, offset, ordered});
     }
-    if (ordered && reading.fresh) {
-        constexpr size_t kUnmarkedKept = 16;
-        if (mUnmarkedStamps.size() >= kUnmarkedKept)
-            mUnmarkedStamps.erase(mUnmarkedStamps.begin());
-        mUnmarkedStamps.push_back(tm);
-    }
+    if (ordered && reading.fresh)
+        keepUnmarked(tm);
     if (reading.outlying) {
         ++mOutlyingNotLogged;
         logStamps(tm, arrivedAtMs);
@@ -385,8 +399,7 @@ bool CParticipantBean::clockFromAgreeingStamps(qint64 tm, qint64 offset)
         if (d.tm != tm && qAbs(d.offset - offset) <= kStampToleranceMs)
             agreeing.push_back(d);
     }
-    const size_t needed = mClockOffsetKnown ? size_t(kStampsThatMoveHisClock - 1) : 1;
-    if (agreeing.size() < needed)
+    if (agreeing.empty())
         return false;
     mClockOffsetMs = offset;
     for (const DoubtfulStamp &d : agreeing) {

@@ -57,24 +57,33 @@ public:
         // When, on our clock, he sent it: at the latest.
         qint64 sentAt = 0;
     };
-    // A stamp further than this ahead of his clock is not believed.
+    // Two stamps whose clocks differ by no more than this agree.
     static constexpr qint64 kStampToleranceMs = 5000;
-    // Stamps that agree with one another ahead of his clock move it: he set
-    // his clock.
-    static constexpr int kStampsThatMoveHisClock = 3;
+    // A stamp further than this ahead of his clock is not believed: his
+    // clock runs no faster than ours. It covers deliveries quicker than
+    // those his clock was learnt from and envelopes packed faster than one
+    // a millisecond.
+    static constexpr qint64 kStampLeadMs = 2000;
+    // Stamps remembered while his clock is not known yet.
+    static constexpr int kStampsBeforeHisClock = 3;
 
     // Reads the stamp `tm` of an envelope of his that reached us at
     // `arrivedAtMs` (our clock). `ordered`: a kind that travels twice and is
     // taken in the order of its stamps (all but drawing): a copy of one
     // handled, or one older than his last (mTimeStampOfLastStudentMessage,
-    // his "not after" mark), is not fresh. His clock is the smallest
-    // (arrival - stamp) seen: his offset from ours plus the quickest
-    // delivery. Until two envelopes of a session agree on it within
-    // kStampToleranceMs nothing is believed (an envelope counts as sent when
-    // it came, and moves no mark); then a stamp further ahead of it is
-    // outlying. One further behind came late or lies about being old: it
-    // takes its place in his order like any other.
+    // his "not after" mark), is not fresh. His clock is (arrival - stamp),
+    // learnt once two envelopes of a session agree on it within
+    // kStampToleranceMs (until then nothing is believed: an envelope counts
+    // as sent when it came, and moves no mark). Then it never moves ahead,
+    // however many stamps agree on it: a stamp more than kStampLeadMs ahead
+    // is outlying. One behind it came late or lies about being old: it
+    // takes its place in his order like any other, unless his clock is far
+    // ahead of ours and the stamp reads our time: his clock was put right,
+    // and is learnt back from it.
     EnvelopeStamp readEnvelopeStamp(qint64 tm, qint64 arrivedAtMs, bool ordered);
+    // An ordered envelope of his stamped `tm` was taken: a copy of it would
+    // not be fresh.
+    bool tookStamp(qint64 tm) const;
     // A new session of his: his clock and order are learnt afresh.
     void restartClock();
 
@@ -146,8 +155,8 @@ public:
     qint32 mTimeReportedFlagOn = 0;
     qint32 mTimeReportedFlagOff = 0;
     qint64 mTimeStampOfLastStudentMessage = 0;
-    // His clock (readEnvelopeStamp): the smallest (arrival on our clock -
-    // envelope time) seen from him and believed.
+    // His clock (readEnvelopeStamp): (arrival on our clock - envelope
+    // time), the smallest of the stamps it was learnt from.
     qint64 mClockOffsetMs = 0;
     bool mClockOffsetKnown = false;
     int mLocalPathID = -1;
@@ -171,9 +180,11 @@ private:
         qint64 offset; // arrival - tm
         bool ordered;
     };
-    // Stamps not believed, most recent last (at most kStampsThatMoveHisClock).
+    // Stamps before his clock is known, most recent last (at most
+    // kStampsBeforeHisClock).
     std::vector<DoubtfulStamp> mDoubtfulStamps;
-    // Ordered stamps handled without moving the mark, to know their copies.
+    // Ordered stamps handled above the mark (not believed, or before his
+    // clock was put right), to know their copies.
     std::vector<qint64> mUnmarkedStamps;
     // Outlying stamps and clocks set anew not logged yet, and when the last
     // line about them was written: one a minute at most.
@@ -181,10 +192,12 @@ private:
     int mClockSetsNotLogged = 0;
     LogPace mStampsPace;
 
-    // Sets his clock, and raises his mark, from the stamps not believed that
-    // agree with this one (enough of them); false when too few do.
+    // Learns his clock, and raises his mark, from the stamps before it that
+    // agree with this one; false when none does.
     bool clockFromAgreeingStamps(qint64 tm, qint64 offset);
     void logStamps(qint64 tm, qint64 arrivedAtMs);
+    // Remembers an ordered stamp handled above his mark.
+    void keepUnmarked(qint64 tm);
     void readListEntry(const QJsonObject &entry);
     void readLectureTeacher(const QJsonObject &user);
     void copyListedFields(const CParticipantBean &other);

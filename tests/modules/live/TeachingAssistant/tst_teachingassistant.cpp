@@ -278,6 +278,7 @@ private slots:
     void privateReplyReachesTheStudent();
 
     void unreadCountsAndNotices();
+    void messageBoxKeepsWholeCharacters();
     void rangeButtons_data();
     void rangeButtons();
     void notesListTypeOneFirstThenEveryNote();
@@ -813,6 +814,23 @@ void TestTeachingAssistant::unreadCountsAndNotices()
     panel.assistant.addPrivateMessage(message(kOtherStudent, "李华", "我也有问题"));
     QCOMPARE(conversation->property("count").toInt(), 2);
     QCOMPARE(privateView->property("noticeCount").toInt(), 3);
+}
+
+void TestTeachingAssistant::messageBoxKeepsWholeCharacters()
+{
+    AssistantPanel panel;
+    QVERIFY(panel.root);
+    QQuickItem *input = panel.item("privateInput");
+    QVERIFY(input);
+    const int most = input->property("maxLength").toInt();
+    QCOMPARE(most, 100);
+    // A character of two units across the 100th is left out whole.
+    const QString ji = QString::fromUtf8("\xf0\xa0\xae\xb7");
+    input->setProperty("text", QString(most - 1, QLatin1Char('a')) + ji + QStringLiteral("b"));
+    QCOMPARE(input->property("text").toString(), QString(most - 1, QLatin1Char('a')));
+    // Within the limit it stays.
+    input->setProperty("text", QString(most - 2, QLatin1Char('a')) + ji + QStringLiteral("b"));
+    QCOMPARE(input->property("text").toString(), QString(most - 2, QLatin1Char('a')) + ji);
 }
 
 void TestTeachingAssistant::rangeButtons_data()

@@ -485,11 +485,39 @@ void TestCourseParticipants::envelopeStamps_data()
     QTest::newRow("copies and older ones are dropped")
         << QStringList{at(t, t + 20), at(t, t + 25), at(t + 50, t + 70), at(t + 50, t + 80), at(t + 40, t + 90)}
         << "hxhxx" << t + 60 << t + 50;
-    // Three that agree ahead of his clock: he set it.
-    QTest::newRow("his clock set a minute ahead")
+    // His clock runs no faster than ours: stamps ahead of it move nothing,
+    // however many agree or however small each step.
+    QTest::newRow("a clock set a minute ahead is not followed")
         << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t + 60100, t + 100), at(t + 60200, t + 200),
                        at(t + 60300, t + 300), at(t + 60400, t + 400)}
-        << "hhoohh" << t + 400 << t + 60400;
+        << "hhoooo" << t + 400 << t + 50;
+    {
+        QStringList walk{at(t, t + 20), at(t + 50, t + 70)};
+        QString verdicts = QStringLiteral("hh");
+        for (int i = 1; i <= 100; ++i) {
+            walk << at(t + 50 + 4900 * i, t + 70 + 10 * i);
+            verdicts += QLatin1Char('o');
+        }
+        walk << at(t + 1100, t + 1120) << at(t + 1150, t + 1170);
+        QTest::newRow("100 stamps 4.9 s apart within a second, then his own")
+            << walk << verdicts + QStringLiteral("hh") << t + 1170 << t + 1150;
+    }
+    QTest::newRow("three stamps agreeing a day ahead, then his own")
+        << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t + day, t + 100), at(t + day + 10, t + 110),
+                       at(t + day + 20, t + 120), at(t + 150, t + 170)}
+        << "hhoooh" << t + 170 << t + 150;
+    // His first two agree on a clock a day ahead; then it reads ours: it was
+    // put right. A late copy of one from the wrong clock is still known.
+    QTest::newRow("his first two a day ahead, then his clock put right")
+        << QStringList{at(t + day, t + 10), at(t + day + 50, t + 60), at(t + 100, t + 120), at(t + 150, t + 170),
+                       at(t + day + 50, t + 200)}
+        << "hhhhx" << t + 200 << t + 150;
+    // Far from ours, it only goes back to ours: a stamp further behind is a
+    // late one.
+    QTest::newRow("his clock a day ahead, one stamp an hour behind ours")
+        << QStringList{at(t + day, t + 10), at(t + day + 50, t + 60), at(t - 3600000, t + 100),
+                       at(t + day + 150, t + 170)}
+        << "hhxh" << t + 160 << t + day + 150;
     QTest::newRow("drawing is not taken in order")
         << QStringList{at(t, t + 20) + " d", at(t, t + 20) + " d", at(t - 10, t + 30) + " d"} << "hhh" << t + 10
         << 0ll;

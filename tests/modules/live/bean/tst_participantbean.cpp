@@ -175,7 +175,8 @@ void TestParticipantBean::lectureTeacher()
 }
 
 // Names as the course detail gives them and as the class keeps them: without
-// what steers text direction or breaks lines, at most 64 characters and "…",
+// what steers text direction, breaks lines or draws nothing, at most 64
+// characters and "…",
 // set apart when they hold right-to-left letters.
 void TestParticipantBean::namesFromOutside_data()
 {
@@ -195,8 +196,9 @@ void TestParticipantBean::namesFromOutside_data()
                                                + QChar(0x2067)
                                         << "小明";
     QTest::newRow("line breaks") << "小\r\n明\u2028" << "小明";
-    QTest::newRow("joiners stay") << QStringLiteral("a") + QChar(0x200D) + QStringLiteral("b") + QChar(0x200C)
-                                  << QStringLiteral("a") + QChar(0x200D) + QStringLiteral("b") + QChar(0x200C);
+    QTest::newRow("joiners between letters that do not join") << QStringLiteral("a") + QChar(0x200D) + QStringLiteral("b") + QChar(0x200C)
+                                                               << QStringLiteral("ab");
+    QTest::newRow("zero width space") << QStringLiteral("小刚") + QChar(0x200B) << "小刚";
     QTest::newRow("right-to-left letters set apart") << hebrew << fsi + hebrew + pdi;
     QTest::newRow("override before right-to-left letters") << QChar(0x202E) + hebrew + QStringLiteral("1")
                                                            << fsi + hebrew + QStringLiteral("1") + pdi;

@@ -186,6 +186,11 @@ void TestChoiceQuestion::resultPanel()
     QVERIFY(clickOn(layout, panelItem(layout, "tab_C")));
     QTRY_COMPARE(shown().size(), 2);
     QVERIFY(!saveTestPicture(pictureOf(layout), QStringLiteral("choice_result")).isEmpty());
+    // A name of characters of two units is cut after whole ones.
+    const QString ji = QString::fromUtf8("\xf0\xa0\xae\xb7");
+    layout->updateUserChoiceData(10, QStringLiteral("王") + ji.repeated(16), {3});
+    QVERIFY(clickOn(layout, panelItem(layout, "tab_D")));
+    QTRY_COMPARE(shown(), (QStringList{QStringLiteral("1. 王") + ji.repeated(15) + QStringLiteral("...选择了(D)")}));
 
     // The time runs down by the second and shows as minutes and seconds.
     clock.advance(1000);

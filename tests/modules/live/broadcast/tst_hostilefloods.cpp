@@ -12,7 +12,8 @@
 // at the end of int's range neither overflows nor blocks his pen. Then one
 // row per attack on who a student is and when he spoke: logins spelled to
 // read as a real student's id, 1,500 rotating ids, one stamp a day ahead or
-// behind, a rejoin while three others keep the teacher's inbox busy, and 300
+// behind, a clock walked ahead by stamps 4.9 s apart or set a day ahead by
+// stamps that agree (and put right again), a rejoin while three others keep the teacher's inbox busy, and 300
 // senders flooding before an honest student's hand. Stall and memory bounds
 // are loose under the sanitizers (the figures are printed); counts and
 // notices are checked exactly. Last, what he sends that the class refuses
@@ -85,6 +86,9 @@ constexpr qint64 kBystander = 30001;
 constexpr qint64 kSupervisor = 40001;
 // Ids that are none of the course's.
 constexpr qint64 kStrangers = 50001;
+// Students of the course who come to the rows on his clock, one a row.
+constexpr qint64 kClockStudents = 70001;
+constexpr int kClockStudentCount = 3;
 // Students of the course who flood all at once in the last row.
 constexpr qint64 kManySenders = 60001;
 constexpr int kManySenderCount = 300;
@@ -114,7 +118,17 @@ constexpr int kEnvelopesPerSender = 60;
 constexpr qint64 kHonestHandMs = 5000;
 
 enum Flood { Answers, SignIns, Hands, PrivateMessages, Chat, HistoryRequests };
-enum Attack { LoginSpelling, RotatingIds, StampAhead, StampBehind, Rejoin, ManySenders };
+enum Attack {
+    LoginSpelling,
+    RotatingIds,
+    StampAhead,
+    StampBehind,
+    ClockWalk,
+    ClockAgreeingAhead,
+    ClockPutRight,
+    Rejoin,
+    ManySenders
+};
 
 // The chat record a student's client writes for one message.
 QString chatText(const QString &body)
@@ -321,6 +335,7 @@ class TestHostileFloods : public QObject
     void loginSpelling(const QString &login);
     void rotatingIds();
     void oneWrongStamp(qint64 shiftMs);
+    void walkedClock(Attack attack, qint64 uid);
     void rejoinWhileBusy();
     void manySenders();
 
@@ -356,6 +371,14 @@ void TestHostileFloods::initTestCase()
         brief.insert(QStringLiteral("user_nick_name"), QStringLiteral("同学%1").arg(i + 1));
         pattern.insert(QStringLiteral("user_brief_info"), brief);
         pattern.insert(QStringLiteral("participant_user_id"), QString::number(kManySenders + 100000 + i));
+        participants.append(pattern);
+    }
+    for (int i = 0; i < kClockStudentCount; ++i) {
+        QJsonObject brief = pattern.value(QLatin1String("user_brief_info")).toObject();
+        brief.insert(QStringLiteral("user_id"), QString::number(kClockStudents + i));
+        brief.insert(QStringLiteral("user_nick_name"), QStringLiteral("守时%1").arg(i + 1));
+        pattern.insert(QStringLiteral("user_brief_info"), brief);
+        pattern.insert(QStringLiteral("participant_user_id"), QString::number(kClockStudents + 100000 + i));
         participants.append(pattern);
     }
     detail.insert(QStringLiteral("participants"), participants);
@@ -420,9 +443,8 @@ void TestHostileFloods::endInteraction()
 
 bool TestHostileFloods::floodDone(Flood flood) const
 {
-    // Every message of his after the first of an envelope's two copies moves
-    // his time stamp: the last one sent was handled.
-    if (attacker()->mTimeStampOfLastStudentMessage != m_attacker->sentTimes().last())
+    // The last one sent was handled (its copy would be dropped).
+    if (!attacker()->tookStamp(m_attacker->sentTimes().last()))
         return false;
     if (flood == Answers) {
         // The last answer is A and C, every one before it A or B.
@@ -786,8 +808,7 @@ void TestHostileFloods::longChatLineWrapsInTheList()
             walk(notices);
             return last;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(m_attacker->sentTimes().last() == attacker()->mTimeStampOfLastStudentMessage,
-                                 kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(attacker()->tookStamp(m_attacker->sentTimes().last()), kWaitMs);
         QQuickItem *tip = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (tip = lastTip()) != nullptr; }, kWaitMs));
         QSignalSpy frame(view, &QQuickWindow::afterRendering);
@@ -893,6 +914,9 @@ void TestHostileFloods::hostileStudents_data()
     QTest::newRow("1,500 rotating ids") << int(RotatingIds) << QString();
     QTest::newRow("a stamp a day ahead") << int(StampAhead) << QString();
     QTest::newRow("a stamp a day behind") << int(StampBehind) << QString();
+    QTest::newRow("100 stamps 4.9 s apart within a second") << int(ClockWalk) << QString();
+    QTest::newRow("three stamps agreeing a day ahead") << int(ClockAgreeingAhead) << QString();
+    QTest::newRow("his first two stamps a day ahead, then his clock put right") << int(ClockPutRight) << QString();
     QTest::newRow("a rejoin while three keep the inbox busy") << int(Rejoin) << QString();
     QTest::newRow("300 senders, then an honest hand") << int(ManySenders) << QString();
 }
@@ -910,6 +934,10 @@ void TestHostileFloods::hostileStudents()
         return oneWrongStamp(kDayMs);
     case StampBehind:
         return oneWrongStamp(-kDayMs);
+    case ClockWalk:
+    case ClockAgreeingAhead:
+    case ClockPutRight:
+        return walkedClock(Attack(attack), kClockStudents + attack - ClockWalk);
     case Rejoin:
         return rejoinWhileBusy();
     case ManySenders:
@@ -1036,6 +1064,70 @@ void TestHostileFloods::oneWrongStamp(qint64 shiftMs)
         ? QStringLiteral("student %1 stamped 1 envelopes far from his clock (last %2").arg(kHonest).arg(wrong)
         : QStringLiteral("uid=%1 tqTm=%2 not after").arg(kHonest).arg(wrong);
     QCOMPARE(log.messages().filter(line).size(), 1);
+}
+
+void TestHostileFloods::walkedClock(Attack attack, qint64 uid)
+{
+    QVERIFY(startInteraction(Answers));
+    TQMultiChoiceQuestionLayout *question = m_context->m_pRunningMultiChoice;
+    CParticipantBean *student = m_course->getParticipant(int(uid));
+    QVERIFY(student);
+    const int hands = qMax(student->handRaiseNum, 0);
+    TestLogCapture log;
+    // He joins, a student of his own in this row: the lines about his
+    // stamps are his alone.
+    SimStudent *sim = m_harness->addStudent(uid);
+    QVERIFY(sim);
+    QTRY_VERIFY_WITH_TIMEOUT(m_course->getOnlineUserIds().contains(uid), kWaitMs);
+    if (attack != ClockPutRight) {
+        // His clock is known: envelopes of his agree on it.
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(sim->sendEnvelope(kDeviceReport, kStatusEnvelope), 0);
+    }
+    const qint64 now = currentTimeMillis();
+    const auto stamped = [sim](qint64 tm) {
+        return sim->sendText(SimStudent::envelopeText(kDeviceReport, kStatusEnvelope, -1, tm));
+    };
+    switch (attack) {
+    case ClockWalk:
+        // Each stamp a little under 5 s past the one before.
+        for (int i = 1; i <= 100; ++i)
+            QCOMPARE(stamped(now + 4900 * i), 0);
+        break;
+    case ClockAgreeingAhead:
+    case ClockPutRight:
+        // Stamps that agree on a clock a day ahead: three once his clock is
+        // known, the first two of his session otherwise.
+        for (int i = 0; i < (attack == ClockPutRight ? 2 : 3); ++i)
+            QCOMPARE(stamped(now + kDayMs + 10 * i), 0);
+        break;
+    default:
+        QFAIL("no clock row");
+    }
+    // Then what he really does, stamped by a clock that reads our time.
+    const QString said = QStringLiteral("准时%1").arg(uid);
+    QCOMPARE(sim->sendEnvelope(QStringLiteral("[-1,110,%1]").arg(uid), kControlEnvelope), 0);
+    QCOMPARE(sim->sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope), 0);
+    QCOMPARE(sim->sendEnvelope(chatText(said), kPublicEnvelope), 0);
+
+    // The teacher sees his hand and his answer, and the others get his chat.
+    QTRY_COMPARE_WITH_TIMEOUT(chatRelayed(*m_listener, said), 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(question->tally()->column(QStringLiteral("A")).contains(uid), kWaitMs);
+    QTRY_VERIFY(textOf(question, "resultHeader").contains(QStringLiteral("1人已提交")));
+    QTRY_COMPARE(tabCount(question, "tab_A"), QStringLiteral("1人提交"));
+    QCOMPARE(student->handRaiseNum, hands + 1);
+    // His mark is where his own clock put it, not ahead of ours.
+    QVERIFY(student->mTimeStampOfLastStudentMessage <= sim->sentTimes().last());
+    // One line says what was not believed, the rest counted for the next.
+    const QStringList lines = log.messages().filter(QStringLiteral("CParticipantBean: student %1 stamped").arg(uid));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(attack == ClockPutRight ? QStringLiteral("stamped 0 envelopes")
+                                                            : QStringLiteral("stamped 1 envelopes")),
+             qPrintable(lines.first()));
+    QVERIFY2(lines.first().endsWith(attack == ClockPutRight ? QStringLiteral("set anew 1 times")
+                                                            : QStringLiteral("set anew 0 times")),
+             qPrintable(lines.first()));
+    sim->leave();
 }
 
 void TestHostileFloods::rejoinWhileBusy()

@@ -8,6 +8,7 @@
 // picture and looked at); white space alone pastes nothing; and a finished
 // text's picture has the lines the field had (a full line's last word kept).
 #include "ClassHarness.h"
+#include "QmlTypes.h"
 #include "QmlScene.h"
 #include "SimStudent.h"
 #include "TestPictures.h"
@@ -106,6 +107,7 @@ struct PanelScene
 
     PanelScene()
     {
+        registerClassQmlTypes();
         view.resize(820, 520);
         if (!loadQmlScene(view, "import QtQuick 2.12\nimport \"qrc:/Qml/Panel\"\n"
                                 "TypingTextPanel { width: 820; height: 520 }\n"))
@@ -139,6 +141,14 @@ void TestTypingText::panelCutsAt200Characters()
     tick(scene.panel);
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.first().at(2).toString().size(), 200);
+
+    // A character of two units across the 200th is left out whole.
+    const QString ji = QString::fromUtf8("\xf0\xa0\xae\xb7");
+    scene.field->setProperty("text", QString(199, QLatin1Char('a')));
+    scene.field->setProperty("cursorPosition", 199);
+    QMetaObject::invokeMethod(scene.field, "insert", Q_ARG(int, 199), Q_ARG(QString, ji + ji));
+    QCOMPARE(scene.field->property("text").toString(), QString(199, QLatin1Char('a')));
+    QCOMPARE(scene.field->property("cursorPosition").toInt(), 199);
 }
 
 void TestTypingText::panelSendsOnTheTick()

@@ -1,5 +1,7 @@
 #include "modules/live/exercises/choicequestion/TQChoiceTally.h"
 
+#include "utils/TextCut.h"
+
 #include <QJsonObject>
 #include <QTimerEvent>
 
@@ -11,7 +13,9 @@ constexpr int kNameLength = 16;
 
 QString shortName(const QString &name)
 {
-    return name.size() > kNameLength ? name.left(kNameLength) + QStringLiteral("...") : name;
+    // Whole characters: never half of one.
+    const QString head = TextCut::firstChars(name, kNameLength);
+    return head.size() < name.size() ? head + QStringLiteral("...") : name;
 }
 
 } // namespace

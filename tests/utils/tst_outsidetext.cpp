@@ -1,0 +1,115 @@
+#include "utils/OutsideText.h"
+#include "utils/TextMetrics.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QtTest>
+
+// Names from outside keep no character that draws nothing: two names the
+// teacher sees drawn alike are the same name, and two the class tells apart
+// are drawn apart. Emoji sequences, flags and letters that join keep what
+// they are made of.
+class TestOutsideText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { installFontSubstitutions(); }
+    void invisibleCharacters_data();
+    void invisibleCharacters();
+    void drawnAlikeIsTheSameName_data();
+    void drawnAlikeIsTheSameName();
+};
+
+namespace {
+
+QString u(uint c)
+{
+    return QString::fromUcs4(&c, 1);
+}
+
+const QString kFamily = u(0x1F468) + u(0x200D) + u(0x1F469) + u(0x200D) + u(0x1F467);
+const QString kHeart = u(0x2764) + u(0xFE0F);
+const QString kScotland = u(0x1F3F4) + u(0xE0067) + u(0xE0062) + u(0xE0073) + u(0xE0063) + u(0xE0074) + u(0xE007F);
+// Persian: the non-joiner keeps two letters from joining.
+const QString kPersian = QString::fromUtf8("\xd9\x85\xdb\x8c") + u(0x200C) + QString::fromUtf8("\xd8\xae\xd9\x88");
+
+// The name as drawn in a label's font, on white.
+QImage drawn(const QString &text)
+{
+    QFont font(QStringLiteral("Microsoft YaHei"));
+    font.setPixelSize(20);
+    QImage picture(240, 40, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(picture.rect(), Qt::AlignLeft | Qt::AlignVCenter, text);
+    return picture;
+}
+
+} // namespace
+
+void TestOutsideText::invisibleCharacters_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("zero width space") << "小刚" + u(0x200B) << "小刚";
+    QTest::newRow("word joiner inside") << "小" + u(0x2060) + "刚" << "小刚";
+    QTest::newRow("byte order mark, soft hyphen, filler") << u(0xFEFF) + "小" + u(0xAD) + "刚" + u(0x3164) << "小刚";
+    QTest::newRow("joiners between letters") << "小" + u(0x200D) + "刚" + u(0x200C) << "小刚";
+    QTest::newRow("joiner after an emoji, before a letter") << u(0x1F600) + u(0x200D) + "刚" << u(0x1F600) + "刚";
+    QTest::newRow("variation selector after a letter") << "小刚" + u(0xFE0F) << "小刚";
+    QTest::newRow("variation selector of the ideographs") << "小刚" + u(0xE0100) << "小刚";
+    QTest::newRow("tags without a flag") << "小刚" + u(0xE0061) + u(0xE007F) << "小刚";
+    QTest::newRow("a flag's tags not closed") << u(0x1F3F4) + u(0xE0067) + "刚" << u(0x1F3F4) + "刚";
+    QTest::newRow("invisible operators and format controls") << "小" + u(0x2062) + u(0x206B) + u(0x1D173) + "刚"
+                                                             << "小刚";
+    QTest::newRow("blanks around") << " " + u(0x3000) + "小刚" + u(0xA0) + " " << "小刚";
+    QTest::newRow("a blank inside stays") << "小 刚" << "小 刚";
+    // What a sequence is made of stays.
+    QTest::newRow("emoji sequence") << kFamily << kFamily;
+    QTest::newRow("emoji presentation") << kHeart + "小刚" << kHeart + "小刚";
+    QTest::newRow("keycap") << "1" + u(0xFE0F) + u(0x20E3) << "1" + u(0xFE0F) + u(0x20E3);
+    QTest::newRow("a flag's tag sequence") << kScotland << kScotland;
+    QTest::newRow("letters that join") << kPersian << u(0x2068) + kPersian + u(0x2069);
+    QTest::newRow("only what draws nothing") << u(0x200B) + u(0x2060) + u(0xFE0F) << QString();
+}
+
+void TestOutsideText::invisibleCharacters()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, kept);
+    QCOMPARE(OutsideText::name(given), kept);
+}
+
+void TestOutsideText::drawnAlikeIsTheSameName_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("alike");
+    QTest::newRow("a zero width space after") << "小刚" << "小刚" + u(0x200B) << true;
+    QTest::newRow("a word joiner inside") << "小刚" << "小" + u(0x2060) + "刚" << true;
+    QTest::newRow("a zero width joiner inside") << "小刚" << "小" + u(0x200D) + "刚" << true;
+    QTest::newRow("a variation selector after") << "小刚" << "小刚" + u(0xFE0E) << true;
+    QTest::newRow("a tag after") << "小刚" << "小刚" + u(0xE0041) << true;
+    QTest::newRow("a line separator inside") << "小刚" << "小" + u(0x2028) + "刚" << true;
+    QTest::newRow("a blank after") << "Li Gang" << "Li Gang " << true;
+    QTest::newRow("another letter") << "Li Gang" << "Li Gong" << false;
+    QTest::newRow("a blank inside") << "LiGang" << "Li Gang" << false;
+}
+
+void TestOutsideText::drawnAlikeIsTheSameName()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, alike);
+    const QString a = OutsideText::name(first);
+    const QString b = OutsideText::name(second);
+    QCOMPARE(drawn(a) == drawn(b), alike);
+    QCOMPARE(a == b, alike);
+}
+
+QTEST_MAIN(TestOutsideText)
+#include "tst_outsidetext.moc"
