@@ -137,6 +137,8 @@ SimClassStudent::SimClassStudent(qint64 uid, qint64 courseId, qint64 courseSched
 {
     connect(&mPoll, &QTimer::timeout, this, &SimClassStudent::poll);
     connect(&mVideo, &QTimer::timeout, this, &SimClassStudent::pushFrame);
+    connect(&mChat, &QTimer::timeout, this, &SimClassStudent::talk);
+    connect(&mHand, &QTimer::timeout, this, &SimClassStudent::raiseHandAgain);
 }
 
 SimClassStudent::~SimClassStudent()
@@ -160,6 +162,13 @@ bool SimClassStudent::enter()
     say(QStringLiteral("entered"));
     mPoll.start(50);
     greet();
+    // Talking starts after the greeting's own hand and chat; the students
+    // of a class start out of step, as people do.
+    const int offset = int(QRandomGenerator::global()->bounded(1000));
+    if (mBehaviour.chatEveryMs > 0)
+        QTimer::singleShot(2000 + offset, this, [this] { mChat.start(mBehaviour.chatEveryMs); });
+    if (mBehaviour.handEveryMs > 0)
+        QTimer::singleShot(2000 + offset, this, [this] { mHand.start(mBehaviour.handEveryMs); });
 
     if (mBehaviour.media) {
         mMediaListener = std::make_unique<SimMediaListener>();
@@ -202,6 +211,35 @@ void SimClassStudent::greet()
                                   kPublicMessageEnvelope);
             say(QStringLiteral("chat ") + text);
         });
+}
+
+void SimClassStudent::talk()
+{
+    ++mChatsSent;
+    const QString text = QStringLiteral("我是%1，第%2句：这道题我算出来了").arg(mUid).arg(mChatsSent);
+    mStudent.sendEnvelope(QStringLiteral("0,%1,%2,").arg(mUid).arg(chatSendTime()) + QLatin1String(kChatBodyMark)
+                              + text,
+                          kPublicMessageEnvelope);
+    sayTalked();
+}
+
+void SimClassStudent::raiseHandAgain()
+{
+    ++mHandsRaised;
+    mStudent.sendEnvelope(QStringLiteral("[-1,110,%1]").arg(mUid), kControlEnvelope);
+    sayTalked();
+}
+
+void SimClassStudent::sayTalked()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - mTalkToldMs < 5000)
+        return;
+    mTalkToldMs = now;
+    say(QStringLiteral("talked: %1 chat lines, %2 hands, heard %3 chat records")
+            .arg(mChatsSent)
+            .arg(mHandsRaised)
+            .arg(mChatsHeard));
 }
 
 QString SimClassStudent::choiceFor(int options) const
@@ -291,6 +329,11 @@ void SimClassStudent::handle(const SimStudent::Envelope &envelope)
     // History chunks can be long: only their head and end.
     if (envelope.tqMsg.startsWith(QLatin1String("[-1,108,"))) {
         say(QStringLiteral("history chunk%1").arg(envelope.tqMsg.endsWith(QLatin1String(",[end]")) ? " end" : ""));
+        return;
+    }
+    // In a talking class the chat he hears is counted, not written down.
+    if (envelope.tqType == kPublicMessageEnvelope && (mBehaviour.chatEveryMs > 0 || mBehaviour.handEveryMs > 0)) {
+        ++mChatsHeard;
         return;
     }
     say(QStringLiteral("received ") + envelope.tqMsg.left(200));
