@@ -456,6 +456,7 @@ int main(int argc, char *argv[])
                     chatList ? chatList->property("count").toInt() : -1,
                     handList ? handList->property("noticeCount").toInt() : -1,
                     window->teachingAssistant()->shownNoticeCount(), window->teachingAssistant()->waitingNoticeCount());
+        std::fflush(stdout);
     }
     tileWatch.stop();
     harness.close();

@@ -261,13 +261,13 @@ void TestRelaySimClass::talkingClassKeepsBoundedLists()
         QVERIFY(assistant->waitingNoticeCount() <= 2 * kTalkers);
     }
     QVERIFY(students.count(QStringLiteral("talked: ")) > 0);
-    // Once they are quiet the list shows the newest line it got.
+    // Once they are quiet the discussion shows the newest line it got.
     students.kill();
+    QVERIFY(ClassHarness::chooseAssistantTab(window->quickView(), 1));
     const auto shows = [chatList](const QString &body) {
-        for (QQuickItem *text : chatList->findChildren<QQuickItem *>(QStringLiteral("messageBody")))
-            if (text->isVisible() && text->property("text").toString() == body)
-                return true;
-        return false;
+        return find(chatList, QStringLiteral("messageBody"),
+                    [&body](QQuickItem *text) { return text->property("text").toString() == body; })
+            != nullptr;
     };
     const auto newest = [&chats] {
         return chats.last().first().toJsonObject().value(QStringLiteral("messageBody")).toString();

@@ -162,13 +162,6 @@ bool SimClassStudent::enter()
     say(QStringLiteral("entered"));
     mPoll.start(50);
     greet();
-    // Talking starts after the greeting's own hand and chat; the students
-    // of a class start out of step, as people do.
-    const int offset = int(QRandomGenerator::global()->bounded(1000));
-    if (mBehaviour.chatEveryMs > 0)
-        QTimer::singleShot(2000 + offset, this, [this] { mChat.start(mBehaviour.chatEveryMs); });
-    if (mBehaviour.handEveryMs > 0)
-        QTimer::singleShot(2000 + offset, this, [this] { mHand.start(mBehaviour.handEveryMs); });
 
     if (mBehaviour.media) {
         mMediaListener = std::make_unique<SimMediaListener>();
@@ -211,6 +204,20 @@ void SimClassStudent::greet()
                                   kPublicMessageEnvelope);
             say(QStringLiteral("chat ") + text);
         });
+}
+
+void SimClassStudent::startTalking()
+{
+    // After the greeting's own hand and chat; the students of a class talk
+    // out of step, as people do.
+    const auto startAfterAWhile = [this](QTimer &timer, int everyMs) {
+        if (everyMs <= 0)
+            return;
+        const int offset = 1500 + int(QRandomGenerator::global()->bounded(quint32(everyMs)));
+        QTimer::singleShot(offset, this, [&timer, everyMs] { timer.start(everyMs); });
+    };
+    startAfterAWhile(mChat, mBehaviour.chatEveryMs);
+    startAfterAWhile(mHand, mBehaviour.handEveryMs);
 }
 
 void SimClassStudent::talk()

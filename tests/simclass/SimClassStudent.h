@@ -74,6 +74,9 @@ public:
     // Logs in, joins the channels (and the media channel), announces itself
     // and asks for the board history; false when the message side failed.
     bool enter();
+    // Starts chatting and raising hands at the behaviour's intervals, if any
+    // (once the whole class is in: talk while others log in slows them).
+    void startTalking();
 
 private:
     void poll();

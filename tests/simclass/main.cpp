@@ -116,6 +116,8 @@ int main(int argc, char *argv[])
         if (!classroom.back()->enter())
             return 1;
     }
+    for (const auto &student : classroom)
+        student->startTalking();
     out << "class ready: " << count << " students in " << csid << Qt::endl;
     return app.exec();
 }
