@@ -371,6 +371,9 @@ int main(int argc, char *argv[])
         if (students == 0 || counters.delivered - before >= long(students) * 8)
             break;
     }
+    // Talking students are read: the discussion is the tab shown.
+    if ((chatEveryMs > 0 || handEveryMs > 0) && !ClassHarness::chooseAssistantTab(view, 1))
+        std::printf("  (the discussion tab could not be chosen)\n");
     QTest::qWait(2000);
     std::printf("  scene: %s, class window %d x %d, %d video tiles\n", graphicsOf(view), view->width(), view->height(),
                 int(watched.size()));
