@@ -19,12 +19,19 @@
 // (60) and prints its trend (use --students 15 --minutes 30 for the memory
 // figure; --minutes 5 --sample 15 shows the trend sooner), --scene to list
 // the items that draw a large area of the view, --messages to keep Qt's and
-// the client's messages (for QSG_RENDER_TIMING=1).
+// the client's messages (for QSG_RENDER_TIMING=1), --chat-every MS and
+// --hand-every MS for talking students (each a chat line and a raised hand
+// at those intervals; off by default): the memory figure of a talking class
+// is --students 60 --chat-every 20000 --hand-every 60000 --minutes 30, and
+// shorter intervals fill the class's bounded lists sooner.
 // The processor figure is also printed against the reference's median.
 #include "BenchFigure.h"
 #include "ChildProgram.h"
 #include "ClassHarness.h"
 
+#include "modules/live/TeachingAssistant/TQTeachingAssistant.h"
+#include "modules/live/bean/CourseDetailBean.h"
+#include "modules/live/bean/TQDataModelBean.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/tempView.h"
 #include "modules/live/userlist/TQAgoraVideoWidget.h"
@@ -259,8 +266,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption sizeOption(QStringLiteral("size"),
                                         QStringLiteral("Class window size (default: the size the window takes)."),
                                         QStringLiteral("WxH"));
+    const QCommandLineOption chatOption(QStringLiteral("chat-every"),
+                                        QStringLiteral("Each student chats every this many ms (0: never)."),
+                                        QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption handOption(QStringLiteral("hand-every"),
+                                        QStringLiteral("Each student raises his hand every this many ms (0: never)."),
+                                        QStringLiteral("ms"), QStringLiteral("0"));
     parser.addOptions({studentsOption, secondsOption, windowOption, minutesOption, sizeOption, sampleOption,
-                       sceneOption, messagesOption});
+                       sceneOption, messagesOption, chatOption, handOption});
     parser.addHelpOption();
     parser.process(app);
     const int students = qBound(0, parser.value(studentsOption).toInt(), 100);
@@ -269,6 +282,8 @@ int main(int argc, char *argv[])
     const int minutes = qMax(0, parser.value(minutesOption).toInt());
     const double sampleSeconds = qBound(5.0, parser.value(sampleOption).toDouble(), 600.0);
     const QStringList size = parser.value(sizeOption).split(QLatin1Char('x'));
+    const int chatEveryMs = qMax(0, parser.value(chatOption).toInt());
+    const int handEveryMs = qMax(0, parser.value(handOption).toInt());
     const QSize windowSize = parser.isSet(sizeOption) ? QSize(size.value(0).toInt(), size.value(1).toInt()) : QSize();
     if (!parser.isSet(messagesOption))
         qInstallMessageHandler(silent);
@@ -291,11 +306,17 @@ int main(int argc, char *argv[])
     harness.setCourseDetail(harness.courseDetailWithStudents(students));
     ChildProgram simulated{QStringLiteral(VELTRO_SIMCLASS_BINARY)};
     if (students > 0) {
-        simulated.start({QStringLiteral("--relay"), QStringLiteral("127.0.0.1:") + port, QStringLiteral("--course"),
-                         QString::number(ClassHarness::kCourseID), QStringLiteral("--schedule"),
-                         QString::number(ClassHarness::kCourseScheduleID), QStringLiteral("--students"),
-                         QString::number(students), QStringLiteral("--first-uid"), QString::number(firstUid),
-                         QStringLiteral("--no-hand"), QStringLiteral("--no-chat"), QStringLiteral("--no-choice")});
+        QStringList arguments{QStringLiteral("--relay"), QStringLiteral("127.0.0.1:") + port, QStringLiteral("--course"),
+                              QString::number(ClassHarness::kCourseID), QStringLiteral("--schedule"),
+                              QString::number(ClassHarness::kCourseScheduleID), QStringLiteral("--students"),
+                              QString::number(students), QStringLiteral("--first-uid"), QString::number(firstUid),
+                              QStringLiteral("--no-choice")};
+        // Quiet students neither greet with a hand nor chat.
+        if (chatEveryMs == 0 && handEveryMs == 0)
+            arguments << QStringLiteral("--no-hand") << QStringLiteral("--no-chat");
+        arguments << QStringLiteral("--chat-every") << QString::number(chatEveryMs) << QStringLiteral("--hand-every")
+                  << QString::number(handEveryMs);
+        simulated.start(arguments);
         if (!simulated.waitForLine(QStringLiteral("class ready"), 1, 30000)) {
             std::fprintf(stderr, "the simulated class did not start:\n%s\n", qPrintable(simulated.dump()));
             return 1;
@@ -305,6 +326,9 @@ int main(int argc, char *argv[])
     Counters counters;
     std::printf("Class idle: %d students with video over the relay, platform %s, %s\n", students,
                 qPrintable(QGuiApplication::platformName()), qPrintable(backend));
+    if (chatEveryMs > 0 || handEveryMs > 0)
+        std::printf("  talking: each student chats every %d ms and raises his hand every %d ms (0: never)\n",
+                    chatEveryMs, handEveryMs);
 
     // The reference: the same process, nothing open.
     std::vector<Window> reference;
@@ -347,6 +371,9 @@ int main(int argc, char *argv[])
         if (students == 0 || counters.delivered - before >= long(students) * 8)
             break;
     }
+    // Talking students are read: the discussion is the tab shown.
+    if ((chatEveryMs > 0 || handEveryMs > 0) && !ClassHarness::chooseAssistantTab(view, 1))
+        std::printf("  (the discussion tab could not be chosen)\n");
     QTest::qWait(2000);
     std::printf("  scene: %s, class window %d x %d, %d video tiles\n", graphicsOf(view), view->width(), view->height(),
                 int(watched.size()));
@@ -419,6 +446,20 @@ int main(int argc, char *argv[])
         std::printf("  memory: first %.1f, last %.1f, most %.1f MiB, trend %+.2f MiB per 10 minutes "
                     "(goal: within 250 MiB and flat)\n",
                     first, last, most, trendPerTenMinutes(at, mib));
+    }
+    if (chatEveryMs > 0 || handEveryMs > 0) {
+        // What the class keeps of the students' talk at the end.
+        const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
+        QQuickItem *page = window->quickView()->rootObject();
+        QQuickItem *chatList = page ? page->findChild<QQuickItem *>(QStringLiteral("publicMessages")) : nullptr;
+        QQuickItem *handList = page ? page->findChild<QQuickItem *>(QStringLiteral("privateView")) : nullptr;
+        std::printf("  kept at the end: discussion %d messages, chat list %d rows, hands and messages list %d "
+                    "rows, notices %d shown %d waiting\n",
+                    course ? int(course->mPublicMessages.size()) : -1,
+                    chatList ? chatList->property("count").toInt() : -1,
+                    handList ? handList->property("noticeCount").toInt() : -1,
+                    window->teachingAssistant()->shownNoticeCount(), window->teachingAssistant()->waitingNoticeCount());
+        std::fflush(stdout);
     }
     tileWatch.stop();
     harness.close();

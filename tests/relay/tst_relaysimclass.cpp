@@ -7,7 +7,11 @@
 // it stays off, as his engine tells hers; she turns her camera to a head
 // picture and the students' engines hear her video stop. Assertions are on
 // the tiles' properties and frames, the class's participants, and what the
-// students say they did and heard.
+// students say they did and heard. Then a class of students who keep
+// chatting and raising hands, faster than any class does: what the class
+// keeps of their chat and hands (the course's discussion, the chat list, the
+// list of hands and messages, the notices) stops growing at its bound while
+// they go on.
 
 #include "ChildProgram.h"
 #include "CameraSettings.h"
@@ -21,6 +25,7 @@
 #include "modules/live/bean/TQDataModelBean.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/TeachingAssistant/TQTeachingAssistant.h"
 #include "modules/live/broadcast/tempView.h"
 #include "modules/live/popover/TQLivePopoverManager.h"
 #include "modules/live/popover/TQStudentControlDialog.h"
@@ -78,6 +83,7 @@ class TestRelaySimClass : public QObject
 private slots:
     void initTestCase();
     void studentsSeenHeardAndSwitched();
+    void talkingClassKeepsBoundedLists();
 
 private:
     ChildProgram m_relay { qEnvironmentVariable("VELTRO_RELAY_BINARY") };
@@ -200,6 +206,74 @@ void TestRelaySimClass::studentsSeenHeardAndSwitched()
 
     QVERIFY(harness.close());
     TQCamera::setCameraListProvider(TQCamera::CameraListProvider());
+}
+
+void TestRelaySimClass::talkingClassKeepsBoundedLists()
+{
+    constexpr int kTalkers = 6;
+    constexpr int kFirstTalker = 70001;
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    harness.setCourseDetail(harness.courseDetailWithStudents(kTalkers));
+    // Without media: only their chat and hands count here.
+    ChildProgram students(qEnvironmentVariable("VELTRO_SIMCLASS_BINARY"));
+    students.start({ "--relay", m_address, "--course", QString::number(ClassHarness::kCourseID), "--schedule",
+                     QString::number(ClassHarness::kCourseScheduleID), "--students", QString::number(kTalkers),
+                     "--first-uid", QString::number(kFirstTalker), "--no-media", "--no-choice", "--no-contest",
+                     "--no-sign-in", "--chat-every", "40", "--hand-every", "80" });
+    QVERIFY2(students.waitForLine(QStringLiteral("class ready")), qPrintable(students.dump()));
+
+    TQLiveBroadCastActivity *window = harness.openTeaching();
+    QVERIFY(window);
+    TQTeachingAssistant *assistant = window->teachingAssistant();
+    QSignalSpy chats(assistant, &TQTeachingAssistant::addPublicMessage_signal);
+    QSignalSpy hands(assistant, &TQTeachingAssistant::addRaiseHandMessage_signal);
+    QQuickItem *page = window->quickView()->rootObject();
+    QQuickItem *chatList = page->findChild<QQuickItem *>(QStringLiteral("publicMessages"));
+    QQuickItem *handList = page->findChild<QQuickItem *>(QStringLiteral("privateView"));
+    QVERIFY(chatList && handList);
+    const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
+
+    // What the class keeps once more came than any list holds, and again
+    // after as many more: the same.
+    const auto kept = [&] {
+        return QList<int>{ course->mPublicMessages.size(), course->keptMessageCount(),
+                           chatList->property("count").toInt(), handList->property("noticeCount").toInt() };
+    };
+    const QList<int> bounds{ CourseDetailBean::kPublicMessageBound + 1, CourseDetailBean::kPublicMessageBound + 1,
+                             TQTeachingAssistant::kListedMessages, TQTeachingAssistant::kListedNotices };
+    for (const int round : { 1, 2 }) {
+        const int chatsBefore = chats.size();
+        const int handsBefore = hands.size();
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return chats.size() - chatsBefore > CourseDetailBean::kPublicMessageBound + 50
+                             && hands.size() - handsBefore > TQTeachingAssistant::kListedNotices + 50;
+                     },
+                     20 * kWaitMs),
+                 qPrintable(QStringLiteral("round %1: %2 chat lines, %3 hands")
+                                .arg(round)
+                                .arg(chats.size())
+                                .arg(hands.size())));
+        QCOMPARE(kept(), bounds);
+        // One notice stands for each student and kind at most, the rest wait merged.
+        QVERIFY(assistant->shownNoticeCount() <= TQTeachingAssistant::kMaxShownNotices);
+        QVERIFY(assistant->waitingNoticeCount() <= 2 * kTalkers);
+    }
+    QVERIFY(students.count(QStringLiteral("talked: ")) > 0);
+    // Once they are quiet the discussion shows the newest line it got.
+    students.kill();
+    QVERIFY(ClassHarness::chooseAssistantTab(window->quickView(), 1));
+    const auto shows = [chatList](const QString &body) {
+        return find(chatList, QStringLiteral("messageBody"),
+                    [&body](QQuickItem *text) { return text->property("text").toString() == body; })
+            != nullptr;
+    };
+    const auto newest = [&chats] {
+        return chats.last().first().toJsonObject().value(QStringLiteral("messageBody")).toString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shows(newest()), kWaitMs);
+    QVERIFY(harness.close());
 }
 
 QTEST_MAIN(TestRelaySimClass)

@@ -137,6 +137,8 @@ SimClassStudent::SimClassStudent(qint64 uid, qint64 courseId, qint64 courseSched
 {
     connect(&mPoll, &QTimer::timeout, this, &SimClassStudent::poll);
     connect(&mVideo, &QTimer::timeout, this, &SimClassStudent::pushFrame);
+    connect(&mChat, &QTimer::timeout, this, &SimClassStudent::talk);
+    connect(&mHand, &QTimer::timeout, this, &SimClassStudent::raiseHandAgain);
 }
 
 SimClassStudent::~SimClassStudent()
@@ -202,6 +204,49 @@ void SimClassStudent::greet()
                                   kPublicMessageEnvelope);
             say(QStringLiteral("chat ") + text);
         });
+}
+
+void SimClassStudent::startTalking()
+{
+    // After the greeting's own hand and chat; the students of a class talk
+    // out of step, as people do.
+    const auto startAfterAWhile = [this](QTimer &timer, int everyMs) {
+        if (everyMs <= 0)
+            return;
+        const int offset = 1500 + int(QRandomGenerator::global()->bounded(quint32(everyMs)));
+        QTimer::singleShot(offset, this, [&timer, everyMs] { timer.start(everyMs); });
+    };
+    startAfterAWhile(mChat, mBehaviour.chatEveryMs);
+    startAfterAWhile(mHand, mBehaviour.handEveryMs);
+}
+
+void SimClassStudent::talk()
+{
+    ++mChatsSent;
+    const QString text = QStringLiteral("我是%1，第%2句：这道题我算出来了").arg(mUid).arg(mChatsSent);
+    mStudent.sendEnvelope(QStringLiteral("0,%1,%2,").arg(mUid).arg(chatSendTime()) + QLatin1String(kChatBodyMark)
+                              + text,
+                          kPublicMessageEnvelope);
+    sayTalked();
+}
+
+void SimClassStudent::raiseHandAgain()
+{
+    ++mHandsRaised;
+    mStudent.sendEnvelope(QStringLiteral("[-1,110,%1]").arg(mUid), kControlEnvelope);
+    sayTalked();
+}
+
+void SimClassStudent::sayTalked()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - mTalkToldMs < 5000)
+        return;
+    mTalkToldMs = now;
+    say(QStringLiteral("talked: %1 chat lines, %2 hands, heard %3 chat records")
+            .arg(mChatsSent)
+            .arg(mHandsRaised)
+            .arg(mChatsHeard));
 }
 
 QString SimClassStudent::choiceFor(int options) const
@@ -291,6 +336,11 @@ void SimClassStudent::handle(const SimStudent::Envelope &envelope)
     // History chunks can be long: only their head and end.
     if (envelope.tqMsg.startsWith(QLatin1String("[-1,108,"))) {
         say(QStringLiteral("history chunk%1").arg(envelope.tqMsg.endsWith(QLatin1String(",[end]")) ? " end" : ""));
+        return;
+    }
+    // In a talking class the chat he hears is counted, not written down.
+    if (envelope.tqType == kPublicMessageEnvelope && (mBehaviour.chatEveryMs > 0 || mBehaviour.handEveryMs > 0)) {
+        ++mChatsHeard;
         return;
     }
     say(QStringLiteral("received ") + envelope.tqMsg.left(200));

@@ -33,6 +33,12 @@ struct SimClassBehaviour
     bool media = true; // joins the media channel
     bool video = true; // pushes a moving test pattern there (needs media)
     bool handInHomework = true; // a photo of written work when the onsite homework (112) starts or a photo is asked of him
+    // A talking class: after the greeting, a chat line every chatEveryMs and
+    // a raised hand every handEveryMs (0: never). Talking students write no
+    // line per chat they send or hear, only a count now and then, so that a
+    // long run's output stays small.
+    int chatEveryMs = 0;
+    int handEveryMs = 0;
     // How the students answer: every one right, every one wrong, or mixed
     // (by user id: even right, odd wrong). "Right" is the answer key the
     // class is told, since the question itself does not carry it.
@@ -68,6 +74,9 @@ public:
     // Logs in, joins the channels (and the media channel), announces itself
     // and asks for the board history; false when the message side failed.
     bool enter();
+    // Starts chatting and raising hands at the behaviour's intervals, if any
+    // (once the whole class is in: talk while others log in slows them).
+    void startTalking();
 
 private:
     void poll();
@@ -97,6 +106,10 @@ private:
     // The letters he gives to a question of that many options.
     QString choiceFor(int options) const;
     void pushFrame();
+    void talk();
+    void raiseHandAgain();
+    // Says how much he talked, at most every few seconds.
+    void sayTalked();
     void say(const QString &line);
     // The control record's elements when tqMsg is "[-1,<code>,...]", else empty.
     static QStringList controlOf(const SimStudent::Envelope &envelope, int code);
@@ -122,6 +135,12 @@ private:
     QString mSeat;
     QTimer mPoll;
     QTimer mVideo;
+    QTimer mChat;
+    QTimer mHand;
+    int mChatsSent = 0;
+    int mHandsRaised = 0;
+    int mChatsHeard = 0;
+    qint64 mTalkToldMs = 0;
     int mFrameTick = 0;
     std::unique_ptr<SimMediaListener> mMediaListener;
     agora::rtc::IRtcEngine *mEngine = nullptr;

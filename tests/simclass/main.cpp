@@ -6,7 +6,8 @@
 // Each behaviour can be switched off. A teacher who comes in after them is
 // greeted as on entering. With --relay the SDK reaches the client of another
 // process through the loopback relay. Writes one line per thing a student
-// did or heard.
+// did or heard. With --chat-every and --hand-every the students keep
+// talking: a chat line and a raised hand at those intervals each.
 #include "SimClassStudent.h"
 
 #include <QCommandLineParser>
@@ -40,7 +41,16 @@ int main(int argc, char *argv[])
     const QCommandLineOption choiceKey(QStringLiteral("choice-key"),
                                        QStringLiteral("The letters taken for the right answer (default A)."),
                                        QStringLiteral("letters"), QStringLiteral("A"));
+    const QCommandLineOption chatEvery(QStringLiteral("chat-every"),
+                                       QStringLiteral("A talking class: each student chats every this many ms "
+                                                      "after his greeting (default 0: never)."),
+                                       QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption handEvery(QStringLiteral("hand-every"),
+                                       QStringLiteral("A talking class: each student raises his hand every this many "
+                                                      "ms after his greeting (default 0: never)."),
+                                       QStringLiteral("ms"), QStringLiteral("0"));
     parser.addOptions({ relay, course, schedule, students, firstUid, choices, choiceKey });
+    parser.addOptions({ chatEvery, handEvery });
     struct Switch
     {
         const char *name;
@@ -91,6 +101,13 @@ int main(int argc, char *argv[])
         return 2;
     }
     behaviour.choiceKey = parser.value(choiceKey);
+    bool chatOk = false, handOk = false;
+    behaviour.chatEveryMs = parser.value(chatEvery).toInt(&chatOk);
+    behaviour.handEveryMs = parser.value(handEvery).toInt(&handOk);
+    if (!chatOk || !handOk || behaviour.chatEveryMs < 0 || behaviour.handEveryMs < 0) {
+        QTextStream(stderr) << "--chat-every and --hand-every take a number of ms (0: never)" << Qt::endl;
+        return 2;
+    }
 
     const SimClassRoll roll { first, count };
     std::vector<std::unique_ptr<SimClassStudent>> classroom;
@@ -99,6 +116,8 @@ int main(int argc, char *argv[])
         if (!classroom.back()->enter())
             return 1;
     }
+    for (const auto &student : classroom)
+        student->startTalking();
     out << "class ready: " << count << " students in " << csid << Qt::endl;
     return app.exec();
 }

@@ -1,4 +1,4 @@
-import QtQuick 2.12
+import QtQuick 2.15
 import "../CustomItem"
 
 // A scrolling column of chat messages that follows the newest one.
@@ -37,6 +37,10 @@ Item {
         anchors.fill: parent
         clip: true
         model: messages
+        // The view follows the newest message and drops the rows it scrolls
+        // past: a row made anew for each message left its memory behind
+        // (tens of KB a message, for good); a reused one keeps none.
+        reuseItems: true
         delegate: ItemLiveClassMessagePublicMessage {
             width: view.width
             maxHeight: view.height

@@ -12,9 +12,16 @@ Item {
     readonly property string conversationUserID: conversation.opened ? conversation.userID : ""
     readonly property alias conversation: conversation
 
+    // The latest notices are kept (teachingAssistantObject.listedNotices).
+    function addNotice(row) {
+        notices.append(row)
+        var most = teachingAssistantObject.listedNotices
+        if (notices.count > most)
+            notices.remove(0, notices.count - most)
+    }
     function addRaiseHand(json) {
-        notices.append({ "kind": "hand", "userID": String(json.userID), "userName": json.userName || "",
-                         "messageTime": json.messageTime || "", "lowered": false })
+        addNotice({ "kind": "hand", "userID": String(json.userID), "userName": json.userName || "",
+                    "messageTime": json.messageTime || "", "lowered": false })
     }
     function lowerHand(userID) {
         for (var i = 0; i < notices.count; ++i)
@@ -24,8 +31,8 @@ Item {
     function addPrivateMessage(json) {
         var fromTeacher = String(json.userID) === view.teacherUserID
         if (!fromTeacher)
-            notices.append({ "kind": "message", "userID": String(json.userID), "userName": json.userName || "",
-                             "messageTime": json.messageTime || "", "lowered": false })
+            addNotice({ "kind": "message", "userID": String(json.userID), "userName": json.userName || "",
+                        "messageTime": json.messageTime || "", "lowered": false })
         if (fromTeacher || (conversation.opened && String(json.userID) === conversation.userID))
             conversation.add(json)
     }

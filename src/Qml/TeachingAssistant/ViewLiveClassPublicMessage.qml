@@ -24,6 +24,7 @@ Item {
         width: parent.width
         unit: view.unit
         teacherUserID: view.teacherUserID
+        maxCount: teachingAssistantObject.listedMessages
     }
 
     Item {

@@ -23,12 +23,19 @@ class TQTeachingAssistant : public QObject, public TQLiveClassAccess
 {
     Q_OBJECT
     Q_PROPERTY(int conversationMessages READ conversationMessages CONSTANT)
+    Q_PROPERTY(int listedMessages READ listedMessages CONSTANT)
+    Q_PROPERTY(int listedNotices READ listedNotices CONSTANT)
 
 public:
     // A conversation shows at most this many of the student's latest
     // messages: opening one with all of a flood's would hold the window as
     // long as showing them all takes.
     static constexpr int kConversationMessages = 200;
+    // The discussion list keeps the latest this many messages, and the
+    // students' list of raised hands and private messages the latest this
+    // many notices: a class of talking students adds to both all along.
+    static constexpr int kListedMessages = 200;
+    static constexpr int kListedNotices = 200;
     // The discussion is polled this often while its tab is shown.
     static constexpr int kPollIntervalMs = 5000;
     // A list that arrived this recently makes the poll skip its turn.
@@ -66,6 +73,8 @@ public:
     Q_INVOKABLE void materialPageItemClicked(int materialID, int rawMaterialID, int pageIndex);
     Q_INVOKABLE void goToPrivateMessageToOne(long userID);
     int conversationMessages() const { return kConversationMessages; }
+    int listedMessages() const { return kListedMessages; }
+    int listedNotices() const { return kListedNotices; }
     Q_INVOKABLE void downloadUrl(QString fileUrl);
     Q_INVOKABLE void freetalkButtonClicked(bool enableFreetalk);
     Q_INVOKABLE void materialCommentClicked(long materialID, long rawMaterialID, int page, int indexInPage);

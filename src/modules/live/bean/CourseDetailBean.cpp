@@ -676,8 +676,10 @@ void CourseDetailBean::addPublicMessage(TQInClassMessage *message)
         stamp = std::max(stamp, stored->mIndexStamp);
     message->mIndexStamp = stamp;
 
+    // Nothing points at a message pushed out: the records that send the
+    // discussion hold copies of theirs.
     if (mPublicMessages.size() > kPublicMessageBound)
-        mRetiredMessages.append(mPublicMessages.takeFirst());
+        delete mPublicMessages.takeFirst();
     if (message->mMessageBody.size() > size_t(kPublicMessageMaxBytes))
         message->mMessageBody = utf8Left(QByteArray::fromStdString(message->mMessageBody), kPublicMessageCut).toStdString();
     mPublicMessages.append(message);
@@ -697,12 +699,22 @@ QList<TQInClassMessage *> CourseDetailBean::getRecentPublicMessages() const
     return recent;
 }
 
-void CourseDetailBean::keepPrivateMessage(TQInClassMessage *message)
+void CourseDetailBean::addPrivateMessage(CParticipantBean *participant, TQInClassMessage *message)
 {
+    if (!participant || !message)
+        return;
     // Kept beside the retired public messages: nothing reads them from
     // there, they only go with the record.
-    if (message && !mRetiredMessages.contains(message))
+    if (!mRetiredMessages.contains(message))
         mRetiredMessages.append(message);
+    QList<TQInClassMessage *> &list = participant->mArrayOfPrivateMessages;
+    list.append(message);
+    // Only his list points at a message (a conversation opened shows copies).
+    while (list.size() > kPrivateMessagesPerStudent) {
+        TQInClassMessage *oldest = list.takeFirst();
+        mRetiredMessages.removeOne(oldest);
+        delete oldest;
+    }
 }
 
 // Class identity ---------------------------------------------------------------------

@@ -47,6 +47,8 @@ class CourseDetailBean : public CourseBaseDetailBean
 public:
     // Public messages kept: one more than this may be stored.
     static constexpr int kPublicMessageBound = 500;
+    // Private messages kept per student (the conversation shows fewer).
+    static constexpr int kPrivateMessagesPerStudent = 200;
     // Longer bodies are cut to at most kPublicMessageCut bytes.
     static constexpr int kPublicMessageMaxBytes = 1000;
     static constexpr int kPublicMessageCut = 999;
@@ -155,9 +157,12 @@ public:
     // The newest messages (oldest first) until their bodies reach 8000 bytes;
     // the list is the caller's, the messages stay the record's.
     QList<TQInClassMessage *> getRecentPublicMessages() const;
-    // Takes ownership of a received private message, which the participant's
-    // list and the chat only point at; deleted with the record.
-    void keepPrivateMessage(TQInClassMessage *message);
+    // Takes ownership of a private message to or from `participant` and
+    // appends it to his list, which only points at it. His list keeps the
+    // latest kPrivateMessagesPerStudent; older ones are deleted.
+    void addPrivateMessage(CParticipantBean *participant, TQInClassMessage *message);
+    // Messages the record owns: the public ones and the private ones.
+    int keptMessageCount() const { return mPublicMessages.size() + mRetiredMessages.size(); }
 
     // Class identity ---------------------------------------------------------
     void stampClassEntry();
@@ -287,8 +292,9 @@ private:
     int mUntrackedNotLogged = 0;
     LogPace mUntrackedPace;
 
-    // Participants, materials and messages that left their lists; deleted
-    // with the record.
+    // Participants and materials that left their lists; deleted with the
+    // record. The private messages the participants' lists point at, and the
+    // public ones of before a reset.
     QList<CParticipantBean *> mRetiredParticipants;
     QList<MaterialDetailBean *> mRetiredMaterials;
     QList<TQInClassMessage *> mRetiredMessages;

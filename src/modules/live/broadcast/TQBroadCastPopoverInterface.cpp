@@ -266,8 +266,7 @@ void TQBroadCastPopoverInterface::sendPrivateMessage(std::string text, int userI
     copy->mFromUserID = action->mMessage->mFromUserID;
     copy->mReceivingTimeStamp = action->mMessage->mReceivingTimeStamp;
     copy->mFromUserName = kTeacherName;
-    course->keepPrivateMessage(copy);
-    participant->mArrayOfPrivateMessages.append(copy);
+    course->addPrivateMessage(participant, copy);
     action->receiver = userId;
     realTime->sendPrivateMessage(action.release());
 

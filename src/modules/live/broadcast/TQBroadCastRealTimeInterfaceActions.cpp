@@ -376,8 +376,7 @@ void TQBroadCastRealTimeInterface::handlePrivateMessage(TQAction *action, CParti
     if (!participant->userBriefInfo.userId.empty())
         message->mFromUserName = participant->getDisplayName();
     // The course keeps the message; the participant's list only points.
-    course()->keepPrivateMessage(message);
-    participant->mArrayOfPrivateMessages.append(message);
+    course()->addPrivateMessage(participant, message);
     participant->mHasNewPrivateMessages = true;
     if (TQTeachingAssistant *assistant = teachingAssistant())
         assistant->addPrivateMessage(*message);

@@ -56,6 +56,7 @@
 #include <QQuickView>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QPointer>
 #include <QtTest>
@@ -476,7 +477,17 @@ void TestHostileFloods::floods()
     const Flood kind = Flood(flood);
     QVERIFY(startInteraction(kind));
     const int handsBefore = qMax(attacker()->handRaiseNum, 0);
-    const int messagesBefore = attacker()->mArrayOfPrivateMessages.size();
+    // His list keeps only his latest messages: the ones handled are counted
+    // as the teaching assistant gets them.
+    int privateHandled = 0;
+    QMetaObject::Connection privateWatch = connect(
+        m_window->teachingAssistant(), &TQTeachingAssistant::addPrivateMessage_signal, this,
+        [&privateHandled](const QJsonObject &message) {
+            if (message.value(QLatin1String("userID")).toVariant().toLongLong() == kAttacker)
+                ++privateHandled;
+        },
+        Qt::DirectConnection);
+    const auto unwatch = qScopeGuard([&privateWatch] { QObject::disconnect(privateWatch); });
 
     const auto text = [kind, count](int i) -> QString {
         switch (kind) {
@@ -597,9 +608,12 @@ void TestHostileFloods::floods()
         // One notice stands for him at a time; the hands or messages the
         // class took from him (a flood's oldest wait unread) are all counted
         // in the notices he got, the later ones merged.
-        const int handled = kind == Hands ? attacker()->handRaiseNum - handsBefore
-                                          : attacker()->mArrayOfPrivateMessages.size() - messagesBefore;
+        const int handled = kind == Hands ? attacker()->handRaiseNum - handsBefore : privateHandled;
         QVERIFY(handled > 1 && handled <= count);
+        // What the class keeps of him stays bounded, however many he sent.
+        QVERIFY(attacker()->mArrayOfPrivateMessages.size() <= CourseDetailBean::kPrivateMessagesPerStudent);
+        if (kind == PrivateMessages && handled > CourseDetailBean::kPrivateMessagesPerStudent)
+            QCOMPARE(attacker()->mArrayOfPrivateMessages.size(), CourseDetailBean::kPrivateMessagesPerStudent);
         QVERIFY(allToastTexts().size() <= 1);
         const QRegularExpression merged(kind == Hands ? QStringLiteral("^%1举手了 \\(x(\\d+)\\)$").arg(QRegularExpression::escape(name))
                                                       : QStringLiteral("^%1发来(\\d+)条私信$").arg(QRegularExpression::escape(name)));
