@@ -36,15 +36,16 @@ public:
     // One picture while it is decoded, its decoder's own memory included.
     static constexpr qint64 kMaxPictureBytes = 200LL * 1024 * 1024;
     // A JPEG's scans go through at most this many blocks of 8 x 8 in all: a
-    // progressive photo of 20 MP takes some 3 million, a picture whose scans
+    // progressive photo of 11 MP takes some 2 million, a picture whose scans
     // are repeated without end billions (seconds of a decoding thread).
     static constexpr qint64 kMaxJpegScanBlocks = 24LL * 1000 * 1000;
     // A JPEG whose coefficients are kept for the whole picture (progressive)
     // has at most this many blocks of 8 x 8: decoding one takes about as long
     // whatever size it is shown at, and a few kilobytes can claim a picture
-    // that holds a thread for seconds. 22 MP in colour as cameras code it,
-    // 11 MP with full colour resolution, 33 MP in grey.
-    static constexpr qint64 kMaxJpegBufferedBlocks = 512LL * 1024;
+    // that holds a thread for seconds. 11 MP in colour as cameras code it
+    // (a page scanned at 300 dpi is 9), 5.5 MP with full colour resolution,
+    // 16 MP in grey.
+    static constexpr qint64 kMaxJpegBufferedBlocks = 256LL * 1024;
     // A decode not done within this long after a thread started it is
     // dropped: the one waiting is told at once, and the decoder stops at its
     // next read of the picture's bytes. Time spent queued does not count.

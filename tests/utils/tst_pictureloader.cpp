@@ -20,8 +20,10 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -204,14 +206,14 @@ void TestPictureLoader::outcomes_data()
     // A progressive decoder keeps and goes over every block of the picture,
     // whatever size it is shown at: a few KB claiming 16 MP in full colour
     // would hold a thread for seconds. Refused from the header; an honest
-    // progressive page of 20 MP as cameras code it is taken.
+    // progressive page of 10 MP as cameras code it is taken.
     QTest::newRow("progressive 4000 x 4000 in 5 KB, shown small")
         << progressiveJpeg(QSize(4000, 4000), 390) << "photo.jpg" << QSize(150, 150) << tooLarge << QSize(0, 0);
     QTest::newRow("progressive 4000 x 4000, one scan")
         << progressiveJpeg(QSize(4000, 4000)) << "photo.jpg" << QSize(150, 150) << tooLarge << QSize(0, 0);
-    QTest::newRow("progressive from Qt's writer, 5000 x 4000")
-        << encoded(QSize(5000, 4000), "JPG", QImage::Format_RGB32, true) << "photo.jpg" << QSize(400, 400) << ok
-        << QSize(400, 320);
+    QTest::newRow("progressive from Qt's writer, 3500 x 3000")
+        << encoded(QSize(3500, 3000), "JPG", QImage::Format_RGB32, true) << "photo.jpg" << QSize(350, 350) << ok
+        << QSize(350, 300);
 }
 
 void TestPictureLoader::outcomes()
@@ -293,8 +295,8 @@ void TestPictureLoader::decoderMemoryIsCounted_data()
     QTest::newRow("16 bits a channel and alpha, 2500 x 2500") << constantPng(QSize(2500, 2500), 16, 6);
     QTest::newRow("8-bit grey, 6000 x 6000") << hugeGreyPng(6000);
     QTest::newRow("interlaced colour, 4000 x 4000") << constantPng(QSize(4000, 4000), 8, 2, true);
-    QTest::newRow("progressive, 4000 x 2000") << progressiveJpeg(QSize(4000, 2000));
-    QTest::newRow("a scan per component, 4000 x 2000") << scanPerComponentJpeg(QSize(4000, 2000));
+    QTest::newRow("progressive, 2800 x 1900") << progressiveJpeg(QSize(2800, 1900));
+    QTest::newRow("a scan per component, 2800 x 1900") << scanPerComponentJpeg(QSize(2800, 1900));
     QTest::newRow("8-bit colour, 6000 x 6000, scaled as read") << constantPng(QSize(6000, 6000), 8, 2);
 }
 
@@ -497,29 +499,38 @@ void TestPictureLoader::endDropsQueuedAndWaitsForRunning()
     const qint64 before = CPictureLoader::heldBytes();
     QObject context;
     int decodesAnswered = 0;
+    // Every thread busy with work that is no decode, and decodes queued
+    // behind it.
+    std::promise<void> gate;
+    const std::shared_future<void> opened = gate.get_future().share();
     auto started = std::make_shared<std::atomic<int>>(0);
-    // Work that is no decode runs to its end; a running decode is stopped.
-    auto workDone = std::make_shared<std::atomic<bool>>(false);
-    CPictureLoader::runLater(
-        [started, workDone] {
-            ++*started;
-            QThread::msleep(50);
-            *workDone = true;
-        },
-        &context, [] {});
+    auto finished = std::make_shared<std::atomic<int>>(0);
+    for (int i = 0; i < CPictureLoader::kThreads; ++i)
+        CPictureLoader::runLater(
+            [opened, started, finished] {
+                ++*started;
+                opened.wait();
+                ++*finished;
+            },
+            &context, [] {});
+    QTRY_COMPARE(started->load(), CPictureLoader::kThreads);
     for (int i = 0; i < 8; ++i)
         CPictureLoader::decodeBytesLater(slow, QSize(), &context,
                                          [&](const CPictureLoader::Result &) { ++decodesAnswered; });
-    QTRY_VERIFY(*started == 1);
+    // The work goes on a while after the end begins: the end waits for it.
+    std::thread opener([&gate] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        gate.set_value();
+    });
     CPictureLoader::end();
-    QVERIFY(*workDone);
-    // Nothing queued starts and nothing new is taken: at most the decodes
-    // running at the end are answered.
+    QCOMPARE(finished->load(), CPictureLoader::kThreads);
+    opener.join();
+    // Nothing queued started and nothing new is taken.
     CPictureLoader::decodeBytesLater(slow, QSize(), &context,
                                      [&](const CPictureLoader::Result &) { ++decodesAnswered; });
     CPictureLoader::waitForDone();
     QCoreApplication::processEvents();
-    QVERIFY2(decodesAnswered <= CPictureLoader::kThreads - 1, qPrintable(QString::number(decodesAnswered)));
+    QCOMPARE(decodesAnswered, 0);
     QCOMPARE(CPictureLoader::heldBytes(), before);
 }
 
