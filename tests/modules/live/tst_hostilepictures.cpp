@@ -151,6 +151,7 @@ class TestHostilePictures : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void foreignAndCostlyPictures_data();
     void foreignAndCostlyPictures();
     void addressFlood();
@@ -221,6 +222,12 @@ void TestHostilePictures::initTestCase()
         // Last: where a path's rows share a class, what is shown stays shown.
         {"png named .svg", solidPng(QSize(600, 400), kJadeColour), "svg", QString(), false},
     };
+}
+
+void TestHostilePictures::cleanup()
+{
+    // A row that failed midway leaves no short time limit to the next.
+    CPictureLoader::setTimeLimitForTesting(0);
 }
 
 void TestHostilePictures::cleanupTestCase()
