@@ -1,5 +1,6 @@
 #include "base/dialog/CDialogManager.h"
 #include "utils/CLog.h"
+#include "utils/CPictureLoader.h"
 #include "modules/main/mainWindow.h"
 #include "utils/CrashHandler.h"
 #include "utils/GlProbeRecheck.h"
@@ -82,5 +83,9 @@ int main(int argc, char *argv[])
     window->init();
     window->show();
 
-    return app.exec();
+    const int exitCode = app.exec();
+    // Decodes queued at the quit are dropped and running ones waited for,
+    // while the image readers they use are still there.
+    CPictureLoader::end();
+    return exitCode;
 }

@@ -172,15 +172,22 @@ qint64 CPictureHeader::jpegBlocks(QSize full, const Sampling &component) const
     return across * down;
 }
 
-qint64 CPictureHeader::jpegCoefficientBytes(QSize full) const
+qint64 CPictureHeader::jpegCoefficientBlocks(QSize full) const
 {
     // Unknown components count as three at full resolution.
     if (mComponents.empty())
-        return 3 * jpegBlocks(full, Sampling()) * kBytesPerCoefficientBlock;
-    qint64 bytes = 0;
+        return 3 * jpegBlocks(full, Sampling());
+    qint64 blocks = 0;
     for (const Sampling &c : mComponents)
-        bytes += jpegBlocks(full, c) * kBytesPerCoefficientBlock;
-    return bytes;
+        blocks += jpegBlocks(full, c);
+    return blocks;
+}
+
+qint64 CPictureHeader::jpegBufferedBlocks(QSize full) const
+{
+    if (mKind != Kind::Jpeg || !full.isValid() || full.isEmpty() || !mWholeImageBuffered)
+        return 0;
+    return jpegCoefficientBlocks(full);
 }
 
 qint64 CPictureHeader::jpegScanBlocks(const QByteArray &whole, QSize full) const
@@ -243,7 +250,7 @@ qint64 CPictureHeader::decoderBytes(QSize full, QImage::Format pixels, QSize dec
         // for: at most twice as wide and high, then scaled the rest.
         qint64 bytes = scaled ? std::min(fullPixels, 4 * decodedPixels) * 4 : 0;
         if (mWholeImageBuffered)
-            bytes += jpegCoefficientBytes(full);
+            bytes += jpegCoefficientBlocks(full) * kBytesPerCoefficientBlock;
         return bytes;
     }
     default:

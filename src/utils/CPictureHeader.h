@@ -41,6 +41,12 @@ public:
     // its components: what a picture whose scans are repeated costs in time.
     // Counted from the markers alone; the coded data is skipped.
     qint64 jpegScanBlocks(const QByteArray &whole, QSize full) const;
+    // The blocks of 8 x 8 whose coefficients a JPEG decoder keeps for the
+    // whole picture (progressive, or a first scan without every component),
+    // whatever size it is shown at: each is zeroed, filled scan by scan and
+    // turned into pixels once more at the end, the slowest part of decoding
+    // such a picture. 0 for a JPEG decoded as it comes, and for a PNG.
+    qint64 jpegBufferedBlocks(QSize full) const;
 
 private:
     struct Sampling
@@ -52,7 +58,7 @@ private:
 
     void readPng(const QByteArray &start);
     void readJpeg(const QByteArray &start);
-    qint64 jpegCoefficientBytes(QSize full) const;
+    qint64 jpegCoefficientBlocks(QSize full) const;
     // The blocks of one component as the decoder lays them out.
     qint64 jpegBlocks(QSize full, const Sampling &component) const;
 

@@ -13,7 +13,9 @@
 #include <QObject>
 #include <QThreadPool>
 #include <QTimer>
+#include <QCoreApplication>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -22,21 +24,12 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
 std::atomic<qint64> s_heldPictureBytes{0};
 std::atomic<int> s_timeLimitMs{CPictureLoader::kTimeLimitMs};
-
-QThreadPool &decodeThreads()
-{
-    static QThreadPool *threads = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(CPictureLoader::kThreads);
-        return p;
-    }();
-    return *threads;
-}
 
 // Takes `bytes` from the budget; false when that would go over it.
 bool reservePictureBytes(qint64 bytes)
@@ -109,7 +102,8 @@ public:
 
     // The limits the picture is held to before anything is decoded: its
     // format, its pixels, what its decoder holds and, for a JPEG, how many
-    // blocks its scans go through. Leaves the reader at the header.
+    // blocks its decoder keeps and its scans go through (what decoding it
+    // costs in time). Leaves the reader at the header.
     CPictureLoader::Outcome examine(QSize shown, CPictureLoader::Result &result, QSize *decodeAt)
     {
         result.format = header.name();
@@ -131,6 +125,13 @@ public:
             result.detail = QStringLiteral("decoding it takes %1 MB, over %2 MB")
                                 .arg(result.decoderBytes >> 20)
                                 .arg(CPictureLoader::kMaxPictureBytes >> 20);
+            return CPictureLoader::Outcome::TooLarge;
+        }
+        const qint64 bufferedBlocks = header.jpegBufferedBlocks(result.fullSize);
+        if (bufferedBlocks > CPictureLoader::kMaxJpegBufferedBlocks) {
+            result.detail = QStringLiteral("its decoder keeps %1 blocks for the whole picture, over %2")
+                                .arg(bufferedBlocks)
+                                .arg(CPictureLoader::kMaxJpegBufferedBlocks);
             return CPictureLoader::Outcome::TooLarge;
         }
         const qint64 scanBlocks = header.jpegScanBlocks(mBytes, result.fullSize);
@@ -215,11 +216,13 @@ CPictureLoader::Result decodeFileBefore(const QString &path, QSize shown, QDeadl
     return bytes.isNull() ? CPictureLoader::Result() : decodeFrom(bytes, shown, deadline, cancelled);
 }
 
-// One decode handed to a worker: its deadline, whether the one waiting for
-// it has stopped waiting, and its result once the worker has it.
+// One decode handed to a worker: its deadline, counted from when a thread
+// takes it, whether the one waiting for it has stopped waiting, and its
+// result once the worker has it.
 struct DecodeJob
 {
-    QDeadlineTimer deadline;
+    bool timed = true;
+    QDeadlineTimer deadline; // set by the thread that runs it
     std::atomic<bool> cancelled{false};
     std::mutex resultMutex;
     CPictureLoader::Result result; // under resultMutex
@@ -227,49 +230,99 @@ struct DecodeJob
 
 using JobWork = std::function<CPictureLoader::Result(const DecodeJob &)>;
 
-// The decodes handed to the pool, first come first taken. Each is taken out
-// under the lock by the pool task started for it, and its result goes back
-// under the job's own lock: what one thread made is seen, by
-// ThreadSanitizer too, to pass to the other before it is used or freed.
 struct PendingDecode
 {
     std::shared_ptr<DecodeJob> job;
     JobWork work;
     QFutureInterface<void> finished;
 };
-std::mutex s_pendingMutex;
-std::deque<PendingDecode> s_pending;
 
-void runNextPendingDecode()
+// The decodes handed to one lane's threads, first come first taken. Each is
+// taken out under the lock by the pool task started for it, and its result
+// goes back under the job's own lock: what one thread made is seen, by
+// ThreadSanitizer too, to pass to the other before it is used or freed.
+// Never destroyed: its threads may still run while the process's statics
+// go, and the program's end waits for them (CPictureLoader::end) before that.
+struct DecodeLane
+{
+    QThreadPool threads;
+    std::mutex mutex;
+    std::deque<PendingDecode> pending; // under mutex
+    std::vector<std::shared_ptr<DecodeJob>> running; // under mutex
+    bool ended = false; // under mutex
+};
+
+void endAtQuit()
+{
+    CPictureLoader::end();
+}
+
+DecodeLane &decodeLane(CPictureLoader::Lane lane)
+{
+    static DecodeLane *const lanes = [] {
+        auto *made = new DecodeLane[2];
+        made[0].threads.setMaxThreadCount(CPictureLoader::kThreads);
+        made[1].threads.setMaxThreadCount(CPictureLoader::kTeacherPageThreads);
+        // Before the application object's end unloads the image readers.
+        qAddPostRoutine(endAtQuit);
+        return made;
+    }();
+    return lanes[lane == CPictureLoader::Lane::TeacherPages ? 1 : 0];
+}
+
+void runNextPendingDecode(DecodeLane *lane)
 {
     PendingDecode next;
     {
-        const std::lock_guard<std::mutex> lock(s_pendingMutex);
-        if (s_pending.empty())
+        const std::lock_guard<std::mutex> lock(lane->mutex);
+        if (lane->pending.empty())
             return;
-        next = std::move(s_pending.front());
-        s_pending.pop_front();
+        next = std::move(lane->pending.front());
+        lane->pending.pop_front();
+        if (next.job->cancelled)
+            next.job.reset();
+        else
+            lane->running.push_back(next.job);
     }
-    // Dropped while it waited: never started.
-    CPictureLoader::Result result = next.job->cancelled ? CPictureLoader::Result() : next.work(*next.job);
+    // Dropped while it waited (its context went, or the program ends): never started.
+    if (!next.job)
+        return;
+    // The time limit starts now, here and for the one waiting.
+    next.job->deadline = next.job->timed ? QDeadlineTimer(CPictureLoader::timeLimitMs())
+                                         : QDeadlineTimer(QDeadlineTimer::Forever);
+    next.finished.reportStarted();
+    CPictureLoader::Result result = next.work(*next.job);
     {
         const std::lock_guard<std::mutex> lock(next.job->resultMutex);
         next.job->result = std::move(result);
     }
+    {
+        const std::lock_guard<std::mutex> lock(lane->mutex);
+        lane->running.erase(std::find(lane->running.begin(), lane->running.end(), next.job));
+    }
     next.finished.reportFinished();
 }
 
-// Runs `work` on a decoding thread and answers `done` on the thread of
+// Runs `work` on a thread of `lane` and answers `done` on the thread of
 // `context` once: with the result, or, when `timed`, with TimedOut at the
-// time limit if the result has not come by then.
-void runDecodeLater(JobWork work, QObject *context, CPictureLoader::Done done, bool timed)
+// time limit after a thread took it, if the result has not come by then.
+void runDecodeLater(CPictureLoader::Lane laneName, JobWork work, QObject *context, CPictureLoader::Done done,
+                    bool timed)
 {
-    const int limitMs = CPictureLoader::timeLimitMs();
+    DecodeLane &lane = decodeLane(laneName);
     auto job = std::make_shared<DecodeJob>();
-    job->deadline = timed ? QDeadlineTimer(limitMs) : QDeadlineTimer(QDeadlineTimer::Forever);
+    job->timed = timed;
     // The watcher goes with the context: a decode that ends after it reaches
     // nobody, and its picture goes with the job.
     auto *watcher = new QFutureWatcher<void>(context);
+    // A decode whose context is gone before a thread takes it is never
+    // started (other work, which may save what it made, still runs).
+    const std::weak_ptr<DecodeJob> watchedJob = job;
+    if (timed)
+        QObject::connect(watcher, &QObject::destroyed, [watchedJob] {
+            if (const std::shared_ptr<DecodeJob> waiting = watchedJob.lock())
+                waiting->cancelled = true;
+        });
     // Touched on the context's thread only.
     auto answered = std::make_shared<bool>(false);
     QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done, answered, job] {
@@ -285,30 +338,35 @@ void runDecodeLater(JobWork work, QObject *context, CPictureLoader::Done done, b
         done(result);
     });
     if (timed) {
-        // The timer outlives a context that goes before it fires: it must not
-        // keep the job, and the picture the job may hold, until then.
-        const std::weak_ptr<DecodeJob> timedJob = job;
-        QTimer::singleShot(limitMs, watcher, [watcher, done, answered, timedJob] {
-            if (*answered)
-                return;
-            *answered = true;
-            if (const std::shared_ptr<DecodeJob> running = timedJob.lock())
-                running->cancelled = true;
-            watcher->disconnect();
-            watcher->deleteLater();
-            CPictureLoader::Result result;
-            result.outcome = CPictureLoader::Outcome::TimedOut;
-            done(result);
+        // Counted from when a thread took it: waiting in the queue is not
+        // the picture's fault. The timer outlives a context that goes before
+        // it fires: it must not keep the job, and the picture the job may
+        // hold, until then.
+        QObject::connect(watcher, &QFutureWatcherBase::started, context, [watcher, done, answered, watchedJob] {
+            QTimer::singleShot(CPictureLoader::timeLimitMs(), watcher, [watcher, done, answered, watchedJob] {
+                if (*answered)
+                    return;
+                *answered = true;
+                if (const std::shared_ptr<DecodeJob> running = watchedJob.lock())
+                    running->cancelled = true;
+                watcher->disconnect();
+                watcher->deleteLater();
+                CPictureLoader::Result result;
+                result.outcome = CPictureLoader::Outcome::TimedOut;
+                done(result);
+            });
         });
     }
     QFutureInterface<void> finished;
-    finished.reportStarted();
     watcher->setFuture(finished.future());
     {
-        const std::lock_guard<std::mutex> lock(s_pendingMutex);
-        s_pending.push_back(PendingDecode{job, std::move(work), finished});
+        const std::lock_guard<std::mutex> lock(lane.mutex);
+        // After the end nothing starts: the watcher goes with its context.
+        if (lane.ended)
+            return;
+        lane.pending.push_back(PendingDecode{job, std::move(work), finished});
     }
-    decodeThreads().start(&runNextPendingDecode);
+    lane.threads.start([&lane] { runNextPendingDecode(&lane); });
 }
 
 } // namespace
@@ -386,17 +444,17 @@ CPictureLoader::Result CPictureLoader::decodeBytes(const QByteArray &bytes, QSiz
     return decodeFrom(bytes, shown, QDeadlineTimer(timeLimitMs()), nullptr);
 }
 
-void CPictureLoader::decodeFileLater(const QString &path, QSize shown, QObject *context, Done done)
+void CPictureLoader::decodeFileLater(const QString &path, QSize shown, QObject *context, Done done, Lane lane)
 {
     runDecodeLater(
-        [path, shown](const DecodeJob &job) { return decodeFileBefore(path, shown, job.deadline, &job.cancelled); },
+        lane, [path, shown](const DecodeJob &job) { return decodeFileBefore(path, shown, job.deadline, &job.cancelled); },
         context, std::move(done), true);
 }
 
 void CPictureLoader::decodeBytesLater(const QByteArray &bytes, QSize shown, QObject *context, Done done)
 {
     runDecodeLater(
-        [bytes, shown](const DecodeJob &job) { return decodeFrom(bytes, shown, job.deadline, &job.cancelled); },
+        Lane::Shared, [bytes, shown](const DecodeJob &job) { return decodeFrom(bytes, shown, job.deadline, &job.cancelled); },
         context, std::move(done), true);
 }
 
@@ -404,6 +462,7 @@ void CPictureLoader::runLater(std::function<void()> work, QObject *context, std:
 {
     // What it decodes keeps to the time limit of its own decodes.
     runDecodeLater(
+        Lane::Shared,
         [work](const DecodeJob &) {
             work();
             return Result();
@@ -428,5 +487,25 @@ int CPictureLoader::timeLimitMs()
 
 void CPictureLoader::waitForDone()
 {
-    decodeThreads().waitForDone();
+    for (Lane lane : {Lane::TeacherPages, Lane::Shared})
+        decodeLane(lane).threads.waitForDone();
+}
+
+void CPictureLoader::end()
+{
+    for (Lane name : {Lane::TeacherPages, Lane::Shared}) {
+        DecodeLane &lane = decodeLane(name);
+        std::deque<PendingDecode> dropped;
+        {
+            const std::lock_guard<std::mutex> lock(lane.mutex);
+            lane.ended = true;
+            std::swap(dropped, lane.pending);
+            // A running decoder stops at its next read; work that is no
+            // decode runs to its end.
+            for (const std::shared_ptr<DecodeJob> &job : lane.running)
+                job->cancelled = true;
+        }
+    }
+    // The pool tasks of the dropped jobs find nothing and end.
+    waitForDone();
 }

@@ -36,19 +36,32 @@ public:
     // One picture while it is decoded, its decoder's own memory included.
     static constexpr qint64 kMaxPictureBytes = 200LL * 1024 * 1024;
     // A JPEG's scans go through at most this many blocks of 8 x 8 in all: a
-    // progressive photo of 48 MP takes some 6 million, a picture whose scans
+    // progressive photo of 11 MP takes some 2 million, a picture whose scans
     // are repeated without end billions (seconds of a decoding thread).
-    static constexpr qint64 kMaxJpegScanBlocks = 100LL * 1000 * 1000;
-    // A decode not done by then is dropped: the one waiting is told at once,
-    // and the decoder stops at its next read of the picture's bytes.
+    static constexpr qint64 kMaxJpegScanBlocks = 24LL * 1000 * 1000;
+    // A JPEG whose coefficients are kept for the whole picture (progressive)
+    // has at most this many blocks of 8 x 8: decoding one takes about as long
+    // whatever size it is shown at, and a few kilobytes can claim a picture
+    // that holds a thread for seconds. 11 MP in colour as cameras code it
+    // (a page scanned at 300 dpi is 9), 5.5 MP with full colour resolution,
+    // 16 MP in grey.
+    static constexpr qint64 kMaxJpegBufferedBlocks = 256LL * 1024;
+    // A decode not done within this long after a thread started it is
+    // dropped: the one waiting is told at once, and the decoder stops at its
+    // next read of the picture's bytes. Time spent queued does not count.
     static constexpr int kTimeLimitMs = 5000;
     // Decoding threads: a flood of pictures queues here, not on the machine.
-    // A dropped decode keeps its thread until its decoder stops; a queued one
-    // that was dropped never starts.
+    // A dropped decode keeps its thread until its decoder stops.
     static constexpr int kThreads = 2;
+    // Threads of the teacher's own pages, apart from the others.
+    static constexpr int kTeacherPageThreads = 1;
 
-    // TooLarge: over kMaxPixels, a decoder over kMaxPictureBytes or scans
-    // over kMaxJpegScanBlocks.
+    // Where a decode queues: the teacher's own pages (the board's) never
+    // wait behind students' pictures or the work on them.
+    enum class Lane { Shared, TeacherPages };
+
+    // TooLarge: over kMaxPixels, a decoder over kMaxPictureBytes, scans over
+    // kMaxJpegScanBlocks or kept coefficients over kMaxJpegBufferedBlocks.
     // WrongFormat: a picture, but not JPEG or PNG. TimedOut: not decoded
     // within the time limit.
     enum class Outcome { Decoded, Unreadable, TooLarge, OverBudget, WrongFormat, TimedOut };
@@ -87,8 +100,10 @@ public:
 
     // Decodes on a worker thread; `done` runs on the thread of `context`
     // (the GUI thread for a view) once, with the picture or, at the time
-    // limit, with TimedOut; and not at all when `context` is gone by then.
-    static void decodeFileLater(const QString &path, QSize shown, QObject *context, Done done);
+    // limit, with TimedOut; and not at all when `context` is gone by then,
+    // nor once the loader has ended.
+    static void decodeFileLater(const QString &path, QSize shown, QObject *context, Done done,
+                                Lane lane = Lane::Shared);
     static void decodeBytesLater(const QByteArray &bytes, QSize shown, QObject *context, Done done);
     // Runs `work` on a decoding thread (a picture made from a decoded one:
     // decoded with decodeFile, turned or drawn on, encoded and saved there),
@@ -102,8 +117,12 @@ public:
     // `ms` is 0).
     static void setTimeLimitForTesting(int ms);
     static int timeLimitMs();
-    // Waits until no decode runs or waits (tests, the end of the process).
+    // Waits until no decode runs or waits (tests).
     static void waitForDone();
+    // The program's end, before anything a decode uses goes: queued work is
+    // dropped, running decodes are told to stop and waited for, and nothing
+    // queued later starts. Also run as the application object goes.
+    static void end();
 
 private:
     CPictureLoader() = delete;

@@ -19,7 +19,11 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -76,11 +80,12 @@ bool resetPeakResident()
     return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
-// A progressive JPEG that decodes in about half a second: 1400 x 1400 whose
-// AC band is scanned 3000 times, under the loader's limit on scans.
+// A progressive JPEG among the slowest the loader takes (a tenth of a
+// second or more): 1400 x 1400 whose AC band is scanned 700 times, under the
+// loader's limit on scans.
 QByteArray slowJpeg()
 {
-    return progressiveJpeg(QSize(1400, 1400), 3000);
+    return progressiveJpeg(QSize(1400, 1400), 700);
 }
 
 } // namespace
@@ -104,6 +109,8 @@ private slots:
     void droppedDecodesFreeTheirThreads();
     void imageProviderTakesWhatTheLoaderTakes_data();
     void imageProviderTakesWhatTheLoaderTakes();
+    // Last: the loader takes nothing after its end.
+    void endDropsQueuedAndWaitsForRunning();
 };
 
 void TestPictureLoader::cleanup()
@@ -196,6 +203,17 @@ void TestPictureLoader::outcomes_data()
     // Refused from the markers: a scan repeated without end.
     QTest::newRow("1000 x 1000 scanned 100,000 times")
         << progressiveJpeg(QSize(1000, 1000), 100000) << "photo.jpg" << QSize() << tooLarge << QSize(0, 0);
+    // A progressive decoder keeps and goes over every block of the picture,
+    // whatever size it is shown at: a few KB claiming 16 MP in full colour
+    // would hold a thread for seconds. Refused from the header; an honest
+    // progressive page of 10 MP as cameras code it is taken.
+    QTest::newRow("progressive 4000 x 4000 in 5 KB, shown small")
+        << progressiveJpeg(QSize(4000, 4000), 390) << "photo.jpg" << QSize(150, 150) << tooLarge << QSize(0, 0);
+    QTest::newRow("progressive 4000 x 4000, one scan")
+        << progressiveJpeg(QSize(4000, 4000)) << "photo.jpg" << QSize(150, 150) << tooLarge << QSize(0, 0);
+    QTest::newRow("progressive from Qt's writer, 3500 x 3000")
+        << encoded(QSize(3500, 3000), "JPG", QImage::Format_RGB32, true) << "photo.jpg" << QSize(350, 350) << ok
+        << QSize(350, 300);
 }
 
 void TestPictureLoader::outcomes()
@@ -277,8 +295,8 @@ void TestPictureLoader::decoderMemoryIsCounted_data()
     QTest::newRow("16 bits a channel and alpha, 2500 x 2500") << constantPng(QSize(2500, 2500), 16, 6);
     QTest::newRow("8-bit grey, 6000 x 6000") << hugeGreyPng(6000);
     QTest::newRow("interlaced colour, 4000 x 4000") << constantPng(QSize(4000, 4000), 8, 2, true);
-    QTest::newRow("progressive, 8000 x 3000") << progressiveJpeg(QSize(8000, 3000));
-    QTest::newRow("a scan per component, 8000 x 3000") << scanPerComponentJpeg(QSize(8000, 3000));
+    QTest::newRow("progressive, 2800 x 1900") << progressiveJpeg(QSize(2800, 1900));
+    QTest::newRow("a scan per component, 2800 x 1900") << scanPerComponentJpeg(QSize(2800, 1900));
     QTest::newRow("8-bit colour, 6000 x 6000, scaled as read") << constantPng(QSize(6000, 6000), 8, 2);
 }
 
@@ -368,7 +386,7 @@ void TestPictureLoader::decodeStopsAtTheTimeLimit()
     QVERIFY(CPictureLoader::decodeBytes(slow, QSize()).decoded());
     const qint64 wholeMs = clock.elapsed();
 
-    constexpr int kLimitMs = 100;
+    constexpr int kLimitMs = 20;
     CPictureLoader::setTimeLimitForTesting(kLimitMs);
     const qint64 before = CPictureLoader::heldBytes();
     clock.restart();
@@ -386,42 +404,53 @@ void TestPictureLoader::decodeStopsAtTheTimeLimit()
 
 void TestPictureLoader::droppedDecodesFreeTheirThreads()
 {
-    constexpr int kLimitMs = 300;
+    constexpr int kLimitMs = 30;
     CPictureLoader::setTimeLimitForTesting(kLimitMs);
     const QByteArray slow = slowJpeg();
     const QByteArray small = encoded(QSize(64, 64), "PNG");
     const qint64 before = CPictureLoader::heldBytes();
     QObject context;
-    QElapsedTimer clock;
-    clock.start();
     // More slow pictures than threads, and a small one queued behind them.
     QList<CPictureLoader::Outcome> outcomes;
-    QList<qint64> answeredMs;
-    const auto answer = [&](const CPictureLoader::Result &result) {
-        outcomes << result.outcome;
-        answeredMs << clock.elapsed();
-    };
+    const auto answer = [&](const CPictureLoader::Result &result) { outcomes << result.outcome; };
     for (int i = 0; i < CPictureLoader::kThreads + 1; ++i)
         CPictureLoader::decodeBytesLater(slow, QSize(), &context, answer);
     CPictureLoader::decodeBytesLater(small, QSize(), &context, answer);
     QTRY_COMPARE(outcomes.size(), CPictureLoader::kThreads + 2);
-    // Each told once, at the limit: the queued ones too, never started.
-    QCOMPARE(outcomes.count(CPictureLoader::Outcome::TimedOut), outcomes.size());
-    for (qint64 ms : answeredMs)
-        QVERIFY2(ms >= kLimitMs - 20 && ms < kLimitMs + 1500, qPrintable(QString::number(ms)));
+    // Each told once. The slow ones are dropped at the limit, counted from
+    // when a thread took each; the small one waited longer than the limit
+    // in the queue, and is decoded all the same once a thread is free.
+    QCOMPARE(outcomes.count(CPictureLoader::Outcome::TimedOut), CPictureLoader::kThreads + 1);
+    QCOMPARE(outcomes.count(CPictureLoader::Outcome::Decoded), 1);
     // The dropped decoders stop at their next read: the threads are free
-    // again at once, not after the slow pictures' whole decode.
-    QElapsedTimer freed;
-    freed.start();
+    // again.
     CPictureLoader::waitForDone();
-    QVERIFY2(freed.elapsed() < 1000, qPrintable(QString::number(freed.elapsed())));
     QCoreApplication::processEvents();
     QCOMPARE(outcomes.size(), CPictureLoader::kThreads + 2);
+    outcomes.clear();
     QCOMPARE(CPictureLoader::heldBytes(), before);
 
-    outcomes.clear();
-    CPictureLoader::decodeBytesLater(small, QSize(), &context, answer);
-    QTRY_COMPARE(outcomes, QList<CPictureLoader::Outcome>{CPictureLoader::Outcome::Decoded});
+    // Threads held far longer than the limit by other work (a homework's
+    // marked copies): what waits meanwhile is decoded once they are free.
+    std::promise<void> gate;
+    const std::shared_future<void> opened = gate.get_future().share();
+    auto held = std::make_shared<std::atomic<int>>(0);
+    for (int i = 0; i < CPictureLoader::kThreads; ++i)
+        CPictureLoader::runLater(
+            [opened, held] {
+                ++*held;
+                opened.wait();
+            },
+            &context, [] {});
+    QTRY_COMPARE(held->load(), CPictureLoader::kThreads);
+    for (int i = 0; i < 8; ++i)
+        CPictureLoader::decodeBytesLater(small, QSize(), &context, answer);
+    // What this waits for is the time itself: the limit, many times over.
+    QTest::qWait(10 * kLimitMs);
+    QVERIFY(outcomes.isEmpty());
+    gate.set_value();
+    QTRY_COMPARE(outcomes.size(), 8);
+    QCOMPARE(outcomes.count(CPictureLoader::Outcome::Decoded), 8);
 }
 
 void TestPictureLoader::imageProviderTakesWhatTheLoaderTakes_data()
@@ -462,6 +491,47 @@ void TestPictureLoader::imageProviderTakesWhatTheLoaderTakes()
     const QImage image = provider.requestImage(id, &size, QSize(200, 200));
     QCOMPARE(image.size(), picture);
     QCOMPARE(size, image.size());
+}
+
+void TestPictureLoader::endDropsQueuedAndWaitsForRunning()
+{
+    const QByteArray slow = slowJpeg();
+    const qint64 before = CPictureLoader::heldBytes();
+    QObject context;
+    int decodesAnswered = 0;
+    // Every thread busy with work that is no decode, and decodes queued
+    // behind it.
+    std::promise<void> gate;
+    const std::shared_future<void> opened = gate.get_future().share();
+    auto started = std::make_shared<std::atomic<int>>(0);
+    auto finished = std::make_shared<std::atomic<int>>(0);
+    for (int i = 0; i < CPictureLoader::kThreads; ++i)
+        CPictureLoader::runLater(
+            [opened, started, finished] {
+                ++*started;
+                opened.wait();
+                ++*finished;
+            },
+            &context, [] {});
+    QTRY_COMPARE(started->load(), CPictureLoader::kThreads);
+    for (int i = 0; i < 8; ++i)
+        CPictureLoader::decodeBytesLater(slow, QSize(), &context,
+                                         [&](const CPictureLoader::Result &) { ++decodesAnswered; });
+    // The work goes on a while after the end begins: the end waits for it.
+    std::thread opener([&gate] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        gate.set_value();
+    });
+    CPictureLoader::end();
+    QCOMPARE(finished->load(), CPictureLoader::kThreads);
+    opener.join();
+    // Nothing queued started and nothing new is taken.
+    CPictureLoader::decodeBytesLater(slow, QSize(), &context,
+                                     [&](const CPictureLoader::Result &) { ++decodesAnswered; });
+    CPictureLoader::waitForDone();
+    QCoreApplication::processEvents();
+    QCOMPARE(decodesAnswered, 0);
+    QCOMPARE(CPictureLoader::heldBytes(), before);
 }
 
 QTEST_MAIN(TestPictureLoader)

@@ -8,6 +8,7 @@
 #include "utils/FileUtils.h"
 #include "utils/TimeUtils.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -98,6 +99,13 @@ TQVideoUploder::TQVideoUploder()
     m_pRetryTimer = new QTimer(this);
     m_pRetryTimer->setSingleShot(true);
     connect(m_pRetryTimer, &QTimer::timeout, this, [this] { checkUploadVideo(-1); });
+    // The instance outlives the application object: an upload running at the
+    // quit ends with the event loop, not after the network code is gone.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            m_pRetryTimer->stop();
+            release();
+        });
 }
 
 void TQVideoUploder::setRetryDelay(int firstMs, int maxMs)

@@ -1,5 +1,6 @@
 #include "platform/http/ServerReplyQueue.h"
 
+#include <QCoreApplication>
 #include <QFutureInterface>
 #include <QFutureWatcher>
 #include <QThreadPool>
@@ -7,14 +8,24 @@
 
 namespace {
 
+void waitForParsesAtQuit();
+
 QThreadPool &parseThreads()
 {
     static QThreadPool *threads = [] {
         auto *pool = new QThreadPool;
         pool->setMaxThreadCount(ServerReplyQueue::kThreads);
+        // Never destroyed: the parses and the replies freed here end while
+        // the application object goes, not as the process's statics go.
+        qAddPostRoutine(waitForParsesAtQuit);
         return pool;
     }();
     return *threads;
+}
+
+void waitForParsesAtQuit()
+{
+    parseThreads().waitForDone();
 }
 
 } // namespace

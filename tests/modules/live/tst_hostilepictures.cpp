@@ -34,6 +34,7 @@
 #include "utils/FileUtils.h"
 
 #include <QBuffer>
+#include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickItem>
@@ -44,6 +45,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -149,12 +151,19 @@ class TestHostilePictures : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void foreignAndCostlyPictures_data();
     void foreignAndCostlyPictures();
     void addressFlood();
+    void teacherPageNeverWaits_data();
+    void teacherPageNeverWaits();
     void cleanupTestCase();
 
 private:
+    // An honest course page: A4 scanned at 300 dpi, progressive, jade.
+    QByteArray m_page;
+    // A student's picture among the slowest the loader takes.
+    QByteArray m_slowPicture;
     // A picture sent on every path, and what the class says of it.
     struct Attack
     {
@@ -188,6 +197,16 @@ void TestHostilePictures::initTestCase()
     secret.fill(kSecretColour);
     m_secretPath = m_folder.filePath(QStringLiteral("secret.png"));
     QVERIFY(secret.save(m_secretPath, "PNG"));
+    {
+        QImage page(2480, 3508, QImage::Format_RGB32);
+        page.fill(kJadeColour);
+        QBuffer buffer(&m_page);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setProgressiveScanWrite(true);
+        QVERIFY(writer.write(page));
+    }
+    m_slowPicture = progressiveJpeg(QSize(1400, 1400), 700);
     m_attacks = {
         {"png 20000x20000", huge, "png", QStringLiteral("too large 20000x20000"), true},
         {"svg drawing a file", svgDrawingFile(m_secretPath), "svg", QStringLiteral("refused for its format: svg"), false},
@@ -197,9 +216,18 @@ void TestHostilePictures::initTestCase()
          QStringLiteral("too large jpeg 16000x4000: decoding it takes"), true},
         {"jpeg scanned 100,000 times", progressiveJpeg(QSize(1000, 1000), 100000), "jpg",
          QStringLiteral("too large jpeg 1000x1000: its scans go through"), true},
+        // Seconds of a decoding thread at any size it is shown at.
+        {"progressive jpeg 4000x4000 in 5 KB", progressiveJpeg(QSize(4000, 4000), 390), "jpg",
+         QStringLiteral("too large jpeg 4000x4000: its decoder keeps"), true},
         // Last: where a path's rows share a class, what is shown stays shown.
         {"png named .svg", solidPng(QSize(600, 400), kJadeColour), "svg", QString(), false},
     };
+}
+
+void TestHostilePictures::cleanup()
+{
+    // A row that failed midway leaves no short time limit to the next.
+    CPictureLoader::setTimeLimitForTesting(0);
 }
 
 void TestHostilePictures::cleanupTestCase()
@@ -405,6 +433,96 @@ void TestHostilePictures::foreignAndCostlyPictures()
         QCOMPARE(received(*m_student, bytes), 0);
     if (notes)
         notes->hide();
+}
+
+void TestHostilePictures::teacherPageNeverWaits_data()
+{
+    QTest::addColumn<QString>("load");
+    // Both decoding threads held by other work until the page is shown (the
+    // homework's marked copies and turns use them).
+    QTest::newRow("queued while homework copies hold the threads") << "held";
+    // A queue of students' pictures that take their time each.
+    QTest::newRow("beside students' slow pictures") << "slow";
+    // Not decoded within the limit once (a busy machine): shown when the
+    // page is turned to again.
+    QTest::newRow("timed out once, turned to again") << "timed out";
+    QTest::newRow("an honest big page alone") << "none";
+}
+
+void TestHostilePictures::teacherPageNeverWaits()
+{
+    QFETCH(QString, load);
+    constexpr int kStudentPictures = 24;
+    QVERIFY(classFor(QStringLiteral("board page"), QStringLiteral("jpg")));
+    QQuickView *view = m_window->quickView();
+    const QString served = QStringLiteral("/files/hostile/page.jpg");
+    const QString url = m_class->service().baseUrl() + served;
+    const QString local = FileUtils::getResourceFileFromUrl(url);
+    QFile::remove(local);
+    m_class->service().setReply(served, StandInService::Reply::raw(m_page, 200, "image/jpeg"));
+    clearAllToasts();
+    TestLogCapture log;
+
+    QObject students;
+    int studentsAnswered = 0;
+    std::promise<void> gate;
+    const std::shared_future<void> opened = gate.get_future().share();
+    auto held = std::make_shared<std::atomic<int>>(0);
+    bool released = false;
+    const auto release = [&] {
+        if (!released)
+            gate.set_value();
+        released = true;
+    };
+    if (load == QLatin1String("held")) {
+        for (int i = 0; i < CPictureLoader::kThreads; ++i)
+            CPictureLoader::runLater(
+                [opened, held] {
+                    ++*held;
+                    opened.wait();
+                },
+                &students, [] {});
+        QTRY_COMPARE(held->load(), CPictureLoader::kThreads);
+    } else if (load == QLatin1String("slow")) {
+        for (int i = 0; i < kStudentPictures; ++i)
+            CPictureLoader::decodeBytesLater(m_slowPicture, QSize(), &students,
+                                             [&](const CPictureLoader::Result &) { ++studentsAnswered; });
+    } else if (load == QLatin1String("timed out")) {
+        CPictureLoader::setTimeLimitForTesting(1);
+    }
+    const auto pageShown = [&] { return pixelsNear(grabQuickView(view), kJadeColour) > 1000; };
+
+    QVERIFY(clickShown(view, QStringLiteral("nextPageButton"), kWaitMs));
+    if (load == QLatin1String("timed out")) {
+        QTRY_VERIFY_WITH_TIMEOUT(!log.messages().filter(QStringLiteral("not shown this time")).isEmpty(), kWaitMs);
+        CPictureLoader::setTimeLimitForTesting(0);
+        QVERIFY(!pageShown());
+        QVERIFY(clickShown(view, QStringLiteral("previousPageButton"), kWaitMs));
+        QVERIFY(clickShown(view, QStringLiteral("nextPageButton"), kWaitMs));
+    }
+    const bool shown = QTest::qWaitFor(pageShown, kWaitMs);
+    // The page came while the other work still held the threads, or before
+    // the students' pictures were done.
+    const int heldThen = held->load();
+    const int studentsThen = studentsAnswered;
+    QVERIFY(!saveTestPicture(grabQuickView(view), QStringLiteral("teacher_page_%1").arg(QString(load).replace(' ', '_')))
+                 .isEmpty());
+    release();
+    CPictureLoader::waitForDone();
+    CPictureLoader::setTimeLimitForTesting(0);
+    QCoreApplication::processEvents();
+    QVERIFY(shown);
+    if (load == QLatin1String("held"))
+        QCOMPARE(heldThen, CPictureLoader::kThreads);
+    if (load == QLatin1String("slow")) {
+        QVERIFY2(studentsThen < kStudentPictures, qPrintable(QString::number(studentsThen)));
+        QCOMPARE(studentsAnswered, kStudentPictures);
+    }
+    // No notice: nothing was wrong with the page. Its file stays.
+    QCOMPARE(allToastTexts().filter(QStringLiteral("无法显示")), QStringList());
+    QCOMPARE(allToastTexts().filter(QStringLiteral("超时")), QStringList());
+    QVERIFY(log.messages().filter(QStringLiteral("refused")).isEmpty());
+    QVERIFY(QFile::exists(local));
 }
 
 void TestHostilePictures::addressFlood()

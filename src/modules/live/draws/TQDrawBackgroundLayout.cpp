@@ -242,10 +242,11 @@ QSize TQDrawBackgroundLayout::shownSize(QSize full) const
 void TQDrawBackgroundLayout::decodeLater(const QString &url, const QString &local, const QString &key, QSize full)
 {
     mDecoding.insert(key);
-    CPictureLoader::decodeFileLater(local, shownSize(full), this,
-                                    [this, url, local, key](const CPictureLoader::Result &result) {
-                                        pictureDecoded(url, local, key, result);
-                                    });
+    // The teacher's own pages: never behind students' pictures.
+    CPictureLoader::decodeFileLater(
+        local, shownSize(full), this,
+        [this, url, local, key](const CPictureLoader::Result &result) { pictureDecoded(url, local, key, result); },
+        CPictureLoader::Lane::TeacherPages);
 }
 
 void TQDrawBackgroundLayout::pictureDecoded(const QString &url, const QString &local, const QString &key,
@@ -256,8 +257,12 @@ void TQDrawBackgroundLayout::pictureDecoded(const QString &url, const QString &l
     switch (result.outcome) {
     case CPictureLoader::Outcome::WrongFormat:
     case CPictureLoader::Outcome::TooLarge:
-    case CPictureLoader::Outcome::TimedOut:
         refusePicture(url, key, result);
+        return;
+    case CPictureLoader::Outcome::TimedOut:
+        // A busy machine is no broken file: the file stays, its views keep
+        // the placeholder, and the page decodes again when it is built again.
+        CLog::log(QStringLiteral("picture %1 not shown this time: %2").arg(url, result.describe()), kBackgroundTag);
         return;
     case CPictureLoader::Outcome::OverBudget:
         // No room now is no broken file: it stays, its views keep the placeholder.
@@ -311,7 +316,6 @@ void TQDrawBackgroundLayout::refusePicture(const QString &url, const QString &ke
     mRefused.insert(key);
     CLog::error(QStringLiteral("picture %1 refused: %2").arg(url, refusal.describe()), kBackgroundTag);
     const QString notice = refusal.outcome == CPictureLoader::Outcome::WrongFormat ? QStringLiteral("图片格式不支持，无法显示")
-                           : refusal.outcome == CPictureLoader::Outcome::TimedOut  ? QStringLiteral("图片打开超时，无法显示")
                                                                                    : QStringLiteral("图片太大，无法显示");
     CDialogManager::toast(nullptr, notice, kNoticeMs, 0);
 }
