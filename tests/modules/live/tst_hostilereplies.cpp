@@ -770,8 +770,10 @@ void TestHostileReplies::endlessReplies()
     QFETCH(StandInService::Reply, reply);
     QFETCH(bool, late);
 
+    // A short deadline for the row that meets it; the others keep the
+    // product's, so that only their bound can end them.
     constexpr int kDeadlineMs = 3000;
-    CHttpClient::setDeadlineForTesting(kDeadlineMs);
+    CHttpClient::setDeadlineForTesting(late ? kDeadlineMs : 0);
     service().queueReply(ApiPaths::kGetDirContents, reply);
     clearAllToasts();
     TestLogCapture log;
@@ -794,11 +796,14 @@ void TestHostileReplies::endlessReplies()
 
     QVERIFY(ClassHarness::waitForReplies());
     QCOMPARE(folder()->rowCount(), 0);
-    QCOMPARE(log.messages().filter(QStringLiteral("CHttpClient::giveUp")).size(), 1);
+    const QStringList gaveUp = log.messages().filter(QStringLiteral("CHttpClient::giveUp"));
+    QCOMPARE(gaveUp.size(), 1);
+    // What ended it, as the client says: the deadline for a trickle, the
+    // bound as the bytes arrived for the others (not the time it took, which
+    // a loaded machine can stretch past the deadline).
+    QVERIFY2(gaveUp.first().contains(QStringLiteral("no whole reply within")) == late, qPrintable(gaveUp.first()));
     if (late)
         QVERIFY2(tookMs >= kDeadlineMs, qPrintable(QString::number(tookMs)));
-    else
-        QVERIFY2(tookMs < kDeadlineMs, qPrintable(QString::number(tookMs)));
     // Nothing beyond the limit came in, whatever the service had to send.
     QVERIFY2(sentMb < 40, qPrintable(QString::number(sentMb)));
     QVERIFY2(figures.stallMs < kStallBoundMs, qPrintable(QString::number(figures.stallMs)));
