@@ -40,7 +40,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption choiceKey(QStringLiteral("choice-key"),
                                        QStringLiteral("The letters taken for the right answer (default A)."),
                                        QStringLiteral("letters"), QStringLiteral("A"));
-    parser.addOptions({ relay, course, schedule, students, firstUid, choices, choiceKey });
+    const QCommandLineOption service(QStringLiteral("service"),
+                                     QStringLiteral("The service the students fetch their media tokens from, as "
+                                                    "http://127.0.0.1:port."),
+                                     QStringLiteral("url"));
+    parser.addOptions({ relay, course, schedule, students, firstUid, choices, choiceKey, service });
     struct Switch
     {
         const char *name;
@@ -91,6 +95,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     behaviour.choiceKey = parser.value(choiceKey);
+    behaviour.service = parser.value(service);
 
     const SimClassRoll roll { first, count };
     std::vector<std::unique_ptr<SimClassStudent>> classroom;

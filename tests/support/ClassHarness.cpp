@@ -25,6 +25,8 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
+#include <QRandomGenerator>
+#include <QHash>
 #include <QJsonArray>
 #include <QTest>
 
@@ -52,6 +54,13 @@ ClassHarness::ClassHarness()
     if (!m_service.listen())
         return;
     m_service.setFixtureRoot(StandInService::defaultFixtureRoot());
+    // The media channel admits a number only with the token the service
+    // issued for it, in this process and in a relay started from it.
+    const QByteArray secret = QByteArray::number(QRandomGenerator::system()->generate64(), 16)
+                              + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    m_service.setMediaTokenSecret(secret);
+    rtsdk::StandInControl::setMediaTokenSecret(secret.toStdString());
+    qputenv("RTSDK_MEDIA_SECRET", secret);
     ServiceFixtures::pointClientAt(m_service.baseUrl());
     ServiceFixtures::storeSignedInTeacher(m_service.baseUrl());
     QObject::connect(&m_dialogs, &ModalAnswerer::boxSeen,
@@ -188,6 +197,22 @@ bool ClassHarness::waitForTeaching()
 void ClassHarness::setCourseDetail(const QJsonObject &returnResult)
 {
     m_service.setReply(ApiPaths::kGetCourseScheduleDetailForLecturer, StandInService::Reply::ok(returnResult));
+}
+
+void ClassHarness::answerParticipantLookups(const QJsonArray &participants)
+{
+    QHash<QString, QJsonObject> byId;
+    for (const QJsonValue &entry : participants) {
+        const QJsonObject record = entry.toObject();
+        byId.insert(record.value(QLatin1String("user_brief_info")).toObject().value(QLatin1String("user_id")).toString(),
+                    record);
+    }
+    m_service.setHandler(ApiPaths::kGetCourseScheduleParticipant, [byId](const StandInService::Request &request) {
+        const auto found = byId.constFind(request.formValue(QStringLiteral("studentID")));
+        if (found == byId.constEnd())
+            return StandInService::Reply::failure(kNoSuchParticipant, QStringLiteral("该用户不是本课学员"));
+        return StandInService::Reply::ok(*found);
+    });
 }
 
 int ClassHarness::courseDetailRequests() const
