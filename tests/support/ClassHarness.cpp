@@ -55,9 +55,12 @@ ClassHarness::ClassHarness()
         return;
     m_service.setFixtureRoot(StandInService::defaultFixtureRoot());
     // The media channel admits a number only with the token the service
-    // issued for it, in this process and in a relay started from it.
-    const QByteArray secret = QByteArray::number(QRandomGenerator::system()->generate64(), 16)
-                              + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    // issued for it, in this process and in a relay started from it (one
+    // started before shares the secret through the environment).
+    QByteArray secret = qgetenv("RTSDK_MEDIA_SECRET");
+    if (secret.isEmpty())
+        secret = QByteArray::number(QRandomGenerator::system()->generate64(), 16)
+                 + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
     m_service.setMediaTokenSecret(secret);
     rtsdk::StandInControl::setMediaTokenSecret(secret.toStdString());
     qputenv("RTSDK_MEDIA_SECRET", secret);
