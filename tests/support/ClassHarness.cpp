@@ -12,7 +12,9 @@
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/broadcast/tempView.h"
 #include "modules/live/draws/TQDrawManager.h"
+#include "modules/login/LoginManager.h"
 #include "platform/http/ApiPaths.h"
+#include "rtsdk/MediaToken.h"
 #include "rtsdk/StandInControl.h"
 #include "utils/CHttpClient.h"
 #include "utils/FileUtils.h"
@@ -61,6 +63,7 @@ ClassHarness::ClassHarness()
     if (secret.isEmpty())
         secret = QByteArray::number(QRandomGenerator::system()->generate64(), 16)
                  + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    m_mediaSecret = secret;
     m_service.setMediaTokenSecret(secret);
     rtsdk::StandInControl::setMediaTokenSecret(secret.toStdString());
     qputenv("RTSDK_MEDIA_SECRET", secret);
@@ -96,7 +99,14 @@ QString ClassHarness::dataFolder() const
 
 QJsonObject ClassHarness::fixtureCourseDetail() const
 {
-    return ServiceFixtures::reply(kDetailFixture, m_service.baseUrl()).value(QLatin1String("returnResult")).toObject();
+    QJsonObject detail =
+        ServiceFixtures::reply(kDetailFixture, m_service.baseUrl()).value(QLatin1String("returnResult")).toObject();
+    // The signed-in teacher's media token, as the service puts it in.
+    const std::string channel = detail.value(QLatin1String("course_schedule_id")).toString().toStdString();
+    detail.insert(QStringLiteral("dynamic_key"),
+                  QString::fromStdString(rtsdk::issueMediaToken(m_mediaSecret.toStdString(), channel,
+                                                                LoginManager::getUserID().toUInt())));
+    return detail;
 }
 
 QJsonObject ClassHarness::courseDetailWithStream(int secondsToStart, int durationSec) const

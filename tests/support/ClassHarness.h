@@ -43,7 +43,8 @@ public:
     StandInService &service() { return m_service; }
     QString dataFolder() const;
 
-    // The course detail of the fixtures ("returnResult", "${base}" filled in).
+    // The course detail of the fixtures ("returnResult", "${base}" filled in,
+    // the signed-in teacher's media token as its "dynamic_key").
     QJsonObject fixtureCourseDetail() const;
     // The same course as a class with a stream record (a recorded lesson's
     // or a big class's), of `durationSec` seconds starting `secondsToStart`
@@ -112,6 +113,7 @@ public:
 
 private:
     StandInService m_service;
+    QByteArray m_mediaSecret;
     ModalAnswerer m_dialogs;
     QStringList m_dialogTexts;
     QPointer<TQLiveBroadCastActivity> m_window;

@@ -103,8 +103,8 @@ void TQLiveBroadCastActivity::lbca_handleRequestCourseScheduleParticipantFailure
     // told, the log counts it.
     bool ok = false;
     const qint64 userId = studentID.toLongLong(&ok, 10);
-    if (CourseDetailBean *current = repliesCourse(); current && ok && current->forgetPlaceholder(userId, f.isOperationError())
-        && m_pRealTimeInterface)
+    CourseDetailBean *current = repliesCourse();
+    if (current && ok && current->forgetPlaceholder(userId, f.isOperationError()) && m_pRealTimeInterface)
         m_pRealTimeInterface->participantLookedUp(int(userId), false);
     if (!f.isOperationError())
         lbca_handleFailure_slot(f);
