@@ -40,6 +40,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -291,6 +292,9 @@ int main(int argc, char *argv[])
     // set in the environment stands).
     const QString backend = chooseQuickBackend();
 
+    // The relay admits a number only with the token the class's service
+    // issues for it (the harness takes the same secret).
+    qputenv("RTSDK_MEDIA_SECRET", QByteArray::number(QRandomGenerator::system()->generate64(), 16));
     ChildProgram relay{QStringLiteral(VELTRO_RELAY_BINARY)};
     relay.start({QStringLiteral("--port"), QStringLiteral("0")});
     if (!relay.waitForLine(QStringLiteral("listening on 127.0.0.1:"))) {
@@ -306,7 +310,8 @@ int main(int argc, char *argv[])
     harness.setCourseDetail(harness.courseDetailWithStudents(students));
     ChildProgram simulated{QStringLiteral(VELTRO_SIMCLASS_BINARY)};
     if (students > 0) {
-        QStringList arguments{QStringLiteral("--relay"), QStringLiteral("127.0.0.1:") + port, QStringLiteral("--course"),
+        QStringList arguments{QStringLiteral("--relay"), QStringLiteral("127.0.0.1:") + port, QStringLiteral("--service"),
+                              harness.service().baseUrl(), QStringLiteral("--course"),
                               QString::number(ClassHarness::kCourseID), QStringLiteral("--schedule"),
                               QString::number(ClassHarness::kCourseScheduleID), QStringLiteral("--students"),
                               QString::number(students), QStringLiteral("--first-uid"), QString::number(firstUid),

@@ -27,7 +27,7 @@ class RelayRtc::Member : public RelayLinkOwner
 {
 public:
     Member(RelayRtc &owner, std::shared_ptr<RtcEndpoint> ep, std::string ch, uint32_t id, std::string s,
-           std::string m, Publishing p)
+           std::string m, Publishing p, std::string t)
         : network(owner)
         , endpoint(std::move(ep))
         , channel(std::move(ch))
@@ -35,6 +35,7 @@ public:
         , secret(std::move(s))
         , mode(std::move(m))
         , publishing(p)
+        , token(std::move(t))
         , link(owner.mConfig, this)
     {
     }
@@ -49,7 +50,8 @@ public:
                           .add(secret)
                           .add(mode)
                           .addNumber(publishing.audio)
-                          .addNumber(publishing.video));
+                          .addNumber(publishing.video)
+                          .add(token));
     }
 
     void linkFrame(const RelayFrame &frame) override
@@ -85,8 +87,10 @@ public:
     const std::string secret;
     const std::string mode;
     Publishing publishing; // what this engine sends
+    const std::string token;
     bool answered = false; // the first join was answered (or failed)
     bool refused = false;
+    long long refusal = kJoinRejected; // what the refused first join answers
     bool inChannel = false;
     bool ended = false;
     std::set<uint32_t> remotes;
@@ -143,6 +147,9 @@ void RelayRtc::onFrame(Member &member, const RelayFrame &frame)
         // reports it.
         member.answered = true;
         member.refused = !member.inChannel;
+        // The relay may say why (a token that does not admit the join).
+        if (frame.number(0, &a) && a < 0)
+            member.refusal = a;
         mJoinAnswered.notify_all();
         break;
     case RelayKind::RtcUserJoined:
@@ -198,7 +205,8 @@ void RelayRtc::onFrame(Member &member, const RelayFrame &frame)
 }
 
 long long RelayRtc::join(const std::shared_ptr<RtcEndpoint> &endpoint, const std::string &channel, uint32_t uid,
-                         const std::string &secret, const std::string &mode, Publishing publishing)
+                         const std::string &secret, const std::string &mode, Publishing publishing,
+                         const std::string &token)
 {
     std::shared_ptr<Member> member;
     long long result = kJoinRejected;
@@ -206,7 +214,7 @@ long long RelayRtc::join(const std::shared_ptr<RtcEndpoint> &endpoint, const std
         std::unique_lock<std::mutex> lock(mMutex);
         if (memberOf(endpoint.get()))
             return kJoinRejected;
-        member = std::make_shared<Member>(*this, endpoint, channel, uid, secret, mode, publishing);
+        member = std::make_shared<Member>(*this, endpoint, channel, uid, secret, mode, publishing, token);
         mMembers[endpoint.get()] = member;
         member->link.start();
         // The relay gives the uid, so the join waits for its answer.
@@ -215,6 +223,8 @@ long long RelayRtc::join(const std::shared_ptr<RtcEndpoint> &endpoint, const std
             result = member->uid;
             member.reset();
         } else {
+            if (member->answered)
+                result = member->refusal;
             member->ended = true;
             mMembers.erase(endpoint.get());
         }

@@ -31,7 +31,8 @@ public:
     ~RelayRtc() override;
 
     long long join(const std::shared_ptr<RtcEndpoint> &endpoint, const std::string &channel, uint32_t uid,
-                   const std::string &secret, const std::string &mode, Publishing publishing) override;
+                   const std::string &secret, const std::string &mode, Publishing publishing,
+                   const std::string &token) override;
     void publish(const RtcEndpoint *endpoint, Publishing publishing) override;
     void leave(const RtcEndpoint *endpoint) override;
     void sendStream(const RtcEndpoint *endpoint, int streamId, const std::string &data) override;

@@ -127,7 +127,8 @@ public:
     int stopPreview() override { return log(calltext::call("stopPreview"), 0); }
     int joinChannel(const char *token, const char *channelId, const char *info, uid_t uid) override
     {
-        const int result = channelId && *channelId ? mCore->join(channelId, uid) : RtcEngineCore::kErrInvalid;
+        const int result =
+            channelId && *channelId ? mCore->join(channelId, uid, token ? token : "") : RtcEngineCore::kErrInvalid;
         return log(calltext::call("joinChannel", token, channelId, info, uid), result);
     }
     int leaveChannel() override { return log(calltext::call("leaveChannel"), mCore->leave()); }

@@ -118,7 +118,7 @@ void RtcEngineCore::republish()
     Runtime::instance().rtcNetwork().publish(this, now);
 }
 
-int RtcEngineCore::join(const std::string &channel, uint32_t uid)
+int RtcEngineCore::join(const std::string &channel, uint32_t uid, const std::string &token)
 {
     std::string secret, mode;
     Publishing publishing;
@@ -136,7 +136,8 @@ int RtcEngineCore::join(const std::string &channel, uint32_t uid)
         return refused;
     // The join is answered at once, like the real network's first reply, but
     // its report comes on the callback thread.
-    const long long given = Runtime::instance().rtcNetwork().join(shared_from_this(), channel, uid, secret, mode, publishing);
+    const long long given =
+        Runtime::instance().rtcNetwork().join(shared_from_this(), channel, uid, secret, mode, publishing, token);
     if (given < 0)
         return int(given);
     {

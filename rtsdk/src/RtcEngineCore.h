@@ -77,7 +77,7 @@ public:
      *  and the stream not muted. The members hear each change. */
     void enableLocal(bool video, bool enabled);
     void muteLocal(bool video, bool muted);
-    int join(const std::string &channel, uint32_t uid);
+    int join(const std::string &channel, uint32_t uid, const std::string &token = std::string());
     /** Posts the join's success report held back by the stand-in's control,
      *  unless the engine has left that channel since. */
     void reportJoined(const std::string &channel, uint32_t uid);

@@ -1,5 +1,7 @@
 #include "RtcHub.h"
 
+#include "rtsdk/MediaToken.h"
+
 namespace rtsdk {
 
 RtcHub::Member *RtcHub::memberOf(const RtcEndpoint *endpoint)
@@ -16,11 +18,17 @@ const RtcHub::Member *RtcHub::memberOf(const RtcEndpoint *endpoint) const
 }
 
 long long RtcHub::join(const std::shared_ptr<RtcEndpoint> &endpoint, const std::string &channel, uint32_t uid,
-                       const std::string &secret, const std::string &mode, Publishing publishing)
+                       const std::string &secret, const std::string &mode, Publishing publishing,
+                       const std::string &token)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     if (mPlaces.count(endpoint.get()))
         return kJoinRejected;
+    // As the media service does: a number joins only with the ticket issued
+    // for it (one issued for 0 admits any number).
+    if (!mTokenSecret.empty() && !mediaTokenAdmits(mTokenSecret, token, channel, uid)
+        && !mediaTokenAdmits(mTokenSecret, token, channel, 0))
+        return kErrInvalidToken;
     auto &members = mChannels[channel];
     if (uid == 0) {
         while (members.count(mNextUid))
@@ -192,6 +200,12 @@ void RtcHub::setStreamFault(const StreamFault &fault)
     std::lock_guard<std::mutex> lock(mMutex);
     mFault = fault;
     mRandom.seed(fault.seed);
+}
+
+void RtcHub::setTokenSecret(const std::string &secret)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mTokenSecret = secret;
 }
 
 void RtcHub::clear()

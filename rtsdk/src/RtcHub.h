@@ -23,7 +23,8 @@ class RtcHub : public RtcNetwork
 {
 public:
     long long join(const std::shared_ptr<RtcEndpoint> &endpoint, const std::string &channel, uint32_t uid,
-                   const std::string &secret, const std::string &mode, Publishing publishing) override;
+                   const std::string &secret, const std::string &mode, Publishing publishing,
+                   const std::string &token) override;
     void publish(const RtcEndpoint *endpoint, Publishing publishing) override;
     void leave(const RtcEndpoint *endpoint) override;
     void sendStream(const RtcEndpoint *endpoint, int streamId, const std::string &data) override;
@@ -35,6 +36,9 @@ public:
     std::vector<uint32_t> membersOf(const std::string &channel) const;
 
     void setStreamFault(const StreamFault &fault);
+    /** From now on a join needs a token issued under this secret for its
+     *  uid and channel (empty: any token joins). clear() keeps it. */
+    void setTokenSecret(const std::string &secret);
     void clear();
 
 private:
@@ -69,6 +73,7 @@ private:
     uint64_t mLastSerial = 0;
     std::map<const RtcEndpoint *, Place> mPlaces;
     uint32_t mNextUid = 100000;
+    std::string mTokenSecret;
     StreamFault mFault;
     std::mt19937 mRandom { 1 };
 };

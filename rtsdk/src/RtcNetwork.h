@@ -56,9 +56,11 @@ public:
     virtual ~RtcNetwork() = default;
     /** The uid the engine has in the channel (0 asks for one), or kJoinRejected when
      *  the uid is taken there, the endpoint is already in a channel or the
-     *  network cannot be reached. */
+     *  network cannot be reached; kErrInvalidToken when the network checks
+     *  tokens and `token` does not admit uid to the channel. */
     virtual long long join(const std::shared_ptr<RtcEndpoint> &endpoint, const std::string &channel, uint32_t uid,
-                           const std::string &secret, const std::string &mode, Publishing publishing) = 0;
+                           const std::string &secret, const std::string &mode, Publishing publishing,
+                           const std::string &token) = 0;
     /** The endpoint now sends what `publishing` says; the members that hear
      *  it are told of a change. Nothing outside a channel. */
     virtual void publish(const RtcEndpoint *endpoint, Publishing publishing) = 0;

@@ -84,6 +84,7 @@ void Runtime::reset()
 {
     mHub.clear();
     mRtcHub.clear();
+    mRtcHub.setTokenSecret(std::string());
     mFaults.clear();
     waitIdle(5000);
     reapQueues();

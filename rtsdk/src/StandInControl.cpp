@@ -99,6 +99,11 @@ void StandInControl::setStreamFault(const StreamFault &fault)
 {
     rt().rtcHub().setStreamFault(fault);
 }
+void StandInControl::setMediaTokenSecret(const std::string &secret)
+{
+    rt().rtcHub().setTokenSecret(secret);
+}
+
 void StandInControl::setRtcJoinFault(int code, const std::string &channel)
 {
     rt().faults().setRtcJoinFault(code, channel);

@@ -1,5 +1,7 @@
 #include "RelayServer.h"
 
+#include "rtsdk/MediaToken.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -452,6 +454,15 @@ void RelayServer::rtcJoin(Connection &c, const RelayFrame &frame)
     const std::string &channel = frame.text(0);
     if (c.inRtc || channel.empty() || !frame.number(1, &asked) || asked < 0 || asked > int64_t(UINT32_MAX)) {
         send(c, RelayFrame(RelayKind::RtcRejected));
+        return;
+    }
+    // The ticket comes before the number is given: a token issued for 0
+    // admits any number.
+    const std::string &token = frame.text(6);
+    if (!mTokenSecret.empty() && !rtsdk::mediaTokenAdmits(mTokenSecret, token, channel, uint32_t(asked))
+        && !rtsdk::mediaTokenAdmits(mTokenSecret, token, channel, 0)) {
+        logEvent("media join " + std::to_string(asked) + " " + channel + " refused: no valid token");
+        send(c, RelayFrame(RelayKind::RtcRejected).addNumber(rtsdk::kErrInvalidToken));
         return;
     }
     std::map<uint32_t, Connection *> &members = mRtcChannels[channel];

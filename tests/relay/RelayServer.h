@@ -47,6 +47,11 @@ public:
     void hold(const std::string &userId) { mHeld.insert(userId); }
     /** Any thread: lets the held logins of userId in, and later ones. */
     void admit(const std::string &userId);
+    /** Before run(): a media join needs a token issued under `secret` for
+     *  its uid and channel (rtsdk/MediaToken.h), as the service that hands
+     *  them out and the media service agree; any other is refused, and the
+     *  event log says so. Empty: any token joins. */
+    void requireMediaTokens(const std::string &secret) { mTokenSecret = secret; }
 
 private:
     struct Connection
@@ -107,6 +112,7 @@ private:
     std::map<std::string, std::vector<std::string>> mChannels; // members in join order
     std::map<std::string, std::map<uint32_t, Connection *>> mRtcChannels;
     uint32_t mNextUid = 100000;
+    std::string mTokenSecret;
     std::function<void(const std::string &)> mEventLog;
     std::set<std::string> mHeld; // relay thread
     std::mutex mAdmitMutex;

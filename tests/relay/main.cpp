@@ -3,7 +3,8 @@
 // other. Prints "listening on 127.0.0.1:<port>" once it accepts clients,
 // then one line per login, logout, join and leave it carries out. With
 // "--hold <user id>" (repeatable) that user's login waits until a line
-// "admit <user id>" comes on the standard input.
+// "admit <user id>" comes on the standard input. With RTSDK_MEDIA_SECRET in
+// its environment, a media join needs a token issued under that secret.
 #include "RelayServer.h"
 
 #include <csignal>
@@ -69,6 +70,9 @@ int main(int argc, char *argv[])
                     server.admit(line.substr(6));
         }).detach();
     }
+    // The secret it shares with the service that hands out media tokens.
+    if (const char *secret = std::getenv("RTSDK_MEDIA_SECRET"); secret && *secret)
+        server.requireMediaTokens(secret);
     std::printf("listening on 127.0.0.1:%u\n", unsigned(server.port()));
     std::fflush(stdout);
     server.run();

@@ -5,6 +5,7 @@
 // started again on the same port to show what the clients hear and that
 // they carry on by themselves.
 #include "RelayServer.h"
+#include "rtsdk/MediaToken.h"
 
 #include "../rtsdk/RtcMediaPeer.h"
 #include "../rtsdk/RtmTestClient.h"
@@ -12,7 +13,9 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using Client = RtmTestClient<AgoraRtm>;
@@ -25,11 +28,17 @@ const char *kSecret = "4711";
 class RelayThread
 {
 public:
-    bool start(uint16_t port)
+    // `tokenSecret`: the secret media joins are checked with (empty: none).
+    bool start(uint16_t port, const std::string &tokenSecret = std::string())
     {
         mServer = std::make_unique<RelayServer>();
         if (!mServer->listen(port))
             return false;
+        mServer->requireMediaTokens(tokenSecret);
+        mServer->setEventLog([this](const std::string &line) {
+            std::lock_guard<std::mutex> lock(mLogMutex);
+            mLog.push_back(line);
+        });
         mThread = std::thread([this] { mServer->run(); });
         return true;
     }
@@ -43,8 +52,16 @@ public:
     }
     uint16_t port() const { return mServer ? mServer->port() : 0; }
     ~RelayThread() { stop(); }
+    // The relay's event lines so far.
+    std::vector<std::string> log() const
+    {
+        std::lock_guard<std::mutex> lock(mLogMutex);
+        return mLog;
+    }
 
 private:
+    mutable std::mutex mLogMutex;
+    std::vector<std::string> mLog;
     std::unique_ptr<RelayServer> mServer;
     std::thread mThread;
 };
@@ -77,6 +94,7 @@ private slots:
     void garbageClientIsCutOff();
     void mediaMembersStreamsAndFrames();
     void mediaAfterRelayRestart();
+    void mediaJoinNeedsItsToken();
 
 private:
     void restartRelay();
@@ -249,6 +267,33 @@ void TestRelayClient::mediaAfterRelayRestart()
         const auto e = teacher.events();
         return std::find(e.begin(), e.end(), "stream 2 again") != e.end();
     }());
+}
+
+// With the secret it shares with the service, the relay admits a number
+// only with the token issued for it; it refuses the rest and says so in its
+// log. The token crosses the socket: the client checks nothing.
+void TestRelayClient::mediaJoinNeedsItsToken()
+{
+    mRelay.stop();
+    QVERIFY(mRelay.start(mPort, "shared-secret"));
+    RtcTestPeer teacher, thief;
+    QCOMPARE(teacher.join("680", 1, kSecret, "aes-128-xts", rtsdk::issueMediaToken("shared-secret", "680", 1)), 0);
+    QCOMPARE(thief.join("680", 2, kSecret), rtsdk::kErrInvalidToken);
+    QCOMPARE(thief.join("680", 2, kSecret, "aes-128-xts", rtsdk::issueMediaToken("shared-secret", "680", 3)),
+             rtsdk::kErrInvalidToken);
+    QCOMPARE(thief.join("680", 2, kSecret, "aes-128-xts", rtsdk::issueMediaToken("guess", "680", 2)),
+             rtsdk::kErrInvalidToken);
+    const auto log = mRelay.log();
+    QCOMPARE(std::count(log.begin(), log.end(), std::string("media join 2 680 refused: no valid token")), 3L);
+    QVERIFY(std::find(log.begin(), log.end(), std::string("media join 1 680")) != log.end());
+
+    RtcTestPeer student;
+    QCOMPARE(student.join("680", 2, kSecret, "aes-128-xts", rtsdk::issueMediaToken("shared-secret", "680", 2)), 0);
+    QVERIFY(teacher.waitFor("user 2"));
+    QCOMPARE(student.send("mine"), 0);
+    QVERIFY(teacher.waitFor("stream 2 mine"));
+    const auto heard = teacher.events();
+    QCOMPARE(std::count(heard.begin(), heard.end(), std::string("user 2")), 1L);
 }
 
 QTEST_MAIN(TestRelayClient)

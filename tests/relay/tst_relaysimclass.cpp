@@ -38,6 +38,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWidget>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <atomic>
@@ -92,6 +93,9 @@ private:
 
 void TestRelaySimClass::initTestCase()
 {
+    // The relay admits a number only with the token the class's service
+    // issues for it (the harness takes the same secret).
+    qputenv("RTSDK_MEDIA_SECRET", QByteArray::number(QRandomGenerator::system()->generate64(), 16));
     m_relay.start({ QStringLiteral("--port"), QStringLiteral("0") });
     QVERIFY2(m_relay.waitForLine(QStringLiteral("listening on 127.0.0.1:")), qPrintable(m_relay.dump()));
     m_address = m_relay.firstLine(QStringLiteral("listening on")).section(QLatin1Char(' '), -1);
@@ -117,7 +121,8 @@ void TestRelaySimClass::studentsSeenHeardAndSwitched()
     const QString files = harness.service().baseUrl() + QStringLiteral("/files/pages/");
     LiveConfig::getInstance()->default_live_profiles = QStringList{ files + "page1.png", files + "page2.png" };
     ChildProgram students(qEnvironmentVariable("VELTRO_SIMCLASS_BINARY"));
-    students.start({ "--relay", m_address, "--course", QString::number(ClassHarness::kCourseID), "--schedule",
+    students.start({ "--relay", m_address, "--service", harness.service().baseUrl(), "--course",
+                     QString::number(ClassHarness::kCourseID), "--schedule",
                      QString::number(ClassHarness::kCourseScheduleID), "--students", QString::number(kStudents),
                      "--first-uid", QString::number(kFirstStudent), "--no-hand", "--no-chat", "--no-choice",
                      "--no-contest", "--no-sign-in" });

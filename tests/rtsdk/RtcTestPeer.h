@@ -25,7 +25,8 @@ public:
         engine = nullptr;
     }
 
-    int join(const char *channel, unsigned int uid, const std::string &secret, const char *mode = "aes-128-xts")
+    int join(const char *channel, unsigned int uid, const std::string &secret, const char *mode = "aes-128-xts",
+             const std::string &token = std::string())
     {
         agora::rtc::RtcEngineContext context;
         context.eventHandler = this;
@@ -34,7 +35,7 @@ public:
         engine->setEncryptionSecret(secret.c_str());
         engine->setEncryptionMode(mode);
         engine->createDataStream(&streamId, false, false);
-        return engine->joinChannel("", channel, "", uid);
+        return engine->joinChannel(token.c_str(), channel, "", uid);
     }
     int send(const std::string &text) { return engine->sendStreamMessage(streamId, text.data(), text.size()); }
     agora::media::IMediaEngine *media()

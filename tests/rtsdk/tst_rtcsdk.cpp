@@ -8,6 +8,7 @@
 
 #include "RtcMediaPeer.h"
 #include "TestMedia.h"
+#include "rtsdk/MediaToken.h"
 #include "rtsdk/StandInControl.h"
 
 #include <QElapsedTimer>
@@ -32,6 +33,50 @@ class TestRtcSdk : public QObject
 
 private slots:
     void cleanup() { StandInControl::reset(); }
+
+    // With a secret shared with the service that hands the tokens out, a
+    // number joins only with the token issued for it in that channel (one
+    // issued for 0 admits any); refused joins leave no trace in the channel.
+    void joinsNeedTheirToken_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<unsigned>("uid");
+        QTest::addColumn<int>("result");
+        const std::string key = "shared-secret";
+        const auto token = [](const std::string &secret, const char *channel, unsigned uid) {
+            return QString::fromStdString(rtsdk::issueMediaToken(secret, channel, uid));
+        };
+        QTest::newRow("his own") << token(key, "c", 2) << 2u << 0;
+        QTest::newRow("for any number") << token(key, "c", 0) << 2u << 0;
+        QTest::newRow("none") << QString() << 2u << rtsdk::kErrInvalidToken;
+        QTest::newRow("another's") << token(key, "c", 3) << 2u << rtsdk::kErrInvalidToken;
+        QTest::newRow("another channel's") << token(key, "d", 2) << 2u << rtsdk::kErrInvalidToken;
+        QTest::newRow("under another secret") << token("guess", "c", 2) << 2u << rtsdk::kErrInvalidToken;
+        QString cut = token(key, "c", 2);
+        cut.chop(1);
+        QTest::newRow("cut short") << cut << 2u << rtsdk::kErrInvalidToken;
+        QString changed = token(key, "c", 2);
+        changed[changed.size() - 1] = changed.endsWith(QLatin1Char('0')) ? QLatin1Char('1') : QLatin1Char('0');
+        QTest::newRow("one digit changed") << changed << 2u << rtsdk::kErrInvalidToken;
+    }
+    void joinsNeedTheirToken()
+    {
+        QFETCH(QString, token);
+        QFETCH(unsigned, uid);
+        QFETCH(int, result);
+        StandInControl::setMediaTokenSecret("shared-secret");
+        RtcTestPeer teacher, student;
+        QCOMPARE(teacher.join("c", 1, kSecret, "aes-128-xts", rtsdk::issueMediaToken("shared-secret", "c", 1)), 0);
+        QCOMPARE(student.join("c", uid, kSecret, "aes-128-xts", token.toStdString()), result);
+        if (result == 0) {
+            QVERIFY(teacher.waitFor("user " + std::to_string(uid)));
+            QCOMPARE(StandInControl::rtcMembersOf("c"), (std::vector<unsigned>{1, uid}));
+        } else {
+            QVERIFY(StandInControl::waitIdle());
+            QCOMPARE(StandInControl::rtcMembersOf("c"), (std::vector<unsigned>{1}));
+            QCOMPARE(student.send("hand up"), -7);
+        }
+    }
 
     void whoHearsWhom()
     {

@@ -179,7 +179,15 @@ bool SimClassStudent::enter()
         // secret from the course as the teacher's client does.
         mEngine->setEncryptionSecret(TQRTCCommonAgoraImpl::encryptionSecret(long(mCourse), long(mSchedule)).c_str());
         mEngine->setEncryptionMode(TQRTCCommonAgoraImpl::kEncryptionMode);
-        const int rc = mEngine->joinChannel("", QByteArray::number(mSchedule).constData(), "", agora::rtc::uid_t(mUid));
+        // The media channel admits him with the token the service issued
+        // for his number.
+        const QByteArray token = mBehaviour.service.isEmpty()
+                                     ? QByteArray()
+                                     : SimStudent::fetchMediaToken(mBehaviour.service, mUid, mSchedule).toUtf8();
+        if (!mBehaviour.service.isEmpty() && token.isEmpty())
+            say(QStringLiteral("got no media token"));
+        const int rc =
+            mEngine->joinChannel(token.constData(), QByteArray::number(mSchedule).constData(), "", agora::rtc::uid_t(mUid));
         say(QStringLiteral("media join %1").arg(rc));
         if (rc == 0 && mBehaviour.video && mMediaEngine)
             mVideo.start(100);

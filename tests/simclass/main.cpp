@@ -49,7 +49,11 @@ int main(int argc, char *argv[])
                                        QStringLiteral("A talking class: each student raises his hand every this many "
                                                       "ms after his greeting (default 0: never)."),
                                        QStringLiteral("ms"), QStringLiteral("0"));
-    parser.addOptions({ relay, course, schedule, students, firstUid, choices, choiceKey });
+    const QCommandLineOption service(QStringLiteral("service"),
+                                     QStringLiteral("The service the students fetch their media tokens from, as "
+                                                    "http://127.0.0.1:port."),
+                                     QStringLiteral("url"));
+    parser.addOptions({ relay, course, schedule, students, firstUid, choices, choiceKey, service });
     parser.addOptions({ chatEvery, handEvery });
     struct Switch
     {
@@ -108,6 +112,7 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "--chat-every and --hand-every take a number of ms (0: never)" << Qt::endl;
         return 2;
     }
+    behaviour.service = parser.value(service);
 
     const SimClassRoll roll { first, count };
     std::vector<std::unique_ptr<SimClassStudent>> classroom;

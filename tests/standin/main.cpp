@@ -3,7 +3,8 @@
 // The course keeps the materials the teacher adds while it runs; with
 // --media it also carries what every media player needs (a PPT animation, a
 // video material, an audio material), served from that folder of generated
-// media.
+// media. With RTSDK_MEDIA_SECRET in its environment, every course detail
+// carries the asking user's token for the media channel.
 #include "RunCourse.h"
 #include "StandInService.h"
 
@@ -34,6 +35,9 @@ int main(int argc, char *argv[])
     // Every upload (board pictures, moments, photos, head pictures,
     // recordings, log packs) is served back from an address of its own.
     service.keepClientUploads();
+    // The secret it shares with the media channel (the relay): course
+    // details then carry each user's media token.
+    service.setMediaTokenSecret(qgetenv("RTSDK_MEDIA_SECRET"));
     QTextStream out(stdout);
     if (!service.listen(quint16(parser.value(portOption).toUInt()))) {
         QTextStream(stderr) << "cannot listen on port " << parser.value(portOption) << Qt::endl;

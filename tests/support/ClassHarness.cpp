@@ -12,7 +12,9 @@
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/broadcast/tempView.h"
 #include "modules/live/draws/TQDrawManager.h"
+#include "modules/login/LoginManager.h"
 #include "platform/http/ApiPaths.h"
+#include "rtsdk/MediaToken.h"
 #include "rtsdk/StandInControl.h"
 #include "utils/CHttpClient.h"
 #include "utils/FileUtils.h"
@@ -25,6 +27,8 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
+#include <QRandomGenerator>
+#include <QHash>
 #include <QJsonArray>
 #include <QTest>
 
@@ -52,6 +56,17 @@ ClassHarness::ClassHarness()
     if (!m_service.listen())
         return;
     m_service.setFixtureRoot(StandInService::defaultFixtureRoot());
+    // The media channel admits a number only with the token the service
+    // issued for it, in this process and in a relay started from it (one
+    // started before shares the secret through the environment).
+    QByteArray secret = qgetenv("RTSDK_MEDIA_SECRET");
+    if (secret.isEmpty())
+        secret = QByteArray::number(QRandomGenerator::system()->generate64(), 16)
+                 + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    m_mediaSecret = secret;
+    m_service.setMediaTokenSecret(secret);
+    rtsdk::StandInControl::setMediaTokenSecret(secret.toStdString());
+    qputenv("RTSDK_MEDIA_SECRET", secret);
     ServiceFixtures::pointClientAt(m_service.baseUrl());
     ServiceFixtures::storeSignedInTeacher(m_service.baseUrl());
     QObject::connect(&m_dialogs, &ModalAnswerer::boxSeen,
@@ -84,7 +99,14 @@ QString ClassHarness::dataFolder() const
 
 QJsonObject ClassHarness::fixtureCourseDetail() const
 {
-    return ServiceFixtures::reply(kDetailFixture, m_service.baseUrl()).value(QLatin1String("returnResult")).toObject();
+    QJsonObject detail =
+        ServiceFixtures::reply(kDetailFixture, m_service.baseUrl()).value(QLatin1String("returnResult")).toObject();
+    // The signed-in teacher's media token, as the service puts it in.
+    const std::string channel = detail.value(QLatin1String("course_schedule_id")).toString().toStdString();
+    detail.insert(QStringLiteral("dynamic_key"),
+                  QString::fromStdString(rtsdk::issueMediaToken(m_mediaSecret.toStdString(), channel,
+                                                                LoginManager::getUserID().toUInt())));
+    return detail;
 }
 
 QJsonObject ClassHarness::courseDetailWithStream(int secondsToStart, int durationSec) const
@@ -188,6 +210,22 @@ bool ClassHarness::waitForTeaching()
 void ClassHarness::setCourseDetail(const QJsonObject &returnResult)
 {
     m_service.setReply(ApiPaths::kGetCourseScheduleDetailForLecturer, StandInService::Reply::ok(returnResult));
+}
+
+void ClassHarness::answerParticipantLookups(const QJsonArray &participants)
+{
+    QHash<QString, QJsonObject> byId;
+    for (const QJsonValue &entry : participants) {
+        const QJsonObject record = entry.toObject();
+        byId.insert(record.value(QLatin1String("user_brief_info")).toObject().value(QLatin1String("user_id")).toString(),
+                    record);
+    }
+    m_service.setHandler(ApiPaths::kGetCourseScheduleParticipant, [byId](const StandInService::Request &request) {
+        const auto found = byId.constFind(request.formValue(QStringLiteral("studentID")));
+        if (found == byId.constEnd())
+            return StandInService::Reply::failure(kNoSuchParticipant, QStringLiteral("该用户不是本课学员"));
+        return StandInService::Reply::ok(*found);
+    });
 }
 
 int ClassHarness::courseDetailRequests() const

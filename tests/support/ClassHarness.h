@@ -3,6 +3,7 @@
 #include "ModalAnswerer.h"
 #include "StandInService.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
 #include <QSize>
@@ -21,7 +22,8 @@ class TQLiveBroadCastActivity;
 // the stand-in service on 127.0.0.1 answering from the fixtures (a course
 // detail with students, a bystander and a supervisor, and materials whose
 // pages are real images), the signed-in fixture teacher, the stand-in
-// real-time SDK (reset) with simulated students, a hook that answers every
+// real-time SDK (reset; its media channel admits the tokens the service
+// hands out) with simulated students, a hook that answers every
 // modal box and file chooser and keeps their texts, the settable product
 // clock, and the test program's own data folder (never the user's home).
 // One harness per test function; the window it opens is closed with it.
@@ -41,7 +43,8 @@ public:
     StandInService &service() { return m_service; }
     QString dataFolder() const;
 
-    // The course detail of the fixtures ("returnResult", "${base}" filled in).
+    // The course detail of the fixtures ("returnResult", "${base}" filled in,
+    // the signed-in teacher's media token as its "dynamic_key").
     QJsonObject fixtureCourseDetail() const;
     // The same course as a class with a stream record (a recorded lesson's
     // or a big class's), of `durationSec` seconds starting `secondsToStart`
@@ -50,6 +53,11 @@ public:
     // The service answers every course-detail request with this instead.
     void setCourseDetail(const QJsonObject &returnResult);
     int courseDetailRequests() const;
+    // The service answers each participant look-up as the real one does:
+    // with the record of that user among `participants` (the course detail's
+    // "participants" entries), and with a refusal for anybody else.
+    void answerParticipantLookups(const QJsonArray &participants);
+    static constexpr int kNoSuchParticipant = 1404;
 
     // A class window for the fixture schedule, made and started as the main
     // window does (type: 0 live class ... 3 big class), sized to `size` and
@@ -105,6 +113,7 @@ public:
 
 private:
     StandInService m_service;
+    QByteArray m_mediaSecret;
     ModalAnswerer m_dialogs;
     QStringList m_dialogTexts;
     QPointer<TQLiveBroadCastActivity> m_window;

@@ -1,13 +1,20 @@
 #include "SimStudent.h"
 #include "UnsharedCopy.h"
 
+#include "agora/IAgoraRtcEngine.h"
 #include "agora/IAgoraRtmService.h"
+#include "modules/live/communications/agora/TQRTCCommonAgoraImpl.h"
+#include "platform/http/ApiPaths.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrlQuery>
 #include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
@@ -143,6 +150,7 @@ SimStudent::SimStudent(qint64 uid, qint64 courseScheduleId, const QString &login
 
 SimStudent::~SimStudent()
 {
+    leaveMedia();
     if (mMain)
         mMain->release();
     if (mAlt)
@@ -525,4 +533,67 @@ bool SimStudent::waitUntil(const std::function<bool()> &done, int timeoutMs)
         QTest::qWait(5);
     }
     return true;
+}
+
+QString SimStudent::fetchMediaToken(const QString &serviceBaseUrl, qint64 uid, qint64 courseScheduleId)
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(serviceBaseUrl + ApiPaths::kGetCourseScheduleDetailForStudent));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    request.setTransferTimeout(10000);
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("userID"), QString::number(uid));
+    form.addQueryItem(QStringLiteral("userToken"), QStringLiteral("sim-student-%1").arg(uid));
+    form.addQueryItem(QStringLiteral("courseScheduleID"), QString::number(courseScheduleId));
+    QNetworkReply *reply = network.post(request, form.toString(QUrl::FullyEncoded).toUtf8());
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
+    delete reply;
+    return body.value(QLatin1String("returnResult")).toObject().value(QLatin1String("dynamic_key")).toString();
+}
+
+int SimStudent::joinMedia(qint64 courseId, qint64 mediaUid, const QString &token)
+{
+    leaveMedia();
+    mMediaListener = std::make_unique<agora::rtc::IRtcEngineEventHandler>();
+    mEngine = createAgoraRtcEngine();
+    if (!mEngine)
+        return -1;
+    agora::rtc::RtcEngineContext context;
+    context.eventHandler = mMediaListener.get();
+    context.appId = "sim-student";
+    mEngine->initialize(context);
+    mEngine->setEncryptionSecret(
+        TQRTCCommonAgoraImpl::encryptionSecret(long(courseId), long(mCourseScheduleId)).c_str());
+    mEngine->setEncryptionMode(TQRTCCommonAgoraImpl::kEncryptionMode);
+    mEngine->createDataStream(&mStreamId, false, false);
+    const QByteArray key = token.toUtf8();
+    return mEngine->joinChannel(key.constData(), QByteArray::number(mCourseScheduleId).constData(), "",
+                                agora::rtc::uid_t(mediaUid));
+}
+
+int SimStudent::sendStreamEnvelope(const QString &tqMsg, int tqType)
+{
+    return sendStreamText(envelopeText(tqMsg, tqType, -1, nextTime()));
+}
+
+int SimStudent::sendStreamText(const QByteArray &text)
+{
+    if (!mEngine)
+        return -7;
+    return mEngine->sendStreamMessage(mStreamId, text.constData(), static_cast<unsigned long>(text.size()));
+}
+
+void SimStudent::leaveMedia()
+{
+    if (!mEngine)
+        return;
+    mEngine->leaveChannel();
+    // Synchronous: no listener call runs once it has returned.
+    mEngine->release(true);
+    mEngine = nullptr;
+    mMediaListener.reset();
 }

@@ -12,6 +12,10 @@
 #include <memory>
 
 namespace agora {
+namespace rtc {
+class IRtcEngine;
+class IRtcEngineEventHandler;
+} // namespace rtc
 namespace rtm {
 class IChannel;
 class IRtmService;
@@ -103,6 +107,24 @@ public:
     // the slice as the message's raw bytes, or (raw false) as Base64 in the
     // record's body. Returns how many sends the SDK refused.
     int sendImage(const QString &url, const QByteArray &bytes, int useageType, bool raw, int sliceBytes = 28000);
+    // The media side, as a student's client has it: its token comes from the
+    // service's course detail for the student ("dynamic_key" of a POST to
+    // the student's course-detail path with his user id, a sign-in token
+    // and the schedule), as the teacher's does; empty when the service gave
+    // none. Any thread but the one of a QCoreApplication's loop it waits in.
+    static QString fetchMediaToken(const QString &serviceBaseUrl, qint64 uid, qint64 courseScheduleId);
+    // Joins the schedule's media channel (encrypted as the teacher's client
+    // derives it from `courseId`) as `mediaUid` with `token`, and opens a
+    // data stream: joinChannel's result (a modified client may ask for any
+    // number, with any token).
+    int joinMedia(qint64 courseId, qint64 mediaUid, const QString &token);
+    // Sends an envelope with the next time stamp, or a text as it is, on the
+    // data stream; the SDK call's result.
+    int sendStreamEnvelope(const QString &tqMsg, int tqType);
+    int sendStreamText(const QByteArray &text);
+    // Leaves the media channel and ends the engine.
+    void leaveMedia();
+
     // Time stamps handed out so far, strictly increasing.
     QList<qint64> sentTimes() const;
 
@@ -154,6 +176,9 @@ private:
     agora::rtm::IRtmService *mService = nullptr;
     agora::rtm::IChannel *mMain = nullptr;
     agora::rtm::IChannel *mAlt = nullptr;
+    std::unique_ptr<agora::rtc::IRtcEngineEventHandler> mMediaListener;
+    agora::rtc::IRtcEngine *mEngine = nullptr;
+    int mStreamId = 0;
 
     // std::mutex rather than QMutex: ThreadSanitizer sees it.
     mutable std::mutex mMutex;

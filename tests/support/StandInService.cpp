@@ -1,6 +1,7 @@
 #include "StandInService.h"
 
 #include "platform/http/ApiPaths.h"
+#include "rtsdk/MediaToken.h"
 
 
 #include <QDate>
@@ -163,7 +164,7 @@ private:
             if (!takeRequest(request))
                 return;
             m_busy = true;
-            const StandInService::Reply reply = m_service->answer(request);
+            const StandInService::Reply reply = m_service->withMediaToken(request, m_service->answer(request));
             if (reply.delayMs > 0)
                 QTimer::singleShot(reply.delayMs, this, [this, reply] { send(reply); });
             else
@@ -670,6 +671,41 @@ StandInService::Reply StandInService::answer(const Request &request)
     if (handler)
         return handler(request);
     return fixtureReply(request, fixtureRoot);
+}
+
+void StandInService::setMediaTokenSecret(const QByteArray &secret)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_mediaSecret = secret;
+}
+
+StandInService::Reply StandInService::withMediaToken(const Request &request, Reply reply) const
+{
+    QByteArray secret;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        secret = m_mediaSecret;
+    }
+    const bool forStudent = request.path == ApiPaths::kGetCourseScheduleDetailForStudent;
+    if (secret.isEmpty() || (!forStudent && request.path != ApiPaths::kGetCourseScheduleDetailForLecturer))
+        return reply;
+    const QString schedule = request.formValue(QStringLiteral("courseScheduleID"));
+    bool ok = false;
+    const quint32 user = request.formValue(QStringLiteral("userID")).toUInt(&ok, 10);
+    // Only a signed-in user of a schedule gets a ticket.
+    if (!ok || schedule.isEmpty() || request.formValue(QStringLiteral("userToken")).isEmpty())
+        return reply;
+    if (forStudent && reply.status == 404)
+        reply = Reply::ok(QJsonObject{{"course_schedule_id", schedule}});
+    QJsonObject body = QJsonDocument::fromJson(reply.body).object();
+    if (reply.status != 200 || !body.value(QLatin1String("returnResult")).isObject())
+        return reply;
+    QJsonObject result = body.value(QLatin1String("returnResult")).toObject();
+    result.insert(QStringLiteral("dynamic_key"),
+                  QString::fromStdString(rtsdk::issueMediaToken(secret.toStdString(), schedule.toStdString(), user)));
+    body.insert(QStringLiteral("returnResult"), result);
+    reply.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    return reply;
 }
 
 StandInService::Reply StandInService::fixtureReply(const Request &request, const QString &fixtureRoot) const

@@ -131,6 +131,15 @@ public:
 
     // Called on the server thread; answers one request.
     Reply answer(const Request &request);
+    // The media channel's tokens: with a secret set, every course-detail
+    // reply (the teacher's or a student's) carries as "dynamic_key" a token
+    // for the asking user ("userID", signed in: "userToken" given) in the
+    // schedule's media channel, issued under the secret the media channel
+    // checks it with (rtsdk/MediaToken.h). A student's course detail that
+    // nothing else answers says only that. Empty: replies as they are.
+    void setMediaTokenSecret(const QByteArray &secret);
+    // `reply` to `request` with the media token put in, as sent.
+    Reply withMediaToken(const Request &request, Reply reply) const;
 
     // A ".json" fixture's text with "${base}" and "${day+N}" filled in.
     static QByteArray expandFixture(const QByteArray &text, const QString &baseUrl);
@@ -158,4 +167,5 @@ private:
     const QString m_runTag; // makes them differ from another run's
     qint64 m_bytesSent = 0;
     QHash<QString, QString> m_uploadKeys; // store key -> address
+    QByteArray m_mediaSecret;
 };

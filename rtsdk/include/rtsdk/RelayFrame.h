@@ -31,13 +31,13 @@ enum class RelayKind : uint8_t {
     Sent = 26, // channel ("" for a peer), id, state
     // Media side.
     // Sends audio and video are 1 or 0; missing counts as 1.
-    RtcJoin = 40, // channel, uid (0: the relay gives one), secret, mode, sends audio, sends video
+    RtcJoin = 40, // channel, uid (0: the relay gives one), secret, mode, sends audio, sends video, token
     RtcLeave = 41,
     RtcStream = 42, // [uid: relay to client,] streamId, data
     RtcFrame = 43, // [uid: relay to client,] width, height, I420 bytes
     RtcPublish = 44, // [uid: relay to client,] sends audio, sends video
     RtcJoined = 50, // uid
-    RtcRejected = 51,
+    RtcRejected = 51, // [the join's answer, when the relay says why]
     RtcUserJoined = 52, // uid, sends audio, sends video
     RtcUserOffline = 53, // uid, reason
 };

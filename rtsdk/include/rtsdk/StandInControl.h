@@ -168,6 +168,12 @@ public:
     /** joinChannel of the media channel (empty: of every one) returns code
      *  instead of joining, as when no network answers it; 0 switches it off. */
     static void setRtcJoinFault(int code, const std::string &channel = std::string());
+    /** From now on the in-process media channels admit a uid only with a
+     *  token issued under `secret` for it (rtsdk/MediaToken.h), as the
+     *  service that hands the tokens out and the media service agree; other
+     *  joins return kErrInvalidToken. Empty switches the check off (the
+     *  default); reset() does too. */
+    static void setMediaTokenSecret(const std::string &secret);
     /** Delivers the event to the listener of the engine that joined as
      *  engineUid (on its callback thread). Returns how many it reached. */
     static int injectRtcEvent(unsigned int engineUid, const RtcEvent &event);

@@ -465,7 +465,9 @@ bool CourseDetailBean::checkStudentStatus(qint64 userId, bool mayMoveBystander)
 
 bool CourseDetailBean::dropsUntracked(qint64 userId)
 {
-    if (getParticipant(userId) || !placeholdersFull())
+    if (getParticipant(userId))
+        return false;
+    if (!placeholdersFull() && !refusedRecently(userId, currentTimeMillis()))
         return false;
     ++mUntrackedNotLogged;
     if (mUntrackedPace.due(currentTimeMillis())) {
@@ -473,6 +475,61 @@ bool CourseDetailBean::dropsUntracked(qint64 userId)
                      "from %lld)",
                      mUntrackedNotLogged, kMostPlaceholders, static_cast<long long>(userId));
         mUntrackedNotLogged = 0;
+    }
+    return true;
+}
+
+bool CourseDetailBean::refusedRecently(qint64 userId, qint64 nowMs)
+{
+    const auto found = mRefusedIdsAt.find(userId);
+    if (found == mRefusedIdsAt.end())
+        return false;
+    const qint64 since = nowMs - found->second;
+    if (since >= 0 && since < kRefusedIdQuietMs)
+        return true;
+    // Quiet long enough (or the clock went back): he may be looked up again.
+    mRefusedIdsAt.erase(found);
+    mRefusedIdOrder.erase(std::remove(mRefusedIdOrder.begin(), mRefusedIdOrder.end(), userId), mRefusedIdOrder.end());
+    return false;
+}
+
+bool CourseDetailBean::forgetPlaceholder(qint64 userId, bool refused)
+{
+    CParticipantBean *p = getParticipant(userId);
+    if (!p || p->bystander != "4" || !mArrayOfNewlyAddedStudents.contains(p))
+        return false;
+    mArrayOfNewlyAddedStudents.removeOne(p);
+    removeUserFromHashMap(p);
+    // Whatever still points at him stays valid until the record goes.
+    mRetiredParticipants.append(p);
+    if (!refused)
+        return true;
+
+    const qint64 now = currentTimeMillis();
+    if (mRefusedIdsAt.count(userId) == 0) {
+        if (int(mRefusedIdOrder.size()) >= kMostRefusedIds) {
+            mRefusedIdsAt.erase(mRefusedIdOrder.front());
+            mRefusedIdOrder.erase(mRefusedIdOrder.begin());
+        }
+        mRefusedIdOrder.push_back(userId);
+    }
+    mRefusedIdsAt[userId] = now;
+
+    // A few ids a minute by name; the rest counted in one line.
+    const qint64 sinceMinute = now - mRefusedMinuteStartMs;
+    if (mRefusedMinuteStartMs == 0 || sinceMinute < 0 || sinceMinute >= LogPace::kMinuteMs) {
+        if (mRefusedNotNamed > 0)
+            CLog::printf("LiveBroadcast: %d more ids the service does not know forgotten", mRefusedNotNamed);
+        mRefusedMinuteStartMs = now;
+        mRefusedNamed = 0;
+        mRefusedNotNamed = 0;
+    }
+    if (mRefusedNamed < kRefusedIdsNamedPerMinute) {
+        ++mRefusedNamed;
+        CLog::printf("LiveBroadcast: user %lld is no participant the service knows: forgotten",
+                     static_cast<long long>(userId));
+    } else {
+        ++mRefusedNotNamed;
     }
     return true;
 }

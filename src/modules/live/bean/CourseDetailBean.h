@@ -60,6 +60,13 @@ public:
     // Users seen in class without a list entry get a placeholder and a
     // request each, up to this many; beyond them nothing is made for them.
     static constexpr int kMostPlaceholders = 50;
+    // An id the service refused is not looked up again for this long, and
+    // what it sends meanwhile is dropped like an untracked user's.
+    static constexpr qint64 kRefusedIdQuietMs = 30000;
+    // Refused ids remembered at once; the oldest go first.
+    static constexpr int kMostRefusedIds = 1000;
+    // Refused ids the log names a minute; the rest are counted.
+    static constexpr int kRefusedIdsNamedPerMinute = 5;
 
     // Parses `returnResult` (the teacher's parse).
     explicit CourseDetailBean(const QJsonObject &returnResult);
@@ -97,6 +104,11 @@ public:
     // True for a user without a record while the placeholders are full: what
     // he sends is dropped, counted in one log line a minute.
     bool dropsUntracked(qint64 userId);
+    // The look-up of a user seen in class failed (`refused`: the service
+    // knows no such participant). His placeholder is forgotten, so it no
+    // longer holds one of the kMostPlaceholders places; a refused id is
+    // left alone for kRefusedIdQuietMs. False when he had no placeholder.
+    bool forgetPlaceholder(qint64 userId, bool refused);
     // Merges the server's record of a user who was seen in class into the
     // course's record of him; true when he is now a listed participant (role
     // 0). The caller keeps `serverRecord`.
@@ -291,6 +303,15 @@ private:
     // Users beyond kMostPlaceholders seen since the last log line about them.
     int mUntrackedNotLogged = 0;
     LogPace mUntrackedPace;
+    // When each recently refused id was refused, oldest first.
+    std::map<qint64, qint64> mRefusedIdsAt;
+    std::vector<qint64> mRefusedIdOrder;
+    bool refusedRecently(qint64 userId, qint64 nowMs);
+    // Refused ids named in the log since mRefusedMinuteStartMs, and those
+    // only counted.
+    qint64 mRefusedMinuteStartMs = 0;
+    int mRefusedNamed = 0;
+    int mRefusedNotNamed = 0;
 
     // Participants and materials that left their lists; deleted with the
     // record. The private messages the participants' lists point at, and the

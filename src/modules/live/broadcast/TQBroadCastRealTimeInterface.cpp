@@ -2,6 +2,8 @@
 // students send is in TQBroadCastRealTimeInterfaceActions.cpp.
 #include "modules/live/broadcast/TQBroadCastRealTimeInterface.h"
 
+#include "actions/TQActionsFromNet.h"
+
 #include "base/dialog/CDialogManager.h"
 #include "modules/live/audioplayer/TQLiveAudioPlayerLayout.h"
 #include "modules/live/bean/CParticipantBean.h"
@@ -42,6 +44,9 @@ TQBroadCastRealTimeInterface::TQBroadCastRealTimeInterface(TQBroadCastMethodServ
     : TQLiveClassAccess(methodService, context)
 {
 }
+
+// Out of line: the held batches are complete types here.
+TQBroadCastRealTimeInterface::~TQBroadCastRealTimeInterface() = default;
 
 CourseDetailBean *TQBroadCastRealTimeInterface::course()
 {

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,13 @@ class TQBroadCastRealTimeInterface : public TQRealTimeInterface, public TQLiveCl
 {
 public:
     TQBroadCastRealTimeInterface(TQBroadCastMethodService *methodService, TQLiveBroadCastContext *context);
+    ~TQBroadCastRealTimeInterface() override;
+
+    // What a user sent while the service was asked who he is waits for its
+    // word: handled now when it knows him (`known`), dropped when not.
+    void participantLookedUp(int userId, bool known);
+    // Batches kept a user while he is looked up; later ones are dropped.
+    static constexpr int kHeldWhileLookedUp = 16;
 
     void mediaNetworkConnected() override;
     void mediaNetworkConnectFailure() override;
@@ -108,4 +117,8 @@ private:
     CParticipantBean *ownParticipant() const;
     static CourseDetailBean *course();
     static int ownUserId();
+
+    // Batches of users the service has not vouched for yet, in arrival
+    // order; bounded by the placeholders and kHeldWhileLookedUp.
+    std::map<int, std::vector<std::unique_ptr<TQActionsFromNet>>> m_heldWhileLookedUp;
 };

@@ -129,7 +129,7 @@ TQTeachingAssistant *TQBroadCastRealTimeInterface::teachingAssistant() const
 void TQBroadCastRealTimeInterface::actionMessageFromStudent(TQActionsFromNet *actions)
 {
     // The batch is ours: it goes, with whatever no handler took, on return.
-    const std::unique_ptr<TQActionsFromNet> batch(actions);
+    std::unique_ptr<TQActionsFromNet> batch(actions);
     if (!batch)
         return;
     TQLiveBroadCastContext *context = liveContext();
@@ -170,6 +170,21 @@ void TQBroadCastRealTimeInterface::actionMessageFromStudent(TQActionsFromNet *ac
                                  .arg(sender));
         return;
     }
+    // A user the service has not vouched for yet says nothing to the class
+    // until it does: a made-up id never reaches the students or the lists.
+    if (participant->bystander == "4") {
+        std::vector<std::unique_ptr<TQActionsFromNet>> &held = m_heldWhileLookedUp[sender];
+        if (int(held.size()) < kHeldWhileLookedUp) {
+            held.push_back(std::move(batch));
+            return;
+        }
+        SenderLog::write(CLog::LEVEL_LOG, QString(), sender, QStringLiteral("envelopes while he is looked up"), 0,
+                         QStringLiteral("TQBroadCastRealTimeInterface::actionMessageFromStudent uid=%1 sent more "
+                                        "than %2 envelopes while he is looked up, dropped")
+                             .arg(sender)
+                             .arg(kHeldWhileLookedUp));
+        return;
+    }
     // Everything but drawing travels over both the data stream and the
     // message channel: the second copy and anything older are dropped. A
     // stamp far from his clock changes neither his clock nor his order.
@@ -208,6 +223,19 @@ void TQBroadCastRealTimeInterface::actionMessageFromStudent(TQActionsFromNet *ac
         SenderLog::write(CLog::LEVEL_LOG, QString(), sender, QStringLiteral("actions done"), 0,
                          QStringLiteral("handle action %1 done").arg(i), SenderLog::kTracedPerMinute);
     }
+}
+
+void TQBroadCastRealTimeInterface::participantLookedUp(int userId, bool known)
+{
+    const auto found = m_heldWhileLookedUp.find(userId);
+    if (found == m_heldWhileLookedUp.end())
+        return;
+    std::vector<std::unique_ptr<TQActionsFromNet>> held = std::move(found->second);
+    m_heldWhileLookedUp.erase(found);
+    if (!known)
+        return;
+    for (std::unique_ptr<TQActionsFromNet> &batch : held)
+        actionMessageFromStudent(batch.release());
 }
 
 void TQBroadCastRealTimeInterface::dispatchAction(TQAction *&slot, CParticipantBean *participant, int sender,

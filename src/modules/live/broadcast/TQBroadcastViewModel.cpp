@@ -37,8 +37,21 @@ void TQBroadcastViewModel::getCourseScheduleDetailForStudent(int courseScheduleI
 
 void TQBroadcastViewModel::requestCourseScheduleParticipant(int courseScheduleID, const QString &studentID)
 {
-    send(m_courseService->getCourseScheduleParticipant(courseScheduleID, studentID),
-         &TQBroadcastViewModel::requestCourseScheduleParticipantSuccess_slot);
+    httpRequest *request = m_courseService->getCourseScheduleParticipant(courseScheduleID, studentID);
+    if (!request) {
+        CLog::error(QStringLiteral("LiveBroadcast:no participant request"),
+                    QStringLiteral("TQBroadcastViewModel::requestCourseScheduleParticipant "));
+        return;
+    }
+    connect(request, &httpRequest::onSuccess_signal, this,
+            &TQBroadcastViewModel::requestCourseScheduleParticipantSuccess_slot, Qt::DirectConnection);
+    // The class waits for this id: a failed look-up must say whose it was,
+    // so that the id stops holding a place.
+    connect(
+        request, &httpRequest::onFailure_signal, this,
+        [this, studentID](Failure &f) { emit requestCourseScheduleParticipantFailure_signal(studentID, f); },
+        Qt::DirectConnection);
+    request->exec();
 }
 
 void TQBroadcastViewModel::sendFeedbackToServer(const CourseScheduleFeedback *feedback)

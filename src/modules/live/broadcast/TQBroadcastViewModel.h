@@ -51,6 +51,9 @@ signals:
     void failure_signal(Failure &f);
     void getCourseScheduleDetailSuccess_signal(QJsonObject &responseForCourseScheduleDetail);
     void requestCourseScheduleParticipantSuccess_signal(QJsonObject &responseForCourseScheduleParticipant);
+    // The look-up of `studentID` failed; a refusal (Failure::kOperation) says
+    // the service knows no such participant.
+    void requestCourseScheduleParticipantFailure_signal(const QString &studentID, Failure &f);
     void sendFeedbackToServerSuccess_signal(QJsonObject &responseForFeedBack);
     void sendToServerStudentDurationStatusSuccess_signal(QJsonObject &responseForStudentDuration);
     void sendStudentDurationFailure_signal(Failure &f);

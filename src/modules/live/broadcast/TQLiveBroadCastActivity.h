@@ -193,6 +193,7 @@ public slots:
     void lbca_handleNewMaterialDetail_slot(QJsonObject joMaterialDetail);
     void lbca_handleBinaryDownloaded_slot(QString fileUrl);
     void lbca_handleRequestCourseScheduleParticipantSuccess_slot(QJsonObject &reply);
+    void lbca_handleRequestCourseScheduleParticipantFailure_slot(const QString &studentID, Failure &f);
     void lbca_handleSendStudentsDurationSuccess_slot(QJsonObject &reply);
     void lbca_handleSendStudentsDurationFailure_slot(Failure &f);
     void lbca_handleHomeworkImageUploaded_slot(SendCourseSchedulePictureBean *bean);

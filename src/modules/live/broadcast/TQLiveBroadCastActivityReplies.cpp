@@ -14,6 +14,7 @@
 #include "modules/live/bean/SendCourseSchedulePictureBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
 #include "modules/live/broadcast/TQBroadCastPopoverInterface.h"
+#include "modules/live/broadcast/TQBroadCastRealTimeInterface.h"
 #include "modules/live/broadcast/TQBroadcastViewModel.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/broadcast/TQStageTimeTracker.h"
@@ -29,6 +30,7 @@
 #include "utils/CLog.h"
 
 #include <QJsonDocument>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -76,6 +78,11 @@ void TQLiveBroadCastActivity::lbca_handleRequestCourseScheduleParticipantSuccess
     CParticipantBean *p = current->getParticipant(record.mUserId);
     if (!p)
         return;
+    // What he said while he was looked up counts from now on.
+    const auto handleHeld = qScopeGuard([this, p] {
+        if (m_pRealTimeInterface)
+            m_pRealTimeInterface->participantLookedUp(p->mUserId, true);
+    });
     if (p->getRoleType() == 0) {
         if (m_pUserListManager && m_pUserListManager->getRemoteUserCount() < current->mStageCapacity)
             m_pUserListManager->addRemoteUser(TQRemoteUser(p->mUserId, p->getDisplayName(), false));
@@ -85,6 +92,22 @@ void TQLiveBroadCastActivity::lbca_handleRequestCourseScheduleParticipantSuccess
     emit updateUserInfo_signal(p->toJson());
     if (m_pContext)
         m_pContext->participantsChanged = true;
+}
+
+void TQLiveBroadCastActivity::lbca_handleRequestCourseScheduleParticipantFailure_slot(const QString &studentID,
+                                                                                      Failure &f)
+{
+    // Whatever went wrong, the id no longer holds one of the few places of
+    // users the class waits for: a real student is looked up again when he
+    // next shows up. An id the service refused is nobody: the teacher is not
+    // told, the log counts it.
+    bool ok = false;
+    const qint64 userId = studentID.toLongLong(&ok, 10);
+    CourseDetailBean *current = repliesCourse();
+    if (current && ok && current->forgetPlaceholder(userId, f.isOperationError()) && m_pRealTimeInterface)
+        m_pRealTimeInterface->participantLookedUp(int(userId), false);
+    if (!f.isOperationError())
+        lbca_handleFailure_slot(f);
 }
 
 void TQLiveBroadCastActivity::lbca_handleGetLiveConfigSuccess_slot(QJsonObject &reply)

@@ -7,6 +7,7 @@
 #include "modules/live/communications/TQRealTimeManager.h"
 #include "modules/login/LoginManager.h"
 #include "utils/CLog.h"
+#include "utils/SenderLog.h"
 #include "utils/TimeUtils.h"
 
 #include <QMetaType>
@@ -165,14 +166,23 @@ void TQRTCDataHanlder::onFirstLocalVideoFrame_slot(int, int, int) {}
 void TQRTCDataHanlder::onUserJoinedRTC_slot(long uid, int)
 {
     CLog::printf("[RTC] TQRTCDataHanlder::onUserJoinedRTC uid=%ld...", uid);
-    if (TQRealTimeInterface *d = m_manager ? m_manager->getDelegate() : nullptr)
+    // The media channel vouches for the number only: he is in media once his
+    // own login is in the class's message channel too (then or later).
+    if (!m_manager || !m_manager->setInMediaChannel(uid, true)) {
+        CLog::printf("[RTC] TQRTCDataHanlder::onUserJoinedRTC uid=%ld waits for his login in the message channel", uid);
+        return;
+    }
+    if (TQRealTimeInterface *d = m_manager->getDelegate())
         d->userGetOnlineRTC(uid);
 }
 
 void TQRTCDataHanlder::onUserOffLineRTC_slot(long uid, int)
 {
     CLog::printf("[RTC] TQRTCDataHanlder::onUserOffLineRTC uid=%ld", uid);
-    if (TQRealTimeInterface *d = m_manager ? m_manager->getDelegate() : nullptr)
+    // Only a number the class was told of leaves it.
+    if (!m_manager || !m_manager->setInMediaChannel(uid, false))
+        return;
+    if (TQRealTimeInterface *d = m_manager->getDelegate())
         d->userGetOfflineRTC(uid);
 }
 
@@ -181,6 +191,18 @@ void TQRTCDataHanlder::onStreamMessageRTC_slot(long uid, QString messageBody, qi
     if (!m_manager)
         return;
     m_manager->setLastMediaReceiveMs(currentTimeMillis());
+    // The media channel vouches for a number only: what its data stream
+    // carries speaks for a student only while he himself is in the class's
+    // message channel. Anything else is dropped, so many lines a minute.
+    if (!m_manager->isInMessageChannel(uid)) {
+        SenderLog::write(CLog::LEVEL_LOG, QString(), uid, QStringLiteral("data-stream messages without his login"),
+                         qint64(messageBody.size()),
+                         QStringLiteral("[RTC] TQRTCDataHanlder: data-stream message of uid=%1, not in the message "
+                                        "channel, dropped")
+                             .arg(uid),
+                         SenderLog::kTracedPerMinute);
+        return;
+    }
     m_manager->deliverFromStudent(messageBody.toStdString(), nullptr, uid, arrivedAtMs);
 }
 

@@ -182,13 +182,21 @@ void TQRTMDataHandler::onDataChannelTokenExpired_slot()
 void TQRTMDataHandler::memberJoined(long uid, bool inMainDataChannel)
 {
     CLog::printf("[RTM] TQRTMDataHandler::onMemberJoined uid=%ld, inMainDataChannel=%d", uid, inMainDataChannel ? 1 : 0);
-    if (inMainDataChannel && m_manager && m_manager->getDelegate())
+    if (inMainDataChannel && m_manager)
+        m_manager->setInMessageChannel(uid, true);
+    if (inMainDataChannel && m_manager && m_manager->getDelegate()) {
         m_manager->getDelegate()->userGetOnlineData(uid);
+        // His number already in the media channel counts from now on.
+        if (m_manager->takeMediaPresenceDue(uid))
+            m_manager->getDelegate()->userGetOnlineRTC(uid);
+    }
 }
 
 void TQRTMDataHandler::memberLeft(long uid, bool inMainDataChannel)
 {
     CLog::printf("[RTM] TQRTMDataHandler::onMemberLeft uid=%ld, inMainDataChannel=%d", uid, inMainDataChannel ? 1 : 0);
+    if (inMainDataChannel && m_manager)
+        m_manager->setInMessageChannel(uid, false);
     if (inMainDataChannel && m_manager && m_manager->getDelegate())
         m_manager->getDelegate()->userGetOfflineData(uid);
 }

@@ -298,6 +298,31 @@ void TQRealTimeManager::emitDataNetworkChange(bool isOk)
     emit onNetworkChange_signal(true, isOk);
 }
 
+void TQRealTimeManager::setInMessageChannel(long uid, bool present)
+{
+    if (present)
+        m_messageChannelMembers.insert(uid);
+    else
+        m_messageChannelMembers.erase(uid);
+}
+
+bool TQRealTimeManager::setInMediaChannel(long uid, bool present)
+{
+    if (present) {
+        m_mediaChannelMembers.insert(uid);
+        return takeMediaPresenceDue(uid);
+    }
+    m_mediaChannelMembers.erase(uid);
+    return m_mediaPresenceTold.erase(uid) > 0;
+}
+
+bool TQRealTimeManager::takeMediaPresenceDue(long uid)
+{
+    if (!isInMediaChannel(uid) || !isInMessageChannel(uid))
+        return false;
+    return m_mediaPresenceTold.insert(uid).second;
+}
+
 void TQRealTimeManager::deliverFromStudent(const std::string &messageBody, QByteArray *raw, long uid,
                                            qint64 arrivedAtMs)
 {

@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -108,6 +109,20 @@ public:
     // delegate is set. raw: the bytes that came with it, or null;
     // arrivedAtMs: when it reached us, on the product's clock.
     void deliverFromStudent(const std::string &messageBody, QByteArray *raw, long uid, qint64 arrivedAtMs);
+
+    // Users whose login is a member of the class's main message channel (his
+    // own channel session, joined and not left). The media channel vouches
+    // only for a number; the data stream counts only from these students.
+    void setInMessageChannel(long uid, bool present);
+    bool isInMessageChannel(long uid) const { return m_messageChannelMembers.count(uid) > 0; }
+    // Numbers in the media channel, and whether the class was told (he is
+    // "in media" only once his login is in the message channel too).
+    // Returns whether the class is to be told now: joined with his login
+    // there, or left after it was told.
+    bool setInMediaChannel(long uid, bool present);
+    bool isInMediaChannel(long uid) const { return m_mediaChannelMembers.count(uid) > 0; }
+    // He is in both channels and the class has not been told: it is now.
+    bool takeMediaPresenceDue(long uid);
 
     // State read by the class window and the data handlers.
     bool isInitialised() const { return m_initialised; }
@@ -271,6 +286,9 @@ private:
     bool m_rtcLoaded = false;
     qint64 m_lastDataReceiveMs = 0;
     qint64 m_lastMediaReceiveMs = 0;
+    std::set<long> m_messageChannelMembers;
+    std::set<long> m_mediaChannelMembers;
+    std::set<long> m_mediaPresenceTold;
     TQRTMEventDelegate *m_rtmEventDelegate = nullptr;
     bool m_initialised = false;
     TQRTMCommon *m_rtmEngine = nullptr;

@@ -52,6 +52,12 @@ struct Results
         failure(m, &M::failure_signal, "failure");
         failure(m, &M::sendStudentDurationFailure_signal, "durationFailure");
         failure(m, &M::onGetRtmpUrlFailed_signal, "rtmpFailure");
+        // A failed look-up names the student it was for.
+        QObject::connect(&m, &M::requestCourseScheduleParticipantFailure_signal,
+                         [this](const QString &student, Failure &f) {
+                             add(QStringLiteral("participantFailure ") + student,
+                                 {{"kind", f.getKind()}, {"code", f.getCode()}, {"message", f.getMessage()}});
+                         });
         QObject::connect(&m, &M::updateLiveConfigSuccess_signal, [this] { add("liveConfig", {}); });
         QObject::connect(&m, &M::onSuccessFetchRtmpUrl_signal, [this](QString url) { add("rtmp", {{"url", url}}); });
         QObject::connect(&m, &M::onGetMessageListSuccess_signal,
@@ -262,7 +268,7 @@ void TestBroadcastViewModel::failures_data()
 {
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("event");
-    const QMap<QString, QString> events{{"course detail", "failure"},       {"participant", "failure"},
+    const QMap<QString, QString> events{{"course detail", "failure"},       {"participant", "participantFailure 20001"},
                                         {"feedback", "failure"},            {"live config", "failure"},
                                         {"duration statistics", "durationFailure"},
                                         {"stage statistics", ""},           {"sign-in statistics", ""},

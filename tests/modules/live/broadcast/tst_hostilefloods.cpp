@@ -45,8 +45,10 @@
 
 #include "modules/live/TeachingAssistant/TQTeachingAssistant.h"
 #include "modules/login/LoginManager.h"
+#include "platform/http/ApiPaths.h"
 #include "utils/TimeUtils.h"
 
+#include "rtsdk/MediaToken.h"
 #include "rtsdk/StandInControl.h"
 
 #include <QDir>
@@ -93,6 +95,10 @@ constexpr int kClockStudentCount = 3;
 // Students of the course who flood all at once in the last row.
 constexpr qint64 kManySenders = 60001;
 constexpr int kManySenderCount = 300;
+// Ids the service says are nobody, and a student of the course the teacher's
+// list does not hold yet: he joins late.
+constexpr qint64 kMadeUpIds = 56001;
+constexpr qint64 kLateStudent = 20009;
 constexpr qint64 kDayMs = 86400000;
 constexpr int kDrawingEnvelope = 0;
 constexpr int kStatusEnvelope = 1;
@@ -128,7 +134,9 @@ enum Attack {
     ClockAgreeingAhead,
     ClockPutRight,
     Rejoin,
-    ManySenders
+    ManySenders,
+    MediaUnderAnotherNumber,
+    MadeUpIdsThenLateStudent
 };
 
 // The chat record a student's client writes for one message.
@@ -339,6 +347,8 @@ class TestHostileFloods : public QObject
     void walkedClock(Attack attack, qint64 uid);
     void rejoinWhileBusy();
     void manySenders();
+    void mediaUnderAnotherNumber();
+    void madeUpIdsThenLateStudent();
 
 private slots:
     void initTestCase();
@@ -384,6 +394,18 @@ void TestHostileFloods::initTestCase()
     }
     detail.insert(QStringLiteral("participants"), participants);
     m_harness->setCourseDetail(detail);
+    // The service knows the course's students, and one who joined the
+    // course after the class began; any other id it refuses.
+    QJsonObject late = pattern;
+    QJsonObject lateBrief = late.value(QLatin1String("user_brief_info")).toObject();
+    lateBrief.insert(QStringLiteral("user_id"), QString::number(kLateStudent));
+    lateBrief.insert(QStringLiteral("user_nick_name"), QStringLiteral("晚到"));
+    late.insert(QStringLiteral("user_brief_info"), lateBrief);
+    late.insert(QStringLiteral("participant_user_id"), QString::number(kLateStudent + 100000));
+    late.insert(QStringLiteral("hand_raise_num"), 0);
+    QJsonArray known = participants;
+    known.append(late);
+    m_harness->answerParticipantLookups(known);
     m_window = m_harness->openTeaching();
     QVERIFY(m_window);
     m_attacker = m_harness->addStudent(kAttacker);
@@ -933,6 +955,8 @@ void TestHostileFloods::hostileStudents_data()
     QTest::newRow("his first two stamps a day ahead, then his clock put right") << int(ClockPutRight) << QString();
     QTest::newRow("a rejoin while three keep the inbox busy") << int(Rejoin) << QString();
     QTest::newRow("300 senders, then an honest hand") << int(ManySenders) << QString();
+    QTest::newRow("a media join under another's number") << int(MediaUnderAnotherNumber) << QString();
+    QTest::newRow("50 made-up ids, then a late student") << int(MadeUpIdsThenLateStudent) << QString();
 }
 
 void TestHostileFloods::hostileStudents()
@@ -956,6 +980,10 @@ void TestHostileFloods::hostileStudents()
         return rejoinWhileBusy();
     case ManySenders:
         return manySenders();
+    case MediaUnderAnotherNumber:
+        return mediaUnderAnotherNumber();
+    case MadeUpIdsThenLateStudent:
+        return madeUpIdsThenLateStudent();
     }
 }
 
@@ -1016,29 +1044,39 @@ void TestHostileFloods::rotatingIds()
     constexpr int kIds = 1500;
     const int requestsBefore = participantRequests(m_harness->service());
     TestLogCapture log;
+    int mostPlaceholders = 0;
+    QTimer sampler;
+    connect(&sampler, &QTimer::timeout, this,
+            [&] { mostPlaceholders = qMax(mostPlaceholders, placeholders(*m_course)); });
+    sampler.start(5);
     SimStudent rotor(kStrangers, ClassHarness::kCourseScheduleID);
     for (int i = 0; i < kIds; ++i) {
         const QStringList chat{chatText(QStringLiteral("轮换%1号").arg(i))};
         QCOMPARE(rotor.sendAsLogin(QStringLiteral("%1_rtm").arg(kStrangers + i), teacherId(), chat, kPublicEnvelope), 0);
     }
     // A student's chat after them all: the class has read them when the
-    // listener gets it.
+    // listener gets it (each was looked up, as any id the class does not
+    // know while it has room).
     QCOMPARE(m_attacker->sendEnvelope(chatText(QStringLiteral("轮换之后")), kPublicEnvelope), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(chatRelayed(*m_listener, QStringLiteral("轮换之后")), 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(chatRelayed(*m_listener, QStringLiteral("轮换之后")), 1, 4 * kWaitMs);
     QVERIFY(ClassHarness::waitForReplies());
 
-    // At most kMostPlaceholders of them have a record and a request.
+    // At most kMostPlaceholders of them have a record at once, each id is
+    // looked up once at most, and the service's refusals leave none.
     const int requests = participantRequests(m_harness->service()) - requestsBefore;
-    QVERIFY2(requests > 0 && requests <= CourseDetailBean::kMostPlaceholders, qPrintable(QString::number(requests)));
-    QVERIFY(placeholders(*m_course) <= CourseDetailBean::kMostPlaceholders);
+    QVERIFY2(requests > 0 && requests <= kIds, qPrintable(QString::number(requests)));
+    QTRY_COMPARE_WITH_TIMEOUT(placeholders(*m_course), 0, kWaitMs);
+    sampler.stop();
+    QVERIFY2(mostPlaceholders <= CourseDetailBean::kMostPlaceholders, qPrintable(QString::number(mostPlaceholders)));
     QVERIFY(!m_course->getParticipant(kStrangers + kIds - 1));
     // The students heard no more of them than of those tracked.
-    QVERIFY(chatRelayed(*m_listener, QStringLiteral("号")) <= CourseDetailBean::kMostPlaceholders);
-    // And the log says so in one line, not one a message.
+    QVERIFY(chatRelayed(*m_listener, QStringLiteral("号")) <= requests);
+    // And the log says so in one line at most (the places may never all be
+    // taken at once: refusals free them), not one a message.
     QCOMPARE(log.messages().filter(QStringLiteral("still can not be added")).size(), 0);
-    QCOMPARE(log.messages().filter(QStringLiteral("beyond the 50 tracked")).size(), 1);
-    std::fprintf(stderr, "FIGURES %s: %d participant requests, %d placeholders\n", QTest::currentDataTag(), requests,
-                 placeholders(*m_course));
+    QVERIFY(log.messages().filter(QStringLiteral("beyond the 50 tracked")).size() <= 1);
+    std::fprintf(stderr, "FIGURES %s: %d participant requests, at most %d placeholders\n", QTest::currentDataTag(),
+                 requests, mostPlaceholders);
 }
 
 void TestHostileFloods::oneWrongStamp(qint64 shiftMs)
@@ -1295,6 +1333,131 @@ void TestHostileFloods::manySenders()
     QVERIFY2(probe.longestStallMs() <= kStallBoundMs, qPrintable(QString::number(probe.longestStallMs())));
     // None of it reached the students.
     QCOMPARE(linesRelayed(*m_listener, kManySenders, kManySenders + kSenders - 1), 0);
+}
+
+void TestHostileFloods::mediaUnderAnotherNumber()
+{
+    QVERIFY(startInteraction(Answers));
+    TQMultiChoiceQuestionLayout *question = m_context->m_pRunningMultiChoice;
+    const TQChoiceTally &tally = *question->tally();
+    // The student answers A.
+    QCOMPARE(m_attacker->sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(tally.column(QStringLiteral("A")).contains(kAttacker), kWaitMs);
+    const int hands = qMax(attacker()->handRaiseNum, 0);
+    CParticipantBean *listener = m_course->getParticipant(kListener);
+    QVERIFY(listener && !attacker()->mClassJoinedInMedia && !listener->mClassJoinedInMedia);
+    const QString service = m_harness->service().baseUrl();
+    const qint64 schedule = ClassHarness::kCourseScheduleID;
+    SenderLog::flush();
+    TestLogCapture log;
+
+    // The listener's client fetches his media token as the teacher's does,
+    // and tries the media channel under the student's number: without a
+    // token, and with his own.
+    SimStudent other(kListener, schedule);
+    const QString own = SimStudent::fetchMediaToken(service, kListener, schedule);
+    QVERIFY(!own.isEmpty());
+    QCOMPARE(other.joinMedia(ClassHarness::kCourseID, kAttacker, QString()), rtsdk::kErrInvalidToken);
+    QCOMPARE(other.joinMedia(ClassHarness::kCourseID, kAttacker, own), rtsdk::kErrInvalidToken);
+    // Under his own number it admits him: the teacher sees him in media.
+    QCOMPARE(other.joinMedia(ClassHarness::kCourseID, kListener, own), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(listener->mClassJoinedInMedia, kWaitMs);
+    other.leaveMedia();
+    QTRY_VERIFY_WITH_TIMEOUT(!listener->mClassJoinedInMedia, kWaitMs);
+
+    // The student's number stolen, his token with it, while he is away: the
+    // thief answers B, raises a hand, chats and stamps a report a day ahead
+    // on the data stream.
+    m_attacker->leave();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_course->getOnlineUserIds().contains(kAttacker), kWaitMs);
+    const QString stolen = SimStudent::fetchMediaToken(service, kAttacker, schedule);
+    QCOMPARE(other.joinMedia(ClassHarness::kCourseID, kAttacker, stolen), 0);
+    const QString said = QStringLiteral("冒号码");
+    QCOMPARE(other.sendStreamEnvelope(QStringLiteral("[-1,116,66]"), kControlEnvelope), 0);
+    QCOMPARE(other.sendStreamEnvelope(QStringLiteral("[-1,110,%1]").arg(kAttacker), kControlEnvelope), 0);
+    QCOMPARE(other.sendStreamEnvelope(chatText(said), kPublicEnvelope), 0);
+    QCOMPARE(other.sendStreamText(SimStudent::envelopeText(kDeviceReport, kStatusEnvelope, -1,
+                                                           currentTimeMillis() + kDayMs)),
+             0);
+    // The class read all four and counted none.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        log.messages().filter(QStringLiteral("data-stream message of uid=%1, not in the message").arg(kAttacker)).size(),
+        4, kWaitMs);
+    QVERIFY(!attacker()->mClassJoinedInMedia);
+    other.leaveMedia();
+
+    // Then he is back, raises his hand and chats.
+    QVERIFY(m_attacker->enter());
+    QTRY_VERIFY_WITH_TIMEOUT(m_course->getOnlineUserIds().contains(kAttacker), kWaitMs);
+    const QString after = QStringLiteral("号码本人");
+    QCOMPARE(m_attacker->sendEnvelope(QStringLiteral("[-1,110,%1]").arg(kAttacker), kControlEnvelope), 0);
+    QCOMPARE(m_attacker->sendEnvelope(chatText(after), kPublicEnvelope), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(chatRelayed(*m_listener, after), 1, kWaitMs);
+
+    // Nothing of his changed but by his own hand: his answer, his hands, his
+    // chat, his place in media; the students never got the thief's words.
+    QCOMPARE(attacker()->handRaiseNum, hands + 1);
+    QVERIFY(tally.column(QStringLiteral("A")).contains(kAttacker));
+    QVERIFY(!tally.column(QStringLiteral("B")).contains(kAttacker));
+    QTRY_COMPARE(tabCount(question, "tab_B"), QStringLiteral("0人提交"));
+    QCOMPARE(chatRelayed(*m_listener, said), 0);
+    QCOMPARE(chatSeen(*m_listener, said), 0);
+    QVERIFY(!attacker()->mClassJoinedInMedia);
+}
+
+void TestHostileFloods::madeUpIdsThenLateStudent()
+{
+    constexpr int kIds = CourseDetailBean::kMostPlaceholders;
+    QVERIFY(!m_course->getParticipant(kLateStudent));
+    const int requestsBefore = participantRequests(m_harness->service());
+    TestLogCapture log;
+    // A place for each made-up id while it is looked up: the bound is full.
+    int mostPlaceholders = 0;
+    QTimer sampler;
+    connect(&sampler, &QTimer::timeout, this,
+            [&] { mostPlaceholders = qMax(mostPlaceholders, placeholders(*m_course)); });
+    sampler.start(5);
+    SimStudent rotor(kStrangers + 20000, ClassHarness::kCourseScheduleID);
+    for (int i = 0; i < kIds; ++i) {
+        const QStringList chat{chatText(QStringLiteral("编造%1位").arg(i))};
+        QCOMPARE(rotor.sendAsLogin(QStringLiteral("%1_rtm").arg(kMadeUpIds + i), teacherId(), chat, kPublicEnvelope),
+                 0);
+    }
+    // The service refused every one of them, and the class forgot them.
+    QTRY_COMPARE_WITH_TIMEOUT(participantRequests(m_harness->service()) - requestsBefore, kIds, kWaitMs);
+    QVERIFY(ClassHarness::waitForReplies());
+    QTRY_COMPARE_WITH_TIMEOUT(placeholders(*m_course), 0, kWaitMs);
+    sampler.stop();
+    QVERIFY2(mostPlaceholders <= CourseDetailBean::kMostPlaceholders, qPrintable(QString::number(mostPlaceholders)));
+    QVERIFY(!m_course->getParticipant(kMadeUpIds));
+    // The log names a few refused ids a minute (earlier rows may have named
+    // this minute's) and counts the rest, never a line an id.
+    QVERIFY(log.messages().filter(QStringLiteral("is no participant the service knows")).size()
+            <= CourseDetailBean::kRefusedIdsNamedPerMinute);
+
+    // Then the late student joins, raises his hand and chats.
+    SimStudent *late = m_harness->addStudent(kLateStudent);
+    QVERIFY(late);
+    late->announce();
+    QCOMPARE(late->sendEnvelope(QStringLiteral("[-1,110,%1]").arg(kLateStudent), kControlEnvelope), 0);
+    QCOMPARE(late->sendEnvelope(chatText(QStringLiteral("我来晚了")), kPublicEnvelope), 0);
+
+    // The teacher sees him online by his name with his hand; the students get
+    // his chat from her.
+    QTRY_VERIFY_WITH_TIMEOUT(m_course->getParticipant(kLateStudent)
+                                 && m_course->getParticipant(kLateStudent)->bystander == "0",
+                             kWaitMs);
+    CParticipantBean *joined = m_course->getParticipant(kLateStudent);
+    QCOMPARE(QString::fromStdString(joined->getDisplayName()), QStringLiteral("晚到"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_course->getOnlineUserIds().contains(kLateStudent), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(joined->handRaiseNum, 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(chatRelayed(*m_listener, QStringLiteral("我来晚了")), 1, kWaitMs);
+    const QList<StandInService::Request> asked = m_harness->service().requestsTo(ApiPaths::kGetCourseScheduleParticipant);
+    QVERIFY(std::any_of(asked.begin(), asked.end(), [](const StandInService::Request &r) {
+        return r.formValue(QStringLiteral("studentID")) == QString::number(kLateStudent);
+    }));
+    std::fprintf(stderr, "FIGURES %s: %d look-ups of made-up ids, at most %d placeholders\n", QTest::currentDataTag(),
+                 kIds, mostPlaceholders);
 }
 
 QTEST_MAIN(TestHostileFloods)

@@ -128,10 +128,24 @@ void TestRealTimeDataHandlers::reports_data()
     QTest::newRow("no envelope") << 4 << Report([](TQRTMDataHandler &h, TQRTCDataHanlder &) {
         h.onMessageArrived(QStringLiteral("{not json"), QByteArray("abc"), 42, true);
     }) << QStringList() << 1;
-    QTest::newRow("media stream envelope, own id too") << 4 << Report([=](TQRTMDataHandler &, TQRTCDataHanlder &h) {
+    // The data stream speaks only for a student whose own login is in the
+    // main channel: not for a number alone, the teacher's own, one only in
+    // the alternate channel, or one that left.
+    QTest::newRow("media stream envelope of a member") << 4 << Report([=](TQRTMDataHandler &m, TQRTCDataHanlder &h) {
+        m.onMemberJoined(42, true);
+        m.onMemberJoined(43, true);
         h.onStreamMessageRTC(42, duration);
+        h.onStreamMessageRTC(43, control);
+    }) << QStringList{"online 42", "online 43", "durations from 42 type 7: 0", "actions from 43 type 3: 1"} << 2;
+    QTest::newRow("media stream envelope of no member") << 4 << Report([=](TQRTMDataHandler &m, TQRTCDataHanlder &h) {
+        m.onMemberJoined(44, false);
+        m.onMemberJoined(45, true);
+        m.onMemberLeft(45, true);
+        h.onStreamMessageRTC(46, duration);
         h.onStreamMessageRTC(900, control);
-    }) << QStringList{"durations from 42 type 7: 0", "actions from 900 type 3: 1"} << 2;
+        h.onStreamMessageRTC(44, control);
+        h.onStreamMessageRTC(45, control);
+    }) << QStringList{"online 45", "offline 45"} << 2;
     // His leave and rejoin come after what he sent before them, and before
     // what he sends after.
     QTest::newRow("presence keeps its place among his messages") << 4 << Report([=](TQRTMDataHandler &h, TQRTCDataHanlder &) {
@@ -166,15 +180,25 @@ void TestRealTimeDataHandlers::reports_data()
         h.onUserAudioVolumeIndication(info);
         h.onUserAudioVolumeIndication(nullptr);
     }) << QStringList{"volume 30"} << 0;
-    QTest::newRow("media users and states") << 4 << Report([](TQRTMDataHandler &, TQRTCDataHanlder &h) {
+    QTest::newRow("media users and states") << 4 << Report([](TQRTMDataHandler &m, TQRTCDataHanlder &h) {
+        m.onMemberJoined(7, true);
         h.onUserJoinedRTC(7, 10);
         h.onRemoteVideoStateChanged(7, 2, 0, 0);
         h.onRemoteAudioStateChanged(7, 2, 0, 0);
         h.onUserOffLineRTC(7, 0);
         h.onJoinChannelSuccessRTC(900, 1);
         h.onLeaveChannelRTC();
-    }) << QStringList{"rtc online 7", "video state 7", "audio state 7", "rtc offline 7", "mediaNetworkConnected",
-                      "logoutRtc"} << 0;
+    }) << QStringList{"online 7",      "rtc online 7",          "video state 7", "audio state 7",
+                      "rtc offline 7", "mediaNetworkConnected", "logoutRtc"} << 0;
+    // A number in media is a student in media once his own login is in the
+    // main channel, then or later; one whose login never comes is not.
+    QTest::newRow("media users wait for their login") << 4 << Report([](TQRTMDataHandler &m, TQRTCDataHanlder &h) {
+        h.onUserJoinedRTC(8, 10);
+        h.onUserJoinedRTC(9, 10);
+        m.onMemberJoined(8, true);
+        m.onMemberJoined(9, false);
+        h.onUserOffLineRTC(9, 0);
+    }) << QStringList{"online 8", "rtc online 8"} << 0;
 }
 
 void TestRealTimeDataHandlers::reports()
@@ -300,6 +324,7 @@ void TestRealTimeDataHandlers::chatCarriesEnvelopeSender()
             chat->deleteMessages();
         }
     };
+    fromSdkThread([&](TQRTMDataHandler &rtm, TQRTCDataHanlder &) { rtm.onMemberJoined(43, true); });
     fromSdkThread([&](TQRTMDataHandler &rtm, TQRTCDataHanlder &rtc) {
         rtm.onMessageArrived(envelope, QByteArray(), 42, true);
         rtc.onStreamMessageRTC(43, envelope);
