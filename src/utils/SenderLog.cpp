@@ -229,7 +229,7 @@ bool SenderLog::takeLine(int level, const QString &message, const QString &tag)
     // Lines alike share a kind: the tag and the text up to its first number
     // or quoted text, so that what the sender chose never makes a kind of
     // its own.
-    constexpr int kKindChars = 48;
+    constexpr int kKindChars = 96;
     int end = 0;
     while (end < message.size() && end < kKindChars && !message.at(end).isDigit() && message.at(end) != QLatin1Char('"'))
         ++end;
