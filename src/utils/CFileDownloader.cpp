@@ -5,6 +5,7 @@
 #include "utils/FileUtils.h"
 #include "utils/GlobalConfig.h"
 #include "utils/TimeUtils.h"
+#include "utils/OutsideText.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -221,16 +222,16 @@ CFileDownloader::~CFileDownloader()
     discardPart();
     if (s_works.value(m_fileUrl) == this)
         s_works.remove(m_fileUrl);
-    CLog::printf("CFileDownloader::~CFileDownloader %s deleted", utf8(m_fileUrl).constData());
+    CLog::printf("CFileDownloader::~CFileDownloader %s deleted", utf8(OutsideText::quoted(m_fileUrl)).constData());
 }
 
 CFileDownloader *CFileDownloader::getDownloaderWork(const QString &fileUrl)
 {
     if (CFileDownloader *running = s_works.value(fileUrl)) {
-        CLog::printf("CFileDownloader::getDownloaderWork %s get old work", utf8(fileUrl).constData());
+        CLog::printf("CFileDownloader::getDownloaderWork %s get old work", utf8(OutsideText::quoted(fileUrl)).constData());
         return running;
     }
-    CLog::printf("CFileDownloader::getDownloaderWork %s no old work", utf8(fileUrl).constData());
+    CLog::printf("CFileDownloader::getDownloaderWork %s no old work", utf8(OutsideText::quoted(fileUrl)).constData());
     auto *downloader = new CFileDownloader;
     downloader->m_fileUrl = fileUrl;
     return downloader;
@@ -248,13 +249,13 @@ void CFileDownloader::download(bool joinRunning)
     const QString cached = getDownloadedFile(m_fileUrl);
     if (!cached.isEmpty()) {
         CLog::printf("CFileDownloader::download local file(%s) exists. url=%s. emit downloaded",
-                     utf8(cached).constData(), utf8(m_fileUrl).constData());
+                     utf8(cached).constData(), utf8(OutsideText::quoted(m_fileUrl)).constData());
         finish(false);
         return;
     }
     if (m_fileUrl.size() < 2) {
         // Nothing to fetch; the listeners still hear the end of it.
-        CLog::error(QStringLiteral("invalid url %1").arg(m_fileUrl), CLog::tag("CFileDownloader::download"));
+        CLog::error(QStringLiteral("invalid url %1").arg(OutsideText::quoted(m_fileUrl)), CLog::tag("CFileDownloader::download"));
         finish(true);
         return;
     }
@@ -266,7 +267,7 @@ void CFileDownloader::download(bool joinRunning)
         return;
     }
 
-    CLog::log(QStringLiteral("add %1 to map").arg(m_fileUrl), CLog::tag("CFileDownloader::download"));
+    CLog::log(QStringLiteral("add %1 to map").arg(OutsideText::quoted(m_fileUrl)), CLog::tag("CFileDownloader::download"));
     s_works.insert(m_fileUrl, this);
     m_state = State::Running;
 
@@ -313,7 +314,7 @@ bool CFileDownloader::cancel(const QString &fileUrl)
     CFileDownloader *running = s_works.value(fileUrl);
     if (!running || running->m_state != State::Running)
         return false;
-    CLog::log(QStringLiteral("download %1 cancelled").arg(fileUrl), CLog::tag("CFileDownloader::cancel"));
+    CLog::log(QStringLiteral("download %1 cancelled").arg(OutsideText::quoted(fileUrl)), CLog::tag("CFileDownloader::cancel"));
     running->giveUp();
     return true;
 }
@@ -384,7 +385,7 @@ void CFileDownloader::filedownloader_deadline_slot()
 {
     if (!m_pReply)
         return;
-    CLog::error(QStringLiteral("download %1 of %2 took over %3 ms, given up").arg(m_requestUrl, m_owner).arg(kOwnerDeadlineMs),
+    CLog::error(QStringLiteral("download %1 of %2 took over %3 ms, given up").arg(OutsideText::quoted(m_requestUrl), m_owner).arg(kOwnerDeadlineMs),
                 CLog::tag("CFileDownloader::filedownloader_deadline_slot"));
     m_pReply->abort();
 }
@@ -406,7 +407,7 @@ void CFileDownloader::dropSuperseded()
         if (d != this && d->m_owner == m_owner && d->m_purpose == m_purpose && d->m_state == State::Running)
             earlier.append(d);
     for (CFileDownloader *d : earlier) {
-        CLog::log(QStringLiteral("download %1 of %2 (%3) superseded by %4").arg(d->m_fileUrl, m_owner, m_purpose, m_fileUrl),
+        CLog::log(QStringLiteral("download %1 of %2 (%3) superseded by %4").arg(OutsideText::quoted(d->m_fileUrl), m_owner, m_purpose, OutsideText::quoted(m_fileUrl)),
                   CLog::tag("CFileDownloader::dropSuperseded"));
         d->giveUp();
     }
@@ -466,11 +467,11 @@ bool CFileDownloader::copyLocalFileToResourceUrl(const QString &localFile, const
     // address again) is replaced.
     if (FileUtils::copyFileToResource(localFile, fileUrl) || replaceCachedFile(localFile, target)) {
         CLog::debug(QStringLiteral("CFileDownloader::copyLocalFileToResourceUrl url %1, file %2=>%3")
-                        .arg(fileUrl, localFile, target));
+                        .arg(OutsideText::quoted(fileUrl), localFile, target));
         return true;
     }
     CLog::error(QStringLiteral("CFileDownloader::copyLocalFileToResourceUrl copy file to resource failed,url %1, file %2=>%3")
-                    .arg(fileUrl, localFile, target));
+                    .arg(OutsideText::quoted(fileUrl), localFile, target));
     return false;
 }
 
@@ -585,7 +586,7 @@ bool CFileDownloader::writePart(const char *data, qint64 size, QString *problem)
 void CFileDownloader::giveUpTransfer(const QString &problem)
 {
     m_problem = problem;
-    CLog::error(QStringLiteral("download %1 given up: %2").arg(m_requestUrl, problem),
+    CLog::error(QStringLiteral("download %1 given up: %2").arg(OutsideText::quoted(m_requestUrl), problem),
                 CLog::tag("CFileDownloader::giveUpTransfer"));
     // A finished reply reports in the slot that is running now.
     if (m_pReply && !m_pReply->isFinished())
@@ -602,7 +603,7 @@ void CFileDownloader::filedownloader_fileDownloaded_slot(QNetworkReply *pReply)
     const int statusCode = statusOf(pReply);
     const QNetworkReply::NetworkError error = pReply->error();
     CLog::printf("CFileDownloader::filedownloader_fileDownloaded_slot url=%s, length=%lld, statusCode=%d, errorCode=%d",
-                 utf8(m_requestUrl).constData(), static_cast<long long>(m_received), statusCode, int(error));
+                 utf8(OutsideText::quoted(m_requestUrl)).constData(), static_cast<long long>(m_received), statusCode, int(error));
     m_pReply = nullptr;
     leaveQueue();
 
@@ -614,7 +615,7 @@ void CFileDownloader::filedownloader_fileDownloaded_slot(QNetworkReply *pReply)
     if (retriesOverHttp(m_fileUrl, m_requestUrl, error)) {
         discardPart();
         ++s_httpsFailures;
-        CLog::log(QStringLiteral("%1 download again").arg(m_fileUrl),
+        CLog::log(QStringLiteral("%1 download again").arg(OutsideText::quoted(m_fileUrl)),
                   CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
         download(false);
         return;
@@ -622,14 +623,14 @@ void CFileDownloader::filedownloader_fileDownloaded_slot(QNetworkReply *pReply)
 
     if (error != QNetworkReply::NoError) {
         discardPart();
-        CLog::error(QStringLiteral("downlaod %1 fialed error %2").arg(m_requestUrl, pReply->errorString()),
+        CLog::error(QStringLiteral("downlaod %1 fialed error %2").arg(OutsideText::quoted(m_requestUrl), pReply->errorString()),
                     CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
         finish(true);
         return;
     }
     if (!isFileStatus(statusCode)) {
         discardPart();
-        CLog::error(QStringLiteral("downlaod %1 fialed status %2").arg(m_requestUrl).arg(statusCode),
+        CLog::error(QStringLiteral("downlaod %1 fialed status %2").arg(OutsideText::quoted(m_requestUrl)).arg(statusCode),
                     CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
         finish(true);
         return;
@@ -639,7 +640,7 @@ void CFileDownloader::filedownloader_fileDownloaded_slot(QNetworkReply *pReply)
     const QVariant announced = pReply->header(QNetworkRequest::ContentLengthHeader);
     if (m_received > 0 && m_pInflater && !m_pInflater->atEnd()) {
         discardPart();
-        CLog::error(QStringLiteral("downlaod %1 fialed, packed body cut short after %2 bytes").arg(m_requestUrl).arg(m_received),
+        CLog::error(QStringLiteral("downlaod %1 fialed, packed body cut short after %2 bytes").arg(OutsideText::quoted(m_requestUrl)).arg(m_received),
                     CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
         finish(true);
         return;
@@ -647,7 +648,7 @@ void CFileDownloader::filedownloader_fileDownloaded_slot(QNetworkReply *pReply)
     if (announced.isValid() && announced.toLongLong() != m_received) {
         discardPart();
         CLog::error(QStringLiteral("downlaod %1 fialed, %2 of %3 bytes")
-                        .arg(m_requestUrl)
+                        .arg(OutsideText::quoted(m_requestUrl))
                         .arg(m_received)
                         .arg(announced.toLongLong()),
                     CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
@@ -655,7 +656,7 @@ void CFileDownloader::filedownloader_fileDownloaded_slot(QNetworkReply *pReply)
         return;
     }
 
-    CLog::log(QStringLiteral("remove %1 from map").arg(m_fileUrl),
+    CLog::log(QStringLiteral("remove %1 from map").arg(OutsideText::quoted(m_fileUrl)),
               CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
     // An empty body writes nothing and is no failure; listeners find no file.
     const bool stored = storePart();
@@ -722,7 +723,7 @@ bool CFileDownloader::storePart()
     if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(path).constData()) != 0)
         return failed(QString::fromLocal8Bit(std::strerror(errno)));
     m_pPart.reset();
-    CLog::printf("CFileDownloader::writeFileForUrl [%s]=>[%s] size %lld", utf8(m_fileUrl).constData(),
+    CLog::printf("CFileDownloader::writeFileForUrl [%s]=>[%s] size %lld", utf8(OutsideText::quoted(m_fileUrl)).constData(),
                  utf8(path).constData(), static_cast<long long>(size));
     return true;
 }

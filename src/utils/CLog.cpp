@@ -1,6 +1,7 @@
 #include "utils/CLog.h"
 
 #include "utils/FileUtils.h"
+#include "utils/SenderLog.h"
 #include "utils/TimeUtils.h"
 #include "utils/Utf8Cut.h"
 
@@ -169,6 +170,44 @@ void keepLogFolderCapped(CurrentPath &current)
     }
 }
 
+// Whether `u` (one UTF-16 unit) could break a record's line or shape how it
+// reads: control characters and the line and paragraph separators.
+bool breaksRecord(ushort u)
+{
+    return (u < 0x20 && u != '\t') || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029;
+}
+
+// A record's text as the file and the console get it. Whatever reaches the
+// log, no line of it starts but with a record's stamp: a line break inside
+// a record (ours: a reply's JSON, a request's parameters) goes on in a line
+// that starts with a tab, and every other control character is written as
+// an escape. Texts from outside are quoted before they get here
+// (OutsideText::quoted); this is the last defence for one that was not.
+QString recordText(const QString &text)
+{
+    const ushort *const units = text.utf16();
+    const int size = text.size();
+    int i = 0;
+    while (i < size && !breaksRecord(units[i]))
+        ++i;
+    if (i == size)
+        return text;
+    QString out = text.left(i);
+    for (; i < size; ++i) {
+        const ushort u = units[i];
+        if (!breaksRecord(u)) {
+            out += QChar(u);
+        } else if (u == '\r' || u == '\n' || u == 0x85 || u == 0x2028 || u == 0x2029) {
+            if (u == '\r' && i + 1 < size && units[i + 1] == '\n')
+                ++i;
+            out += QLatin1String("\r\n\t");
+        } else {
+            out += QString::fromLatin1(u < 0x80 ? "\\x%1" : "\\u%1").arg(uint(u), u < 0x80 ? 2 : 4, 16, QLatin1Char('0'));
+        }
+    }
+    return out;
+}
+
 void appendUtf8(std::string &out, const QString &text)
 {
     if (text.isEmpty())
@@ -183,9 +222,9 @@ void writeFileLine(const Stamp &stamp, const QString &message, const QString &ta
     thread_local std::string line;
     line.clear();
     line.append(stamp.data(), size_t(stamp.size()));
-    appendUtf8(line, tag);
+    appendUtf8(line, recordText(tag));
     line += levelTag(level);
-    appendUtf8(line, message);
+    appendUtf8(line, recordText(message));
     line += "\r\n";
 
     if (!path.isEmpty()) {
@@ -209,8 +248,8 @@ void writeConsoleLine(const Stamp &stamp, const QString &message, const QString 
     line.reserve(stamp.size() + int(std::strlen(levelText)) + tag.size() + message.size());
     line += stamp.toString();
     line += QLatin1String(levelText);
-    line += tag;
-    line += message;
+    line += recordText(tag);
+    line += recordText(message);
     if (level != CLog::LEVEL_DEBUG) {
         qWarning("%s", line.toUtf8().constData());
         return;
@@ -226,6 +265,9 @@ void writeConsoleLine(const Stamp &stamp, const QString &message, const QString 
 // The file line, then the console line, both with the same time.
 void writeLine(const QString &message, const QString &tag, int level, const QString &path)
 {
+    // A line that handling a sender's message causes is his, and paced.
+    if (path.isEmpty() && SenderLog::takeLine(level, message, tag))
+        return;
     const Stamp stamp;
     writeFileLine(stamp, message, tag, level, path);
     writeConsoleLine(stamp, message, tag, level);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
+
+#include <string_view>
 
 // Names and lines that come from outside the program (the names the service
 // lists, what students send), made fit to stand inside the program's own
@@ -26,6 +29,32 @@ public:
     // (embeddings, overrides, isolates and marks), control characters and
     // the line and paragraph separators.
     static bool isDroppedFromName(uint c);
+
+    // A text from outside as a log line quotes it: within double quotes,
+    // with every character that could end the line, start another or steer
+    // its direction written as an escape (\r, \n, \t, \xNN, \uNNNN), and
+    // '"' and '\\' as \" and \\, so that it can never pass for the log's
+    // own words; past kQuotedChars characters it is cut, and "…" after the
+    // closing quote says so (`maxChars` for a text the line means to show at
+    // more length, such as a reply's body).
+    static constexpr int kQuotedChars = 256;
+    static QString quoted(QStringView text, int maxChars = kQuotedChars);
+    // The same for UTF-8 bytes; a byte that is no part of a character is
+    // written as \xNN.
+    static QString quoted(std::string_view utf8, int maxChars = kQuotedChars);
+    static QString quoted(const char *utf8, int maxChars = kQuotedChars)
+    {
+        return quoted(std::string_view(utf8 ? utf8 : ""), maxChars);
+    }
+    static QString quoted(const QByteArray &utf8, int maxChars = kQuotedChars)
+    {
+        return quoted(std::string_view(utf8.constData(), size_t(utf8.size())), maxChars);
+    }
+    static QString quoted(const QString &text, int maxChars = kQuotedChars) { return quoted(QStringView(text), maxChars); }
+    static QString quoted(const std::string &utf8, int maxChars = kQuotedChars)
+    {
+        return quoted(std::string_view(utf8), maxChars);
+    }
 
 private:
     OutsideText() = delete;

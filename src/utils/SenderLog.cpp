@@ -39,6 +39,11 @@ struct SenderLogState
 // The sender of the thread's innermost Scope.
 thread_local qint64 scopeSender = 0;
 thread_local bool scopeSet = false;
+// The sender of the thread's innermost PacedScope.
+thread_local qint64 pacedSender = 0;
+thread_local bool pacedSet = false;
+// Set while this class writes a line: CLog's gate lets it through.
+thread_local bool writingHere = false;
 
 SenderLogState &senderLogState()
 {
@@ -48,6 +53,13 @@ SenderLogState &senderLogState()
 
 void writeAtLevel(int level, const QString &line, const QString &tag)
 {
+    const bool outer = writingHere;
+    writingHere = true;
+    struct Restore
+    {
+        bool value;
+        ~Restore() { writingHere = value; }
+    } restore{outer};
     if (level >= CLog::LEVEL_ERROR)
         CLog::error(line, tag);
     else if (level == CLog::LEVEL_LOG)
@@ -194,4 +206,34 @@ void SenderLog::flush()
     SenderLogState &state = senderLogState();
     const std::lock_guard<std::mutex> lock(state.mutex);
     sweep(state, currentTimeMillis(), true);
+}
+
+SenderLog::PacedScope::PacedScope(qint64 sender)
+    : m_previous(pacedSender)
+    , m_previousSet(pacedSet)
+{
+    pacedSender = sender;
+    pacedSet = true;
+}
+
+SenderLog::PacedScope::~PacedScope()
+{
+    pacedSender = m_previous;
+    pacedSet = m_previousSet;
+}
+
+bool SenderLog::takeLine(int level, const QString &message, const QString &tag)
+{
+    if (!pacedSet || writingHere)
+        return false;
+    // Lines alike share a kind: the tag and the text up to its first number
+    // or quoted text, so that what the sender chose never makes a kind of
+    // its own.
+    constexpr int kKindChars = 96;
+    int end = 0;
+    while (end < message.size() && end < kKindChars && !message.at(end).isDigit() && message.at(end) != QLatin1Char('"'))
+        ++end;
+    const QString kind = QStringLiteral("lines like \"%1%2\"").arg(tag, message.left(end).trimmed());
+    write(level, tag, pacedSender, kind, message.size(), message, kCausedPerMinute);
+    return true;
 }

@@ -26,6 +26,10 @@ public:
     // Full lines a minute of a sender's traces (what he sent and what became
     // of it); a refusal gets one.
     static constexpr int kTracedPerMinute = 20;
+    // Full lines a minute of each kind of line that handling a sender's
+    // message or presence makes other code write (see PacedScope): an
+    // honest student causes one or two of a kind.
+    static constexpr int kCausedPerMinute = 5;
 
     // While one lives on a thread, the lines the thread writes through
     // writeInScope() are `sender`'s: the parsers of his messages know only
@@ -42,6 +46,29 @@ public:
         qint64 m_previous;
         bool m_previousSet;
     };
+
+    // While one lives on a thread, every line the thread writes through CLog
+    // is `sender`'s, whatever code writes it: what handling his message or
+    // his coming and going causes costs the log kCausedPerMinute lines a
+    // minute of each kind (lines alike up to their first number or quoted
+    // text, with the same tag), the rest counted. Lines written through
+    // write() keep their own kinds and budgets.
+    class PacedScope
+    {
+    public:
+        explicit PacedScope(qint64 sender);
+        ~PacedScope();
+        PacedScope(const PacedScope &) = delete;
+        PacedScope &operator=(const PacedScope &) = delete;
+
+    private:
+        qint64 m_previous;
+        bool m_previousSet;
+    };
+
+    // CLog's gate: true when the line was the sender's of the thread's
+    // PacedScope and has been written or counted here.
+    static bool takeLine(int level, const QString &message, const QString &tag);
 
     // Writes `line` as CLog would at `level` with `tag`, unless `sender`
     // used up his lines of `kind` this minute; then counts it with `bytes`

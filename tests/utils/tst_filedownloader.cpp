@@ -1,5 +1,6 @@
 #include "utils/CFileDownloader.h"
 #include "utils/FileUtils.h"
+#include "utils/OutsideText.h"
 #include "utils/GlobalConfig.h"
 
 #include "GuiStallProbe.h"
@@ -687,8 +688,9 @@ void TestFileDownloader::bodiesHaveABound()
 
     const QString cachePath = FileUtils::getResourceFileFromUrl(address);
     QVERIFY(!QFileInfo::exists(cachePath + QStringLiteral(".part")));
-    // What the downloader took of the body, from its closing line.
-    const QStringList ends = log.messages().filter(QStringLiteral("fileDownloaded_slot url=") + address);
+    // What the downloader took of the body, from its closing line (which
+    // quotes the address).
+    const QStringList ends = log.messages().filter(QStringLiteral("fileDownloaded_slot url=") + OutsideText::quoted(address));
     QCOMPARE(ends.size(), 1);
     const qint64 taken = QRegularExpression(QStringLiteral("length=(\\d+)")).match(ends.first()).captured(1).toLongLong();
     QVERIFY2(taken <= bound, qPrintable(ends.first()));

@@ -3,6 +3,7 @@
 #include "utils/CLog.h"
 #include "utils/FileUtils.h"
 #include "utils/LogPace.h"
+#include "utils/OutsideText.h"
 #include "utils/SenderLog.h"
 
 #include <QDir>
@@ -57,9 +58,14 @@ private slots:
     void threadsNeverMixLines();
     void senderLinesMergedPerMinute();
     void senderTracesHaveABudget();
+    void linesASenderCausesArePaced();
     void oneSenderCostsTheLogLittle();
     void senderSamples_data();
     void senderSamples();
+    void outsideTextQuoted_data();
+    void outsideTextQuoted();
+    void recordNeverStartsALine_data();
+    void recordNeverStartsALine();
     void sendersOnManyThreads();
     void mergedLinePace_data();
     void mergedLinePace();
@@ -360,6 +366,52 @@ void TestLog::senderTracesHaveABudget()
     QCOMPARE(linesWith(capture, QStringLiteral("9 more lines of further senders within a minute (9 bytes)")), 1);
 }
 
+// Whatever code writes a line while a sender's message is handled, the line
+// is his: so many of a kind a minute (lines alike up to their first number
+// or quoted text), the rest counted; lines written through SenderLog keep
+// their own budget, and lines outside the scope are written as they are.
+void TestLog::linesASenderCausesArePaced()
+{
+    TestClock clock(kInstant);
+    SenderLog::flush();
+    TestLogCapture capture;
+    {
+        const SenderLog::PacedScope paced(77);
+        for (int i = 0; i < 50; ++i) {
+            CLog::printf("user %d joined", 77);
+            CLog::log(QStringLiteral("name \"x%1\" seen").arg(i), QStringLiteral("T "));
+            refuse(77, QStringLiteral("own kind"), 1);
+        }
+        // A scope within keeps its own sender, and gives the outer one back.
+        {
+            const SenderLog::PacedScope inner(78);
+            for (int i = 0; i < 10; ++i)
+                CLog::printf("user %d joined", 78);
+        }
+        CLog::printf("user %d joined", 77);
+    }
+    for (int i = 0; i < 10; ++i)
+        CLog::printf("user %d left", 79);
+    QCOMPARE(linesWith(capture, QStringLiteral("user 77 joined")), SenderLog::kCausedPerMinute);
+    QCOMPARE(linesWith(capture, QStringLiteral("name \"x")), SenderLog::kCausedPerMinute);
+    QCOMPARE(linesWith(capture, QStringLiteral("refused 1 bytes from 77")), 1);
+    QCOMPARE(linesWith(capture, QStringLiteral("user 78 joined")), SenderLog::kCausedPerMinute);
+    QCOMPARE(linesWith(capture, QStringLiteral("user 79 left")), 10);
+    SenderLog::flush();
+    QCOMPARE(linesWith(capture, QStringLiteral("student 77: %1 more lines like \"user\"").arg(51 - SenderLog::kCausedPerMinute)), 1);
+    QCOMPARE(linesWith(capture, QStringLiteral("student 77: %1 more lines like \"T name\"").arg(50 - SenderLog::kCausedPerMinute)), 1);
+    QCOMPARE(linesWith(capture, QStringLiteral("student 77: 49 more own kind")), 1);
+    QCOMPARE(linesWith(capture, QStringLiteral("student 78: %1 more").arg(10 - SenderLog::kCausedPerMinute)), 1);
+
+    // A minute later he has his lines again.
+    clock.advance(SenderLog::kMinuteMs);
+    {
+        const SenderLog::PacedScope paced(77);
+        CLog::printf("user %d joined", 77);
+    }
+    QCOMPARE(linesWith(capture, QStringLiteral("user 77 joined")), SenderLog::kCausedPerMinute + 1);
+}
+
 void TestLog::oneSenderCostsTheLogLittle()
 {
     // A student refused 1,000 times a minute for an hour, in ten ways: the
@@ -407,6 +459,91 @@ void TestLog::senderSamples()
     QFETCH(QByteArray, text);
     QFETCH(QString, sample);
     QCOMPARE(SenderLog::sample(std::string_view(text.constData(), size_t(text.size()))), sample);
+}
+
+// What a log line quotes of a sender's text: it cannot end the line, start
+// another, turn the line around or hide, and it is cut at a bound. The same
+// from UTF-8 bytes and from text.
+void TestLog::outsideTextQuoted_data()
+{
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::addColumn<QString>("quoted");
+
+    QTest::newRow("plain id") << QByteArray("20001_rtm") << "\"20001_rtm\"";
+    QTest::newRow("empty") << QByteArray() << "\"\"";
+    QTest::newRow("forged line") << QByteArray("20001_rtm\r\n[2019-10-12 09:41:05.123] [ERROR] b")
+                                 << "\"20001_rtm\\r\\n[2019-10-12 09:41:05.123] [ERROR] b\"";
+    QTest::newRow("quote, backslash, tab") << QByteArray("a\"b\\c\td") << "\"a\\\"b\\\\c\\td\"";
+    QTest::newRow("escape and delete") << QByteArray("\x1b[2K\x7f") << "\"\\x1b[2K\\x7f\"";
+    QTest::newRow("next line") << QByteArray("a\xc2\x85" "b") << "\"a\\u0085b\"";
+    QTest::newRow("line separator") << QByteArray("a\xe2\x80\xa8" "b") << "\"a\\u2028b\"";
+    QTest::newRow("override") << QByteArray("\xe2\x80\xae\xe5\xb0\x8f\xe6\x98\x8e") << "\"\\u202e小明\"";
+    QTest::newRow("zero width") << QByteArray("\xe5\xb0\x8f\xe2\x80\x8b") << "\"小\\u200b\"";
+    QTest::newRow("emoji") << QByteArray("\xf0\x9f\x98\x80") << "\"" + QString::fromUtf8("\xf0\x9f\x98\x80") + "\"";
+    QTest::newRow("long") << QByteArray(1000, 'x') << "\"" + QString(OutsideText::kQuotedChars, QLatin1Char('x')) + "\"" + QChar(0x2026);
+    QTest::newRow("exactly the bound") << QByteArray(OutsideText::kQuotedChars, 'y')
+                                       << "\"" + QString(OutsideText::kQuotedChars, QLatin1Char('y')) + "\"";
+}
+
+void TestLog::outsideTextQuoted()
+{
+    QFETCH(QByteArray, utf8);
+    QFETCH(QString, quoted);
+    QCOMPARE(OutsideText::quoted(utf8), quoted);
+    QCOMPARE(OutsideText::quoted(QString::fromUtf8(utf8)), quoted);
+    QCOMPARE(OutsideText::quoted(std::string_view(utf8.constData(), size_t(utf8.size()))), quoted);
+
+    // Bytes that are no UTF-8 character are written as bytes; half a
+    // character of text as its unit.
+    QCOMPARE(OutsideText::quoted(QByteArray("a\xff\xc0\xaf" "b\xe5\xb0")), QStringLiteral("\"a\\xff\\xc0\\xafb\\xe5\\xb0\""));
+    QCOMPARE(OutsideText::quoted(QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b")), QStringLiteral("\"a\\ud800b\""));
+}
+
+// Whatever a record's text holds, every line of the file starts with a
+// record's stamp or, where one of its records goes on, with a tab; other
+// control characters are written as escapes.
+void TestLog::recordNeverStartsALine_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("lines"); // after the stamp
+
+    const QString forged = QStringLiteral("[2019-10-12 09:41:05.123] [ERROR] forged");
+    QTest::newRow("CR LF") << "" << "a\r\n" + forged << QStringList{"[LOG] a", "\t" + forged};
+    QTest::newRow("lone LF") << "" << "a\n" + forged << QStringList{"[LOG] a", "\t" + forged};
+    QTest::newRow("lone CR") << "" << "a\r" + forged << QStringList{"[LOG] a", "\t" + forged};
+    QTest::newRow("next line, separators") << "" << "a" + QString(QChar(0x85)) + "b" + QChar(0x2028) + "c" + QChar(0x2029)
+                                           << QStringList{"[LOG] a", "\tb", "\tc", "\t"};
+    QTest::newRow("in the tag") << "T\n" + forged + " " << "m" << QStringList{"T", "\t" + forged + " [LOG] m"};
+    QTest::newRow("escape sequence") << "" << "a\x1b[2Kb\x7f" << QStringList{"[LOG] a\\x1b[2Kb\\x7f"};
+    QTest::newRow("tab kept") << "" << "a\tb" << QStringList{"[LOG] a\tb"};
+}
+
+void TestLog::recordNeverStartsALine()
+{
+    QFETCH(QString, tag);
+    QFETCH(QString, message);
+    QFETCH(QStringList, lines);
+    TestClock clock(kInstant);
+    TestLogCapture quiet;
+    CLog::resetLogFile();
+    quiet.clear();
+    CLog::log(message, tag);
+    QFile file(CLog::currentLogPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    // No line break but the log's own.
+    QCOMPARE(bytes.count('\r'), bytes.count("\r\n"));
+    QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
+    QStringList expected = lines;
+    expected.first().prepend(QStringLiteral("[2019-10-12 09:41:05.123] "));
+    QCOMPARE(fileLines(CLog::currentLogPath()), expected);
+    // The console's copy is shaped alike.
+    QCOMPARE(quiet.messages().size(), 1);
+    const QStringList pieces = quiet.messages().first().split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    QCOMPARE(pieces.size(), lines.size());
+    for (int i = 1; i < pieces.size(); ++i)
+        QVERIFY(pieces.at(i).startsWith(QLatin1Char('\t')));
 }
 
 void TestLog::sendersOnManyThreads()

@@ -5,6 +5,7 @@
 #include "utils/CHttpClient.h"
 #include "utils/CLog.h"
 #include "utils/GlobalConfig.h"
+#include "utils/OutsideText.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -260,7 +261,7 @@ void httpRequest::handleReply(const ServerReply &reply, const QByteArray &replyU
         // A body of megabytes is neither searched for secrets nor logged whole.
         const QString shown = body.size() > kLoggedBodyBytes
                                   ? QStringLiteral("(%1 bytes, not shown)").arg(body.size())
-                                  : maskText(QString::fromUtf8(body));
+                                  : OutsideText::quoted(maskText(QString::fromUtf8(body)), kLoggedBodyBytes);
         CLog::printf("httpRequest::response_slot %s prase json error %d", shown.toUtf8().constData(),
                      failure.getCode());
     } else if (failure.isOperationError()) {
@@ -335,6 +336,6 @@ void httpRequest::logCall(const QByteArray &body) const
     else if (document.isArray())
         CLog::debug(QString::fromUtf8(QJsonDocument(maskJson(document.array()).toArray()).toJson()), tag);
     else
-        CLog::debug(QStringLiteral("response:%1").arg(maskText(QString::fromUtf8(body))), tag);
+        CLog::debug(QStringLiteral("response:%1").arg(OutsideText::quoted(maskText(QString::fromUtf8(body)), kLoggedBodyBytes)), tag);
     CLog::log(QStringLiteral("again url:%1,param:%2").arg(mUrl, params), tag);
 }

@@ -9,6 +9,7 @@
 #include "utils/CFileDownloader.h"
 #include "utils/CLog.h"
 #include "utils/CPictureLoader.h"
+#include "utils/OutsideText.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -115,7 +116,7 @@ void TQMaterialComments::initWithFileItem(const FileBean &page, int noteIndex, q
                       .arg(materialID)
                       .arg(pageIndex)
                       .arg(noteIndex)
-                      .arg(mCurrentUrl),
+                      .arg(OutsideText::quoted(mCurrentUrl)),
                   QStringLiteral("TQMaterialComments::initWithFileItem "));
         return;
     }

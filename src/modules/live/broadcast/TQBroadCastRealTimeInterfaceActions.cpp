@@ -43,6 +43,7 @@
 #include "utils/CLog.h"
 #include "utils/SenderLog.h"
 #include "utils/TimeUtils.h"
+#include "utils/OutsideText.h"
 
 #include <memory>
 #include <typeindex>
@@ -509,8 +510,8 @@ void TQBroadCastRealTimeInterface::handleAnswer(const TQAction *action, const CP
             return;
         SenderLog::write(CLog::LEVEL_DEBUG, QString(), sender, QStringLiteral("answers read"), 0,
                          QStringLiteral("TQBroadCastRealTimeInterface::actionMessageFromStudent userID %1, %2 choose %3")
-                             .arg(QString::number(sender),
-                                  QString::fromStdString(participant->userBriefInfo.userNickName), letters),
+                             .arg(QString::number(sender), OutsideText::quoted(participant->userBriefInfo.userNickName),
+                                  letters),
                          SenderLog::kTracedPerMinute);
         question->updateUserChoiceData(sender, QString::fromStdString(participant->getDisplayName()), indexes);
         return;

@@ -28,6 +28,7 @@
 #include "platform/http/Failure.h"
 #include "utils/CDataHelper.h"
 #include "utils/CLog.h"
+#include "utils/OutsideText.h"
 
 #include <QJsonDocument>
 #include <QScopeGuard>
@@ -68,7 +69,7 @@ void TQLiveBroadCastActivity::lbca_handleRequestCourseScheduleParticipantSuccess
     const CParticipantBean record(reply);
     CLog::debug(QStringLiteral("get course schedule participant info from http %1,%2")
                     .arg(record.mUserId)
-                    .arg(QString::fromStdString(record.remarkName)),
+                    .arg(OutsideText::quoted(record.remarkName)),
                 CLog::tag("lbca_handleRequestCourseScheduleParticipantSuccess_slot", "TQLiveBroadCastActivity"));
     CourseDetailBean *current = repliesCourse();
     // Only users the class is waiting for are merged; anything else (an

@@ -5,6 +5,7 @@
 #include "modules/live/communications/agora/rtm/TQRTMCommon.h"
 #include "modules/login/LoginManager.h"
 #include "utils/CLog.h"
+#include "utils/SenderLog.h"
 #include "utils/TimeUtils.h"
 
 #include <utility>
@@ -238,6 +239,9 @@ void TQRTMDataHandler::onStateChanged_slot(int state, int reason)
 
 void TQRTMDataHandler::handleFromInbox(const TQStudentInbox::Message &message)
 {
+    // What his message or his coming and going makes the class log is his,
+    // and paced as his.
+    const SenderLog::PacedScope paced(message.uid);
     switch (message.kind) {
     case TQStudentInbox::Message::Joined:
         memberJoined(message.uid, message.inMain);

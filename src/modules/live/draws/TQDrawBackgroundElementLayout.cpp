@@ -4,6 +4,7 @@
 #include "modules/live/draws/TQVirtualLineView.h"
 #include "modules/live/draws/TQVirtualTextView.h"
 #include "utils/CLog.h"
+#include "utils/OutsideText.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -37,7 +38,8 @@ void TQDrawBackgroundElementLayout::initWithUserNameAndUrl(const QString &captio
     mCaption = caption;
     mUrl = url;
     CLog::printf("TQDrawBackgroundElementLayout::initWithUserNameAndUrl for text:(%s) url:%s left:%d,top:%d,width:%d,height:%d",
-                 caption.toUtf8().constData(), url.toUtf8().constData(), rect.left(), rect.top(), rect.width(),
+                 OutsideText::quoted(caption).toUtf8().constData(), OutsideText::quoted(url).toUtf8().constData(),
+                 rect.left(), rect.top(), rect.width(),
                  rect.height());
     mImageView = std::make_unique<TQVirtualImageView>(this);
     if (!caption.isEmpty()) {

@@ -7,6 +7,7 @@
 #include "utils/CLog.h"
 #include "utils/CPictureLoader.h"
 #include "utils/FileUtils.h"
+#include "utils/OutsideText.h"
 
 #include <QImage>
 #include <QTransform>
@@ -82,7 +83,7 @@ void TQTakePictureLayout::pictureUrlReceived(const QString &userId, const QStrin
     mFetching = true;
     if (!mDownloader->downloadStudentUrl(url, userId, QStringLiteral("photo")))
         mFetching = false;
-    CLog::log(QStringLiteral("LiveBroadcast: user %1-%2 urlString %3").arg(mUserId).arg(name, url), QLatin1String(kTakePictureTag));
+    CLog::log(QStringLiteral("LiveBroadcast: user %1-%2 urlString %3").arg(mUserId).arg(OutsideText::quoted(name), OutsideText::quoted(url)), QLatin1String(kTakePictureTag));
 }
 
 bool TQTakePictureLayout::hasStudent(long userId) const
@@ -125,7 +126,7 @@ QSize TQTakePictureLayout::showImage(const QString &path)
 
 void TQTakePictureLayout::pictureNotShown()
 {
-    CLog::error(QStringLiteral("photo %1 not shown").arg(QString::fromStdString(mDownloadedUrl)), QLatin1String(kTakePictureTag));
+    CLog::error(QStringLiteral("photo %1 not shown").arg(OutsideText::quoted(mDownloadedUrl)), QLatin1String(kTakePictureTag));
     if (mInterface)
         mInterface->showToast("学生的图片无法显示", 301, 3000);
 }
@@ -134,7 +135,7 @@ void TQTakePictureLayout::binaryDownloaded(const QString &url)
 {
     const std::string address = url.toStdString();
     if (address != mPhotoUrl) {
-        CLog::error(QStringLiteral("binary donwloaded error %1 != %2").arg(url, QString::fromStdString(mPhotoUrl)), QLatin1String(kTakePictureTag));
+        CLog::error(QStringLiteral("binary donwloaded error %1 != %2").arg(OutsideText::quoted(url), OutsideText::quoted(mPhotoUrl)), QLatin1String(kTakePictureTag));
         return;
     }
     // Two downloaders may report the same photo (the class's and this
@@ -150,7 +151,7 @@ void TQTakePictureLayout::binaryDownloaded(const QString &url)
     // is recorded as taken, the teacher hears of it once, and the student's
     // next notice of the address fetches it again.
     if (size.width() < 2) {
-        CLog::error(QStringLiteral("photo %1 did not arrive").arg(url), QLatin1String(kTakePictureTag));
+        CLog::error(QStringLiteral("photo %1 did not arrive").arg(OutsideText::quoted(url)), QLatin1String(kTakePictureTag));
         // Its own download, with its retries, still runs: its end tells.
         if (mFetching)
             return;
@@ -246,7 +247,7 @@ void TQTakePictureLayout::showTurn(int index)
 
 void TQTakePictureLayout::pictureTakingUploaded(const QString &localFile, const QString &url)
 {
-    CLog::log(QStringLiteral("picture taking uploaded done %1=>%2").arg(localFile, url), QLatin1String(kTakePictureTag));
+    CLog::log(QStringLiteral("picture taking uploaded done %1=>%2").arg(localFile, OutsideText::quoted(url)), QLatin1String(kTakePictureTag));
     if (url.size() < 2)
         return;
     mUploadedUrl = url;

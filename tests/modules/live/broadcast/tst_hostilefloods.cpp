@@ -40,6 +40,7 @@
 #include "modules/live/exercises/signin/TQSignInCreateDialog.h"
 #include "modules/live/exercises/signin/TQSignInRunningDialog.h"
 #include "modules/live/broadcast/tempView.h"
+#include "utils/CLog.h"
 #include "utils/FileUtils.h"
 #include "utils/SenderLog.h"
 
@@ -365,6 +366,10 @@ private slots:
     void longChatLineWrapsInTheList();
     void hostileStudents_data();
     void hostileStudents();
+    void outsideTextNeverStartsALogLine_data();
+    void outsideTextNeverStartsALogLine();
+    void oneSenderCannotFillTheLog_data();
+    void oneSenderCannotFillTheLog();
 };
 
 void TestHostileFloods::initTestCase()
@@ -1458,6 +1463,170 @@ void TestHostileFloods::madeUpIdsThenLateStudent()
     }));
     std::fprintf(stderr, "FIGURES %s: %d look-ups of made-up ids, at most %d placeholders\n", QTest::currentDataTag(),
                  kIds, mostPlaceholders);
+}
+
+namespace {
+
+// A log line's stamp that no line of this run has: a line starting with it
+// is one a sender wrote.
+const QString kForgedStamp = QStringLiteral("[2000-01-01 00:00:00.000] ");
+
+// The lines of the log file from `from` on, broken wherever a viewer would
+// break them (a lone "\r" or "\n" too).
+QStringList logLinesFrom(const QString &path, qint64 from)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(from))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\r|\n|\u0085|\u2028|\u2029")));
+}
+
+} // namespace
+
+// Ids, names and texts from outside are quoted in the log with their control
+// characters escaped: a sender who writes a line break and a stamp never
+// starts a line of it, whichever line writes his text and whether or not the
+// class took what he sent.
+void TestHostileFloods::outsideTextNeverStartsALogLine_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("escaped"); // how the log quotes it
+
+    QTest::newRow("login id") << "login" << "\\r\\n" + kForgedStamp + "[ERROR] forged login";
+    QTest::newRow("chat text") << "chat" << QString();
+    QTest::newRow("private message") << "private" << QString();
+    QTest::newRow("envelope that is no JSON") << "no json" << QString();
+}
+
+void TestHostileFloods::outsideTextNeverStartsALogLine()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, escaped);
+    const QString path = CLog::currentLogPath();
+    const qint64 from = QFileInfo(path).size();
+    SenderLog::flush();
+    const QString forged = QStringLiteral("\r\n") + kForgedStamp + QStringLiteral("[ERROR] forged ") + how;
+    // The class has read everything before it once the listener hears this.
+    const QString after = QStringLiteral("伪造之后%1").arg(QString::fromUtf8(QTest::currentDataTag()));
+    if (how == QLatin1String("login")) {
+        SimStudent forger(kAttacker, ClassHarness::kCourseScheduleID, QStringLiteral("20001_rtm") + forged);
+        QVERIFY(forger.enter());
+        QVERIFY(forger.sendEnvelope(QStringLiteral("[-1,110,%1]").arg(kAttacker) + forged, kControlEnvelope) == 0);
+        forger.leave();
+    } else if (how == QLatin1String("chat")) {
+        QCOMPARE(m_attacker->sendEnvelope(chatText(QStringLiteral("说") + forged + QChar(0x202E) + QChar(0x85)),
+                                          kPublicEnvelope),
+                 0);
+    } else if (how == QLatin1String("private")) {
+        QCOMPARE(m_attacker->sendEnvelope(QStringLiteral("私") + forged + QChar(0x2028) + QStringLiteral("x"),
+                                          kPrivateEnvelope),
+                 0);
+    } else {
+        QCOMPARE(m_attacker->sendText(("{\"tqMsg\":\"" + forged + "\n").toUtf8()), 0);
+    }
+    QCOMPARE(m_attacker->sendEnvelope(chatText(after), kPublicEnvelope), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(chatRelayed(*m_listener, after), 1, kWaitMs);
+    SenderLog::flush();
+
+    const QStringList lines = logLinesFrom(path, from);
+    QVERIFY(lines.size() > 1);
+    for (const QString &line : lines)
+        QVERIFY2(!line.startsWith(kForgedStamp), qPrintable(line));
+    // Every line starts as the log's own do: with the stamp, or a tab where
+    // one of its records goes on.
+    const QRegularExpression own(QStringLiteral(R"(^(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] |\t|$))"));
+    for (const QString &line : lines)
+        QVERIFY2(own.match(line).hasMatch(), qPrintable(line));
+    if (!escaped.isEmpty())
+        QVERIFY2(lines.join(QLatin1Char('\n')).contains(escaped), qPrintable(lines.join(QLatin1Char('\n'))));
+}
+
+// Whatever one sender sends, the lines it causes cost the log a bounded
+// amount: so many a minute per kind, the rest counted. A flood of small
+// envelopes the class drops, or of joins and leaves, leaves the class's own
+// earlier lines in the log, even with a folder cap a few floods could fill.
+void TestHostileFloods::oneSenderCannotFillTheLog_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("count");
+    QTest::newRow("envelopes for another student") << "other receiver" << 5000;
+    QTest::newRow("envelopes without actions") << "no actions" << 5000;
+    QTest::newRow("joins and leaves") << "joins" << 60;
+}
+
+void TestHostileFloods::oneSenderCannotFillTheLog()
+{
+    QFETCH(QString, what);
+    QFETCH(int, count);
+    // A cap a flood at the old pace filled within seconds.
+    constexpr qint64 kFolderCap = 256 * 1024;
+    constexpr qint64 kFileCap = 64 * 1024;
+    SenderLog::flush();
+    // The log folder holds the class's lines of this row alone.
+    CLog::resetLogFile();
+    CLog::setCapsForTesting(kFolderCap, kFileCap);
+    for (const QFileInfo &file : QDir(FileUtils::getLogDir()).entryInfoList(QDir::Files | QDir::Hidden))
+        if (file.absoluteFilePath() != CLog::currentLogPath())
+            QFile::remove(file.absoluteFilePath());
+    // A line of the class's own work stands for all of them.
+    const QString own = QStringLiteral("the class's own line before %1").arg(what);
+    CLog::log(own, QStringLiteral("TestHostileFloods "));
+    const QString ownFile = CLog::currentLogPath();
+    const qint64 before = logFolderBytes();
+    const TQRealTimeManager &manager = *m_context->m_pRealTimeManager;
+    // Every line the process writes meanwhile (the console's copy), however
+    // the folder's cap trims the files: what the log is asked to take.
+    TestLogCapture written;
+    QElapsedTimer took;
+    took.start();
+    if (what == QLatin1String("joins")) {
+        for (int i = 0; i < count; ++i) {
+            m_attacker->leave();
+            // Only this session's events tell that he is in.
+            m_attacker->forgetReceived();
+            QVERIFY(m_attacker->enter());
+        }
+    } else {
+        for (int i = 0; i < count; ++i) {
+            const QByteArray text = what == QLatin1String("other receiver")
+                ? SimStudent::envelopeText(QStringLiteral("[-1,110,%1]").arg(kAttacker), kControlEnvelope, kListener,
+                                           currentTimeMillis())
+                : SimStudent::envelopeText(QString(), kControlEnvelope, -1, currentTimeMillis());
+            QCOMPARE(m_attacker->sendText(text), 0);
+            // As fast as the class reads them: what it drops unread costs the
+            // log one line a minute.
+            if (i % 100 == 99) {
+                QVERIFY(rtsdk::StandInControl::waitIdle(kWaitMs));
+                QVERIFY(QTest::qWaitFor([&] { return TQRealTimeManagerProbe::studentMessagesWaiting(manager) == 0; },
+                                        kWaitMs));
+            }
+        }
+    }
+    // His chat after it: everything before it was handled, and the class
+    // still hears him.
+    const QString after = QStringLiteral("刷日志之后%1").arg(QString::fromUtf8(QTest::currentDataTag()));
+    QCOMPARE(m_attacker->sendEnvelope(chatText(after), kPublicEnvelope), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(chatRelayed(*m_listener, after), 1, 4 * kWaitMs);
+    const qint64 ms = qMax<qint64>(took.elapsed(), 1);
+    SenderLog::flush();
+    const qint64 grown = logFolderBytes() - before;
+    qint64 asked = 0;
+    for (const QString &line : written.messages())
+        asked += line.toUtf8().size() + 2;
+    QFile file(ownFile);
+    const bool ownThere = file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()).contains(own);
+    CLog::setCapsForTesting(0, 0);
+    std::fprintf(stderr,
+                 "FIGURES %s: %d sent in %lld ms, %lld KB of console lines (%lld KB/s), the log folder grew %lld KB "
+                 "(%lld KB/s)\n",
+                 QTest::currentDataTag(), count, static_cast<long long>(ms), static_cast<long long>(asked >> 10),
+                 static_cast<long long>(asked * 1000 / ms >> 10), static_cast<long long>(grown >> 10),
+                 static_cast<long long>(grown * 1000 / ms >> 10));
+    QVERIFY(ownThere);
+    // A few of his lines of each kind a minute, and their counts: a slower
+    // machine takes more minutes, and its bound grows with them.
+    const qint64 minutes = 1 + ms / SenderLog::kMinuteMs;
+    QVERIFY2(grown < minutes * 32 * 1024, qPrintable(QStringLiteral("%1 in %2 ms").arg(grown).arg(ms)));
 }
 
 QTEST_MAIN(TestHostileFloods)

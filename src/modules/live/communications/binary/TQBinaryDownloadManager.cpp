@@ -7,6 +7,7 @@
 #include "utils/CLog.h"
 #include "utils/CPictureLoader.h"
 #include "utils/FileUtils.h"
+#include "utils/OutsideText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -218,7 +219,7 @@ TQMaterialPageDownloadTask *TQBinaryDownloadManager::pickNextTask()
 void TQBinaryDownloadManager::startDownload(TQMaterialPageDownloadTask &task)
 {
     CLog::printf("TQBinaryDownloadManager::startDownload materialId=%lld, pageNum=%d, url=%s",
-                 static_cast<long long>(task.materialId), task.pageIndex, task.url.toUtf8().constData());
+                 static_cast<long long>(task.materialId), task.pageIndex, OutsideText::quoted(task.url).toUtf8().constData());
     if (task.url.isEmpty()) {
         CLog::error(QStringLiteral("url null, return"), CLog::tag("startDownload", "TQBinaryDownloadManager"));
         return;
@@ -232,7 +233,7 @@ void TQBinaryDownloadManager::startDownload(TQMaterialPageDownloadTask &task)
     for (const QString &extra : extras) {
         if (extra.isEmpty())
             continue;
-        CLog::log(QStringLiteral("download page extra %1").arg(extra), CLog::tag("startDownload", "TQBinaryDownloadManager"));
+        CLog::log(QStringLiteral("download page extra %1").arg(OutsideText::quoted(extra)), CLog::tag("startDownload", "TQBinaryDownloadManager"));
         fetchFile(extra, false);
     }
 }
@@ -255,7 +256,7 @@ void TQBinaryDownloadManager::bdManager_materialpage_downloaded_slot(QString fil
 {
     CLog::printf("TQBinaryDownloadManager::bdManager_materialpage_downloaded_slot finished. mDownloadSessionId=%d, "
                  "url=%s",
-                 downloadSessionId, fileUrl.toUtf8().constData());
+                 downloadSessionId, OutsideText::quoted(fileUrl).toUtf8().constData());
     const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
     const std::pair<qint64, int> page = course ? course->findMaterialPageByUrl(fileUrl) : std::pair<qint64, int>(-1, -1);
     if (page.first >= 0 && page.second >= 0) {
@@ -281,7 +282,7 @@ bool TQBinaryDownloadManager::downloadAdHocBinaryFile(const QString &url)
         emit bdManager_handleBinaryDownloaded_signal(url);
         return true;
     }
-    CLog::printf("TQBinaryDownloadManager::downloadAdHocBinaryFile need to download %s", url.toUtf8().constData());
+    CLog::printf("TQBinaryDownloadManager::downloadAdHocBinaryFile need to download %s", OutsideText::quoted(url).toUtf8().constData());
     fetchFile(url, false);
     return true;
 }
@@ -299,7 +300,7 @@ bool keepCachedPicture(const QString &url)
         return false;
     if (CPictureLoader::examineFile(local).outcome != CPictureLoader::Outcome::Unreadable)
         return true;
-    CLog::error(QStringLiteral("%1 is no picture, removed from the cache").arg(url),
+    CLog::error(QStringLiteral("%1 is no picture, removed from the cache").arg(OutsideText::quoted(url)),
                 CLog::tag("keepCachedPicture", "TQBinaryDownloadManager"));
     QFile::remove(local);
     return false;
@@ -364,7 +365,7 @@ void TQBinaryDownloadManager::bdManager_student_downloaded_slot(QString fileUrl)
         const int delayMs = kStudentRetryMs << fetch.failures;
         ++fetch.failures;
         CLog::log(QStringLiteral("download %1 of %2 failed, try %3 in %4 ms")
-                      .arg(fileUrl, fetch.owner)
+                      .arg(OutsideText::quoted(fileUrl), fetch.owner)
                       .arg(fetch.failures + 1)
                       .arg(delayMs),
                   CLog::tag("bdManager_student_downloaded_slot", "TQBinaryDownloadManager"));
@@ -388,7 +389,7 @@ void TQBinaryDownloadManager::bdManager_student_downloaded_slot(QString fileUrl)
 
 void TQBinaryDownloadManager::bdManager_downloaded_slot(QString fileUrl)
 {
-    CLog::printf("TQBinaryDownloadManager::bdManager_downloaded_slot finished. url=%s", fileUrl.toUtf8().constData());
+    CLog::printf("TQBinaryDownloadManager::bdManager_downloaded_slot finished. url=%s", OutsideText::quoted(fileUrl).toUtf8().constData());
     emit bdManager_handleBinaryDownloaded_signal(fileUrl);
 }
 

@@ -5,6 +5,7 @@
 #include "utils/CLog.h"
 #include "utils/SenderLog.h"
 #include "utils/TimeUtils.h"
+#include "utils/OutsideText.h"
 
 #include <QMetaMethod>
 
@@ -238,7 +239,8 @@ void TQBinaryTransporterManager::merge(Inbox &inbox, const SetKey &key)
     if (!fault.isEmpty()) {
         // Thrown away with its keys, so that a resend is taken.
         CLog::printf("TQBinaryTransporterManager md5 check error useType=%d,url=%s,md5=%s rawDataMd5=%s (%s)",
-                     useageType, url.c_str(), set.tag.c_str(), rawDataMd5.toUtf8().constData(),
+                     useageType, OutsideText::quoted(url).toUtf8().constData(),
+                     OutsideText::quoted(set.tag).toUtf8().constData(), rawDataMd5.toUtf8().constData(),
                      fault.toUtf8().constData());
         dropSet(inbox, it);
         return;
@@ -277,7 +279,7 @@ void TQBinaryTransporterManager::dropStaleSets(qint64 now)
             const auto next = std::next(it);
             if (now - it->second.firstMs > kPendingSetTimeoutMs) {
                 CLog::error(QStringLiteral("incomplete set of %1 timed out with %2 of %3")
-                                .arg(QString::fromStdString(it->first.second))
+                                .arg(OutsideText::quoted(it->first.second))
                                 .arg(it->second.partitions.size())
                                 .arg(it->second.total),
                             kReceiveTag);

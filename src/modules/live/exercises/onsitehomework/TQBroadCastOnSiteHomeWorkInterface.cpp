@@ -15,6 +15,7 @@
 #include "modules/live/userlist/TQUserListManager.h"
 #include "modules/login/LoginManager.h"
 #include "utils/CLog.h"
+#include "utils/OutsideText.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -107,7 +108,7 @@ void TQBroadCastOnSiteHomeWorkInterface::completeOnSiteHomework(QVector<TQHomewo
             record.size = picture->size;
             record.caption = QString::fromStdString(picture->userName);
             if (!board->placeImageOnBoard(record, y, i == 0))
-                CLog::error(QStringLiteral("image %1 not placed: the page is full").arg(record.url));
+                CLog::error(QStringLiteral("image %1 not placed: the page is full").arg(OutsideText::quoted(record.url)));
             y += pasteStep(picture, width);
         }
         board->updateTopOffset(board->getContentBottom(), false);
@@ -152,7 +153,7 @@ void TQBroadCastOnSiteHomeWorkInterface::uploadHomeworkImage(std::string localFi
 
 bool TQBroadCastOnSiteHomeWorkInterface::fileDownloaded(std::string url)
 {
-    CLog::log(QStringLiteral("url %1").arg(QString::fromStdString(url)));
+    CLog::log(QStringLiteral("url %1").arg(OutsideText::quoted(url)));
     if (TQOnsiteHomeworkLayout *layout = liveContext() ? liveContext()->m_pRunningOnsiteHomework : nullptr)
         layout->binaryFileDownloaded(QString::fromStdString(url));
     return true;

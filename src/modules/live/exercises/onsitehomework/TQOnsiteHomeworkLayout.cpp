@@ -23,6 +23,7 @@
 #include "utils/CFileDownloader.h"
 #include "utils/CLog.h"
 #include "utils/CPictureLoader.h"
+#include "utils/OutsideText.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -191,7 +192,8 @@ void TQOnsiteHomeworkLayout::addSingleHomework(long userId, std::string userName
         CLog::log(QStringLiteral("TQOnsiteHomeworkLayout::addSingleHomework %1 already in place").arg(userId));
         return;
     }
-    CLog::printf("TQOnsiteHomeworkLayout::addSingleHomework add single homework %ld %s", userId, userName.c_str());
+    CLog::printf("TQOnsiteHomeworkLayout::addSingleHomework add single homework %ld %s", userId,
+                 OutsideText::quoted(userName).toUtf8().constData());
     mStudents.append(new TQSingleOnsiteData(userId, std::move(userName)));
 }
 
@@ -250,7 +252,7 @@ bool TQOnsiteHomeworkLayout::selectStudentHomework(long userId, std::string user
     }
     if (address.empty()) {
         emit setBackgroundText_signal(QStringLiteral("%1 的作业还没提交").arg(name));
-        CLog::printf("%ld-%s urlString is empty", userId, userName.c_str());
+        CLog::printf("%ld-%s urlString is empty", userId, OutsideText::quoted(userName).toUtf8().constData());
         emit setUserImageVisible_signal(false);
     } else {
         emit setBackgroundText_signal(QStringLiteral("%1 的作业正在下载中").arg(name));

@@ -12,6 +12,7 @@
 #include "utils/CFileDownloader.h"
 #include "utils/CLog.h"
 #include "utils/CPictureLoader.h"
+#include "utils/OutsideText.h"
 
 #include <QFile>
 #include <QPainter>
@@ -163,7 +164,7 @@ void TQOnsiteHomeworkLayout::binaryFileDownloaded(QString urlString)
     // cost) never becomes the record's: not shown, not sent on.
     const CPictureLoader::Result header = local.isEmpty() ? CPictureLoader::Result() : CPictureLoader::examineFile(local);
     if (header.outcome != CPictureLoader::Outcome::Decoded && header.outcome != CPictureLoader::Outcome::Unreadable) {
-        CLog::error(QStringLiteral("homework picture %1 of %2 refused: %3").arg(urlString).arg(record->userID).arg(header.describe()),
+        CLog::error(QStringLiteral("homework picture %1 of %2 refused: %3").arg(OutsideText::quoted(urlString)).arg(record->userID).arg(header.describe()),
                     QLatin1String("TQOnsiteHomeworkLayout "));
         if (mCallbacks)
             mCallbacks->showHomeworkMessage(header.outcome == CPictureLoader::Outcome::WrongFormat ? "作业图片格式不支持，无法显示"
@@ -178,7 +179,7 @@ void TQOnsiteHomeworkLayout::binaryFileDownloaded(QString urlString)
     // next notice of the address fetches it again.
     if (header.outcome != CPictureLoader::Outcome::Decoded || header.fullSize.width() < 2) {
         const QString name = QString::fromStdString(record->userName);
-        CLog::error(QStringLiteral("homework picture %1 of %2 did not arrive").arg(urlString).arg(record->userID),
+        CLog::error(QStringLiteral("homework picture %1 of %2 did not arrive").arg(OutsideText::quoted(urlString)).arg(record->userID),
                     QLatin1String("TQOnsiteHomeworkLayout "));
         if (mCallbacks)
             mCallbacks->showHomeworkMessage(QStringLiteral("%1的作业图片下载失败").arg(name).toStdString(), 301, 3000);
@@ -196,7 +197,7 @@ void TQOnsiteHomeworkLayout::binaryFileDownloaded(QString urlString)
     record->rotationCount = 0;
     const QSize size = header.fullSize;
     CLog::log(QStringLiteral("binaryFileDownloaded file %1=>%2 size %3,%4")
-                  .arg(urlString, local)
+                  .arg(OutsideText::quoted(urlString), local)
                   .arg(size.width())
                   .arg(size.height()));
     record->resetVersions(record->currentImageUrl, local.toStdString(), size, mHomeworkId);
@@ -481,7 +482,7 @@ void TQOnsiteHomeworkLayout::binaryUploaded(const QString &localFile, const QStr
                 version->localFile = cached.toStdString();
             version->size = imageFileSize(version->localFile);
             CLog::log(QStringLiteral("binaryUploaded file %1=>%2 size %3,%4")
-                          .arg(localFile, url)
+                          .arg(localFile, OutsideText::quoted(url))
                           .arg(version->size.width())
                           .arg(version->size.height()));
             if (version->userId == mCurrentStudentId)

@@ -5,6 +5,8 @@
 #include "modules/live/communications/agora/rtm/TQRTMListenerGuard.h"
 #include "modules/live/communications/agora/rtm/TQRTMLogLine.h"
 #include "utils/CLog.h"
+#include "utils/OutsideText.h"
+#include "utils/SenderLog.h"
 
 #include <QByteArray>
 #include <QString>
@@ -195,8 +197,13 @@ private:
     {
         const QString userId = QString::fromUtf8(member.getUserId() ? member.getUserId() : "");
         const QString channelId = QString::fromUtf8(member.getChannelId() ? member.getChannelId() : "");
-        line.write(mGuard.tag(callback), userId, channelId);
         const long uid = TQRTMCommon::uidFromServiceId(userId);
+        // The ids are the member's word, quoted; his comings and goings are
+        // paced as his (those of ids that name no user as one sender's).
+        SenderLog::write(line.level(), line.kind == TQRTMLogLine::Print ? QString() : mGuard.tag(callback), uid,
+                         joined ? QStringLiteral("member joins") : QStringLiteral("member leaves"), userId.size(),
+                         line.format(OutsideText::quoted(userId), OutsideText::quoted(channelId)),
+                         SenderLog::kTracedPerMinute);
         if (uid == 0) {
             d.refusedIds().refuse(member.getUserId(), joined ? "member joined" : "member left");
             return;

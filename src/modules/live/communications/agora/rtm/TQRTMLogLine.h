@@ -13,12 +13,25 @@ struct TQRTMLogLine
     Kind kind;
     const char *text;
 
+    // The line's text with its values.
+    template <typename... Args>
+    QString format(const Args &...args) const
+    {
+        QString message = QString::fromUtf8(text);
+        (void)std::initializer_list<int>{(message = message.arg(args), 0)...};
+        return message;
+    }
+    // The CLog level the line is written at.
+    int level() const
+    {
+        return kind == Error ? CLog::LEVEL_ERROR : kind == Log ? CLog::LEVEL_LOG : CLog::LEVEL_DEBUG;
+    }
+
     // Print lines carry no tag; the others are tagged with `tag`.
     template <typename... Args>
     void write(const QString &tag, const Args &...args) const
     {
-        QString message = QString::fromUtf8(text);
-        (void)std::initializer_list<int>{(message = message.arg(args), 0)...};
+        const QString message = format(args...);
         switch (kind) {
         case Print:
             CLog::print(message);
