@@ -509,7 +509,11 @@ void TestRecorderManager::leftoversHandedOn()
     const QString file = report.value("file").toString();
     QVERIFY2(startOf(file) > 1000, qPrintable(QString::fromUtf8(out + child.readAllStandardError())));
     if (quits) {
-        QVERIFY(child.waitForFinished(30000));
+        // The poll above may already have seen a quick quit: waiting for a
+        // process that has finished answers false, so wait only while it runs.
+        if (child.state() != QProcess::NotRunning)
+            QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.state(), QProcess::NotRunning);
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
         // Finished and handed on before the process ended.
