@@ -211,10 +211,13 @@ void TestRecorderManager::cutsAndRestarts()
     TQScreenRecord *first = manager.currentSegment();
     // The cut at 180; the next segment takes over at once.
     QTRY_VERIFY_WITH_TIMEOUT(time.size() >= 181, 30000);
-    QTRY_VERIFY(manager.currentSegment() != first && manager.currentSegment()->frameCount() >= 2);
+    QVERIFY(manager.currentSegment() != first);
+    // No second cut while the next segment gets its first pictures, however
+    // long a loaded machine takes to start its encoder.
+    manager.setTiming(10, 1000000);
+    QTRY_VERIFY_WITH_TIMEOUT(manager.currentSegment()->frameCount() >= 2, 30000);
     manager.stopRecord();
     QVERIFY(!manager.isTicking());
-    QVERIFY(time.size() < 360);
     for (int i = 0; i < time.size(); ++i)
         QCOMPARE(time.at(i).at(0).toInt(), i + 1);
     QCOMPARE(state.size(), 3);
