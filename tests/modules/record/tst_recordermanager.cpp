@@ -586,11 +586,27 @@ void TestRecorderManager::classRecordedAndUploaded()
 
     TQLiveRecorderManager manager(m_window.get());
     manager.setAudioCapture(m_engine.get());
-    manager.setTiming(150, 10);
-    // Stopped at the 30th tick, before its cut.
-    connect(m_window.get(), &BoardWindow::recordVideoTimeUpdate_signal, &manager, [&manager](int seconds) {
-        if (seconds == 30)
+    manager.setTiming(150, 1000000);
+    // Cut at the 10th and the 20th tick and stopped at the 30th, each time
+    // once the running segment has pictures and the one before it has been
+    // handed on, or at the next tick that finds it so: a loaded machine
+    // starts a segment's encoder, and finishes the cut one, later than ten
+    // short ticks; a segment without pictures is no recording, and one cut
+    // before the last was finished would be handed on before it.
+    int cuts = 0;
+    connect(m_window.get(), &BoardWindow::recordVideoTimeUpdate_signal, &manager, [&manager, &cuts](int seconds) {
+        const TQScreenRecord *segment = manager.currentSegment();
+        const bool ready = segment && segment->frameCount() >= 2 && !segment->isStopping()
+                           && entries(FileUtils::getRecordingDir()).size() == 1;
+        manager.setTiming(150, 1000000);
+        if (!ready)
+            return;
+        if (cuts < 2 && seconds >= 10 * (cuts + 1)) {
+            ++cuts;
+            manager.setTiming(150, seconds); // the cut comes with this tick
+        } else if (cuts == 2 && seconds >= 30) {
             manager.stopRecord();
+        }
     });
     manager.startRecord();
 
