@@ -62,6 +62,19 @@ QQuickItem *tileOf(QQuickView *view, int userId)
                 [userId](QQuickItem *v) { return v->property("userID").toInt() == userId; });
 }
 
+// The whole item lies inside the window and inside every clipping parent.
+bool wholeInSight(QQuickView *view, QQuickItem *item)
+{
+    const QRectF rect = item->mapRectToScene(item->boundingRect());
+    if (!QRectF(QPointF(), QSizeF(view->size())).contains(rect))
+        return false;
+    for (QQuickItem *parent = item->parentItem(); parent; parent = parent->parentItem()) {
+        if (parent->clip() && !parent->mapRectToScene(parent->clipRect()).contains(rect))
+            return false;
+    }
+    return true;
+}
+
 // What a child said about `what`, for a failure's message.
 QString linesWith(const ChildProgram &child, const char *what)
 {
@@ -128,7 +141,10 @@ void TestRelaySimClass::studentsSeenHeardAndSwitched()
                      "--no-contest", "--no-sign-in" });
     QVERIFY2(students.waitForLine(QStringLiteral("class ready")), qPrintable(students.dump()));
 
-    TQLiveBroadCastActivity *window = harness.openTeaching();
+    // Tall enough for the teacher's tile and both students' tiles: a tile
+    // below the window's edge is not drawn (nobody can see it), whichever
+    // order the list sorts the students in.
+    TQLiveBroadCastActivity *window = harness.openTeaching(TQLiveBroadCastActivity::kLiveClass, QSize(1350, 1400));
     QVERIFY(window);
     QQuickView *view = window->quickView();
     const long teacher = LoginManager::getUserID().toLong();
@@ -144,6 +160,8 @@ void TestRelaySimClass::studentsSeenHeardAndSwitched()
                 Qt::DirectConnection);
         QTRY_VERIFY_WITH_TIMEOUT(!tile->property("isVideoMuted").toBool() && !tile->property("isAudioMuted").toBool(),
                                  kWaitMs);
+        // In sight, whole: what the teacher sees of it is what is grabbed.
+        QTRY_VERIFY_WITH_TIMEOUT(wholeInSight(view, tile), kWaitMs);
         CParticipantBean *p = TQDataModelBean::m_pOngoingCourse->getParticipant(uid);
         QCOMPARE(p->mVideoState, 2);
         QCOMPARE(p->mAudioState, 2);

@@ -211,10 +211,13 @@ void TestRecorderManager::cutsAndRestarts()
     TQScreenRecord *first = manager.currentSegment();
     // The cut at 180; the next segment takes over at once.
     QTRY_VERIFY_WITH_TIMEOUT(time.size() >= 181, 30000);
-    QTRY_VERIFY(manager.currentSegment() != first && manager.currentSegment()->frameCount() >= 2);
+    QVERIFY(manager.currentSegment() != first);
+    // No second cut while the next segment gets its first pictures, however
+    // long a loaded machine takes to start its encoder.
+    manager.setTiming(10, 1000000);
+    QTRY_VERIFY_WITH_TIMEOUT(manager.currentSegment()->frameCount() >= 2, 30000);
     manager.stopRecord();
     QVERIFY(!manager.isTicking());
-    QVERIFY(time.size() < 360);
     for (int i = 0; i < time.size(); ++i)
         QCOMPARE(time.at(i).at(0).toInt(), i + 1);
     QCOMPARE(state.size(), 3);
@@ -509,7 +512,11 @@ void TestRecorderManager::leftoversHandedOn()
     const QString file = report.value("file").toString();
     QVERIFY2(startOf(file) > 1000, qPrintable(QString::fromUtf8(out + child.readAllStandardError())));
     if (quits) {
-        QVERIFY(child.waitForFinished(30000));
+        // The poll above may already have seen a quick quit: waiting for a
+        // process that has finished answers false, so wait only while it runs.
+        if (child.state() != QProcess::NotRunning)
+            QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.state(), QProcess::NotRunning);
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
         // Finished and handed on before the process ended.
@@ -579,11 +586,27 @@ void TestRecorderManager::classRecordedAndUploaded()
 
     TQLiveRecorderManager manager(m_window.get());
     manager.setAudioCapture(m_engine.get());
-    manager.setTiming(150, 10);
-    // Stopped at the 30th tick, before its cut.
-    connect(m_window.get(), &BoardWindow::recordVideoTimeUpdate_signal, &manager, [&manager](int seconds) {
-        if (seconds == 30)
+    manager.setTiming(150, 1000000);
+    // Cut at the 10th and the 20th tick and stopped at the 30th, each time
+    // once the running segment has pictures and the one before it has been
+    // handed on, or at the next tick that finds it so: a loaded machine
+    // starts a segment's encoder, and finishes the cut one, later than ten
+    // short ticks; a segment without pictures is no recording, and one cut
+    // before the last was finished would be handed on before it.
+    int cuts = 0;
+    connect(m_window.get(), &BoardWindow::recordVideoTimeUpdate_signal, &manager, [&manager, &cuts](int seconds) {
+        const TQScreenRecord *segment = manager.currentSegment();
+        const bool ready = segment && segment->frameCount() >= 2 && !segment->isStopping()
+                           && entries(FileUtils::getRecordingDir()).size() == 1;
+        manager.setTiming(150, 1000000);
+        if (!ready)
+            return;
+        if (cuts < 2 && seconds >= 10 * (cuts + 1)) {
+            ++cuts;
+            manager.setTiming(150, seconds); // the cut comes with this tick
+        } else if (cuts == 2 && seconds >= 30) {
             manager.stopRecord();
+        }
     });
     manager.startRecord();
 

@@ -35,6 +35,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWidget>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <functional>
@@ -106,6 +107,22 @@ struct Walk
         QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, quickItemCentre(target));
         return true;
     }
+    // True once a drawn frame shows the item where it was before: an item
+    // just made or shown is laid out and placed when the next frame is
+    // drawn, and a click computed before that lands on whatever is there.
+    bool standsStill(QQuickItem *target) const
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const QRectF before = target->mapRectToScene(target->boundingRect());
+                QSignalSpy frame(view, &QQuickWindow::afterRendering);
+                view->update();
+                if (!frame.wait())
+                    return false;
+                return target->mapRectToScene(target->boundingRect()) == before;
+            },
+            kWaitMs);
+    }
     // The student's card, opened from his tile or his row of the listen
     // area, once his name is on it.
     TQStudentControlDialog *openCard(qint64 userId, const char *where) const
@@ -127,18 +144,8 @@ struct Walk
             return nullptr;
         }
         // The list may still place it (a row above it just left, a card just
-        // closed): click it once a drawn frame shows it where it was before.
-        const bool settled = QTest::qWaitFor(
-            [&] {
-                const QPoint before = quickItemCentre(entry);
-                QSignalSpy frame(view, &QQuickWindow::afterRendering);
-                view->update();
-                if (!frame.wait())
-                    return false;
-                return quickItemCentre(entry) == before;
-            },
-            kWaitMs);
-        if (!settled) {
+        // closed).
+        if (!standsStill(entry)) {
             qWarning("the %s of %lld never stood still", where, userId);
             return nullptr;
         }
@@ -274,16 +281,42 @@ void TestTeacherChoices::choices_data()
         TQDrawManager *board = w.window->drawManager();
         QQuickItem *card = nullptr;
         QTRY_VERIFY((card = w.view->rootObject()->findChild<QQuickItem *>(QStringLiteral("brushMenu"))));
+        // Where the card and its first style stood in each frame drawn.
+        QList<QPair<QRectF, QRectF>> drawn;
+        const QMetaObject::Connection recording = QObject::connect(
+            w.view, &QQuickWindow::afterSynchronizing, card,
+            [&drawn, card] {
+                QQuickItem *style = find(card, QStringLiteral("brushStyle1"));
+                if (card->isVisible() && style)
+                    drawn.append({card->mapRectToScene(card->boundingRect()),
+                                  style->mapRectToScene(style->boundingRect())});
+            },
+            Qt::DirectConnection);
+        const auto stopRecording = qScopeGuard([&] { QObject::disconnect(recording); });
         const auto openCard = [&] {
             QVERIFY(w.click("morePenItem"));
             QTRY_VERIFY(card->isVisible());
+            // Its items are made on its first show and laid out with the
+            // next frame: a click computed before lands on another.
+            QVERIFY(w.standsStill(card));
+        };
+        const auto pick = [&](const char *name) {
+            QQuickItem *item = find(card, QLatin1String(name));
+            return item && w.standsStill(item) && w.clickOn(item);
         };
         const auto brush = [board] {
             const TQBrushStyle b = board->brush();
             return QStringLiteral("%1/%2/%3").arg(b.type).arg(b.colour).arg(b.width);
         };
         openCard();
-        QVERIFY(w.clickOn(find(card, QStringLiteral("brushStyle8"))));
+        // The first opening shows the card where it ends: no frame shows it
+        // elsewhere, or with its items elsewhere, while it is laid out.
+        QVERIFY(!drawn.isEmpty());
+        for (const auto &frame : drawn) {
+            QCOMPARE(frame.first, drawn.last().first);
+            QCOMPARE(frame.second, drawn.last().second);
+        }
+        QVERIFY(pick("brushStyle8"));
         QCOMPARE(brush(), QStringLiteral("1/12/123"));
 
         QVERIFY(w.click("linePenItem"));
@@ -300,7 +333,7 @@ void TestTeacherChoices::choices_data()
         QCOMPARE(brush(), QStringLiteral("2/101/3"));
         QCOMPARE(card->property("selectedStyle").toInt(), 2);
         // A style picked on the card still brings its own colour and size.
-        QVERIFY(w.clickOn(find(card, QStringLiteral("brushStyle8"))));
+        QVERIFY(pick("brushStyle8"));
         QCOMPARE(brush(), QStringLiteral("1/12/123"));
     }) << QString();
 

@@ -105,9 +105,14 @@ void TestBoardOverlays::pageWithEveryOverlay()
 
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
+    // The page and the photo are decoded on a worker thread and show a
+    // placeholder until then: wait for every layer to be drawn.
     QImage screen;
     QTRY_VERIFY((screen = view.screen()->grabWindow(view.winId()).toImage(),
-                 screen.pixelColor(200, 340) == QColor(220, 220, 224)));
+                 screen.pixelColor(200, 340) == QColor(220, 220, 224)
+                     && screen.pixelColor(20, 620) == QColor(236, 244, 255)
+                     && screen.pixelColor(700, 500) == QColor(90, 160, 90)
+                     && screen.pixelColor(700, 60) == QColor(30, 70, 50)));
     QVERIFY(!saveTestPicture(screen, "board_overlays").isEmpty());
 
     QCOMPARE(screen.pixelColor(20, 620), QColor(236, 244, 255));  // the page
