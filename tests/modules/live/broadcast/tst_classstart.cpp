@@ -192,6 +192,7 @@ void TestClassStart::courseDetail()
     harness.setCourseDetail(detail);
     harness.answerDialogs(answer);
     harness.clock().set((secsOf(detail, "course_end_time") + pastEnd) * 1000);
+    TestLogCapture log;
 
     QPointer<TQLiveBroadCastActivity> window = harness.open(type, QSize(1350, 800));
     QVERIFY(window);
@@ -207,7 +208,11 @@ void TestClassStart::courseDetail()
         QCOMPARE(manager->getStartType(), finalType);
         QCOMPARE(manager->getRtcType(), 1);
         QCOMPARE(manager->getRtmType(), 4);
-        QVERIFY(window->isPostDelayTimerActive());
+        // The post-delay tick was started: it still runs, or a loaded machine
+        // has run it already (a class that is not live stops it at its
+        // first tick).
+        QVERIFY(window->isPostDelayTimerActive()
+                || !log.messages().filter(QStringLiteral("TQLiveBroadCastActivity::timedPostDelayCheck")).isEmpty());
         const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
         QVERIFY(course);
         QCOMPARE(course->participants.size(), students);
