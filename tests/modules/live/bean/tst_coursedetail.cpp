@@ -787,8 +787,9 @@ void TestCourseDetail::publicMessageBound()
     QCOMPARE(c->mPublicMessages.size(), 501);
     QCOMPARE(c->mPublicMessages.first(), added.at(1));
     QCOMPARE(c->mPublicMessages.last(), next);
-    // The message that left may still be on its way to the students.
-    QCOMPARE(added.first()->mMessageBody, std::string("x"));
+    // The message that left is deleted, not kept aside: the records on
+    // their way to the students hold copies of theirs.
+    QCOMPARE(c->keptMessageCount(), 501);
 
     // A message handed over twice is kept once.
     c->addPublicMessage(next);

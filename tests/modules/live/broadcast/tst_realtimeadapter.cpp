@@ -219,7 +219,23 @@ bool TestRealTimeAdapter::sendAndSettle(SimStudent *from, const QByteArray &text
     const int before = m_log->messages().filter(marker).size();
     if (from->sendText(text) != 0 || from->sendText(envelope(from, "[-1,159,0,0]", 1)) != 0)
         return false;
-    return waitFor([&] { return m_log->messages().filter(marker).size() > before; });
+    // What a sender the course does not list says waits for the service to
+    // know him; the class window merges his record and hands it on when the
+    // look-up answers, as it does here for the stranger.
+    const int uid = from->uid();
+    return waitFor([&] {
+        CParticipantBean *placeholder = uid == kStranger ? participant(uid) : nullptr;
+        if (placeholder && placeholder->bystander == "4") {
+            CParticipantBean record;
+            record.mUserId = uid;
+            record.bystander = "0";
+            record.userBriefInfo.userId = std::to_string(uid);
+            record.userBriefInfo.userNickName = "Stranger";
+            m_course->transferNewlyAddedParticipant(&record);
+            m_adapter->participantLookedUp(uid, true);
+        }
+        return m_log->messages().filter(marker).size() > before;
+    });
 }
 
 QString TestRealTimeAdapter::observe(const QString &what, int uid) const
@@ -300,7 +316,7 @@ void TestRealTimeAdapter::dispatch_data()
         << kMing << "[-1,110,42]" << 3 << qint64(kTeacher) << "hand" << kMing << "1,1";
     QTest::newRow("batch for another student is dropped")
         << kMing << "[-1,110,42]" << 3 << qint64(kBob) << "hand" << kMing << "-3,0";
-    QTest::newRow("unknown sender is added and handled")
+    QTest::newRow("unknown sender is added and handled once looked up")
         << kStranger << "[-1,110,44]" << 3 << all << "hand" << kStranger << "1,1";
     QTest::newRow("private message named by the remark")
         << kMing << "你好" << 2 << all << "private" << kMing << "1,1,小明:你好";
