@@ -468,7 +468,9 @@ void TestChoiceQuestion::answersReachOnlyTheirQuestion()
     QCOMPARE(stranger->sendEnvelope(QStringLiteral("[-1,116,65_67]"), kControlEnvelope), 0);
     QCOMPARE(second->sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope), 0);
     QVERIFY(logged(log, QStringLiteral("handleAnswer user 20001 answered before the question started, dropped")));
-    QVERIFY(logged(log, QStringLiteral("handleAnswer user 29999 is no student of the course, dropped")));
+    // The stranger's answer waits for the service to vouch for him, which it
+    // never does: it is never counted.
+    QVERIFY(course->getParticipant(29999) && course->getParticipant(29999)->bystander == "4");
     QTRY_COMPARE_WITH_TIMEOUT(tally.submitted(), 1, kWaitMs);
     QCOMPARE(tally.students(), listed);
     QCOMPARE(idsOf(tally, "A"), QStringLiteral("20002"));

@@ -134,7 +134,10 @@ void TestMediaExchange::exchange()
     QCOMPARE(log.messages().filter("TQRTCDataHanlder::onJoinChannelSuccessRTC uid=900").size(), 1);
     QCOMPARE(StandInControl::rtcMembersOf("678"), std::vector<unsigned>{unsigned(kTeacher)});
 
-    // 2. A student's engine comes in and the window hears it.
+    // 2. A student's engine comes in and the window hears it: his login is
+    // in the class's message channel (its member handler says so), so the
+    // number is his.
+    manager->setInMessageChannel(kStudent, true);
     RtcTestPeer student;
     QCOMPARE(student.join("678", kStudent, TQRTCCommonAgoraImpl::encryptionSecret(kCourse, kSchedule)), 0);
     QVERIFY(student.waitFor("joined 678 42"));
