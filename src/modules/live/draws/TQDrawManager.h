@@ -315,6 +315,9 @@ private:
     // Drops a turn the board cannot make and gives the students' writing back.
     void refuseTurn(TQDrawingActionTurnPage *turn);
     void pushPageImagesAhead();
+    // Hands a downloaded page's file to the students, unless the class
+    // refuses it for its format or its cost.
+    void sendPageFile(const TQPreSendingImage &image);
     void internalSelectMaterial(TQDrawingAction *action);
     // A material selection or page turn waits in the queue.
     bool switchQueued() const;
