@@ -26,6 +26,7 @@
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/broadcast/tempView.h"
 #include "modules/live/communications/binary/TQBinaryTransporterManager.h"
+#include "modules/live/draws/TQDrawManager.h"
 #include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkLayout.h"
 #include "modules/live/exercises/onsitehomework/TQSingleOnsiteData.h"
 #include "modules/live/takepicture/TQTakePictureLayout.h"
@@ -443,6 +444,17 @@ void TestHostilePictures::foreignAndCostlyPictures()
         m_window->context()->m_pBinaryTransporter->sendImageFileForUrl(after.toStdString(), 1, -1, false, true);
         QTRY_COMPARE_WITH_TIMEOUT(received(*m_student, afterBytes), 1, kWaitMs);
         QCOMPARE(received(*m_student, bytes), shown ? 1 : 0);
+        // Back on the page later, nothing is on its way to the students:
+        // she is not told they are downloading it.
+        const QString downloading = QStringLiteral("学生正在下载本页讲义");
+        TQDrawManager *board = m_window->drawManager();
+        QVERIFY(board);
+        QVERIFY(clickShown(view, QStringLiteral("previousPageButton"), kWaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(board->pageIndex(), 0, kWaitMs);
+        clearAllToasts();
+        QVERIFY(clickShown(view, QStringLiteral("nextPageButton"), kWaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(board->pageIndex(), 1, kWaitMs);
+        QCOMPARE(allToastTexts().filter(downloading), QStringList());
     }
     QVERIFY(!studentSawSecret(*m_student));
     if (!shown)

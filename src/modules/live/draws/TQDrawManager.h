@@ -18,6 +18,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -364,6 +365,9 @@ private:
     QQuickItem *mScrollItem = nullptr;
     TQDrawDataSourceInterface *mDataSource = nullptr;
     std::map<std::string, TQPreSendingImage *> mPreSendingImages;
+    // Pages whose files the students are not sent: nothing of them is on
+    // its way to them.
+    std::set<std::string> mWithheldPages;
     int mPageVisitCount = 0;
     QSize mVisibleSize{0, 0};
     int mStrokeMark = 0;

@@ -418,7 +418,8 @@ void TQDrawManager::internalDrawTurnPageForTeacherApp(TQDrawingActionTurnPage *t
 
     if (mDataSource) {
         if (TQPreSendingImage *image = mDataSource->createPreSendingImage(mPageIndex)) {
-            if (!mDataSource->hasBinaryTransfer(image->url) || mPageVisitCount <= kEarlyTurns) {
+            const bool withheld = mWithheldPages.count(image->url) > 0;
+            if (!withheld && (!mDataSource->hasBinaryTransfer(image->url) || mPageVisitCount <= kEarlyTurns)) {
                 const int seconds = hasLocalCopy(image->url, image->expectedSize) ? 3 : 5;
                 mDataSource->showToast(QString::fromUtf8(kDownloadHintToast), kDownloadHintToastType,
                                        kDownloadHintToastMs);
@@ -475,9 +476,11 @@ void TQDrawManager::sendPageFile(const TQPreSendingImage &image)
             || header.outcome == CPictureLoader::Outcome::TooLarge) {
             CLog::error(QStringLiteral("page %1 not sent to the students: %2").arg(url, header.describe()),
                         QStringLiteral("TQDrawManager::sendPageFile "));
+            mWithheldPages.insert(image.url);
             return;
         }
     }
+    mWithheldPages.erase(image.url);
     mDataSource->sendImageFileForUrl(image.url, image.sendValue, image.currentPage, image.earlyTurn);
 }
 
