@@ -447,13 +447,13 @@ void TestHostilePictures::foreignAndCostlyPictures()
         // Back on the page later, nothing is on its way to the students:
         // she is not told they are downloading it.
         const QString downloading = QStringLiteral("学生正在下载本页讲义");
-        TQDrawManager *board = m_window->drawManager();
-        QVERIFY(board);
+        TQDrawManager *drawing = m_window->drawManager();
+        QVERIFY(drawing);
         QVERIFY(clickShown(view, QStringLiteral("previousPageButton"), kWaitMs));
-        QTRY_COMPARE_WITH_TIMEOUT(board->pageIndex(), 0, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(drawing->pageIndex(), 0, kWaitMs);
         clearAllToasts();
         QVERIFY(clickShown(view, QStringLiteral("nextPageButton"), kWaitMs));
-        QTRY_COMPARE_WITH_TIMEOUT(board->pageIndex(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(drawing->pageIndex(), 1, kWaitMs);
         QCOMPARE(allToastTexts().filter(downloading), QStringList());
     }
     QVERIFY(!studentSawSecret(*m_student));
