@@ -25,6 +25,8 @@
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/broadcast/tempView.h"
+#include "modules/live/communications/binary/TQBinaryTransporterManager.h"
+#include "modules/live/draws/TQDrawManager.h"
 #include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkLayout.h"
 #include "modules/live/exercises/onsitehomework/TQSingleOnsiteData.h"
 #include "modules/live/takepicture/TQTakePictureLayout.h"
@@ -34,6 +36,8 @@
 #include "utils/FileUtils.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -427,6 +431,30 @@ void TestHostilePictures::foreignAndCostlyPictures()
         else
             QTRY_VERIFY(allToastTexts().contains(QStringLiteral("还没有照片可以贴到讲义区")));
         QCOMPARE(named(), shown);
+    } else if (board) {
+        // A page goes to the students by itself once it is downloaded. A
+        // picture the teacher's client sends after it reaches them after it:
+        // once that one is there, the page came as it was or never will.
+        const QString after = harness.service().baseUrl() + QStringLiteral("/files/hostile/after-page.png");
+        const QByteArray afterBytes = solidPng(QSize(8, 8), Qt::white);
+        QFile file(FileUtils::getResourceFileFromUrl(after));
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(afterBytes) == afterBytes.size());
+        file.close();
+        m_window->context()->m_pBinaryTransporter->sendImageFileForUrl(after.toStdString(), 1, -1, false, true);
+        QTRY_COMPARE_WITH_TIMEOUT(received(*m_student, afterBytes), 1, kWaitMs);
+        QCOMPARE(received(*m_student, bytes), shown ? 1 : 0);
+        // Back on the page later, nothing is on its way to the students:
+        // she is not told they are downloading it.
+        const QString downloading = QStringLiteral("学生正在下载本页讲义");
+        TQDrawManager *drawing = m_window->drawManager();
+        QVERIFY(drawing);
+        QVERIFY(clickShown(view, QStringLiteral("previousPageButton"), kWaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(drawing->pageIndex(), 0, kWaitMs);
+        clearAllToasts();
+        QVERIFY(clickShown(view, QStringLiteral("nextPageButton"), kWaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(drawing->pageIndex(), 1, kWaitMs);
+        QCOMPARE(allToastTexts().filter(downloading), QStringList());
     }
     QVERIFY(!studentSawSecret(*m_student));
     if (!shown)

@@ -220,6 +220,12 @@ bool TQDrawBackgroundLayout::showCachedFile(TQDrawBackgroundElementLayout *targe
     if (header.outcome == CPictureLoader::Outcome::Unreadable)
         return false;
     target->setImage(local, QImage());
+    if (header.outcome == CPictureLoader::Outcome::TimedOut) {
+        // Its header not read in time on a busy machine: as for a decode
+        // that ran out of time, it is tried again when the page is built again.
+        CLog::log(QStringLiteral("picture %1 not shown this time: %2").arg(url, header.describe()), kBackgroundTag);
+        return true;
+    }
     if (header.outcome != CPictureLoader::Outcome::Decoded) {
         // Refused for good: asking for the file again would bring the same.
         refusePicture(url, key, header);

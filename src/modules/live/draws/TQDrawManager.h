@@ -18,6 +18,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,9 @@ private:
     // Drops a turn the board cannot make and gives the students' writing back.
     void refuseTurn(TQDrawingActionTurnPage *turn);
     void pushPageImagesAhead();
+    // Hands a downloaded page's file to the students, unless the class
+    // refuses it for its format or its cost.
+    void sendPageFile(const TQPreSendingImage &image);
     void internalSelectMaterial(TQDrawingAction *action);
     // A material selection or page turn waits in the queue.
     bool switchQueued() const;
@@ -361,6 +365,9 @@ private:
     QQuickItem *mScrollItem = nullptr;
     TQDrawDataSourceInterface *mDataSource = nullptr;
     std::map<std::string, TQPreSendingImage *> mPreSendingImages;
+    // Pages whose files the students are not sent: nothing of them is on
+    // its way to them.
+    std::set<std::string> mWithheldPages;
     int mPageVisitCount = 0;
     QSize mVisibleSize{0, 0};
     int mStrokeMark = 0;

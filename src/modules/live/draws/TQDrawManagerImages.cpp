@@ -404,7 +404,7 @@ void TQDrawManager::handleBinaryDownloaded(QString url)
     if (found != mPreSendingImages.end()) {
         TQPreSendingImage *image = found->second;
         if (mDataSource)
-            mDataSource->sendImageFileForUrl(image->url, image->sendValue, image->currentPage, image->earlyTurn);
+            sendPageFile(*image);
         delete image;
         mPreSendingImages.erase(found);
     }

@@ -17,7 +17,9 @@
 #include "modules/live/draws/TQDrawingElement.h"
 #include "modules/live/draws/TQPreSendingImage.h"
 #include "modules/live/draws/TQShapeAbstract.h"
+#include "utils/CFileDownloader.h"
 #include "utils/CLog.h"
+#include "utils/CPictureLoader.h"
 #include "utils/SenderLog.h"
 #include "utils/FileUtils.h"
 
@@ -416,7 +418,8 @@ void TQDrawManager::internalDrawTurnPageForTeacherApp(TQDrawingActionTurnPage *t
 
     if (mDataSource) {
         if (TQPreSendingImage *image = mDataSource->createPreSendingImage(mPageIndex)) {
-            if (!mDataSource->hasBinaryTransfer(image->url) || mPageVisitCount <= kEarlyTurns) {
+            const bool withheld = mWithheldPages.count(image->url) > 0;
+            if (!withheld && (!mDataSource->hasBinaryTransfer(image->url) || mPageVisitCount <= kEarlyTurns)) {
                 const int seconds = hasLocalCopy(image->url, image->expectedSize) ? 3 : 5;
                 mDataSource->showToast(QString::fromUtf8(kDownloadHintToast), kDownloadHintToastType,
                                        kDownloadHintToastMs);
@@ -459,6 +462,28 @@ void TQDrawManager::refuseTurn(TQDrawingActionTurnPage *turn)
         mDataSource->prepareTurnPage(false);
 }
 
+void TQDrawManager::sendPageFile(const TQPreSendingImage &image)
+{
+    // Students get the file as it is: one the teacher's own board refuses
+    // (an SVG that draws other files, a decoder's worth of memory or time)
+    // would cost each of them the same, or show them what it names. Once
+    // handed over whole, a file is not looked at again.
+    if (!mDataSource->hasBinaryTransfer(image.url)) {
+        const QString url = QString::fromStdString(image.url);
+        const CPictureLoader::Result header =
+            CPictureLoader::examineFile(CFileDownloader::getDownloadedFile(url));
+        if (header.outcome == CPictureLoader::Outcome::WrongFormat
+            || header.outcome == CPictureLoader::Outcome::TooLarge) {
+            CLog::error(QStringLiteral("page %1 not sent to the students: %2").arg(url, header.describe()),
+                        QStringLiteral("TQDrawManager::sendPageFile "));
+            mWithheldPages.insert(image.url);
+            return;
+        }
+    }
+    mWithheldPages.erase(image.url);
+    mDataSource->sendImageFileForUrl(image.url, image.sendValue, image.currentPage, image.earlyTurn);
+}
+
 void TQDrawManager::pushPageImagesAhead()
 {
     for (int i = 0; i < kPagesPushedAhead; ++i) {
@@ -475,7 +500,7 @@ void TQDrawManager::pushPageImagesAhead()
             continue;
         }
         CLog::print(QStringLiteral("peerSendingUrl for url %1").arg(QString::fromStdString(image->url)));
-        mDataSource->sendImageFileForUrl(image->url, image->sendValue, image->currentPage, image->earlyTurn);
+        sendPageFile(*image);
         for (const std::string &extra : image->extraUrls) {
             if (hasLocalCopy(extra, 0))
                 mDataSource->sendImageFileForUrl(extra, 0, image->currentPage, image->earlyTurn);
