@@ -851,7 +851,7 @@ void TestClassHomework::markJustBeforeTheChoiceIsPasted()
     QVERIFY(c.click("homeworkComplete"));
     QTRY_VERIFY_WITH_TIMEOUT(!c.context->m_pRunningOnsiteHomework, kWaitMs);
     QVERIFY(c.uploads() >= 1);
-    const QString pasted = c.url(QStringLiteral("/files/uploads/%1.jpg").arg(c.uploads()));
+    const QString pasted = c.url(service.keptUploadPath(c.uploads(), QStringLiteral("jpg")));
     QTRY_COMPARE_WITH_TIMEOUT(pictureTop(board, pasted), bottomBefore, kWaitMs);
     QVERIFY(SimStudent::waitUntil(
         [&] { return !student->receivedRecords(10).filter(pasted).isEmpty() && studentHoldsImage(*student, pasted); },

@@ -9,6 +9,7 @@
 
 #include "ClassHarness.h"
 #include "ModalAnswerer.h"
+#include "rtsdk/MediaToken.h"
 #include "RtcTestPeer.h"
 #include "TestPictures.h"
 #include "TopLevelWidgets.h"
@@ -552,7 +553,10 @@ void TestUserListView::tilesShowTheStudentsVideo()
     std::vector<std::unique_ptr<RtcTestPeer>> students;
     for (int i = 0; i < 3; ++i) {
         students.push_back(std::make_unique<RtcTestPeer>());
-        QCOMPARE(students.back()->join("30001", unsigned(kA + i), secret), 0);
+        // Each with the token the service issues for his number.
+        const std::string token =
+            rtsdk::issueMediaToken(qgetenv("RTSDK_MEDIA_SECRET").toStdString(), "30001", unsigned(kA + i));
+        QCOMPARE(students.back()->join("30001", unsigned(kA + i), secret, "aes-128-xts", token), 0);
         QVERIFY(students.back()->waitFor("joined 30001 " + std::to_string(kA + i)));
         QCOMPARE(students.back()->media()->setExternalVideoSource(true, false), 0);
         QCOMPARE(students.back()->pushFlatPicture(160, 120, (unsigned char)lumas[i]), 0);
