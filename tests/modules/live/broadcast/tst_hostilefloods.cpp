@@ -173,13 +173,17 @@ bool teacherChat(const SimStudent::Envelope &e, qint64 teacher)
     return e.tqType == kPublicEnvelope && e.fromUid == teacher;
 }
 
-// The chat messages holding `body` that the teacher sent the student.
+// The chat messages holding `body` that the teacher sent the student: to
+// everyone or to him. The channel also carries what she sends another
+// student alone (the history a late joiner asks for), which is not his.
 int chatRelayed(const SimStudent &student, const QString &body)
 {
     const qint64 teacher = teacherId();
     int n = 0;
-    for (const SimStudent::Envelope &e : student.envelopes())
-        n += teacherChat(e, teacher) && e.tqMsg.contains(body) ? 1 : 0;
+    for (const SimStudent::Envelope &e : student.envelopes()) {
+        const bool his = e.tqRec <= 0 || e.tqRec == student.uid();
+        n += teacherChat(e, teacher) && his && e.tqMsg.contains(body) ? 1 : 0;
+    }
     return n;
 }
 
