@@ -4,6 +4,7 @@
 // or a sanitizer's report. A fault that comes once in some quits needs many
 // to show: VELTRO_QUITS sets how many (a loop outside CI); CI runs a dozen.
 #include "HangGuard.h"
+#include "ProgramHome.h"
 #include "StandInService.h"
 #include "TestPictures.h"
 #include "TiedChild.h"
@@ -49,7 +50,7 @@ void TestQuitWhileDecoding::quitsWithDecodesQueuedNeverCrash()
 
     struct Quit
     {
-        std::unique_ptr<QTemporaryDir> home;
+        std::unique_ptr<ProgramHome> home;
         std::unique_ptr<QProcess> process;
         QString output;
         int index = 0;
@@ -71,22 +72,10 @@ void TestQuitWhileDecoding::quitsWithDecodesQueuedNeverCrash()
         Quit *at = all.back().get();
         at->index = ++begun;
         // Each in a home of its own: one copy of the program per home.
-        at->home = std::make_unique<QTemporaryDir>(qEnvironmentVariable("VELTRO_TEST_HOME") + QStringLiteral("/quit-XXXXXX"));
-        const QString home = at->home->path();
-        const QString config = home + QStringLiteral("/data/VeltroTeacher/config");
-        QDir().mkpath(config);
-        QDir().mkpath(home + QStringLiteral("/run"));
-        QFile::setPermissions(home + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QFile settings(config + QStringLiteral("/v.json"));
-        if (settings.open(QIODevice::WriteOnly))
-            settings.write(QStringLiteral("{\"api_host\": \"%1\", \"web_host\": \"%1\"}").arg(service.baseUrl()).toUtf8());
-        settings.close();
+        at->home = std::make_unique<ProgramHome>(QStringLiteral("quit"), service.baseUrl());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home);
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+        for (const QString &entry : at->home->environment())
+            environment.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
         environment.insert(QStringLiteral("QT_PLUGIN_PATH"), qEnvironmentVariable("VELTRO_TEST_PLUGIN_PATH"));
         environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("veltroquitdecoding:") + page);
         at->process = std::make_unique<QProcess>();

@@ -3,6 +3,7 @@
 // new start after the first copy was killed, and many starts in a row.
 #include "HangGuard.h"
 #include "ServiceFixtures.h"
+#include "ProgramHome.h"
 #include "StandInService.h"
 #include "TiedChild.h"
 
@@ -222,7 +223,7 @@ void TestStartup::startsInARowNeverCrash()
     constexpr int kAtOnce = 3;
     struct Start
     {
-        std::unique_ptr<QTemporaryDir> home;
+        std::unique_ptr<ProgramHome> home;
         Running running;
         int index = 0;
         bool shown = false;
@@ -243,20 +244,8 @@ void TestStartup::startsInARowNeverCrash()
         all.push_back(std::make_unique<Start>());
         Start *at = all.back().get();
         at->index = ++begun;
-        at->home = std::make_unique<QTemporaryDir>(qEnvironmentVariable("VELTRO_TEST_HOME") + QStringLiteral("/start-XXXXXX"));
-        const QString home = at->home->path();
-        const QString config = home + QStringLiteral("/data/VeltroTeacher/config");
-        QDir().mkpath(config);
-        QDir().mkpath(home + QStringLiteral("/run"));
-        QFile::setPermissions(home + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QFile settings(config + QStringLiteral("/v.json"));
-        if (settings.open(QIODevice::WriteOnly))
-            settings.write(QStringLiteral("{\"api_host\": \"%1\", \"web_host\": \"%1\"}").arg(m_service.baseUrl()).toUtf8());
-        settings.close();
-        at->running = start({QStringLiteral("HOME=") + home, QStringLiteral("XDG_DATA_HOME=") + home + QStringLiteral("/data"),
-                             QStringLiteral("XDG_CONFIG_HOME=") + home + QStringLiteral("/config"),
-                             QStringLiteral("XDG_CACHE_HOME=") + home + QStringLiteral("/cache"),
-                             QStringLiteral("XDG_RUNTIME_DIR=") + home + QStringLiteral("/run")});
+        at->home = std::make_unique<ProgramHome>(QStringLiteral("start"), m_service.baseUrl());
+        at->running = start(at->home->environment());
         QProcess *process = at->running.process.get();
         QObject::connect(process, &QProcess::readyRead, &loop, [at, process] {
             // After the first frame, with the machine's description.

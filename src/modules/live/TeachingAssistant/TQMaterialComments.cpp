@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QScreen>
 
-#include <limits>
 #include <utility>
 
 namespace {
@@ -28,9 +27,6 @@ int noteCount(const FileBean &page)
     return int(page.correlations.size());
 }
 
-// How often the window looks whether the loader holds less while a note
-// waits for room.
-constexpr int kRoomCheckMs = 250;
 // A note that times out this often in a row is given up with a notice: it
 // is the picture, not a busy moment.
 constexpr int kMostTimeOuts = 3;
@@ -40,6 +36,7 @@ constexpr int kMostTimeOuts = 3;
 TQMaterialComments::TQMaterialComments(QWidget *parent)
     : QWidget(parent)
     , mDownloadManager(new TQBinaryDownloadManager(this))
+    , mRoomWait([this] { showImage(std::exchange(mWaitingUrl, QString())); })
 {
     connect(mDownloadManager, &TQBinaryDownloadManager::bdManager_handleBinaryDownloaded_signal, this,
             &TQMaterialComments::imageDownloaded_slot);
@@ -74,8 +71,6 @@ TQMaterialComments::TQMaterialComments(QWidget *parent)
     resize(qMax(800, 40 * w), qMax(600, 30 * w));
     layoutContent();
 
-    mRoomCheck.setInterval(kRoomCheckMs);
-    connect(&mRoomCheck, &QTimer::timeout, this, &TQMaterialComments::retryWhenRoomFreed);
 }
 
 TQMaterialComments::~TQMaterialComments() = default;
@@ -110,6 +105,9 @@ void TQMaterialComments::initWithFileItem(const FileBean &page, int noteIndex, q
     if (noteIndex < 0 || noteIndex >= noteCount(page))
         return;
     mTimeOuts = 0;
+    // A note left behind waits no longer.
+    mWaitingUrl.clear();
+    mRoomWait.stop();
     mCurrentUrl = QString::fromStdString(page.correlations[size_t(noteIndex)].data.fileUrl);
     if (mCurrentUrl.size() < 2) {
         CLog::log(QStringLiteral("get [%1,%2,%3] image null %4")
@@ -158,7 +156,7 @@ void TQMaterialComments::showImage(const QString &url)
             return;
         }
         mWaitingUrl.clear();
-        mRoomCheck.stop();
+        mRoomWait.stop();
         mTimeOuts = 0;
         if (!result.decoded()) {
             // The previous note stays on screen rather than an empty window.
@@ -186,21 +184,10 @@ void TQMaterialComments::awaitRoom(const QString &url, bool timedOut)
     mWaitingUrl = url;
     // A time-out waits for the next look; no room waits for the loader to
     // hold less than it did.
-    mHeldAtRefusal = timedOut ? std::numeric_limits<qint64>::max() : CPictureLoader::heldBytes();
-    mRoomCheck.start();
-}
-
-void TQMaterialComments::retryWhenRoomFreed()
-{
-    if (mWaitingUrl != mCurrentUrl) {
-        mWaitingUrl.clear();
-        mRoomCheck.stop();
-        return;
-    }
-    if (CPictureLoader::heldBytes() >= mHeldAtRefusal)
-        return;
-    mRoomCheck.stop();
-    showImage(std::exchange(mWaitingUrl, QString()));
+    if (timedOut)
+        mRoomWait.untilNextLook();
+    else
+        mRoomWait.untilRoomFrees();
 }
 
 void TQMaterialComments::layoutContent()

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "utils/CPictureRoomWait.h"
+
 #include <QPixmap>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -97,7 +98,6 @@ private:
     void placeInto(const QRect &board, const QRect &workArea);
     // The decode of the current note did not fit at this moment.
     void awaitRoom(const QString &url, bool timedOut);
-    void retryWhenRoomFreed();
 
     qint64 mMaterialID = 0;
     int mPage = 0;
@@ -109,10 +109,9 @@ private:
     CClickLabel *mRightArrow = nullptr;
     CClickLabel *mCloseButton = nullptr;
     TQBinaryDownloadManager *mDownloadManager = nullptr; // a child
-    // The note waiting for room, what the loader held when it was put off,
-    // and the time-outs in a row it has had.
+    // The note waiting for room, the time-outs in a row it has had, and the
+    // wait.
     QString mWaitingUrl;
-    qint64 mHeldAtRefusal = 0;
     int mTimeOuts = 0;
-    QTimer mRoomCheck;
+    CPictureRoomWait mRoomWait;
 };

@@ -19,18 +19,18 @@
 
 namespace {
 const QString kBackgroundTag = QStringLiteral("TQDrawBackgroundLayout ");
-// How often the layer looks whether the loader holds less while a picture
-// waits for room.
-constexpr int kRoomCheckMs = 250;
 constexpr int kNoticeMs = 3000;
 } // namespace
 
 TQDrawBackgroundLayout::TQDrawBackgroundLayout(QQuickItem *parent)
     : TQPaintedItem(parent)
+    , mRoomWait([this] {
+        const QSet<QString> waiting = std::exchange(mAwaitingRoom, {});
+        for (const QString &url : waiting)
+            setupBackgroundImage(url, nullptr, false);
+    })
 {
     setDownloadManager(new TQBinaryDownloadManager);
-    mRoomCheck.setInterval(kRoomCheckMs);
-    connect(&mRoomCheck, &QTimer::timeout, this, &TQDrawBackgroundLayout::retryWhenRoomFreed);
 }
 
 TQDrawBackgroundLayout::~TQDrawBackgroundLayout()
@@ -300,18 +300,7 @@ void TQDrawBackgroundLayout::awaitRoom(const QString &url, const CPictureLoader:
 {
     CLog::log(QStringLiteral("picture %1 waits for room: %2").arg(url, result.describe()), kBackgroundTag);
     mAwaitingRoom.insert(url);
-    mHeldAtRefusal = CPictureLoader::heldBytes();
-    mRoomCheck.start();
-}
-
-void TQDrawBackgroundLayout::retryWhenRoomFreed()
-{
-    if (CPictureLoader::heldBytes() >= mHeldAtRefusal)
-        return;
-    mRoomCheck.stop();
-    const QSet<QString> waiting = std::exchange(mAwaitingRoom, {});
-    for (const QString &url : waiting)
-        setupBackgroundImage(url, nullptr, false);
+    mRoomWait.untilRoomFrees();
 }
 
 void TQDrawBackgroundLayout::refusePicture(const QString &url, const QString &key,

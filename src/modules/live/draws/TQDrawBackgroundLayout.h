@@ -2,6 +2,7 @@
 
 #include "modules/live/draws/TQLayerContent.h"
 #include "utils/CPictureLoader.h"
+#include "utils/CPictureRoomWait.h"
 #include "utils/TQPaintedItem.h"
 
 #include <QCache>
@@ -9,7 +10,6 @@
 #include <QList>
 #include <QSet>
 #include <QSize>
-#include <QTimer>
 
 class TQDrawBackgroundDownloader;
 class TQDrawBackgroundElementLayout;
@@ -83,7 +83,6 @@ private:
                         const CPictureLoader::Result &result);
     // The loader had no room for the picture of `url`: tried again when it holds less.
     void awaitRoom(const QString &url, const CPictureLoader::Result &result);
-    void retryWhenRoomFreed();
     void rememberPicture(const QString &key, const QImage &picture);
     // A file refused for good (its format, its size, its decoding time):
     // logged, the teacher told, never decoded again until it changes.
@@ -102,11 +101,10 @@ private:
     QCache<QString, QImage> mPictures{96 * 1024};
     // Files being decoded on a worker thread, by the same key.
     QSet<QString> mDecoding;
-    // Addresses whose pictures wait for room in the loader, what it held
-    // at the last refusal, and the check whether it holds less now.
+    // Addresses whose pictures wait for room in the loader, and the wait:
+    // from the last refusal until the loader holds less.
     QSet<QString> mAwaitingRoom;
-    qint64 mHeldAtRefusal = 0;
-    QTimer mRoomCheck;
+    CPictureRoomWait mRoomWait;
     // Files refused for good, by the same key.
     QSet<QString> mRefused;
 };
