@@ -1,6 +1,5 @@
 #include "utils/CBoundedInflater.h"
 
-
 #include <zlib.h>
 
 #include <vector>

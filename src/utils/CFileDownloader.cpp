@@ -5,12 +5,12 @@
 #include "utils/FileUtils.h"
 #include "utils/GlobalConfig.h"
 #include "utils/TimeUtils.h"
+#include "utils/LogPace.h"
 #include "utils/OutsideText.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -37,8 +37,6 @@ int CFileDownloader::s_transferTimeoutMs = CFileDownloader::kDefaultTransferTime
 namespace {
 
 constexpr int kMaxHttpsFallbacks = 10;
-// At most one line a minute says what was dropped for room.
-constexpr qint64 kDropLogIntervalMs = 60000;
 
 // The students' files in the cache, one cache path a line: what the next
 // start removes.
@@ -163,7 +161,7 @@ void CFileDownloader::keepOwnerFile()
     s_ownerFiles.append({m_fileUrl, path, m_owner, m_purpose, bytes});
     // The oldest go first while the students' files are over their share;
     // the newest stays whatever its size (its own bound held).
-    static QElapsedTimer lastLog;
+    static LogPace pace;
     static int droppedSinceLog = 0;
     static qint64 bytesSinceLog = 0;
     qint64 total = ownerFilesBytes();
@@ -174,13 +172,12 @@ void CFileDownloader::keepOwnerFile()
         ++droppedSinceLog;
         bytesSinceLog += oldest.bytes;
     }
-    if (droppedSinceLog > 0 && (!lastLog.isValid() || lastLog.elapsed() >= kDropLogIntervalMs)) {
+    if (droppedSinceLog > 0 && pace.due()) {
         CLog::log(QStringLiteral("students' files over %1 bytes: %2 files of %3 bytes dropped for room")
                       .arg(s_ownerFilesCap)
                       .arg(droppedSinceLog)
                       .arg(bytesSinceLog),
                   CLog::tag("CFileDownloader::keepOwnerFile"));
-        lastLog.start();
         droppedSinceLog = 0;
         bytesSinceLog = 0;
     }

@@ -23,6 +23,7 @@
 #include "modules/login/LoginManager.h"
 #include "utils/CDataHelper.h"
 #include "utils/CLog.h"
+#include "utils/SenderLog.h"
 #include "utils/DeleteOnce.h"
 #include "utils/TextFill.h"
 #include "utils/TimeUtils.h"
@@ -515,22 +516,11 @@ bool CourseDetailBean::forgetPlaceholder(qint64 userId, bool refused)
     }
     mRefusedIdsAt[userId] = now;
 
-    // A few ids a minute by name; the rest counted in one line.
-    const qint64 sinceMinute = now - mRefusedMinuteStartMs;
-    if (mRefusedMinuteStartMs == 0 || sinceMinute < 0 || sinceMinute >= LogPace::kMinuteMs) {
-        if (mRefusedNotNamed > 0)
-            CLog::printf("LiveBroadcast: %d more ids the service does not know forgotten", mRefusedNotNamed);
-        mRefusedMinuteStartMs = now;
-        mRefusedNamed = 0;
-        mRefusedNotNamed = 0;
-    }
-    if (mRefusedNamed < kRefusedIdsNamedPerMinute) {
-        ++mRefusedNamed;
-        CLog::printf("LiveBroadcast: user %lld is no participant the service knows: forgotten",
-                     static_cast<long long>(userId));
-    } else {
-        ++mRefusedNotNamed;
-    }
+    // A few ids a minute by name, the rest counted in one line: ids that
+    // name no user share the sender 0.
+    SenderLog::write(CLog::LEVEL_LOG, QString(), 0, QStringLiteral("ids the service does not know forgotten"), 0,
+                     QStringLiteral("LiveBroadcast: user %1 is no participant the service knows: forgotten").arg(userId),
+                     kRefusedIdsNamedPerMinute);
     return true;
 }
 

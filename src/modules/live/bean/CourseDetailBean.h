@@ -307,11 +307,6 @@ private:
     std::map<qint64, qint64> mRefusedIdsAt;
     std::vector<qint64> mRefusedIdOrder;
     bool refusedRecently(qint64 userId, qint64 nowMs);
-    // Refused ids named in the log since mRefusedMinuteStartMs, and those
-    // only counted.
-    qint64 mRefusedMinuteStartMs = 0;
-    int mRefusedNamed = 0;
-    int mRefusedNotNamed = 0;
 
     // Participants and materials that left their lists; deleted with the
     // record. The private messages the participants' lists point at, and the
