@@ -270,6 +270,24 @@ bool studentHoldsImage(const SimStudent &student, const QString &url)
     return false;
 }
 
+// The picture pasted at `pasted` as the student received it, once the board
+// shows it under the handout's content (at `bottomBefore`) and the student
+// holds it; null when either never comes.
+QImage pastedAsReceived(TQDrawManager *board, const SimStudent &student, const QString &pasted, int bottomBefore)
+{
+    if (!QTest::qWaitFor([&] { return pictureTop(board, pasted) == bottomBefore; }, kWaitMs))
+        return QImage();
+    if (!SimStudent::waitUntil(
+            [&] { return !student.receivedRecords(10).filter(pasted).isEmpty() && studentHoldsImage(student, pasted); },
+            kWaitMs))
+        return QImage();
+    QImage received;
+    for (const SimStudent::Image &image : student.images())
+        if (image.url == pasted)
+            received = QImage::fromData(image.bytes);
+    return received;
+}
+
 // A picture address that fails `failures` times (every time for -1, until
 // `heal` is set) with `failure`, and serves a picture after that.
 struct FlakyPicture
@@ -764,15 +782,9 @@ void TestClassHomework::markMadeWhileTheCopyIsMadeIsPasted()
     // pasted under the handout's content.
     const QString pasted = upload(pastedUpload);
     QTRY_COMPARE_WITH_TIMEOUT(controlsSeen(*student, QStringLiteral("[-1,113,")), 1, kWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(pictureTop(board, pasted), bottomBefore, kWaitMs);
+    const QImage received = pastedAsReceived(board, *student, pasted, bottomBefore);
+    QCOMPARE(pictureTop(board, pasted), bottomBefore);
     QCOMPARE(pictureTop(board, original), -1);
-    QVERIFY(SimStudent::waitUntil(
-        [&] { return !student->receivedRecords(10).filter(pasted).isEmpty() && studentHoldsImage(*student, pasted); },
-        kWaitMs));
-    QImage received;
-    for (const SimStudent::Image &image : student->images())
-        if (image.url == pasted)
-            received = QImage::fromData(image.bytes);
     QVERIFY(!saveTestPicture(received, QStringLiteral("class_homework_marked_twice")).isEmpty());
     QCOMPARE(received.width(), reviewBoard.width());
     const int middle = reviewBoard.width() * 45 / 100;
@@ -852,14 +864,8 @@ void TestClassHomework::markJustBeforeTheChoiceIsPasted()
     QTRY_VERIFY_WITH_TIMEOUT(!c.context->m_pRunningOnsiteHomework, kWaitMs);
     QVERIFY(c.uploads() >= 1);
     const QString pasted = c.url(service.keptUploadPath(c.uploads(), QStringLiteral("jpg")));
-    QTRY_COMPARE_WITH_TIMEOUT(pictureTop(board, pasted), bottomBefore, kWaitMs);
-    QVERIFY(SimStudent::waitUntil(
-        [&] { return !student->receivedRecords(10).filter(pasted).isEmpty() && studentHoldsImage(*student, pasted); },
-        kWaitMs));
-    QImage received;
-    for (const SimStudent::Image &image : student->images())
-        if (image.url == pasted)
-            received = QImage::fromData(image.bytes);
+    const QImage received = pastedAsReceived(board, *student, pasted, bottomBefore);
+    QCOMPARE(pictureTop(board, pasted), bottomBefore);
     QVERIFY(!saveTestPicture(received, QStringLiteral("class_homework_late_mark_%1").arg(held ? "held" : "batch"))
                  .isEmpty());
     const int middle = reviewBoard.width() * 45 / 100;
