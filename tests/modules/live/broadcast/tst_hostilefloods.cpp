@@ -1346,6 +1346,13 @@ void TestHostileFloods::manySenders()
 
 void TestHostileFloods::mediaUnderAnotherNumber()
 {
+    // His floods in the rows before ran his stamps seconds ahead of the
+    // clock, and the class learnt his clock from them; as real time catches
+    // up, an answer of his reads as sent before the question started. He
+    // joins afresh, and the class learns his clock anew.
+    m_attacker->leave();
+    QVERIFY(m_attacker->enter());
+    QTRY_VERIFY_WITH_TIMEOUT(m_course->getOnlineUserIds().contains(kAttacker), kWaitMs);
     QVERIFY(startInteraction(Answers));
     TQMultiChoiceQuestionLayout *question = m_context->m_pRunningMultiChoice;
     const TQChoiceTally &tally = *question->tally();
