@@ -1635,8 +1635,10 @@ void TestHostileFloods::oneSenderCannotFillTheLog()
                  static_cast<long long>(grown * 1000 / ms >> 10));
     QVERIFY(ownThere);
     // A few of his lines of each kind a minute, and their counts: a slower
-    // machine takes more minutes, and its bound grows with them.
-    const qint64 minutes = 1 + ms / SenderLog::kMinuteMs;
+    // machine takes more minutes, and its bound grows with them. His minutes
+    // began in the rows before, so even a row shorter than a minute may see
+    // one of them end and the next begin with its lines in full.
+    const qint64 minutes = 2 + ms / SenderLog::kMinuteMs;
     QVERIFY2(grown < minutes * 32 * 1024, qPrintable(QStringLiteral("%1 in %2 ms").arg(grown).arg(ms)));
 }
 
