@@ -33,7 +33,7 @@ Rectangle {
         leftPadding: root.unit
         rightPadding: root.unit
         verticalAlignment: TextInput.AlignVCenter
-        font.family: "SimSun"
+        font.family: interfaceFamily
         font.pointSize: 12
         color: "#252729"
         selectByMouse: true
@@ -267,7 +267,7 @@ Rectangle {
     // The font of the code button's text.
     FontMetrics {
         id: buttonFont
-        font.family: "SimSun"
+        font.family: interfaceFamily
         font.pointSize: getCode.textFontSize
     }
 

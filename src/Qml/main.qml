@@ -23,7 +23,7 @@ Rectangle {
 
     FontMetrics {
         id: unitMetrics
-        font.family: "SimSun"
+        font.family: interfaceFamily
         font.pointSize: 9
     }
 

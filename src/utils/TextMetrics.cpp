@@ -6,7 +6,22 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
+
+const QString &simSun()
+{
+    static const QString family = QStringLiteral("SimSun");
+    return family;
+}
+
+// Set once, on the GUI thread, before the first window.
+QString &resolvedInterfaceFamily()
+{
+    static QString family = simSun();
+    return family;
+}
 
 QFont measuringFont(int pointSize, const QString &family)
 {
@@ -63,10 +78,22 @@ void installFontSubstitutions()
         cjk = installed.first();
     if (cjk.isEmpty())
         return;
-    for (const QString &windowsFamily : {QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun")})
+    for (const QString &windowsFamily : {QStringLiteral("Microsoft YaHei"), simSun()})
         QFont::insertSubstitution(windowsFamily, cjk);
+    // As a font naming "SimSun" resolves: the family itself where there is
+    // one (a CJK family, listed above, maybe with its foundry), else its
+    // first substitute.
+    const bool simSunInstalled = std::any_of(installed.cbegin(), installed.cend(), [](const QString &family) {
+        return family.section(QStringLiteral(" ["), 0, 0).compare(simSun(), Qt::CaseInsensitive) == 0;
+    });
+    resolvedInterfaceFamily() = simSunInstalled ? simSun() : cjk;
     // The default family (used when a layout names none) must also cover CJK.
     QFont defaultFont = QGuiApplication::font();
     defaultFont.setFamily(cjk);
     QGuiApplication::setFont(defaultFont);
+}
+
+QString interfaceFamily()
+{
+    return resolvedInterfaceFamily();
 }

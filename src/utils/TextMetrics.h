@@ -18,3 +18,11 @@ QSize layoutUnit();
 // Chinese texts render and measure sanely. Call once after the application
 // object exists.
 void installFontSubstitutions();
+
+// The family the interface's QML texts are drawn in, by name: "SimSun" where
+// it is installed, else the CJK family installFontSubstitutions() maps it to,
+// the one a text naming "SimSun" is drawn in. A text naming it directly skips
+// the miss of "SimSun" and the fallback search behind it that each font size
+// and weight pays, which on the way to the first frame is some milliseconds.
+// "SimSun" before installFontSubstitutions() and without any CJK family.
+QString interfaceFamily();

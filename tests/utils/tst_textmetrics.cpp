@@ -1,6 +1,8 @@
 #include "utils/TextMetrics.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QtTest>
 
@@ -13,6 +15,7 @@ private slots:
     void unitIsOneCjkCharacter();
     void familiesMapToCjk_data();
     void familiesMapToCjk();
+    void interfaceFamilyDrawsAsSimSun();
 };
 
 void TestTextMetrics::unitIsOneCjkCharacter()
@@ -41,6 +44,25 @@ void TestTextMetrics::familiesMapToCjk()
     const QSize cjk = getTextSize(12, QStringLiteral("好"), family);
     const QSize latin = getTextSize(12, QStringLiteral("a"), family);
     QVERIFY2(cjk.width() > latin.width(), qPrintable(QStringLiteral("%1 vs %2").arg(cjk.width()).arg(latin.width())));
+}
+
+void TestTextMetrics::interfaceFamilyDrawsAsSimSun()
+{
+    // Named directly, it draws what a font naming "SimSun" draws, in each
+    // size and weight; it is "SimSun" only where that is installed.
+    for (const int pointSize : {9, 12}) {
+        for (const bool bold : {false, true}) {
+            QFont named(interfaceFamily(), pointSize);
+            QFont simSun(QStringLiteral("SimSun"), pointSize);
+            named.setBold(bold);
+            simSun.setBold(bold);
+            QCOMPARE(QFontInfo(named).family(), QFontInfo(simSun).family());
+            QCOMPARE(QFontInfo(named).bold(), QFontInfo(simSun).bold());
+            QCOMPARE(QFontMetricsF(named).horizontalAdvance(QStringLiteral("课堂 Ab1")),
+                     QFontMetricsF(simSun).horizontalAdvance(QStringLiteral("课堂 Ab1")));
+        }
+    }
+    QCOMPARE(interfaceFamily() == QLatin1String("SimSun"), QFontDatabase().hasFamily(QStringLiteral("SimSun")));
 }
 
 QTEST_MAIN(TestTextMetrics)

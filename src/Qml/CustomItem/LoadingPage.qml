@@ -32,7 +32,7 @@ Rectangle {
 
     FontMetrics {
         id: line
-        font.family: "SimSun"
+        font.family: typeof interfaceFamily !== "undefined" ? interfaceFamily : "SimSun"
     }
 
     MouseArea {

@@ -5,7 +5,8 @@ import QtQuick 2.12
 Text {
     property int pointSizeMore: 0
 
-    font.family: "SimSun"
+    // "SimSun", as the view resolved it once where it offers that.
+    font.family: typeof interfaceFamily !== "undefined" ? interfaceFamily : "SimSun"
 
     Component.onCompleted: {
         if (pointSizeMore !== 0 && font.pointSize > 0)

@@ -26,6 +26,7 @@
 #include "utils/GlobalConfig.h"
 #include "utils/KV.h"
 #include "utils/PreloadedImageProvider.h"
+#include "utils/TextMetrics.h"
 #include "utils/TimeUtils.h"
 
 #include <QCloseEvent>
@@ -207,6 +208,8 @@ void mainWindow::initView()
     context->setContextProperty(QStringLiteral("theMainWindow"), this);
     context->setContextProperty(QStringLiteral("hostName"), webAddress(true));
     context->setContextProperty(QStringLiteral("config"), m_globalConfig.get());
+    // "SimSun" resolved once, for the pages' texts to name.
+    context->setContextProperty(QStringLiteral("interfaceFamily"), interfaceFamily());
     m_view->setSource(QUrl(QStringLiteral("qrc:///Qml/main.qml")));
     for (const QQmlError &error : m_view->errors())
         CLog::error(error.toString(), CLog::tag("mainWindow::initView"));

@@ -15,6 +15,8 @@
 #include "utils/KV.h"
 #include "utils/TextMetrics.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
@@ -172,6 +174,17 @@ void TestSignInPages::signInPageAndModeSwitch()
     QCOMPARE(picture.width(), 0.8 * qMin(left, qreal(mainWindow::kWindowHeight)));
     QVERIFY(qAbs(picture.center().x() - left / 2) <= 1 && qAbs(picture.center().y() - mainWindow::kWindowHeight / 2) <= 1);
     QVERIFY(!saveTestPicture(grab(window), QStringLiteral("signin_page")).isEmpty());
+
+    // Its texts name the family "SimSun" resolves to, not "SimSun" (unless
+    // installed), and draw in the CJK family a text naming "SimSun" draws in.
+    const QStringList cjk = QFontDatabase().families(QFontDatabase::SimplifiedChinese);
+    for (const char *name : {"loginTip", "phoneInput"}) {
+        const QFont font = item(window, QLatin1String(name))->property("font").value<QFont>();
+        QCOMPARE(font.family(), interfaceFamily());
+        const QString drawn = QFontInfo(font).family();
+        QCOMPARE(drawn, QFontInfo(QFont(QStringLiteral("SimSun"), font.pointSize())).family());
+        QVERIFY2(cjk.contains(drawn), qPrintable(drawn));
+    }
 
     // The switch empties code and password, keeps the phone number and
     // focuses the input now shown.
