@@ -323,7 +323,9 @@ int main(int argc, char *argv[])
         arguments << QStringLiteral("--chat-every") << QString::number(chatEveryMs) << QStringLiteral("--hand-every")
                   << QString::number(handEveryMs);
         simulated.start(arguments);
-        if (!simulated.waitForLine(QStringLiteral("class ready"), 1, 30000)) {
+        // The students enter one after another: a large class on a busy
+        // machine takes longer than a few.
+        if (!simulated.waitForLine(QStringLiteral("class ready"), 1, 30000 + 1000 * students)) {
             std::fprintf(stderr, "the simulated class did not start:\n%s\n", qPrintable(simulated.dump()));
             return 1;
         }
