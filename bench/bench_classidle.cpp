@@ -302,6 +302,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QString port = relay.firstLine(QStringLiteral("listening on")).section(QLatin1Char(':'), -1);
+    relay.keepLatestLines(100);
     // The stand-in SDK's own configuration, read at its first use.
     qputenv("RTSDK_RELAY", QByteArray("127.0.0.1:") + port.toUtf8());
 
@@ -322,10 +323,15 @@ int main(int argc, char *argv[])
         arguments << QStringLiteral("--chat-every") << QString::number(chatEveryMs) << QStringLiteral("--hand-every")
                   << QString::number(handEveryMs);
         simulated.start(arguments);
-        if (!simulated.waitForLine(QStringLiteral("class ready"), 1, 30000)) {
+        // The students enter one after another: a large class on a busy
+        // machine takes longer than a few.
+        if (!simulated.waitForLine(QStringLiteral("class ready"), 1, 30000 + 1000 * students)) {
             std::fprintf(stderr, "the simulated class did not start:\n%s\n", qPrintable(simulated.dump()));
             return 1;
         }
+        // Talking students say how much they talked every few seconds: the
+        // lines this process keeps of them must not grow the figure.
+        simulated.keepLatestLines(100);
     }
 
     Counters counters;

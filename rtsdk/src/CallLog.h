@@ -33,9 +33,12 @@ public:
 
 private:
     mutable std::mutex mMutex;
-    // A client left running (the run script) must not grow without end: the
-    // oldest calls go once the log holds kMaxCalls.
-    static const size_t kMaxCalls = 100000;
+    // A client left running (the run script, a long class in a bench) must
+    // not grow with its calls: the oldest go once the log holds kMaxCalls.
+    // A call costs about 85 bytes here (a relayed chat line leaves four, a
+    // pushed camera frame one), so a full log holds under 1 MB; a test reads
+    // the calls of its own few seconds, far fewer.
+    static const size_t kMaxCalls = 10000;
     std::deque<CallRecord> mCalls;
     std::vector<std::string> mObjects;
     std::map<std::string, int> mCounters;

@@ -17,8 +17,11 @@ void ChildProgram::start(const QStringList &arguments)
     mProcess = std::make_unique<QProcess>();
     mProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QObject::connect(mProcess.get(), &QProcess::readyReadStandardOutput, [this] {
-        while (mProcess->canReadLine())
+        while (mProcess->canReadLine()) {
             mLines << QString::fromUtf8(mProcess->readLine()).trimmed();
+            if (mMaxLines >= 0 && mLines.size() > mMaxLines)
+                mLines.removeFirst();
+        }
     });
     TiedChild::start(*mProcess, mBinary, arguments);
 }
@@ -36,6 +39,13 @@ void ChildProgram::writeLine(const QString &line)
 {
     if (mProcess)
         mProcess->write((line + QLatin1Char('\n')).toUtf8());
+}
+
+void ChildProgram::keepLatestLines(int lines)
+{
+    mMaxLines = qMax(0, lines);
+    if (mLines.size() > mMaxLines)
+        mLines.erase(mLines.begin(), mLines.end() - mMaxLines);
 }
 
 int ChildProgram::count(const QString &needle) const

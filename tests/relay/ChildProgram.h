@@ -23,6 +23,10 @@ public:
     void kill();
     // Writes one line to its standard input.
     void writeLine(const QString &line);
+    // From now on only the latest `lines` lines are kept (count, firstLine
+    // and dump see those): a long run of a talkative child, as a bench's
+    // class of many students, must not add to the memory it measures.
+    void keepLatestLines(int lines);
 
     // Lines that contain `needle`.
     int count(const QString &needle) const;
@@ -37,4 +41,5 @@ private:
     const QString mBinary;
     std::unique_ptr<QProcess> mProcess;
     QStringList mLines;
+    int mMaxLines = -1; // all
 };
