@@ -312,13 +312,13 @@ private:
             timer->start(trickleMs);
             return;
         }
-        // Endless at the pace of a fast link: at most one unit a millisecond,
-        // and only when the one before has gone out. A server reaches the
-        // client through a link; a writer on this process's own processors,
-        // refilling the loopback socket whenever it drains, would outrun the
-        // client's network thread whenever that thread gets fewer processor
-        // turns than this one, and keep it from ever returning to its event
-        // loop.
+        // Endless at the pace of a link (a unit every 4 ms at most, about
+        // 16 MB/s), and only when the one before has gone out. A server
+        // reaches the client through a link; a writer on this process's own
+        // processors, refilling the loopback socket whenever it drains,
+        // outruns the client's network thread whenever that thread gets fewer
+        // processor turns than this one, and keeps it from ever returning to
+        // its event loop.
         QByteArray unit = body;
         while (unit.size() < 64 * 1024)
             unit += body;
@@ -331,7 +331,7 @@ private:
             else if (m_socket->bytesToWrite() == 0)
                 m_socket->write(framed);
         });
-        pace->start(1);
+        pace->start(4);
         m_socket->write(framed);
     }
 

@@ -726,11 +726,12 @@ void TestFileDownloader::lateReadBoundLeavesTheNetworkThreadFree()
     std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(QUrl(url(QStringLiteral("/dl/late-bound"))))));
     QThread::msleep(300);
     reply->setReadBufferSize(CFileDownloader::kReadBufferBytes);
-    QTRY_VERIFY(reply->bytesAvailable() >= 256 * 1024);
+    // Generous waits: on crowded processors each thread gets few turns.
+    QTRY_VERIFY_WITH_TIMEOUT(reply->bytesAvailable() >= 256 * 1024, 30000);
     reply->abort();
 
     std::unique_ptr<QNetworkReply> next(manager.get(QNetworkRequest(QUrl(url(QStringLiteral("/files/hello.txt"))))));
-    QVERIFY(QTest::qWaitFor([&next] { return next->isFinished(); }, 20000));
+    QVERIFY(QTest::qWaitFor([&next] { return next->isFinished(); }, 30000));
     QCOMPARE(next->error(), QNetworkReply::NoError);
     const qint64 sent = m_service.bytesSent() - sentBefore;
     QVERIFY2(sent < 64 * 1024 * 1024, qPrintable(QString::number(sent)));
