@@ -312,17 +312,27 @@ private:
             timer->start(trickleMs);
             return;
         }
-        // Endless at full speed: topped up whenever little waits to go out.
+        // Endless at the pace of a link (a unit every 4 ms at most, about
+        // 16 MB/s), and only when the one before has gone out. A server
+        // reaches the client through a link; a writer on this process's own
+        // processors, refilling the loopback socket whenever it drains,
+        // outruns the client's network thread whenever that thread gets fewer
+        // processor turns than this one, and keeps it from ever returning to
+        // its event loop.
         QByteArray unit = body;
         while (unit.size() < 64 * 1024)
             unit += body;
         const QByteArray framed = frame(unit);
-        auto topUp = [this, framed] {
-            while (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesToWrite() < 1024 * 1024)
+        auto *pace = new QTimer(this);
+        pace->setTimerType(Qt::PreciseTimer);
+        connect(pace, &QTimer::timeout, this, [this, pace, framed] {
+            if (m_socket->state() != QAbstractSocket::ConnectedState)
+                pace->stop();
+            else if (m_socket->bytesToWrite() == 0)
                 m_socket->write(framed);
-        };
-        connect(m_socket, &QTcpSocket::bytesWritten, this, topUp);
-        topUp();
+        });
+        pace->start(4);
+        m_socket->write(framed);
     }
 
     void finishReply()

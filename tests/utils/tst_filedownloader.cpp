@@ -161,6 +161,7 @@ private slots:
     void laterAddressOfTheSameOwnerSupersedes();
     void bodiesHaveABound_data();
     void bodiesHaveABound();
+    void lateReadBoundLeavesTheNetworkThreadFree();
     void cancelEndsADownload();
     void noPartOutlivesItsDownload();
     void studentsFilesAreBounded_data();
@@ -703,6 +704,37 @@ void TestFileDownloader::bodiesHaveABound()
         QCOMPARE(log.messages().filter(QStringLiteral("given up")).filter(refusal).size(), 1);
     }
     QTRY_VERIFY(downloader.isNull());
+}
+
+// Qt hands a reply's read bound to its network thread after the request,
+// so a GUI thread that loses the processor in between (crowded processors)
+// lets the first part of a body come unbounded. A server that reaches the
+// client through a link leaves that thread time to take the bound and the
+// abort; the stand-in must too, or the endless body holds the thread, every
+// later request of the manager waits and the memory grows without end.
+void TestFileDownloader::lateReadBoundLeavesTheNetworkThreadFree()
+{
+    StandInService::Reply endless = StandInService::Reply::raw(pattern(5000), 200, "image/png");
+    endless.endless = true;
+    m_service.setReply(QStringLiteral("/dl/late-bound"), endless);
+    QNetworkAccessManager manager;
+    // A connection kept open from an earlier request: the next one goes out at once.
+    std::unique_ptr<QNetworkReply> earlier(manager.get(QNetworkRequest(QUrl(url(QStringLiteral("/files/hello.txt"))))));
+    QTRY_VERIFY(earlier->isFinished());
+
+    const qint64 sentBefore = m_service.bytesSent();
+    std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(QUrl(url(QStringLiteral("/dl/late-bound"))))));
+    QThread::msleep(300);
+    reply->setReadBufferSize(CFileDownloader::kReadBufferBytes);
+    // Generous waits: on crowded processors each thread gets few turns.
+    QTRY_VERIFY_WITH_TIMEOUT(reply->bytesAvailable() >= 256 * 1024, 30000);
+    reply->abort();
+
+    std::unique_ptr<QNetworkReply> next(manager.get(QNetworkRequest(QUrl(url(QStringLiteral("/files/hello.txt"))))));
+    QVERIFY(QTest::qWaitFor([&next] { return next->isFinished(); }, 30000));
+    QCOMPARE(next->error(), QNetworkReply::NoError);
+    const qint64 sent = m_service.bytesSent() - sentBefore;
+    QVERIFY2(sent < 64 * 1024 * 1024, qPrintable(QString::number(sent)));
 }
 
 void TestFileDownloader::cancelEndsADownload()
