@@ -277,12 +277,32 @@ void CFileDownloader::download(bool joinRunning)
     startQueued();
 }
 
+namespace {
+
+QNetworkAccessManager *s_sharedManager = nullptr;
+
+// The shared manager's network thread must stop before the application
+// object goes: a timer of its idle connections firing later reaches an
+// application that is no more and crashes the quit. Downloads end first, so
+// that none keeps a reply the manager takes with it.
+void endSharedManager()
+{
+    CFileDownloader::endAll();
+    delete s_sharedManager;
+    s_sharedManager = nullptr;
+}
+
+} // namespace
+
 QNetworkAccessManager *CFileDownloader::manager()
 {
     // One for every download of the process: one connection pool, one
     // network thread, however many files are asked for.
-    static QNetworkAccessManager *shared = new QNetworkAccessManager;
-    return shared;
+    if (!s_sharedManager) {
+        s_sharedManager = new QNetworkAccessManager;
+        qAddPostRoutine(endSharedManager);
+    }
+    return s_sharedManager;
 }
 
 int CFileDownloader::runningCountOf(const QString &owner)
