@@ -4,9 +4,9 @@
 #include "utils/CLog.h"
 #include "utils/FileUtils.h"
 #include "utils/GlobalConfig.h"
-#include "utils/TimeUtils.h"
 #include "utils/LogPace.h"
 #include "utils/OutsideText.h"
+#include "utils/TimeUtils.h"
 
 #include <QCoreApplication>
 #include <QDebug>

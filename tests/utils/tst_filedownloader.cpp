@@ -724,7 +724,9 @@ void TestFileDownloader::lateReadBoundLeavesTheNetworkThreadFree()
 
     const qint64 sentBefore = m_service.bytesSent();
     std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(QUrl(url(QStringLiteral("/dl/late-bound"))))));
-    QThread::msleep(300);
+    // The bound handed over once the body has run past it.
+    QVERIFY(QTest::qWaitFor(
+        [&] { return m_service.bytesSent() - sentBefore > 2 * CFileDownloader::kReadBufferBytes; }, 30000));
     reply->setReadBufferSize(CFileDownloader::kReadBufferBytes);
     // Generous waits: on crowded processors each thread gets few turns.
     QTRY_VERIFY_WITH_TIMEOUT(reply->bytesAvailable() >= 256 * 1024, 30000);

@@ -343,6 +343,9 @@ class TestHostileFloods : public QObject
     bool startInteraction(Flood flood);
     // Ends the interaction that runs, if one does.
     void endInteraction();
+    // The attacker leaves and joins again, and the class sees him online: a
+    // new session, whose clock the class learns anew.
+    bool attackerJoinsAfresh();
     // The flood was handled to its last envelope.
     bool floodDone(Flood flood) const;
     // The rows of hostileStudents.
@@ -454,6 +457,13 @@ bool TestHostileFloods::startInteraction(Flood flood)
         return QTest::qWaitFor([this] { return m_context->m_pRunningSignIn != nullptr; }, kWaitMs);
     }
     return true;
+}
+
+bool TestHostileFloods::attackerJoinsAfresh()
+{
+    m_attacker->leave();
+    return m_attacker->enter()
+        && QTest::qWaitFor([this] { return m_course->getOnlineUserIds().contains(kAttacker); }, kWaitMs);
 }
 
 void TestHostileFloods::endInteraction()
@@ -1001,9 +1011,7 @@ void TestHostileFloods::loginSpelling(const QString &login)
     const bool real = login == m_attacker->loginId();
     // He has just joined (his earlier floods ran his stamps ahead of the
     // clock): the class learns his clock afresh.
-    m_attacker->leave();
-    QVERIFY(m_attacker->enter());
-    QTRY_VERIFY_WITH_TIMEOUT(m_course->getOnlineUserIds().contains(kAttacker), kWaitMs);
+    QVERIFY(attackerJoinsAfresh());
     QVERIFY(startInteraction(Answers));
     TQMultiChoiceQuestionLayout *question = m_context->m_pRunningMultiChoice;
     const TQChoiceTally &tally = *question->tally();
@@ -1350,9 +1358,7 @@ void TestHostileFloods::mediaUnderAnotherNumber()
     // clock, and the class learnt his clock from them; as real time catches
     // up, an answer of his reads as sent before the question started. He
     // joins afresh, and the class learns his clock anew.
-    m_attacker->leave();
-    QVERIFY(m_attacker->enter());
-    QTRY_VERIFY_WITH_TIMEOUT(m_course->getOnlineUserIds().contains(kAttacker), kWaitMs);
+    QVERIFY(attackerJoinsAfresh());
     QVERIFY(startInteraction(Answers));
     TQMultiChoiceQuestionLayout *question = m_context->m_pRunningMultiChoice;
     const TQChoiceTally &tally = *question->tally();
