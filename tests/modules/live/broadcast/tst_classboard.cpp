@@ -868,18 +868,32 @@ void TestClassBoard::boardScrollsMoveTheThumb()
     // top, then back to the first, which the board scrolls to where it was.
     // The second click comes before the board has applied the first, which
     // waits behind earlier work (saves for several of the board's slices of
-    // work, by what a save costs here); it steps on from the first's target.
+    // work); it steps on from the first's target.
     const auto queueSaves = [&](int count) {
         for (int i = 0; i < count; ++i)
             manager->queueSave(manager->materialId(), manager->pageIndex(), 0, LoginManager::getUserID().toInt());
     };
-    constexpr int kCalibration = 20;
-    QElapsedTimer cost;
-    cost.start();
-    queueSaves(kCalibration);
-    QTRY_COMPARE(manager->queuedActionCount(), 0);
-    const double msPerSave = std::max(1e-3, double(cost.nsecsElapsed()) / 1e6 / kCalibration);
-    queueSaves(std::max(50, int(6 * TQDrawManager::kApplySliceMs / msPerSave)));
+    // How many saves one slice applies here, counted the way a click lets
+    // the board work: one pass of the event loop. Timing a whole queue
+    // instead counted the loop's own waits, which on a fast machine made a
+    // slice's worth look like several. The best of three, as a slice the
+    // system interrupted applies fewer.
+    int savesPerSlice = 0;
+    for (int round = 0, batch = 256; round < 3; ++round) {
+        int applied = 0;
+        for (;;) {
+            queueSaves(batch);
+            QCoreApplication::processEvents();
+            applied = batch - manager->queuedActionCount();
+            QTRY_COMPARE(manager->queuedActionCount(), 0);
+            if (applied < batch)
+                break;
+            QVERIFY2(batch < (1 << 20), "one slice applied every save queued");
+            batch *= 4;
+        }
+        savesPerSlice = std::max(savesPerSlice, applied);
+    }
+    queueSaves(std::max(50, 10 * savesPerSlice));
     QVERIFY(c.click("scrollDownButton"));
     QVERIFY(manager->queuedActionCount() > 0);
     QVERIFY(c.click("scrollDownButton"));
