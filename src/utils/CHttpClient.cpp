@@ -177,7 +177,43 @@ int CHttpClient::poolId() const
 
 QByteArray CHttpClient::takeBody()
 {
-    return std::exchange(m_body, QByteArray());
+    const QByteArrayList pieces = std::exchange(m_pieces, QByteArrayList());
+    m_bodySize = 0;
+    return pieces.size() == 1 ? pieces.first() : pieces.join();
+}
+
+bool CHttpClient::fitsLastPiece(int size) const
+{
+    // Room made for it already (an announced length), or small reads that
+    // together stay small: a body sent a few bytes at a time is not kept as
+    // thousands of arrays.
+    if (m_pieces.isEmpty())
+        return false;
+    const QByteArray &last = m_pieces.last();
+    return last.capacity() - last.size() >= size || last.size() + size <= kPieceBytes;
+}
+
+void CHttpClient::keep(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    // A large read is kept as Qt handed it over, without a copy.
+    if (fitsLastPiece(bytes.size()))
+        m_pieces.last().append(bytes);
+    else
+        m_pieces.append(bytes);
+    m_bodySize += bytes.size();
+}
+
+void CHttpClient::keep(const char *data, int size)
+{
+    if (size <= 0)
+        return;
+    if (fitsLastPiece(size))
+        m_pieces.last().append(data, size);
+    else
+        m_pieces.append(QByteArray(data, size));
+    m_bodySize += size;
 }
 
 void CHttpClient::prepareRequest(const QUrl &url)
@@ -187,7 +223,8 @@ void CHttpClient::prepareRequest(const QUrl &url)
     // What the last send left.
     m_abortReason.clear();
     m_inflater.reset();
-    m_body.clear();
+    m_pieces.clear();
+    m_bodySize = 0;
     setRequestCookies(url);
 }
 
@@ -205,6 +242,14 @@ void CHttpClient::guard(QNetworkReply *reply, qint64 uploadBytes)
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid())
             checkSize(reply, length.toLongLong(), true);
+        // The room a plain body of announced length needs, at once: it then
+        // arrives into one block, written once. (What a packed body unpacks
+        // to is not announced.)
+        if (length.isValid() && m_abortReason.isEmpty() && m_pieces.isEmpty()
+            && !reply->hasRawHeader("Content-Encoding") && length.toLongLong() > 0) {
+            m_pieces.append(QByteArray());
+            m_pieces.last().reserve(int(length.toLongLong()));
+        }
         if (!m_inflater) {
             m_inflater = CBoundedInflater::forContentEncoding(reply->rawHeader("Content-Encoding"), kMaxReplyBytes);
             // Packed in a way this side cannot undo: refused before any byte.
@@ -257,12 +302,15 @@ void CHttpClient::collect(QNetworkReply *reply)
     if (!m_abortReason.isEmpty())
         return;
     if (!m_inflater) {
-        m_body += bytes;
-        checkSize(reply, m_body.size(), false);
+        // Judged before it is kept: a body past the limit is not grown to
+        // hold what is given up anyway.
+        checkSize(reply, m_bodySize + bytes.size(), false);
+        if (m_abortReason.isEmpty())
+            keep(bytes);
         return;
     }
     const bool unpacked = m_inflater->feed(bytes, [this](const char *data, int size) {
-        m_body.append(data, size);
+        keep(data, size);
         return true;
     });
     if (!unpacked)
@@ -282,7 +330,8 @@ void CHttpClient::checkSize(QNetworkReply *reply, qint64 bytes, bool announced)
 void CHttpClient::giveUp(QNetworkReply *reply, const QString &reason)
 {
     m_abortReason = reason;
-    m_body = QByteArray();
+    m_pieces.clear();
+    m_bodySize = 0;
     m_deadline.stop();
     m_uploadStall.stop();
     CLog::printf("CHttpClient::giveUp %s: %s", reply->url().toString().toUtf8().constData(),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayList>
 #include <QElapsedTimer>
 #include <QList>
 #include <QMap>
@@ -113,6 +114,10 @@ private:
     // arrives, and its whole time.
     void guard(QNetworkReply *reply, qint64 uploadBytes);
     void collect(QNetworkReply *reply);
+    // Adds arrived bytes to the body, as a piece of its own or onto the last.
+    void keep(const QByteArray &bytes);
+    void keep(const char *data, int size);
+    bool fitsLastPiece(int size) const;
     void checkSize(QNetworkReply *reply, qint64 bytes, bool announced);
     void giveUp(QNetworkReply *reply, const QString &reason);
 
@@ -125,7 +130,15 @@ private:
     qint64 m_halfSentAtMs = -1; // when half the upload was handed over
     qint64 m_halfSentBytes = 0;
     QString m_abortReason;
-    QByteArray m_body;
+    // The body as it arrived, in pieces joined once it is taken. Grown in
+    // one block it would be copied whole whenever it outgrew its room: for a
+    // body near the limit, megabytes of fresh memory written in one go on
+    // the thread that reads it (mostly the GUI thread). A body whose length
+    // was announced is one piece, made room for at the headers.
+    QByteArrayList m_pieces;
+    qint64 m_bodySize = 0;
+    // Reads smaller than this are gathered onto the last piece.
+    static constexpr int kPieceBytes = 256 * 1024;
     // Unpacks a packed reply as it arrives; none for a plain one.
     std::unique_ptr<CBoundedInflater> m_inflater;
     int m_poolId = 0;

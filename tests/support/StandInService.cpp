@@ -252,7 +252,7 @@ private:
             return;
         }
         QByteArray body = reply.gzip ? gzipBody(reply.body) : reply.body;
-        const bool chunked = reply.endless && reply.announcedLength < 0;
+        const bool chunked = (reply.endless || reply.chunked) && reply.announcedLength < 0;
         QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
         head += "Content-Type: " + reply.contentType + "\r\n";
         if (chunked)
@@ -285,7 +285,16 @@ private:
             stream(body.isEmpty() ? QByteArray(64 * 1024, 'x') : body, chunked, reply.endless, reply.trickleMs);
             return;
         }
-        m_socket->write(head + body);
+        if (chunked) {
+            m_socket->write(head);
+            for (int at = 0; at < body.size(); at += 64 * 1024) {
+                const QByteArray piece = body.mid(at, 64 * 1024);
+                m_socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+            }
+            m_socket->write("0\r\n\r\n");
+        } else {
+            m_socket->write(head + body);
+        }
         finishReply();
     }
 

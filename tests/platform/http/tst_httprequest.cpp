@@ -207,6 +207,14 @@ void TestHttpRequest::replyConventions_data()
     QTest::newRow("6 MB success") << body(rowsBody(120000)) << normal << 0 << 0 << QString();
     QTest::newRow("6 MB, statusCode 5") << body(rowsBody(120000, "5")) << normal << int(Failure::kOperation) << 5
                                         << "错误码[5]";
+    // However they arrive: in chunks without a length, or packed, unpacked
+    // a piece at a time.
+    StandInService::Reply chunked = body(rowsBody(120000));
+    chunked.chunked = true;
+    QTest::newRow("6 MB in chunks") << chunked << normal << 0 << 0 << QString();
+    StandInService::Reply packed = body(rowsBody(120000));
+    packed.gzip = true;
+    QTest::newRow("6 MB packed") << packed << normal << 0 << 0 << QString();
     QTest::newRow("6 MB cut JSON") << body(rowsBody(120000).chopped(2)) << normal << int(Failure::kData) << -1
                                    << "数据错误";
 
