@@ -258,15 +258,18 @@ private slots:
         QCOMPARE(teacher.renderers.load(), 1);
 
         // 1024 samples at 48 kHz: a call every 21.3 ms, on a schedule that
-        // never catches up in a burst. Ten calls are waited for; n calls
-        // span at least n - 1 periods, however slow the machine.
+        // never catches up in a burst. Ten calls are waited for. The first
+        // call counted may have come late, and the next keeps its own time
+        // rather than waiting a period after it: n calls span at least n - 2
+        // periods, however slow or busy the machine. Calls made up in a burst
+        // after a stall would not.
         QElapsedTimer sinceBefore;
         sinceBefore.start();
         const int before = teacher.audioFrames;
         QTRY_VERIFY_WITH_TIMEOUT(teacher.audioFrames - before >= 10, 10000);
         const int calls = teacher.audioFrames - before;
         const qint64 spanUs = sinceBefore.nsecsElapsed() / 1000;
-        QVERIFY2(spanUs >= (calls - 1) * 1000000LL * 1024 / 48000,
+        QVERIFY2(spanUs >= (calls - 2) * 1000000LL * 1024 / 48000,
                  qPrintable(QStringLiteral("%1 calls in %2 us").arg(calls).arg(spanUs)));
         QCOMPARE(teacher.engine->leaveChannel(), 0);
         const int afterLeave = teacher.audioFrames;
