@@ -207,13 +207,8 @@ void CHttpClient::keep(const QByteArray &bytes)
 
 void CHttpClient::keep(const char *data, int size)
 {
-    if (size <= 0)
-        return;
-    if (fitsLastPiece(size))
-        m_pieces.last().append(data, size);
-    else
-        m_pieces.append(QByteArray(data, size));
-    m_bodySize += size;
+    // The unpacker's output lives in its buffer: a piece of its own is a copy.
+    keep(fitsLastPiece(size) ? QByteArray::fromRawData(data, size) : QByteArray(data, size));
 }
 
 void CHttpClient::prepareRequest(const QUrl &url)

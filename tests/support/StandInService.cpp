@@ -245,6 +245,12 @@ private:
         return true;
     }
 
+    // One chunk of a chunked body.
+    static QByteArray chunkOf(const QByteArray &piece)
+    {
+        return QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+    }
+
     void send(const StandInService::Reply &reply)
     {
         if (reply.drop) {
@@ -287,10 +293,8 @@ private:
         }
         if (chunked) {
             m_socket->write(head);
-            for (int at = 0; at < body.size(); at += 64 * 1024) {
-                const QByteArray piece = body.mid(at, 64 * 1024);
-                m_socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
-            }
+            for (int at = 0; at < body.size(); at += 64 * 1024)
+                m_socket->write(chunkOf(body.mid(at, 64 * 1024)));
             m_socket->write("0\r\n\r\n");
         } else {
             m_socket->write(head + body);
@@ -303,9 +307,7 @@ private:
     // goes. The connection's other requests wait until a finite one is sent.
     void stream(const QByteArray &body, bool chunked, bool endless, int trickleMs)
     {
-        auto frame = [chunked](const QByteArray &piece) {
-            return chunked ? QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n" : piece;
-        };
+        auto frame = [chunked](const QByteArray &piece) { return chunked ? chunkOf(piece) : piece; };
         if (trickleMs > 0) {
             auto *timer = new QTimer(this);
             auto sent = std::make_shared<int>(0);
