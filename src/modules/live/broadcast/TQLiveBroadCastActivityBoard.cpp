@@ -81,7 +81,16 @@ void TQLiveBroadCastActivity::turnPage(int type)
     TQDrawManager *manager = drawManager();
     if (!manager || !m_pDrawDataSource)
         return;
-    const int page = manager->pageIndex();
+    // While the students drop their pens the board is shaded and its turn
+    // not yet made: one turn at a time.
+    if (manager->isTurnPending())
+        return;
+    // The board applies its queue between input events: a click while the
+    // last turn is still queued steps on from the page that one goes to,
+    // or a quick "back, forward" would end a page beyond where it began.
+    int materialId = 0;
+    int page = 0;
+    manager->headedPage(materialId, page);
     const int count = m_pDrawDataSource->getPageCount();
     // A material without pages has no first or last one: the dialog says
     // what the page control says.
@@ -111,7 +120,6 @@ void TQLiveBroadCastActivity::turnPage(int type)
                     QStringLiteral("TQLiveBroadCastActivity::turnPage "));
         return;
     }
-    const int materialId = manager->materialId();
     emit pageChange(materialId, newPage, count);
     manager->requestTurnPage(materialId, page, newPage, userIdNumber());
 }
@@ -119,7 +127,7 @@ void TQLiveBroadCastActivity::turnPage(int type)
 void TQLiveBroadCastActivity::goToPage(int pageIndex)
 {
     TQDrawManager *manager = drawManager();
-    if (!manager || !m_pDrawDataSource)
+    if (!manager || !m_pDrawDataSource || manager->isTurnPending())
         return;
     const int count = m_pDrawDataSource->getPageCount();
     if (pageIndex < 0 || pageIndex >= count) {
@@ -127,9 +135,11 @@ void TQLiveBroadCastActivity::goToPage(int pageIndex)
                     QStringLiteral("TQLiveBroadCastActivity::goToPage "));
         return;
     }
-    const int materialId = manager->materialId();
+    int materialId = 0;
+    int fromPage = 0;
+    manager->headedPage(materialId, fromPage);
     emit pageChange(materialId, pageIndex, count);
-    manager->requestTurnPage(materialId, manager->pageIndex(), pageIndex, userIdNumber());
+    manager->requestTurnPage(materialId, fromPage, pageIndex, userIdNumber());
 }
 
 void TQLiveBroadCastActivity::scrollUp()

@@ -236,6 +236,10 @@ public:
     int materialId() const { return mMaterialId; }
     TQDrawDataSourceInterface *dataSource() const { return mDataSource; }
     int pageIndex() const { return mPageIndex; }
+    // Where the board stands once its queue is applied: the last turn or
+    // material switch of the teacher's own still queued, else what it shows.
+    // A click made while the last one is queued steps on from there.
+    void headedPage(int &materialId, int &pageIndex) const;
     int strokeMark() const { return mStrokeMark; }
     float screensPerPage() const { return mMaxNumberOfScreen; }
     const TQBrushStyle &brush() const { return *mBrush; }

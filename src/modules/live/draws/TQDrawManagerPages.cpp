@@ -354,6 +354,27 @@ bool TQDrawManager::switchQueued() const
     });
 }
 
+void TQDrawManager::headedPage(int &materialId, int &pageIndex) const
+{
+    materialId = mMaterialId;
+    pageIndex = mPageIndex;
+    for (const TQDrawingAction *queued : mActionQueue) {
+        // A student's move is refused when applied, and so is a turn that
+        // names no material: neither moves the board.
+        if (queued->receivedAt != 0)
+            continue;
+        if (dynamic_cast<const TQDrawingActionSelectMaterial *>(queued) && queued->materialId > 0) {
+            materialId = queued->materialId;
+            pageIndex = 0;
+        } else if (const auto *turn = dynamic_cast<const TQDrawingActionTurnPage *>(queued)) {
+            if (turn->materialId > 0) {
+                materialId = turn->materialId;
+                pageIndex = turn->targetPage;
+            }
+        }
+    }
+}
+
 void TQDrawManager::reinitToolAfterSwitch()
 {
     if (!mReinitToolAfterSwitch || switchQueued())

@@ -20,6 +20,7 @@
 
 #include "base/dialog/CMessageBox.h"
 #include "modules/live/audioplayer/TQBroadCastLiveAudioPlayerViewInterface.h"
+#include "modules/live/bean/CParticipantBean.h"
 #include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/bean/MaterialDetailBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
@@ -163,6 +164,41 @@ private:
     bool mReleased = false;
 };
 
+// Queues saves worth `slices` of the board's slices of work, so that what a
+// click queues next still waits behind them when the next click comes. A
+// slice is counted the way a click lets the board work: one pass of the
+// event loop. Timing a whole queue instead counted the loop's own waits,
+// which on a fast machine made a slice's worth look like several. The best
+// of three, as a slice the system interrupted applies fewer. False when
+// the board never drains or one slice applies everything.
+bool queueSlicesOfWork(TQDrawManager &manager, int slices)
+{
+    const auto queueSaves = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            manager.queueSave(manager.materialId(), manager.pageIndex(), 0, LoginManager::getUserID().toInt());
+    };
+    const auto drained = [&] { return QTest::qWaitFor([&] { return manager.queuedActionCount() == 0; }, 20000); };
+    int savesPerSlice = 0;
+    for (int round = 0, batch = 256; round < 3; ++round) {
+        int applied = 0;
+        for (;;) {
+            queueSaves(batch);
+            QCoreApplication::processEvents();
+            applied = batch - manager.queuedActionCount();
+            if (!drained())
+                return false;
+            if (applied < batch)
+                break;
+            if (batch >= (1 << 20))
+                return false;
+            batch *= 4;
+        }
+        savesPerSlice = std::max(savesPerSlice, applied);
+    }
+    queueSaves(std::max(50, slices * savesPerSlice));
+    return true;
+}
+
 } // namespace
 
 // How long the board may take to follow a material switch or page turn: it
@@ -294,6 +330,9 @@ private slots:
     void scrollBarAndButtons();
     void boardFitsItsAreaOnceTheAssistantIsOpen();
     void boardScrollsMoveTheThumb();
+    void quickPageClicksStepOnFromTheLast_data();
+    void quickPageClicksStepOnFromTheLast();
+    void pageClickWhileThePensAreDropped();
     void pasteWaitingOnAPagelessMaterial_data();
     void pasteWaitingOnAPagelessMaterial();
 };
@@ -869,31 +908,7 @@ void TestClassBoard::boardScrollsMoveTheThumb()
     // The second click comes before the board has applied the first, which
     // waits behind earlier work (saves for several of the board's slices of
     // work); it steps on from the first's target.
-    const auto queueSaves = [&](int count) {
-        for (int i = 0; i < count; ++i)
-            manager->queueSave(manager->materialId(), manager->pageIndex(), 0, LoginManager::getUserID().toInt());
-    };
-    // How many saves one slice applies here, counted the way a click lets
-    // the board work: one pass of the event loop. Timing a whole queue
-    // instead counted the loop's own waits, which on a fast machine made a
-    // slice's worth look like several. The best of three, as a slice the
-    // system interrupted applies fewer.
-    int savesPerSlice = 0;
-    for (int round = 0, batch = 256; round < 3; ++round) {
-        int applied = 0;
-        for (;;) {
-            queueSaves(batch);
-            QCoreApplication::processEvents();
-            applied = batch - manager->queuedActionCount();
-            QTRY_COMPARE(manager->queuedActionCount(), 0);
-            if (applied < batch)
-                break;
-            QVERIFY2(batch < (1 << 20), "one slice applied every save queued");
-            batch *= 4;
-        }
-        savesPerSlice = std::max(savesPerSlice, applied);
-    }
-    queueSaves(std::max(50, 10 * savesPerSlice));
+    QVERIFY(queueSlicesOfWork(*manager, 10));
     QVERIFY(c.click("scrollDownButton"));
     QVERIFY(manager->queuedActionCount() > 0);
     QVERIFY(c.click("scrollDownButton"));
@@ -941,6 +956,78 @@ void TestClassBoard::boardScrollsMoveTheThumb()
     QVERIFY(!barPosition.isEmpty());
     for (const QList<QVariant> &report : barPosition)
         QCOMPARE(report.at(0).toInt(), target);
+}
+
+void TestClassBoard::quickPageClicksStepOnFromTheLast_data()
+{
+    QTest::addColumn<int>("startPage");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<int>("endPage");
+    QTest::newRow("back and forth in the middle") << 1 << QStringList{"previousPageButton", "nextPageButton"} << 1;
+    QTest::newRow("back and forth from the last") << 2 << QStringList{"previousPageButton", "nextPageButton"} << 2;
+    QTest::newRow("forth and back from the first") << 0 << QStringList{"nextPageButton", "previousPageButton"} << 0;
+    QTest::newRow("twice forth") << 0 << QStringList{"nextPageButton", "nextPageButton"} << 2;
+}
+
+// The board applies its queue in slices between input events, so on a busy
+// board the teacher's second page click comes while her first turn is still
+// queued. It steps on from the page she is headed to: "上一页" then "下一页"
+// ends where she began, and no box says the handout ends there.
+void TestClassBoard::quickPageClicksStepOnFromTheLast()
+{
+    QFETCH(int, startPage);
+    QFETCH(QStringList, buttons);
+    QFETCH(int, endPage);
+    BoardClass c;
+    QVERIFY(c.manager() && c.course());
+    QVERIFY(c.pageForMouse());
+    TQDrawManager *manager = c.manager();
+    QVERIFY(c.openHandout(startPage));
+    QTRY_VERIFY_WITH_TIMEOUT(!manager->isTurnPending() && manager->queuedActionCount() == 0, kBoardFollowMs);
+    QObject *pageText = c.item("pageText");
+    QVERIFY(pageText);
+    takeBoxes();
+
+    QVERIFY(queueSlicesOfWork(*manager, 10));
+    for (const QString &button : buttons) {
+        QVERIFY(c.click(button.toLatin1().constData()));
+        // Still queued behind the saves when the next click comes.
+        QVERIFY(manager->queuedActionCount() > 0);
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(!manager->isTurnPending() && manager->queuedActionCount() == 0
+                                  && manager->pageIndex() == endPage,
+                              qPrintable(QStringLiteral("page %1, queue %2")
+                                             .arg(manager->pageIndex())
+                                             .arg(manager->queuedActionCount())),
+                              kBoardFollowMs);
+    QCOMPARE(takeBoxes(), QStringList());
+    QTRY_COMPARE(pageText->property("text").toString(), QStringLiteral("%1/3").arg(endPage + 1));
+}
+
+// With a student holding the pen, a turn waits under the shade while the
+// students drop their pens: one turn at a time. A click meanwhile turns
+// nowhere: the page control keeps the page the board is going to, and no box
+// says the handout begins on the page she is leaving.
+void TestClassBoard::pageClickWhileThePensAreDropped()
+{
+    BoardClass c;
+    QVERIFY(c.manager() && c.course());
+    QVERIFY(c.pageForMouse());
+    TQDrawManager *manager = c.manager();
+    QTRY_VERIFY_WITH_TIMEOUT(!manager->isTurnPending() && manager->queuedActionCount() == 0, kBoardFollowMs);
+    QVERIFY(c.course()->participants.size() > 1);
+    c.course()->participants.last()->mWritingEnabled = true;
+    QObject *pageText = c.item("pageText");
+    QVERIFY(pageText);
+
+    QVERIFY(c.click("nextPageButton"));
+    QVERIFY(manager->isTurnPending());
+    QVERIFY(c.click("previousPageButton"));
+    QCOMPARE(pageText->property("text").toString(), QStringLiteral("2/3"));
+    QTRY_VERIFY_WITH_TIMEOUT(!manager->isTurnPending() && manager->queuedActionCount() == 0 && manager->pageIndex() == 1,
+                             kBoardFollowMs);
+    QCOMPARE(pageText->property("text").toString(), QStringLiteral("2/3"));
+    QCOMPARE(takeBoxes(), QStringList());
 }
 
 void TestClassBoard::pasteWaitingOnAPagelessMaterial_data()
