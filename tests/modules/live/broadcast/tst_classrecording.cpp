@@ -34,7 +34,7 @@
 #include "utils/GlobalConfig.h"
 #include "TestMedia.h"
 
-#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QQuickItem>
@@ -55,6 +55,25 @@ namespace {
 const QString kRetryToast = QStringLiteral("当前音视频模块尚未连接成功, 无法开启录制, 稍后自动重试");
 const QString kGiveUpToast = QStringLiteral("音视频模块连接失败，请稍后重新点击录制按钮，或退出重进后重试");
 const QString kRtmpGiveUpToast = QStringLiteral("直播推流重连失败，请尝试退出重进");
+
+// The bytes that wait unread in the sockets of the server listening on
+// 127.0.0.1:port (the kernel's table: receive queue of each connection).
+qint64 bytesUnreadAtServer(int port)
+{
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return 0;
+    const QString local = QStringLiteral("0100007F:%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
+    qint64 unread = 0;
+    table.readLine();
+    while (!table.atEnd()) {
+        // sl local remote state tx_queue:rx_queue ...
+        const QStringList fields = QString::fromLatin1(table.readLine()).simplified().split(QLatin1Char(' '));
+        if (fields.size() > 4 && fields.at(1) == local && fields.at(3) == QLatin1String("01"))
+            unread += fields.at(4).section(QLatin1Char(':'), 1).toLongLong(nullptr, 16);
+    }
+    return unread;
+}
 
 // Runs the pending automatic record attempt now instead of in 4000 ms.
 bool runRetryNow(TQLiveBroadCastActivity *window)
@@ -394,15 +413,15 @@ void TestClassRecording::closeWhileTheServerIsFrozen()
     QTRY_VERIFY_WITH_TIMEOUT(RtmpPublisher::instance().sentVideoPackets() > 0, 30000);
 
     server.freeze();
-    QTest::qWait(1000);
+    // The close is to meet a stream the server no longer reads: packets
+    // sent after the freeze, lying unread at the server.
+    const int sentAtFreeze = RtmpPublisher::instance().sentVideoPackets();
+    QTRY_VERIFY_WITH_TIMEOUT(RtmpPublisher::instance().sentVideoPackets() > sentAtFreeze
+                                 && bytesUnreadAtServer(server.port()) > 0,
+                             30000);
     // The window's close does not wait for the server: a close that did
-    // would never end, as the server thaws only after it. The bound just
-    // ends such a wait; closing the whole window takes a loaded machine
-    // some seconds.
-    QElapsedTimer timer;
-    timer.start();
+    // would never end, as the server thaws only after it.
     QVERIFY(harness.close());
-    QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(!RtmpPublisher::instance().isRunning());
     server.thaw();
 }

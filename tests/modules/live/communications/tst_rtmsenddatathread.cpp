@@ -17,7 +17,6 @@
 
 #include "rtsdk/StandInControl.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
 
 #include <memory>
@@ -398,17 +397,31 @@ void TestRTMSendDataThread::leaveWaitIsBounded()
     TestLogCapture log;
     TQRTMSendDataThread thread;
     handTeacherTo(thread);
-    for (int i = 0; i < 50; ++i)
+    QStringList expected;
+    for (int i = 0; i < 50; ++i) {
         thread.pushSendData(envelope(QStringLiteral("m%1").arg(i)), nullptr, 0, true, -1);
-    QElapsedTimer clock;
-    clock.start();
+        expected << receipt("678_rtm", kAgoraTeacher, QStringLiteral("m%1").arg(i));
+    }
     thread.sendQueuedAndStop(300);
-    QVERIFY2(clock.elapsed() < 300 + 2000, qPrintable(QString::number(clock.elapsed())));
+    // It ended at its bound, not when the queue ran dry: it says so, and the
+    // stalled SDK still had messages to take.
     QVERIFY(thread.isFinished());
-    QVERIFY(thread.queuedCount() > 0);
     QCOMPARE(linesWith(log, "leave: the queue did not empty within 300 ms"), 1);
-    QCOMPARE(linesWith(log, QStringLiteral("%1 messages wait for the next login").arg(thread.queuedCount())), 1);
+    const int left = thread.queuedCount();
+    QVERIFY(left > 0);
+    QCOMPARE(linesWith(log, QStringLiteral("%1 messages wait for the next login").arg(left)), 1);
+    const size_t callsAtStop = rtsdk::StandInControl::calls().size();
     rtsdk::StandInControl::setSendStall(0);
+    m_teacher->releaseService();
+    QVERIFY(rtsdk::StandInControl::waitIdle());
+
+    // The loop stopped after the message in flight: nothing reached the SDK
+    // later, and what went out and what waits make up the whole queue, in
+    // order.
+    const std::vector<rtsdk::CallRecord> calls = rtsdk::StandInControl::calls();
+    for (size_t i = callsAtStop; i < calls.size(); ++i)
+        QVERIFY2(!QString::fromStdString(calls[i].call).startsWith("sendMessage"), calls[i].call.c_str());
+    QCOMPARE(receipts(*m_student), expected.mid(0, expected.size() - left));
 }
 
 void TestRTMSendDataThread::framesGiveWayFirst()

@@ -12,6 +12,7 @@
 #include "CameraSettings.h"
 #include "ModalAnswerer.h"
 #include "TestChildProcess.h"
+#include "TestLogCapture.h"
 #include "TestPictures.h"
 #include "ToastTexts.h"
 #include "common/remoteconfig/LiveConfig.h"
@@ -412,11 +413,14 @@ void TestVideoProcess::classClosesWhileTheCameraBlocks()
     QTRY_VERIFY_WITH_TIMEOUT(!listener.sizes.isEmpty() && writer.hasWrittenAll(), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(someThreadWaitsInAPipeRead(), 15000);
 
-    QElapsedTimer closed;
-    closed.start();
+    TestLogCapture log;
     delete process;
-    QVERIFY(closed.elapsed() < TQVideoProcess::kTeardownWaitMs + 2000);
-    QVERIFY(camera); // still in its read
+    // The close did not wait for the read: it gave up its bounded wait and
+    // left the camera to go by itself, still in its read and still running.
+    QCOMPARE(log.messages().filter("camera thread still running, deleted when it ends").size(), 1);
+    QVERIFY(camera);
+    QVERIFY(camera->isRunning());
+    QVERIFY(someThreadWaitsInAPipeRead());
     writer.close();
     QTRY_VERIFY_WITH_TIMEOUT(camera.isNull(), 15000);
 }
