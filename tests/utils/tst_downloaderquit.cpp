@@ -3,6 +3,7 @@
 #include "StandInService.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -53,6 +54,14 @@ void TestDownloaderQuit::networkThreadEndsWithTheApplication()
         // Its connection stays open for the next download, and its thread runs.
         QCOMPARE(threadsNamed("QNetworkAccessM"), 1);
     }
+    // The manager went with the application: it asked its thread to end and
+    // waited until the thread had left its event loop. The thread's last
+    // steps (its thread-local cleanup) run after that wait returned, and the
+    // system drops it only once they are done: on a busy machine a moment
+    // later. A thread still running its event loop never goes.
+    QDeadlineTimer ended(60000);
+    while (threadsNamed("QNetworkAccessM") > 0 && !ended.hasExpired())
+        QTest::qSleep(10);
     QCOMPARE(threadsNamed("QNetworkAccessM"), 0);
 }
 

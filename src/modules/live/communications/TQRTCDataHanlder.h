@@ -38,6 +38,9 @@ public:
     void onLocalAudioStateChanged(bool enabled) override;
     void onClientRoleChanged(int oldRole, int newRole) override;
 
+    // Students' data-stream messages received and not yet handled.
+    int waitingMessages() const { return m_inbox.waiting(); }
+
 signals:
     void onFirstLocalVideoFrame_signal(int width, int height, int elapsed);
     void onUserJoinedRTC_signal(long uid, int elapsed);

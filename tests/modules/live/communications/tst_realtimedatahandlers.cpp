@@ -57,7 +57,8 @@ private slots:
     void inboxBoundsWhatWaitsInAll();
 
 private:
-    // Runs the report on a thread of its own, then lets the queued slots run.
+    // Runs the report on a thread of its own, then lets the queued slots run
+    // and the inboxes hand on all it put in them.
     void fromSdkThread(const Report &report);
 
     RealTimeJournal m_journal;
@@ -101,6 +102,10 @@ void TestRealTimeDataHandlers::fromSdkThread(const Report &report)
     std::thread sdk([&] { report(*m_rtm, *m_rtc); });
     sdk.join();
     QCoreApplication::processEvents();
+    // An inbox hands its messages on in slices of the GUI thread's time: on a
+    // slow or busy machine one pass of the event loop leaves some for the
+    // next.
+    QTRY_VERIFY_WITH_TIMEOUT(m_rtm->waitingMessages() == 0 && m_rtc->waitingMessages() == 0, 30000);
 }
 
 void TestRealTimeDataHandlers::reports_data()
