@@ -225,6 +225,9 @@ void TestPictureLoader::outcomes()
     QFETCH(QSize, decoded);
 
     const int ok = int(CPictureLoader::Outcome::Decoded);
+    // What a picture comes to, however slow the machine: the time limit is
+    // tested on its own.
+    CPictureLoader::setTimeLimitForTesting(10 * 60 * 1000);
     const qint64 before = CPictureLoader::heldBytes();
     {
         const CPictureLoader::Result result = CPictureLoader::decodeBytes(bytes, shown);

@@ -249,6 +249,8 @@ void TestRtmpPublisher::pictureTakenLateKeepsItsCaptureTime()
     GeneratedBoard board(false);
     publisher().setCaptureSource(&board);
     publisher().setStreamAddress(server.url(QStringLiteral("late")).toStdString());
+    QElapsedTimer started;
+    started.start();
     QVERIFY(publisher().StartThread());
     QTRY_VERIFY_WITH_TIMEOUT(publisher().isConnected(), 5000);
     QElapsedTimer connected;
@@ -256,8 +258,11 @@ void TestRtmpPublisher::pictureTakenLateKeepsItsCaptureTime()
     // Three seconds of sound sent: the stream has run at least that long.
     QVERIFY(publishUntil(0, 130));
     const QByteArray pixels = TestMedia::boardPicture(board.captureWidth(), board.captureHeight(), 1);
+    // Read around the picture's stamp: at it or before, at it or after.
     const double pushedAt = connected.elapsed() / 1000.0;
-    QVERIFY(board.pushFrame(TQFrameData(pixels.constData(), pixels.size(), currentTimeMicros() - 2000000)));
+    const qint64 stamp = currentTimeMicros() - 2000000;
+    const double pushedSinceStart = started.elapsed() / 1000.0;
+    QVERIFY(board.pushFrame(TQFrameData(pixels.constData(), pixels.size(), stamp)));
     QVERIFY(publishUntil(1, 0));
     publisher().StopThread();
     publisher().setCaptureSource(mBoard);
@@ -269,10 +274,16 @@ void TestRtmpPublisher::pictureTakenLateKeepsItsCaptureTime()
     const QList<double> audioTimes = TestMedia::packetTimes(recording, QStringLiteral("a"));
     QVERIFY(!audioTimes.isEmpty());
     // The sound starts at the connection; the picture two seconds before it
-    // was taken (the connection is seen here a little late, never early).
+    // was taken. The connection is seen here a little late (by how much
+    // depends on the machine's load), never early, and never before the
+    // start was asked for.
     const double expected = audioTimes.first() + pushedAt - 2.0;
-    QVERIFY2(videoTimes.first() >= expected - 0.1 && videoTimes.first() < expected + 0.5,
-             qPrintable(QStringLiteral("picture at %1 s, captured at %2 s").arg(videoTimes.first()).arg(expected)));
+    const double latest = audioTimes.first() + pushedSinceStart - 2.0;
+    QVERIFY2(videoTimes.first() >= expected - 0.1 && videoTimes.first() < latest + 0.05,
+             qPrintable(QStringLiteral("picture at %1 s, captured at %2 s, at the latest %3 s")
+                            .arg(videoTimes.first())
+                            .arg(expected)
+                            .arg(latest)));
 }
 
 void TestRtmpPublisher::serverKilledMidStream()
