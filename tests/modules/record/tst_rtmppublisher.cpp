@@ -182,8 +182,8 @@ void TestRtmpPublisher::publishReachesTheServer()
     // the generator's pictures come 100 ms apart, late and in bursts on a
     // loaded machine. The first picture sent is the first the board took
     // after the connection, however late that was (none taken after it is
-    // left out, none from before the start goes out), and the sound does
-    // not start after the connection.
+    // left out), and it follows the sound's start by no more than the
+    // board's own delay since the start was asked for.
     const double videoSpan = videoTimes.last() - videoTimes.first();
     QVERIFY2(videoSpan < wholeSeconds + 0.5,
              qPrintable(QStringLiteral("%1 s, started %2 s before the stop's end").arg(videoSpan).arg(wholeSeconds)));
