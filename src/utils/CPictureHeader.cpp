@@ -190,7 +190,7 @@ qint64 CPictureHeader::jpegBufferedBlocks(QSize full) const
     return jpegCoefficientBlocks(full);
 }
 
-qint64 CPictureHeader::jpegScanBlocks(const QByteArray &whole, QSize full) const
+qint64 CPictureHeader::jpegScanBlocks(const QByteArray &whole, QSize full, qint64 enough) const
 {
     if (mKind != Kind::Jpeg || !full.isValid())
         return 0;
@@ -223,6 +223,8 @@ qint64 CPictureHeader::jpegScanBlocks(const QByteArray &whole, QSize full) const
                                             [id](const Sampling &s) { return s.id == id; });
                 blocks += c == mComponents.end() ? largest : jpegBlocks(full, *c);
             }
+            if (blocks > enough)
+                break;
         }
         at += 2 + length;
     }

@@ -134,7 +134,7 @@ public:
                                 .arg(CPictureLoader::kMaxJpegBufferedBlocks);
             return CPictureLoader::Outcome::TooLarge;
         }
-        const qint64 scanBlocks = header.jpegScanBlocks(mBytes, result.fullSize);
+        const qint64 scanBlocks = header.jpegScanBlocks(mBytes, result.fullSize, CPictureLoader::kMaxJpegScanBlocks);
         if (scanBlocks > CPictureLoader::kMaxJpegScanBlocks) {
             result.detail = QStringLiteral("its scans go through %1 blocks, over %2")
                                 .arg(scanBlocks)

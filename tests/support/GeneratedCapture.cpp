@@ -46,6 +46,12 @@ bool GeneratedBoard::queue(int index, const qint64 *given)
         // A refused frame is freed by the queue: each try has its own copy.
         const qint64 stamp = given ? *given : mClockStamps ? currentTimeMicros() : index;
         if (pushFrame(TQFrameData(picture.constData(), picture.size(), stamp))) {
+            {
+                std::lock_guard<std::mutex> lock(mStampMutex);
+                if (index >= int(mStamps.size()))
+                    mStamps.resize(size_t(index) + 1, -1);
+                mStamps[size_t(index)] = stamp;
+            }
             ++mProduced;
             return true;
         }
@@ -53,6 +59,12 @@ bool GeneratedBoard::queue(int index, const qint64 *given)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+qint64 GeneratedBoard::stampOf(int index) const
+{
+    std::lock_guard<std::mutex> lock(mStampMutex);
+    return index >= 0 && index < int(mStamps.size()) ? mStamps[size_t(index)] : -1;
 }
 
 void GeneratedBoard::produce()

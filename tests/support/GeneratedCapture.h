@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // The two capture queues of a class recording, filled by producer threads
 // of their own as the class fills them: the board's pictures at 10 a second
@@ -33,6 +34,8 @@ public:
     // window does, instead of with their index.
     void setClockStamps(bool clock) { mClockStamps = clock; }
     int produced() const { return mProduced; }
+    // The stamp picture `index` was queued with; -1 before it was.
+    qint64 stampOf(int index) const;
     // Queues picture `index`, waiting while the consumer holds the queue.
     bool queuePicture(int index);
     // The same, captured at `stampMicros` on the product clock.
@@ -49,6 +52,8 @@ private:
     std::thread mThread;
     std::mutex mWakeMutex;
     std::condition_variable mWake;
+    mutable std::mutex mStampMutex;
+    std::vector<qint64> mStamps; // by picture index, under mStampMutex
 };
 
 class GeneratedEngine : public TQCaptureAudioAgoraThread

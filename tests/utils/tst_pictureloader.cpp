@@ -225,9 +225,10 @@ void TestPictureLoader::outcomes()
     QFETCH(QSize, decoded);
 
     const int ok = int(CPictureLoader::Outcome::Decoded);
+    // What a picture comes to, however slow the machine: the time limit is
+    // tested on its own.
+    CPictureLoader::setTimeLimitForTesting(10 * 60 * 1000);
     const qint64 before = CPictureLoader::heldBytes();
-    QElapsedTimer clock;
-    clock.start();
     {
         const CPictureLoader::Result result = CPictureLoader::decodeBytes(bytes, shown);
         QVERIFY2(int(result.outcome) == outcome, qPrintable(result.describe()));
@@ -238,6 +239,17 @@ void TestPictureLoader::outcomes()
             QVERIFY(result.decoderBytes <= CPictureLoader::kMaxPictureBytes);
         } else {
             QCOMPARE(CPictureLoader::heldBytes(), before);
+        }
+        // A JPEG's scans are counted no further than the scan that goes
+        // over the limit: a file of endless scans costs the walk over its
+        // markers no more than an honest picture's.
+        const QRegularExpressionMatch scans =
+            QRegularExpression(QStringLiteral("scans go through (\\d+) blocks")).match(result.detail);
+        if (scans.hasMatch()) {
+            const qint64 fullBlocks =
+                qint64((result.fullSize.width() + 7) / 8) * ((result.fullSize.height() + 7) / 8);
+            QVERIFY2(scans.captured(1).toLongLong() <= CPictureLoader::kMaxJpegScanBlocks + 4 * fullBlocks,
+                     qPrintable(result.detail));
         }
         if (result.outcome == CPictureLoader::Outcome::WrongFormat)
             QVERIFY2(QRegularExpression(QStringLiteral("svg|gif|bmp")).match(result.describe()).hasMatch(),
@@ -254,9 +266,6 @@ void TestPictureLoader::outcomes()
                  headerReads || outcome == ok || outcome == int(CPictureLoader::Outcome::TooLarge));
     }
     QCOMPARE(CPictureLoader::heldBytes(), before);
-    // Refusals come from the header: never a decode's time.
-    if (outcome != ok)
-        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestPictureLoader::svgNeverDrawsTheFileItNames()

@@ -24,11 +24,17 @@ int CXRtmp::interruptCallback(void *opaque)
     if (!self->mClosing && self->stopRequested())
         return 1;
     const qint64 deadline = self->mDeadline;
-    return deadline > 0 && av_gettime_relative() > deadline ? 1 : 0;
+    if (deadline <= 0 || av_gettime_relative() <= deadline)
+        return 0;
+    // FFmpeg asks again after a refusal: one wait counts once.
+    if (!self->mDeadlinePassed.exchange(true))
+        ++self->mTimedOutWaits;
+    return 1;
 }
 
 void CXRtmp::armDeadline(qint64 micros)
 {
+    mDeadlinePassed = false;
     mDeadline = av_gettime_relative() + micros;
 }
 

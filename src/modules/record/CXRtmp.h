@@ -43,6 +43,9 @@ public:
 
     int lastError() const { return mLastError; }
     int repeatCount() const { return mRepeatCount; }
+    // Network waits given up at their time-out (not ended by the stop check
+    // or by the socket), since construction; any thread.
+    int timedOutWaits() const { return mTimedOutWaits; }
 
 private:
     static constexpr qint64 kNoTime = std::numeric_limits<qint64>::min();
@@ -67,4 +70,7 @@ private:
     // When the I/O under way is given up (monotonic microseconds; 0: none).
     std::atomic<qint64> mDeadline{0};
     std::atomic<bool> mClosing{false};
+    // Whether the I/O under way was already counted as timed out.
+    std::atomic<bool> mDeadlinePassed{false};
+    std::atomic<int> mTimedOutWaits{0};
 };

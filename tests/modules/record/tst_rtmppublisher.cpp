@@ -2,6 +2,7 @@
 // with its RTMP module, which records what it receives), fed by a generated
 // board and a sine microphone on their own threads: what arrives, a server
 // that dies or freezes, and servers that never answer at the start.
+#include "modules/record/CXRtmp.h"
 #include "modules/record/RtmpPublisher.h"
 #include "modules/record/RtmpPublisherInterface.h"
 
@@ -17,6 +18,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstdio>
 
 namespace {
 
@@ -57,8 +59,11 @@ QString timesText(const QList<double> &times)
     return QStringLiteral("packet %1 of %2 in: %3").arg(at).arg(times.size()).arg(texts.join(QLatin1Char(' ')));
 }
 
-// A stop must come back soon whatever the server does.
-constexpr int kStopBoundMs = 2500;
+// Network waits of the stream's output given up at their time-out.
+int timedOutWaits()
+{
+    return static_cast<CXRtmp *>(XRtmp::Instance(0))->timedOutWaits();
+}
 
 } // namespace
 
@@ -135,14 +140,13 @@ void TestRtmpPublisher::publishReachesTheServer()
     // count in the first only.
     QElapsedTimer whole;
     whole.start();
+    const qint64 startedAt = currentTimeMicros();
     QVERIFY(publisher().StartThread());
     QTRY_VERIFY_WITH_TIMEOUT(publisher().isConnected(), 5000);
-    QElapsedTimer connected;
-    connected.start();
+    const qint64 connectedSeen = currentTimeMicros();
     QVERIFY(mBoard->capturing());
     // About two seconds of board and sound.
     QVERIFY(publishUntil(18, 80));
-    const double connectedSeconds = connected.elapsed() / 1000.0;
     publisher().StopThread();
     const double wholeSeconds = whole.elapsed() / 1000.0;
 
@@ -174,17 +178,50 @@ void TestRtmpPublisher::publishReachesTheServer()
     QVERIFY(audioTimes.size() >= 70);
     QVERIFY(strictlyIncreasing(videoTimes));
     QVERIFY2(strictlyIncreasing(audioTimes), qPrintable(timesText(audioTimes)));
-    // Board time is real time (the generator's pictures come 100 ms apart,
-    // in bursts on a loaded machine): spanning most of the publishing, never
-    // longer, and starting with the sound.
+    // Board time is real time: each picture is placed at its capture, and
+    // the generator's pictures come 100 ms apart, late and in bursts on a
+    // loaded machine. The first picture sent is the first the board took
+    // after the connection, however late that was (none taken after it is
+    // left out), and it follows the sound's start by no more than the
+    // board's own delay since the start was asked for.
     const double videoSpan = videoTimes.last() - videoTimes.first();
-    QVERIFY2(videoSpan > connectedSeconds / 2 - 0.5 && videoSpan < wholeSeconds + 0.5,
-             qPrintable(QStringLiteral("%1 s, connected %2 s, started %3 s before the stop's end")
-                            .arg(videoSpan)
-                            .arg(connectedSeconds)
-                            .arg(wholeSeconds)));
-    QVERIFY2(qAbs(videoTimes.first() - audioTimes.first()) < 0.5,
-             qPrintable(QStringLiteral("video from %1 s, sound from %2 s").arg(videoTimes.first()).arg(audioTimes.first())));
+    QVERIFY2(videoSpan < wholeSeconds + 0.5,
+             qPrintable(QStringLiteral("%1 s, started %2 s before the stop's end").arg(videoSpan).arg(wholeSeconds)));
+    const QColor firstColour = TestMedia::frameMean(recording, 0);
+    QVERIFY(firstColour.isValid());
+    int first = 0;
+    const auto distance = [&](int index) {
+        const QColor c = TestMedia::pictureColour(index);
+        return qAbs(c.red() - firstColour.red()) + qAbs(c.green() - firstColour.green())
+               + qAbs(c.blue() - firstColour.blue());
+    };
+    for (int index = 1; index < mBoard->produced(); ++index)
+        if (distance(index) < distance(first))
+            first = index;
+    QVERIFY2(distance(first) < 30, qPrintable(firstColour.name()));
+    const qint64 firstStamp = mBoard->stampOf(first);
+    QVERIFY2(firstStamp >= startedAt, qPrintable(QString::number(first)));
+    QVERIFY2(first == 0 || mBoard->stampOf(first - 1) < connectedSeen, qPrintable(QString::number(first)));
+    const double boardLate = (firstStamp - startedAt) / 1e6;
+    std::fprintf(stderr, "first picture %d taken %.3f s after the start; video from %.3f s, sound from %.3f s\n", first,
+                 boardLate, videoTimes.first(), audioTimes.first());
+    QVERIFY2(videoTimes.first() - audioTimes.first() < boardLate + 0.05,
+             qPrintable(QStringLiteral("video from %1 s, sound from %2 s, first picture taken %3 s after the start")
+                            .arg(videoTimes.first())
+                            .arg(audioTimes.first())
+                            .arg(boardLate)));
+    // The clocks are read one after the other as a picture is taken out:
+    // a tenth of a second allows for the publisher being put aside there.
+    for (int i = 1; i < videoTimes.size(); ++i) {
+        const qint64 stamp = mBoard->stampOf(first + i);
+        QVERIFY(stamp >= 0);
+        const double captured = (stamp - firstStamp) / 1e6;
+        QVERIFY2(qAbs(videoTimes[i] - videoTimes.first() - captured) < 0.1,
+                 qPrintable(QStringLiteral("picture %1 at %2 s, captured %3 s after the first")
+                                .arg(i)
+                                .arg(videoTimes[i] - videoTimes.first())
+                                .arg(captured)));
+    }
 }
 
 void TestRtmpPublisher::soundAloneWithoutBoardFrames()
@@ -212,6 +249,8 @@ void TestRtmpPublisher::pictureTakenLateKeepsItsCaptureTime()
     GeneratedBoard board(false);
     publisher().setCaptureSource(&board);
     publisher().setStreamAddress(server.url(QStringLiteral("late")).toStdString());
+    QElapsedTimer started;
+    started.start();
     QVERIFY(publisher().StartThread());
     QTRY_VERIFY_WITH_TIMEOUT(publisher().isConnected(), 5000);
     QElapsedTimer connected;
@@ -219,8 +258,11 @@ void TestRtmpPublisher::pictureTakenLateKeepsItsCaptureTime()
     // Three seconds of sound sent: the stream has run at least that long.
     QVERIFY(publishUntil(0, 130));
     const QByteArray pixels = TestMedia::boardPicture(board.captureWidth(), board.captureHeight(), 1);
+    // Read around the picture's stamp: at it or before, at it or after.
     const double pushedAt = connected.elapsed() / 1000.0;
-    QVERIFY(board.pushFrame(TQFrameData(pixels.constData(), pixels.size(), currentTimeMicros() - 2000000)));
+    const qint64 stamp = currentTimeMicros() - 2000000;
+    const double pushedSinceStart = started.elapsed() / 1000.0;
+    QVERIFY(board.pushFrame(TQFrameData(pixels.constData(), pixels.size(), stamp)));
     QVERIFY(publishUntil(1, 0));
     publisher().StopThread();
     publisher().setCaptureSource(mBoard);
@@ -232,10 +274,16 @@ void TestRtmpPublisher::pictureTakenLateKeepsItsCaptureTime()
     const QList<double> audioTimes = TestMedia::packetTimes(recording, QStringLiteral("a"));
     QVERIFY(!audioTimes.isEmpty());
     // The sound starts at the connection; the picture two seconds before it
-    // was taken (the connection is seen here a little late, never early).
+    // was taken. The connection is seen here a little late (by how much
+    // depends on the machine's load), never early, and never before the
+    // start was asked for.
     const double expected = audioTimes.first() + pushedAt - 2.0;
-    QVERIFY2(videoTimes.first() >= expected - 0.1 && videoTimes.first() < expected + 0.5,
-             qPrintable(QStringLiteral("picture at %1 s, captured at %2 s").arg(videoTimes.first()).arg(expected)));
+    const double latest = audioTimes.first() + pushedSinceStart - 2.0;
+    QVERIFY2(videoTimes.first() >= expected - 0.1 && videoTimes.first() < latest + 0.05,
+             qPrintable(QStringLiteral("picture at %1 s, captured at %2 s, at the latest %3 s")
+                            .arg(videoTimes.first())
+                            .arg(expected)
+                            .arg(latest)));
 }
 
 void TestRtmpPublisher::serverKilledMidStream()
@@ -253,11 +301,12 @@ void TestRtmpPublisher::serverKilledMidStream()
     QCOMPARE(mOwner->requests.load(), 1);
 
     // The owner reconnects as the class window does: stop, then start again
-    // once the server is back.
-    QElapsedTimer stopTimer;
-    stopTimer.start();
+    // once the server is back. The stop waits for no network time-out: the
+    // dead connection fails at once, the closing trailer too.
+    const int timedOutBefore = timedOutWaits();
     publisher().StopThread();
-    QVERIFY(stopTimer.elapsed() < kStopBoundMs);
+    QVERIFY(!publisher().isRunning());
+    QCOMPARE(timedOutWaits(), timedOutBefore);
     QVERIFY2(server.start(), qPrintable(server.errorLog()));
     QVERIFY(publisher().StartThread());
     QVERIFY(publishUntil(5, 20));
@@ -277,22 +326,22 @@ void TestRtmpPublisher::stopWhileTheServerIsFrozen()
     server.freeze();
     // Long enough for the socket's buffers to fill and a write to wait.
     QTest::qWait(1500);
-    QElapsedTimer timer;
-    timer.start();
+    const int timedOutBefore = timedOutWaits();
     publisher().StopThread();
-    QVERIFY2(timer.elapsed() < kStopBoundMs, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(!publisher().isRunning());
+    // The stop broke the waiting write off; only the closing trailer, which
+    // a frozen server never takes, may have waited for its own short bound.
+    QVERIFY2(timedOutWaits() - timedOutBefore <= 1, qPrintable(QString::number(timedOutWaits() - timedOutBefore)));
 
     // A start to the frozen server: the connection waits on the publisher's
-    // thread, never here, and a stop breaks it off.
-    timer.restart();
+    // thread, never here, and a stop breaks it off before its time-out.
     QVERIFY(publisher().StartThread());
-    QVERIFY(timer.elapsed() < kStopBoundMs);
-    QTest::qWait(200);
     QVERIFY(!publisher().isConnected());
-    timer.restart();
+    const int timedOutConnecting = timedOutWaits();
     publisher().StopThread();
-    QVERIFY(timer.elapsed() < kStopBoundMs);
+    QVERIFY(!publisher().isRunning());
+    QVERIFY(!publisher().isConnected());
+    QCOMPARE(timedOutWaits(), timedOutConnecting);
     server.thaw();
 }
 
@@ -314,12 +363,16 @@ void TestRtmpPublisher::failedConnection()
         silent.close();
     publisher().setStreamAddress(QStringLiteral("rtmp://127.0.0.1:%1/live/1").arg(port).toStdString());
 
-    QElapsedTimer timer;
-    timer.start();
+    const int timedOutBefore = timedOutWaits();
     QVERIFY(publisher().StartThread());
-    QVERIFY(timer.elapsed() < kStopBoundMs);
-    // The publisher's thread gives up and asks for a reconnection, once.
+    // The connection waits on the publisher's thread, never here.
+    if (listening)
+        QCOMPARE(timedOutWaits(), timedOutBefore);
+    // The publisher's thread gives up and asks for a reconnection, once: at
+    // once on a closed port, at the connection's time-out on a silent
+    // listener.
     QTRY_VERIFY_WITH_TIMEOUT(mOwner->requests > 0, 10000);
+    QCOMPARE(timedOutWaits() - timedOutBefore, listening ? 1 : 0);
     QCOMPARE(QString::fromStdString(publisher().errorText()), QStringLiteral("10 发送封装头失败!"));
     QVERIFY(!publisher().isConnected());
     QTRY_VERIFY(!publisher().isRunning());
