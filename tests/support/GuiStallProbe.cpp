@@ -21,6 +21,8 @@ void GuiStallProbe::start()
     m_longestStallMs = 0;
     m_longestCrowdedMs = 0;
     m_lastReadyWaitNs = readyWaitNs();
+    m_lastOnCpuNs = onCpuNs();
+    m_longestStallOnCpuMs = -1;
     m_startResident = residentBytes();
     m_peakResident = m_startResident;
     m_clock.start();
@@ -49,8 +51,12 @@ void GuiStallProbe::tick()
     // A tick due every m_tickMs that comes later than that was held up by
     // whatever ran on the thread in between, or by what it waited for.
     const qint64 lateMs = (now - m_lastTickNs - crowdedNs) / 1000000 - m_tickMs;
-    if (lateMs > m_longestStallMs)
+    const qint64 onCpu = onCpuNs();
+    if (lateMs > m_longestStallMs) {
         m_longestStallMs = lateMs;
+        m_longestStallOnCpuMs = onCpu >= 0 && m_lastOnCpuNs >= 0 ? (onCpu - m_lastOnCpuNs) / 1000000 : -1;
+    }
+    m_lastOnCpuNs = onCpu;
     m_longestCrowdedMs = qMax(m_longestCrowdedMs, crowdedNs / 1000000);
     m_lastTickNs = now;
     m_lastReadyWaitNs = readyWait;
@@ -71,9 +77,21 @@ qint64 GuiStallProbe::residentBytes()
     return 0;
 }
 
-qint64 GuiStallProbe::readyWaitNs()
+QString GuiStallProbe::longestStallText() const
 {
-    // schedstat: time on a processor, time waiting on a run queue, slices.
+    if (m_longestStallOnCpuMs < 0)
+        return QStringLiteral("%1 ms").arg(m_longestStallMs);
+    return QStringLiteral("%1 ms, of its gap %2 ms on a processor")
+        .arg(m_longestStallMs)
+        .arg(m_longestStallOnCpuMs);
+}
+
+namespace {
+
+// Field `index` of the calling thread's schedstat (time on a processor, time
+// waiting on a run queue, slices), in nanoseconds; -1 where unreadable.
+qint64 schedstatField(int index)
+{
     const int fd = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return -1;
@@ -83,11 +101,26 @@ qint64 GuiStallProbe::readyWaitNs()
     if (got <= 0)
         return -1;
     text[got] = '\0';
-    char *end = nullptr;
-    std::strtoll(text, &end, 10);
-    if (end == text)
-        return -1;
-    const char *waitText = end;
-    const long long wait = std::strtoll(waitText, &end, 10);
-    return end == waitText ? -1 : qint64(wait);
+    const char *at = text;
+    long long value = -1;
+    for (int i = 0; i <= index; ++i) {
+        char *end = nullptr;
+        value = std::strtoll(at, &end, 10);
+        if (end == at)
+            return -1;
+        at = end;
+    }
+    return qint64(value);
+}
+
+} // namespace
+
+qint64 GuiStallProbe::readyWaitNs()
+{
+    return schedstatField(1);
+}
+
+qint64 GuiStallProbe::onCpuNs()
+{
+    return schedstatField(0);
 }

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QString>
 #include <QTimer>
 
 // Under the sanitizers everything runs several times slower and freed memory
@@ -42,6 +43,12 @@ public:
     // The largest part of one tick's gap the thread spent ready to run while
     // other work held the processors, in milliseconds (not in the stall).
     qint64 longestCrowdedMs() const { return m_longestCrowdedMs; }
+    // Of the longest stall, the time the thread ran on a processor (-1 where
+    // the kernel does not say); the rest of it the thread was blocked.
+    qint64 longestStallOnCpuMs() const { return m_longestStallOnCpuMs; }
+    // The longest stall and what it was made of, for a failure's message:
+    // work on the thread, or a wait.
+    QString longestStallText() const;
     // Resident memory now, less what it was at start().
     qint64 residentGrowthBytes() const;
     // The largest resident size seen at a tick since start(), less the start.
@@ -52,6 +59,9 @@ public:
     // How long the calling thread has stood ready to run without a processor
     // since it started, in nanoseconds; -1 where the kernel does not say.
     static qint64 readyWaitNs();
+    // How long the calling thread has run on a processor, in nanoseconds;
+    // -1 where the kernel does not say.
+    static qint64 onCpuNs();
 
 private:
     void tick();
@@ -60,6 +70,8 @@ private:
     QElapsedTimer m_clock;
     qint64 m_lastTickNs = 0;
     qint64 m_lastReadyWaitNs = -1;
+    qint64 m_lastOnCpuNs = -1;
+    qint64 m_longestStallOnCpuMs = -1;
     qint64 m_longestStallMs = 0;
     qint64 m_longestCrowdedMs = 0;
     qint64 m_startResident = 0;

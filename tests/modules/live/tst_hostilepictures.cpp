@@ -66,9 +66,9 @@ constexpr qint64 kGrowthBoundBytes = 200 * kMB;
 
 QString figures(const char *what, const GuiStallProbe &probe)
 {
-    return QStringLiteral("%1: longest stall %2 ms, memory +%3 MB (peak +%4 MB)")
+    return QStringLiteral("%1: longest stall %2, memory +%3 MB (peak +%4 MB)")
         .arg(QLatin1String(what))
-        .arg(probe.longestStallMs())
+        .arg(probe.longestStallText())
         .arg(probe.residentGrowthBytes() / kMB)
         .arg(probe.peakResidentGrowthBytes() / kMB);
 }

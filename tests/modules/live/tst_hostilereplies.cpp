@@ -192,8 +192,8 @@ Figures measure(const char *what, GuiStallProbe &probe)
 {
     probe.stop();
     const Figures figures{probe.longestStallMs(), probe.peakResidentGrowthBytes() >> 20};
-    std::fprintf(stderr, "%s: longest GUI stall %lld ms, peak memory growth %lld MB\n", what, figures.stallMs,
-                 figures.growthMb);
+    std::fprintf(stderr, "%s: longest GUI stall %s, peak memory growth %lld MB\n", what,
+                 qPrintable(probe.longestStallText()), figures.growthMb);
     return figures;
 }
 
@@ -915,7 +915,7 @@ void TestHostileReplies::hostileNames()
     probe.stop();
     std::fprintf(stderr, "FIGURES %s: longest GUI stall %lld ms\n", QTest::currentDataTag(),
                  static_cast<long long>(probe.longestStallMs()));
-    QVERIFY2(probe.longestStallMs() <= kStallBoundMs, qPrintable(QString::number(probe.longestStallMs())));
+    QVERIFY2(probe.longestStallMs() <= kStallBoundMs, qPrintable(probe.longestStallText()));
 
     // The notices and the assistant as the teacher sees them.
     QImage picture = grabQuickView(view());

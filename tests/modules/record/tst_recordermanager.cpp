@@ -256,7 +256,7 @@ void TestRecorderManager::cutLeavesNoGap()
     manager.stopRecord();
     QTRY_VERIFY_WITH_TIMEOUT(settled(manager), 60000);
     std::printf("longest GUI stall while recording with two cuts: %lld ms\n", static_cast<long long>(gui.longestStallMs()));
-    QVERIFY2(gui.longestStallMs() <= kCutStallBoundMs, qPrintable(QString::number(gui.longestStallMs())));
+    QVERIFY2(gui.longestStallMs() <= kCutStallBoundMs, qPrintable(gui.longestStallText()));
 
     QStringList files;
     for (const QString &name : entries(FileUtils::getRecordCacheDir()))

@@ -324,8 +324,11 @@ void TestRtmpPublisher::stopWhileTheServerIsFrozen()
     QVERIFY(publishUntil(3, 10));
 
     server.freeze();
-    // Long enough for the socket's buffers to fill and a write to wait.
-    QTest::qWait(1500);
+    // The stop meets a stream the server no longer reads: pictures sent
+    // after the freeze. At this stream's rate the socket's buffers take
+    // longer than a test to fill, so its writes may still go through.
+    const int sentAtFreeze = publisher().sentVideoPackets();
+    QTRY_VERIFY_WITH_TIMEOUT(publisher().sentVideoPackets() > sentAtFreeze, 30000);
     const int timedOutBefore = timedOutWaits();
     publisher().StopThread();
     QVERIFY(!publisher().isRunning());

@@ -619,7 +619,7 @@ void TestHostileFloods::floods()
                  static_cast<long long>(deliveryMs), chatBefore, overtaken, int(waitingThen.size()));
 
     QCOMPARE(overtaken, 0);
-    QVERIFY2(probe.longestStallMs() <= kStallBoundMs, qPrintable(QString::number(probe.longestStallMs())));
+    QVERIFY2(probe.longestStallMs() <= kStallBoundMs, qPrintable(probe.longestStallText()));
     QVERIFY2(probe.peakResidentGrowthBytes() <= kGrowthBoundBytes,
              qPrintable(QString::number(probe.peakResidentGrowthBytes() >> 20)));
     QVERIFY2(notices.most() <= kMostNotices, qPrintable(QString::number(notices.most())));
@@ -812,7 +812,7 @@ void TestHostileFloods::refusalsLogBySize()
                  static_cast<long long>(grown >> 10), static_cast<long long>(probe.longestStallMs()));
 
     QVERIFY2(grown < 100 * 1024, qPrintable(QString::number(grown)));
-    QVERIFY2(probe.longestStallMs() <= kStallBoundMs, qPrintable(QString::number(probe.longestStallMs())));
+    QVERIFY2(probe.longestStallMs() <= kStallBoundMs, qPrintable(probe.longestStallText()));
     QCOMPARE(log.messages().filter(first).size(), full);
     QCOMPARE(log.messages().filter(QRegularExpression(QStringLiteral("student %1: \\d+ %2").arg(kAttacker).arg(merged))).size(), 1);
     if (pen)
@@ -898,7 +898,7 @@ void TestHostileFloods::longChatLineWrapsInTheList()
                  QTest::currentDataTag(), static_cast<long long>(probe.longestStallMs()),
                  body->property("lineCount").toInt(), int(list->height()));
 
-    QVERIFY2(probe.longestStallMs() <= kStallBoundMs, qPrintable(QString::number(probe.longestStallMs())));
+    QVERIFY2(probe.longestStallMs() <= kStallBoundMs, qPrintable(probe.longestStallText()));
     // Wrapped within the list, and cut with "…" where it would run past it.
     QVERIFY(body->property("lineCount").toInt() > 1);
     QCOMPARE(body->property("truncated").toBool(), conversation);
@@ -1347,7 +1347,7 @@ void TestHostileFloods::manySenders()
 #ifndef VELTRO_SLOW_BUILD
     QVERIFY2(handMs <= kHonestHandMs, qPrintable(QString::number(handMs)));
 #endif
-    QVERIFY2(probe.longestStallMs() <= kStallBoundMs, qPrintable(QString::number(probe.longestStallMs())));
+    QVERIFY2(probe.longestStallMs() <= kStallBoundMs, qPrintable(probe.longestStallText()));
     // None of it reached the students.
     QCOMPARE(linesRelayed(*m_listener, kManySenders, kManySenders + kSenders - 1), 0);
 }
