@@ -4,7 +4,6 @@
 #include <QSize>
 #include <QString>
 
-#include <limits>
 #include <vector>
 
 // What the first bytes of a picture from outside say, read without any image
@@ -43,8 +42,7 @@ public:
     // Counted from the markers alone; the coded data is skipped. The count
     // stops at the first scan that takes it over `enough`: the walk over a
     // file of endless scans (on the GUI thread too) costs no more than that.
-    qint64 jpegScanBlocks(const QByteArray &whole, QSize full,
-                          qint64 enough = std::numeric_limits<qint64>::max()) const;
+    qint64 jpegScanBlocks(const QByteArray &whole, QSize full, qint64 enough) const;
     // The blocks of 8 x 8 whose coefficients a JPEG decoder keeps for the
     // whole picture (progressive, or a first scan without every component),
     // whatever size it is shown at: each is zeroed, filled scan by scan and
