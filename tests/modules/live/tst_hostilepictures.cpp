@@ -19,6 +19,7 @@
 #include "ToastTexts.h"
 
 #include "modules/live/TeachingAssistant/TQMaterialComments.h"
+#include "modules/live/TeachingAssistant/TQTeachingAssistant.h"
 #include "modules/live/bean/CParticipantBean.h"
 #include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
@@ -52,6 +53,7 @@
 #include <future>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -108,6 +110,31 @@ bool openWithStudent(ClassHarness &harness, TQLiveBroadCastActivity **window, Si
                            kWaitMs);
 }
 
+// Whether every picture the window shows of its own accord has come and
+// been decoded: the assistant's page previews are fetched one by one after
+// the class opens and decoded by the view's own reader, so a count of the
+// pictures held taken before they settle counts one of them against a row.
+bool windowPicturesSettled(TQLiveBroadCastActivity *window)
+{
+    const TQTeachingAssistant *assistant = window->getTeachingAssistant();
+    QQuickItem *root = window->quickView()->rootObject();
+    QQuickItem *previews = root ? root->findChild<QQuickItem *>(QStringLiteral("previewView")) : nullptr;
+    if (!assistant || !previews || previews->property("count").toInt() == 0 || assistant->isDownloading()
+        || !assistant->downloadQueue().empty())
+        return false;
+    std::vector<QQuickItem *> items{window->quickView()->contentItem()};
+    while (!items.empty()) {
+        QQuickItem *item = items.back();
+        items.pop_back();
+        // Image.Loading: its reader is still at work.
+        if (item->inherits("QQuickImageBase") && item->property("status").toInt() == 2)
+            return false;
+        const QList<QQuickItem *> children = item->childItems();
+        items.insert(items.end(), children.begin(), children.end());
+    }
+    CPictureLoader::waitForDone();
+    return true;
+}
 
 // The picture an SVG of an attacker draws from the teacher's disk, and the
 // picture of a PNG named .svg: colours found nowhere else in the class.
@@ -341,6 +368,7 @@ void TestHostilePictures::foreignAndCostlyPictures()
         QVERIFY(askForPhoto(m_window, kStudent, kWaitMs));
     TQMaterialComments *notes = m_window->getMaterialComments();
     clearAllToasts();
+    QVERIFY(QTest::qWaitFor([this] { return windowPicturesSettled(m_window); }, kWaitMs));
     const qint64 heldBefore = CPictureLoader::heldBytes();
     TestLogCapture log;
     GuiStallProbe probe;
@@ -398,8 +426,10 @@ void TestHostilePictures::foreignAndCostlyPictures()
         return;
     // One notice, only where she asked; nothing of a refused picture held.
     QCOMPARE(allToastTexts().filter(QStringLiteral("无法显示")).size(), notice.isEmpty() ? 0 : 1);
-    if (!shown)
+    if (!shown) {
+        QVERIFY(QTest::qWaitFor([this] { return windowPicturesSettled(m_window); }, kWaitMs));
         QCOMPARE(CPictureLoader::heldBytes(), heldBefore);
+    }
     // The file an SVG names is never drawn for her.
     QCOMPARE(teacherSees(kSecretColour), 0);
     QCOMPARE(pixelsNear(grabQuickView(view), kSecretColour), 0);
