@@ -74,6 +74,7 @@
 #include "ClassroomDialogKit.h"
 #include "GuiStallProbe.h"
 #include "SimStudent.h"
+#include "TestClock.h"
 #include "TQRealTimeManagerProbe.h"
 #include "TestLogCapture.h"
 #include "TestPictures.h"
@@ -475,8 +476,14 @@ void TestHostileFloods::endInteraction()
     }
     QPointer<TQSignInRunningDialog> running = m_context->m_pRunningSignIn;
     if (running) {
-        while (running->remainingSeconds() > 0)
+        // Its count-down reads the product's clock: with the clock moved
+        // past its end for one tick, it ends as it would after its minute,
+        // without the program spinning through that minute.
+        {
+            const TestClock pastTheEnd(currentTimeMillis() + qint64(running->remainingSeconds() + 1) * 1000);
             running->tick();
+        }
+        QCOMPARE(running->remainingSeconds(), 0);
         QTRY_COMPARE(textOf(running, "bottomButton"), QStringLiteral("关闭"));
         QVERIFY(click(running, "bottomButton"));
         QTRY_VERIFY(running.isNull());
