@@ -47,6 +47,8 @@ Rectangle {
     // The tiles of the video room and the rows of the listen area, in order.
     property var tiles: []
     property var rows: []
+    // Listen-area rows still to be made, a slice at a time (makePendingRows).
+    property var pendingRows: []
     property int tileCount: 0
     property int rowCount: 0
     readonly property string rotateText: rotateSec <= 0 ? rotateUserCount + "人在互动区，不轮换"
@@ -204,11 +206,37 @@ Rectangle {
 
     // --- listen area -----------------------------------------------------------
 
+    function countRows() {
+        rowCount = rows.length + pendingRows.length
+    }
+
     function createRow(values) {
         var row = listenRow.createObject(listenColumn, values)
         rows.push(row)
-        rowCount = rows.length
+        countRows()
         return row
+    }
+
+    // A large class's listen area is made over several passes of the event
+    // loop, about rowSliceMs each, so that the window never waits for
+    // hundreds of rows at once; a row its student already has is skipped.
+    readonly property int rowSliceMs: 10
+    function makePendingRows() {
+        var start = Date.now()
+        while (pendingRows.length > 0 && Date.now() - start < rowSliceMs) {
+            var next = pendingRows.shift()
+            if (rowsOf(next.userID).length === 0)
+                createRow(next)
+        }
+        countRows()
+        if (pendingRows.length > 0)
+            rowSliceTimer.restart()
+    }
+
+    Timer {
+        id: rowSliceTimer
+        interval: 0
+        onTriggered: userList.makePendingRows()
     }
 
     function makeStudentInListenRoom(userID) {
@@ -231,7 +259,8 @@ Rectangle {
             removeFrom(rows, row)
             row.destroy()
         })
-        rowCount = rows.length
+        pendingRows = pendingRows.filter(function (r) { return r.userID != userID })
+        countRows()
     }
 
     function studentInfoInit(userID) {
@@ -269,11 +298,13 @@ Rectangle {
             }
         }
         rows = kept
+        var pending = []
         for (var j = oldCount; j < list.length; ++j)
-            createRow({ userID: list[j].userID, userName: list[j].userName || "",
-                        mobilePhone: list[j].mobilePhone || "", isOnline: !!list[j].isOnline,
-                        isInBlackRoom: !!list[j].isInBlackRoom })
-        rowCount = rows.length
+            pending.push({ userID: list[j].userID, userName: list[j].userName || "",
+                           mobilePhone: list[j].mobilePhone || "", isOnline: !!list[j].isOnline,
+                           isInBlackRoom: !!list[j].isInBlackRoom })
+        pendingRows = pending
+        makePendingRows()
     }
 
     // --- stage ----------------------------------------------------------------

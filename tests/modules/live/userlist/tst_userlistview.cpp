@@ -222,6 +222,7 @@ private slots:
     void videoRoomColumns_data();
     void videoRoomColumns();
     void tilesRowsAndStage();
+    void largeListenAreaFillsBetweenEvents();
     void tilesShowTheStudentsVideo();
 
 private:
@@ -532,6 +533,40 @@ void TestUserListView::tilesRowsAndStage()
     emit f.manager()->sendStudentExitFullscreen_signal(kB);
     QCOMPARE(f.listProperty("screeningStudentId").toInt(), -1);
     QCOMPARE(b->width(), tiles[1]->width());
+}
+
+// A class of a thousand listeners: the header counts them at once, their
+// rows are made over several passes of the event loop with the window's
+// own events in between, and in the end each has his row, in order.
+void TestUserListView::largeListenAreaFillsBetweenEvents()
+{
+    ListFixture f;
+    QVERIFY(f.ready);
+    constexpr int kListeners = 1000;
+    constexpr int kFirst = 7000;
+    QJsonArray students;
+    for (int i = 0; i < kListeners; ++i)
+        students.append(QJsonObject{{"userID", QString::number(kFirst + i)},
+                                    {"userName", QStringLiteral("同学%1").arg(i)},
+                                    {"isOnline", i % 2 == 0}});
+    const auto rowsMade = [&f] { return f.listProperty("rows").toList().size(); };
+    // An event the window had waiting when the list came.
+    int madeWhenItRan = -1;
+    QTimer::singleShot(0, f.list(), [&] { madeWhenItRan = rowsMade(); });
+    emit f.manager()->updateListenAreaStudents_signal(QJsonObject{{"students", students}});
+    QCOMPARE(f.item("listenHeader")->property("text").toString(), QStringLiteral("听课区(1000人)"));
+    QTRY_COMPARE_WITH_TIMEOUT(rowsMade(), kListeners, 60000);
+    QVERIFY2(madeWhenItRan > 0 && madeWhenItRan < kListeners, qPrintable(QString::number(madeWhenItRan)));
+    QCOMPARE(f.listProperty("rowCount").toInt(), kListeners);
+    const QList<QVariant> rows = f.listProperty("rows").toList();
+    QSet<int> ids;
+    for (int i = 0; i < rows.size(); ++i) {
+        QObject *row = rows.at(i).value<QObject *>();
+        QCOMPARE(row->property("userID").toInt(), kFirst + i);
+        ids.insert(row->property("userID").toInt());
+    }
+    QCOMPARE(ids.size(), kListeners);
+    QCOMPARE(f.items("listenRow").size(), kListeners);
 }
 
 void TestUserListView::tilesShowTheStudentsVideo()
