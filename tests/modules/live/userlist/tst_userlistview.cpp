@@ -549,6 +549,9 @@ void TestUserListView::largeListenAreaFillsBetweenEvents()
         students.append(QJsonObject{{"userID", QString::number(kFirst + i)},
                                     {"userName", QStringLiteral("同学%1").arg(i)},
                                     {"isOnline", i % 2 == 0}});
+    // The class's own first listing of its six comes first: a listing made
+    // after the one below would stand in its place.
+    QTRY_VERIFY(!f.window->context()->participantsChanged);
     const auto rowsMade = [&f] { return f.listProperty("rows").toList().size(); };
     // An event the window had waiting when the list came.
     int madeWhenItRan = -1;
