@@ -37,6 +37,7 @@
 #include <QQuickItem>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -535,41 +536,42 @@ void TestUserListView::tilesRowsAndStage()
     QCOMPARE(b->width(), tiles[1]->width());
 }
 
-// A class of a thousand listeners: the header counts them at once, their
-// rows are made over several passes of the event loop with the window's
-// own events in between, and in the end each has his row, in order.
+// A class of a thousand more listeners: the header counts them at once,
+// their rows are made over several passes of the event loop with the
+// window's own events in between, and in the end each has his row, in order.
 void TestUserListView::largeListenAreaFillsBetweenEvents()
 {
     ListFixture f;
     QVERIFY(f.ready);
-    constexpr int kListeners = 1000;
+    constexpr int kMore = 1000;
     constexpr int kFirst = 7000;
-    QJsonArray students;
-    for (int i = 0; i < kListeners; ++i)
-        students.append(QJsonObject{{"userID", QString::number(kFirst + i)},
-                                    {"userName", QStringLiteral("同学%1").arg(i)},
-                                    {"isOnline", i % 2 == 0}});
-    // The class's own first listing of its six comes first: a listing made
-    // after the one below would stand in its place.
-    QTRY_VERIFY(!f.window->context()->participantsChanged);
+    CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
+    for (int i = 0; i < kMore; ++i)
+        course->participants.append(new CParticipantBean(
+            entry(kFirst + i, QStringLiteral("同学%1").arg(i), QStringLiteral("1380000%1").arg(kFirst + i), {}, "0")));
+    course->resetParticipantsForNewSession();
+    const int listeners = course->participants.size();
     const auto rowsMade = [&f] { return f.listProperty("rows").toList().size(); };
     // An event the window had waiting when the list came.
     int madeWhenItRan = -1;
     QTimer::singleShot(0, f.list(), [&] { madeWhenItRan = rowsMade(); });
-    emit f.manager()->updateListenAreaStudents_signal(QJsonObject{{"students", students}});
-    QCOMPARE(f.item("listenHeader")->property("text").toString(), QStringLiteral("听课区(1000人)"));
-    QTRY_COMPARE_WITH_TIMEOUT(rowsMade(), kListeners, 60000);
-    QVERIFY2(madeWhenItRan > 0 && madeWhenItRan < kListeners, qPrintable(QString::number(madeWhenItRan)));
-    QCOMPARE(f.listProperty("rowCount").toInt(), kListeners);
-    const QList<QVariant> rows = f.listProperty("rows").toList();
+    f.manager()->updateListenArea();
+    QCOMPARE(f.item("listenHeader")->property("text").toString(), QStringLiteral("听课区(%1人)").arg(listeners));
+    QTRY_COMPARE_WITH_TIMEOUT(rowsMade(), listeners, 60000);
+    QVERIFY2(madeWhenItRan > 0 && madeWhenItRan < listeners, qPrintable(QString::number(madeWhenItRan)));
+    QCOMPARE(f.listProperty("rowCount").toInt(), listeners);
+    QList<int> more;
     QSet<int> ids;
-    for (int i = 0; i < rows.size(); ++i) {
-        QObject *row = rows.at(i).value<QObject *>();
-        QCOMPARE(row->property("userID").toInt(), kFirst + i);
-        ids.insert(row->property("userID").toInt());
+    for (const QVariant &v : f.listProperty("rows").toList()) {
+        const int id = v.value<QObject *>()->property("userID").toInt();
+        ids.insert(id);
+        if (id >= kFirst)
+            more << id;
     }
-    QCOMPARE(ids.size(), kListeners);
-    QCOMPARE(f.items("listenRow").size(), kListeners);
+    QCOMPARE(ids.size(), listeners);
+    QCOMPARE(more.size(), kMore);
+    QVERIFY(std::is_sorted(more.begin(), more.end()));
+    QCOMPARE(f.items("listenRow").size(), listeners);
 }
 
 void TestUserListView::tilesShowTheStudentsVideo()
