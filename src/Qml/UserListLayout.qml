@@ -219,15 +219,12 @@ Rectangle {
 
     // A large class's listen area is made over several passes of the event
     // loop, about rowSliceMs each, so that the window never waits for
-    // hundreds of rows at once; a row its student already has is skipped.
+    // hundreds of rows at once.
     readonly property int rowSliceMs: 10
     function makePendingRows() {
         var start = Date.now()
-        while (pendingRows.length > 0 && Date.now() - start < rowSliceMs) {
-            var next = pendingRows.shift()
-            if (rowsOf(next.userID).length === 0)
-                createRow(next)
-        }
+        while (pendingRows.length > 0 && Date.now() - start < rowSliceMs)
+            createRow(pendingRows.shift())
         countRows()
         if (pendingRows.length > 0)
             rowSliceTimer.restart()
@@ -242,6 +239,8 @@ Rectangle {
     function makeStudentInListenRoom(userID) {
         if (rowsOf(userID).length > 0)
             return
+        // Made now, so not again with the rows still waiting.
+        pendingRows = pendingRows.filter(function (r) { return r.userID != userID })
         var found = userRecord(userID)
         var values = { userID: userID }
         if (found.record && found.record.userID) {

@@ -43,9 +43,6 @@ public:
     // The largest part of one tick's gap the thread spent ready to run while
     // other work held the processors, in milliseconds (not in the stall).
     qint64 longestCrowdedMs() const { return m_longestCrowdedMs; }
-    // Of the longest stall, the time the thread ran on a processor (-1 where
-    // the kernel does not say); the rest of it the thread was blocked.
-    qint64 longestStallOnCpuMs() const { return m_longestStallOnCpuMs; }
     // The longest stall and what it was made of, for a failure's message:
     // work on the thread, or a wait.
     QString longestStallText() const;
@@ -59,11 +56,12 @@ public:
     // How long the calling thread has stood ready to run without a processor
     // since it started, in nanoseconds; -1 where the kernel does not say.
     static qint64 readyWaitNs();
+
+private:
     // How long the calling thread has run on a processor, in nanoseconds;
     // -1 where the kernel does not say.
     static qint64 onCpuNs();
 
-private:
     void tick();
 
     QTimer m_timer;
