@@ -94,6 +94,10 @@ void ModalAnswerer::act(QWidget *box, Answer answer)
         const char *name = answer == PressFirst ? "firstButton" : "secondButton";
         if (auto *button = box->findChild<QAbstractButton *>(QLatin1String(name)))
             pressButton(button);
+        else if (box->findChild<QAbstractButton *>(QStringLiteral("firstButton")))
+            // A notice of one button asked for its second: it gets now the
+            // Escape its deadline would give it, instead of after the deadline.
+            typeEscape(box);
         break;
     }
     case Escape:

@@ -12,6 +12,7 @@ class QWidget;
 // test never blocks in exec(): while alive it watches for the active modal
 // widget and, after a short delay, presses a button, types Escape or asks the
 // window to close. Wait leaves the box alone (to let a count-down run out).
+// A notice with one button, asked for its second, gets Escape at once.
 // Whatever the answer, a box still open after the deadline is dismissed with
 // Escape and counted in timedOut(), so no test can hang on a box.
 // A file chooser is answered the same way: either button picks the chosen
