@@ -8,6 +8,10 @@
 
 bool turnWheelOver(QQuickWindow *view, QQuickItem *list, bool up)
 {
+    // A list already at the end the wheel turns towards cannot move; waiting
+    // out the second below would only tell the same, slowly.
+    if (list->property(up ? "atYBeginning" : "atYEnd").toBool())
+        return false;
     const QPointF centre = list->mapRectToScene(QRectF(0, 0, list->width(), list->height())).center();
     QTest::mouseMove(view, centre.toPoint());
     const qreal before = list->property("contentY").toReal();
