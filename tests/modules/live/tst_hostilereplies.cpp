@@ -536,9 +536,10 @@ void TestHostileReplies::injectedUploadAddress()
     QVERIFY(!log.messages().filter(QStringLiteral("file_url holds a record delimiter")).isEmpty());
 
     // Nothing of the address reached the student, and no record the teacher
-    // never sent.
+    // never sent. The stand-in's own address is left out of the search: its
+    // port may hold 4242 itself.
     for (const SimStudent::Envelope &e : m_student->envelopes()) {
-        QVERIFY2(!e.tqMsg.contains(QStringLiteral("4242")), qPrintable(e.tqMsg));
+        QVERIFY2(!QString(e.tqMsg).remove(service().baseUrl()).contains(QStringLiteral("4242")), qPrintable(e.tqMsg));
         for (const QString &record : recordsOf(e.tqMsg)) {
             const QString code = record.section(QLatin1Char(','), 1, 1);
             QVERIFY2(code != QLatin1String("106") && code != QLatin1String("117"), qPrintable(e.tqMsg));
@@ -554,7 +555,7 @@ void TestHostileReplies::injectedCandidateId()
     QVERIFY(studentReceives(QStringLiteral("[-1,123,20001,20003]")));
     QVERIFY(!log.messages().filter(QStringLiteral("candidate id refused")).isEmpty());
     for (const SimStudent::Envelope &e : m_student->envelopes())
-        QVERIFY2(!e.tqMsg.contains(QStringLiteral("4242")), qPrintable(e.tqMsg));
+        QVERIFY2(!QString(e.tqMsg).remove(service().baseUrl()).contains(QStringLiteral("4242")), qPrintable(e.tqMsg));
 }
 
 void TestHostileReplies::addReplyListingThousands()
