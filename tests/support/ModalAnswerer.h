@@ -12,7 +12,8 @@ class QWidget;
 // test never blocks in exec(): while alive it watches for the active modal
 // widget and, after a short delay, presses a button, types Escape or asks the
 // window to close. Wait leaves the box alone (to let a count-down run out).
-// A notice with one button, asked for its second, gets Escape at once.
+// A notice with one button, asked for its second, gets Escape after the
+// delay rather than at the deadline.
 // Whatever the answer, a box still open after the deadline is dismissed with
 // Escape and counted in timedOut(), so no test can hang on a box.
 // A file chooser is answered the same way: either button picks the chosen

@@ -209,6 +209,12 @@ class TestHostileReplies : public QObject
     int m_sound = 0; // sound uploads sent so far
 
     StandInService &service() { return m_harness->service(); }
+    // Whether a message holds the injected 4242 anywhere but in the
+    // stand-in's own address, whose port may hold it.
+    bool holdsInjectedValue(const QString &tqMsg)
+    {
+        return QString(tqMsg).remove(service().baseUrl()).contains(QStringLiteral("4242"));
+    }
     tempView *view() const { return m_window->quickView(); }
     TQLiveMaterialListLayout *chooser() const
     {
@@ -536,10 +542,9 @@ void TestHostileReplies::injectedUploadAddress()
     QVERIFY(!log.messages().filter(QStringLiteral("file_url holds a record delimiter")).isEmpty());
 
     // Nothing of the address reached the student, and no record the teacher
-    // never sent. The stand-in's own address is left out of the search: its
-    // port may hold 4242 itself.
+    // never sent.
     for (const SimStudent::Envelope &e : m_student->envelopes()) {
-        QVERIFY2(!QString(e.tqMsg).remove(service().baseUrl()).contains(QStringLiteral("4242")), qPrintable(e.tqMsg));
+        QVERIFY2(!holdsInjectedValue(e.tqMsg), qPrintable(e.tqMsg));
         for (const QString &record : recordsOf(e.tqMsg)) {
             const QString code = record.section(QLatin1Char(','), 1, 1);
             QVERIFY2(code != QLatin1String("106") && code != QLatin1String("117"), qPrintable(e.tqMsg));
@@ -555,7 +560,7 @@ void TestHostileReplies::injectedCandidateId()
     QVERIFY(studentReceives(QStringLiteral("[-1,123,20001,20003]")));
     QVERIFY(!log.messages().filter(QStringLiteral("candidate id refused")).isEmpty());
     for (const SimStudent::Envelope &e : m_student->envelopes())
-        QVERIFY2(!QString(e.tqMsg).remove(service().baseUrl()).contains(QStringLiteral("4242")), qPrintable(e.tqMsg));
+        QVERIFY2(!holdsInjectedValue(e.tqMsg), qPrintable(e.tqMsg));
 }
 
 void TestHostileReplies::addReplyListingThousands()
