@@ -10,6 +10,7 @@
 // open on a full page), and the question before stopping it. A screenshot
 // waiting to be placed when either pastes stays, with the new picture.
 #include "ClassHarness.h"
+#include "ScreenshotSteps.h"
 #include "SimStudent.h"
 #include "StudentPhotoSteps.h"
 #include "TestPictures.h"
@@ -36,10 +37,8 @@
 #include "modules/live/popover/TQStudentControlDialog.h"
 #include "modules/live/takepicture/TQTakePictureLayout.h"
 #include "platform/http/ApiPaths.h"
-#include "utils/CClickLabel.h"
 #include "utils/CPictureLoader.h"
 #include "utils/screenShot/CScreenShot.h"
-#include "utils/screenShot/CScreenShotTool.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -334,29 +333,14 @@ bool offerScreenshot(ClassHarness &harness, TQLiveBroadCastActivity *window, con
     harness.service().setReply(ApiPaths::kUploadTempFile, StandInService::Reply::ok(QJsonObject{{"file_url", address}}));
     // The offscreen platform grabs the desktop from the window covering it.
     window->move(-50, -50);
-    if (!clickShown(window->quickView(), QStringLiteral("screenShotItem")))
+    if (!clickShown(window->quickView(), QStringLiteral("screenShotItem"))
+        || !pasteScreenshotSelection(QStringLiteral("贴到讲义区")))
         return false;
-    const QList<CScreenShot *> shots = topLevelWidgetsOf<CScreenShot>();
-    if (shots.size() != 1 || !QTest::qWaitForWindowExposed(shots.first()))
-        return false;
-    QPointer<CScreenShot> shot = shots.first();
-    const QPoint middle = shot->rect().center();
-    QWindow *handle = shot->windowHandle();
-    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, middle - QPoint(100, 80));
-    QTest::mouseMove(handle, middle);
-    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, middle + QPoint(100, 80));
-    CClickLabel *paste = nullptr;
-    for (CClickLabel *item : shot->tool()->items())
-        if (item->toolTip() == QStringLiteral("贴到讲义区"))
-            paste = item;
-    if (!paste)
-        return false;
-    QTest::mouseClick(paste, Qt::LeftButton);
     TQDrawManager *board = window->drawManager();
     return QTest::qWaitFor(
         [&] {
-            return shot.isNull() && board->currentTool() && board->currentTool()->type == kOfferedPaste
-                   && board->queuedActionCount() == 0;
+            return topLevelWidgetsOf<CScreenShot>().isEmpty() && board->currentTool()
+                   && board->currentTool()->type == kOfferedPaste && board->queuedActionCount() == 0;
         },
         kWaitMs);
 }
