@@ -330,7 +330,8 @@ constexpr int kOfferedPaste = 102;
 // never is.
 bool offerScreenshot(ClassHarness &harness, TQLiveBroadCastActivity *window, const QString &address)
 {
-    harness.service().setReply(ApiPaths::kUploadTempFile, StandInService::Reply::ok(QJsonObject{{"file_url", address}}));
+    harness.service().setReply(ApiPaths::kUploadTempFile,
+                               StandInService::Reply::ok(QJsonObject{{"file_url", address}}));
     // The offscreen platform grabs the desktop from the window covering it.
     window->move(-50, -50);
     if (!clickShown(window->quickView(), QStringLiteral("screenShotItem"))

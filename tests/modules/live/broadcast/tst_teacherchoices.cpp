@@ -180,10 +180,9 @@ using Script = std::function<void(Walk &)>;
 void storeServiceLiveConfig(ClassHarness &harness)
 {
     const QString base = harness.service().baseUrl();
-    LiveConfig::updateFromServer(QJsonObject{
-        {"camera_on", 1},
-        {"default_live_profiles",
-         QJsonArray{base + QStringLiteral("/files/pages/page1.png"), base + QStringLiteral("/files/pages/page2.png")}}});
+    const QJsonArray pictures{base + QStringLiteral("/files/pages/page1.png"),
+                              base + QStringLiteral("/files/pages/page2.png")};
+    LiveConfig::updateFromServer(QJsonObject{{"camera_on", 1}, {"default_live_profiles", pictures}});
 }
 
 // The live configuration fields the class sent to the service.
