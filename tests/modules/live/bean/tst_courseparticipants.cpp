@@ -446,9 +446,9 @@ void TestCourseParticipants::envelopeStamps_data()
 {
     // His envelopes as "stamp@arrival on our clock" (a trailing " d" for a
     // drawing, which is not taken in order), read in turn; what each was
-    // ('h' handled, 'o' handled with its stamp not believed, 'x' dropped as
-    // a copy or older), when the last was sent on our clock, and his "not
-    // after" mark at the end.
+    // ('h' handled, 'o' handled with its stamp far from his clock, 'x'
+    // dropped as a copy or a replay), when the last was sent on our clock,
+    // and his mark at the end.
     QTest::addColumn<QStringList>("envelopes");
     QTest::addColumn<QString>("verdicts");
     QTest::addColumn<qint64>("lastSentAt");
@@ -462,12 +462,17 @@ void TestCourseParticipants::envelopeStamps_data()
     QTest::newRow("one envelope: sent when it came") << QStringList{at(t + 600000, t + 30)} << "h" << t + 30 << 0ll;
     QTest::newRow("clock ten minutes behind")
         << QStringList{at(t - 600000, t + 30), at(t - 590000, t + 10030)} << "hh" << t + 10030 << t - 590000;
-    // A message held up on the way was sent long before it came.
+    // A message held up on the way was sent long before it came; one
+    // further behind his clock than a delivery takes came late or his clock
+    // was put back: sent when it came.
     QTest::newRow("a late message")
-        << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t + 100, t + 9000)} << "hhh" << t + 120 << t + 100;
+        << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t + 100, t + 4100)} << "hhh" << t + 120 << t + 100;
+    QTest::newRow("a message 9 s late, or his clock put back 9 s")
+        << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t + 100, t + 9000)} << "hho" << t + 9000 << t + 50;
     QTest::newRow("one stamp a day ahead moves nothing")
         << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t + day, t + 100), at(t + 150, t + 170)} << "hhoh"
         << t + 170 << t + 150;
+    // A day behind his clock and ours: a replay.
     QTest::newRow("one stamp a day behind moves nothing")
         << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t - day, t + 100), at(t + 150, t + 170)} << "hhxh"
         << t + 170 << t + 150;
@@ -482,9 +487,10 @@ void TestCourseParticipants::envelopeStamps_data()
     QTest::newRow("a wrong stamp and its copy")
         << QStringList{at(t + day, t + 10), at(t + day, t + 15), at(t, t + 20), at(t + 50, t + 70)} << "hxhh"
         << t + 70 << t + 50;
-    QTest::newRow("copies and older ones are dropped")
+    // One older than his last is no copy: sent when it came.
+    QTest::newRow("copies are dropped, an older one is his")
         << QStringList{at(t, t + 20), at(t, t + 25), at(t + 50, t + 70), at(t + 50, t + 80), at(t + 40, t + 90)}
-        << "hxhxx" << t + 60 << t + 50;
+        << "hxhxh" << t + 90 << t + 50;
     // His clock runs no faster than ours: stamps ahead of it move nothing,
     // however many agree or however small each step.
     QTest::newRow("a clock set a minute ahead is not followed")
@@ -512,8 +518,8 @@ void TestCourseParticipants::envelopeStamps_data()
         << QStringList{at(t + day, t + 10), at(t + day + 50, t + 60), at(t + 100, t + 120), at(t + 150, t + 170),
                        at(t + day + 50, t + 200)}
         << "hhhhx" << t + 200 << t + 150;
-    // Far from ours, it only goes back to ours: a stamp further behind is a
-    // late one.
+    // Far from ours, it only goes back to ours: a stamp an hour behind ours
+    // is a replay.
     QTest::newRow("his clock a day ahead, one stamp an hour behind ours")
         << QStringList{at(t + day, t + 10), at(t + day + 50, t + 60), at(t - 3600000, t + 100),
                        at(t + day + 150, t + 170)}
