@@ -32,6 +32,9 @@ public:
     int from = 0;
     // tqTm of the envelope.
     qint64 tm = 0;
+    // What the envelope says (tqMsg, tqType and tqRec) as a hash: with tm,
+    // the same envelope again, whichever way it came.
+    quint64 contentKey = 0;
     // When the envelope reached us, on the clock that never steps
     // (monotonicMillis); 0 when unknown.
     qint64 arrivedAtMs = 0;

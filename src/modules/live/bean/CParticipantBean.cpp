@@ -325,24 +325,36 @@ bool CParticipantBean::tookStamp(qint64 tm) const
     return mTakenStamps.count(tm) != 0;
 }
 
-void CParticipantBean::keepTaken(qint64 tm)
+bool CParticipantBean::tookEnvelope(qint64 tm, quint64 contentKey) const
 {
-    if (!mTakenStamps.insert(tm).second)
-        return;
-    mTakenOrder.push_back(tm);
+    const auto range = mTakenStamps.equal_range(tm);
+    return std::any_of(range.first, range.second, [contentKey](const auto &e) { return e.second == contentKey; });
+}
+
+void CParticipantBean::keepTaken(qint64 tm, quint64 contentKey)
+{
+    mTakenStamps.emplace(tm, contentKey);
+    mTakenOrder.emplace_back(tm, contentKey);
     if (mTakenOrder.size() > size_t(kStampsRemembered)) {
-        mTakenStamps.erase(mTakenOrder.front());
+        const auto range = mTakenStamps.equal_range(mTakenOrder.front().first);
+        for (auto it = range.first; it != range.second; ++it) {
+            if (it->second == mTakenOrder.front().second) {
+                mTakenStamps.erase(it);
+                break;
+            }
+        }
         mTakenOrder.pop_front();
     }
 }
 
-CParticipantBean::EnvelopeStamp CParticipantBean::readEnvelopeStamp(qint64 tm, qint64 arrivedAtMs, bool ordered)
+CParticipantBean::EnvelopeStamp CParticipantBean::readEnvelopeStamp(qint64 tm, qint64 arrivedAtMs, bool ordered,
+                                                                   quint64 contentKey)
 {
     // Unless his clock says otherwise, sent when it came.
     EnvelopeStamp reading;
     reading.sentAt = arrivedAtMs;
     // A second copy of one taken; no clock reads a time before 1970.
-    if (ordered && (tm <= 0 || tookStamp(tm))) {
+    if (ordered && (tm <= 0 || tookEnvelope(tm, contentKey))) {
         reading.fresh = false;
         return reading;
     }
@@ -351,7 +363,7 @@ CParticipantBean::EnvelopeStamp CParticipantBean::readEnvelopeStamp(qint64 tm, q
     const qint64 offset = readable ? arrivedAtMs - tm : 0;
     if (!readable) {
         if (ordered)
-            keepTaken(tm);
+            keepTaken(tm, contentKey);
         reading.outlying = true;
         ++mOutlyingNotLogged;
         logStamps(tm, arrivedAtMs);
@@ -359,7 +371,7 @@ CParticipantBean::EnvelopeStamp CParticipantBean::readEnvelopeStamp(qint64 tm, q
     }
     if (!mClockOffsetKnown && !clockFromAgreeingStamps(tm, offset)) {
         if (ordered)
-            keepTaken(tm);
+            keepTaken(tm, contentKey);
         if (mDoubtfulStamps.size() >= size_t(kStampsBeforeHisClock))
             mDoubtfulStamps.erase(mDoubtfulStamps.begin());
         mDoubtfulStamps.push_back(DoubtfulStamp{tm, offset, ordered});
@@ -395,7 +407,7 @@ CParticipantBean::EnvelopeStamp CParticipantBean::readEnvelopeStamp(qint64 tm, q
         reading.outlying = behind < -kStampLeadMs || behind > kStampToleranceMs;
     }
     if (ordered)
-        keepTaken(tm);
+        keepTaken(tm, contentKey);
     if (reading.outlying) {
         ++mOutlyingNotLogged;
         logStamps(tm, arrivedAtMs);

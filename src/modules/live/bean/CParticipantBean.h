@@ -10,7 +10,8 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class TQCallQualityStats;
@@ -84,10 +85,11 @@ public:
     static constexpr int kStampsBeforeHisClock = 3;
 
     // Reads the stamp `tm` of an envelope of his that reached us at
-    // `arrivedAtMs` (on the clock that never steps). `ordered`: a kind that
-    // travels twice (all but drawing): a copy of one handled (its stamp is
-    // remembered) or a replay (kReplayMs) is not fresh; anything else of his
-    // is, whatever his clock did. His clock is (arrival - stamp), learnt
+    // `arrivedAtMs` (on the clock that never steps); `contentKey` is what it
+    // says (TQActionsFromNet::contentKey). `ordered`: a kind that travels
+    // twice (all but drawing): a copy of one handled (the same stamp and
+    // content are remembered) or a replay (kReplayMs) is not fresh; anything
+    // else of his is, whatever his clock did. His clock is (arrival - stamp), learnt
     // once two envelopes of a session agree on it within kStampToleranceMs
     // (until then nothing is believed: an envelope counts as sent when it
     // came). A stamp is then read on his clock when it is at most
@@ -101,9 +103,8 @@ public:
     // our time by more than kStampLeadMs (so stamps that walk ahead, or a
     // clock set ahead of ours, are never followed: they are counted as sent
     // when they came).
-    EnvelopeStamp readEnvelopeStamp(qint64 tm, qint64 arrivedAtMs, bool ordered);
-    // An ordered envelope of his stamped `tm` was taken: a copy of it would
-    // not be fresh.
+    EnvelopeStamp readEnvelopeStamp(qint64 tm, qint64 arrivedAtMs, bool ordered, quint64 contentKey = 0);
+    // An ordered envelope of his stamped `tm` was taken, whatever it said.
     bool tookStamp(qint64 tm) const;
     // A new session of his: his clock and what he sent are learnt afresh.
     void restartClock();
@@ -215,10 +216,10 @@ private:
         bool ordered;
     };
     std::vector<StrayStamp> mStrayStamps;
-    // Ordered stamps taken, to know their copies: the latest
-    // kStampsRemembered, in the order taken and as a set.
-    std::deque<qint64> mTakenOrder;
-    std::unordered_set<qint64> mTakenStamps;
+    // Ordered envelopes taken (stamp and content), to know their copies:
+    // the latest kStampsRemembered, in the order taken and by stamp.
+    std::deque<std::pair<qint64, quint64>> mTakenOrder;
+    std::unordered_multimap<qint64, quint64> mTakenStamps;
     // Outlying stamps and clocks set anew not logged yet, and when the last
     // line about them was written: one a minute at most.
     int mOutlyingNotLogged = 0;
@@ -234,8 +235,10 @@ private:
     // His clock is now `offset`, his mark `mark`; counted for the log.
     void setClockAnew(qint64 offset, qint64 mark, qint64 tm, qint64 arrivedAtMs);
     void logStamps(qint64 tm, qint64 arrivedAtMs);
-    // Remembers an ordered stamp taken.
-    void keepTaken(qint64 tm);
+    // Whether an ordered envelope with this stamp and content was taken.
+    bool tookEnvelope(qint64 tm, quint64 contentKey) const;
+    // Remembers an ordered envelope taken.
+    void keepTaken(qint64 tm, quint64 contentKey);
     void readListEntry(const QJsonObject &entry);
     void readLectureTeacher(const QJsonObject &user);
     void copyListedFields(const CParticipantBean &other);

@@ -191,7 +191,7 @@ void TQBroadCastRealTimeInterface::actionMessageFromStudent(TQActionsFromNet *ac
     // dropped. A stamp far from his clock counts as sent when it came.
     const qint64 arrivedAt = batch->arrivedAtMs > 0 ? batch->arrivedAtMs : monotonicMillis();
     const CParticipantBean::EnvelopeStamp stamp =
-        participant->readEnvelopeStamp(batch->tm, arrivedAt, batch->type != 0);
+        participant->readEnvelopeStamp(batch->tm, arrivedAt, batch->type != 0, batch->contentKey);
     if (!stamp.fresh) {
         // The second copy of every envelope lands here: so many lines a
         // minute of his, the rest counted.

@@ -14,6 +14,8 @@
 #include "TestClock.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -71,6 +73,8 @@ private slots:
     void homeworkStatus();
     void envelopeStamps_data();
     void envelopeStamps();
+    void clockHistories_data();
+    void clockHistories();
 };
 
 void TestCourseParticipants::initTestCase()
@@ -557,6 +561,115 @@ void TestCourseParticipants::envelopeStamps()
     const CParticipantBean::EnvelopeStamp again = p.readEnvelopeStamp(1700000000000, lastArrival, true);
     QVERIFY(again.fresh && !again.outlying);
     QCOMPARE(again.sentAt, lastArrival);
+}
+
+void TestCourseParticipants::clockHistories_data()
+{
+    // His clock's error (stamp minus true time) before and after it is
+    // stepped, and when the step comes against the first question's start.
+    QTest::addColumn<qint64>("before");
+    QTest::addColumn<qint64>("after");
+    QTest::addColumn<qint64>("stepFromStart");
+    const qint64 s = 1000;
+    const struct
+    {
+        const char *name;
+        qint64 before;
+        qint64 after;
+    } histories[] = {
+        {"right", 0, 0},
+        {"3 s fast", 3 * s, 3 * s},
+        {"3 s slow", -3 * s, -3 * s},
+        {"40 s fast", 40 * s, 40 * s},
+        {"1 s fast, set right", 1 * s, 0},
+        {"3 s fast, set right", 3 * s, 0},
+        {"40 s fast, set back 30 s", 40 * s, 10 * s},
+        {"30 s slow, set right", -30 * s, 0},
+        {"stepped back 1 s", 0, -1 * s},
+        {"stepped back 3 s", 0, -3 * s},
+        {"stepped back 30 s", 0, -30 * s},
+        {"stepped back 60 s", 0, -60 * s},
+        {"stepped forward 1 s", 0, 1 * s},
+        {"stepped forward 3 s", 0, 3 * s},
+        {"stepped forward 30 s", 0, 30 * s},
+        {"stepped forward 60 s", 0, 60 * s},
+    };
+    for (const auto &h : histories) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, 1 s before a question").arg(QLatin1String(h.name))))
+            << h.before << h.after << -s;
+        QTest::newRow(qPrintable(QStringLiteral("%1, mid-question").arg(QLatin1String(h.name))))
+            << h.before << h.after << 2 * s;
+    }
+}
+
+void TestCourseParticipants::clockHistories()
+{
+    QFETCH(qint64, before);
+    QFETCH(qint64, after);
+    QFETCH(qint64, stepFromStart);
+    // An honest student sends an envelope every 250 ms for 100 s, each over
+    // both paths (the second copy 20 ms behind the first), delivered in 40 to
+    // 190 ms. Questions start at 20 s and 80 s; his clock is stepped near the
+    // first. Teacher's times are on her clock that never steps.
+    const qint64 t0 = 1700000000000;
+    const qint64 questions[] = {t0 + 20000, t0 + 80000};
+    const qint64 stepAt = questions[0] + stepFromStart;
+    struct Arrival
+    {
+        qint64 at;
+        qint64 sent;
+        qint64 tm;
+        bool copy;
+        quint64 content;
+    };
+    std::vector<Arrival> arrivals;
+    for (int k = 0; k < 400; ++k) {
+        const qint64 sent = t0 + 250 * k;
+        const qint64 tm = sent + (sent < stepAt ? before : after);
+        const qint64 delay = 40 + (k * 53) % 150;
+        // What he says differs from one envelope to the next; a stamp of his
+        // clock put back may be one he used before.
+        arrivals.push_back(Arrival{sent + delay, sent, tm, false, quint64(k)});
+        arrivals.push_back(Arrival{sent + delay + 20, sent, tm, true, quint64(k)});
+    }
+    std::stable_sort(arrivals.begin(), arrivals.end(),
+                     [](const Arrival &a, const Arrival &b) { return a.at < b.at; });
+
+    CParticipantBean p;
+    int dropped = 0;          // new envelopes dropped
+    int droppedAfterStep = 0; // of the next 40 after his clock was stepped
+    int copiesTaken = 0;      // second copies not dropped
+    int judgedBefore = 0;     // sent after a question started, judged sent before it
+    int inFirst4s = 0;        // ... of them in a question's first 4 s
+    for (const Arrival &a : arrivals) {
+        const CParticipantBean::EnvelopeStamp stamp = p.readEnvelopeStamp(a.tm, a.at, true, a.content);
+        if (a.copy) {
+            copiesTaken += stamp.fresh ? 1 : 0;
+            continue;
+        }
+        if (!stamp.fresh) {
+            ++dropped;
+            if (a.sent >= stepAt && a.sent < stepAt + 40 * 250)
+                ++droppedAfterStep;
+            continue;
+        }
+        QVERIFY(stamp.sentAt <= a.at);
+        const qint64 *started = std::upper_bound(std::begin(questions), std::end(questions), a.at);
+        if (started == std::begin(questions))
+            continue;
+        const qint64 start = *(started - 1);
+        if (a.sent >= start && stamp.sentAt < start) {
+            ++judgedBefore;
+            if (a.sent < start + 4000)
+                ++inFirst4s;
+        }
+    }
+    std::fprintf(stderr, "FIGURES %s: %d dropped (%d of the next 40 after the step), %d copies taken, %d answers "
+                 "sent after a start judged before it (%d in a first 4 s)\n",
+                 QTest::currentDataTag(), dropped, droppedAfterStep, copiesTaken, judgedBefore, inFirst4s);
+    QCOMPARE(dropped, 0);
+    QCOMPARE(copiesTaken, 0);
+    QCOMPARE(judgedBefore, 0);
 }
 
 #include "tst_courseparticipants.moc"
