@@ -402,9 +402,9 @@ CParticipantBean::EnvelopeStamp CParticipantBean::readEnvelopeStamp(qint64 tm, q
         // Behind it by more than a delivery takes, ahead of it, or below
         // his last (his clock put back a little, or overtaken): sent when
         // it came.
-        believed = behind >= -kStampLeadMs && behind <= kStampToleranceMs
+        believed = behind >= -kStampLeadMs && behind <= kStampLateMs
             && !(ordered && tm <= mTimeStampOfLastStudentMessage);
-        reading.outlying = behind < -kStampLeadMs || behind > kStampToleranceMs;
+        reading.outlying = behind < -kStampLeadMs || behind > kStampLateMs;
     }
     if (ordered)
         keepTaken(tm, contentKey);

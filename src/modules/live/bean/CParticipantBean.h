@@ -63,9 +63,11 @@ public:
         // on), he sent it: at the latest.
         qint64 sentAt = 0;
     };
-    // Two stamps whose clocks differ by no more than this agree; a stamp
-    // this much behind his clock may have come late.
+    // Two stamps whose clocks differ by no more than this agree.
     static constexpr qint64 kStampToleranceMs = 5000;
+    // A stamp at most this far behind his clock came late; further behind,
+    // it came late or his clock was put back, which cannot be told apart.
+    static constexpr qint64 kStampLateMs = 2000;
     // A stamp further than this ahead of his clock is not believed: his
     // clock runs no faster than ours. It covers deliveries quicker than
     // those his clock was learnt from and envelopes packed faster than one
@@ -93,9 +95,9 @@ public:
     // once two envelopes of a session agree on it within kStampToleranceMs
     // (until then nothing is believed: an envelope counts as sent when it
     // came). A stamp is then read on his clock when it is at most
-    // kStampLeadMs ahead of it and kStampToleranceMs behind, and above his
-    // last: it may have come late. Any other counts as sent when it came:
-    // it came late, or his clock was put right. His clock is learnt again
+    // kStampLeadMs ahead of it and kStampLateMs behind, and above his last:
+    // it may have come late. Any other counts as sent when it came: it came
+    // later still, or his clock was put right. His clock is learnt again
     // from two stamps in a row that agree with each other and not with it:
     // further behind it than kStampBehindMs (his clock was put back, and a
     // stamp reading our time puts right one far ahead at once), or ahead of

@@ -470,9 +470,9 @@ void TestCourseParticipants::envelopeStamps_data()
     // further behind his clock than a delivery takes came late or his clock
     // was put back: sent when it came.
     QTest::newRow("a late message")
-        << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t + 100, t + 4100)} << "hhh" << t + 120 << t + 100;
-    QTest::newRow("a message 9 s late, or his clock put back 9 s")
-        << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t + 100, t + 9000)} << "hho" << t + 9000 << t + 50;
+        << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t + 100, t + 1600)} << "hhh" << t + 120 << t + 100;
+    QTest::newRow("a message 3 s late, or his clock put back 3 s")
+        << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t + 100, t + 3100)} << "hho" << t + 3100 << t + 50;
     QTest::newRow("one stamp a day ahead moves nothing")
         << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t + day, t + 100), at(t + 150, t + 170)} << "hhoh"
         << t + 170 << t + 150;
