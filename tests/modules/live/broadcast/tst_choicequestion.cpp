@@ -79,6 +79,25 @@ bool answeringClosed(CourseDetailBean *course, qint64 uid)
     return !spans.isEmpty() && spans.last().end != -1;
 }
 
+// Opens the class window teaching with students 20001 and 20002 in it: the
+// window, or null when either is not online in time.
+TQLiveBroadCastActivity *teachTwo(ClassHarness &harness, SimStudent **first, SimStudent **second)
+{
+    TQLiveBroadCastActivity *window = harness.openTeaching();
+    *first = window ? harness.addStudent(20001) : nullptr;
+    *second = *first ? harness.addStudent(20002) : nullptr;
+    if (!*second)
+        return nullptr;
+    const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
+    const bool online = QTest::qWaitFor(
+        [course] {
+            const QList<qint64> ids = course->getOnlineUserIds();
+            return ids.contains(20001) && ids.contains(20002);
+        },
+        kWaitMs);
+    return online ? window : nullptr;
+}
+
 } // namespace
 
 class TestChoiceQuestion : public QObject
@@ -302,14 +321,12 @@ void TestChoiceQuestion::multiChoiceSetting()
 void TestChoiceQuestion::questionAsTheTeacherRunsIt()
 {
     ClassHarness harness;
-    TQLiveBroadCastActivity *window = harness.openTeaching();
+    SimStudent *first = nullptr;
+    SimStudent *second = nullptr;
+    TQLiveBroadCastActivity *window = teachTwo(harness, &first, &second);
     QVERIFY(window);
-    SimStudent *first = harness.addStudent(20001);
-    SimStudent *second = harness.addStudent(20002);
-    QVERIFY(first && second);
     TQLiveBroadCastContext *context = window->context();
     CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
-    QTRY_VERIFY_WITH_TIMEOUT(course->getOnlineUserIds().size() >= 2, kWaitMs);
 
     // The setting opens window-modal, and the students' answering time
     // starts with it.
@@ -525,17 +542,12 @@ void TestChoiceQuestion::answersOfClocksPutRight()
     QFETCH(qint64, hisBefore);
     QFETCH(qint64, hisAfter);
     QFETCH(qint64, teacherStep);
+    // Beside him, a student whose clock was always right.
     ClassHarness harness;
-    TQLiveBroadCastActivity *window = harness.openTeaching();
+    SimStudent *his = nullptr;
+    SimStudent *right = nullptr;
+    TQLiveBroadCastActivity *window = teachTwo(harness, &his, &right);
     QVERIFY(window);
-    SimStudent *his = harness.addStudent(20001);
-    // A student whose clock was always right, beside him.
-    SimStudent *right = harness.addStudent(20002);
-    QVERIFY(his && right);
-    TQLiveBroadCastContext *context = window->context();
-    CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
-    QTRY_VERIFY_WITH_TIMEOUT(course->getOnlineUserIds().contains(20001) && course->getOnlineUserIds().contains(20002),
-                             kWaitMs);
 
     // The class learns their clocks from what they send.
     his->setClockOffsetMs(hisBefore);
@@ -544,8 +556,8 @@ void TestChoiceQuestion::answersOfClocksPutRight()
         QCOMPARE(his->sendEnvelope(report, 1), 0);
         QCOMPARE(right->sendEnvelope(report, 1), 0);
     }
-    const CParticipantBean *hisRecord = course->getParticipant(20001);
-    const CParticipantBean *rightRecord = course->getParticipant(20002);
+    const CParticipantBean *hisRecord = TQDataModelBean::m_pOngoingCourse->getParticipant(20001);
+    const CParticipantBean *rightRecord = TQDataModelBean::m_pOngoingCourse->getParticipant(20002);
     QVERIFY(hisRecord && rightRecord);
     QTRY_VERIFY_WITH_TIMEOUT(hisRecord->mClockOffsetKnown && rightRecord->mClockOffsetKnown, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(hisRecord->tookStamp(his->sentTimes().last()), kWaitMs);
@@ -555,11 +567,11 @@ void TestChoiceQuestion::answersOfClocksPutRight()
     his->setClockOffsetMs(hisAfter);
     WallClockStep teachersClock(teacherStep);
     clickMenu(window, "multiChoiceQuestionItem");
-    QPointer<TQMultiChoiceQuestionDialog> setting = context->m_pMultiChoiceQuestionDialog;
+    QPointer<TQMultiChoiceQuestionDialog> setting = window->context()->m_pMultiChoiceQuestionDialog;
     QVERIFY(setting);
     QVERIFY(click(setting, "answer_A"));
     QVERIFY(click(setting, "okButton"));
-    QPointer<TQMultiChoiceQuestionLayout> question = context->m_pRunningMultiChoice;
+    QPointer<TQMultiChoiceQuestionLayout> question = window->context()->m_pRunningMultiChoice;
     QVERIFY(question);
     QTRY_VERIFY(question->isVisible());
 
