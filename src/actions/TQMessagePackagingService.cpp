@@ -21,9 +21,9 @@
 #include <QJsonObject>
 
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <string_view>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -316,35 +316,26 @@ void CParticipantBean::restartClock()
     mClockOffsetKnown = false;
     mDoubtfulStamps.clear();
     mStrayStamps.clear();
-    mTakenOrder.clear();
-    mTakenStamps.clear();
+    mTaken.clear();
 }
 
 bool CParticipantBean::tookStamp(qint64 tm) const
 {
-    return mTakenStamps.count(tm) != 0;
+    return std::any_of(mTaken.rbegin(), mTaken.rend(), [tm](const auto &e) { return e.first == tm; });
 }
 
 bool CParticipantBean::tookEnvelope(qint64 tm, quint64 contentKey) const
 {
-    const auto range = mTakenStamps.equal_range(tm);
-    return std::any_of(range.first, range.second, [contentKey](const auto &e) { return e.second == contentKey; });
+    // A copy comes soon after the first: the newest are looked at first.
+    const std::pair<qint64, quint64> envelope(tm, contentKey);
+    return std::find(mTaken.rbegin(), mTaken.rend(), envelope) != mTaken.rend();
 }
 
 void CParticipantBean::keepTaken(qint64 tm, quint64 contentKey)
 {
-    mTakenStamps.emplace(tm, contentKey);
-    mTakenOrder.emplace_back(tm, contentKey);
-    if (mTakenOrder.size() > size_t(kStampsRemembered)) {
-        const auto range = mTakenStamps.equal_range(mTakenOrder.front().first);
-        for (auto it = range.first; it != range.second; ++it) {
-            if (it->second == mTakenOrder.front().second) {
-                mTakenStamps.erase(it);
-                break;
-            }
-        }
-        mTakenOrder.pop_front();
-    }
+    if (mTaken.size() >= size_t(kStampsRemembered))
+        mTaken.pop_front();
+    mTaken.emplace_back(tm, contentKey);
 }
 
 CParticipantBean::EnvelopeStamp CParticipantBean::readEnvelopeStamp(qint64 tm, qint64 arrivedAtMs, bool ordered,

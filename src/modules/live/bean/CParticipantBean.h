@@ -10,7 +10,6 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -80,8 +79,8 @@ public:
     // a replay of an old envelope; a clock put back by a minute stays well
     // inside it.
     static constexpr qint64 kReplayMs = 120000;
-    // Ordered stamps remembered to know copies by: minutes of an honest
-    // student's envelopes.
+    // Ordered envelopes remembered to know copies by: minutes of an honest
+    // student's, and more than his inboxes on both ways hold at once.
     static constexpr int kStampsRemembered = 1024;
     // Stamps remembered while his clock is not known yet.
     static constexpr int kStampsBeforeHisClock = 3;
@@ -91,10 +90,10 @@ public:
     // says (TQActionsFromNet::contentKey). `ordered`: a kind that travels
     // twice (all but drawing): a copy of one handled (the same stamp and
     // content are remembered) or a replay (kReplayMs) is not fresh; anything
-    // else of his is, whatever his clock did. His clock is (arrival - stamp), learnt
-    // once two envelopes of a session agree on it within kStampToleranceMs
-    // (until then nothing is believed: an envelope counts as sent when it
-    // came). A stamp is then read on his clock when it is at most
+    // else of his is, whatever his clock did. His clock is (arrival -
+    // stamp), learnt once two envelopes of a session agree on it within
+    // kStampToleranceMs (until then nothing is believed: an envelope counts
+    // as sent when it came). A stamp is then read on his clock when it is at most
     // kStampLeadMs ahead of it and kStampLateMs behind, and above his last:
     // it may have come late. Any other counts as sent when it came: it came
     // later still, or his clock was put right. His clock is learnt again
@@ -178,7 +177,7 @@ public:
     bool mReportedFlag = false;
     qint32 mTimeReportedFlagOn = 0;
     qint32 mTimeReportedFlagOff = 0;
-    // His mark: the stamp of his last ordered envelope read on his clock.
+    // His mark: the latest stamp of his ordered envelopes read on his clock.
     qint64 mTimeStampOfLastStudentMessage = 0;
     // His clock (readEnvelopeStamp): (arrival on our clock - envelope
     // time), the smallest of the stamps it was learnt from.
@@ -219,9 +218,8 @@ private:
     };
     std::vector<StrayStamp> mStrayStamps;
     // Ordered envelopes taken (stamp and content), to know their copies:
-    // the latest kStampsRemembered, in the order taken and by stamp.
-    std::deque<std::pair<qint64, quint64>> mTakenOrder;
-    std::unordered_multimap<qint64, quint64> mTakenStamps;
+    // the latest kStampsRemembered, oldest first.
+    std::deque<std::pair<qint64, quint64>> mTaken;
     // Outlying stamps and clocks set anew not logged yet, and when the last
     // line about them was written: one a minute at most.
     int mOutlyingNotLogged = 0;

@@ -448,8 +448,9 @@ void TestCourseParticipants::homeworkStatus()
 QTEST_GUILESS_MAIN(TestCourseParticipants)
 void TestCourseParticipants::envelopeStamps_data()
 {
-    // His envelopes as "stamp@arrival on our clock" (a trailing " d" for a
-    // drawing, which is not taken in order), read in turn; what each was
+    // His envelopes as "stamp@arrival on our clock" (then "#n" for what it
+    // says when that matters, and a trailing " d" for a drawing, which is
+    // not taken in order), read in turn; what each was
     // ('h' handled, 'o' handled with its stamp far from his clock, 'x'
     // dropped as a copy or a replay), when the last was sent on our clock,
     // and his mark at the end.
@@ -495,6 +496,10 @@ void TestCourseParticipants::envelopeStamps_data()
     QTest::newRow("copies are dropped, an older one is his")
         << QStringList{at(t, t + 20), at(t, t + 25), at(t + 50, t + 70), at(t + 50, t + 80), at(t + 40, t + 90)}
         << "hxhxh" << t + 90 << t + 50;
+    // A copy says what the first said.
+    QTest::newRow("a stamp used again saying something else")
+        << QStringList{at(t, t + 20) + "#1", at(t + 50, t + 70) + "#2", at(t, t + 90) + "#3", at(t, t + 95) + "#3"}
+        << "hhhx" << t + 95 << t + 50;
     // His clock runs no faster than ours: stamps ahead of it move nothing,
     // however many agree or however small each step.
     QTest::newRow("a clock set a minute ahead is not followed")
@@ -547,9 +552,11 @@ void TestCourseParticipants::envelopeStamps()
     CParticipantBean::EnvelopeStamp last;
     qint64 lastArrival = 0;
     for (const QString &envelope : envelopes) {
-        const QStringList parts = envelope.section(QLatin1Char(' '), 0, 0).split(QLatin1Char('@'));
+        const QString stamp = envelope.section(QLatin1Char(' '), 0, 0);
+        const QStringList parts = stamp.section(QLatin1Char('#'), 0, 0).split(QLatin1Char('@'));
         lastArrival = parts.at(1).toLongLong();
-        last = p.readEnvelopeStamp(parts.at(0).toLongLong(), lastArrival, !envelope.endsWith(QLatin1String(" d")));
+        last = p.readEnvelopeStamp(parts.at(0).toLongLong(), lastArrival, !envelope.endsWith(QLatin1String(" d")),
+                                   stamp.section(QLatin1Char('#'), 1, 1).toULongLong());
         seen += !last.fresh ? 'x' : last.outlying ? 'o' : 'h';
     }
     QCOMPARE(seen, verdicts);
