@@ -28,10 +28,12 @@ public:
     // the order they were applied; "identity" counts for none), bounded to
     // `maxBytes`; none for a body sent unpacked. A coding that was not asked
     // for, or too many, give an inflater that has failed already: its
-    // problem() says so and it takes nothing.
+    // problem() says so and it takes nothing. The list is read in place and
+    // judged before any layer exists: however long, it costs no memory.
     static std::unique_ptr<CBoundedInflater> forContentEncoding(const QByteArray &contentEncoding, qint64 maxBytes);
 
-    // Undoes `layers` packings of gzip or zlib.
+    // Undoes `layers` packings of gzip or zlib; more than kMaxLayers fails
+    // at once, with none made.
     explicit CBoundedInflater(qint64 maxBytes, int layers = 1);
     ~CBoundedInflater();
     CBoundedInflater(const CBoundedInflater &) = delete;
