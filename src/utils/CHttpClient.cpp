@@ -460,14 +460,30 @@ void CHttpClient::saveReplyCookies(QNetworkReply *reply)
     QList<QNetworkCookie> &cookies = shared.byHost[host];
     if (cookies.isEmpty())
         cookies = loadCookiesFromDb(host);
+    // They go back with every request: a host keeps its newest few, each
+    // small, as browsers do, so that its requests never outgrow what a server
+    // takes. What a reply sets beyond them would be dropped anyway.
+    int dropped = std::max(0, setByReply.size() - kMaxCookiesPerHost);
     // A cookie replaces the one of the same name; an expired one removes it.
-    for (const QNetworkCookie &cookie : setByReply) {
+    for (auto it = setByReply.cbegin() + dropped; it != setByReply.cend(); ++it) {
+        const QNetworkCookie &cookie = *it;
+        if (cookie.name().size() + cookie.value().size() > kMaxCookieBytes) {
+            ++dropped;
+            continue;
+        }
         cookies.erase(std::remove_if(cookies.begin(), cookies.end(),
                                      [&](const QNetworkCookie &known) { return known.name() == cookie.name(); }),
                       cookies.end());
         if (!cookie.expirationDate().isValid() || cookie.expirationDate() > now)
             cookies.append(QNetworkCookie(cookie.name(), cookie.value()));
     }
+    if (cookies.size() > kMaxCookiesPerHost) {
+        dropped += cookies.size() - kMaxCookiesPerHost;
+        cookies.erase(cookies.begin(), cookies.end() - kMaxCookiesPerHost);
+    }
+    if (dropped > 0)
+        CLog::printf("CHttpClient::saveReplyCookies %s: %d cookies not kept (at most %d of %d bytes)",
+                     host.toUtf8().constData(), dropped, int(kMaxCookiesPerHost), int(kMaxCookieBytes));
     saveCookiesToDb(host, cookies);
 }
 

@@ -50,6 +50,10 @@ public:
     static constexpr qint64 kSendBufferBytes = 4 * 1024 * 1024;
     // What Qt reads ahead of the client taking it.
     static constexpr qint64 kReadAheadBytes = 1024 * 1024;
+    // The cookies kept for a host (its newest), and the most one may hold
+    // (name and value).
+    static constexpr int kMaxCookiesPerHost = 50;
+    static constexpr int kMaxCookieBytes = 4096;
 
     ~CHttpClient() override;
 

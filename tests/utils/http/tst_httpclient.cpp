@@ -381,6 +381,26 @@ void TestHttpClient::cookies()
     m_service.clearRequests();
     QVERIFY(call(StandInService::Reply::ok()));
     QCOMPARE(m_service.requestsTo(kPath).value(0).header("Cookie"), QByteArray("sid=new"));
+
+    // They go back with every request: a host keeps its newest 50, none of
+    // over 4 KB, whatever one reply sets.
+    StandInService::Reply flood = StandInService::Reply::ok();
+    for (int i = 0; i < 200; ++i)
+        flood.headers.append({"Set-Cookie", "c" + QByteArray::number(i) + "=" + QByteArray::number(i)});
+    flood.headers.append({"Set-Cookie", "huge=" + QByteArray(CHttpClient::kMaxCookieBytes, 'h')});
+    QVERIFY(call(flood));
+    QList<QByteArray> kept;
+    for (const QNetworkCookie &cookie : CHttpClient::loadCookiesFromDb(host))
+        kept.append(cookie.name());
+    QCOMPARE(kept.size(), CHttpClient::kMaxCookiesPerHost);
+    QCOMPARE(kept.first(), QByteArray("sid"));
+    QCOMPARE(kept.at(1), QByteArray("c151"));
+    QCOMPARE(kept.last(), QByteArray("c199"));
+    m_service.clearRequests();
+    QVERIFY(call(StandInService::Reply::ok()));
+    const QByteArray bounded = m_service.requestsTo(kPath).value(0).header("Cookie");
+    QVERIFY2(bounded.startsWith("sid=new") && bounded.endsWith("c199=199") && !bounded.contains("huge"),
+             bounded.left(200).constData());
 }
 
 // The managers QML gets keep what they fetched in the data folder.
