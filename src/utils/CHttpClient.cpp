@@ -69,6 +69,18 @@ std::atomic<qint64> &minUploadRate()
     return value;
 }
 
+std::atomic<qint64> &uploadFloor()
+{
+    static std::atomic<qint64> value{CHttpClient::kUploadFloorBytesPerSecond};
+    return value;
+}
+
+std::atomic<int> &shortestUploadWindowMs()
+{
+    static std::atomic<int> value{CHttpClient::kUploadWindowMs};
+    return value;
+}
+
 // A quoted value of a Content-Disposition header: quotes and line breaks would
 // end the value or the header, so they travel percent-encoded as browsers do.
 QByteArray dispositionValue(const QString &text)
@@ -89,11 +101,7 @@ CHttpClient::CHttpClient()
         if (m_lastReply && !m_lastReply->isFinished())
             giveUp(m_lastReply, QStringLiteral("no whole reply within %1 ms").arg(m_deadline.interval()));
     });
-    m_uploadStall.setSingleShot(true);
-    connect(&m_uploadStall, &QTimer::timeout, this, [this] {
-        if (m_lastReply && !m_lastReply->isFinished())
-            giveUp(m_lastReply, QStringLiteral("upload stalled for %1 ms").arg(m_uploadStall.interval()));
-    });
+    connect(&m_uploadFloorCheck, &QTimer::timeout, this, &CHttpClient::checkUploadFloor);
 }
 
 CHttpClient::~CHttpClient()
@@ -168,6 +176,39 @@ void CHttpClient::setMinUploadRateForTesting(qint64 bytesPerSecond)
 qint64 CHttpClient::minUploadBytesPerSecond()
 {
     return minUploadRate();
+}
+
+void CHttpClient::setUploadFloorForTesting(qint64 bytesPerSecond, int windowMs)
+{
+    uploadFloor() = bytesPerSecond > 0 ? bytesPerSecond : kUploadFloorBytesPerSecond;
+    shortestUploadWindowMs() = windowMs > 0 ? windowMs : kUploadWindowMs;
+}
+
+qint64 CHttpClient::uploadFloorBytesPerSecond()
+{
+    return uploadFloor();
+}
+
+qint64 CHttpClient::systemSendBufferBytes()
+{
+    // The third of "min default max": what the system lets a send buffer
+    // grow to by itself.
+    static const qint64 bytes = [] {
+        QFile file(QStringLiteral("/proc/sys/net/ipv4/tcp_wmem"));
+        const QList<QByteArray> values =
+            file.open(QIODevice::ReadOnly) ? file.read(256).simplified().split(' ') : QList<QByteArray>();
+        const qint64 largest = values.size() == 3 ? values[2].toLongLong() : 0;
+        return largest > 0 ? largest : qint64(4 * 1024 * 1024);
+    }();
+    return bytes;
+}
+
+int CHttpClient::uploadWindowMs()
+{
+    // Two of the steps in which a line at the sized pace is seen to move.
+    const qint64 sizedPace = uploadFloorBytesPerSecond() * kUploadWindowPaceFactor;
+    const qint64 stepsMs = 2 * (systemSendBufferBytes() / 3) * 1000 / sizedPace;
+    return int(std::min<qint64>(std::max<qint64>(shortestUploadWindowMs(), stepsMs), std::numeric_limits<int>::max()));
 }
 
 int CHttpClient::poolId() const
@@ -257,38 +298,68 @@ void CHttpClient::guard(QNetworkReply *reply, qint64 uploadBytes)
         m_deadline.start(deadline());
         return;
     }
-    // An upload goes on as long as its bytes move, however slow the line;
-    // the transfer time-out ends one whose bytes stop. The reply's deadline
-    // starts with the last byte handed to the system, which may still hold
-    // up to its send buffer of them: those get the time they take at the
-    // slowest line allowed. (Qt's own transfer time-out is off for an upload:
-    // it would count the time the system sends what it holds as a stall.)
+    // An upload goes on as long as its bytes move at the floor's pace over
+    // the window, however long it takes; one slower than that ends. The
+    // reply's deadline starts with the last byte handed to the system, which
+    // may still hold up to its send buffer of them: those get the time they
+    // take at the slowest line allowed. (Qt's own transfer time-out is off
+    // for an upload: it would count the time the system sends what it holds
+    // as a stall.)
     m_deadline.stop();
-    m_uploadStall.start(transferTimeout());
     m_uploadClock.start();
+    m_uploadWindowMs = uploadWindowMs();
+    m_uploadSent.assign(1, {0, 0});
+    // Judged often enough that an upload ends soon after it fell short.
+    m_uploadFloorCheck.start(std::max(100, m_uploadWindowMs / 16));
     m_halfSentAtMs = -1;
     connect(reply, &QNetworkReply::uploadProgress, this, [this, reply, uploadBytes](qint64 sent, qint64 total) {
         if (reply != m_lastReply || !m_abortReason.isEmpty() || m_deadline.isActive())
             return;
         if (total <= 0 || sent < total) {
-            m_uploadStall.start(transferTimeout());
+            // Counts within a tenth of a second make one: a fast upload
+            // reports every few kilobytes.
+            const qint64 now = m_uploadClock.elapsed();
+            if (m_uploadSent.size() > 1 && now - m_uploadSent.back().first < 100)
+                m_uploadSent.back() = {now, sent};
+            else
+                m_uploadSent.emplace_back(now, sent);
             if (total > 0 && sent * 2 >= total && m_halfSentAtMs < 0) {
                 m_halfSentAtMs = m_uploadClock.elapsed();
                 m_halfSentBytes = sent;
             }
             return;
         }
-        m_uploadStall.stop();
+        m_uploadFloorCheck.stop();
         // The line's pace as the second half went, when it took a while to
         // tell; a line slower than the slowest allowed gets its own time.
         qint64 rate = minUploadBytesPerSecond();
         const qint64 secondHalfMs = m_uploadClock.elapsed() - m_halfSentAtMs;
         if (m_halfSentAtMs >= 0 && secondHalfMs >= 1000)
             rate = std::min(rate, std::max<qint64>(1, (total - m_halfSentBytes) * 1000 / secondHalfMs));
-        const qint64 held = std::min(uploadBytes, kSendBufferBytes);
+        const qint64 held = std::min(uploadBytes, systemSendBufferBytes());
         const qint64 ms = deadline() + held * 1000 / rate;
         m_deadline.start(int(std::min<qint64>(ms, std::numeric_limits<int>::max())));
     });
+}
+
+void CHttpClient::checkUploadFloor()
+{
+    if (!m_lastReply || m_lastReply->isFinished() || !m_abortReason.isEmpty())
+        return;
+    const qint64 now = m_uploadClock.elapsed();
+    if (now < m_uploadWindowMs)
+        return;
+    // What was handed over when the window began: the last count before it.
+    const qint64 windowStart = now - m_uploadWindowMs;
+    while (m_uploadSent.size() > 1 && m_uploadSent[1].first <= windowStart)
+        m_uploadSent.pop_front();
+    const qint64 moved = m_uploadSent.back().second - m_uploadSent.front().second;
+    const qint64 floor = uploadFloorBytesPerSecond() * m_uploadWindowMs / 1000;
+    if (moved < floor)
+        giveUp(m_lastReply, QStringLiteral("upload stalled: %1 bytes sent in the last %2 ms, under the floor of %3")
+                                .arg(moved)
+                                .arg(m_uploadWindowMs)
+                                .arg(floor));
 }
 
 void CHttpClient::collect(QNetworkReply *reply)
@@ -328,7 +399,7 @@ void CHttpClient::giveUp(QNetworkReply *reply, const QString &reason)
     m_pieces.clear();
     m_bodySize = 0;
     m_deadline.stop();
-    m_uploadStall.stop();
+    m_uploadFloorCheck.stop();
     CLog::printf("CHttpClient::giveUp %s: %s", reply->url().toString().toUtf8().constData(),
                  reason.toUtf8().constData());
     // Not from inside the reply's own signal: its failure's receivers may
@@ -503,7 +574,7 @@ void CHttpClient::serviceRequestFinished(QNetworkReply *reply)
                  reply->url().toString().toUtf8().constData(), int(reply->error()));
     m_lastReply = reply;
     m_deadline.stop();
-    m_uploadStall.stop();
+    m_uploadFloorCheck.stop();
     // What came after the last readyRead (a body over the limit fails here).
     collect(reply);
     if (m_abortReason.isEmpty() && m_inflater && !m_inflater->atEnd() && reply->error() == QNetworkReply::NoError)
