@@ -69,16 +69,17 @@ std::atomic<qint64> &minUploadRate()
     return value;
 }
 
-std::atomic<qint64> &uploadFloor()
+// An upload's floor and the shortest window it is judged over.
+struct UploadFloor
 {
-    static std::atomic<qint64> value{CHttpClient::kUploadFloorBytesPerSecond};
-    return value;
-}
+    std::atomic<qint64> bytesPerSecond{CHttpClient::kUploadFloorBytesPerSecond};
+    std::atomic<int> shortestWindowMs{CHttpClient::kUploadWindowMs};
+};
 
-std::atomic<int> &shortestUploadWindowMs()
+UploadFloor &uploadFloor()
 {
-    static std::atomic<int> value{CHttpClient::kUploadWindowMs};
-    return value;
+    static UploadFloor instance;
+    return instance;
 }
 
 // A quoted value of a Content-Disposition header: quotes and line breaks would
@@ -180,13 +181,13 @@ qint64 CHttpClient::minUploadBytesPerSecond()
 
 void CHttpClient::setUploadFloorForTesting(qint64 bytesPerSecond, int windowMs)
 {
-    uploadFloor() = bytesPerSecond > 0 ? bytesPerSecond : kUploadFloorBytesPerSecond;
-    shortestUploadWindowMs() = windowMs > 0 ? windowMs : kUploadWindowMs;
+    uploadFloor().bytesPerSecond = bytesPerSecond > 0 ? bytesPerSecond : kUploadFloorBytesPerSecond;
+    uploadFloor().shortestWindowMs = windowMs > 0 ? windowMs : kUploadWindowMs;
 }
 
 qint64 CHttpClient::uploadFloorBytesPerSecond()
 {
-    return uploadFloor();
+    return uploadFloor().bytesPerSecond;
 }
 
 qint64 CHttpClient::systemSendBufferBytes()
@@ -208,7 +209,7 @@ int CHttpClient::uploadWindowMs()
     // Two of the steps in which a line at the sized pace is seen to move.
     const qint64 sizedPace = uploadFloorBytesPerSecond() * kUploadWindowPaceFactor;
     const qint64 stepsMs = 2 * (systemSendBufferBytes() / 3) * 1000 / sizedPace;
-    return int(std::min<qint64>(std::max<qint64>(shortestUploadWindowMs(), stepsMs), std::numeric_limits<int>::max()));
+    return int(std::min<qint64>(std::max<qint64>(uploadFloor().shortestWindowMs, stepsMs), std::numeric_limits<int>::max()));
 }
 
 int CHttpClient::poolId() const
