@@ -70,7 +70,7 @@ std::unique_ptr<CBoundedInflater> CBoundedInflater::forContentEncoding(const QBy
         if (is("gzip") || is("x-gzip") || is("deflate"))
             ++layers;
         else
-            refused = coding.left(64).toLower(); // a copy, quoted in the problem
+            refused = QByteArray(first, int(std::min<ptrdiff_t>(last - first, 64))).toLower(); // quoted in the problem
     }
     if (layers == 0 && refused.isEmpty())
         return nullptr;

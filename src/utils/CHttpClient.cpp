@@ -258,6 +258,7 @@ void CHttpClient::prepareRequest(const QUrl &url)
     m_request = QNetworkRequest(url);
     m_request.setTransferTimeout(transferTimeout());
     // What the last send left.
+    m_uploadFloorCheck.stop();
     m_abortReason.clear();
     m_inflater.reset();
     m_pieces.clear();
