@@ -49,16 +49,19 @@ std::unique_ptr<CBoundedInflater> CBoundedInflater::forContentEncoding(const QBy
     // The codings in the order they were applied, the last one undone first;
     // "identity" changes nothing. The list comes from outside and may be long
     // (a header of thousands of codings): it is read in place, nothing is
-    // made for its entries, and the reading stops at the first coding that
+    // made for its entries, and the reading stops at the first entry that
     // fails it.
     int layers = 0;
+    int listed = 0;
     QByteArray refused;
     const char *const end = contentEncoding.constData() + contentEncoding.size();
-    for (const char *at = contentEncoding.constData(); at < end && refused.isEmpty() && layers <= kMaxLayers;) {
+    for (const char *at = contentEncoding.constData();
+         at < end && refused.isEmpty() && layers <= kMaxLayers && listed <= kMaxListed;) {
         const char *comma = std::find(at, end, ',');
         const char *first = at;
         const char *last = comma;
         at = comma == end ? end : comma + 1;
+        ++listed;
         while (first < last && isBlank(*first))
             ++first;
         while (last > first && isBlank(last[-1]))
@@ -72,13 +75,16 @@ std::unique_ptr<CBoundedInflater> CBoundedInflater::forContentEncoding(const QBy
         else
             refused = QByteArray(first, int(std::min<ptrdiff_t>(last - first, 64))).toLower(); // quoted in the problem
     }
-    if (layers == 0 && refused.isEmpty())
+    if (layers == 0 && refused.isEmpty() && listed <= kMaxListed)
         return nullptr;
     // A body packed in a way this side cannot undo would be taken for the
     // file itself: it gets an inflater that refuses it before any byte.
-    std::unique_ptr<CBoundedInflater> inflater(new CBoundedInflater(maxBytes, refused.isEmpty() ? layers : 0));
+    const bool usable = refused.isEmpty() && listed <= kMaxListed;
+    std::unique_ptr<CBoundedInflater> inflater(new CBoundedInflater(maxBytes, usable ? layers : 0));
     if (!refused.isEmpty())
         inflater->m_problem = QStringLiteral("packed as \"%1\", which was not asked for").arg(QString::fromLatin1(refused));
+    else if (listed > kMaxListed)
+        inflater->m_problem = QStringLiteral("more than %1 codings listed").arg(kMaxListed);
     return inflater;
 }
 

@@ -466,7 +466,8 @@ void TestHttpRequest::boundedReplies_data()
     QTest::newRow("identity, then gzip") << identity << 0 << QString() << 0 << 0;
     // A list of codings is judged before anything is made for it, however
     // long: thousands of "gzip" in one 8 KB line, four such lines (read as
-    // one list), 97 KB of them; a long list of "identity" changes nothing.
+    // one list), 97 KB of them; a list of more than 16 entries is refused
+    // whatever they are.
     const auto listed = [&reply](const QList<QByteArray> &lines, bool packed) {
         StandInService::Reply listing = StandInService::Reply::raw(packed ? StandInService::gzipped(reply) : reply,
                                                                    200, "application/json");
@@ -481,7 +482,10 @@ void TestHttpRequest::boundedReplies_data()
     QTest::newRow("97 KB of codings") << listed({QByteArray("gzip,").repeated(97 * 1024 / 5)}, true) << network
                                       << tooMany << 0 << 0;
     QTest::newRow("97 KB of identity, then gzip")
-        << listed({QByteArray("identity, ").repeated(97 * 1024 / 10) + "gzip"}, true) << 0 << QString() << 0 << 0;
+        << listed({QByteArray("identity, ").repeated(97 * 1024 / 10) + "gzip"}, true) << network
+        << "more than 16 codings listed" << 0 << 0;
+    QTest::newRow("15 identity, then gzip") << listed({QByteArray("identity, ").repeated(15) + "gzip"}, true) << 0
+                                           << QString() << 0 << 0;
     StandInService::Reply brotli = StandInService::Reply::raw(reply, 200, "application/json");
     brotli.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("br")));
     QTest::newRow("packed as br") << brotli << network << "\"br\", which was not asked for" << 0 << 0;
