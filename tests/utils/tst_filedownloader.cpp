@@ -569,8 +569,8 @@ void TestFileDownloader::queueBoundsTransfers()
         for (int i = 0; i < 8; ++i) {
             const QString address = servers[size_t(i % 4)]->baseUrl()
                                     + QStringLiteral("/q/%1-%2").arg(owner.isEmpty() ? QStringLiteral("own") : owner).arg(i);
-            CFileDownloader *downloader = CFileDownloader::getDownloaderWork(address);
-            downloader->setOwner(owner, QString());
+            CFileDownloader *downloader = owner.isEmpty() ? CFileDownloader::getDownloaderWork(address)
+                                                          : CFileDownloader::getOwnerDownloaderWork(address, owner, QString());
             listeners.push_back(std::make_unique<Listener>(downloader));
             downloader->download(true);
         }
@@ -612,8 +612,8 @@ void TestFileDownloader::laterAddressOfTheSameOwnerSupersedes()
     TestLogCapture log;
     std::vector<std::unique_ptr<Listener>> photos;
     const auto ask = [&](const QString &name, const QString &purpose) {
-        CFileDownloader *downloader = CFileDownloader::getDownloaderWork(server.baseUrl() + QLatin1Char('/') + name);
-        downloader->setOwner(QStringLiteral("101"), purpose);
+        CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(server.baseUrl() + QLatin1Char('/') + name,
+                                                                              QStringLiteral("101"), purpose);
         auto listener = std::make_unique<Listener>(downloader);
         downloader->download(true);
         return listener;
@@ -820,9 +820,9 @@ void TestFileDownloader::studentsFilesAreBounded()
     const QString tag = QString::number(oneStudent);
 
     const auto fetch = [this](const QString &address, const QString &owner) {
-        QPointer<CFileDownloader> downloader = CFileDownloader::getDownloaderWork(address);
-        if (!owner.isEmpty())
-            downloader->setOwner(owner, QStringLiteral("homework"));
+        QPointer<CFileDownloader> downloader = owner.isEmpty()
+                                                   ? CFileDownloader::getDownloaderWork(address)
+                                                   : CFileDownloader::getOwnerDownloaderWork(address, owner, QStringLiteral("homework"));
         Listener listener(downloader);
         downloader->download(true);
         return listener.waitForEnd() && listener.events == succeeded(address);
@@ -838,11 +838,11 @@ void TestFileDownloader::studentsFilesAreBounded()
         pictures << url(path);
         QVERIFY(fetch(pictures.last(), oneStudent ? QStringLiteral("201") : QString::number(300 + i)));
         // The newest is always there for the teacher to see.
-        QCOMPARE(CFileDownloader::getDownloadedFile(pictures.last()), FileUtils::getResourceFileFromUrl(pictures.last()));
+        QCOMPARE(CFileDownloader::getDownloadedOwnerFile(pictures.last()), CFileDownloader::ownerFilePath(pictures.last()));
     }
     QStringList onDisk;
     for (const QString &picture : qAsConst(pictures))
-        if (!CFileDownloader::getDownloadedFile(picture).isEmpty())
+        if (!CFileDownloader::getDownloadedOwnerFile(picture).isEmpty())
             onDisk << picture;
     QCOMPARE(onDisk, pictures.mid(pictures.size() - kept));
     QVERIFY(CFileDownloader::ownerFilesBytes() <= 1024 * 1024);
@@ -852,7 +852,7 @@ void TestFileDownloader::studentsFilesAreBounded()
     // The next start.
     QCOMPARE(CFileDownloader::removeEarlierOwnerFiles(), kept);
     for (const QString &picture : qAsConst(pictures))
-        QCOMPARE(CFileDownloader::getDownloadedFile(picture), QString());
+        QCOMPARE(CFileDownloader::getDownloadedOwnerFile(picture), QString());
     QVERIFY(!CFileDownloader::getDownloadedFile(course).isEmpty());
 }
 
