@@ -641,14 +641,16 @@ void TestClassHomework::openPhotoKeepsItsFile()
     const QString otherUrl = c.harness.service().baseUrl() + other;
     QVERIFY(downloads.downloadStudentUrl(otherUrl, QStringLiteral("20002"), QStringLiteral("homework")));
     QTRY_COMPARE_WITH_TIMEOUT(ended, QStringList{otherUrl}, 20000);
-    QCOMPARE(CFileDownloader::getDownloadedOwnerFile(otherUrl), QString());
 
     // "旋转" on the open photo.
     clearAllToasts();
     QTest::mouseClick(c.view, Qt::LeftButton, Qt::NoModifier,
                       quickItemCentre(visibleQuickItem(c.page, QStringLiteral("takePictureRotate"))));
-    QTRY_COMPARE_WITH_TIMEOUT(c.photo->turnIndex(), 1, kWaitMs);
-    QVERIFY(!allToastTexts().contains(QStringLiteral("系统原因，图片旋转失败")));
+    QTRY_VERIFY_WITH_TIMEOUT(c.photo->turnIndex() == 1 || allToastTexts().contains(QStringLiteral("系统原因，图片旋转失败")),
+                             kWaitMs);
+    QCOMPARE(c.photo->turnIndex(), 1);
+    // The other one found no room beside it.
+    QCOMPARE(CFileDownloader::getDownloadedOwnerFile(otherUrl), QString());
 }
 
 void TestClassHomework::stoppingThePhoto_data()
