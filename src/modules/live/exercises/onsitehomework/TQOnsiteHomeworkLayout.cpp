@@ -514,8 +514,12 @@ void TQOnsiteHomeworkLayout::onSelect()
         return;
     }
     TQHomeworkImage *image = record->currentRotatedImage(mHomeworkId);
-    if (image && image->url.size() > 2 && mCallbacks)
+    if (image && image->url.size() > 2 && mCallbacks) {
+        // Passed on to the class, his picture is the class's: a copy the
+        // class sends from.
+        CFileDownloader::adoptOwnerFile(QString::fromStdString(image->url));
         mCallbacks->sendHomeworkImageToStudents(image->url, 1);
+    }
     delete image;
 }
 
