@@ -242,14 +242,18 @@ bool CFileDownloader::keepOwnerFile()
         }
     }
     // The oldest not in use go first while the students' files are over
-    // their share.
+    // their share. A superseded file still in use is not counted: it goes
+    // as soon as its user turns to the file that superseded it, which it
+    // must not keep out.
     static LogPace pace;
     static int droppedSinceLog = 0;
     static qint64 bytesSinceLog = 0;
-    qint64 total = ownerFilesBytes() + bytes;
+    qint64 total = bytes;
+    for (const OwnerFile &file : qAsConst(s_ownerFiles))
+        total += file.superseded ? 0 : file.bytes;
     for (int i = 0; i < s_ownerFiles.size() && total > s_ownerFilesCap;) {
         const OwnerFile oldest = s_ownerFiles.at(i);
-        if (isOwnerFilePinned(oldest.path)) {
+        if (oldest.superseded || isOwnerFilePinned(oldest.path)) {
             ++i;
             continue;
         }
@@ -270,7 +274,7 @@ bool CFileDownloader::keepOwnerFile()
     // Whatever its size the newest stays (its own bound held), unless the
     // room is taken by files in use: those are never dropped for it. (A
     // file fetched again where it is in use is counted as it is.)
-    const bool fits = total <= s_ownerFilesCap || s_ownerFiles.isEmpty() || isOwnerFilePinned(m_path);
+    const bool fits = total <= s_ownerFilesCap || total == bytes || isOwnerFilePinned(m_path);
     if (fits) {
         s_ownerFiles.append({m_fileUrl, m_path, m_owner, m_purpose, bytes});
     } else {

@@ -94,9 +94,11 @@ public:
     // superseded by a later address of the same owner and purpose goes, and
     // past kOwnerFilesCapBytes the oldest go first, with a line in the log
     // at most once a minute. A file in use (pinned: shown, open, being
-    // marked) never goes: a superseded one goes when its last pin does, and
-    // a new file that does not fit beside the pinned ones is refused (a
-    // failed download, logged) rather than one in use dropped. The next
+    // marked) never goes: a superseded one goes when its last pin does (and
+    // meanwhile is not counted, so that it never keeps out the file that
+    // superseded it), and a new file that does not fit beside the pinned
+    // ones is refused (a failed download, logged) rather than one in use
+    // dropped. The next
     // start removes them all (removeEarlierOwnerFiles): they are fetched
     // again when asked for.
     static constexpr qint64 kOwnerFilesCapBytes = 256LL * 1024 * 1024;

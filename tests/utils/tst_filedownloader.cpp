@@ -166,6 +166,7 @@ private slots:
     void noPartOutlivesItsDownload();
     void studentsFilesAreBounded_data();
     void studentsFilesAreBounded();
+    void filesInUseStay();
 
 private:
     QString url(const QString &path) const { return m_service.baseUrl() + path; }
@@ -854,6 +855,46 @@ void TestFileDownloader::studentsFilesAreBounded()
     for (const QString &picture : qAsConst(pictures))
         QCOMPARE(CFileDownloader::getDownloadedOwnerFile(picture), QString());
     QVERIFY(!CFileDownloader::getDownloadedFile(course).isEmpty());
+}
+
+// A student's file in use (pinned) is neither dropped when superseded nor
+// for room: the superseded one goes when it is let go, and a new file that
+// finds the room taken by files in use is refused as a failed download.
+void TestFileDownloader::filesInUseStay()
+{
+    CFileDownloader::removeEarlierOwnerFiles();
+    CFileDownloader::setOwnerFilesCapForTesting(500 * 1024);
+    const auto restore = qScopeGuard([] { CFileDownloader::setOwnerFilesCapForTesting(0); });
+    const auto fetch = [this](const QString &name, const QString &owner) {
+        const QString path = QStringLiteral("/dl/in-use-") + name;
+        m_service.setReply(path, StandInService::Reply::raw(pattern(300 * 1024), 200, "image/jpeg"));
+        const QString address = url(path);
+        CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(address, owner, QStringLiteral("photo"));
+        Listener listener(downloader);
+        downloader->download(true);
+        return listener.waitForEnd() && listener.events == succeeded(address);
+    };
+    QVERIFY(fetch(QStringLiteral("a"), QStringLiteral("201")));
+    const QString a = CFileDownloader::ownerFilePath(url(QStringLiteral("/dl/in-use-a")));
+    CFileDownloader::pinOwnerFile(a);
+    // His next photo supersedes the open one: it stays while open.
+    QVERIFY(fetch(QStringLiteral("b"), QStringLiteral("201")));
+    QVERIFY(QFileInfo::exists(a));
+    CFileDownloader::unpinOwnerFile(a);
+    QVERIFY(!QFileInfo::exists(a));
+
+    // Another student's file finds the room taken by the open one.
+    const QString b = CFileDownloader::ownerFilePath(url(QStringLiteral("/dl/in-use-b")));
+    CFileDownloader::pinOwnerFile(b);
+    TestLogCapture log;
+    QVERIFY(!fetch(QStringLiteral("c"), QStringLiteral("202")));
+    QVERIFY(QFileInfo::exists(b));
+    QCOMPARE(CFileDownloader::getDownloadedOwnerFile(url(QStringLiteral("/dl/in-use-c"))), QString());
+    QCOMPARE(log.messages().filter(QStringLiteral("refused: the students' files in use take")).size(), 1);
+    // Let go, it makes room for the next.
+    CFileDownloader::unpinOwnerFile(b);
+    QVERIFY(fetch(QStringLiteral("c"), QStringLiteral("202")));
+    QVERIFY(!QFileInfo::exists(b));
 }
 
 VELTRO_TEST_MAIN_WITH_CHILD(TestFileDownloader, childMain)
