@@ -9,6 +9,8 @@
 #include "utils/TimeUtils.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QDebug>
 #include <QDirIterator>
 #include <QEventLoop>
@@ -30,6 +32,7 @@ QList<CFileDownloader *> CFileDownloader::s_queue;
 QList<CFileDownloader *> CFileDownloader::s_running;
 QSet<CFileDownloader *> CFileDownloader::s_all;
 QList<CFileDownloader::OwnerFile> CFileDownloader::s_ownerFiles;
+QHash<QString, int> CFileDownloader::s_ownerFilePins;
 qint64 CFileDownloader::s_ownerFilesCap = CFileDownloader::kOwnerFilesCapBytes;
 int CFileDownloader::s_httpsFailures = 0;
 int CFileDownloader::s_transferTimeoutMs = CFileDownloader::kDefaultTransferTimeoutMs;
@@ -43,6 +46,13 @@ constexpr int kMaxHttpsFallbacks = 10;
 QString ownerFilesIndex()
 {
     return FileUtils::getResourceDir() + QStringLiteral("/students.list");
+}
+
+// The students' own folder of the cache: the class's files are named by the
+// digest of their address in nested folders beside it, and never here.
+QString ownerFilesDir()
+{
+    return FileUtils::getResourceDir() + QStringLiteral("/students");
 }
 
 bool isHttps(const QString &url)
@@ -138,36 +148,116 @@ qint64 CFileDownloader::ownerFilesBytes()
     return bytes;
 }
 
-void CFileDownloader::keepOwnerFile()
+QString CFileDownloader::ownerFilePath(const QString &fileUrl)
 {
-    const QString path = FileUtils::getResourceFileFromUrl(m_fileUrl);
-    const qint64 bytes = QFileInfo(path).size();
-    const auto drop = [](const OwnerFile &file) {
-        // A file of the same address may be the class's own too.
-        if (!s_works.contains(file.url))
-            QFile::remove(file.path);
-    };
+    return ownerFilesDir() + QLatin1Char('/')
+           + QString::fromLatin1(QCryptographicHash::hash(fileUrl.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QString CFileDownloader::getDownloadedOwnerFile(const QString &fileUrl)
+{
+    const QString path = ownerFilePath(fileUrl);
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+void CFileDownloader::pinOwnerFile(const QString &path)
+{
+    if (!path.startsWith(ownerFilesDir() + QLatin1Char('/')))
+        return;
+    ++s_ownerFilePins[path];
+}
+
+void CFileDownloader::unpinOwnerFile(const QString &path)
+{
+    const auto pin = s_ownerFilePins.find(path);
+    if (pin == s_ownerFilePins.end())
+        return;
+    if (--pin.value() > 0)
+        return;
+    s_ownerFilePins.erase(pin);
+    // Superseded while it was in use: it goes now.
+    for (int i = 0; i < s_ownerFiles.size(); ++i) {
+        if (s_ownerFiles.at(i).path == path && s_ownerFiles.at(i).superseded) {
+            dropOwnerFile(i);
+            writeOwnerFilesIndex();
+            return;
+        }
+    }
+}
+
+bool CFileDownloader::isOwnerFilePinned(const QString &path)
+{
+    return s_ownerFilePins.contains(path);
+}
+
+void CFileDownloader::dropOwnerFile(int index)
+{
+    OwnerFile &file = s_ownerFiles[index];
+    if (isOwnerFilePinned(file.path)) {
+        file.superseded = true;
+        return;
+    }
+    // A download of the same address under way writes its own ".part".
+    QFile::remove(file.path);
+    s_ownerFiles.removeAt(index);
+}
+
+bool CFileDownloader::removeOwnerFile(const QString &fileUrl)
+{
+    const QString path = ownerFilePath(fileUrl);
+    if (isOwnerFilePinned(path) || !QFile::remove(path))
+        return false;
+    for (int i = s_ownerFiles.size() - 1; i >= 0; --i)
+        if (s_ownerFiles.at(i).path == path)
+            s_ownerFiles.removeAt(i);
+    writeOwnerFilesIndex();
+    return true;
+}
+
+bool CFileDownloader::adoptOwnerFile(const QString &fileUrl)
+{
+    const QString own = getDownloadedOwnerFile(fileUrl);
+    if (own.isEmpty())
+        return false;
+    // What the class holds under the address already stays as it is.
+    if (!getDownloadedFile(fileUrl).isEmpty() || FileUtils::copyFileToResource(own, fileUrl))
+        return true;
+    CLog::error(QStringLiteral("copy %1 for the class failed").arg(OutsideText::quoted(fileUrl)),
+                CLog::tag("CFileDownloader::adoptOwnerFile"));
+    return false;
+}
+
+bool CFileDownloader::keepOwnerFile()
+{
+    const qint64 bytes = QFileInfo(m_path).size();
     // The same address again counts once, as the newest; what a later
-    // address of the same owner and purpose superseded goes.
+    // address of the same owner and purpose superseded goes (once nobody
+    // uses it).
     for (int i = s_ownerFiles.size() - 1; i >= 0; --i) {
         const OwnerFile &file = s_ownerFiles.at(i);
         if (file.url == m_fileUrl) {
             s_ownerFiles.removeAt(i);
         } else if (!m_purpose.isEmpty() && file.owner == m_owner && file.purpose == m_purpose) {
-            drop(file);
-            s_ownerFiles.removeAt(i);
+            dropOwnerFile(i);
         }
     }
-    s_ownerFiles.append({m_fileUrl, path, m_owner, m_purpose, bytes});
-    // The oldest go first while the students' files are over their share;
-    // the newest stays whatever its size (its own bound held).
+    // The oldest not in use go first while the students' files are over
+    // their share. A superseded file still in use is not counted: it goes
+    // as soon as its user turns to the file that superseded it, which it
+    // must not keep out.
     static LogPace pace;
     static int droppedSinceLog = 0;
     static qint64 bytesSinceLog = 0;
-    qint64 total = ownerFilesBytes();
-    while (total > s_ownerFilesCap && s_ownerFiles.size() > 1) {
-        const OwnerFile oldest = s_ownerFiles.takeFirst();
-        drop(oldest);
+    qint64 total = bytes;
+    for (const OwnerFile &file : qAsConst(s_ownerFiles))
+        total += file.superseded ? 0 : file.bytes;
+    for (int i = 0; i < s_ownerFiles.size() && total > s_ownerFilesCap;) {
+        const OwnerFile oldest = s_ownerFiles.at(i);
+        if (oldest.superseded || isOwnerFilePinned(oldest.path)) {
+            ++i;
+            continue;
+        }
+        dropOwnerFile(i);
         total -= oldest.bytes;
         ++droppedSinceLog;
         bytesSinceLog += oldest.bytes;
@@ -181,6 +271,27 @@ void CFileDownloader::keepOwnerFile()
         droppedSinceLog = 0;
         bytesSinceLog = 0;
     }
+    // Whatever its size the newest stays (its own bound held), unless the
+    // room is taken by files in use: those are never dropped for it. (A
+    // file fetched again where it is in use is counted as it is.)
+    const bool fits = total <= s_ownerFilesCap || total == bytes || isOwnerFilePinned(m_path);
+    if (fits) {
+        s_ownerFiles.append({m_fileUrl, m_path, m_owner, m_purpose, bytes});
+    } else {
+        CLog::error(QStringLiteral("%1 of %2 (%3 bytes) refused: the students' files in use take %4 of %5 bytes")
+                        .arg(OutsideText::quoted(m_fileUrl), m_owner)
+                        .arg(bytes)
+                        .arg(ownerFilesBytes())
+                        .arg(s_ownerFilesCap),
+                    CLog::tag("CFileDownloader::keepOwnerFile"));
+        QFile::remove(m_path);
+    }
+    writeOwnerFilesIndex();
+    return fits;
+}
+
+void CFileDownloader::writeOwnerFilesIndex()
+{
     QStringList paths;
     for (const OwnerFile &file : qAsConst(s_ownerFiles))
         paths << file.path;
@@ -191,19 +302,27 @@ int CFileDownloader::removeEarlierOwnerFiles()
 {
     const QString index = ownerFilesIndex();
     const QString root = FileUtils::getResourceDir() + QLatin1Char('/');
-    int removed = 0;
+    QSet<QString> removed;
+    // The list names them; an earlier version kept them among the class's.
     for (const QByteArray &line : FileUtils::getFileContent(index).split('\n')) {
         const QString path = QString::fromUtf8(line);
         // Only files of the cache, whatever the list says.
         if (path.startsWith(root) && !path.contains(QLatin1String("/../")) && QFile::remove(path))
-            ++removed;
+            removed.insert(path);
+    }
+    QDirIterator it(ownerFilesDir(), QDir::Files);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (QFile::remove(path))
+            removed.insert(path);
     }
     QFile::remove(index);
     s_ownerFiles.clear();
-    if (removed > 0)
-        CLog::log(QStringLiteral("%1 students' files of an earlier class removed").arg(removed),
+    s_ownerFilePins.clear();
+    if (!removed.isEmpty())
+        CLog::log(QStringLiteral("%1 students' files of an earlier class removed").arg(removed.size()),
                   CLog::tag("CFileDownloader::removeEarlierOwnerFiles"));
-    return removed;
+    return removed.size();
 }
 
 CFileDownloader::~CFileDownloader()
@@ -217,20 +336,35 @@ CFileDownloader::~CFileDownloader()
         m_pReply->deleteLater();
     }
     discardPart();
-    if (s_works.value(m_fileUrl) == this)
-        s_works.remove(m_fileUrl);
+    if (s_works.value(m_path) == this)
+        s_works.remove(m_path);
     CLog::printf("CFileDownloader::~CFileDownloader %s deleted", utf8(OutsideText::quoted(m_fileUrl)).constData());
 }
 
 CFileDownloader *CFileDownloader::getDownloaderWork(const QString &fileUrl)
 {
-    if (CFileDownloader *running = s_works.value(fileUrl)) {
+    return workFor(fileUrl, FileUtils::getResourceFileFromUrl(fileUrl));
+}
+
+CFileDownloader *CFileDownloader::getOwnerDownloaderWork(const QString &fileUrl, const QString &owner,
+                                                         const QString &purpose)
+{
+    QDir().mkpath(ownerFilesDir());
+    CFileDownloader *downloader = workFor(fileUrl, ownerFilePath(fileUrl));
+    downloader->setOwner(owner, purpose);
+    return downloader;
+}
+
+CFileDownloader *CFileDownloader::workFor(const QString &fileUrl, const QString &path)
+{
+    if (CFileDownloader *running = s_works.value(path)) {
         CLog::printf("CFileDownloader::getDownloaderWork %s get old work", utf8(OutsideText::quoted(fileUrl)).constData());
         return running;
     }
     CLog::printf("CFileDownloader::getDownloaderWork %s no old work", utf8(OutsideText::quoted(fileUrl)).constData());
     auto *downloader = new CFileDownloader;
     downloader->m_fileUrl = fileUrl;
+    downloader->m_path = path;
     return downloader;
 }
 
@@ -243,7 +377,7 @@ void CFileDownloader::download(bool joinRunning)
     if (m_state == State::Running && joinRunning)
         return;
 
-    const QString cached = getDownloadedFile(m_fileUrl);
+    const QString cached = QFileInfo(m_path).isFile() ? m_path : QString();
     if (!cached.isEmpty()) {
         CLog::printf("CFileDownloader::download local file(%s) exists. url=%s. emit downloaded",
                      utf8(cached).constData(), utf8(OutsideText::quoted(m_fileUrl)).constData());
@@ -258,14 +392,14 @@ void CFileDownloader::download(bool joinRunning)
     }
     // This one was handed out before another downloader of the same address
     // started: one GET serves both.
-    CFileDownloader *running = s_works.value(m_fileUrl);
+    CFileDownloader *running = s_works.value(m_path);
     if (running && running != this && joinRunning) {
         follow(running);
         return;
     }
 
     CLog::log(QStringLiteral("add %1 to map").arg(OutsideText::quoted(m_fileUrl)), CLog::tag("CFileDownloader::download"));
-    s_works.insert(m_fileUrl, this);
+    s_works.insert(m_path, this);
     m_state = State::Running;
 
     m_requestUrl = m_fileUrl;
@@ -328,7 +462,7 @@ void CFileDownloader::setMaxBytes(qint64 bytes)
 
 bool CFileDownloader::cancel(const QString &fileUrl)
 {
-    CFileDownloader *running = s_works.value(fileUrl);
+    CFileDownloader *running = s_works.value(FileUtils::getResourceFileFromUrl(fileUrl));
     if (!running || running->m_state != State::Running)
         return false;
     CLog::log(QStringLiteral("download %1 cancelled").arg(OutsideText::quoted(fileUrl)), CLog::tag("CFileDownloader::cancel"));
@@ -579,7 +713,7 @@ void CFileDownloader::takeBody(QNetworkReply *reply)
 bool CFileDownloader::writePart(const char *data, qint64 size, QString *problem)
 {
     if (!m_pPart) {
-        const QString path = FileUtils::getResourceFileFromUrl(m_fileUrl);
+        const QString &path = m_path;
         if (path.isEmpty()) {
             *problem = QStringLiteral("no cache path");
             return false;
@@ -676,9 +810,8 @@ void CFileDownloader::filedownloader_fileDownloaded_slot(QNetworkReply *pReply)
     CLog::log(QStringLiteral("remove %1 from map").arg(OutsideText::quoted(m_fileUrl)),
               CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
     // An empty body writes nothing and is no failure; listeners find no file.
-    const bool stored = storePart();
-    if (stored && !m_owner.isEmpty())
-        keepOwnerFile();
+    // A student's file that finds no room beside those in use is no file.
+    const bool stored = storePart() && (m_owner.isEmpty() || keepOwnerFile());
     finish(!stored);
 }
 
@@ -692,8 +825,8 @@ void CFileDownloader::finish(bool failed)
 {
     m_state = State::Done;
     leaveQueue();
-    if (s_works.value(m_fileUrl) == this)
-        s_works.remove(m_fileUrl);
+    if (s_works.value(m_path) == this)
+        s_works.remove(m_path);
     startQueued();
     if (failed)
         emit filedownloader_downlaoded_failed_signal(m_fileUrl);
@@ -714,7 +847,7 @@ bool CFileDownloader::storePart()
 {
     if (!m_pPart)
         return true;
-    const QString path = FileUtils::getResourceFileFromUrl(m_fileUrl);
+    const QString &path = m_path;
     const QString partPath = m_pPart->fileName();
     const auto failed = [&](const QString &problem) {
         discardPart();

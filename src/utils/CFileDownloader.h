@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QNetworkReply>
@@ -17,8 +18,13 @@ class QNetworkReply;
 class QUrl;
 
 // Fetches one file by its address into the resource cache of the data folder
-// (the path FileUtils::getResourceFileFromUrl gives the address) and tells its
-// listeners when it is there. GUI thread only.
+// and tells its listeners when it is there. GUI thread only.
+//
+// The class's own files (what the course lists, what the board asks for)
+// live at the path FileUtils::getResourceFileFromUrl gives the address; what
+// a student names (an owner's address) lives apart, at ownerFilePath, with a
+// download of its own: an owner's download never joins, fails, replaces or
+// removes a file or download of the class, even of the same address.
 //
 // All downloads share one network manager and one queue: at most
 // kMaxRunning transfers at a time, at most kMaxRunningPerOwner of one owner
@@ -33,7 +39,8 @@ class QUrl;
 // is a failed download, and a failed download leaves neither the file nor
 // its ".part" behind.
 //
-// Use: getDownloaderWork(address), connect the signals, optionally
+// Use: getDownloaderWork(address) (getOwnerDownloaderWork for a student's),
+// connect the signals, optionally
 // setReportProgress(true), then download(true). Every download() ends in
 // filedownloader_downloaded_signal (after filedownloader_downlaoded_failed_signal
 // when it failed), possibly before download() returns, and the downloader then
@@ -54,22 +61,24 @@ public:
     // What a transfer holds in memory before its bytes are written out.
     static constexpr qint64 kReadBufferBytes = 1024 * 1024;
 
-    // The downloader already fetching `fileUrl`, or a new one for it.
+    // The downloader already fetching `fileUrl` for the class, or a new one for it.
     static CFileDownloader *getDownloaderWork(const QString &fileUrl);
+    // The same for an address a student (`owner`) named, for `purpose`
+    // ("photo"): fetched into the students' files. One already fetching the
+    // address for another student is shared.
+    static CFileDownloader *getOwnerDownloaderWork(const QString &fileUrl, const QString &owner,
+                                                   const QString &purpose);
 
     // Starts the download, or joins the one under way for the same address
     // when `joinRunning` is true (every caller outside this class passes true).
     void download(bool joinRunning);
     void setReportProgress(bool reportProgress);
-    // Whose address this is (a student's id) and what for ("photo"), before
-    // download(); no effect on a downloader already under way.
-    void setOwner(const QString &owner, const QString &purpose);
     // The most bytes the body may have (kDefaultMaxBytes unless set), before
     // download(); no effect on a downloader already under way.
     void setMaxBytes(qint64 bytes);
 
-    // Ends the download of `fileUrl` under way, queued or running, as a
-    // failure its listeners hear; false when there is none.
+    // Ends the class's download of `fileUrl` under way, queued or running, as
+    // a failure its listeners hear; false when there is none.
     static bool cancel(const QString &fileUrl);
 
     // Ends every download under way, queued or running, and removes what
@@ -83,15 +92,36 @@ public:
 
     // What students' addresses bring to the cache is bounded in all: a file
     // superseded by a later address of the same owner and purpose goes, and
-    // past kOwnerFilesCapBytes the oldest go first (the class's own files
-    // never), with a line in the log at most once a minute. The next start
-    // removes them (removeEarlierOwnerFiles): they are fetched again when
-    // asked for.
+    // past kOwnerFilesCapBytes the oldest go first, with a line in the log
+    // at most once a minute. A file in use (pinned: shown, open, being
+    // marked) never goes: a superseded one goes when its last pin does (and
+    // meanwhile is not counted, so that it never keeps out the file that
+    // superseded it), and a new file that does not fit beside the pinned
+    // ones is refused (a failed download, logged) rather than one in use
+    // dropped. The next
+    // start removes them all (removeEarlierOwnerFiles): they are fetched
+    // again when asked for.
     static constexpr qint64 kOwnerFilesCapBytes = 256LL * 1024 * 1024;
     static void setOwnerFilesCapForTesting(qint64 bytes); // 0 or less: the default
     static qint64 ownerFilesBytes();
     // Removes the students' files an earlier run kept; returns how many. At start.
     static int removeEarlierOwnerFiles();
+    // Where a student's file of `fileUrl` is kept (whether or not it is there).
+    static QString ownerFilePath(const QString &fileUrl);
+    // The student's file of `fileUrl` when it is there, else "". Never downloads.
+    static QString getDownloadedOwnerFile(const QString &fileUrl);
+    // A user of a student's file (its path) holds it while the file is in
+    // use; every pin is released once. Other paths are ignored.
+    static void pinOwnerFile(const QString &path);
+    static void unpinOwnerFile(const QString &path);
+    static bool isOwnerFilePinned(const QString &path);
+    // Removes the student's file of `fileUrl` (one that is no picture),
+    // unless it is in use; false when it stays or is not there.
+    static bool removeOwnerFile(const QString &fileUrl);
+    // The teacher put a student's picture on the board: it becomes the
+    // class's, copied to the class's path of `fileUrl` unless a file is
+    // there already (which is kept). False when there is no such file.
+    static bool adoptOwnerFile(const QString &fileUrl);
 
     // Transfers running and waiting now, in all and of one owner.
     static int runningCount() { return s_running.size(); }
@@ -166,6 +196,9 @@ private:
 
     // Reports what `running` (another downloader of the same address) reports.
     void follow(CFileDownloader *running);
+    // Whose address this is (a student's id) and what for ("photo"); before
+    // download().
+    void setOwner(const QString &owner, const QString &purpose);
     // Leaves the work map, emits the ending signals and schedules deletion.
     void finish(bool failed);
     // Sends the request now; the queue decided it may go.
@@ -186,6 +219,7 @@ private:
     QString m_purpose;
     QTimer *m_pDeadline = nullptr; // owned (child); owners' downloads only
     QString m_fileUrl;
+    QString m_path; // where the file goes: the class's or the students' cache path
     bool m_reportProgress = false;
     QString m_requestUrl; // the address actually requested (http after a fallback)
     qint64 m_maxBytes = kDefaultMaxBytes;
@@ -196,7 +230,9 @@ private:
     QString m_problem;              // why this side gave the transfer up; "" if it did not
     State m_state = State::Idle;
 
-    static QMap<QString, CFileDownloader *> s_works;
+    static QMap<QString, CFileDownloader *> s_works; // by cache path
+    // A new downloader of `fileUrl` into `path`, or the one under way there.
+    static CFileDownloader *workFor(const QString &fileUrl, const QString &path);
     static QList<CFileDownloader *> s_queue;
     static QList<CFileDownloader *> s_running;
     static QSet<CFileDownloader *> s_all; // every downloader not yet deleted
@@ -207,11 +243,18 @@ private:
         QString owner;
         QString purpose;
         qint64 bytes = 0;
+        bool superseded = false; // goes when its last pin goes
     };
     // Counts the file just stored for an owner, dropping what it supersedes
-    // and what no longer fits.
-    void keepOwnerFile();
+    // and what no longer fits; false (the file removed) when it does not fit
+    // beside the files in use.
+    bool keepOwnerFile();
+    // Removes the file of the entry at `index` now, or marks it to go with
+    // its last pin.
+    static void dropOwnerFile(int index);
+    static void writeOwnerFilesIndex();
     static QList<OwnerFile> s_ownerFiles; // oldest first
+    static QHash<QString, int> s_ownerFilePins; // by path
     static qint64 s_ownerFilesCap;
     static int s_httpsFailures;
     static int s_transferTimeoutMs;

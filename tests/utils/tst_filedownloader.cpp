@@ -166,6 +166,7 @@ private slots:
     void noPartOutlivesItsDownload();
     void studentsFilesAreBounded_data();
     void studentsFilesAreBounded();
+    void filesInUseStay();
 
 private:
     QString url(const QString &path) const { return m_service.baseUrl() + path; }
@@ -572,8 +573,8 @@ void TestFileDownloader::queueBoundsTransfers()
         for (int i = 0; i < 8; ++i) {
             const QString address = servers[size_t(i % 4)]->baseUrl()
                                     + QStringLiteral("/q/%1-%2").arg(owner.isEmpty() ? QStringLiteral("own") : owner).arg(i);
-            CFileDownloader *downloader = CFileDownloader::getDownloaderWork(address);
-            downloader->setOwner(owner, QString());
+            CFileDownloader *downloader = owner.isEmpty() ? CFileDownloader::getDownloaderWork(address)
+                                                          : CFileDownloader::getOwnerDownloaderWork(address, owner, QString());
             listeners.push_back(std::make_unique<Listener>(downloader));
             downloader->download(true);
         }
@@ -615,8 +616,8 @@ void TestFileDownloader::laterAddressOfTheSameOwnerSupersedes()
     TestLogCapture log;
     std::vector<std::unique_ptr<Listener>> photos;
     const auto ask = [&](const QString &name, const QString &purpose) {
-        CFileDownloader *downloader = CFileDownloader::getDownloaderWork(server.baseUrl() + QLatin1Char('/') + name);
-        downloader->setOwner(QStringLiteral("101"), purpose);
+        CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(server.baseUrl() + QLatin1Char('/') + name,
+                                                                              QStringLiteral("101"), purpose);
         auto listener = std::make_unique<Listener>(downloader);
         downloader->download(true);
         return listener;
@@ -823,9 +824,9 @@ void TestFileDownloader::studentsFilesAreBounded()
     const QString tag = QString::number(oneStudent);
 
     const auto fetch = [this](const QString &address, const QString &owner) {
-        QPointer<CFileDownloader> downloader = CFileDownloader::getDownloaderWork(address);
-        if (!owner.isEmpty())
-            downloader->setOwner(owner, QStringLiteral("homework"));
+        QPointer<CFileDownloader> downloader = owner.isEmpty()
+                                                   ? CFileDownloader::getDownloaderWork(address)
+                                                   : CFileDownloader::getOwnerDownloaderWork(address, owner, QStringLiteral("homework"));
         Listener listener(downloader);
         downloader->download(true);
         return listener.waitForEnd() && listener.events == succeeded(address);
@@ -841,11 +842,11 @@ void TestFileDownloader::studentsFilesAreBounded()
         pictures << url(path);
         QVERIFY(fetch(pictures.last(), oneStudent ? QStringLiteral("201") : QString::number(300 + i)));
         // The newest is always there for the teacher to see.
-        QCOMPARE(CFileDownloader::getDownloadedFile(pictures.last()), FileUtils::getResourceFileFromUrl(pictures.last()));
+        QCOMPARE(CFileDownloader::getDownloadedOwnerFile(pictures.last()), CFileDownloader::ownerFilePath(pictures.last()));
     }
     QStringList onDisk;
     for (const QString &picture : qAsConst(pictures))
-        if (!CFileDownloader::getDownloadedFile(picture).isEmpty())
+        if (!CFileDownloader::getDownloadedOwnerFile(picture).isEmpty())
             onDisk << picture;
     QCOMPARE(onDisk, pictures.mid(pictures.size() - kept));
     QVERIFY(CFileDownloader::ownerFilesBytes() <= 1024 * 1024);
@@ -855,8 +856,48 @@ void TestFileDownloader::studentsFilesAreBounded()
     // The next start.
     QCOMPARE(CFileDownloader::removeEarlierOwnerFiles(), kept);
     for (const QString &picture : qAsConst(pictures))
-        QCOMPARE(CFileDownloader::getDownloadedFile(picture), QString());
+        QCOMPARE(CFileDownloader::getDownloadedOwnerFile(picture), QString());
     QVERIFY(!CFileDownloader::getDownloadedFile(course).isEmpty());
+}
+
+// A student's file in use (pinned) is neither dropped when superseded nor
+// for room: the superseded one goes when it is let go, and a new file that
+// finds the room taken by files in use is refused as a failed download.
+void TestFileDownloader::filesInUseStay()
+{
+    CFileDownloader::removeEarlierOwnerFiles();
+    CFileDownloader::setOwnerFilesCapForTesting(500 * 1024);
+    const auto restore = qScopeGuard([] { CFileDownloader::setOwnerFilesCapForTesting(0); });
+    const auto fetch = [this](const QString &name, const QString &owner) {
+        const QString path = QStringLiteral("/dl/in-use-") + name;
+        m_service.setReply(path, StandInService::Reply::raw(pattern(300 * 1024), 200, "image/jpeg"));
+        const QString address = url(path);
+        CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(address, owner, QStringLiteral("photo"));
+        Listener listener(downloader);
+        downloader->download(true);
+        return listener.waitForEnd() && listener.events == succeeded(address);
+    };
+    QVERIFY(fetch(QStringLiteral("a"), QStringLiteral("201")));
+    const QString a = CFileDownloader::ownerFilePath(url(QStringLiteral("/dl/in-use-a")));
+    CFileDownloader::pinOwnerFile(a);
+    // His next photo supersedes the open one: it stays while open.
+    QVERIFY(fetch(QStringLiteral("b"), QStringLiteral("201")));
+    QVERIFY(QFileInfo::exists(a));
+    CFileDownloader::unpinOwnerFile(a);
+    QVERIFY(!QFileInfo::exists(a));
+
+    // Another student's file finds the room taken by the open one.
+    const QString b = CFileDownloader::ownerFilePath(url(QStringLiteral("/dl/in-use-b")));
+    CFileDownloader::pinOwnerFile(b);
+    TestLogCapture log;
+    QVERIFY(!fetch(QStringLiteral("c"), QStringLiteral("202")));
+    QVERIFY(QFileInfo::exists(b));
+    QCOMPARE(CFileDownloader::getDownloadedOwnerFile(url(QStringLiteral("/dl/in-use-c"))), QString());
+    QCOMPARE(log.messages().filter(QStringLiteral("refused: the students' files in use take")).size(), 1);
+    // Let go, it makes room for the next.
+    CFileDownloader::unpinOwnerFile(b);
+    QVERIFY(fetch(QStringLiteral("c"), QStringLiteral("202")));
+    QVERIFY(!QFileInfo::exists(b));
 }
 
 VELTRO_TEST_MAIN_WITH_CHILD(TestFileDownloader, childMain)

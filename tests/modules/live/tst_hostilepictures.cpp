@@ -361,6 +361,7 @@ void TestHostilePictures::foreignAndCostlyPictures()
                                    : QStringLiteral("/files/hostile/%1-%2.%3").arg(path.left(4)).arg(attack).arg(suffix);
     const QString url = harness.service().baseUrl() + served;
     QFile::remove(FileUtils::getResourceFileFromUrl(url));
+    QFile::remove(CFileDownloader::ownerFilePath(url));
     harness.service().setReply(served, StandInService::Reply::raw(bytes, 200, "application/octet-stream"));
     if (camera)
         QVERIFY(studentTile(view, kStudent, kWaitMs));

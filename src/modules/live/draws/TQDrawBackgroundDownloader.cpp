@@ -1,3 +1,10 @@
 #include "modules/live/draws/TQDrawBackgroundDownloader.h"
 
+#include "utils/FileUtils.h"
+
 TQDrawBackgroundDownloader::~TQDrawBackgroundDownloader() = default;
+
+QString TQDrawBackgroundDownloader::cachePathOf(const QString &url) const
+{
+    return FileUtils::getResourceFileFromUrl(url);
+}

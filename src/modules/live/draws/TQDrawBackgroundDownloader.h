@@ -15,6 +15,9 @@ public:
 
     // False when the file is not fetched again.
     virtual bool redownloadUrl(const QString &url) = 0;
+    // The file that holds what `url` names, whether or not it is there: the
+    // class's cache path unless the manager keeps other files.
+    virtual QString cachePathOf(const QString &url) const;
 
 signals:
     // The download of `fileUrl` has ended, well or not.

@@ -176,7 +176,7 @@ void TQDrawBackgroundLayout::setupBackgroundImage(const QString &url, TQDrawBack
             target->setImage(url);
             continue;
         }
-        const QString local = FileUtils::getResourceFileFromUrl(url);
+        const QString local = mDownloadManager ? mDownloadManager->cachePathOf(url) : FileUtils::getResourceFileFromUrl(url);
         if (showCachedFile(target, url, local))
             continue;
         CLog::log(QStringLiteral("imageFile error url=%1  localFile=%2  fileSize=%3")

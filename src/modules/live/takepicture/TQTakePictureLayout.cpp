@@ -46,6 +46,8 @@ void TQTakePictureLayout::dropImages()
     for (TQHomeworkImage *image : mImages)
         delete image;
     mImages.clear();
+    CFileDownloader::unpinOwnerFile(mPinnedFile);
+    mPinnedFile.clear();
 }
 
 void TQTakePictureLayout::startTakePicture(TQTakePictureInterface *interface, int requestId, int userId,
@@ -142,7 +144,9 @@ void TQTakePictureLayout::binaryDownloaded(const QString &url)
     // one): the turns made since the first report stay.
     if (address == mDownloadedUrl && !mImages.empty())
         return;
-    const QString local = CFileDownloader::getDownloadedFile(url);
+    // The student's file; a picture of the teacher's own opened from the
+    // board is the class's file of its address.
+    const QString local = TQBinaryDownloadManager::studentPictureFile(url);
     const QSize size = showImage(local);
     // A refused photo is neither shown nor turned nor pasted.
     if (size == QSize(-1, -1))
@@ -164,6 +168,9 @@ void TQTakePictureLayout::binaryDownloaded(const QString &url)
     mDownloadedUrl = mPhotoUrl;
     mTurnIndex = 0;
     dropImages();
+    // Open, it is in use until the next photo or the end of this one.
+    CFileDownloader::pinOwnerFile(local);
+    mPinnedFile = local;
     mImages.push_back(new TQHomeworkImage(mDownloadedUrl, local.toStdString(), size, 0, mRequestId, mUserId,
                                           mUserName, std::string()));
     for (int angle : {90, 180, 270})
@@ -281,6 +288,9 @@ void TQTakePictureLayout::onComplete()
     const std::unique_ptr<TQHomeworkImage> image(findProperImage());
     if (image) {
         mCompletePending = false;
+        // Pasted, the student's photo is the class's: the board holds its
+        // own copy instead of fetching his address again.
+        CFileDownloader::adoptOwnerFile(QString::fromStdString(image->url));
         if (mInterface)
             mInterface->completeOnTakingPicture(image.get());
         return;

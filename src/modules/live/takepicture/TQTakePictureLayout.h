@@ -109,4 +109,6 @@ private:
     QString mUploadedUrl;
     bool mTurning = false;
     int mGeneration = 0;
+    // The student's file of the open photo, held in use.
+    QString mPinnedFile;
 };

@@ -37,6 +37,7 @@
 #include "modules/live/popover/TQStudentControlDialog.h"
 #include "modules/live/takepicture/TQTakePictureLayout.h"
 #include "platform/http/ApiPaths.h"
+#include "utils/CFileDownloader.h"
 #include "utils/CPictureLoader.h"
 #include "utils/screenShot/CScreenShot.h"
 
@@ -52,6 +53,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -397,6 +399,7 @@ private slots:
     void endingPastesUnderTheContent_data();
     void endingPastesUnderTheContent();
     void photoAnswerAsTheTeacherRunsIt();
+    void openPhotoKeepsItsFile();
     void stoppingThePhoto_data();
     void stoppingThePhoto();
     void markedCopyIsWhatIsPasted_data();
@@ -683,6 +686,44 @@ void TestClassHomework::photoAnswerAsTheTeacherRunsIt()
     QVERIFY(!c.context->m_pRunningTakePicture);
     QTRY_VERIFY(!c.panel->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(c.window->drawManager()->getContentBottom() > bottomBefore, kWaitMs);
+}
+
+// The photo the teacher has open stays while other students' files come
+// past their share: "旋转" turns it. What finds no room beside it is
+// refused, and its download reported failed.
+void TestClassHomework::openPhotoKeepsItsFile()
+{
+    CFileDownloader::removeEarlierOwnerFiles();
+    const QSize size(1200, 900);
+    const qint64 bytes = photoJpeg(size).size();
+    CFileDownloader::setOwnerFilesCapForTesting(bytes * 3 / 2);
+    const auto restore = qScopeGuard([] { CFileDownloader::setOwnerFilesCapForTesting(0); });
+    PhotoClass c;
+    QVERIFY(c.ready());
+    const QString path = QStringLiteral("/files/photo/20001-open.jpg");
+    c.sendPhoto(path, size);
+    QTRY_COMPARE_WITH_TIMEOUT(c.photo->shownUrl(), c.harness.service().baseUrl() + path, kWaitMs);
+
+    // Another student's picture, as large, in a share that holds one and a half.
+    const QString other = QStringLiteral("/files/homework/20002-1.jpg");
+    c.harness.service().setReply(other, StandInService::Reply::raw(photoJpeg(size), 200, "image/jpeg"));
+    TQBinaryDownloadManager downloads;
+    QStringList ended;
+    connect(&downloads, &TQBinaryDownloadManager::bdManager_handleBinaryDownloaded_signal, this,
+            [&](const QString &url) { ended << url; });
+    const QString otherUrl = c.harness.service().baseUrl() + other;
+    QVERIFY(downloads.downloadStudentUrl(otherUrl, QStringLiteral("20002"), QStringLiteral("homework")));
+    QTRY_COMPARE_WITH_TIMEOUT(ended, QStringList{otherUrl}, 20000);
+
+    // "旋转" on the open photo.
+    clearAllToasts();
+    QTest::mouseClick(c.view, Qt::LeftButton, Qt::NoModifier,
+                      quickItemCentre(visibleQuickItem(c.page, QStringLiteral("takePictureRotate"))));
+    QTRY_VERIFY_WITH_TIMEOUT(c.photo->turnIndex() == 1 || allToastTexts().contains(QStringLiteral("系统原因，图片旋转失败")),
+                             kWaitMs);
+    QCOMPARE(c.photo->turnIndex(), 1);
+    // The other one found no room beside it.
+    QCOMPARE(CFileDownloader::getDownloadedOwnerFile(otherUrl), QString());
 }
 
 void TestClassHomework::stoppingThePhoto_data()

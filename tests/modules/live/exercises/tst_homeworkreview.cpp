@@ -29,8 +29,10 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -157,6 +159,7 @@ public:
         service.setReply(path, StandInService::Reply::raw(pictureBytes(size), 200, "image/png"));
         const QString url = service.baseUrl() + path;
         QFile::remove(FileUtils::getResourceFileFromUrl(url));
+        QFile::remove(CFileDownloader::ownerFilePath(url));
         return url;
     }
 
@@ -250,6 +253,8 @@ private slots:
     void turnsAreMadeOnceAndUploadedEachTime();
     void failedTurnKeepsThePicture();
     void markedPictureGrowsBelowThePicture();
+    void markedCopyNeedsItsPicture_data();
+    void markedCopyNeedsItsPicture();
 };
 
 void TestHomeworkReview::firstNoticeShowsStudentOnBoard()
@@ -597,6 +602,70 @@ void TestHomeworkReview::markedPictureGrowsBelowThePicture()
     // Sent again without a new mark: refused, nothing uploaded.
     s.click(QStringLiteral("homeworkSendToStudent"));
     QCOMPARE(s.callbacks.uploads.size(), 1);
+}
+
+void TestHomeworkReview::markedCopyNeedsItsPicture_data()
+{
+    QTest::addColumn<bool>("othersFillTheRoom"); // two more pictures than the students' share holds come
+    QTest::addColumn<bool>("spoilt");            // the marked picture's file went bad under the review
+    QTest::newRow("room for students' files runs out while one is marked") << true << false;
+    QTest::newRow("marked picture cannot be read") << false << true;
+}
+
+// A picture the teacher marks stays while the review has it, however many
+// others come; a picture that cannot be read gives no marked copy of marks
+// on a white page, and the teacher is told.
+void TestHomeworkReview::markedCopyNeedsItsPicture()
+{
+    QFETCH(bool, othersFillTheRoom);
+    QFETCH(bool, spoilt);
+    CFileDownloader::removeEarlierOwnerFiles();
+    const QSize size(900, 1200);
+    // Room for two and a half pictures.
+    CFileDownloader::setOwnerFilesCapForTesting(pictureBytes(size).size() * 5 / 2);
+    const auto restore = qScopeGuard([] { CFileDownloader::setOwnerFilesCapForTesting(0); });
+    ReviewScene s;
+    QVERIFY(s.ready());
+    const QRect board = s.layout.boardRect();
+    s.layout.homeworkSubmitted(20001, "李明", s.serve("kept", size).toStdString());
+    QVERIFY(s.pictureArrived(20001));
+    s.drain();
+    TQSingleOnsiteData *a = s.layout.findRecord(20001);
+    const QString file = QString::fromStdString(a->images[0]->localFile);
+    s.stroke(QPoint(board.width() / 4, board.height() / 2), QPoint(board.width() * 3 / 4, board.height() / 2));
+    QTRY_COMPARE(a->paths.size(), 1);
+
+    if (othersFillTheRoom) {
+        s.layout.homeworkSubmitted(20002, "张华", s.serve("second", size).toStdString());
+        QVERIFY(s.pictureArrived(20002));
+        // The third finds the room taken by pictures in use: refused, and said.
+        s.layout.homeworkSubmitted(20003, "王芳", s.serve("third", size).toStdString());
+        QTRY_VERIFY_WITH_TIMEOUT(s.callbacks.calls.contains(QStringLiteral("message 王芳的作业图片下载失败 301")), 20000);
+        QVERIFY(s.layout.findRecord(20003)->currentImageUrl.empty());
+        QVERIFY(QFileInfo::exists(file));
+        QVERIFY(CFileDownloader::ownerFilesBytes() <= pictureBytes(size).size() * 5 / 2);
+    }
+    if (spoilt) {
+        // Put in its place, as a file is replaced: the board may still be
+        // reading the one there.
+        QVERIFY(FileUtils::putFileContent(file + QStringLiteral(".bad"), "not a picture"));
+        QVERIFY(std::rename(QFile::encodeName(file + QStringLiteral(".bad")).constData(), QFile::encodeName(file).constData()) == 0);
+    }
+
+    // "发给学生".
+    s.click(QStringLiteral("homeworkSendToStudent"));
+    if (spoilt) {
+        QTRY_VERIFY(s.callbacks.calls.contains(QStringLiteral("message 系统问题，评语保存不成功，抱歉。 301")));
+        QVERIFY(s.callbacks.uploads.isEmpty());
+        // The marks stay for another try.
+        QCOMPARE(a->paths.size(), 1);
+        QVERIFY(a->touchedSinceSave);
+        return;
+    }
+    QTRY_COMPARE(s.callbacks.uploads.size(), 1);
+    // The picture under the marks: its blue band along the top.
+    const QColor top = QImage(s.callbacks.uploads.at(0)).pixelColor(board.width() / 2, 4);
+    QVERIFY2(top.blue() > 150 && top.red() < 120, qPrintable(top.name()));
 }
 
 QTEST_MAIN(TestHomeworkReview)

@@ -289,20 +289,22 @@ bool TQBinaryDownloadManager::downloadAdHocBinaryFile(const QString &url)
 
 namespace {
 
-// A cached student picture whose file is no picture (an error page served
+// A student's cached picture whose file is no picture (an error page served
 // as the file) is removed: it would pass for the picture on every later ask.
 // A picture the class refuses (its format, its size) is kept: fetching it
-// again would bring the same, and the view that asked for it says why.
+// again would bring the same, and the view that asked for it says why. Only
+// the students' own files: the class's file of the same address is never
+// looked at.
 bool keepCachedPicture(const QString &url)
 {
-    const QString local = CFileDownloader::getDownloadedFile(url);
+    const QString local = CFileDownloader::getDownloadedOwnerFile(url);
     if (local.isEmpty())
         return false;
     if (CPictureLoader::examineFile(local).outcome != CPictureLoader::Outcome::Unreadable)
         return true;
     CLog::error(QStringLiteral("%1 is no picture, removed from the cache").arg(OutsideText::quoted(url)),
                 CLog::tag("keepCachedPicture", "TQBinaryDownloadManager"));
-    QFile::remove(local);
+    CFileDownloader::removeOwnerFile(url);
     return false;
 }
 
@@ -343,8 +345,7 @@ void TQBinaryDownloadManager::fetchStudentFile(const QString &url)
     const auto it = studentFetches.find(url);
     if (it == studentFetches.end())
         return;
-    CFileDownloader *work = CFileDownloader::getDownloaderWork(url);
-    work->setOwner(it->second.owner, it->second.purpose);
+    CFileDownloader *work = CFileDownloader::getOwnerDownloaderWork(url, it->second.owner, it->second.purpose);
     work->setMaxBytes(kAddressMaxBytes);
     connect(work, &CFileDownloader::filedownloader_downloaded_signal, this,
             &TQBinaryDownloadManager::bdManager_student_downloaded_slot, Qt::UniqueConnection);
@@ -393,8 +394,26 @@ void TQBinaryDownloadManager::bdManager_downloaded_slot(QString fileUrl)
     emit bdManager_handleBinaryDownloaded_signal(fileUrl);
 }
 
+QString TQBinaryDownloadManager::studentPictureFile(const QString &url)
+{
+    const QString own = CFileDownloader::getDownloadedOwnerFile(url);
+    return own.isEmpty() ? FileUtils::getResourceFileFromUrl(url) : own;
+}
+
+QString TQBinaryDownloadManager::cachePathOf(const QString &url) const
+{
+    return studentsPictures ? studentPictureFile(url) : TQDrawBackgroundDownloader::cachePathOf(url);
+}
+
 bool TQBinaryDownloadManager::redownloadUrl(const QString &url)
 {
+    // A student's address is his to send again; the class neither removes
+    // nor fetches it.
+    if (studentsPictures) {
+        CLog::log(QStringLiteral("%1 not fetched again for the review").arg(OutsideText::quoted(url)),
+                  CLog::tag("redownloadUrl", "TQBinaryDownloadManager"));
+        return false;
+    }
     // Refused, the file stays: it may serve once the reason it was found
     // unusable has passed.
     int &count = redownloadCounts[url];

@@ -49,9 +49,11 @@ public:
     // when it was requested (the signal follows). Any other URL: true when
     // the request was taken, false for a URL that is too short or no web URL.
     bool downloadUrl(const QString &url) override;
-    // A picture address a student sent (`owner`: his id): fetched within his
-    // share of the download queue, and dropped when a later one of the same
-    // owner and `purpose` comes. A failed fetch, or a body that is no
+    // A picture address a student sent (`owner`: his id): fetched into the
+    // students' files (CFileDownloader::getOwnerDownloaderWork), apart from
+    // the class's file of the same address, within his share of the
+    // download queue, and dropped when a later one of the same owner and
+    // `purpose` comes. A failed fetch, or a body that is no
     // picture (removed from the cache), is tried again kStudentRetries times
     // after kStudentRetryMs, doubled each time, before it is reported. False
     // for a URL that is too short or no web URL; the signal follows
@@ -62,7 +64,16 @@ public:
     static constexpr int kStudentRetryMs = 500;
     // Removes the cached file and downloads it again, at most five times
     // per URL in the manager's life; false when refused, the file kept.
+    // Refused always by a manager of students' pictures.
     bool redownloadUrl(const QString &url) override;
+    // The homework review board's manager: at an address a student sent it
+    // shows his file (studentPictureFile), and it fetches nothing again (the
+    // review fetches students' pictures itself).
+    void showStudentsPictures() { studentsPictures = true; }
+    QString cachePathOf(const QString &url) const override;
+    // The student's file of `url` when there is one, else the class's cache
+    // path of it (a copy the teacher uploaded).
+    static QString studentPictureFile(const QString &url);
     // The most bytes a download of `url` (no student's) may bring: the size
     // the current course lists for it with its margin (never over
     // CFileDownloader::kDefaultMaxBytes), kUnsizedCourseFileMaxBytes for a
@@ -106,6 +117,7 @@ private:
     // The page count of a material of the current course; 0 when unknown.
     static int pageCountOf(qint64 materialId);
 
+    bool studentsPictures = false;
     int downloadSessionId = 1000;
     qint64 currentMaterialId = 0;
     int currentPage = 0;

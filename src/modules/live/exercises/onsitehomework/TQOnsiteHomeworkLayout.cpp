@@ -154,6 +154,11 @@ void TQOnsiteHomeworkLayout::buildBoard()
     mContainerItem = items.containerItem;
     mBoardContainer = items.boardContainer;
 
+    // The board shows what students sent: their own files, which the class
+    // never removes or fetches again. The board owns its manager.
+    auto *pictures = new TQBinaryDownloadManager;
+    pictures->showStudentsPictures();
+    items.backgroundLayout->setDownloadManager(pictures);
     mBoardController = new TQDrawManager;
     mBoardController->init(mBoardDataSource, items.temporalLayout, items.shadeView, items.temporalView,
                            items.sketchView, items.backgroundLayout, items.foregroundLayout, items.containerItem,
@@ -285,6 +290,10 @@ QVector<TQHomeworkImage *> TQOnsiteHomeworkLayout::selectedImages(bool logThem) 
 void TQOnsiteHomeworkLayout::completeHomeworkImmediate()
 {
     QVector<TQHomeworkImage *> selected = selectedImages(true);
+    // Pasted, a student's picture is the class's: the board holds its own
+    // copy instead of fetching his address again.
+    for (const TQHomeworkImage *image : qAsConst(selected))
+        CFileDownloader::adoptOwnerFile(QString::fromStdString(image->url));
     if (mCallbacks)
         mCallbacks->completeOnSiteHomework(selected);
     qDeleteAll(selected);
@@ -371,7 +380,7 @@ void TQOnsiteHomeworkLayout::refreshBackgroundWith(std::string url, long userId)
         CLog::log(QStringLiteral("find student failed %1").arg(userId));
         return;
     }
-    const QString local = CFileDownloader::getDownloadedFile(QString::fromStdString(url));
+    const QString local = TQBinaryDownloadManager::studentPictureFile(QString::fromStdString(url));
     // The header says its size, and whether it is over the pixel limit or
     // its decoder would take too much.
     const CPictureLoader::Result header = CPictureLoader::examineFile(local);
@@ -505,8 +514,12 @@ void TQOnsiteHomeworkLayout::onSelect()
         return;
     }
     TQHomeworkImage *image = record->currentRotatedImage(mHomeworkId);
-    if (image && image->url.size() > 2 && mCallbacks)
+    if (image && image->url.size() > 2 && mCallbacks) {
+        // Passed on to the class, his picture is the class's: a copy the
+        // class sends from.
+        CFileDownloader::adoptOwnerFile(QString::fromStdString(image->url));
         mCallbacks->sendHomeworkImageToStudents(image->url, 1);
+    }
     delete image;
 }
 

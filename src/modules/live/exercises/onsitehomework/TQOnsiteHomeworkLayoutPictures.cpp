@@ -3,6 +3,7 @@
 #include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkLayout.h"
 
 #include "base/dialog/CDialogManager.h"
+#include "modules/live/communications/binary/TQBinaryDownloadManager.h"
 #include "modules/live/draws/TQDrawManager.h"
 #include "modules/live/draws/TQPathLine.h"
 #include "modules/live/draws/TQPenFactory.h"
@@ -15,6 +16,7 @@
 #include "utils/OutsideText.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -75,6 +77,12 @@ void makeMarkedCopy(MarkedCopyJob &job)
 {
     const QImage picture = loadBounded(job.background);
     CLog::log(QStringLiteral("background %1 width:%2,height:%3").arg(job.background).arg(picture.width()).arg(picture.height()));
+    // Marks on a white page are no marked picture: nothing is made, and the
+    // caller tells the teacher.
+    if (picture.isNull()) {
+        CLog::error(QStringLiteral("background %1 not loaded, no marked copy made").arg(job.background));
+        return;
+    }
     QImage marks(job.width, job.height, QImage::Format_ARGB32_Premultiplied);
     marks.fill(Qt::transparent);
     {
@@ -159,7 +167,7 @@ void TQOnsiteHomeworkLayout::binaryFileDownloaded(QString urlString)
         onRedClick();
         mPenChosen = true;
     }
-    const QString local = CFileDownloader::getDownloadedFile(urlString);
+    const QString local = CFileDownloader::getDownloadedOwnerFile(urlString);
     // A picture the class refuses (its format, its size, its decoder's
     // cost) never becomes the record's: not shown, not sent on.
     const CPictureLoader::Result header = local.isEmpty() ? CPictureLoader::Result() : CPictureLoader::examineFile(local);
@@ -280,8 +288,10 @@ bool TQOnsiteHomeworkLayout::startMarkedCopy(TQSingleOnsiteData *record, bool se
                   .arg(record->paths.size()));
     if (job->width < 1 || job->height < 1)
         return false;
-    const QString background = CFileDownloader::getDownloadedFile(QString::fromStdString(img->url));
-    job->background = background.isEmpty() ? QString::fromStdString(img->localFile) : background;
+    // The version's own file: the student's picture (held while the record
+    // has it) or a turned copy.
+    const QString own = QString::fromStdString(img->localFile);
+    job->background = QFileInfo(own).isFile() ? own : TQBinaryDownloadManager::studentPictureFile(QString::fromStdString(img->url));
     job->file = newPictureFile();
     record->touchedSinceSave = false;
     record->makingCopy = true;

@@ -3,7 +3,10 @@
 #include "modules/live/draws/TQDrawingElement.h"
 #include "modules/live/draws/TQPath.h"
 #include "modules/live/exercises/onsitehomework/TQHomeworkImage.h"
+#include "utils/CFileDownloader.h"
 #include "utils/CLog.h"
+
+#include <QString>
 
 #include <utility>
 
@@ -25,6 +28,7 @@ TQSingleOnsiteData::TQSingleOnsiteData(long userId, std::string name)
 
 TQSingleOnsiteData::~TQSingleOnsiteData()
 {
+    CFileDownloader::unpinOwnerFile(QString::fromStdString(pinnedFile));
     for (TQHomeworkImage *image : images)
         delete image;
     qDeleteAll(ownedPaths);
@@ -91,6 +95,10 @@ void TQSingleOnsiteData::resetVersions(const std::string &url, const std::string
         delete image;
     images.clear();
     ++pictureGeneration;
+    // The picture is in use while the record has it: shown, turned, marked.
+    CFileDownloader::pinOwnerFile(QString::fromStdString(localFile));
+    CFileDownloader::unpinOwnerFile(QString::fromStdString(pinnedFile));
+    pinnedFile = localFile;
     images.push_back(new TQHomeworkImage(url, localFile, size, 0, int(homeworkId), int(userID), userName, {}));
     for (int angle : {90, 180, 270})
         images.push_back(new TQHomeworkImage({}, {}, QSize(0, 0), angle, int(homeworkId), int(userID), userName, {}));

@@ -45,6 +45,8 @@ public:
         return makingCopy || copyWanted || (!critiquedImageFile.empty() && critiquedImageUrl.empty());
     }
     // Replaces the versions by the downloaded picture and three empty turns.
+    // The picture's file is held (CFileDownloader::pinOwnerFile) until the
+    // next picture replaces it or the record goes.
     void resetVersions(const std::string &url, const std::string &localFile, QSize size, long homeworkId);
     // Hides every mark (they stay owned, see ownedPaths).
     void clearPaths() { paths.clear(); }
@@ -93,6 +95,8 @@ public:
     // Counts the pictures the record has had: work begun on an earlier one
     // is dropped when it ends.
     int pictureGeneration = 0;
+    // The student's file the record holds in use.
+    std::string pinnedFile;
     qint64 timeTemporal = 0;
     bool isHaveToSee = false;
     bool isCritique = false;

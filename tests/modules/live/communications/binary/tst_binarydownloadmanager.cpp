@@ -80,6 +80,8 @@ private slots:
     void boundOfEachKind();
     void bodiesOverTheirBound_data();
     void bodiesOverTheirBound();
+    void studentNeverTouchesCourseFiles_data();
+    void studentNeverTouchesCourseFiles();
 
 private:
     // Materials 7 (5 pages, page 1 with two extras), 9 (3 pages), 11 (no
@@ -456,6 +458,70 @@ void TestBinaryDownloadManager::bodiesOverTheirBound()
     QCOMPARE(log.messages().filter(QStringLiteral("given up")).filter(refusal).size(), tries);
     if (kind == QLatin1String("page"))
         QCOMPARE(manager.taskOf(7, 0)->state, int(TQMaterialPageDownloadTask::kFailed));
+}
+
+void TestBinaryDownloadManager::studentNeverTouchesCourseFiles_data()
+{
+    QTest::addColumn<QString>("steps");
+    // The course's video ("/x2.mp4", an extra of page 1 of material 7) is
+    // in the cache, a student names its address as his photo: it is no
+    // picture.
+    QTest::newRow("student names a cached course file") << "cached";
+    // He names the address of the course's 40 MB video, over his bound of
+    // 32 MB, and the class asks for the video while his download runs.
+    QTest::newRow("class asks for a large file a student fetches") << "large";
+    // He names the address of a 2 MB page the class is fetching, and then
+    // sends his next photo.
+    QTest::newRow("student's next photo while the class fetches a page he named") << "superseded";
+}
+
+// What a student names is fetched apart from what the course lists: his
+// address of a course file neither removes it, nor joins, bounds or fails
+// the class's download of it.
+void TestBinaryDownloadManager::studentNeverTouchesCourseFiles()
+{
+    QFETCH(QString, steps);
+    StandInService server;
+    QVERIFY(server.listen());
+    makeCourse(server.baseUrl());
+    const QString video = server.baseUrl() + QStringLiteral("/x2.mp4");
+    const QString page = pageUrl(server.baseUrl(), 9, 2);
+    const QString course = steps == QLatin1String("superseded") ? page : video;
+    const QByteArray body = steps == QLatin1String("large") ? QByteArray(40 * 1024 * 1024, 'v')
+                            : steps == QLatin1String("superseded") ? QByteArray(2 * 1024 * 1024, 'p')
+                                                                   : QByteArray("course video bytes");
+    StandInService::Reply reply = StandInService::Reply::raw(body, 200, "video/mp4");
+    // Both downloads are under way at once.
+    reply.delayMs = steps == QLatin1String("cached") ? 0 : 400;
+    server.setReply(course.mid(server.baseUrl().size()), reply);
+    server.setReply(QStringLiteral("/sent/next.jpg"), StandInService::Reply::raw(QByteArray(), 404));
+    if (steps == QLatin1String("cached"))
+        cache(video, body);
+
+    TQBinaryDownloadManager manager;
+    manager.initMaterialDownloadTasks(true);
+    QStringList done;
+    connect(&manager, &TQBinaryDownloadManager::bdManager_handleBinaryDownloaded_signal, this,
+            [&](const QString &url) { done << url; });
+    QVERIFY(manager.downloadStudentUrl(course, QStringLiteral("20001"), QStringLiteral("photo")));
+    if (steps == QLatin1String("cached")) {
+        // His fetch is his own: the course's file is not his.
+        QVERIFY(server.waitForRequests(1));
+    } else {
+        QVERIFY(server.waitForRequests(1));
+        manager.downloadUrl(course);
+        QVERIFY(server.waitForRequests(2));
+        if (steps == QLatin1String("superseded"))
+            QVERIFY(manager.downloadStudentUrl(server.baseUrl() + QStringLiteral("/sent/next.jpg"), QStringLiteral("20001"),
+                                               QStringLiteral("photo")));
+    }
+    // The class's file whole in its place, whatever became of his.
+    QTRY_VERIFY_WITH_TIMEOUT(done.count(course) >= (steps == QLatin1String("cached") ? 1 : 2), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(FileUtils::getFileContent(FileUtils::getResourceFileFromUrl(course)).size(), body.size(), 60000);
+    QCOMPARE(FileUtils::getFileContent(FileUtils::getResourceFileFromUrl(course)), body);
+    QVERIFY(!QFileInfo::exists(FileUtils::getResourceFileFromUrl(course) + QStringLiteral(".part")));
+    if (steps == QLatin1String("superseded"))
+        QCOMPARE(manager.taskOf(9, 2)->state, int(TQMaterialPageDownloadTask::kDownloaded));
 }
 
 QTEST_GUILESS_MAIN(TestBinaryDownloadManager)
