@@ -14,7 +14,10 @@
 
 #include "base/dialog/CMessageBox.h"
 
+#include "actions/message/TQPublicMessageAction.h"
+#include "modules/live/TeachingAssistant/TQTeachingAssistant.h"
 #include "modules/live/bean/CParticipantBean.h"
+#include "modules/live/bean/TQInClassMessage.h"
 #include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/bean/SendCourseSchedulePictureBean.h"
 #include "common/uploadfile/UploadFileViewModel.h"
@@ -131,6 +134,8 @@ private slots:
     void participantLookup();
     void participantReply_data();
     void participantReply();
+    void lateStudentLookUp_data();
+    void lateStudentLookUp();
     void liveConfigReply_data();
     void liveConfigReply();
     void liveImageUploadAsksForTheConfiguration();
@@ -265,6 +270,143 @@ void TestClassReplies::participantReply()
         // A listed student speaks as free talk says, in the room or not.
         QCOMPARE(p->mShouldAudioOn, false);
     }
+}
+
+namespace {
+
+enum LookUpTurn { Http503, ServiceBusy, AnsweredLate, RefusedThenKnown };
+// A code of the service's own envelope for "busy, try again".
+constexpr int kBusyCode = 10503;
+constexpr int kDrawingEnvelope = 0;
+constexpr int kControlEnvelope = 3;
+constexpr int kPublicEnvelope = 5;
+
+// The chat record a student's client writes for one message.
+QString chatRecord(qint64 userId, const QString &body)
+{
+    std::unique_ptr<TQPublicMessageAction> chat(
+        TQPublicMessageAction::publicMessageFromText(body.toStdString(), int(userId), ""));
+    std::string text;
+    chat->toString(text);
+    chat->deleteMessages();
+    return QString::fromStdString(text);
+}
+
+// A stroke on the student's own board, its drawing index `index`.
+QString strokeRecord(qint64 userId, int index)
+{
+    return QStringLiteral("[%1,0,501,0,0,0,3280,2080,3,1,0,%2,0,5,FF0000FF,0,(100,100,0),(200,%3,0)]")
+        .arg(index)
+        .arg(userId)
+        .arg(200 + index);
+}
+
+// The raised hands of `userId` the teaching assistant showed.
+int handsShown(const QSignalSpy &shown, qint64 userId)
+{
+    int n = 0;
+    for (const QList<QVariant> &args : shown)
+        n += args.first().toJsonObject().value("userID").toString() == QString::number(userId) ? 1 : 0;
+    return n;
+}
+
+// The chat messages of the class's discussion holding `body`.
+int chatKept(const QString &body)
+{
+    int n = 0;
+    for (const TQInClassMessage *message : course()->mPublicMessages)
+        n += QString::fromStdString(message->mMessageBody).contains(body) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+void TestClassReplies::lateStudentLookUp_data()
+{
+    QTest::addColumn<int>("turn");
+    QTest::addColumn<qint64>("userId");
+    QTest::newRow("one HTTP 503") << int(Http503) << qint64(29101);
+    QTest::newRow("the service busy") << int(ServiceBusy) << qint64(29102);
+    QTest::newRow("answered after 4 s while he writes") << int(AnsweredLate) << qint64(29103);
+    QTest::newRow("refused, then known") << int(RefusedThenKnown) << qint64(29104);
+}
+
+// A student the list does not hold joins, raises his hand and chats while
+// the service is asked who he is; its first answer is the row's. The teacher
+// sees him online with his hand and his chat once the service knows him.
+void TestClassReplies::lateStudentLookUp()
+{
+    QFETCH(int, turn);
+    QFETCH(qint64, userId);
+    TeachingClass &c = *m_class;
+    QVERIFY(c.start());
+    clearAllToasts();
+    StandInService &service = c.harness.service();
+    const QString path = ApiPaths::kGetCourseScheduleParticipant;
+    StandInService::Reply known = StandInService::Reply::ok(participantRecord(userId, "0"));
+    switch (LookUpTurn(turn)) {
+    case Http503:
+        service.queueReply(path, StandInService::Reply::raw("Service Unavailable", 503));
+        break;
+    case ServiceBusy:
+        service.queueReply(path, StandInService::Reply::failure(kBusyCode, QStringLiteral("服务繁忙，请稍后再试")));
+        break;
+    case AnsweredLate:
+        known.delayMs = 4000;
+        break;
+    case RefusedThenKnown:
+        service.queueReply(path, StandInService::Reply::failure(ClassHarness::kNoSuchParticipant,
+                                                                QStringLiteral("该用户不是本课学员")));
+        break;
+    }
+    service.setReply(path, known);
+    service.clearRequests();
+    const auto asked = [&service, path, userId] {
+        const QList<StandInService::Request> requests = service.requestsTo(path);
+        return int(std::count_if(requests.begin(), requests.end(), [userId](const StandInService::Request &r) {
+            return r.formValue(QStringLiteral("studentID")) == QString::number(userId);
+        }));
+    };
+    QSignalSpy hands(c.window->teachingAssistant(), &TQTeachingAssistant::addRaiseHandMessage_signal);
+    const QString said = QStringLiteral("老师好%1").arg(userId);
+    SimStudent *late = c.harness.addStudent(userId);
+    QVERIFY(late);
+    // He writes on his board (many envelopes while the answer is late),
+    // raises his hand and chats.
+    const int strokes = turn == AnsweredLate ? 24 : 0;
+    for (int i = 1; i <= strokes; ++i)
+        QCOMPARE(late->sendEnvelope(strokeRecord(userId, i), kDrawingEnvelope), 0);
+    QCOMPARE(late->sendEnvelope(QStringLiteral("[-1,110,%1]").arg(userId), kControlEnvelope), 0);
+    QCOMPARE(late->sendEnvelope(chatRecord(userId, said), kPublicEnvelope), 0);
+
+    if (turn == RefusedThenKnown) {
+        // Refused: he is nobody for a while, and what he sent goes.
+        QTRY_VERIFY(asked() >= 1 && !course()->getParticipant(userId));
+        QVERIFY(ClassHarness::waitForReplies());
+        // The service has put him in the course since; after the quiet
+        // time he speaks again.
+        c.harness.clock().advance(CourseDetailBean::kRefusedIdQuietMs + 1000);
+        QCOMPARE(late->sendEnvelope(QStringLiteral("[-1,110,%1]").arg(userId), kControlEnvelope), 0);
+        QCOMPARE(late->sendEnvelope(chatRecord(userId, said), kPublicEnvelope), 0);
+    }
+
+    QTRY_VERIFY_WITH_TIMEOUT(course()->getParticipant(userId) && course()->getParticipant(userId)->bystander == "0",
+                             15000);
+    QVERIFY(ClassHarness::waitForReplies());
+    // The page shows him online by name; his hand went up once and his
+    // chat is in the discussion.
+    const QJsonObject shown = c.window->requestCourseScheduleParticipant(userId);
+    QCOMPARE(shown.value("userName").toString(), QStringLiteral("新同学"));
+    QTRY_VERIFY(c.window->requestCourseScheduleParticipant(userId).value("isOnline").toBool());
+    QTRY_COMPARE(handsShown(hands, userId), 1);
+    QTRY_COMPARE(chatKept(said), 1);
+    // One look-up for the failure and one that found him; a failure that
+    // passed is not the teacher's business.
+    QCOMPARE(asked(), turn == AnsweredLate ? 1 : 2);
+    const QStringList toasts = toastTextsOf(c.window);
+    for (const QString &failure : {QStringLiteral("服务器异常"), QStringLiteral("服务繁忙"), QStringLiteral("网络错误")})
+        QVERIFY2(!toasts.join('|').contains(failure), qPrintable(toasts.join('|')));
+    late->leave();
 }
 
 void TestClassReplies::liveConfigReply_data()
