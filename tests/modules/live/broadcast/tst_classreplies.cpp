@@ -7,6 +7,7 @@
 // simulated student who receives the reload notice. The stage-time spans
 // of the statistics push are checked on their own with the settable clock.
 #include "ClassHarness.h"
+#include "MadeUpIdFlood.h"
 #include "SimStudent.h"
 #include "TQRealTimeManagerProbe.h"
 #include "TestClock.h"
@@ -30,6 +31,7 @@
 #include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkLayout.h"
 #include "modules/live/takepicture/TQTakePictureLayout.h"
 #include "modules/live/userlist/TQUserListManager.h"
+#include "modules/login/LoginManager.h"
 #include "platform/http/ApiPaths.h"
 #include "utils/CFileDownloader.h"
 #include "utils/FileUtils.h"
@@ -136,6 +138,7 @@ private slots:
     void participantReply();
     void lateStudentLookUp_data();
     void lateStudentLookUp();
+    void lateStudentAmongMadeUpIds();
     void liveConfigReply_data();
     void liveConfigReply();
     void liveImageUploadAsksForTheConfiguration();
@@ -406,6 +409,70 @@ void TestClassReplies::lateStudentLookUp()
     const QStringList toasts = toastTextsOf(c.window);
     for (const QString &failure : {QStringLiteral("服务器异常"), QStringLiteral("服务繁忙"), QStringLiteral("网络错误")})
         QVERIFY2(!toasts.join('|').contains(failure), qPrintable(toasts.join('|')));
+    late->leave();
+}
+
+// While a modified client cycles 1,600 made-up ids that the service is slow
+// to refuse (1 to 2 s each), a student of the course the list does not hold
+// joins, raises his hand and chats: the teacher sees him online with both,
+// no made-up id is asked for twice within its quiet time, and the service
+// gets no more look-ups than the minute's allowance.
+void TestClassReplies::lateStudentAmongMadeUpIds()
+{
+    constexpr qint64 kLate = 29201;
+    constexpr qint64 kMadeUp = 57001;
+    constexpr int kIds = 1600;
+    TeachingClass &c = *m_class;
+    QVERIFY(c.start());
+    clearAllToasts();
+    StandInService &service = c.harness.service();
+    const QString path = ApiPaths::kGetCourseScheduleParticipant;
+    MadeUpIdFlood::answerLookups(service, {{QString::number(kLate), participantRecord(kLate, "0")}}, 1000, 2000);
+    const auto restore = qScopeGuard([&service, path] { service.setHandler(path, {}); });
+    service.clearRequests();
+    const auto placeholders = [] {
+        return int(std::count_if(course()->mArrayOfNewlyAddedStudents.begin(),
+                                 course()->mArrayOfNewlyAddedStudents.end(),
+                                 [](const CParticipantBean *p) { return p->bystander == "4"; }));
+    };
+    QElapsedTimer elapsed;
+    elapsed.start();
+    MadeUpIdFlood flood(kMadeUp, kIds, ClassHarness::kCourseScheduleID, LoginManager::getUserID().toLongLong());
+    flood.start();
+    // Every place made-up ids may take is taken.
+    QTRY_VERIFY_WITH_TIMEOUT(placeholders() >= CourseDetailBean::kMostPlaceholders, 30000);
+
+    QSignalSpy hands(c.window->teachingAssistant(), &TQTeachingAssistant::addRaiseHandMessage_signal);
+    const QString said = QStringLiteral("我来晚了%1").arg(kLate);
+    SimStudent *late = c.harness.addStudent(kLate);
+    QVERIFY(late);
+    QCOMPARE(late->sendEnvelope(QStringLiteral("[-1,110,%1]").arg(kLate), kControlEnvelope), 0);
+    QCOMPARE(late->sendEnvelope(chatRecord(kLate, said), kPublicEnvelope), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(course()->getParticipant(kLate) && course()->getParticipant(kLate)->bystander == "0",
+                             30000);
+    QTRY_VERIFY(c.window->requestCourseScheduleParticipant(kLate).value("isOnline").toBool());
+    QTRY_COMPARE(handsShown(hands, kLate), 1);
+    QTRY_COMPARE(chatKept(said), 1);
+    // The ids keep coming round after he is in.
+    const int rounds = flood.rounds();
+    QTRY_VERIFY_WITH_TIMEOUT(flood.rounds() > rounds, 120000);
+    flood.stop();
+    const qint64 floodMs = elapsed.elapsed();
+    QTRY_COMPARE_WITH_TIMEOUT(placeholders(), 0, 60000);
+    QVERIFY(ClassHarness::waitForReplies());
+
+    QHash<QString, int> asks;
+    for (const StandInService::Request &request : service.requestsTo(path))
+        ++asks[request.formValue(QStringLiteral("studentID"))];
+    QCOMPARE(asks.value(QString::number(kLate)), 1);
+    const int most = *std::max_element(asks.begin(), asks.end());
+    QVERIFY2(most <= 1 + floodMs / CourseDetailBean::kRefusedIdQuietMs, qPrintable(QString::number(most)));
+    const int lookups = service.requestsTo(path).size();
+    const qint64 allowance = CourseDetailBean::kMostPlaceholders + CourseDetailBean::kChannelPlaceholders
+                             + CourseDetailBean::kLookupsPerMinute * elapsed.elapsed() / 60000 + 1;
+    QVERIFY2(lookups <= allowance, qPrintable(QStringLiteral("%1 > %2").arg(lookups).arg(allowance)));
+    std::fprintf(stderr, "FIGURES lateStudentAmongMadeUpIds: %lld made-up messages in %lld ms, %d look-ups\n",
+                 static_cast<long long>(flood.sent()), static_cast<long long>(floodMs), lookups);
     late->leave();
 }
 
