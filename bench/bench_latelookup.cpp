@@ -102,7 +102,8 @@ std::optional<Wait> joinOnce(int refuseMs)
         return p && p->bystander == "0" && p->handRaiseNum >= 1
                && window->requestCourseScheduleParticipant(kLate).value("isOnline").toBool();
     };
-    QTest::qWaitFor(
+    // Not seen within the minute: his waits stay at the minute.
+    static_cast<void>(QTest::qWaitFor(
         [&] {
             if (wait.askedMs >= kGiveUpMs && asked())
                 wait.askedMs = clock.nsecsElapsed() / 1e6;
@@ -112,7 +113,7 @@ std::optional<Wait> joinOnce(int refuseMs)
             }
             return false;
         },
-        kGiveUpMs);
+        kGiveUpMs));
     flood.stop();
     late->leave();
     harness.close();

@@ -34,6 +34,16 @@ void MadeUpIdFlood::stop()
         m_thread.join();
 }
 
+QString MadeUpIdFlood::chatRecord(qint64 userId, const QString &body)
+{
+    std::unique_ptr<TQPublicMessageAction> chat(
+        TQPublicMessageAction::publicMessageFromText(body.toStdString(), int(userId), ""));
+    std::string text;
+    chat->toString(text);
+    chat->deleteMessages();
+    return QString::fromStdString(text);
+}
+
 void MadeUpIdFlood::run()
 {
     constexpr int kPublicEnvelope = 5;
@@ -41,13 +51,8 @@ void MadeUpIdFlood::run()
     while (!m_stop) {
         for (int i = 0; i < m_count && !m_stop; ++i) {
             const qint64 id = m_first + i;
-            std::unique_ptr<TQPublicMessageAction> chat(
-                TQPublicMessageAction::publicMessageFromText("编造" + std::to_string(i), int(id), ""));
-            std::string text;
-            chat->toString(text);
-            chat->deleteMessages();
-            rotor.sendAsLogin(QStringLiteral("%1_rtm").arg(id), m_teacherId, {QString::fromStdString(text)},
-                              kPublicEnvelope);
+            rotor.sendAsLogin(QStringLiteral("%1_rtm").arg(id), m_teacherId,
+                              {chatRecord(id, QStringLiteral("编造%1").arg(i))}, kPublicEnvelope);
             ++m_sent;
         }
         if (!m_stop)

@@ -28,6 +28,9 @@ public:
     int rounds() const { return m_rounds; }
     qint64 sent() const { return m_sent; }
 
+    // The chat record a student's client writes for one message of `userId`.
+    static QString chatRecord(qint64 userId, const QString &body);
+
     // `service` answers the participant look-up of the ids in `known` with
     // their record at once and refuses any other id as the service does,
     // after between `refuseMinMs` and `refuseMaxMs` (spread by id).

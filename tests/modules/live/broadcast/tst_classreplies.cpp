@@ -15,7 +15,6 @@
 
 #include "base/dialog/CMessageBox.h"
 
-#include "actions/message/TQPublicMessageAction.h"
 #include "modules/live/TeachingAssistant/TQTeachingAssistant.h"
 #include "modules/live/bean/CParticipantBean.h"
 #include "modules/live/bean/TQInClassMessage.h"
@@ -284,17 +283,6 @@ constexpr int kDrawingEnvelope = 0;
 constexpr int kControlEnvelope = 3;
 constexpr int kPublicEnvelope = 5;
 
-// The chat record a student's client writes for one message.
-QString chatRecord(qint64 userId, const QString &body)
-{
-    std::unique_ptr<TQPublicMessageAction> chat(
-        TQPublicMessageAction::publicMessageFromText(body.toStdString(), int(userId), ""));
-    std::string text;
-    chat->toString(text);
-    chat->deleteMessages();
-    return QString::fromStdString(text);
-}
-
 // A stroke on the student's own board, its drawing index `index`.
 QString strokeRecord(qint64 userId, int index)
 {
@@ -380,7 +368,7 @@ void TestClassReplies::lateStudentLookUp()
     for (int i = 1; i <= strokes; ++i)
         QCOMPARE(late->sendEnvelope(strokeRecord(userId, i), kDrawingEnvelope), 0);
     QCOMPARE(late->sendEnvelope(QStringLiteral("[-1,110,%1]").arg(userId), kControlEnvelope), 0);
-    QCOMPARE(late->sendEnvelope(chatRecord(userId, said), kPublicEnvelope), 0);
+    QCOMPARE(late->sendEnvelope(MadeUpIdFlood::chatRecord(userId, said), kPublicEnvelope), 0);
 
     if (turn == RefusedThenKnown) {
         // Refused: he is nobody for a while, and what he sent goes.
@@ -390,7 +378,7 @@ void TestClassReplies::lateStudentLookUp()
         // time he speaks again.
         c.harness.clock().advance(CourseDetailBean::kRefusedIdQuietMs + 1000);
         QCOMPARE(late->sendEnvelope(QStringLiteral("[-1,110,%1]").arg(userId), kControlEnvelope), 0);
-        QCOMPARE(late->sendEnvelope(chatRecord(userId, said), kPublicEnvelope), 0);
+        QCOMPARE(late->sendEnvelope(MadeUpIdFlood::chatRecord(userId, said), kPublicEnvelope), 0);
     }
 
     QTRY_VERIFY_WITH_TIMEOUT(course()->getParticipant(userId) && course()->getParticipant(userId)->bystander == "0",
@@ -447,7 +435,7 @@ void TestClassReplies::lateStudentAmongMadeUpIds()
     SimStudent *late = c.harness.addStudent(kLate);
     QVERIFY(late);
     QCOMPARE(late->sendEnvelope(QStringLiteral("[-1,110,%1]").arg(kLate), kControlEnvelope), 0);
-    QCOMPARE(late->sendEnvelope(chatRecord(kLate, said), kPublicEnvelope), 0);
+    QCOMPARE(late->sendEnvelope(MadeUpIdFlood::chatRecord(kLate, said), kPublicEnvelope), 0);
     QTRY_VERIFY_WITH_TIMEOUT(course()->getParticipant(kLate) && course()->getParticipant(kLate)->bystander == "0",
                              30000);
     QTRY_VERIFY(c.window->requestCourseScheduleParticipant(kLate).value("isOnline").toBool());
