@@ -25,6 +25,7 @@
 #include "modules/live/broadcast/TQBroadcastViewModel.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/broadcast/TQParticipantLookups.h"
 #include "modules/live/broadcast/TQStageTimeTracker.h"
 #include "common/remoteconfig/RemoteConfigViewModel.h"
 #include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkLayout.h"
@@ -138,6 +139,7 @@ private slots:
     void lateStudentLookUp_data();
     void lateStudentLookUp();
     void lateStudentAmongMadeUpIds();
+    void lookUpGivenUp();
     void liveConfigReply_data();
     void liveConfigReply();
     void liveImageUploadAsksForTheConfiguration();
@@ -276,7 +278,7 @@ void TestClassReplies::participantReply()
 
 namespace {
 
-enum LookUpTurn { Http503, ServiceBusy, AnsweredLate, RefusedThenKnown };
+enum LookUpTurn { Http503, ServiceBusy, NoRecord, AnsweredLate, RefusedThenKnown };
 // A code of the service's own envelope for "busy, try again".
 constexpr int kBusyCode = 10503;
 constexpr int kDrawingEnvelope = 0;
@@ -318,6 +320,7 @@ void TestClassReplies::lateStudentLookUp_data()
     QTest::addColumn<qint64>("userId");
     QTest::newRow("one HTTP 503") << int(Http503) << qint64(29101);
     QTest::newRow("the service busy") << int(ServiceBusy) << qint64(29102);
+    QTest::newRow("a reply without his record") << int(NoRecord) << qint64(29105);
     QTest::newRow("answered after 4 s while he writes") << int(AnsweredLate) << qint64(29103);
     QTest::newRow("refused, then known") << int(RefusedThenKnown) << qint64(29104);
 }
@@ -341,6 +344,9 @@ void TestClassReplies::lateStudentLookUp()
         break;
     case ServiceBusy:
         service.queueReply(path, StandInService::Reply::failure(kBusyCode, QStringLiteral("服务繁忙，请稍后再试")));
+        break;
+    case NoRecord:
+        service.queueReply(path, StandInService::Reply::ok(QJsonObject()));
         break;
     case AnsweredLate:
         known.delayMs = 4000;
@@ -461,6 +467,39 @@ void TestClassReplies::lateStudentAmongMadeUpIds()
     QVERIFY2(lookups <= allowance, qPrintable(QStringLiteral("%1 > %2").arg(lookups).arg(allowance)));
     std::fprintf(stderr, "FIGURES lateStudentAmongMadeUpIds: %lld made-up messages in %lld ms, %d look-ups\n",
                  static_cast<long long>(flood.sent()), static_cast<long long>(floodMs), lookups);
+    late->leave();
+}
+
+// While the service answers every look-up with 503, the class asks for a
+// late student a few times, then gives his place back and tells the teacher
+// once; when the service is back, his next words get him seen.
+void TestClassReplies::lookUpGivenUp()
+{
+    constexpr qint64 kUserId = 29401;
+    TeachingClass &c = *m_class;
+    QVERIFY(c.start());
+    clearAllToasts();
+    StandInService &service = c.harness.service();
+    const QString path = ApiPaths::kGetCourseScheduleParticipant;
+    service.setReply(path, StandInService::Reply::raw("Service Unavailable", 503));
+    service.clearRequests();
+    SimStudent *late = c.harness.addStudent(kUserId);
+    QVERIFY(late);
+    QCOMPARE(late->sendEnvelope(QStringLiteral("[-1,110,%1]").arg(kUserId), kControlEnvelope), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(service.requestsTo(path).size() >= TQParticipantLookups::kAttempts, 30000);
+    QTRY_VERIFY(!course()->getParticipant(kUserId));
+    QVERIFY(ClassHarness::waitForReplies());
+    QCOMPARE(service.requestsTo(path).size(), TQParticipantLookups::kAttempts);
+    // A 503 fails the request as the network error it is.
+    QCOMPARE(toastTextsOf(c.window).filter(QStringLiteral("网络错误")).size(), 1);
+
+    service.setReply(path, StandInService::Reply::ok(participantRecord(kUserId, "0")));
+    QSignalSpy hands(c.window->teachingAssistant(), &TQTeachingAssistant::addRaiseHandMessage_signal);
+    QCOMPARE(late->sendEnvelope(QStringLiteral("[-1,110,%1]").arg(kUserId), kControlEnvelope), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(course()->getParticipant(kUserId) && course()->getParticipant(kUserId)->bystander == "0",
+                             15000);
+    QTRY_VERIFY(c.window->requestCourseScheduleParticipant(kUserId).value("isOnline").toBool());
+    QTRY_COMPARE(handsShown(hands, kUserId), 1);
     late->leave();
 }
 
