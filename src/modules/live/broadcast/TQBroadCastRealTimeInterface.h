@@ -22,13 +22,15 @@ class TQUserListManager;
 // The class window's delegate of the real-time layer: turns every report of
 // the networks and every action a student sends into changes of the current
 // course's participants, the class context's flags and calls on the window's
-// managers. It keeps no state of its own. The window deletes it after the
+// managers. It keeps no state of its own but what users the class waits for
+// sent, and their look-ups with the service. The window deletes it after the
 // real-time manager has let go of it. GUI thread only.
 //
 // Ownership: every batch handed in is this delegate's. What a handler keeps
 // or hands on (student writing to the writing manager, a relayed chat record
 // to the real-time manager, messages to the course) leaves the batch; the
-// batch and everything still in it is freed when the call returns.
+// batch and everything still in it is freed when the call returns, unless it
+// is held for a user being looked up. It owns the look-ups.
 class TQBroadCastRealTimeInterface : public TQRealTimeInterface, public TQLiveClassAccess
 {
 public:

@@ -34,6 +34,7 @@
 #include <QJsonDocument>
 #include <QScopeGuard>
 
+#include <climits>
 #include <memory>
 
 namespace {
@@ -59,9 +60,10 @@ QJsonObject TQLiveBroadCastActivity::requestCourseScheduleParticipant(long userI
         CLog::log(QStringLiteral("TQDataModelBean::m_pOngoingCourse has not been initialize"),
                   CLog::tag("requestCourseScheduleParticipant", "TQLiveBroadCastActivity"));
     }
-    // The page may ask for anything; no id below 1 names a user.
-    if (userID >= 1 && m_pBroadcastViewModel)
-        m_pBroadcastViewModel->requestCourseScheduleParticipant(mCourseScheduleID, QString::number(userID));
+    // The page may ask for anything; no id below 1 names a user. Its asks
+    // take their turn with the class's own, within the same allowance.
+    if (userID >= 1 && userID <= INT_MAX && m_pRealTimeInterface)
+        m_pRealTimeInterface->requestParticipantInfo(int(userID));
     return QJsonObject();
 }
 

@@ -4,8 +4,12 @@
 // per row (participant records, the live configuration, board uploads,
 // homework and photo uploads, the duration push); what the window did is
 // read from the course, the student list, the board, the layouts and a
-// simulated student who receives the reload notice. The stage-time spans
-// of the statistics push are checked on their own with the settable clock.
+// simulated student who receives the reload notice. Late students whom the
+// list does not hold are looked up while the service fails once, is slow,
+// refuses and then knows them, is down, or is slow to refuse a flood of
+// made-up ids; the teacher sees them online with their hands and chat. The
+// stage-time spans of the statistics push are checked on their own with
+// the settable clock.
 #include "ClassHarness.h"
 #include "MadeUpIdFlood.h"
 #include "SimStudent.h"
