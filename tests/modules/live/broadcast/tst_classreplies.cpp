@@ -11,6 +11,7 @@
 // stage-time spans of the statistics push are checked on their own with
 // the settable clock.
 #include "ClassHarness.h"
+#include "ClassroomDialogKit.h"
 #include "MadeUpIdFlood.h"
 #include "SimStudent.h"
 #include "TQRealTimeManagerProbe.h"
@@ -32,6 +33,9 @@
 #include "modules/live/broadcast/TQParticipantLookups.h"
 #include "modules/live/broadcast/TQStageTimeTracker.h"
 #include "common/remoteconfig/RemoteConfigViewModel.h"
+#include "modules/live/exercises/choicequestion/TQChoiceTally.h"
+#include "modules/live/exercises/choicequestion/TQMultiChoiceQuestionDialog.h"
+#include "modules/live/exercises/choicequestion/TQMultiChoiceQuestionLayout.h"
 #include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkLayout.h"
 #include "modules/live/takepicture/TQTakePictureLayout.h"
 #include "modules/live/userlist/TQUserListManager.h"
@@ -286,7 +290,6 @@ enum LookUpTurn { Http503, ServiceBusy, NoRecord, AnsweredLate, RefusedThenKnown
 // A code of the service's own envelope for "busy, try again".
 constexpr int kBusyCode = 10503;
 constexpr int kDrawingEnvelope = 0;
-constexpr int kControlEnvelope = 3;
 constexpr int kPublicEnvelope = 5;
 
 // A stroke on the student's own board, its drawing index `index`.
@@ -368,15 +371,32 @@ void TestClassReplies::lateStudentLookUp()
             return r.formValue(QStringLiteral("studentID")) == QString::number(userId);
         }));
     };
+    // The teacher asks the class that is there a question (A and C right)
+    // as she does, by clicks.
+    QVERIFY(c.listedStudent());
+    QTRY_VERIFY_WITH_TIMEOUT(course()->getOnlineUserIds().contains(20001), kWaitMs);
+    clickMenu(c.window, "multiChoiceQuestionItem");
+    QPointer<TQMultiChoiceQuestionDialog> setting = c.window->context()->m_pMultiChoiceQuestionDialog;
+    QVERIFY(setting);
+    QTRY_VERIFY(setting->isVisible());
+    QVERIFY(click(setting, "answer_A") && click(setting, "answer_C") && click(setting, "okButton"));
+    QTRY_VERIFY(c.window->context()->m_pRunningMultiChoice);
+    QPointer<TQMultiChoiceQuestionLayout> question = c.window->context()->m_pRunningMultiChoice;
+    const auto endQuestion = qScopeGuard([&question] {
+        if (question && click(question, "endButton"))
+            QTRY_VERIFY(question.isNull());
+    });
+
     QSignalSpy hands(c.window->teachingAssistant(), &TQTeachingAssistant::addRaiseHandMessage_signal);
     const QString said = QStringLiteral("老师好%1").arg(userId);
     SimStudent *late = c.harness.addStudent(userId);
     QVERIFY(late);
     // He writes on his board (many envelopes while the answer is late),
-    // raises his hand and chats.
+    // answers A, raises his hand and chats.
     const int strokes = turn == AnsweredLate ? 24 : 0;
     for (int i = 1; i <= strokes; ++i)
         QCOMPARE(late->sendEnvelope(strokeRecord(userId, i), kDrawingEnvelope), 0);
+    QCOMPARE(late->sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope), 0);
     QCOMPARE(late->sendEnvelope(QStringLiteral("[-1,110,%1]").arg(userId), kControlEnvelope), 0);
     QCOMPARE(late->sendEnvelope(MadeUpIdFlood::chatRecord(userId, said), kPublicEnvelope), 0);
 
@@ -387,6 +407,7 @@ void TestClassReplies::lateStudentLookUp()
         // The service has put him in the course since; after the quiet
         // time he speaks again.
         c.harness.clock().advance(CourseDetailBean::kRefusedIdQuietMs + 1000);
+        QCOMPARE(late->sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope), 0);
         QCOMPARE(late->sendEnvelope(QStringLiteral("[-1,110,%1]").arg(userId), kControlEnvelope), 0);
         QCOMPARE(late->sendEnvelope(MadeUpIdFlood::chatRecord(userId, said), kPublicEnvelope), 0);
     }
@@ -394,11 +415,12 @@ void TestClassReplies::lateStudentLookUp()
     QTRY_VERIFY_WITH_TIMEOUT(course()->getParticipant(userId) && course()->getParticipant(userId)->bystander == "0",
                              15000);
     QVERIFY(ClassHarness::waitForReplies());
-    // The page shows him online by name; his hand went up once and his
-    // chat is in the discussion.
+    // The page shows him online by name; his answer is counted, his hand
+    // went up once and his chat is in the discussion.
     const QJsonObject shown = c.window->requestCourseScheduleParticipant(userId);
     QCOMPARE(shown.value("userName").toString(), QStringLiteral("新同学"));
     QTRY_VERIFY(c.window->requestCourseScheduleParticipant(userId).value("isOnline").toBool());
+    QTRY_VERIFY(question->tally()->column(QStringLiteral("A")).contains(userId));
     QTRY_COMPARE(handsShown(hands, userId), 1);
     QTRY_COMPARE(chatKept(said), 1);
     // One look-up for the failure and one that found him; a failure that
