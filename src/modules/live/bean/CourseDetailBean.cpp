@@ -411,7 +411,7 @@ QList<qint64> CourseDetailBean::getOnlineUserIds() const
     return ids;
 }
 
-bool CourseDetailBean::checkStudentStatus(qint64 userId, bool mayMoveBystander)
+bool CourseDetailBean::checkStudentStatus(qint64 userId, bool mayMoveBystander, bool inChannel)
 {
     bool signedIn = false;
     const qint64 ownId = LoginManager::getUserID().toLongLong(&signedIn, 10);
@@ -423,7 +423,7 @@ bool CourseDetailBean::checkStudentStatus(qint64 userId, bool mayMoveBystander)
     }
     CParticipantBean *p = getParticipant(userId);
     const qint64 now = currentTimeMillis();
-    if (!p && dropsUntracked(userId))
+    if (!p && dropsUntracked(userId, inChannel))
         return false;
     if (!p) {
         p = new CParticipantBean;
@@ -464,11 +464,11 @@ bool CourseDetailBean::checkStudentStatus(qint64 userId, bool mayMoveBystander)
     }
 }
 
-bool CourseDetailBean::dropsUntracked(qint64 userId)
+bool CourseDetailBean::dropsUntracked(qint64 userId, bool inChannel)
 {
     if (getParticipant(userId))
         return false;
-    if (!placeholdersFull() && !refusedRecently(userId, currentTimeMillis()))
+    if (!placeholdersFull(inChannel) && !refusedRecently(userId, currentTimeMillis()))
         return false;
     ++mUntrackedNotLogged;
     if (mUntrackedPace.due(currentTimeMillis())) {
@@ -524,11 +524,11 @@ bool CourseDetailBean::forgetPlaceholder(qint64 userId, bool refused)
     return true;
 }
 
-bool CourseDetailBean::placeholdersFull() const
+bool CourseDetailBean::placeholdersFull(bool inChannel) const
 {
     const auto placeholders = std::count_if(mArrayOfNewlyAddedStudents.begin(), mArrayOfNewlyAddedStudents.end(),
                                             [](const CParticipantBean *p) { return p->bystander == "4"; });
-    return placeholders >= kMostPlaceholders;
+    return placeholders >= kMostPlaceholders + (inChannel ? kChannelPlaceholders : 0);
 }
 
 bool CourseDetailBean::transferNewlyAddedParticipant(const CParticipantBean *s)

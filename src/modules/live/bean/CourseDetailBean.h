@@ -60,11 +60,20 @@ public:
     // Users seen in class without a list entry get a placeholder and a
     // request each, up to this many; beyond them nothing is made for them.
     static constexpr int kMostPlaceholders = 50;
+    // Places beyond those only for users whose login is in the class's
+    // message channel: ids that only send can never take them all.
+    static constexpr int kChannelPlaceholders = 10;
+    // Look-ups of users without a list entry the service gets a minute at
+    // most, however many ids speak.
+    static constexpr int kLookupsPerMinute = 600;
     // An id the service refused is not looked up again for this long, and
     // what it sends meanwhile is dropped like an untracked user's.
     static constexpr qint64 kRefusedIdQuietMs = 30000;
-    // Refused ids remembered at once; the oldest go first.
+    // Refused ids remembered at once; the oldest go first. At least what a
+    // minute of look-ups can refuse: ids cycled past it gain no look-up.
     static constexpr int kMostRefusedIds = 1000;
+    static_assert(kMostRefusedIds >= kLookupsPerMinute + kMostPlaceholders + kChannelPlaceholders,
+                  "a refused id is remembered for its whole quiet window");
     // Refused ids the log names a minute; the rest are counted.
     static constexpr int kRefusedIdsNamedPerMinute = 5;
 
@@ -98,16 +107,18 @@ public:
     QList<qint64> getOnlineUserIds() const;
 
     // A user was seen in class; true: request his participant record.
-    bool checkStudentStatus(qint64 userId, bool mayMoveBystander);
-    // kMostPlaceholders users are tracked without a list entry.
-    bool placeholdersFull() const;
+    // `inChannel`: his login is in the class's message channel.
+    bool checkStudentStatus(qint64 userId, bool mayMoveBystander, bool inChannel = false);
+    // No place left for another user without a list entry: kMostPlaceholders
+    // are tracked, or kChannelPlaceholders more for a user in the channel.
+    bool placeholdersFull(bool inChannel = false) const;
     // True for a user without a record while the placeholders are full: what
     // he sends is dropped, counted in one log line a minute.
-    bool dropsUntracked(qint64 userId);
-    // The look-up of a user seen in class failed (`refused`: the service
-    // knows no such participant). His placeholder is forgotten, so it no
-    // longer holds one of the kMostPlaceholders places; a refused id is
-    // left alone for kRefusedIdQuietMs. False when he had no placeholder.
+    bool dropsUntracked(qint64 userId, bool inChannel = false);
+    // The look-up of a user seen in class ended without a record
+    // (`refused`: the service said he is no participant of the class). His
+    // placeholder is forgotten, so it no longer holds a place; a refused id
+    // is left alone for kRefusedIdQuietMs. False when he had no placeholder.
     bool forgetPlaceholder(qint64 userId, bool refused);
     // Merges the server's record of a user who was seen in class into the
     // course's record of him; true when he is now a listed participant (role

@@ -13,6 +13,7 @@
 #include "modules/live/broadcast/TQBroadcastViewModel.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/broadcast/TQParticipantLookups.h"
 #include "modules/live/broadcast/TQStageTimeSpan.h"
 #include "modules/live/broadcast/TQStageTimeTracker.h"
 #include "modules/live/communications/TQCallQualityStats.h"
@@ -42,10 +43,16 @@ constexpr int kTeacherVideoRecovered = 6;
 TQBroadCastRealTimeInterface::TQBroadCastRealTimeInterface(TQBroadCastMethodService *methodService,
                                                            TQLiveBroadCastContext *context)
     : TQLiveClassAccess(methodService, context)
+    , m_lookups(new TQParticipantLookups([this](int userId) {
+        TQLiveBroadCastContext *classContext = liveContext();
+        if (classContext && classContext->m_pViewModel)
+            classContext->m_pViewModel->requestCourseScheduleParticipant(classContext->courseScheduleID,
+                                                                         QString::number(userId));
+    }))
 {
 }
 
-// Out of line: the held batches are complete types here.
+// Out of line: the held batches and the look-ups are complete types here.
 TQBroadCastRealTimeInterface::~TQBroadCastRealTimeInterface() = default;
 
 CourseDetailBean *TQBroadCastRealTimeInterface::course()
@@ -81,17 +88,74 @@ CParticipantBean *TQBroadCastRealTimeInterface::participantSeen(long uid, bool m
     CourseDetailBean *currentCourse = course();
     if (!currentCourse)
         return nullptr;
-    if (currentCourse->checkStudentStatus(uid, mayMoveBystander))
+    if (currentCourse->checkStudentStatus(uid, mayMoveBystander, inMessageChannel(int(uid))))
         requestParticipantInfo(int(uid));
     CParticipantBean *participant = currentCourse->getParticipant(uid);
     return participant;
 }
 
+bool TQBroadCastRealTimeInterface::inMessageChannel(int userId) const
+{
+    const TQRealTimeManager *manager = liveContext()->m_pRealTimeManager;
+    return manager && manager->isInMessageChannel(userId);
+}
+
 void TQBroadCastRealTimeInterface::requestParticipantInfo(int userId)
 {
-    TQLiveBroadCastContext *context = liveContext();
-    if (context->m_pViewModel)
-        context->m_pViewModel->requestCourseScheduleParticipant(context->courseScheduleID, QString::number(userId));
+    m_lookups->ask(userId, inMessageChannel(userId));
+}
+
+void TQBroadCastRealTimeInterface::participantListed(int userId)
+{
+    m_lookups->answered(userId);
+    CourseDetailBean *currentCourse = course();
+    CParticipantBean *participant = currentCourse ? currentCourse->getParticipant(userId) : nullptr;
+    TQRealTimeManager *manager = liveContext()->m_pRealTimeManager;
+    // His joins may have reached only a record the class has let go since
+    // (a refusal the service has corrected): the channels still know him.
+    if (participant && manager) {
+        if (!participant->mClassJoinedInData && manager->isInMessageChannel(userId))
+            userGetOnlineData(userId);
+        if (!participant->mClassJoinedInMedia && manager->isInMediaChannel(userId))
+            userGetOnlineRTC(userId);
+    }
+    participantLookedUp(userId, true);
+}
+
+void TQBroadCastRealTimeInterface::participantAnswered(int userId)
+{
+    CourseDetailBean *currentCourse = course();
+    const CParticipantBean *participant = currentCourse ? currentCourse->getParticipant(userId) : nullptr;
+    if (participant && participant->bystander == "4") {
+        // A reply without his record is no word on him: as a failure that
+        // passes.
+        if (!m_lookups->failed(userId))
+            forgetWaitingUser(userId, false);
+        return;
+    }
+    // Listed in another group than the students': known all the same.
+    m_lookups->answered(userId);
+    participantLookedUp(userId, participant != nullptr);
+}
+
+bool TQBroadCastRealTimeInterface::participantLookupFailed(int userId, const Failure &f)
+{
+    if (TQParticipantLookups::isRefusal(f)) {
+        m_lookups->answered(userId);
+        forgetWaitingUser(userId, true);
+        return false;
+    }
+    if (m_lookups->failed(userId))
+        return false;
+    forgetWaitingUser(userId, false);
+    return true;
+}
+
+void TQBroadCastRealTimeInterface::forgetWaitingUser(int userId, bool refused)
+{
+    CourseDetailBean *currentCourse = course();
+    if (currentCourse && currentCourse->forgetPlaceholder(userId, refused))
+        participantLookedUp(userId, false);
 }
 
 // Networks ---------------------------------------------------------------------------

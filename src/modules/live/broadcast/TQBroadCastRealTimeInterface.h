@@ -13,6 +13,8 @@
 
 class CParticipantBean;
 class CourseDetailBean;
+class Failure;
+class TQParticipantLookups;
 class TQAction;
 class TQTeachingAssistant;
 class TQUserListManager;
@@ -20,13 +22,15 @@ class TQUserListManager;
 // The class window's delegate of the real-time layer: turns every report of
 // the networks and every action a student sends into changes of the current
 // course's participants, the class context's flags and calls on the window's
-// managers. It keeps no state of its own. The window deletes it after the
+// managers. It keeps no state of its own but what users the class waits for
+// sent, and their look-ups with the service. The window deletes it after the
 // real-time manager has let go of it. GUI thread only.
 //
 // Ownership: every batch handed in is this delegate's. What a handler keeps
 // or hands on (student writing to the writing manager, a relayed chat record
 // to the real-time manager, messages to the course) leaves the batch; the
-// batch and everything still in it is freed when the call returns.
+// batch and everything still in it is freed when the call returns, unless it
+// is held for a user being looked up. It owns the look-ups.
 class TQBroadCastRealTimeInterface : public TQRealTimeInterface, public TQLiveClassAccess
 {
 public:
@@ -37,7 +41,25 @@ public:
     // word: handled now when it knows him (`known`), dropped when not.
     void participantLookedUp(int userId, bool known);
     // Batches kept a user while he is looked up; later ones are dropped.
+    // Batches of nothing but strokes on his board have room of their own,
+    // so that writing never pushes out his hand or his chat.
     static constexpr int kHeldWhileLookedUp = 16;
+    static constexpr int kHeldStrokesWhileLookedUp = 48;
+    // Such batches held for all users together.
+    static constexpr int kHeldStrokesInAll = 480;
+
+    // The service listed a user the class waited for (he is in the course
+    // now): he is shown present in the channels his login is in, as their
+    // joins would show him, and what he sent meanwhile is handled.
+    void participantListed(int userId);
+    // The service answered a look-up of `userId` (after any record in the
+    // reply was merged): a user it did not list is asked again later.
+    void participantAnswered(int userId);
+    // His look-up failed. Only the service's refusal forgets him at once;
+    // otherwise he keeps his place and what he sent and is asked again
+    // later. True when the class gave up on him for a passing failure, which
+    // the teacher is told of.
+    bool participantLookupFailed(int userId, const Failure &f);
 
     void mediaNetworkConnected() override;
     void mediaNetworkConnectFailure() override;
@@ -117,8 +139,15 @@ private:
     CParticipantBean *ownParticipant() const;
     static CourseDetailBean *course();
     static int ownUserId();
+    // His login is in the class's message channel.
+    bool inMessageChannel(int userId) const;
+    // The class gives up waiting for him: his place and what he sent go.
+    void forgetWaitingUser(int userId, bool refused);
 
     // Batches of users the service has not vouched for yet, in arrival
     // order; bounded by the placeholders and kHeldWhileLookedUp.
     std::map<int, std::vector<std::unique_ptr<TQActionsFromNet>>> m_heldWhileLookedUp;
+    int m_strokesHeld = 0;
+    // The look-ups of users seen without a list entry, in turn.
+    std::unique_ptr<TQParticipantLookups> m_lookups;
 };

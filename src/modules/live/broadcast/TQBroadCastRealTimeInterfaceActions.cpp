@@ -45,6 +45,7 @@
 #include "utils/TimeUtils.h"
 #include "utils/OutsideText.h"
 
+#include <algorithm>
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
@@ -94,6 +95,14 @@ Kind kindOf(const TQAction &action)
     };
     const auto found = kinds.find(typeid(action));
     return found == kinds.end() ? Kind::Other : found->second;
+}
+
+// A batch of nothing but strokes on the student's board.
+bool isStrokesOnly(const TQActionsFromNet &batch)
+{
+    return !batch.mActionArray.empty()
+           && std::all_of(batch.mActionArray.begin(), batch.mActionArray.end(),
+                          [](const TQAction *a) { return a && kindOf(*a) == Kind::StudentWriting; });
 }
 
 // Join, leave, background and foreground: a span of the stage-time tracker
@@ -158,13 +167,14 @@ void TQBroadCastRealTimeInterface::actionMessageFromStudent(TQActionsFromNet *ac
         return;
     const int sender = batch->from;
     CParticipantBean *participant = currentCourse->getParticipant(sender);
-    if (!participant && currentCourse->checkStudentStatus(sender, true)) {
+    const bool inChannel = inMessageChannel(sender);
+    if (!participant && currentCourse->checkStudentStatus(sender, true, inChannel)) {
         requestParticipantInfo(sender);
         participant = currentCourse->getParticipant(sender);
     }
     if (!participant) {
         // The course counts what comes from users beyond those it tracks.
-        if (!currentCourse->placeholdersFull())
+        if (!currentCourse->placeholdersFull(inChannel))
             SenderLog::write(CLog::LEVEL_LOG, QString(), sender, QStringLiteral("envelopes before he could be added"), 0,
                              QStringLiteral("TQBroadCastRealTimeInterface::actionMessageFromStudent uid=%1 still can "
                                             "not be added.")
@@ -175,7 +185,13 @@ void TQBroadCastRealTimeInterface::actionMessageFromStudent(TQActionsFromNet *ac
     // until it does: a made-up id never reaches the students or the lists.
     if (participant->bystander == "4") {
         std::vector<std::unique_ptr<TQActionsFromNet>> &held = m_heldWhileLookedUp[sender];
-        if (int(held.size()) < kHeldWhileLookedUp) {
+        const bool strokes = isStrokesOnly(*batch);
+        const int strokesHeld =
+            int(std::count_if(held.begin(), held.end(), [](const auto &b) { return isStrokesOnly(*b); }));
+        const bool room = strokes ? strokesHeld < kHeldStrokesWhileLookedUp && m_strokesHeld < kHeldStrokesInAll
+                                  : int(held.size()) - strokesHeld < kHeldWhileLookedUp;
+        if (room) {
+            m_strokesHeld += strokes ? 1 : 0;
             held.push_back(std::move(batch));
             return;
         }
@@ -183,7 +199,7 @@ void TQBroadCastRealTimeInterface::actionMessageFromStudent(TQActionsFromNet *ac
                          QStringLiteral("TQBroadCastRealTimeInterface::actionMessageFromStudent uid=%1 sent more "
                                         "than %2 envelopes while he is looked up, dropped")
                              .arg(sender)
-                             .arg(kHeldWhileLookedUp));
+                             .arg(strokes ? kHeldStrokesWhileLookedUp : kHeldWhileLookedUp));
         return;
     }
     // Everything but drawing travels over both the data stream and the
@@ -233,6 +249,8 @@ void TQBroadCastRealTimeInterface::participantLookedUp(int userId, bool known)
         return;
     std::vector<std::unique_ptr<TQActionsFromNet>> held = std::move(found->second);
     m_heldWhileLookedUp.erase(found);
+    for (const std::unique_ptr<TQActionsFromNet> &batch : held)
+        m_strokesHeld -= isStrokesOnly(*batch) ? 1 : 0;
     if (!known)
         return;
     for (std::unique_ptr<TQActionsFromNet> &batch : held)

@@ -45,6 +45,12 @@ void TQBroadcastViewModel::requestCourseScheduleParticipant(int courseScheduleID
     }
     connect(request, &httpRequest::onSuccess_signal, this,
             &TQBroadcastViewModel::requestCourseScheduleParticipantSuccess_slot, Qt::DirectConnection);
+    // After the record was handled: a reply that did not list him leaves
+    // the class still waiting for him.
+    connect(
+        request, &httpRequest::onSuccess_signal, this,
+        [this, studentID](QJsonObject &) { emit requestCourseScheduleParticipantAnswered_signal(studentID); },
+        Qt::DirectConnection);
     // The class waits for this id: a failed look-up must say whose it was,
     // so that the id stops holding a place.
     connect(

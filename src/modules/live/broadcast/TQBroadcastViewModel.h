@@ -51,9 +51,11 @@ signals:
     void failure_signal(Failure &f);
     void getCourseScheduleDetailSuccess_signal(QJsonObject &responseForCourseScheduleDetail);
     void requestCourseScheduleParticipantSuccess_signal(QJsonObject &responseForCourseScheduleParticipant);
-    // The look-up of `studentID` failed; a refusal (Failure::kOperation) says
-    // the service knows no such participant.
+    // The look-up of `studentID` failed; only the service's refusal code
+    // (TQParticipantLookups::isRefusal) says it knows no such participant.
     void requestCourseScheduleParticipantFailure_signal(const QString &studentID, Failure &f);
+    // The service answered the look-up of `studentID` (after the success signal).
+    void requestCourseScheduleParticipantAnswered_signal(const QString &studentID);
     void sendFeedbackToServerSuccess_signal(QJsonObject &responseForFeedBack);
     void sendToServerStudentDurationStatusSuccess_signal(QJsonObject &responseForStudentDuration);
     void sendStudentDurationFailure_signal(Failure &f);

@@ -205,6 +205,8 @@ void TQLiveBroadCastActivity::initConnections()
             SLOT(lbca_handleRequestCourseScheduleParticipantSuccess_slot(QJsonObject &)));
     connect(m_pBroadcastViewModel, &TQBroadcastViewModel::requestCourseScheduleParticipantFailure_signal, this,
             &TQLiveBroadCastActivity::lbca_handleRequestCourseScheduleParticipantFailure_slot);
+    connect(m_pBroadcastViewModel, &TQBroadcastViewModel::requestCourseScheduleParticipantAnswered_signal, this,
+            &TQLiveBroadCastActivity::lbca_handleRequestCourseScheduleParticipantAnswered_slot);
     connect(m_pBroadcastViewModel, SIGNAL(sendToServerStudentDurationStatusSuccess_signal(QJsonObject &)), this,
             SLOT(lbca_handleSendStudentsDurationSuccess_slot(QJsonObject &)));
     connect(m_pBroadcastViewModel, SIGNAL(sendStudentDurationFailure_signal(Failure &)), this,

@@ -194,6 +194,7 @@ public slots:
     void lbca_handleBinaryDownloaded_slot(QString fileUrl);
     void lbca_handleRequestCourseScheduleParticipantSuccess_slot(QJsonObject &reply);
     void lbca_handleRequestCourseScheduleParticipantFailure_slot(const QString &studentID, Failure &f);
+    void lbca_handleRequestCourseScheduleParticipantAnswered_slot(const QString &studentID);
     void lbca_handleSendStudentsDurationSuccess_slot(QJsonObject &reply);
     void lbca_handleSendStudentsDurationFailure_slot(Failure &f);
     void lbca_handleHomeworkImageUploaded_slot(SendCourseSchedulePictureBean *bean);

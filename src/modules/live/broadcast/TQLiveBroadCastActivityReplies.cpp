@@ -17,6 +17,7 @@
 #include "modules/live/broadcast/TQBroadCastRealTimeInterface.h"
 #include "modules/live/broadcast/TQBroadcastViewModel.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/broadcast/TQParticipantLookups.h"
 #include "modules/live/broadcast/TQStageTimeTracker.h"
 #include "modules/live/communications/TQRealTimeManager.h"
 #include "modules/live/draws/TQDrawManager.h"
@@ -33,6 +34,7 @@
 #include <QJsonDocument>
 #include <QScopeGuard>
 
+#include <climits>
 #include <memory>
 
 namespace {
@@ -58,9 +60,10 @@ QJsonObject TQLiveBroadCastActivity::requestCourseScheduleParticipant(long userI
         CLog::log(QStringLiteral("TQDataModelBean::m_pOngoingCourse has not been initialize"),
                   CLog::tag("requestCourseScheduleParticipant", "TQLiveBroadCastActivity"));
     }
-    // The page may ask for anything; no id below 1 names a user.
-    if (userID >= 1 && m_pBroadcastViewModel)
-        m_pBroadcastViewModel->requestCourseScheduleParticipant(mCourseScheduleID, QString::number(userID));
+    // The page may ask for anything; no id below 1 names a user. Its asks
+    // take their turn with the class's own, within the same allowance.
+    if (userID >= 1 && userID <= INT_MAX && m_pRealTimeInterface)
+        m_pRealTimeInterface->requestParticipantInfo(int(userID));
     return QJsonObject();
 }
 
@@ -79,10 +82,11 @@ void TQLiveBroadCastActivity::lbca_handleRequestCourseScheduleParticipantSuccess
     CParticipantBean *p = current->getParticipant(record.mUserId);
     if (!p)
         return;
-    // What he said while he was looked up counts from now on.
+    // He is shown present where his login is, and what he said while he
+    // was looked up counts from now on.
     const auto handleHeld = qScopeGuard([this, p] {
         if (m_pRealTimeInterface)
-            m_pRealTimeInterface->participantLookedUp(p->mUserId, true);
+            m_pRealTimeInterface->participantListed(p->mUserId);
     });
     if (p->getRoleType() == 0) {
         if (m_pUserListManager && m_pUserListManager->getRemoteUserCount() < current->mStageCapacity)
@@ -95,19 +99,26 @@ void TQLiveBroadCastActivity::lbca_handleRequestCourseScheduleParticipantSuccess
         m_pContext->participantsChanged = true;
 }
 
+void TQLiveBroadCastActivity::lbca_handleRequestCourseScheduleParticipantAnswered_slot(const QString &studentID)
+{
+    bool ok = false;
+    const int userId = studentID.toInt(&ok, 10);
+    if (ok && m_pRealTimeInterface)
+        m_pRealTimeInterface->participantAnswered(userId);
+}
+
 void TQLiveBroadCastActivity::lbca_handleRequestCourseScheduleParticipantFailure_slot(const QString &studentID,
                                                                                       Failure &f)
 {
-    // Whatever went wrong, the id no longer holds one of the few places of
-    // users the class waits for: a real student is looked up again when he
-    // next shows up. An id the service refused is nobody: the teacher is not
-    // told, the log counts it.
+    // An id the service refused is nobody: the teacher is not told, the log
+    // counts it. Any other failure passes: he keeps his place and is asked
+    // again, and the teacher hears of it only when the class gives up.
     bool ok = false;
-    const qint64 userId = studentID.toLongLong(&ok, 10);
-    CourseDetailBean *current = repliesCourse();
-    if (current && ok && current->forgetPlaceholder(userId, f.isOperationError()) && m_pRealTimeInterface)
-        m_pRealTimeInterface->participantLookedUp(int(userId), false);
-    if (!f.isOperationError())
+    const int userId = studentID.toInt(&ok, 10);
+    bool givenUp = !ok || !m_pRealTimeInterface;
+    if (ok && m_pRealTimeInterface)
+        givenUp = m_pRealTimeInterface->participantLookupFailed(userId, f);
+    if (givenUp && !TQParticipantLookups::isRefusal(f))
         lbca_handleFailure_slot(f);
 }
 

@@ -331,7 +331,7 @@ void TQRealTimeManager::deliverFromStudent(const std::string &messageBody, QByte
         return;
     // What users beyond those the class tracks send costs no unpacking.
     if (CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse) {
-        if (course->dropsUntracked(uid))
+        if (course->dropsUntracked(uid, isInMessageChannel(uid)))
             return;
     }
     TQActionsFromNet *actions = m_packagingService->unpackMessage(messageBody, raw, uid);

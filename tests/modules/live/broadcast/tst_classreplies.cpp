@@ -4,9 +4,15 @@
 // per row (participant records, the live configuration, board uploads,
 // homework and photo uploads, the duration push); what the window did is
 // read from the course, the student list, the board, the layouts and a
-// simulated student who receives the reload notice. The stage-time spans
-// of the statistics push are checked on their own with the settable clock.
+// simulated student who receives the reload notice. Late students whom the
+// list does not hold are looked up while the service fails once, is slow,
+// refuses and then knows them, is down, or is slow to refuse a flood of
+// made-up ids; the teacher sees them online with their hands and chat. The
+// stage-time spans of the statistics push are checked on their own with
+// the settable clock.
 #include "ClassHarness.h"
+#include "ClassroomDialogKit.h"
+#include "MadeUpIdFlood.h"
 #include "SimStudent.h"
 #include "TQRealTimeManagerProbe.h"
 #include "TestClock.h"
@@ -14,7 +20,9 @@
 
 #include "base/dialog/CMessageBox.h"
 
+#include "modules/live/TeachingAssistant/TQTeachingAssistant.h"
 #include "modules/live/bean/CParticipantBean.h"
+#include "modules/live/bean/TQInClassMessage.h"
 #include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/bean/SendCourseSchedulePictureBean.h"
 #include "common/uploadfile/UploadFileViewModel.h"
@@ -22,11 +30,16 @@
 #include "modules/live/broadcast/TQBroadcastViewModel.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/broadcast/TQParticipantLookups.h"
 #include "modules/live/broadcast/TQStageTimeTracker.h"
 #include "common/remoteconfig/RemoteConfigViewModel.h"
+#include "modules/live/exercises/choicequestion/TQChoiceTally.h"
+#include "modules/live/exercises/choicequestion/TQMultiChoiceQuestionDialog.h"
+#include "modules/live/exercises/choicequestion/TQMultiChoiceQuestionLayout.h"
 #include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkLayout.h"
 #include "modules/live/takepicture/TQTakePictureLayout.h"
 #include "modules/live/userlist/TQUserListManager.h"
+#include "modules/login/LoginManager.h"
 #include "platform/http/ApiPaths.h"
 #include "utils/CFileDownloader.h"
 #include "utils/FileUtils.h"
@@ -131,6 +144,10 @@ private slots:
     void participantLookup();
     void participantReply_data();
     void participantReply();
+    void lateStudentLookUp_data();
+    void lateStudentLookUp();
+    void lateStudentAmongMadeUpIds();
+    void lookUpGivenUp();
     void liveConfigReply_data();
     void liveConfigReply();
     void liveImageUploadAsksForTheConfiguration();
@@ -265,6 +282,251 @@ void TestClassReplies::participantReply()
         // A listed student speaks as free talk says, in the room or not.
         QCOMPARE(p->mShouldAudioOn, false);
     }
+}
+
+namespace {
+
+enum LookUpTurn { Http503, ServiceBusy, NoRecord, AnsweredLate, RefusedThenKnown };
+// A code of the service's own envelope for "busy, try again".
+constexpr int kBusyCode = 10503;
+constexpr int kDrawingEnvelope = 0;
+constexpr int kPublicEnvelope = 5;
+
+// A stroke on the student's own board, its drawing index `index`.
+QString strokeRecord(qint64 userId, int index)
+{
+    return QStringLiteral("[%1,0,501,0,0,0,3280,2080,3,1,0,%2,0,5,FF0000FF,0,(100,100,0),(200,%3,0)]")
+        .arg(index)
+        .arg(userId)
+        .arg(200 + index);
+}
+
+// The raised hands of `userId` the teaching assistant showed.
+int handsShown(const QSignalSpy &shown, qint64 userId)
+{
+    int n = 0;
+    for (const QList<QVariant> &args : shown)
+        n += args.first().toJsonObject().value("userID").toString() == QString::number(userId) ? 1 : 0;
+    return n;
+}
+
+// The chat messages of the class's discussion holding `body`.
+int chatKept(const QString &body)
+{
+    int n = 0;
+    for (const TQInClassMessage *message : course()->mPublicMessages)
+        n += QString::fromStdString(message->mMessageBody).contains(body) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+void TestClassReplies::lateStudentLookUp_data()
+{
+    QTest::addColumn<int>("turn");
+    QTest::addColumn<qint64>("userId");
+    QTest::newRow("one HTTP 503") << int(Http503) << qint64(29101);
+    QTest::newRow("the service busy") << int(ServiceBusy) << qint64(29102);
+    QTest::newRow("a reply without his record") << int(NoRecord) << qint64(29105);
+    QTest::newRow("answered after 4 s while he writes") << int(AnsweredLate) << qint64(29103);
+    QTest::newRow("refused, then known") << int(RefusedThenKnown) << qint64(29104);
+}
+
+// A student the list does not hold joins, raises his hand and chats while
+// the service is asked who he is; its first answer is the row's. The teacher
+// sees him online with his hand and his chat once the service knows him.
+void TestClassReplies::lateStudentLookUp()
+{
+    QFETCH(int, turn);
+    QFETCH(qint64, userId);
+    TeachingClass &c = *m_class;
+    QVERIFY(c.start());
+    clearAllToasts();
+    StandInService &service = c.harness.service();
+    const QString path = ApiPaths::kGetCourseScheduleParticipant;
+    StandInService::Reply known = StandInService::Reply::ok(participantRecord(userId, "0"));
+    switch (LookUpTurn(turn)) {
+    case Http503:
+        service.queueReply(path, StandInService::Reply::raw("Service Unavailable", 503));
+        break;
+    case ServiceBusy:
+        service.queueReply(path, StandInService::Reply::failure(kBusyCode, QStringLiteral("服务繁忙，请稍后再试")));
+        break;
+    case NoRecord:
+        service.queueReply(path, StandInService::Reply::ok(QJsonObject()));
+        break;
+    case AnsweredLate:
+        known.delayMs = 4000;
+        break;
+    case RefusedThenKnown:
+        service.queueReply(path, StandInService::Reply::failure(ClassHarness::kNoSuchParticipant,
+                                                                QStringLiteral("该用户不是本课学员")));
+        break;
+    }
+    service.setReply(path, known);
+    service.clearRequests();
+    const auto asked = [&service, path, userId] {
+        const QList<StandInService::Request> requests = service.requestsTo(path);
+        return int(std::count_if(requests.begin(), requests.end(), [userId](const StandInService::Request &r) {
+            return r.formValue(QStringLiteral("studentID")) == QString::number(userId);
+        }));
+    };
+    // The teacher asks the class that is there a question (A and C right)
+    // as she does, by clicks.
+    QVERIFY(c.listedStudent());
+    QTRY_VERIFY_WITH_TIMEOUT(course()->getOnlineUserIds().contains(20001), kWaitMs);
+    clickMenu(c.window, "multiChoiceQuestionItem");
+    QPointer<TQMultiChoiceQuestionDialog> setting = c.window->context()->m_pMultiChoiceQuestionDialog;
+    QVERIFY(setting);
+    QTRY_VERIFY(setting->isVisible());
+    QVERIFY(click(setting, "answer_A") && click(setting, "answer_C") && click(setting, "okButton"));
+    QTRY_VERIFY(c.window->context()->m_pRunningMultiChoice);
+    QPointer<TQMultiChoiceQuestionLayout> question = c.window->context()->m_pRunningMultiChoice;
+    const auto endQuestion = qScopeGuard([&question] {
+        if (question && click(question, "endButton"))
+            QTRY_VERIFY(question.isNull());
+    });
+
+    QSignalSpy hands(c.window->teachingAssistant(), &TQTeachingAssistant::addRaiseHandMessage_signal);
+    const QString said = QStringLiteral("老师好%1").arg(userId);
+    SimStudent *late = c.harness.addStudent(userId);
+    QVERIFY(late);
+    // He writes on his board (many envelopes while the answer is late),
+    // answers A, raises his hand and chats.
+    const int strokes = turn == AnsweredLate ? 24 : 0;
+    for (int i = 1; i <= strokes; ++i)
+        QCOMPARE(late->sendEnvelope(strokeRecord(userId, i), kDrawingEnvelope), 0);
+    QCOMPARE(late->sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope), 0);
+    QCOMPARE(late->sendEnvelope(QStringLiteral("[-1,110,%1]").arg(userId), kControlEnvelope), 0);
+    QCOMPARE(late->sendEnvelope(MadeUpIdFlood::chatRecord(userId, said), kPublicEnvelope), 0);
+
+    if (turn == RefusedThenKnown) {
+        // Refused: he is nobody for a while, and what he sent goes.
+        QTRY_VERIFY(asked() >= 1 && !course()->getParticipant(userId));
+        QVERIFY(ClassHarness::waitForReplies());
+        // The service has put him in the course since; after the quiet
+        // time he speaks again.
+        c.harness.clock().advance(CourseDetailBean::kRefusedIdQuietMs + 1000);
+        QCOMPARE(late->sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope), 0);
+        QCOMPARE(late->sendEnvelope(QStringLiteral("[-1,110,%1]").arg(userId), kControlEnvelope), 0);
+        QCOMPARE(late->sendEnvelope(MadeUpIdFlood::chatRecord(userId, said), kPublicEnvelope), 0);
+    }
+
+    QTRY_VERIFY_WITH_TIMEOUT(course()->getParticipant(userId) && course()->getParticipant(userId)->bystander == "0",
+                             15000);
+    QVERIFY(ClassHarness::waitForReplies());
+    // The page shows him online by name; his answer is counted, his hand
+    // went up once and his chat is in the discussion.
+    const QJsonObject shown = c.window->requestCourseScheduleParticipant(userId);
+    QCOMPARE(shown.value("userName").toString(), QStringLiteral("新同学"));
+    QTRY_VERIFY(c.window->requestCourseScheduleParticipant(userId).value("isOnline").toBool());
+    QTRY_VERIFY(question->tally()->column(QStringLiteral("A")).contains(userId));
+    QTRY_COMPARE(handsShown(hands, userId), 1);
+    QTRY_COMPARE(chatKept(said), 1);
+    // One look-up for the failure and one that found him; a failure that
+    // passed is not the teacher's business.
+    QCOMPARE(asked(), turn == AnsweredLate ? 1 : 2);
+    const QStringList toasts = toastTextsOf(c.window);
+    for (const QString &failure : {QStringLiteral("服务器异常"), QStringLiteral("服务繁忙"), QStringLiteral("网络错误")})
+        QVERIFY2(!toasts.join('|').contains(failure), qPrintable(toasts.join('|')));
+    late->leave();
+}
+
+// While a modified client cycles 1,600 made-up ids that the service is slow
+// to refuse (1 to 2 s each), a student of the course the list does not hold
+// joins, raises his hand and chats: the teacher sees him online with both,
+// no made-up id is asked for twice within its quiet time, and the service
+// gets no more look-ups than the minute's allowance.
+void TestClassReplies::lateStudentAmongMadeUpIds()
+{
+    constexpr qint64 kLate = 29201;
+    constexpr qint64 kMadeUp = 57001;
+    constexpr int kIds = 1600;
+    TeachingClass &c = *m_class;
+    QVERIFY(c.start());
+    clearAllToasts();
+    StandInService &service = c.harness.service();
+    const QString path = ApiPaths::kGetCourseScheduleParticipant;
+    MadeUpIdFlood::answerLookups(service, {{QString::number(kLate), participantRecord(kLate, "0")}}, 1000, 2000);
+    const auto restore = qScopeGuard([&service, path] { service.setHandler(path, {}); });
+    service.clearRequests();
+    const auto placeholders = [] {
+        return int(std::count_if(course()->mArrayOfNewlyAddedStudents.begin(),
+                                 course()->mArrayOfNewlyAddedStudents.end(),
+                                 [](const CParticipantBean *p) { return p->bystander == "4"; }));
+    };
+    QElapsedTimer elapsed;
+    elapsed.start();
+    MadeUpIdFlood flood(kMadeUp, kIds, ClassHarness::kCourseScheduleID, LoginManager::getUserID().toLongLong());
+    flood.start();
+    // Every place made-up ids may take is taken.
+    QTRY_VERIFY_WITH_TIMEOUT(placeholders() >= CourseDetailBean::kMostPlaceholders, 30000);
+
+    QSignalSpy hands(c.window->teachingAssistant(), &TQTeachingAssistant::addRaiseHandMessage_signal);
+    const QString said = QStringLiteral("我来晚了%1").arg(kLate);
+    SimStudent *late = c.harness.addStudent(kLate);
+    QVERIFY(late);
+    QCOMPARE(late->sendEnvelope(QStringLiteral("[-1,110,%1]").arg(kLate), kControlEnvelope), 0);
+    QCOMPARE(late->sendEnvelope(MadeUpIdFlood::chatRecord(kLate, said), kPublicEnvelope), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(course()->getParticipant(kLate) && course()->getParticipant(kLate)->bystander == "0",
+                             30000);
+    QTRY_VERIFY(c.window->requestCourseScheduleParticipant(kLate).value("isOnline").toBool());
+    QTRY_COMPARE(handsShown(hands, kLate), 1);
+    QTRY_COMPARE(chatKept(said), 1);
+    // The ids keep coming round after he is in.
+    const int rounds = flood.rounds();
+    QTRY_VERIFY_WITH_TIMEOUT(flood.rounds() > rounds, 120000);
+    flood.stop();
+    const qint64 floodMs = elapsed.elapsed();
+    QTRY_COMPARE_WITH_TIMEOUT(placeholders(), 0, 60000);
+    QVERIFY(ClassHarness::waitForReplies());
+
+    QHash<QString, int> asks;
+    for (const StandInService::Request &request : service.requestsTo(path))
+        ++asks[request.formValue(QStringLiteral("studentID"))];
+    QCOMPARE(asks.value(QString::number(kLate)), 1);
+    const int most = *std::max_element(asks.begin(), asks.end());
+    QVERIFY2(most <= 1 + floodMs / CourseDetailBean::kRefusedIdQuietMs, qPrintable(QString::number(most)));
+    const int lookups = service.requestsTo(path).size();
+    const qint64 allowance = CourseDetailBean::kMostPlaceholders + CourseDetailBean::kChannelPlaceholders
+                             + CourseDetailBean::kLookupsPerMinute * elapsed.elapsed() / 60000 + 1;
+    QVERIFY2(lookups <= allowance, qPrintable(QStringLiteral("%1 > %2").arg(lookups).arg(allowance)));
+    std::fprintf(stderr, "FIGURES lateStudentAmongMadeUpIds: %lld made-up messages in %lld ms, %d look-ups\n",
+                 static_cast<long long>(flood.sent()), static_cast<long long>(floodMs), lookups);
+    late->leave();
+}
+
+// While the service answers every look-up with 503, the class asks for a
+// late student a few times, then gives his place back and tells the teacher
+// once; when the service is back, his next words get him seen.
+void TestClassReplies::lookUpGivenUp()
+{
+    constexpr qint64 kUserId = 29401;
+    TeachingClass &c = *m_class;
+    QVERIFY(c.start());
+    clearAllToasts();
+    StandInService &service = c.harness.service();
+    const QString path = ApiPaths::kGetCourseScheduleParticipant;
+    service.setReply(path, StandInService::Reply::raw("Service Unavailable", 503));
+    service.clearRequests();
+    SimStudent *late = c.harness.addStudent(kUserId);
+    QVERIFY(late);
+    QCOMPARE(late->sendEnvelope(QStringLiteral("[-1,110,%1]").arg(kUserId), kControlEnvelope), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(service.requestsTo(path).size() >= TQParticipantLookups::kAttempts, 30000);
+    QTRY_VERIFY(!course()->getParticipant(kUserId));
+    QVERIFY(ClassHarness::waitForReplies());
+    QCOMPARE(service.requestsTo(path).size(), TQParticipantLookups::kAttempts);
+    // A 503 fails the request as the network error it is.
+    QCOMPARE(toastTextsOf(c.window).filter(QStringLiteral("网络错误")).size(), 1);
+
+    service.setReply(path, StandInService::Reply::ok(participantRecord(kUserId, "0")));
+    QSignalSpy hands(c.window->teachingAssistant(), &TQTeachingAssistant::addRaiseHandMessage_signal);
+    QCOMPARE(late->sendEnvelope(QStringLiteral("[-1,110,%1]").arg(kUserId), kControlEnvelope), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(course()->getParticipant(kUserId) && course()->getParticipant(kUserId)->bystander == "0",
+                             15000);
+    QTRY_VERIFY(c.window->requestCourseScheduleParticipant(kUserId).value("isOnline").toBool());
+    QTRY_COMPARE(handsShown(hands, kUserId), 1);
+    late->leave();
 }
 
 void TestClassReplies::liveConfigReply_data()
