@@ -26,6 +26,8 @@ struct KindCount
 struct SenderMinute
 {
     bool firstWritten = false;
+    // Bytes of his lines written after his first.
+    qint64 bytesWritten = 0;
     std::map<QString, KindCount> kinds;
     // Lines of kinds beyond kMostKindsPerSender.
     KindCount furtherKinds;
@@ -218,32 +220,29 @@ void SenderLog::write(int level, const QString &tag, qint64 sender, const QStrin
         count->level = level;
         count->tag = tag;
     }
-    if (count->written < perMinute || (minute && !minute->firstWritten)) {
-        const qint64 cost = lineBytes(line, tag);
-        if (cost <= state.bytesLeft) {
-            state.bytesLeft -= cost;
-        } else if (minute && !minute->firstWritten) {
-            // His first line of the minute, whatever the others used.
-            state.bytesLeft = 0;
-            if (cost > kFirstLineBytes) {
-                ++count->written;
-                minute->firstWritten = true;
-                writeAtLevel(level, cutLine(line, tag, kFirstLineBytes), tag);
-                return;
-            }
-        } else {
-            ++count->countedLines;
-            count->countedBytes += qMax<qint64>(bytes, 0);
-            return;
-        }
-        ++count->written;
-        if (minute)
-            minute->firstWritten = true;
-        writeAtLevel(level, line, tag);
+    const bool first = minute && !minute->firstWritten;
+    const qint64 cost = count->written < perMinute || first ? lineBytes(line, tag) : 0;
+    const bool shareLeft = !minute || first || minute->bytesWritten + cost <= kSenderBytesPerMinute;
+    QString text = line;
+    if (count->written < perMinute && cost <= state.bytesLeft && shareLeft) {
+        state.bytesLeft -= cost;
+        if (minute && !first)
+            minute->bytesWritten += cost;
+    } else if (first) {
+        // His first line of the minute, whatever the others used: the
+        // minute's bytes are gone now.
+        state.bytesLeft = 0;
+        if (cost > kFirstLineBytes)
+            text = cutLine(line, tag, kFirstLineBytes);
+    } else {
+        ++count->countedLines;
+        count->countedBytes += qMax<qint64>(bytes, 0);
         return;
     }
-    ++count->countedLines;
-    count->countedBytes += qMax<qint64>(bytes, 0);
+    ++count->written;
+    if (minute)
+        minute->firstWritten = true;
+    writeAtLevel(level, text, tag);
 }
 
 QString SenderLog::sample(std::string_view text)

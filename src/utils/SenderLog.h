@@ -11,9 +11,10 @@
 // `perMinute` lines in full a minute; the rest are counted and told in one
 // merged line once that minute is over ("student 20001: 2999 more envelopes
 // refused as too large within a minute (89088000 bytes)"). All senders
-// together share kBytesPerMinute of full lines a minute, except that each
-// sender's first line of the minute is always written, so a crowd never
-// hides an honest student's first refusal. Lines quote what he sent by its
+// together share kBytesPerMinute of full lines a minute, one sender
+// kSenderBytesPerMinute of them at most, except that each sender's first
+// line of the minute is always written, so a crowd never hides an honest
+// student's first refusal. Lines quote what he sent by its
 // size and a short, printable prefix at most (sample()), never whole.
 // Callable from any thread; the minutes run on the product clock.
 class SenderLog
@@ -31,6 +32,9 @@ public:
     // Bytes of full lines a minute, all senders together; past them a line
     // is counted, unless it is its sender's first of the minute.
     static constexpr qint64 kBytesPerMinute = 64 * 1024;
+    // Of those, one sender's lines take this many at most beyond his first,
+    // so that a few crowding ones leave the others room.
+    static constexpr qint64 kSenderBytesPerMinute = 16 * 1024;
     // A sender's first line of the minute is written whatever the others
     // used; once the minute's bytes are used up, this many of it at most
     // (the product's lines are shorter: none is cut).

@@ -490,6 +490,16 @@ void honestRefusal(int minute)
                      QStringLiteral("envelopes refused as too large"), 29696, honestLine(minute));
 }
 
+// His actions handled, a few a minute.
+constexpr int kHonestTraces = 3;
+void honestTraces(int minute)
+{
+    for (int i = 0; i < kHonestTraces; ++i)
+        SenderLog::write(CLog::LEVEL_LOG, QString(), kHonest, QStringLiteral("actions handled"), 20,
+                         QStringLiteral("honest trace %1 of minute %2").arg(i).arg(minute),
+                         SenderLog::kTracedPerMinute);
+}
+
 // The log file's bytes from `offset` on.
 QByteArray logFileFrom(qint64 offset)
 {
@@ -511,7 +521,7 @@ QPair<qint64, qint64> crowdWrittenAndCounted(const QByteArray &text)
         if (line.contains(QLatin1String("] TQBinaryTransporterManager [LOG] crowd ")))
             ++written;
         const QRegularExpressionMatch m = merged.match(line);
-        if (m.hasMatch() && !m.captured(2).contains(QLatin1String("envelopes refused")))
+        if (m.hasMatch() && !line.contains(QStringLiteral("student %1:").arg(kHonest)))
             counted += m.captured(1).toLongLong();
     }
     return {written, counted};
@@ -524,8 +534,9 @@ constexpr qint64 kMostBytesAMinute = (10ll << 20) / 60;
 
 // A crowd of students sending as fast as they can, each in many of the
 // product's traced kinds: an honest student's first refusal of each minute
-// is still in the log file in full, the file grows by less than 10 MB an
-// hour, and every line of the crowd is either written or counted.
+// is still in the log file in full (and, beside one crowding sender, his
+// few traces too), the file grows by less than 10 MB an hour, and every
+// line of the crowd is either written or counted.
 void TestLog::crowdNeverHidesAFirstLine_data()
 {
     QTest::addColumn<int>("senders");
@@ -533,13 +544,14 @@ void TestLog::crowdNeverHidesAFirstLine_data()
     QTest::addColumn<int>("rounds"); // lines of each kind a sender sends a minute
     QTest::addColumn<int>("padding"); // characters a line carries beyond the usual
     QTest::addColumn<bool>("honestKeptApart");
-    QTest::newRow("one sender, eleven kinds") << 1 << 11 << 300 << 0 << true;
-    QTest::newRow("fifty senders, eleven kinds") << 50 << 11 << 40 << 0 << true;
-    QTest::newRow("as many senders as are kept apart") << SenderLog::kMostSenders - 1 << 11 << 8 << 0 << true;
-    QTest::newRow("long lines") << 120 << 4 << 10 << 2000 << true;
+    QTest::addColumn<bool>("honestTracesKept");
+    QTest::newRow("one sender, eleven kinds") << 1 << 11 << 300 << 0 << true << true;
+    QTest::newRow("fifty senders, eleven kinds") << 50 << 11 << 40 << 0 << true << false;
+    QTest::newRow("as many senders as are kept apart") << SenderLog::kMostSenders - 1 << 11 << 8 << 0 << true << false;
+    QTest::newRow("long lines") << 120 << 4 << 10 << 2000 << true << false;
     // Beyond the senders kept apart the honest one's line may be counted
     // (no class is that large), but the bound holds.
-    QTest::newRow("more senders than are kept apart") << 3 * SenderLog::kMostSenders << 2 << 6 << 0 << false;
+    QTest::newRow("more senders than are kept apart") << 3 * SenderLog::kMostSenders << 2 << 6 << 0 << false << false;
 }
 
 void TestLog::crowdNeverHidesAFirstLine()
@@ -549,6 +561,7 @@ void TestLog::crowdNeverHidesAFirstLine()
     QFETCH(int, rounds);
     QFETCH(int, padding);
     QFETCH(bool, honestKeptApart);
+    QFETCH(bool, honestTracesKept);
     TestClock clock(kInstant);
     SenderLog::flush();
     TestLogCapture quiet;
@@ -560,8 +573,10 @@ void TestLog::crowdNeverHidesAFirstLine()
         const qint64 before = QFileInfo(CLog::currentLogPath()).size();
         for (int round = 0; round < rounds; ++round) {
             // Half-way through the minute's flood, his one refusal.
-            if (round == rounds / 2)
+            if (round == rounds / 2) {
                 honestRefusal(minute);
+                honestTraces(minute);
+            }
             for (int s = 0; s < senders; ++s) {
                 for (int k = 0; k < kinds; ++k)
                     crowdLine(30000 + s, k, round, padding);
@@ -590,9 +605,14 @@ void TestLog::crowdNeverHidesAFirstLine()
                  kMinutes);
     if (honestKeptApart)
         QCOMPARE(honestShown, kMinutes);
-    // Each of his lines not written is one of the further senders' count.
+    const int tracesShown = text.count("] [LOG] honest trace ");
+    if (honestTracesKept)
+        QCOMPARE(tracesShown, kMinutes * kHonestTraces);
+    // Beyond the senders kept apart, each of his lines not written is one
+    // of the further senders' count.
     const QPair<qint64, qint64> crowd = crowdWrittenAndCounted(text);
-    QCOMPARE(crowd.first + crowd.second, sent + (kMinutes - honestShown));
+    const int honestInCrowd = honestKeptApart ? 0 : kMinutes * (1 + kHonestTraces) - honestShown - tracesShown;
+    QCOMPARE(crowd.first + crowd.second, sent + honestInCrowd);
     QVERIFY2(mostInAMinute < kMostBytesAMinute, qPrintable(QString::number(mostInAMinute)));
 }
 

@@ -706,6 +706,8 @@ void TestHostileFloods::penDoesNotSteerTheClass()
     control.assignWritingRight(int(kAttacker));
     QTRY_VERIFY(m_context->m_pStudentWritingManager->buffer(int(kAttacker)));
 
+    // His floods of the rows before used his lines of the minute.
+    SenderLog::flush();
     TestLogCapture log;
     // A turn to another material's page, a stroke on a page the board does
     // not show, then his stroke where the teacher is.
