@@ -6,8 +6,8 @@
 #include "utils/Utf8Cut.h"
 
 #include <map>
-#include <set>
 #include <mutex>
+#include <set>
 
 namespace {
 
