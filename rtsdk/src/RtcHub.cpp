@@ -24,10 +24,9 @@ long long RtcHub::join(const std::shared_ptr<RtcEndpoint> &endpoint, const std::
     std::lock_guard<std::mutex> lock(mMutex);
     if (mPlaces.count(endpoint.get()))
         return kJoinRejected;
-    // As the media service does: a number joins only with the ticket issued
-    // for it (one issued for 0 admits any number).
-    if (!mTokenSecret.empty() && !mediaTokenAdmits(mTokenSecret, token, channel, uid)
-        && !mediaTokenAdmits(mTokenSecret, token, channel, 0))
+    // A number joins only with the ticket issued for that very number: no
+    // ticket admits any number.
+    if (!mTokenSecret.empty() && !mediaTokenAdmits(mTokenSecret, token, channel, uid))
         return kErrInvalidToken;
     auto &members = mChannels[channel];
     if (uid == 0) {

@@ -7,17 +7,13 @@
 
 #include <map>
 #include <mutex>
-#include <utility>
+#include <set>
 
 namespace {
 
-// Minutes that ended are looked for at most this often.
-constexpr qint64 kSweepEveryMs = 1000;
-
-// One sender's lines of one kind in the minute that began at startMs.
-struct SenderMinute
+// One sender's lines of one kind within the minute.
+struct KindCount
 {
-    qint64 startMs = 0;
     int written = 0;
     qint64 countedLines = 0;
     qint64 countedBytes = 0;
@@ -25,15 +21,29 @@ struct SenderMinute
     QString tag;
 };
 
-using MinuteKey = std::pair<qint64, QString>;
+// One sender within the minute: his kinds, and whether his first line of
+// the minute has been written.
+struct SenderMinute
+{
+    bool firstWritten = false;
+    // Bytes of his lines written after his first.
+    qint64 bytesWritten = 0;
+    std::map<QString, KindCount> kinds;
+    // Lines of kinds beyond kMostKindsPerSender.
+    KindCount furtherKinds;
+};
 
 struct SenderLogState
 {
     std::mutex mutex;
-    std::map<MinuteKey, SenderMinute> minutes;
-    // Lines of senders and kinds beyond those kept apart.
-    SenderMinute overflow;
-    qint64 lastSweepMs = 0;
+    // The minute runs from startMs while `open`; every sender's and kind's
+    // lines are counted within it.
+    bool open = false;
+    qint64 startMs = 0;
+    qint64 bytesLeft = SenderLog::kBytesPerMinute;
+    std::map<qint64, SenderMinute> senders;
+    // Lines of senders beyond kMostSenders.
+    KindCount furtherSenders;
 };
 
 // The sender of the thread's innermost Scope.
@@ -68,46 +78,105 @@ void writeAtLevel(int level, const QString &line, const QString &tag)
         CLog::debug(line, tag);
 }
 
-bool minuteOver(const SenderMinute &minute, qint64 now)
+// UTF-8 bytes of `text`, without building them.
+qint64 utf8Bytes(const QString &text)
+{
+    qint64 bytes = 0;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        // A surrogate is half of a four-byte character.
+        bytes += u < 0x80 ? 1 : u < 0x800 ? 2 : c.isSurrogate() ? 2 : 3;
+    }
+    return bytes;
+}
+
+// What a line costs the log file: its stamp and level ("[2019-10-12
+// 09:41:05.123] [ERROR] "), the tag, the text and the line end.
+constexpr qint64 kLineFrameBytes = 26 + 8 + 2;
+
+qint64 lineBytes(const QString &line, const QString &tag)
+{
+    return kLineFrameBytes + utf8Bytes(tag) + utf8Bytes(line);
+}
+
+// `line` cut so that it costs at most `bytes`, at a character's edge, with
+// "…" where it was cut.
+QString cutLine(const QString &line, const QString &tag, qint64 bytes)
+{
+    const qint64 room = bytes - kLineFrameBytes - utf8Bytes(tag) - 3;
+    if (room <= 0)
+        return QString(QChar(0x2026));
+    qint64 used = 0;
+    int end = 0;
+    while (end < line.size()) {
+        const int units = line.at(end).isHighSurrogate() && end + 1 < line.size() ? 2 : 1;
+        const qint64 next = utf8Bytes(line.mid(end, units));
+        if (used + next > room)
+            break;
+        used += next;
+        end += units;
+    }
+    return line.left(end) + QChar(0x2026);
+}
+
+void writeMerged(const QString &who, const QString &kind, const KindCount &count)
+{
+    if (count.countedLines == 0)
+        return;
+    writeAtLevel(count.level,
+                 QStringLiteral("%1%2 more %3 within a minute (%4 bytes)")
+                     .arg(who, QString::number(count.countedLines), kind, QString::number(count.countedBytes)),
+                 count.tag);
+}
+
+// Tells what the minute counted and forgets it: one line per sender and
+// kind while kMergedBytesPerMinute lasts, the rest in one line.
+void endMinute(SenderLogState &state)
+{
+    qint64 left = SenderLog::kMergedBytesPerMinute;
+    qint64 restLines = 0;
+    qint64 restBytes = 0;
+    int restLevel = CLog::LEVEL_DEBUG;
+    std::set<qint64> restSenders;
+    const auto tell = [&](qint64 sender, const QString &who, const QString &kind, const KindCount &count) {
+        if (count.countedLines == 0)
+            return;
+        // A merged line is short: its kind is the product's, not a sender's.
+        const qint64 cost = kLineFrameBytes + utf8Bytes(count.tag) + utf8Bytes(who) + utf8Bytes(kind) + 64;
+        if (cost <= left) {
+            left -= cost;
+            writeMerged(who, kind, count);
+            return;
+        }
+        restLines += count.countedLines;
+        restBytes += count.countedBytes;
+        restLevel = qMax(restLevel, count.level);
+        restSenders.insert(sender);
+    };
+    for (const auto &sender : state.senders) {
+        const QString who = QStringLiteral("student %1: ").arg(sender.first);
+        for (const auto &kind : sender.second.kinds)
+            tell(sender.first, who, kind.first, kind.second);
+        tell(sender.first, who, QStringLiteral("lines of further kinds"), sender.second.furtherKinds);
+    }
+    tell(-1, QString(), QStringLiteral("lines of further senders"), state.furtherSenders);
+    if (restLines > 0) {
+        KindCount rest;
+        rest.countedLines = restLines;
+        rest.countedBytes = restBytes;
+        rest.level = restLevel;
+        writeMerged(QString(), QStringLiteral("lines of %1 senders").arg(restSenders.size()), rest);
+    }
+    state.senders.clear();
+    state.furtherSenders = KindCount();
+    state.bytesLeft = SenderLog::kBytesPerMinute;
+    state.open = false;
+}
+
+bool minuteOver(const SenderLogState &state, qint64 now)
 {
     // A clock set back ends the minute too.
-    return now - minute.startMs >= SenderLog::kMinuteMs || now < minute.startMs;
-}
-
-const MinuteKey &overflowKey()
-{
-    static const MinuteKey key{-1, QStringLiteral("lines of further senders")};
-    return key;
-}
-
-void writeMerged(const MinuteKey &key, const SenderMinute &minute)
-{
-    if (minute.countedLines == 0)
-        return;
-    const QString who = &key == &overflowKey() ? QString() : QStringLiteral("student %1: ").arg(key.first);
-    writeAtLevel(minute.level,
-                 QStringLiteral("%1%2 more %3 within a minute (%4 bytes)")
-                     .arg(who, QString::number(minute.countedLines), key.second, QString::number(minute.countedBytes)),
-                 minute.tag);
-}
-
-// Writes the merged lines of the minutes that are over and forgets them;
-// all of them when `all`.
-void sweep(SenderLogState &state, qint64 now, bool all)
-{
-    state.lastSweepMs = now;
-    for (auto it = state.minutes.begin(); it != state.minutes.end();) {
-        if (!all && !minuteOver(it->second, now)) {
-            ++it;
-            continue;
-        }
-        writeMerged(it->first, it->second);
-        it = state.minutes.erase(it);
-    }
-    if (all || minuteOver(state.overflow, now)) {
-        writeMerged(overflowKey(), state.overflow);
-        state.overflow = SenderMinute();
-    }
+    return now - state.startMs >= SenderLog::kMinuteMs || now < state.startMs;
 }
 
 } // namespace
@@ -118,31 +187,62 @@ void SenderLog::write(int level, const QString &tag, qint64 sender, const QStrin
     SenderLogState &state = senderLogState();
     const std::lock_guard<std::mutex> lock(state.mutex);
     const qint64 now = currentTimeMillis();
-    if (now - state.lastSweepMs >= kSweepEveryMs || now < state.lastSweepMs)
-        sweep(state, now, false);
-
-    MinuteKey key(sender, kind);
-    auto found = state.minutes.find(key);
-    if (found == state.minutes.end() && int(state.minutes.size()) < kMostKinds)
-        found = state.minutes.emplace(std::move(key), SenderMinute()).first;
-    // Every place is taken: one count stands for all the others.
-    const bool apart = found != state.minutes.end();
-    const MinuteKey &minuteKey = apart ? found->first : overflowKey();
-    SenderMinute &minute = apart ? found->second : state.overflow;
-    if (!apart)
-        perMinute = 1;
     // A new minute; the one that ended, if any, first tells what it counted.
-    if ((minute.written == 0 && minute.countedLines == 0) || minuteOver(minute, now)) {
-        writeMerged(minuteKey, minute);
-        minute = SenderMinute{now, 0, 0, 0, level, tag};
+    if (state.open && minuteOver(state, now))
+        endMinute(state);
+    if (!state.open) {
+        state.open = true;
+        state.startMs = now;
     }
-    if (minute.written < perMinute) {
-        ++minute.written;
-        writeAtLevel(level, line, tag);
+
+    auto found = state.senders.find(sender);
+    if (found == state.senders.end() && int(state.senders.size()) < kMostSenders)
+        found = state.senders.emplace(sender, SenderMinute()).first;
+    KindCount *count = nullptr;
+    SenderMinute *minute = nullptr;
+    if (found == state.senders.end()) {
+        // Every place is taken: one count stands for all the others.
+        count = &state.furtherSenders;
+        perMinute = 1;
+    } else {
+        minute = &found->second;
+        auto ofKind = minute->kinds.find(kind);
+        if (ofKind == minute->kinds.end() && int(minute->kinds.size()) < kMostKindsPerSender)
+            ofKind = minute->kinds.emplace(kind, KindCount()).first;
+        if (ofKind != minute->kinds.end()) {
+            count = &ofKind->second;
+        } else {
+            count = &minute->furtherKinds;
+            perMinute = 0;
+        }
+    }
+    if (count->written == 0 && count->countedLines == 0) {
+        count->level = level;
+        count->tag = tag;
+    }
+    const bool first = minute && !minute->firstWritten;
+    const qint64 cost = count->written < perMinute || first ? lineBytes(line, tag) : 0;
+    const bool shareLeft = !minute || first || minute->bytesWritten + cost <= kSenderBytesPerMinute;
+    QString text = line;
+    if (count->written < perMinute && cost <= state.bytesLeft && shareLeft) {
+        state.bytesLeft -= cost;
+        if (minute && !first)
+            minute->bytesWritten += cost;
+    } else if (first) {
+        // His first line of the minute, whatever the others used: the
+        // minute's bytes are gone now.
+        state.bytesLeft = 0;
+        if (cost > kFirstLineBytes)
+            text = cutLine(line, tag, kFirstLineBytes);
+    } else {
+        ++count->countedLines;
+        count->countedBytes += qMax<qint64>(bytes, 0);
         return;
     }
-    ++minute.countedLines;
-    minute.countedBytes += qMax<qint64>(bytes, 0);
+    ++count->written;
+    if (minute)
+        minute->firstWritten = true;
+    writeAtLevel(level, text, tag);
 }
 
 QString SenderLog::sample(std::string_view text)
@@ -205,7 +305,7 @@ void SenderLog::flush()
 {
     SenderLogState &state = senderLogState();
     const std::lock_guard<std::mutex> lock(state.mutex);
-    sweep(state, currentTimeMillis(), true);
+    endMinute(state);
 }
 
 SenderLog::PacedScope::PacedScope(qint64 sender)

@@ -5,24 +5,45 @@
 
 #include <string_view>
 
-// Log lines about what one sender from outside (a student) sent: refusals,
-// drops and traces of his messages. However much he sends, they cost the
+// Log lines about what senders from outside (students) sent: refusals,
+// drops and traces of their messages. However much they send, they cost the
 // log a bounded amount: of each kind of line a sender gets at most
 // `perMinute` lines in full a minute; the rest are counted and told in one
 // merged line once that minute is over ("student 20001: 2999 more envelopes
-// refused as too large within a minute (89088000 bytes)"). Lines quote what
-// he sent by its size and a short, printable prefix at most (sample()),
-// never whole. Callable from any thread; the minutes run on the product
-// clock.
+// refused as too large within a minute (89088000 bytes)"). All senders
+// together share kBytesPerMinute of full lines a minute, one sender
+// kSenderBytesPerMinute of them at most, except that each sender's first
+// line of the minute is always written, so a crowd never hides an honest
+// student's first refusal. Lines quote what he sent by its
+// size and a short, printable prefix at most (sample()), never whole.
+// Callable from any thread; the minutes run on the product clock.
 class SenderLog
 {
 public:
     static constexpr qint64 kMinuteMs = 60000;
     // Characters of a sample.
     static constexpr int kSampleChars = 64;
-    // Senders and kinds whose minutes are kept apart; the lines of any more
-    // are merged into one count.
-    static constexpr int kMostKinds = 512;
+    // Senders whose lines are kept apart within a minute (more than a class
+    // holds); the lines of any more share one count.
+    static constexpr int kMostSenders = 200;
+    // Kinds kept apart for one sender within a minute; his lines of any more
+    // share one count of his.
+    static constexpr int kMostKindsPerSender = 32;
+    // Bytes of full lines a minute, all senders together; past them a line
+    // is counted, unless it is its sender's first of the minute.
+    static constexpr qint64 kBytesPerMinute = 64 * 1024;
+    // Of those, one sender's lines take this many at most beyond his first,
+    // so that a few crowding ones leave the others room.
+    static constexpr qint64 kSenderBytesPerMinute = 16 * 1024;
+    // A sender's first line of the minute is written whatever the others
+    // used; once the minute's bytes are used up, this many of it at most
+    // (the product's lines are shorter: none is cut).
+    static constexpr int kFirstLineBytes = 400;
+    // Bytes of the merged lines told when a minute is over; the counts of
+    // any more senders and kinds are told in one line.
+    static constexpr qint64 kMergedBytesPerMinute = 8 * 1024;
+    // Together at most kBytesPerMinute + kMostSenders * kFirstLineBytes +
+    // kMergedBytesPerMinute and two lines a minute: about 9.3 MB an hour.
     // Full lines a minute of a sender's traces (what he sent and what became
     // of it); a refusal gets one.
     static constexpr int kTracedPerMinute = 20;

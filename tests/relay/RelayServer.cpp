@@ -456,11 +456,10 @@ void RelayServer::rtcJoin(Connection &c, const RelayFrame &frame)
         send(c, RelayFrame(RelayKind::RtcRejected));
         return;
     }
-    // The ticket comes before the number is given: a token issued for 0
-    // admits any number.
+    // The ticket comes before the number is given, and admits only the
+    // number it was issued for: none admits any number.
     const std::string &token = frame.text(6);
-    if (!mTokenSecret.empty() && !rtsdk::mediaTokenAdmits(mTokenSecret, token, channel, uint32_t(asked))
-        && !rtsdk::mediaTokenAdmits(mTokenSecret, token, channel, 0)) {
+    if (!mTokenSecret.empty() && !rtsdk::mediaTokenAdmits(mTokenSecret, token, channel, uint32_t(asked))) {
         logEvent("media join " + std::to_string(asked) + " " + channel + " refused: no valid token");
         send(c, RelayFrame(RelayKind::RtcRejected).addNumber(rtsdk::kErrInvalidToken));
         return;

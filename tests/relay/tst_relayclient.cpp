@@ -283,8 +283,11 @@ void TestRelayClient::mediaJoinNeedsItsToken()
              rtsdk::kErrInvalidToken);
     QCOMPARE(thief.join("680", 2, kSecret, "aes-128-xts", rtsdk::issueMediaToken("guess", "680", 2)),
              rtsdk::kErrInvalidToken);
+    // A token issued for 0 admits no number but 0.
+    QCOMPARE(thief.join("680", 2, kSecret, "aes-128-xts", rtsdk::issueMediaToken("shared-secret", "680", 0)),
+             rtsdk::kErrInvalidToken);
     const auto log = mRelay.log();
-    QCOMPARE(std::count(log.begin(), log.end(), std::string("media join 2 680 refused: no valid token")), 3L);
+    QCOMPARE(std::count(log.begin(), log.end(), std::string("media join 2 680 refused: no valid token")), 4L);
     QVERIFY(std::find(log.begin(), log.end(), std::string("media join 1 680")) != log.end());
 
     RtcTestPeer student;

@@ -36,7 +36,8 @@ private slots:
 
     // With a secret shared with the service that hands the tokens out, a
     // number joins only with the token issued for it in that channel (one
-    // issued for 0 admits any); refused joins leave no trace in the channel.
+    // issued for 0 admits no other number); refused joins leave no trace in
+    // the channel.
     void joinsNeedTheirToken_data()
     {
         QTest::addColumn<QString>("token");
@@ -47,7 +48,7 @@ private slots:
             return QString::fromStdString(rtsdk::issueMediaToken(secret, channel, uid));
         };
         QTest::newRow("his own") << token(key, "c", 2) << 2u << 0;
-        QTest::newRow("for any number") << token(key, "c", 0) << 2u << 0;
+        QTest::newRow("issued for 0") << token(key, "c", 0) << 2u << rtsdk::kErrInvalidToken;
         QTest::newRow("none") << QString() << 2u << rtsdk::kErrInvalidToken;
         QTest::newRow("another's") << token(key, "c", 3) << 2u << rtsdk::kErrInvalidToken;
         QTest::newRow("another channel's") << token(key, "d", 2) << 2u << rtsdk::kErrInvalidToken;

@@ -180,7 +180,7 @@ bool SimClassStudent::enter()
         mEngine->setEncryptionSecret(TQRTCCommonAgoraImpl::encryptionSecret(long(mCourse), long(mSchedule)).c_str());
         mEngine->setEncryptionMode(TQRTCCommonAgoraImpl::kEncryptionMode);
         // The media channel admits him with the token the service issued
-        // for his number.
+        // for his number, at his own sign-in.
         const QByteArray token = mBehaviour.service.isEmpty()
                                      ? QByteArray()
                                      : SimStudent::fetchMediaToken(mBehaviour.service, mUid, mSchedule).toUtf8();

@@ -45,8 +45,9 @@ struct SimClassBehaviour
     enum class Choices { Right, Wrong, Mixed };
     Choices choices = Choices::Mixed;
     QString choiceKey = QStringLiteral("A");
-    // The service ("http://127.0.0.1:port") the students fetch their media
-    // tokens from, as the teacher does; empty: they join without one.
+    // The service ("http://127.0.0.1:port") the students sign in to, each as
+    // himself, and fetch their media tokens from, as the teacher does;
+    // empty: they join without one.
     QString service;
 };
 

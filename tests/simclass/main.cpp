@@ -50,8 +50,9 @@ int main(int argc, char *argv[])
                                                       "ms after his greeting (default 0: never)."),
                                        QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption service(QStringLiteral("service"),
-                                     QStringLiteral("The service the students fetch their media tokens from, as "
-                                                    "http://127.0.0.1:port."),
+                                     QStringLiteral("The service the students sign in to (each as himself, "
+                                                    "with the password in VELTRO_STUDENT_PASSWORD) and fetch their "
+                                                    "media tokens from, as http://127.0.0.1:port."),
                                      QStringLiteral("url"));
     parser.addOptions({ relay, course, schedule, students, firstUid, choices, choiceKey, service });
     parser.addOptions({ chatEvery, handEvery });

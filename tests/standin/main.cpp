@@ -4,7 +4,9 @@
 // --media it also carries what every media player needs (a PPT animation, a
 // video material, an audio material), served from that folder of generated
 // media. With RTSDK_MEDIA_SECRET in its environment, every course detail
-// carries the asking user's token for the media channel.
+// carries the asking user's token for the media channel, given to the user
+// whose sign-in the request's token is; with VELTRO_STUDENT_PASSWORD, the
+// students sign in with their phones and that password.
 #include "RunCourse.h"
 #include "StandInService.h"
 
@@ -38,6 +40,7 @@ int main(int argc, char *argv[])
     // The secret it shares with the media channel (the relay): course
     // details then carry each user's media token.
     service.setMediaTokenSecret(qgetenv("RTSDK_MEDIA_SECRET"));
+    service.setStudentPassword(qEnvironmentVariable(StandInService::kStudentPasswordVariable));
     QTextStream out(stdout);
     if (!service.listen(quint16(parser.value(portOption).toUInt()))) {
         QTextStream(stderr) << "cannot listen on port " << parser.value(portOption) << Qt::endl;

@@ -1,6 +1,10 @@
 // The stand-in service is what every HTTP test trusts: check that it parses
 // what a real client sends and misbehaves exactly as asked.
+#include "SimStudent.h"
 #include "StandInService.h"
+
+#include "platform/http/ApiPaths.h"
+#include "rtsdk/MediaToken.h"
 
 #include <QHttpMultiPart>
 #include <QJsonDocument>
@@ -19,6 +23,8 @@ private slots:
     {
         m_service.clearReplies();
         m_service.clearRequests();
+        m_service.setMediaTokenSecret(QByteArray());
+        m_service.setStudentPassword(QString());
     }
     void formAndRecording();
     void multipart();
@@ -26,6 +32,8 @@ private slots:
     void misbehaviour_data();
     void misbehaviour();
     void fixtures();
+    void mediaTokenOnlyForItsSignIn_data();
+    void mediaTokenOnlyForItsSignIn();
 
 private:
     QNetworkReply *finished(QNetworkReply *reply)
@@ -155,6 +163,76 @@ void TestStandIn::fixtures()
     QScopedPointer<QNetworkReply> escape(
         finished(m_manager.get(QNetworkRequest(QUrl(m_service.baseUrl() + "/files/../../CMakeLists.txt")))));
     QVERIFY(escape->error() != QNetworkReply::NoError);
+}
+
+// A media token goes only to the user whose sign-in the request's token is:
+// a student signed in as himself gets his own, never another number's nor
+// one for 0, and no made-up sign-in gets any. Asked over HTTP as the
+// students' and the teacher's clients ask.
+void TestStandIn::mediaTokenOnlyForItsSignIn_data()
+{
+    QTest::addColumn<QString>("asker"); // whose sign-in the token is: a student's number, "teacher", or a text sent as it is
+    QTest::addColumn<qint64>("uid"); // the number asked for
+    QTest::addColumn<bool>("teacherPath");
+    QTest::addColumn<bool>("issued");
+    QTest::newRow("his own") << "20003" << qint64(20003) << false << true;
+    QTest::newRow("another student's number") << "20003" << qint64(20001) << false << false;
+    QTest::newRow("number 0") << "20003" << qint64(0) << false << false;
+    QTest::newRow("the teacher's number") << "20003" << qint64(10001) << true << false;
+    QTest::newRow("a made-up sign-in") << "sim-student-20001" << qint64(20001) << false << false;
+    QTest::newRow("no sign-in") << "" << qint64(20001) << false << false;
+    QTest::newRow("the teacher's own") << "teacher" << qint64(10001) << true << true;
+    QTest::newRow("the teacher for a student") << "teacher" << qint64(20001) << false << false;
+    QTest::newRow("the teacher for 0") << "teacher" << qint64(0) << true << false;
+}
+
+void TestStandIn::mediaTokenOnlyForItsSignIn()
+{
+    QFETCH(QString, asker);
+    QFETCH(qint64, uid);
+    QFETCH(bool, teacherPath);
+    QFETCH(bool, issued);
+    const QByteArray secret = "secret-of-this-run";
+    m_service.setMediaTokenSecret(secret);
+    m_service.setStudentPassword(QStringLiteral("students-password"));
+    const QString base = m_service.baseUrl();
+    QString userToken = asker;
+    if (asker == QLatin1String("teacher")) {
+        userToken = QStringLiteral("standin-token-7f3a9c"); // the fixture teacher's sign-in
+    } else if (asker.toLongLong() > 0) {
+        // He signs in as himself; a wrong password or the teacher's number
+        // from the student side gets no sign-in.
+        QCOMPARE(SimStudent::signIn(base, asker.toLongLong(), QStringLiteral("guess")), QString());
+        QCOMPARE(SimStudent::signIn(base, 10001, QStringLiteral("students-password")), QString());
+        userToken = SimStudent::signIn(base, asker.toLongLong(), QStringLiteral("students-password"));
+        QVERIFY(!userToken.isEmpty());
+    }
+    QString key;
+    if (teacherPath) {
+        QNetworkRequest request(QUrl(base + ApiPaths::kGetCourseScheduleDetailForLecturer));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        QUrlQuery form;
+        form.addQueryItem(QStringLiteral("userID"), QString::number(uid));
+        form.addQueryItem(QStringLiteral("userToken"), userToken);
+        form.addQueryItem(QStringLiteral("courseScheduleID"), QStringLiteral("30001"));
+        QScopedPointer<QNetworkReply> reply(
+            finished(m_manager.post(request, form.toString(QUrl::FullyEncoded).toUtf8())));
+        key = QJsonDocument::fromJson(reply->readAll())
+                  .object()
+                  .value(QLatin1String("returnResult"))
+                  .toObject()
+                  .value(QLatin1String("dynamic_key"))
+                  .toString();
+    } else {
+        key = SimStudent::fetchMediaToken(base, uid, 30001, userToken);
+    }
+    if (issued) {
+        QVERIFY(rtsdk::mediaTokenAdmits(secret.toStdString(), key.toStdString(), "30001", uint32_t(uid)));
+    } else {
+        // No token of the media channel at all (the teacher's fixture keeps
+        // its placeholder).
+        QVERIFY2(!key.startsWith(QLatin1String("vmt1.")), qPrintable(key));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStandIn)

@@ -67,6 +67,13 @@ ClassHarness::ClassHarness()
     m_service.setMediaTokenSecret(secret);
     rtsdk::StandInControl::setMediaTokenSecret(secret.toStdString());
     qputenv("RTSDK_MEDIA_SECRET", secret);
+    // The simulated students sign in as themselves, here and in a class
+    // program started from here, with the students' password.
+    QByteArray password = qgetenv(StandInService::kStudentPasswordVariable);
+    if (password.isEmpty())
+        password = QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    m_service.setStudentPassword(QString::fromUtf8(password));
+    qputenv(StandInService::kStudentPasswordVariable, password);
     ServiceFixtures::pointClientAt(m_service.baseUrl());
     ServiceFixtures::storeSignedInTeacher(m_service.baseUrl());
     QObject::connect(&m_dialogs, &ModalAnswerer::boxSeen,

@@ -1,4 +1,5 @@
 #include "SimStudent.h"
+#include "StandInService.h"
 #include "UnsharedCopy.h"
 
 #include "agora/IAgoraRtcEngine.h"
@@ -543,16 +544,15 @@ bool SimStudent::waitUntil(const std::function<bool()> &done, int timeoutMs)
     return true;
 }
 
-QString SimStudent::fetchMediaToken(const QString &serviceBaseUrl, qint64 uid, qint64 courseScheduleId)
+namespace {
+
+// The "returnResult" of a form POST to the service; empty when it failed.
+QJsonObject postForm(const QString &url, const QUrlQuery &form)
 {
     QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(serviceBaseUrl + ApiPaths::kGetCourseScheduleDetailForStudent));
+    QNetworkRequest request{QUrl(url)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     request.setTransferTimeout(10000);
-    QUrlQuery form;
-    form.addQueryItem(QStringLiteral("userID"), QString::number(uid));
-    form.addQueryItem(QStringLiteral("userToken"), QStringLiteral("sim-student-%1").arg(uid));
-    form.addQueryItem(QStringLiteral("courseScheduleID"), QString::number(courseScheduleId));
     QNetworkReply *reply = network.post(request, form.toString(QUrl::FullyEncoded).toUtf8());
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -560,7 +560,45 @@ QString SimStudent::fetchMediaToken(const QString &serviceBaseUrl, qint64 uid, q
         loop.exec();
     const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
     delete reply;
-    return body.value(QLatin1String("returnResult")).toObject().value(QLatin1String("dynamic_key")).toString();
+    return body.value(QLatin1String("returnResult")).toObject();
+}
+
+} // namespace
+
+QString SimStudent::signIn(const QString &serviceBaseUrl, qint64 uid, const QString &password)
+{
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("mobilePhone"), StandInService::studentPhone(uid));
+    form.addQueryItem(QStringLiteral("loginMode"), QStringLiteral("3"));
+    form.addQueryItem(QStringLiteral("fromStudentPoint"), QStringLiteral("1"));
+    form.addQueryItem(QStringLiteral("passwordStr"), password);
+    const QJsonObject result = postForm(serviceBaseUrl + ApiPaths::kLoginCheck, form);
+    // Only a sign-in that says it is his.
+    if (result.value(QLatin1String("accountDetails")).toObject().value(QLatin1String("user_id")).toString()
+        != QString::number(uid))
+        return QString();
+    return result.value(QLatin1String("tokenStatus")).toObject().value(QLatin1String("token")).toString();
+}
+
+QString SimStudent::fetchMediaToken(const QString &serviceBaseUrl, qint64 uid, qint64 courseScheduleId)
+{
+    const QString userToken =
+        signIn(serviceBaseUrl, uid, qEnvironmentVariable(StandInService::kStudentPasswordVariable));
+    if (userToken.isEmpty())
+        return QString();
+    return fetchMediaToken(serviceBaseUrl, uid, courseScheduleId, userToken);
+}
+
+QString SimStudent::fetchMediaToken(const QString &serviceBaseUrl, qint64 uid, qint64 courseScheduleId,
+                                    const QString &userToken)
+{
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("userID"), QString::number(uid));
+    form.addQueryItem(QStringLiteral("userToken"), userToken);
+    form.addQueryItem(QStringLiteral("courseScheduleID"), QString::number(courseScheduleId));
+    return postForm(serviceBaseUrl + ApiPaths::kGetCourseScheduleDetailForStudent, form)
+        .value(QLatin1String("dynamic_key"))
+        .toString();
 }
 
 int SimStudent::joinMedia(qint64 courseId, qint64 mediaUid, const QString &token)

@@ -107,12 +107,21 @@ public:
     // the slice as the message's raw bytes, or (raw false) as Base64 in the
     // record's body. Returns how many sends the SDK refused.
     int sendImage(const QString &url, const QByteArray &bytes, int useageType, bool raw, int sliceBytes = 28000);
+    // Signs in to the service as the student `uid` (his phone,
+    // StandInService::studentPhone(), and `password`, from the student
+    // side): the token the service handed him, empty when it refused.
+    static QString signIn(const QString &serviceBaseUrl, qint64 uid, const QString &password);
     // The media side, as a student's client has it: its token comes from the
     // service's course detail for the student ("dynamic_key" of a POST to
-    // the student's course-detail path with his user id, a sign-in token
+    // the student's course-detail path with his user id, his sign-in token
     // and the schedule), as the teacher's does; empty when the service gave
-    // none. Any thread but the one of a QCoreApplication's loop it waits in.
+    // none. He signs in as himself first, with the students' password the
+    // run gives its programs (StandInService::kStudentPasswordVariable).
+    // Any thread but the one of a QCoreApplication's loop it waits in.
     static QString fetchMediaToken(const QString &serviceBaseUrl, qint64 uid, qint64 courseScheduleId);
+    // The same request with `userToken` in uid's name, whoever's it is.
+    static QString fetchMediaToken(const QString &serviceBaseUrl, qint64 uid, qint64 courseScheduleId,
+                                   const QString &userToken);
     // Joins the schedule's media channel (encrypted as the teacher's client
     // derives it from `courseId`) as `mediaUid` with `token`, and opens a
     // data stream: joinChannel's result (a modified client may ask for any

@@ -164,7 +164,7 @@ private:
             if (!takeRequest(request))
                 return;
             m_busy = true;
-            const StandInService::Reply reply = m_service->withMediaToken(request, m_service->answer(request));
+            const StandInService::Reply reply = m_service->asSent(request, m_service->answer(request));
             if (reply.delayMs > 0)
                 QTimer::singleShot(reply.delayMs, this, [this, reply] { send(reply); });
             else
@@ -691,7 +691,95 @@ StandInService::Reply StandInService::answer(const Request &request)
     emit requestReceived(request.path);
     if (handler)
         return handler(request);
+    if (request.path == ApiPaths::kLoginCheck && request.formValue(QStringLiteral("fromStudentPoint")) == QLatin1String("1"))
+        return studentSignIn(request, fixtureRoot);
     return fixtureReply(request, fixtureRoot);
+}
+
+void StandInService::setStudentPassword(const QString &password)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_studentPassword = password;
+}
+
+QString StandInService::studentPhone(qint64 userId)
+{
+    return QStringLiteral("138%1").arg(userId, 8, 10, QLatin1Char('0'));
+}
+
+StandInService::Reply StandInService::studentSignIn(const Request &request, const QString &fixtureRoot)
+{
+    QString password;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        password = m_studentPassword;
+    }
+    static const QRegularExpression phone(QStringLiteral("^138(\\d{8})$"));
+    const QRegularExpressionMatch match = phone.match(request.formValue(QStringLiteral("mobilePhone")));
+    const qint64 user = match.hasMatch() ? match.captured(1).toLongLong() : 0;
+    const QByteArray given = request.formValue(QStringLiteral("passwordStr")).toUtf8();
+    const QByteArray expected = password.toUtf8();
+    // Every byte compared, whatever differs first.
+    unsigned char differs = given.size() == expected.size() ? 0 : 1;
+    for (int i = 0; i < expected.size(); ++i)
+        differs |= static_cast<unsigned char>(expected.at(i) ^ (i < given.size() ? given.at(i) : 0));
+    // A teacher of the fixtures never signs in as a student.
+    const QList<qint64> teachers = fixtureSignIns(fixtureRoot).values();
+    if (password.isEmpty() || differs || user <= 0 || teachers.contains(user))
+        return Reply::failure(10030, QStringLiteral("密码错误"));
+    const QString token = QStringLiteral("standin-student-%1%2")
+                              .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'))
+                              .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+    return Reply::ok({{"tokenStatus", QJsonObject{{"token", token}, {"valid_duration", 604800}}},
+                      {"accountDetails", QJsonObject{{"user_id", QString::number(user)},
+                                                     {"mobile_phone", studentPhone(user)},
+                                                     {"user_type", 1}}},
+                      {"isNewUser", false}});
+}
+
+QPair<QString, qint64> StandInService::signInOf(const QByteArray &replyBody)
+{
+    const QJsonObject body = QJsonDocument::fromJson(replyBody).object();
+    const QJsonObject result = body.value(QLatin1String("returnResult")).toObject();
+    const QString token = result.value(QLatin1String("tokenStatus")).toObject().value(QLatin1String("token")).toString();
+    const qint64 user =
+        result.value(QLatin1String("accountDetails")).toObject().value(QLatin1String("user_id")).toString().toLongLong();
+    if (body.value(QLatin1String("statusCode")).toInt(-1) != 0 || token.isEmpty() || user <= 0)
+        return {};
+    return {token, user};
+}
+
+QHash<QString, qint64> StandInService::fixtureSignIns(const QString &fixtureRoot)
+{
+    QHash<QString, qint64> signIns;
+    if (fixtureRoot.isEmpty())
+        return signIns;
+    const QDir folder(QDir(fixtureRoot).filePath(ApiPaths::kLoginCheck.mid(1).section(QLatin1Char('/'), 0, -2)));
+    const QString name = ApiPaths::kLoginCheck.section(QLatin1Char('/'), -1);
+    for (const QString &file : folder.entryList({name + QStringLiteral("*.json")}, QDir::Files)) {
+        QFile fixture(folder.filePath(file));
+        if (!fixture.open(QIODevice::ReadOnly))
+            continue;
+        const QPair<QString, qint64> signIn = signInOf(fixture.readAll());
+        if (signIn.second > 0)
+            signIns.insert(signIn.first, signIn.second);
+    }
+    return signIns;
+}
+
+qint64 StandInService::signedInUser(const QString &userToken) const
+{
+    if (userToken.isEmpty())
+        return 0;
+    QString fixtureRoot;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = m_signIns.constFind(userToken);
+        if (found != m_signIns.constEnd())
+            return found.value();
+        fixtureRoot = m_fixtureRoot;
+    }
+    return fixtureSignIns(fixtureRoot).value(userToken, 0);
 }
 
 void StandInService::setMediaTokenSecret(const QByteArray &secret)
@@ -700,8 +788,15 @@ void StandInService::setMediaTokenSecret(const QByteArray &secret)
     m_mediaSecret = secret;
 }
 
-StandInService::Reply StandInService::withMediaToken(const Request &request, Reply reply) const
+StandInService::Reply StandInService::asSent(const Request &request, Reply reply)
 {
+    if (request.path == ApiPaths::kLoginCheck && reply.status == 200) {
+        const QPair<QString, qint64> signIn = signInOf(reply.body);
+        if (signIn.second > 0) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_signIns.insert(signIn.first, signIn.second);
+        }
+    }
     QByteArray secret;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -713,8 +808,10 @@ StandInService::Reply StandInService::withMediaToken(const Request &request, Rep
     const QString schedule = request.formValue(QStringLiteral("courseScheduleID"));
     bool ok = false;
     const quint32 user = request.formValue(QStringLiteral("userID")).toUInt(&ok, 10);
-    // Only a signed-in user of a schedule gets a ticket.
-    if (!ok || schedule.isEmpty() || request.formValue(QStringLiteral("userToken")).isEmpty())
+    // A ticket only for the user whose sign-in the token is, of a schedule:
+    // never for another, nor for 0 (no one signs in as 0).
+    if (!ok || user == 0 || schedule.isEmpty()
+        || signedInUser(request.formValue(QStringLiteral("userToken"))) != qint64(user))
         return reply;
     if (forStudent && reply.status == 404)
         reply = Reply::ok(QJsonObject{{"course_schedule_id", schedule}});

@@ -134,13 +134,33 @@ public:
     Reply answer(const Request &request);
     // The media channel's tokens: with a secret set, every course-detail
     // reply (the teacher's or a student's) carries as "dynamic_key" a token
-    // for the asking user ("userID", signed in: "userToken" given) in the
-    // schedule's media channel, issued under the secret the media channel
-    // checks it with (rtsdk/MediaToken.h). A student's course detail that
-    // nothing else answers says only that. Empty: replies as they are.
+    // for the asking user in the schedule's media channel, issued under the
+    // secret the media channel checks it with (rtsdk/MediaToken.h), when the
+    // request's "userToken" is one this service handed out at the sign-in of
+    // the user its "userID" names (see signedInUser()); otherwise none, so
+    // no one gets another's token, nor one for number 0. A student's course
+    // detail that nothing else answers says only that. Empty: replies as
+    // they are.
     void setMediaTokenSecret(const QByteArray &secret);
-    // `reply` to `request` with the media token put in, as sent.
-    Reply withMediaToken(const Request &request, Reply reply) const;
+    // Students' sign-ins: a sign-in from the student side ("fromStudentPoint"
+    // 1) with a student's phone (studentPhone()) and this password signs him
+    // in with a token of his own; a wrong password, or the phone of an
+    // account of the fixtures, is refused as a wrong password. Empty: every
+    // student sign-in is refused. The fixtures' sign-ins are the teachers'.
+    void setStudentPassword(const QString &password);
+    // The environment variable that gives the programs of a run (the
+    // stand-in program, the simulated class) the students' password.
+    static constexpr const char *kStudentPasswordVariable = "VELTRO_STUDENT_PASSWORD";
+    // The phone a student signs in with: "138" and his number in 8 digits.
+    static QString studentPhone(qint64 userId);
+    // The user whose sign-in handed out `userToken`: one answered here (the
+    // fixtures', a queued or scripted reply, a student's), or one of the
+    // fixture folder's sign-in replies, which hand out the same token each
+    // time; 0 for none.
+    qint64 signedInUser(const QString &userToken) const;
+    // `reply` to `request` as sent: a sign-in's token remembered for its
+    // user, a course detail's media token put in.
+    Reply asSent(const Request &request, Reply reply);
 
     // A ".json" fixture's text with "${base}" and "${day+N}" filled in.
     static QByteArray expandFixture(const QByteArray &text, const QString &baseUrl);
@@ -153,6 +173,12 @@ private:
     // The fixture folder's answer to the request, or 404.
     Reply fixtureReply(const Request &request, const QString &fixtureRoot) const;
     static QStringList fixtureCandidates(const QString &base, const Request &request);
+    // A student's sign-in (see setStudentPassword()).
+    Reply studentSignIn(const Request &request, const QString &fixtureRoot);
+    // token -> user of the fixture folder's successful sign-in replies.
+    static QHash<QString, qint64> fixtureSignIns(const QString &fixtureRoot);
+    // The token and user a successful sign-in reply hands out ({} if none).
+    static QPair<QString, qint64> signInOf(const QByteArray &replyBody);
 
     QThread *m_thread = nullptr;
     StandInListener *m_listener = nullptr;
@@ -169,4 +195,6 @@ private:
     qint64 m_bytesSent = 0;
     QHash<QString, QString> m_uploadKeys; // store key -> address
     QByteArray m_mediaSecret;
+    QString m_studentPassword;
+    QHash<QString, qint64> m_signIns; // token handed out -> its user
 };

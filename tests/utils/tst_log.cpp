@@ -60,6 +60,9 @@ private slots:
     void senderTracesHaveABudget();
     void linesASenderCausesArePaced();
     void oneSenderCostsTheLogLittle();
+    void crowdNeverHidesAFirstLine_data();
+    void crowdNeverHidesAFirstLine();
+    void crowdOnThreads();
     void senderSamples_data();
     void senderSamples();
     void outsideTextQuoted_data();
@@ -359,9 +362,9 @@ void TestLog::senderTracesHaveABudget()
     QCOMPARE(linesWith(capture, QStringLiteral("student 43: 2 more words within a minute (4 bytes)")), 1);
 
     // Beyond the senders kept apart, one count stands for all the others.
-    for (int sender = 1000; sender < 1000 + SenderLog::kMostKinds + 10; ++sender)
+    for (int sender = 1000; sender < 1000 + SenderLog::kMostSenders + 10; ++sender)
         refuse(sender, QStringLiteral("spread"), 1);
-    QCOMPARE(linesWith(capture, QStringLiteral("refused 1 bytes from")), SenderLog::kMostKinds + 1);
+    QCOMPARE(linesWith(capture, QStringLiteral("refused 1 bytes from")), SenderLog::kMostSenders + 1);
     SenderLog::flush();
     QCOMPARE(linesWith(capture, QStringLiteral("9 more lines of further senders within a minute (9 bytes)")), 1);
 }
@@ -435,6 +438,227 @@ void TestLog::oneSenderCostsTheLogLittle()
     std::fprintf(stderr, "FIGURES one sender, 60,000 refusals of 29 KB in an hour: the log grew %lld KB\n",
                  static_cast<long long>(grown >> 10));
     QVERIFY2(grown < (1 << 20), qPrintable(QString::number(grown)));
+}
+
+namespace {
+
+// The product's traced kinds a student's messages cause, and how many full
+// lines a minute each gets.
+const QList<QPair<QString, int>> &tracedKinds()
+{
+    static const QList<QPair<QString, int>> kinds{
+        {QStringLiteral("actions handled"), SenderLog::kTracedPerMinute},
+        {QStringLiteral("actions done"), SenderLog::kTracedPerMinute},
+        {QStringLiteral("chat messages"), SenderLog::kTracedPerMinute},
+        {QStringLiteral("private messages"), SenderLog::kTracedPerMinute},
+        {QStringLiteral("raised hands"), SenderLog::kTracedPerMinute},
+        {QStringLiteral("pictures"), SenderLog::kTracedPerMinute},
+        {QStringLiteral("history requests"), SenderLog::kTracedPerMinute},
+        {QStringLiteral("writing actions"), SenderLog::kTracedPerMinute},
+        {QStringLiteral("partitions received"), SenderLog::kTracedPerMinute},
+        {QStringLiteral("partitions refused"), 1},
+        {QStringLiteral("presence notices"), SenderLog::kTracedPerMinute},
+    };
+    return kinds;
+}
+
+// A student of the crowd sends one more of `kind` (its index in tracedKinds()).
+void crowdLine(qint64 sender, int kind, int round, int padding)
+{
+    static const std::string payload(29 * 1024, 'x');
+    const QPair<QString, int> &k = tracedKinds().at(kind);
+    SenderLog::write(CLog::LEVEL_LOG, QStringLiteral("TQBinaryTransporterManager "), sender, k.first,
+                     qint64(payload.size()),
+                     QStringLiteral("crowd %1 of %2 round %3 url=%4%5")
+                         .arg(k.first)
+                         .arg(sender)
+                         .arg(round)
+                         .arg(SenderLog::sample(payload), QString(padding, QLatin1Char('p'))),
+                     k.second);
+}
+
+const qint64 kHonest = 20001;
+
+QString honestLine(int minute)
+{
+    return QStringLiteral("refused envelope of %1: 29696 bytes, minute %2").arg(kHonest).arg(minute);
+}
+
+void honestRefusal(int minute)
+{
+    SenderLog::write(CLog::LEVEL_ERROR, QStringLiteral("TQMessagePackagingService "), kHonest,
+                     QStringLiteral("envelopes refused as too large"), 29696, honestLine(minute));
+}
+
+// His actions handled, a few a minute.
+constexpr int kHonestTraces = 3;
+void honestTraces(int minute)
+{
+    for (int i = 0; i < kHonestTraces; ++i)
+        SenderLog::write(CLog::LEVEL_LOG, QString(), kHonest, QStringLiteral("actions handled"), 20,
+                         QStringLiteral("honest trace %1 of minute %2").arg(i).arg(minute),
+                         SenderLog::kTracedPerMinute);
+}
+
+// The log file's bytes from `offset` on.
+QByteArray logFileFrom(qint64 offset)
+{
+    QFile file(CLog::currentLogPath());
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
+        return QByteArray();
+    return file.readAll();
+}
+
+// Lines of the crowd in `text`: those written in full, and those the merged
+// lines count.
+QPair<qint64, qint64> crowdWrittenAndCounted(const QByteArray &text)
+{
+    static const QRegularExpression merged(QStringLiteral(" (\\d+) more (.+) within a minute \\(\\d+ bytes\\)$"));
+    qint64 written = 0;
+    qint64 counted = 0;
+    for (const QByteArray &raw : text.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.contains(QLatin1String("] TQBinaryTransporterManager [LOG] crowd ")))
+            ++written;
+        const QRegularExpressionMatch m = merged.match(line);
+        if (m.hasMatch() && !line.contains(QStringLiteral("student %1:").arg(kHonest)))
+            counted += m.captured(1).toLongLong();
+    }
+    return {written, counted};
+}
+
+// The log may grow by 10 MB an hour at most.
+constexpr qint64 kMostBytesAMinute = (10ll << 20) / 60;
+
+} // namespace
+
+// A crowd of students sending as fast as they can, each in many of the
+// product's traced kinds: an honest student's first refusal of each minute
+// is still in the log file in full (and, beside one crowding sender, his
+// few traces too), the file grows by less than 10 MB an hour, and every
+// line of the crowd is either written or counted.
+void TestLog::crowdNeverHidesAFirstLine_data()
+{
+    QTest::addColumn<int>("senders");
+    QTest::addColumn<int>("kinds");
+    QTest::addColumn<int>("rounds"); // lines of each kind a sender sends a minute
+    QTest::addColumn<int>("padding"); // characters a line carries beyond the usual
+    QTest::addColumn<bool>("honestKeptApart");
+    QTest::addColumn<bool>("honestTracesKept");
+    QTest::newRow("one sender, eleven kinds") << 1 << 11 << 300 << 0 << true << true;
+    QTest::newRow("fifty senders, eleven kinds") << 50 << 11 << 40 << 0 << true << false;
+    QTest::newRow("as many senders as are kept apart") << SenderLog::kMostSenders - 1 << 11 << 8 << 0 << true << false;
+    QTest::newRow("long lines") << 120 << 4 << 10 << 2000 << true << false;
+    // Beyond the senders kept apart the honest one's line may be counted
+    // (no class is that large), but the bound holds.
+    QTest::newRow("more senders than are kept apart") << 3 * SenderLog::kMostSenders << 2 << 6 << 0 << false << false;
+}
+
+void TestLog::crowdNeverHidesAFirstLine()
+{
+    QFETCH(int, senders);
+    QFETCH(int, kinds);
+    QFETCH(int, rounds);
+    QFETCH(int, padding);
+    QFETCH(bool, honestKeptApart);
+    QFETCH(bool, honestTracesKept);
+    TestClock clock(kInstant);
+    SenderLog::flush();
+    TestLogCapture quiet;
+    const qint64 start = QFileInfo(CLog::currentLogPath()).size();
+    constexpr int kMinutes = 3;
+    qint64 mostInAMinute = 0;
+    qint64 sent = 0;
+    for (int minute = 0; minute < kMinutes; ++minute) {
+        const qint64 before = QFileInfo(CLog::currentLogPath()).size();
+        for (int round = 0; round < rounds; ++round) {
+            // Half-way through the minute's flood, his one refusal.
+            if (round == rounds / 2) {
+                honestRefusal(minute);
+                honestTraces(minute);
+            }
+            for (int s = 0; s < senders; ++s) {
+                for (int k = 0; k < kinds; ++k)
+                    crowdLine(30000 + s, k, round, padding);
+            }
+            sent += qint64(senders) * kinds;
+        }
+        clock.advance(SenderLog::kMinuteMs);
+        if (minute == kMinutes - 1) {
+            SenderLog::flush();
+        } else {
+            // The minute's merged lines are told with the next one's first.
+            crowdLine(30000, 0, rounds, padding);
+            ++sent;
+        }
+        mostInAMinute = qMax(mostInAMinute, QFileInfo(CLog::currentLogPath()).size() - before);
+    }
+    const QByteArray text = logFileFrom(start);
+    int honestShown = 0;
+    for (int minute = 0; minute < kMinutes; ++minute)
+        honestShown += text.contains(QByteArrayLiteral("[ERROR] ") + honestLine(minute).toUtf8() + "\r\n") ? 1 : 0;
+    std::fprintf(stderr,
+                 "FIGURES %s: %d senders, %d kinds, %lld lines a minute: at most %lld KB a minute, %.1f MB an hour; "
+                 "the honest first line written in %d of %d minutes\n",
+                 QTest::currentDataTag(), senders, kinds, static_cast<long long>(sent / kMinutes),
+                 static_cast<long long>(mostInAMinute >> 10), double(mostInAMinute) * 60 / (1 << 20), honestShown,
+                 kMinutes);
+    if (honestKeptApart)
+        QCOMPARE(honestShown, kMinutes);
+    const int tracesShown = text.count("] [LOG] honest trace ");
+    if (honestTracesKept)
+        QCOMPARE(tracesShown, kMinutes * kHonestTraces);
+    // Beyond the senders kept apart, each of his lines not written is one
+    // of the further senders' count.
+    const QPair<qint64, qint64> crowd = crowdWrittenAndCounted(text);
+    const int honestInCrowd = honestKeptApart ? 0 : kMinutes * (1 + kHonestTraces) - honestShown - tracesShown;
+    QCOMPARE(crowd.first + crowd.second, sent + honestInCrowd);
+    QVERIFY2(mostInAMinute < kMostBytesAMinute, qPrintable(QString::number(mostInAMinute)));
+}
+
+// The crowd on threads of its own, the honest student on another, all in
+// one minute: his line is written, the minute stays within its bytes, and
+// every line is written or counted once.
+void TestLog::crowdOnThreads()
+{
+    TestClock clock(kInstant);
+    SenderLog::flush();
+    TestLogCapture quiet;
+    const qint64 start = QFileInfo(CLog::currentLogPath()).size();
+    constexpr int kThreads = 8;
+    constexpr int kSendersEach = 20;
+    constexpr int kRounds = 10;
+    const int kinds = tracedKinds().size();
+    std::atomic<int> lines{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, kinds, &lines] {
+            for (int round = 0; round < kRounds; ++round) {
+                for (int s = 0; s < kSendersEach; ++s) {
+                    for (int k = 0; k < kinds; ++k) {
+                        crowdLine(30000 + t * kSendersEach + s, k, round, 0);
+                        ++lines;
+                    }
+                }
+            }
+        });
+    }
+    // He is refused while the crowd floods.
+    const int total = kThreads * kSendersEach * kRounds * kinds;
+    std::thread honest([&lines, total] {
+        while (lines.load() < total / 2)
+            std::this_thread::yield();
+        honestRefusal(0);
+    });
+    for (std::thread &thread : threads)
+        thread.join();
+    honest.join();
+    SenderLog::flush();
+    const QByteArray text = logFileFrom(start);
+    QVERIFY(text.contains(QByteArrayLiteral("[ERROR] ") + honestLine(0).toUtf8() + "\r\n"));
+    const QPair<qint64, qint64> crowd = crowdWrittenAndCounted(text);
+    QCOMPARE(crowd.first + crowd.second, qint64(total));
+    QVERIFY2(text.size() < kMostBytesAMinute, qPrintable(QString::number(text.size())));
 }
 
 void TestLog::senderSamples_data()

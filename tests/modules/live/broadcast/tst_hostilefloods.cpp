@@ -706,6 +706,8 @@ void TestHostileFloods::penDoesNotSteerTheClass()
     control.assignWritingRight(int(kAttacker));
     QTRY_VERIFY(m_context->m_pStudentWritingManager->buffer(int(kAttacker)));
 
+    // His floods of the rows before used his lines of the minute.
+    SenderLog::flush();
     TestLogCapture log;
     // A turn to another material's page, a stroke on a page the board does
     // not show, then his stroke where the teacher is.
@@ -1379,12 +1381,18 @@ void TestHostileFloods::mediaUnderAnotherNumber()
     SenderLog::flush();
     TestLogCapture log;
 
-    // The listener's client fetches his media token as the teacher's does,
-    // and tries the media channel under the student's number: without a
-    // token, and with his own.
+    // The listener's client fetches his media token as the teacher's does;
+    // signed in as himself, the service gives him no token for the
+    // student's number, nor one for 0. He tries the media channel under the
+    // student's number: without a token, and with his own.
     SimStudent other(kListener, schedule);
     const QString own = SimStudent::fetchMediaToken(service, kListener, schedule);
     QVERIFY(!own.isEmpty());
+    const QString signedIn =
+        SimStudent::signIn(service, kListener, qEnvironmentVariable(StandInService::kStudentPasswordVariable));
+    QVERIFY(!signedIn.isEmpty());
+    QCOMPARE(SimStudent::fetchMediaToken(service, kAttacker, schedule, signedIn), QString());
+    QCOMPARE(SimStudent::fetchMediaToken(service, 0, schedule, signedIn), QString());
     QCOMPARE(other.joinMedia(ClassHarness::kCourseID, kAttacker, QString()), rtsdk::kErrInvalidToken);
     QCOMPARE(other.joinMedia(ClassHarness::kCourseID, kAttacker, own), rtsdk::kErrInvalidToken);
     // Under his own number it admits him: the teacher sees him in media.
@@ -1393,9 +1401,9 @@ void TestHostileFloods::mediaUnderAnotherNumber()
     other.leaveMedia();
     QTRY_VERIFY_WITH_TIMEOUT(!listener->mClassJoinedInMedia, kWaitMs);
 
-    // The student's number stolen, his token with it, while he is away: the
-    // thief answers B, raises a hand, chats and stamps a report a day ahead
-    // on the data stream.
+    // The student's number stolen, and the token his own sign-in got with
+    // it, while he is away: the thief answers B, raises a hand, chats and
+    // stamps a report a day ahead on the data stream.
     m_attacker->leave();
     QTRY_VERIFY_WITH_TIMEOUT(!m_course->getOnlineUserIds().contains(kAttacker), kWaitMs);
     const QString stolen = SimStudent::fetchMediaToken(service, kAttacker, schedule);
