@@ -409,8 +409,8 @@ Item {
         target: videoWindow
 
         function onUpdateUserInfo_signal(joUser) {
-            if (!(joUser.userID in userListLayout.userMap))
-                userListLayout.userMap[joUser.userID] = joUser
+            // The latest record: a name may have changed (its number added).
+            userListLayout.userMap[joUser.userID] = joUser
             userListLayout.studentInfoInit(joUser.userID)
         }
         function onResize_signal(width, height, isDone) {

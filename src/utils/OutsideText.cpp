@@ -3,7 +3,10 @@
 #include <QTextBoundaryFinder>
 #include <QVector>
 
+#include <unicode/uspoof.h>
+
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -268,6 +271,54 @@ QString OutsideText::name(const QString &sent)
     if (rightToLeft)
         return kFirstStrongIsolate + kept + kPopDirectionalIsolate;
     return kept;
+}
+
+namespace {
+
+struct SpoofCheckerClose
+{
+    void operator()(USpoofChecker *checker) const { uspoof_close(checker); }
+};
+
+// Opened once; ICU's checker is safe to use from several threads once set up.
+const USpoofChecker *spoofChecker()
+{
+    static const std::unique_ptr<USpoofChecker, SpoofCheckerClose> checker([] {
+        UErrorCode status = U_ZERO_ERROR;
+        USpoofChecker *opened = uspoof_open(&status);
+        if (U_FAILURE(status)) {
+            uspoof_close(opened);
+            return static_cast<USpoofChecker *>(nullptr);
+        }
+        return opened;
+    }());
+    return checker.get();
+}
+
+} // namespace
+
+QString OutsideText::lookAlikeKey(const QString &name)
+{
+    const USpoofChecker *checker = spoofChecker();
+    if (!checker || name.isEmpty())
+        return name;
+    const auto *text = reinterpret_cast<const UChar *>(name.utf16());
+    // A skeleton is seldom longer than its name; once more when it is.
+    QString key(name.size() + 8, Qt::Uninitialized);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length = uspoof_getSkeleton(checker, 0, text, int32_t(name.size()),
+                                                  reinterpret_cast<UChar *>(key.data()), int32_t(key.size()), &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            key.resize(length);
+            continue;
+        }
+        if (U_FAILURE(status))
+            return name;
+        key.resize(length);
+        return key;
+    }
+    return name;
 }
 
 namespace {

@@ -27,6 +27,12 @@ public:
     // so that a sentence around it reads as written.
     static QString name(const QString &raw);
 
+    // What two names that look alike have in common, as ICU's confusable
+    // check tells (its skeleton: "Anna" with a Latin or a Cyrillic "A",
+    // "Oscar" with a Latin or a Greek "O", a letter composed or not): names
+    // with the same key look alike.
+    static QString lookAlikeKey(const QString &name);
+
     // What a name drops: the characters that steer text direction
     // (embeddings, overrides, isolates and marks), control characters and
     // the line and paragraph separators.

@@ -23,6 +23,8 @@ private slots:
     void drawnAlikeIsTheSameName();
     void marksStayWithinTheLine_data();
     void marksStayWithinTheLine();
+    void lookAlikeNames_data();
+    void lookAlikeNames();
 };
 
 namespace {
@@ -188,6 +190,34 @@ void TestOutsideText::marksStayWithinTheLine()
     QVERIFY(bottom >= 0);
     QVERIFY2(top >= line && bottom < 2 * line,
              qPrintable(QStringLiteral("ink over rows %1-%2 of the line %3-%4").arg(top).arg(bottom).arg(line).arg(2 * line - 1)));
+}
+
+void TestOutsideText::lookAlikeNames_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("alike");
+
+    QTest::newRow("Latin and Cyrillic A") << "Anna" << u(0x410) + "nna" << true;
+    QTest::newRow("Latin and Greek O") << "Oscar" << u(0x39F) + "scar" << true;
+    QTest::newRow("composed and decomposed") << "Jos" + u(0xE9) << "Jose" + u(0x301) << true;
+    QTest::newRow("the same name") << "小刚" << "小刚" << true;
+    QTest::newRow("another letter") << "Anna" << "Anne" << false;
+    QTest::newRow("Chinese names") << "李明" << "李朋" << false;
+}
+
+void TestOutsideText::lookAlikeNames()
+{
+    // Names kept apart, drawn alike where ICU finds them alike: the key
+    // tells which.
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, alike);
+    const QString a = OutsideText::name(first);
+    const QString b = OutsideText::name(second);
+    QCOMPARE(OutsideText::lookAlikeKey(a) == OutsideText::lookAlikeKey(b), alike);
+    if (alike)
+        QCOMPARE(drawn(a), drawn(b));
 }
 
 QTEST_MAIN(TestOutsideText)
