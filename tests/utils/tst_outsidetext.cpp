@@ -1,6 +1,8 @@
 #include "utils/OutsideText.h"
 #include "utils/TextMetrics.h"
 
+#include "TestPictures.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -127,29 +129,23 @@ void TestOutsideText::drawnAlikeIsTheSameName()
 
 void TestOutsideText::marksStayWithinTheLine_data()
 {
-    QTest::addColumn<QString>("letter");
-    QTest::addColumn<int>("marks");
+    QTest::addColumn<QString>("letter"); // with its marks
     QTest::addColumn<int>("marksKept");
 
-    QTest::newRow("a hundred accents over a letter") << "a" << 100 << 2;
-    QTest::newRow("a hundred accents over a capital") << "A" << 100 << 2;
-    QTest::newRow("a hundred dots under a letter") << "n" << 100 << 2;
-    QTest::newRow("Vietnamese: two") << "e" << 2 << 2;
-    QTest::newRow("one") << "e" << 1 << 1;
+    QTest::newRow("a hundred accents over a letter") << "a" + u(0x301).repeated(100) << 2;
+    QTest::newRow("a hundred accents over a capital") << "A" + u(0x301).repeated(100) << 2;
+    QTest::newRow("a hundred dots under a letter") << "n" + u(0x323).repeated(100) << 2;
+    QTest::newRow("Vietnamese: two") << "e" + u(0x302) + u(0x303) << 2;
+    QTest::newRow("one") << "e" + u(0x301) << 1;
 }
 
 void TestOutsideText::marksStayWithinTheLine()
 {
-    // 64 letters each carrying `marks` marks: each keeps `marksKept`, and
-    // the name draws within the height of its line.
+    // A name of 64 such letters: each keeps `marksKept` marks, and the name
+    // draws within the height of its line.
     QFETCH(QString, letter);
-    QFETCH(int, marks);
     QFETCH(int, marksKept);
-    const uint mark = letter == QLatin1String("n") ? 0x323 : (marks == 2 ? 0x302 : 0x301);
-    QString carried = letter;
-    for (int i = 0; i < marks; ++i)
-        carried += u(i == 1 && marks == 2 ? 0x303 : mark);
-    const QString name = OutsideText::name(carried.repeated(64));
+    const QString name = OutsideText::name(letter.repeated(64));
     const QVector<uint> points = name.normalized(QString::NormalizationForm_D).toUcs4();
     int letters = 0;
     int most = 0;
@@ -170,24 +166,18 @@ void TestOutsideText::marksStayWithinTheLine()
     const QFontMetrics metrics(font);
     // The line, with as much room above and below.
     const int line = metrics.height();
-    QImage picture(metrics.horizontalAdvance(name) + 20, 3 * line, QImage::Format_RGB32);
-    picture.fill(Qt::white);
+    QImage picture(metrics.horizontalAdvance(name) + 20, 3 * line, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
     {
         QPainter painter(&picture);
         painter.setFont(font);
         painter.setPen(Qt::black);
         painter.drawText(QPoint(10, line + metrics.ascent()), name);
     }
-    int top = picture.height();
-    int bottom = -1;
-    for (int y = 0; y < picture.height(); ++y) {
-        const QRgb *row = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
-        if (std::any_of(row, row + picture.width(), [](QRgb p) { return p != qRgb(255, 255, 255); })) {
-            top = std::min(top, y);
-            bottom = y;
-        }
-    }
-    QVERIFY(bottom >= 0);
+    const QRect ink = paintedBounds(picture);
+    const int top = ink.top();
+    const int bottom = ink.bottom();
+    QVERIFY(!ink.isEmpty());
     QVERIFY2(top >= line && bottom < 2 * line,
              qPrintable(QStringLiteral("ink over rows %1-%2 of the line %3-%4").arg(top).arg(bottom).arg(line).arg(2 * line - 1)));
 }
