@@ -32,7 +32,11 @@ public:
     int from = 0;
     // tqTm of the envelope.
     qint64 tm = 0;
-    // When the envelope reached us, on the product's clock; 0 when unknown.
+    // What the envelope says (tqMsg, tqType and tqRec) as a hash: with tm,
+    // the same envelope again, whichever way it came.
+    quint64 contentKey = 0;
+    // When the envelope reached us, on the clock that never steps
+    // (monotonicMillis); 0 when unknown.
     qint64 arrivedAtMs = 0;
     // tqType of the envelope.
     int type = 0;

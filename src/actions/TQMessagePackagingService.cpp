@@ -22,6 +22,8 @@
 
 #include <climits>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -183,6 +185,8 @@ TQActionsFromNet *TQMessagePackagingService::unpackMessage(const std::string &st
     result->tm = envelope.tqTm;
     result->type = envelope.tqType;
     result->mReceiptID = envelope.tqRec;
+    result->contentKey = quint64(std::hash<std::string_view>{}(payload))
+        ^ (quint64(unsigned(envelope.tqType)) * 0x9E3779B97F4A7C15ULL) ^ (quint64(unsigned(envelope.tqRec)) << 17);
     switch (envelope.tqType) {
     case TQMessageEnvelope::Drawing:
     case TQMessageEnvelope::Status:

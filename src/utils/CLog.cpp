@@ -281,9 +281,10 @@ void writeLine(const QString &message, const QString &tag, int level, const QStr
 QString CLog::generateDefaultLogPath(const QString &tag)
 {
     const int counter = ++logCounter();
+    // Seconds close the time, so a name says when its file was started.
     const QString name = QStringLiteral("%1_%2_%3_%4.log")
                              .arg(QStringLiteral("VeltroLecture_Windows"), tag,
-                                  currentDateTime().toString(QStringLiteral("yyyy_MM_dd_hh_mm_dd")))
+                                  currentDateTime().toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss")))
                              .arg(counter);
     const QString path = FileUtils::getLogDir() + QLatin1Char('/') + name;
     qDebug().noquote() << "get default log path " + path;

@@ -335,10 +335,10 @@ QStringList FileUtils::getCompressedLogFile()
     });
     const QString name = QStringLiteral("%1%2%3.zip")
                              .arg(QStringLiteral("ZiraverUroruvo"),
-                                  currentDateTime().toString(QStringLiteral("yyyy_MM_dd_hh_mm_dd")),
+                                  currentDateTime().toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss")),
                                   withCrash ? QStringLiteral("_with_crash") : QString());
-    // The name changes only once a minute: a pack of the same minute may still
-    // wait for its upload and must not be replaced.
+    // A pack of the same second may still wait for its upload and must not
+    // be replaced.
     const QString tmpDir = getTmpDir();
     const QStringList present = QDir(tmpDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     const QString pack = tmpDir + QLatin1Char('/') + makeUniqueName(name, present);

@@ -1,10 +1,9 @@
 #include "utils/SingleInstance.h"
 
 #include "utils/CLog.h"
+#include "utils/FileUtils.h"
 
-#include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
@@ -18,10 +17,11 @@ const char *const kInstanceKey = "Veltro";
 
 QString singleInstanceLockPath()
 {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    return dir + QLatin1Char('/') + QLatin1String(kInstanceKey) + QStringLiteral(".lock");
+    // In the data folder itself: what one copy must keep from another is
+    // that folder (its downloads, its students' files, its database), and a
+    // second start under another runtime folder (another login, `su -`, no
+    // XDG_RUNTIME_DIR) still shares it.
+    return FileUtils::getAppDataDir() + QLatin1Char('/') + QLatin1String(kInstanceKey) + QStringLiteral(".lock");
 }
 
 bool checkSingleInstance()
@@ -41,7 +41,10 @@ bool checkSingleInstance()
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
-        if (error != EWOULDBLOCK)
+        if (error == EWOULDBLOCK)
+            CLog::log(QStringLiteral("another copy is running over the data folder %1").arg(FileUtils::getAppDataDir()),
+                        tag);
+        else
             CLog::error(QStringLiteral("lock %1 failed: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))),
                         tag);
         ::close(fd);

@@ -9,6 +9,26 @@
 namespace {
 
 std::atomic<qint64> g_testClock{0};
+std::atomic<qint64> g_testWallStep{0};
+
+// Where monotonicMillis starts: the wall clock and the steady clock read
+// together once.
+struct MonotonicStart
+{
+    qint64 wallMs;
+    std::chrono::steady_clock::time_point steady;
+};
+
+const MonotonicStart &monotonicStart()
+{
+    static const MonotonicStart start{
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count(),
+        std::chrono::steady_clock::now()};
+    return start;
+}
+
+[[maybe_unused]] const bool kMonotonicStartFixedAtLoad = (monotonicStart(), true);
 
 // Fixed at load; a later change of the time zone does not move it.
 [[maybe_unused]] const bool kReferenceDateFixedAtLoad = (loadedReferenceDateMillis(), true);
@@ -26,32 +46,48 @@ void setTestClockMillis(qint64 millis)
     g_testClock.store(millis);
 }
 
+void setTestWallClockStepMillis(qint64 millis)
+{
+    g_testWallStep.store(millis);
+}
+
 qint64 currentTimeMillis()
 {
+    const qint64 step = g_testWallStep.load();
     const qint64 fixed = g_testClock.load();
     if (fixed > 0)
-        return fixed;
+        return fixed + step;
     using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() + step;
 }
 
 qint64 currentTimeMicros()
 {
+    const qint64 step = g_testWallStep.load();
     const qint64 fixed = g_testClock.load();
     if (fixed > 0)
-        return fixed * 1000;
+        return (fixed + step) * 1000;
     // The wall clock in microseconds, as FFmpeg's av_gettime reads it.
     return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::system_clock::now().time_since_epoch())
-        .count();
+               .count()
+        + step * 1000;
+}
+
+qint64 monotonicMillis()
+{
+    const MonotonicStart &start = monotonicStart();
+    return start.wallMs
+        + std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start.steady).count();
 }
 
 QDateTime currentDateTime()
 {
+    const qint64 step = g_testWallStep.load();
     const qint64 fixed = g_testClock.load();
     if (fixed > 0)
-        return QDateTime::fromMSecsSinceEpoch(fixed);
-    return QDateTime::currentDateTime();
+        return QDateTime::fromMSecsSinceEpoch(fixed + step);
+    return step == 0 ? QDateTime::currentDateTime() : QDateTime::currentDateTime().addMSecs(step);
 }
 
 QString md5Hex(const QByteArray &data)

@@ -9,6 +9,11 @@
 
 qint64 currentTimeMillis();
 qint64 currentTimeMicros();
+// Milliseconds on a clock that never steps, for the teacher's own intervals
+// (when something came against when an interaction started): the wall-clock
+// time as the program first read it, moved on by the steady clock since. A
+// wall clock put right does not move it, nor do the test seams below.
+qint64 monotonicMillis();
 // The current local date and time (honours the test clock).
 QDateTime currentDateTime();
 
@@ -36,3 +41,7 @@ qint32 dateStringToSecs(const QString &text, const QString &format);
 // Test seam: while set to a value above 0, every "now" above reads this
 // instant instead of the system clock. The product never sets it.
 void setTestClockMillis(qint64 millis);
+// Test seam: the wall clock reads this far from where it would, as if it had
+// been put right by it; monotonicMillis does not move. The product never sets
+// it.
+void setTestWallClockStepMillis(qint64 millis);

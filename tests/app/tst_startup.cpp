@@ -7,6 +7,7 @@
 #include "StandInService.h"
 #include "TiedChild.h"
 
+#include "utils/FileUtils.h"
 #include "utils/SingleInstance.h"
 #include "utils/SystemInfo.h"
 
@@ -63,6 +64,8 @@ private slots:
     void signInLoadsNoClassCode();
     void secondCopyIsRefused_data();
     void secondCopyIsRefused();
+    void copiesExcludeEachOtherByDataFolder_data();
+    void copiesExcludeEachOtherByDataFolder();
     void startSucceedsAfterFirstCopyWasKilled();
     void startsInARowNeverCrash();
     void cleanupTestCase();
@@ -96,7 +99,8 @@ void TestStartup::initTestCase()
     const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
     QVERIFY(QDir().mkpath(runtimeDir));
     QVERIFY(QFile::setPermissions(runtimeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    QVERIFY2(singleInstanceLockPath().startsWith(runtimeDir), qPrintable(singleInstanceLockPath()));
+    QVERIFY2(singleInstanceLockPath().startsWith(FileUtils::getAppDataDir() + QLatin1Char('/')),
+             qPrintable(singleInstanceLockPath()));
 
     QVERIFY(m_service.listen());
     ServiceFixtures::pointClientAt(m_service.baseUrl());
@@ -193,6 +197,60 @@ void TestStartup::secondCopyIsRefused()
     QVERIFY(!output.contains(QStringLiteral("SetUnhandledExceptionFilter")));
     QVERIFY(!output.contains(kSystemInfo));
     // The first copy is untouched.
+    QVERIFY(m_first.process->state() == QProcess::Running);
+}
+
+// The lock guards the data folder: a second copy under another runtime
+// folder (another login, `su -`) over the same data is refused and clears
+// nothing of the running copy's, while a copy over other data starts beside it.
+void TestStartup::copiesExcludeEachOtherByDataFolder_data()
+{
+    QTest::addColumn<bool>("sameData");
+    QTest::newRow("same data folder, other runtime folder") << true;
+    QTest::newRow("other data folder, same runtime folder") << false;
+}
+
+void TestStartup::copiesExcludeEachOtherByDataFolder()
+{
+    QFETCH(bool, sameData);
+    QVERIFY(m_first.process->state() == QProcess::Running);
+    // What a start's clean-up would take from the running copy.
+    const QString unfinished = FileUtils::getResourceDir() + QStringLiteral("/held-by-the-first-copy.part");
+    QFile part(unfinished);
+    QVERIFY(part.open(QIODevice::WriteOnly));
+    part.close();
+
+    ProgramHome other(QStringLiteral("second"), m_service.baseUrl());
+    QVERIFY(other.isValid());
+    QStringList environment = other.environment();
+    if (sameData) {
+        environment.replaceInStrings(QRegularExpression(QStringLiteral("^XDG_DATA_HOME=.*")),
+                                     QStringLiteral("XDG_DATA_HOME=") + qEnvironmentVariable("XDG_DATA_HOME"));
+    } else {
+        environment.replaceInStrings(QRegularExpression(QStringLiteral("^XDG_RUNTIME_DIR=.*")),
+                                     QStringLiteral("XDG_RUNTIME_DIR=") + qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    }
+    environment << QStringLiteral("QT_PLUGIN_PATH=") + qEnvironmentVariable("VELTRO_TEST_PLUGIN_PATH")
+                << QStringLiteral("QT_QPA_GENERIC_PLUGINS=veltroautoanswer:first");
+    Running second = start(environment);
+    if (sameData) {
+        QVERIFY(second.process->waitForFinished(kHangGuardMs));
+        const QString output = second.read();
+        QCOMPARE(second.process->exitCode(), 255);
+        QVERIFY2(output.contains(QStringLiteral("another copy is running over the data folder ")
+                                 + FileUtils::getAppDataDir()),
+                 qPrintable(output));
+        QVERIFY2(output.contains(kBoxLine), qPrintable(output));
+    } else {
+        const bool started = second.waitFor(kSystemInfo, kHangGuardMs);
+        const QString output = second.read();
+        second.process->kill();
+        second.process->waitForFinished(5000);
+        QVERIFY2(started, qPrintable(output));
+        QVERIFY(!output.contains(QStringLiteral("check singleton failed")));
+    }
+    QVERIFY(QFile::exists(unfinished));
+    QVERIFY(QFile::remove(unfinished));
     QVERIFY(m_first.process->state() == QProcess::Running);
 }
 

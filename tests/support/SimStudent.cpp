@@ -315,10 +315,18 @@ QByteArray SimStudent::envelopeText(const QString &tqMsg, int tqType, qint64 tqR
 qint64 SimStudent::nextTime()
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const qint64 tm = mSentTimes.isEmpty() ? now : qMax(now, mSentTimes.last() + 1);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() + mClockOffsetMs;
+    const qint64 tm = mSentTimes.isEmpty() || mClockSet ? now : qMax(now, mSentTimes.last() + 1);
+    mClockSet = false;
     mSentTimes << tm;
     return tm;
+}
+
+void SimStudent::setClockOffsetMs(qint64 offsetMs)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mClockOffsetMs = offsetMs;
+    mClockSet = true;
 }
 
 int SimStudent::sendEnvelope(const QString &tqMsg, int tqType, bool mainChannel)

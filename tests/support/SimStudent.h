@@ -125,8 +125,13 @@ public:
     // Leaves the media channel and ends the engine.
     void leaveMedia();
 
-    // Time stamps handed out so far, strictly increasing.
+    // Time stamps handed out so far, strictly increasing but where his clock
+    // was set back.
     QList<qint64> sentTimes() const;
+    // His clock reads this far from the real time from now on (0: right),
+    // as a student's computer whose clock is wrong or put right: the next
+    // stamp reads it, even below the last.
+    void setClockOffsetMs(qint64 offsetMs);
 
     QList<Envelope> envelopes() const;
     QList<Image> images() const;
@@ -183,6 +188,8 @@ private:
     // std::mutex rather than QMutex: ThreadSanitizer sees it.
     mutable std::mutex mMutex;
     QList<qint64> mSentTimes;
+    qint64 mClockOffsetMs = 0;
+    bool mClockSet = false;
     QList<Envelope> mEnvelopes;
     QList<Image> mImages;
     QStringList mRefused;

@@ -83,9 +83,9 @@ void TestLog::firstFileAndReset()
 
     TestClock clock(kInstant);
     CLog::resetLogFile();
-    // The day of the month stands again where the seconds would be.
+    // The name says when the file was started, to the second.
     QCOMPARE(QFileInfo(CLog::currentLogPath()).fileName(),
-             QStringLiteral("VeltroLecture_Windows_0_2019_10_12_09_41_12_2.log"));
+             QStringLiteral("VeltroLecture_Windows_0_2019_10_12_09_41_05_2.log"));
     CLog::log(QStringLiteral("after reset"));
     QVERIFY(QFile::exists(CLog::currentLogPath()));
     QVERIFY(lastLine().endsWith(QStringLiteral("[LOG] after reset")));

@@ -184,7 +184,7 @@ private slots:
     void packLogAndDump();
     void packBigLog();
     void packFailureKeepsFiles();
-    void packSameMinuteKeepsEarlierPack();
+    void packSameSecondKeepsEarlierPack();
     void concurrentPacksLoseNothing();
 
 private:
@@ -447,7 +447,7 @@ void TestLogPack::packLogAndDump()
     const QString before = CLog::currentLogPath();
 
     const QStringList result = FileUtils::getCompressedLogFile();
-    const QString pack = FileUtils::getTmpDir() + "/ZiraverUroruvo2019_10_12_09_41_12_with_crash.zip";
+    const QString pack = FileUtils::getTmpDir() + "/ZiraverUroruvo2019_10_12_09_41_30_with_crash.zip";
     QCOMPARE(result, QStringList{pack});
     const ZipCheck check = pythonCheck(pack, {{"VeltroLecture_1.log", m_work.filePath("log.ref")},
                                               {"2019_10_12_09_40_00.dmp", m_work.filePath("dump.ref")}});
@@ -475,7 +475,7 @@ void TestLogPack::packBigLog()
     QVERIFY(QFile::copy(log, m_work.filePath("big.ref")));
 
     const QStringList result = FileUtils::getCompressedLogFile();
-    const QString pack = FileUtils::getTmpDir() + "/ZiraverUroruvo2019_10_12_09_41_12.zip";
+    const QString pack = FileUtils::getTmpDir() + "/ZiraverUroruvo2019_10_12_09_41_30.zip";
     QCOMPARE(result, QStringList{pack});
     const ZipCheck check = pythonCheck(pack, {{"VeltroLecture_big.log", m_work.filePath("big.ref")}});
     QVERIFY2(check.error.isEmpty(), qPrintable(check.error));
@@ -503,18 +503,18 @@ void TestLogPack::packFailureKeepsFiles()
     QFile::remove(tmp);
 }
 
-void TestLogPack::packSameMinuteKeepsEarlierPack()
+void TestLogPack::packSameSecondKeepsEarlierPack()
 {
     TestClock clock(packClock());
     QVERIFY(writeFile(FileUtils::getLogDir() + "/first.log", "first"));
     QVERIFY(writeFile(m_work.filePath("first.ref"), "first"));
     const QStringList first = FileUtils::getCompressedLogFile();
-    clock.advance(20000); // the same minute: the name would be the same
+    clock.advance(400); // the same second: the name would be the same
     QVERIFY(writeFile(FileUtils::getLogDir() + "/second.log", "second"));
     QVERIFY(writeFile(m_work.filePath("second.ref"), "second"));
     const QStringList second = FileUtils::getCompressedLogFile();
 
-    const QString name = FileUtils::getTmpDir() + "/ZiraverUroruvo2019_10_12_09_41_12";
+    const QString name = FileUtils::getTmpDir() + "/ZiraverUroruvo2019_10_12_09_41_30";
     QCOMPARE(first, QStringList{name + ".zip"});
     QCOMPARE(second, QStringList{name + "(1).zip"});
     // The first pack may still wait for its upload: it is intact.

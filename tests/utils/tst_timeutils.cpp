@@ -1,4 +1,5 @@
 #include "TestClock.h"
+#include "WallClockStep.h"
 #include "utils/TimeUtils.h"
 
 #include <QtTest>
@@ -16,6 +17,7 @@ private slots:
     void instants();
     void nowMeansClock();
     void realClock();
+    void wallClockStepsMonotonicDoesNot();
     void md5_data();
     void md5();
     void parsing_data();
@@ -87,6 +89,37 @@ void TestTimeUtils::realClock()
     QVERIFY(before <= now && now <= after);
     QVERIFY(qAbs(currentTimeMicros() / 1000 - now) < 1000);
     QVERIFY(millisSinceReferenceDate() > 0);
+}
+
+void TestTimeUtils::wallClockStepsMonotonicDoesNot()
+{
+    using namespace std::chrono;
+    const auto systemNow = [] { return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count(); };
+    // It starts at the wall clock's time: log lines and stamps compare.
+    QVERIFY(qAbs(monotonicMillis() - systemNow()) < 60000);
+    const qint64 before = monotonicMillis();
+    {
+        // The teacher's computer puts its clock back a minute, then 3 s forward.
+        WallClockStep step(-60000);
+        qint64 low = systemNow();
+        qint64 now = currentTimeMillis();
+        QVERIFY(now >= low - 60000 && now <= systemNow() - 60000);
+        QVERIFY(currentDateTime().toMSecsSinceEpoch() <= systemNow() - 60000);
+        step.step(63000);
+        low = systemNow();
+        now = currentTimeMillis();
+        QVERIFY(now >= low + 3000 && now <= systemNow() + 3000);
+        QVERIFY(qAbs(currentTimeMicros() / 1000 - now) < 1000);
+        // A fixed test clock is stepped too; the clock that never steps
+        // follows neither.
+        TestClock fixed(1570844465123);
+        QCOMPARE(currentTimeMillis(), Q_INT64_C(1570844468123));
+        QCOMPARE(currentDateTime().toMSecsSinceEpoch(), Q_INT64_C(1570844468123));
+        const qint64 during = monotonicMillis();
+        QVERIFY(during >= before && during - before < 60000);
+    }
+    QVERIFY(qAbs(currentTimeMillis() - systemNow()) < 1000);
+    QVERIFY(monotonicMillis() >= before);
 }
 
 void TestTimeUtils::md5_data()

@@ -315,80 +315,131 @@ void CParticipantBean::restartClock()
     mClockOffsetMs = 0;
     mClockOffsetKnown = false;
     mDoubtfulStamps.clear();
-    mUnmarkedStamps.clear();
+    mStrayStamps.clear();
+    mTaken.clear();
 }
 
 bool CParticipantBean::tookStamp(qint64 tm) const
 {
-    return tm == mTimeStampOfLastStudentMessage
-        || std::find(mUnmarkedStamps.begin(), mUnmarkedStamps.end(), tm) != mUnmarkedStamps.end();
+    return std::any_of(mTaken.rbegin(), mTaken.rend(), [tm](const auto &e) { return e.first == tm; });
 }
 
-void CParticipantBean::keepUnmarked(qint64 tm)
+bool CParticipantBean::tookEnvelope(qint64 tm, quint64 contentKey) const
 {
-    constexpr size_t kUnmarkedKept = 16;
-    if (mUnmarkedStamps.size() >= kUnmarkedKept)
-        mUnmarkedStamps.erase(mUnmarkedStamps.begin());
-    mUnmarkedStamps.push_back(tm);
+    // A copy comes soon after the first: the newest are looked at first.
+    const std::pair<qint64, quint64> envelope(tm, contentKey);
+    return std::find(mTaken.rbegin(), mTaken.rend(), envelope) != mTaken.rend();
 }
 
-CParticipantBean::EnvelopeStamp CParticipantBean::readEnvelopeStamp(qint64 tm, qint64 arrivedAtMs, bool ordered)
+void CParticipantBean::keepTaken(qint64 tm, quint64 contentKey)
 {
-    // A second copy of one handled; older than his last in order.
-    bool repeat = ordered && tookStamp(tm);
-    bool older = ordered && tm < mTimeStampOfLastStudentMessage;
+    if (mTaken.size() >= size_t(kStampsRemembered))
+        mTaken.pop_front();
+    mTaken.emplace_back(tm, contentKey);
+}
 
+CParticipantBean::EnvelopeStamp CParticipantBean::readEnvelopeStamp(qint64 tm, qint64 arrivedAtMs, bool ordered,
+                                                                   quint64 contentKey)
+{
+    // Unless his clock says otherwise, sent when it came.
+    EnvelopeStamp reading;
+    reading.sentAt = arrivedAtMs;
+    // A second copy of one taken; no clock reads a time before 1970.
+    if (ordered && (tm <= 0 || tookEnvelope(tm, contentKey))) {
+        reading.fresh = false;
+        return reading;
+    }
     // A time no clock reads is believed nothing and counts as outlying.
     const bool readable = readableTime(tm) && readableTime(arrivedAtMs);
     const qint64 offset = readable ? arrivedAtMs - tm : 0;
-    // Ahead of his clock: a stamp no delivery explains, and his clock does
-    // not run faster than ours. One behind it came late or is older than it
-    // says; either way it takes its place in his order and leaves his clock
-    // alone.
-    bool believed = readable && mClockOffsetKnown && offset >= mClockOffsetMs - kStampLeadMs;
-    if (readable && !mClockOffsetKnown && !repeat && clockFromAgreeingStamps(tm, offset)) {
-        believed = true;
-        repeat = ordered && tookStamp(tm);
-        older = ordered && tm < mTimeStampOfLastStudentMessage;
-    } else if (believed && !repeat && mClockOffsetMs < -kStampToleranceMs && offset > mClockOffsetMs + kStampToleranceMs
-               && qAbs(offset) <= kStampToleranceMs) {
-        // His clock was far ahead of ours and now reads our time: it was put
-        // right. What he sends from now on is stamped by it; the mark his
-        // wrong clock set goes, kept to know its copy by.
-        if (mTimeStampOfLastStudentMessage > tm)
-            keepUnmarked(mTimeStampOfLastStudentMessage);
-        mTimeStampOfLastStudentMessage = 0;
-        mClockOffsetMs = offset;
-        older = false;
-        ++mClockSetsNotLogged;
+    if (!readable) {
+        if (ordered)
+            keepTaken(tm, contentKey);
+        reading.outlying = true;
+        ++mOutlyingNotLogged;
         logStamps(tm, arrivedAtMs);
-    }
-
-    EnvelopeStamp reading;
-    reading.fresh = !repeat && !older;
-    if (believed) {
-        if (ordered && reading.fresh)
-            mTimeStampOfLastStudentMessage = tm;
-        mDoubtfulStamps.clear();
-        reading.sentAt = qMin(arrivedAtMs, tm + mClockOffsetMs);
         return reading;
     }
-    // Not believed: handled unless a copy or older, in order of arrival,
-    // and moving no mark.
-    reading.outlying = !readable || mClockOffsetKnown;
-    reading.sentAt = arrivedAtMs;
-    if (readable && !repeat && !mClockOffsetKnown) {
+    if (!mClockOffsetKnown && !clockFromAgreeingStamps(tm, offset)) {
+        if (ordered)
+            keepTaken(tm, contentKey);
         if (mDoubtfulStamps.size() >= size_t(kStampsBeforeHisClock))
             mDoubtfulStamps.erase(mDoubtfulStamps.begin());
         mDoubtfulStamps.push_back(DoubtfulStamp{tm, offset, ordered});
+        return reading;
     }
-    if (ordered && reading.fresh)
-        keepUnmarked(tm);
+
+    const qint64 behind = offset - mClockOffsetMs;
+    bool believed = false;
+    if (mClockOffsetMs < -kStampToleranceMs && behind > kStampToleranceMs && qAbs(offset) <= kStampToleranceMs) {
+        // His clock was far ahead of ours and now reads our time: it was
+        // put right.
+        setClockAnew(offset, 0, tm, arrivedAtMs);
+        believed = true;
+    } else if (behind > kStampBehindMs || behind < -kStampLeadMs) {
+        const StrayStamp stray{tm, offset, arrivedAtMs, ordered};
+        believed = clockFromStrayStamps(stray);
+        mStrayStamps.assign(believed ? 0 : 1, stray);
+    } else {
+        mStrayStamps.clear();
+    }
+    if (!believed) {
+        // Far behind his clock and ours: a replay of an old envelope, unless
+        // the next stamp agrees with it.
+        if (ordered && behind > kReplayMs && offset > kReplayMs) {
+            reading.fresh = false;
+            return reading;
+        }
+        // Behind it by more than a delivery takes, ahead of it, or below
+        // his last (his clock put back a little, or overtaken): sent when
+        // it came.
+        believed = behind >= -kStampLeadMs && behind <= kStampLateMs
+            && !(ordered && tm <= mTimeStampOfLastStudentMessage);
+        reading.outlying = behind < -kStampLeadMs || behind > kStampLateMs;
+    }
+    if (ordered)
+        keepTaken(tm, contentKey);
     if (reading.outlying) {
         ++mOutlyingNotLogged;
         logStamps(tm, arrivedAtMs);
     }
+    if (!believed)
+        return reading;
+    if (ordered)
+        mTimeStampOfLastStudentMessage = qMax(mTimeStampOfLastStudentMessage, tm);
+    reading.sentAt = qMin(arrivedAtMs, tm + mClockOffsetMs);
     return reading;
+}
+
+bool CParticipantBean::clockFromStrayStamps(const StrayStamp &stamp)
+{
+    // A copy of the last is no second opinion.
+    if (mStrayStamps.empty() || mStrayStamps.back().tm == stamp.tm)
+        return false;
+    const StrayStamp &last = mStrayStamps.back();
+    const qint64 offset = qMin(last.offset, stamp.offset);
+    const bool ahead = stamp.offset < mClockOffsetMs;
+    if ((last.offset < mClockOffsetMs) != ahead || qAbs(last.offset - stamp.offset) > kStampToleranceMs)
+        return false;
+    // Ahead of his clock only as far as our time, and no faster than ours.
+    if (ahead && (offset < -kStampLeadMs || stamp.tm - last.tm > stamp.arrivedAtMs - last.arrivedAtMs + kStampLeadMs))
+        return false;
+    qint64 mark = 0;
+    for (const StrayStamp *s : {&last, &stamp}) {
+        if (s->ordered)
+            mark = qMax(mark, s->tm);
+    }
+    setClockAnew(offset, mark, stamp.tm, stamp.arrivedAtMs);
+    return true;
+}
+
+void CParticipantBean::setClockAnew(qint64 offset, qint64 mark, qint64 tm, qint64 arrivedAtMs)
+{
+    mClockOffsetMs = offset;
+    mTimeStampOfLastStudentMessage = mark;
+    mStrayStamps.clear();
+    ++mClockSetsNotLogged;
+    logStamps(tm, arrivedAtMs);
 }
 
 bool CParticipantBean::clockFromAgreeingStamps(qint64 tm, qint64 offset)

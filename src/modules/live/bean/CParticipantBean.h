@@ -7,8 +7,10 @@
 #include <QList>
 #include <QtGlobal>
 
+#include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TQCallQualityStats;
@@ -20,7 +22,8 @@ class TQPopoverRequestDataStudentIcon;
 // what the server reports and the live state the classroom keeps up to date.
 // Texts are UTF-8; names are kept as OutsideText::name makes them (cut, and
 // unable to turn the texts they stand in around). "ms" values are wall-clock
-// milliseconds. GUI thread only.
+// milliseconds, but for the envelope arrivals and sending times of
+// readEnvelopeStamp. GUI thread only.
 //
 // Ownership: the participant owns its statistics holder; it never deletes the
 // messages of mArrayOfPrivateMessages.
@@ -49,42 +52,62 @@ public:
     // What the stamp of one of his envelopes says, read against his clock.
     struct EnvelopeStamp
     {
-        // Not a second copy of an envelope handled, nor older than his last.
+        // Not a second copy of an envelope handled, nor a replay of one from
+        // long ago.
         bool fresh = true;
-        // Far ahead of his clock (or no time at all): it moved neither his
-        // clock nor his "not after" mark, and it is logged.
+        // Far from his clock (or no time at all): it moved neither his clock
+        // nor his mark, and it is logged.
         bool outlying = false;
-        // When, on our clock, he sent it: at the latest.
+        // When, on the clock that never steps (the one arrivals are read
+        // on), he sent it: at the latest.
         qint64 sentAt = 0;
     };
     // Two stamps whose clocks differ by no more than this agree.
     static constexpr qint64 kStampToleranceMs = 5000;
+    // A stamp at most this far behind his clock came late; further behind,
+    // it came late or his clock was put back, which cannot be told apart.
+    static constexpr qint64 kStampLateMs = 2000;
     // A stamp further than this ahead of his clock is not believed: his
     // clock runs no faster than ours. It covers deliveries quicker than
     // those his clock was learnt from and envelopes packed faster than one
-    // a millisecond.
+    // a millisecond. His clock is never learnt this much ahead of ours.
     static constexpr qint64 kStampLeadMs = 2000;
+    // Stamps further than this behind his clock, when the one before them
+    // was too, tell that his clock was put back.
+    static constexpr qint64 kStampBehindMs = 500;
+    // An ordered stamp further than this behind both his clock and ours is
+    // a replay of an old envelope; a clock put back by a minute stays well
+    // inside it.
+    static constexpr qint64 kReplayMs = 120000;
+    // Ordered envelopes remembered to know copies by: minutes of an honest
+    // student's, and more than his inboxes on both ways hold at once.
+    static constexpr int kStampsRemembered = 1024;
     // Stamps remembered while his clock is not known yet.
     static constexpr int kStampsBeforeHisClock = 3;
 
     // Reads the stamp `tm` of an envelope of his that reached us at
-    // `arrivedAtMs` (our clock). `ordered`: a kind that travels twice and is
-    // taken in the order of its stamps (all but drawing): a copy of one
-    // handled, or one older than his last (mTimeStampOfLastStudentMessage,
-    // his "not after" mark), is not fresh. His clock is (arrival - stamp),
-    // learnt once two envelopes of a session agree on it within
+    // `arrivedAtMs` (on the clock that never steps); `contentKey` is what it
+    // says (TQActionsFromNet::contentKey). `ordered`: a kind that travels
+    // twice (all but drawing): a copy of one handled (the same stamp and
+    // content are remembered) or a replay (kReplayMs) is not fresh; anything
+    // else of his is, whatever his clock did. His clock is (arrival -
+    // stamp), learnt once two envelopes of a session agree on it within
     // kStampToleranceMs (until then nothing is believed: an envelope counts
-    // as sent when it came, and moves no mark). Then it never moves ahead,
-    // however many stamps agree on it: a stamp more than kStampLeadMs ahead
-    // is outlying. One behind it came late or lies about being old: it
-    // takes its place in his order like any other, unless his clock is far
-    // ahead of ours and the stamp reads our time: his clock was put right,
-    // and is learnt back from it.
-    EnvelopeStamp readEnvelopeStamp(qint64 tm, qint64 arrivedAtMs, bool ordered);
-    // An ordered envelope of his stamped `tm` was taken: a copy of it would
-    // not be fresh.
+    // as sent when it came). A stamp is then read on his clock when it is at most
+    // kStampLeadMs ahead of it and kStampLateMs behind, and above his last:
+    // it may have come late. Any other counts as sent when it came: it came
+    // later still, or his clock was put right. His clock is learnt again
+    // from two stamps in a row that agree with each other and not with it:
+    // further behind it than kStampBehindMs (his clock was put back, and a
+    // stamp reading our time puts right one far ahead at once), or ahead of
+    // it beyond kStampLeadMs, running no faster than ours and not ahead of
+    // our time by more than kStampLeadMs (so stamps that walk ahead, or a
+    // clock set ahead of ours, are never followed: they are counted as sent
+    // when they came).
+    EnvelopeStamp readEnvelopeStamp(qint64 tm, qint64 arrivedAtMs, bool ordered, quint64 contentKey = 0);
+    // An ordered envelope of his stamped `tm` was taken, whatever it said.
     bool tookStamp(qint64 tm) const;
-    // A new session of his: his clock and order are learnt afresh.
+    // A new session of his: his clock and what he sent are learnt afresh.
     void restartClock();
 
     // The summary the user list and the popovers show; its name is the
@@ -156,6 +179,7 @@ public:
     bool mReportedFlag = false;
     qint32 mTimeReportedFlagOn = 0;
     qint32 mTimeReportedFlagOff = 0;
+    // His mark: the latest stamp of his ordered envelopes read on his clock.
     qint64 mTimeStampOfLastStudentMessage = 0;
     // His clock (readEnvelopeStamp): (arrival on our clock - envelope
     // time), the smallest of the stamps it was learnt from.
@@ -188,9 +212,19 @@ private:
     // Stamps before his clock is known, most recent last (at most
     // kStampsBeforeHisClock).
     std::vector<DoubtfulStamp> mDoubtfulStamps;
-    // Ordered stamps handled above the mark (not believed, or before his
-    // clock was put right), to know their copies.
-    std::vector<qint64> mUnmarkedStamps;
+    // His last stamp when it disagreed with his clock (behind it or ahead),
+    // and when it came; none once one agrees again.
+    struct StrayStamp
+    {
+        qint64 tm;
+        qint64 offset;
+        qint64 arrivedAtMs;
+        bool ordered;
+    };
+    std::vector<StrayStamp> mStrayStamps;
+    // Ordered envelopes taken (stamp and content), to know their copies:
+    // the latest kStampsRemembered, oldest first.
+    std::deque<std::pair<qint64, quint64>> mTaken;
     // Outlying stamps and clocks set anew not logged yet, and when the last
     // line about them was written: one a minute at most.
     int mOutlyingNotLogged = 0;
@@ -200,9 +234,16 @@ private:
     // Learns his clock, and raises his mark, from the stamps before it that
     // agree with this one; false when none does.
     bool clockFromAgreeingStamps(qint64 tm, qint64 offset);
+    // Learns his clock again from this stamp and his last stray one when
+    // they agree with each other (readEnvelopeStamp); false when they do not.
+    bool clockFromStrayStamps(const StrayStamp &stamp);
+    // His clock is now `offset`, his mark `mark`; counted for the log.
+    void setClockAnew(qint64 offset, qint64 mark, qint64 tm, qint64 arrivedAtMs);
     void logStamps(qint64 tm, qint64 arrivedAtMs);
-    // Remembers an ordered stamp handled above his mark.
-    void keepUnmarked(qint64 tm);
+    // Whether an ordered envelope with this stamp and content was taken.
+    bool tookEnvelope(qint64 tm, quint64 contentKey) const;
+    // Remembers an ordered envelope taken.
+    void keepTaken(qint64 tm, quint64 contentKey);
     void readListEntry(const QJsonObject &entry);
     void readLectureTeacher(const QJsonObject &user);
     void copyListedFields(const CParticipantBean &other);

@@ -244,8 +244,14 @@ void TQBroadCastPopoverInterface::teacherHeadClicked(int code, std::string profi
             model->updateLiveConfig(0, image, -1);
         course->mTeacherVideoOff = true;
         course->mTeacherHeadImage = profileImage;
-        if (TQUserListManager *list = userList(context))
-            list->showTeacherHeadImage();
+        // Without a picture address her tile shows its default picture
+        // rather than the camera's last frame.
+        if (TQUserListManager *list = userList(context)) {
+            if (profileImage.empty())
+                list->showTeacherDefaultImage();
+            else
+                list->showTeacherHeadImage();
+        }
         if (TQRealTimeManager *manager = realTime(context))
             manager->enableLocalVideo(false);
         if (TQCameraPlayer *player = cameraPlayer(false))

@@ -187,17 +187,17 @@ void TQBroadCastRealTimeInterface::actionMessageFromStudent(TQActionsFromNet *ac
         return;
     }
     // Everything but drawing travels over both the data stream and the
-    // message channel: the second copy and anything older are dropped. A
-    // stamp far from his clock changes neither his clock nor his order.
-    const qint64 arrivedAt = batch->arrivedAtMs > 0 ? batch->arrivedAtMs : currentTimeMillis();
+    // message channel: the second copy, and a replay of an old one, are
+    // dropped. A stamp far from his clock counts as sent when it came.
+    const qint64 arrivedAt = batch->arrivedAtMs > 0 ? batch->arrivedAtMs : monotonicMillis();
     const CParticipantBean::EnvelopeStamp stamp =
-        participant->readEnvelopeStamp(batch->tm, arrivedAt, batch->type != 0);
+        participant->readEnvelopeStamp(batch->tm, arrivedAt, batch->type != 0, batch->contentKey);
     if (!stamp.fresh) {
         // The second copy of every envelope lands here: so many lines a
         // minute of his, the rest counted.
-        SenderLog::write(CLog::LEVEL_LOG, QString(), sender, QStringLiteral("envelopes not after his last"), 0,
-                         QStringLiteral("TQBroadCastRealTimeInterface::actionMessageFromStudent uid=%1 tqTm=%2 not "
-                                        "after %3, dropped")
+        SenderLog::write(CLog::LEVEL_LOG, QString(), sender, QStringLiteral("copies and replays"), 0,
+                         QStringLiteral("TQBroadCastRealTimeInterface::actionMessageFromStudent uid=%1 tqTm=%2 a "
+                                        "copy or a replay (his last %3), dropped")
                              .arg(sender)
                              .arg(batch->tm)
                              .arg(participant->mTimeStampOfLastStudentMessage),

@@ -107,7 +107,7 @@ public:
     // Unpacks an envelope a student sent and hands its record to the delegate
     // (type 7 as duration actions); dropped when it does not unpack or no
     // delegate is set. raw: the bytes that came with it, or null;
-    // arrivedAtMs: when it reached us, on the product's clock.
+    // arrivedAtMs: when it reached us, on the clock that never steps.
     void deliverFromStudent(const std::string &messageBody, QByteArray *raw, long uid, qint64 arrivedAtMs);
 
     // Users whose login is a member of the class's main message channel (his

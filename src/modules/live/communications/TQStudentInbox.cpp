@@ -39,7 +39,7 @@ qint64 TQStudentInbox::costOf(const Message &message)
 void TQStudentInbox::put(Message message)
 {
     if (message.arrivedAtMs == 0)
-        message.arrivedAtMs = currentTimeMillis();
+        message.arrivedAtMs = monotonicMillis();
     const qint64 cost = costOf(message);
     const long uid = message.uid;
     bool wasEmpty = false;

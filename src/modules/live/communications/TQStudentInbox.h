@@ -39,7 +39,7 @@ public:
         long uid = 0;
         bool inMain = false;
         Kind kind = Envelope;
-        // When it reached us, on the product's clock; put() sets it.
+        // When it reached us, on the clock that never steps; put() sets it.
         qint64 arrivedAtMs = 0;
     };
     using Handler = std::function<void(const Message &)>;

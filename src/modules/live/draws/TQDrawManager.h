@@ -279,6 +279,11 @@ private:
     void startJob(bool &flag, int milliseconds);
     // Places the uploaded pastes whose wait is over; re-arms for the next.
     void placeDuePastes();
+    // A shape still being placed (a paste offered for placing among them)
+    // is placed where it stands and the pen is the tool again. Whatever
+    // changes the page under it goes in after this: the shape's next
+    // drawing would restore the page as it was before.
+    void finishShapeInProgress();
 
     // Strokes, circles, text.
     void internalDrawLine(TQDrawingActionLine *action);

@@ -438,6 +438,10 @@ bool TQDrawManager::placeImageOnBoard(const ImageRecord &image, int top, bool sc
             mDataSource->showToast(QString::fromUtf8(kPageBottomToast), kToastType, 2000);
         return false;
     }
+    // A paste still offered for placing goes on the page first: its next
+    // drawing would take the page back to before this picture, at the
+    // teacher's and at every student's.
+    finishShapeInProgress();
     const double k = ourWidth * 1.0 / image.size.width();
     const double band = kCaptionBand / k;
     const int user = signedInUserId();

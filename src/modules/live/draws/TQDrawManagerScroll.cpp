@@ -146,15 +146,20 @@ int TQDrawManager::scrollToY(int position, int range)
     return top;
 }
 
-void TQDrawManager::updateTopOffset(int y, bool standalone)
+void TQDrawManager::finishShapeInProgress()
 {
     if (auto *shape = dynamic_cast<TQShapeGeneric *>(mCurrentTool)) {
-        // The shape is finished where it is before the page moves under it.
         shape->draw(this, true, true);
         TQShapeParams params;
         params.id = nextSequenceNumber(true);
         selectShapeTool(-1, params);
     }
+}
+
+void TQDrawManager::updateTopOffset(int y, bool standalone)
+{
+    // The shape is finished where it is before the page moves under it.
+    finishShapeInProgress();
     if (mMaterialId <= 0) {
         CLog::error(QStringLiteral("get error materialID : %1").arg(mMaterialId),
                     QStringLiteral("TQDrawManager::updateTopOffset "));

@@ -19,5 +19,5 @@ QString TQClassroomDialog::formatRemaining(int seconds)
 
 void TQClassroomDialog::markStarted()
 {
-    mStartedAtMs = currentTimeMillis();
+    mStartedAtMs = monotonicMillis();
 }

@@ -20,8 +20,9 @@ public:
     // 125 reads "02:05", anything below 0 "00:00".
     static QString formatRemaining(int seconds);
 
-    // When the interaction began taking answers, on the product clock; 0
-    // before. An answer a student sent earlier was meant for another one.
+    // When the interaction began taking answers, on the clock that never
+    // steps (monotonicMillis); 0 before. An answer a student sent earlier
+    // was meant for another one.
     qint64 startedAtMillis() const { return mStartedAtMs; }
 
 protected:

@@ -109,13 +109,15 @@ void TQTeacherControlPanel::headClick(int head)
         m_pPopoverInterface->teacherHeadClicked(30, std::string());
         break;
     case kHeadMale:
-        if (!defaults.isEmpty())
-            m_pPopoverInterface->teacherHeadClicked(31, defaults.at(0).toStdString());
+    case kHeadFemale: {
+        // The camera goes off even before the service named the default
+        // pictures (its live configuration never came): the panel shows the
+        // head chosen, and a camera left on would show her to the class.
+        const int index = head == kHeadMale ? 0 : 1;
+        m_pPopoverInterface->teacherHeadClicked(
+            head == kHeadMale ? 31 : 32, index < defaults.size() ? defaults.at(index).toStdString() : std::string());
         break;
-    case kHeadFemale:
-        if (defaults.size() >= 2)
-            m_pPopoverInterface->teacherHeadClicked(32, defaults.at(1).toStdString());
-        break;
+    }
     case kHeadOwn:
         if (!defaults.isEmpty())
             m_pPopoverInterface->teacherHeadClicked(33, config->user_uploaded_live_profile.toStdString());

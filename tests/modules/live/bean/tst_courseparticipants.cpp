@@ -14,6 +14,8 @@
 #include "TestClock.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -71,6 +73,8 @@ private slots:
     void homeworkStatus();
     void envelopeStamps_data();
     void envelopeStamps();
+    void clockHistories_data();
+    void clockHistories();
 };
 
 void TestCourseParticipants::initTestCase()
@@ -444,11 +448,12 @@ void TestCourseParticipants::homeworkStatus()
 QTEST_GUILESS_MAIN(TestCourseParticipants)
 void TestCourseParticipants::envelopeStamps_data()
 {
-    // His envelopes as "stamp@arrival on our clock" (a trailing " d" for a
-    // drawing, which is not taken in order), read in turn; what each was
-    // ('h' handled, 'o' handled with its stamp not believed, 'x' dropped as
-    // a copy or older), when the last was sent on our clock, and his "not
-    // after" mark at the end.
+    // His envelopes as "stamp@arrival on our clock" (then "#n" for what it
+    // says when that matters, and a trailing " d" for a drawing, which is
+    // not taken in order), read in turn; what each was
+    // ('h' handled, 'o' handled with its stamp far from his clock, 'x'
+    // dropped as a copy or a replay), when the last was sent on our clock,
+    // and his mark at the end.
     QTest::addColumn<QStringList>("envelopes");
     QTest::addColumn<QString>("verdicts");
     QTest::addColumn<qint64>("lastSentAt");
@@ -462,12 +467,17 @@ void TestCourseParticipants::envelopeStamps_data()
     QTest::newRow("one envelope: sent when it came") << QStringList{at(t + 600000, t + 30)} << "h" << t + 30 << 0ll;
     QTest::newRow("clock ten minutes behind")
         << QStringList{at(t - 600000, t + 30), at(t - 590000, t + 10030)} << "hh" << t + 10030 << t - 590000;
-    // A message held up on the way was sent long before it came.
+    // A message held up on the way was sent long before it came; one
+    // further behind his clock than a delivery takes came late or his clock
+    // was put back: sent when it came.
     QTest::newRow("a late message")
-        << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t + 100, t + 9000)} << "hhh" << t + 120 << t + 100;
+        << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t + 100, t + 1600)} << "hhh" << t + 120 << t + 100;
+    QTest::newRow("a message 3 s late, or his clock put back 3 s")
+        << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t + 100, t + 3100)} << "hho" << t + 3100 << t + 50;
     QTest::newRow("one stamp a day ahead moves nothing")
         << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t + day, t + 100), at(t + 150, t + 170)} << "hhoh"
         << t + 170 << t + 150;
+    // A day behind his clock and ours: a replay.
     QTest::newRow("one stamp a day behind moves nothing")
         << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t - day, t + 100), at(t + 150, t + 170)} << "hhxh"
         << t + 170 << t + 150;
@@ -482,9 +492,14 @@ void TestCourseParticipants::envelopeStamps_data()
     QTest::newRow("a wrong stamp and its copy")
         << QStringList{at(t + day, t + 10), at(t + day, t + 15), at(t, t + 20), at(t + 50, t + 70)} << "hxhh"
         << t + 70 << t + 50;
-    QTest::newRow("copies and older ones are dropped")
+    // One older than his last is no copy: sent when it came.
+    QTest::newRow("copies are dropped, an older one is his")
         << QStringList{at(t, t + 20), at(t, t + 25), at(t + 50, t + 70), at(t + 50, t + 80), at(t + 40, t + 90)}
-        << "hxhxx" << t + 60 << t + 50;
+        << "hxhxh" << t + 90 << t + 50;
+    // A copy says what the first said.
+    QTest::newRow("a stamp used again saying something else")
+        << QStringList{at(t, t + 20) + "#1", at(t + 50, t + 70) + "#2", at(t, t + 90) + "#3", at(t, t + 95) + "#3"}
+        << "hhhx" << t + 95 << t + 50;
     // His clock runs no faster than ours: stamps ahead of it move nothing,
     // however many agree or however small each step.
     QTest::newRow("a clock set a minute ahead is not followed")
@@ -512,8 +527,8 @@ void TestCourseParticipants::envelopeStamps_data()
         << QStringList{at(t + day, t + 10), at(t + day + 50, t + 60), at(t + 100, t + 120), at(t + 150, t + 170),
                        at(t + day + 50, t + 200)}
         << "hhhhx" << t + 200 << t + 150;
-    // Far from ours, it only goes back to ours: a stamp further behind is a
-    // late one.
+    // Far from ours, it only goes back to ours: a stamp an hour behind ours
+    // is a replay.
     QTest::newRow("his clock a day ahead, one stamp an hour behind ours")
         << QStringList{at(t + day, t + 10), at(t + day + 50, t + 60), at(t - 3600000, t + 100),
                        at(t + day + 150, t + 170)}
@@ -537,9 +552,11 @@ void TestCourseParticipants::envelopeStamps()
     CParticipantBean::EnvelopeStamp last;
     qint64 lastArrival = 0;
     for (const QString &envelope : envelopes) {
-        const QStringList parts = envelope.section(QLatin1Char(' '), 0, 0).split(QLatin1Char('@'));
+        const QString stamp = envelope.section(QLatin1Char(' '), 0, 0);
+        const QStringList parts = stamp.section(QLatin1Char('#'), 0, 0).split(QLatin1Char('@'));
         lastArrival = parts.at(1).toLongLong();
-        last = p.readEnvelopeStamp(parts.at(0).toLongLong(), lastArrival, !envelope.endsWith(QLatin1String(" d")));
+        last = p.readEnvelopeStamp(parts.at(0).toLongLong(), lastArrival, !envelope.endsWith(QLatin1String(" d")),
+                                   stamp.section(QLatin1Char('#'), 1, 1).toULongLong());
         seen += !last.fresh ? 'x' : last.outlying ? 'o' : 'h';
     }
     QCOMPARE(seen, verdicts);
@@ -551,6 +568,115 @@ void TestCourseParticipants::envelopeStamps()
     const CParticipantBean::EnvelopeStamp again = p.readEnvelopeStamp(1700000000000, lastArrival, true);
     QVERIFY(again.fresh && !again.outlying);
     QCOMPARE(again.sentAt, lastArrival);
+}
+
+void TestCourseParticipants::clockHistories_data()
+{
+    // His clock's error (stamp minus true time) before and after it is
+    // stepped, and when the step comes against the first question's start.
+    QTest::addColumn<qint64>("before");
+    QTest::addColumn<qint64>("after");
+    QTest::addColumn<qint64>("stepFromStart");
+    const qint64 s = 1000;
+    const struct
+    {
+        const char *name;
+        qint64 before;
+        qint64 after;
+    } histories[] = {
+        {"right", 0, 0},
+        {"3 s fast", 3 * s, 3 * s},
+        {"3 s slow", -3 * s, -3 * s},
+        {"40 s fast", 40 * s, 40 * s},
+        {"1 s fast, set right", 1 * s, 0},
+        {"3 s fast, set right", 3 * s, 0},
+        {"40 s fast, set back 30 s", 40 * s, 10 * s},
+        {"30 s slow, set right", -30 * s, 0},
+        {"stepped back 1 s", 0, -1 * s},
+        {"stepped back 3 s", 0, -3 * s},
+        {"stepped back 30 s", 0, -30 * s},
+        {"stepped back 60 s", 0, -60 * s},
+        {"stepped forward 1 s", 0, 1 * s},
+        {"stepped forward 3 s", 0, 3 * s},
+        {"stepped forward 30 s", 0, 30 * s},
+        {"stepped forward 60 s", 0, 60 * s},
+    };
+    for (const auto &h : histories) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, 1 s before a question").arg(QLatin1String(h.name))))
+            << h.before << h.after << -s;
+        QTest::newRow(qPrintable(QStringLiteral("%1, mid-question").arg(QLatin1String(h.name))))
+            << h.before << h.after << 2 * s;
+    }
+}
+
+void TestCourseParticipants::clockHistories()
+{
+    QFETCH(qint64, before);
+    QFETCH(qint64, after);
+    QFETCH(qint64, stepFromStart);
+    // An honest student sends an envelope every 250 ms for 100 s, each over
+    // both paths (the second copy 20 ms behind the first), delivered in 40 to
+    // 190 ms. Questions start at 20 s and 80 s; his clock is stepped near the
+    // first. Teacher's times are on her clock that never steps.
+    const qint64 t0 = 1700000000000;
+    const qint64 questions[] = {t0 + 20000, t0 + 80000};
+    const qint64 stepAt = questions[0] + stepFromStart;
+    struct Arrival
+    {
+        qint64 at;
+        qint64 sent;
+        qint64 tm;
+        bool copy;
+        quint64 content;
+    };
+    std::vector<Arrival> arrivals;
+    for (int k = 0; k < 400; ++k) {
+        const qint64 sent = t0 + 250 * k;
+        const qint64 tm = sent + (sent < stepAt ? before : after);
+        const qint64 delay = 40 + (k * 53) % 150;
+        // What he says differs from one envelope to the next; a stamp of his
+        // clock put back may be one he used before.
+        arrivals.push_back(Arrival{sent + delay, sent, tm, false, quint64(k)});
+        arrivals.push_back(Arrival{sent + delay + 20, sent, tm, true, quint64(k)});
+    }
+    std::stable_sort(arrivals.begin(), arrivals.end(),
+                     [](const Arrival &a, const Arrival &b) { return a.at < b.at; });
+
+    CParticipantBean p;
+    int dropped = 0;          // new envelopes dropped
+    int droppedAfterStep = 0; // of the next 40 after his clock was stepped
+    int copiesTaken = 0;      // second copies not dropped
+    int judgedBefore = 0;     // sent after a question started, judged sent before it
+    int inFirst4s = 0;        // ... of them in a question's first 4 s
+    for (const Arrival &a : arrivals) {
+        const CParticipantBean::EnvelopeStamp stamp = p.readEnvelopeStamp(a.tm, a.at, true, a.content);
+        if (a.copy) {
+            copiesTaken += stamp.fresh ? 1 : 0;
+            continue;
+        }
+        if (!stamp.fresh) {
+            ++dropped;
+            if (a.sent >= stepAt && a.sent < stepAt + 40 * 250)
+                ++droppedAfterStep;
+            continue;
+        }
+        QVERIFY(stamp.sentAt <= a.at);
+        const qint64 *started = std::upper_bound(std::begin(questions), std::end(questions), a.at);
+        if (started == std::begin(questions))
+            continue;
+        const qint64 start = *(started - 1);
+        if (a.sent >= start && stamp.sentAt < start) {
+            ++judgedBefore;
+            if (a.sent < start + 4000)
+                ++inFirst4s;
+        }
+    }
+    std::fprintf(stderr, "FIGURES %s: %d dropped (%d of the next 40 after the step), %d copies taken, %d answers "
+                 "sent after a start judged before it (%d in a first 4 s)\n",
+                 QTest::currentDataTag(), dropped, droppedAfterStep, copiesTaken, judgedBefore, inFirst4s);
+    QCOMPARE(dropped, 0);
+    QCOMPARE(copiesTaken, 0);
+    QCOMPARE(judgedBefore, 0);
 }
 
 #include "tst_courseparticipants.moc"

@@ -22,6 +22,7 @@
 #include "ClassroomDialogKit.h"
 #include "TestClock.h"
 #include "TestPictures.h"
+#include "WallClockStep.h"
 
 namespace {
 
@@ -78,6 +79,25 @@ bool answeringClosed(CourseDetailBean *course, qint64 uid)
     return !spans.isEmpty() && spans.last().end != -1;
 }
 
+// Opens the class window teaching with students 20001 and 20002 in it: the
+// window, or null when either is not online in time.
+TQLiveBroadCastActivity *teachTwo(ClassHarness &harness, SimStudent **first, SimStudent **second)
+{
+    TQLiveBroadCastActivity *window = harness.openTeaching();
+    *first = window ? harness.addStudent(20001) : nullptr;
+    *second = *first ? harness.addStudent(20002) : nullptr;
+    if (!*second)
+        return nullptr;
+    const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
+    const bool online = QTest::qWaitFor(
+        [course] {
+            const QList<qint64> ids = course->getOnlineUserIds();
+            return ids.contains(20001) && ids.contains(20002);
+        },
+        kWaitMs);
+    return online ? window : nullptr;
+}
+
 } // namespace
 
 class TestChoiceQuestion : public QObject
@@ -94,6 +114,8 @@ private slots:
     void questionAsTheTeacherRunsIt();
     void singleChoiceCancelledAndTimedOut();
     void answersReachOnlyTheirQuestion();
+    void answersOfClocksPutRight_data();
+    void answersOfClocksPutRight();
 };
 
 void TestChoiceQuestion::tally_data()
@@ -299,14 +321,12 @@ void TestChoiceQuestion::multiChoiceSetting()
 void TestChoiceQuestion::questionAsTheTeacherRunsIt()
 {
     ClassHarness harness;
-    TQLiveBroadCastActivity *window = harness.openTeaching();
+    SimStudent *first = nullptr;
+    SimStudent *second = nullptr;
+    TQLiveBroadCastActivity *window = teachTwo(harness, &first, &second);
     QVERIFY(window);
-    SimStudent *first = harness.addStudent(20001);
-    SimStudent *second = harness.addStudent(20002);
-    QVERIFY(first && second);
     TQLiveBroadCastContext *context = window->context();
     CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
-    QTRY_VERIFY_WITH_TIMEOUT(course->getOnlineUserIds().size() >= 2, kWaitMs);
 
     // The setting opens window-modal, and the students' answering time
     // starts with it.
@@ -497,6 +517,73 @@ void TestChoiceQuestion::answersReachOnlyTheirQuestion()
     QCOMPARE(answeringOf(course, 20002).last().end, leftAt);
     QVERIFY(answeringClosed(course, 20001));
     QVERIFY(answeringOf(course, 20001).last().end >= leftAt + 5);
+    QVERIFY(harness.close());
+}
+
+void TestChoiceQuestion::answersOfClocksPutRight_data()
+{
+    // His clock's error (stamp minus true time) while the class learns it,
+    // and after it is put right or wrong; how far the teacher's own clock is
+    // put forward. Both happen after the class learnt the students' clocks
+    // and before the question starts.
+    QTest::addColumn<qint64>("hisBefore");
+    QTest::addColumn<qint64>("hisAfter");
+    QTest::addColumn<qint64>("teacherStep");
+    QTest::newRow("his clock 3 s fast, put right") << Q_INT64_C(3000) << Q_INT64_C(0) << Q_INT64_C(0);
+    QTest::newRow("his clock put back 30 s") << Q_INT64_C(0) << Q_INT64_C(-30000) << Q_INT64_C(0);
+    QTest::newRow("his clock 30 s slow, put right") << Q_INT64_C(-30000) << Q_INT64_C(0) << Q_INT64_C(0);
+    QTest::newRow("his clock put 3 s forward") << Q_INT64_C(0) << Q_INT64_C(3000) << Q_INT64_C(0);
+    QTest::newRow("the teacher's clock put 3 s forward") << Q_INT64_C(0) << Q_INT64_C(0) << Q_INT64_C(3000);
+    QTest::newRow("the teacher's clock put 3 s back") << Q_INT64_C(0) << Q_INT64_C(0) << Q_INT64_C(-3000);
+}
+
+void TestChoiceQuestion::answersOfClocksPutRight()
+{
+    QFETCH(qint64, hisBefore);
+    QFETCH(qint64, hisAfter);
+    QFETCH(qint64, teacherStep);
+    // Beside him, a student whose clock was always right.
+    ClassHarness harness;
+    SimStudent *his = nullptr;
+    SimStudent *right = nullptr;
+    TQLiveBroadCastActivity *window = teachTwo(harness, &his, &right);
+    QVERIFY(window);
+
+    // The class learns their clocks from what they send.
+    his->setClockOffsetMs(hisBefore);
+    const QString report = QStringLiteral("[-1,157,1,1,1,0,100,300,310,55,0,0,0,0]");
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(his->sendEnvelope(report, 1), 0);
+        QCOMPARE(right->sendEnvelope(report, 1), 0);
+    }
+    const CParticipantBean *hisRecord = TQDataModelBean::m_pOngoingCourse->getParticipant(20001);
+    const CParticipantBean *rightRecord = TQDataModelBean::m_pOngoingCourse->getParticipant(20002);
+    QVERIFY(hisRecord && rightRecord);
+    QTRY_VERIFY_WITH_TIMEOUT(hisRecord->mClockOffsetKnown && rightRecord->mClockOffsetKnown, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(hisRecord->tookStamp(his->sentTimes().last()), kWaitMs);
+
+    // His clock is put right (or wrong), or the teacher's is; then the
+    // teacher sets a question.
+    his->setClockOffsetMs(hisAfter);
+    WallClockStep teachersClock(teacherStep);
+    clickMenu(window, "multiChoiceQuestionItem");
+    QPointer<TQMultiChoiceQuestionDialog> setting = window->context()->m_pMultiChoiceQuestionDialog;
+    QVERIFY(setting);
+    QVERIFY(click(setting, "answer_A"));
+    QVERIFY(click(setting, "okButton"));
+    QPointer<TQMultiChoiceQuestionLayout> question = window->context()->m_pRunningMultiChoice;
+    QVERIFY(question);
+    QTRY_VERIFY(question->isVisible());
+
+    // A second after it started both answer A: the teacher sees both.
+    QTRY_VERIFY_WITH_TIMEOUT(monotonicMillis() >= question->startedAtMillis() + 1000, kWaitMs);
+    QCOMPARE(his->sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope), 0);
+    QCOMPARE(right->sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope), 0);
+    const TQChoiceTally &tally = *question->tally();
+    QTRY_COMPARE_WITH_TIMEOUT(tally.submitted(), 2, kWaitMs);
+    QVERIFY(tally.column(QStringLiteral("A")).contains(20001));
+    QVERIFY(tally.column(QStringLiteral("A")).contains(20002));
+    QTRY_VERIFY(textOf(question, "resultHeader").contains(QStringLiteral("2人已提交")));
     QVERIFY(harness.close());
 }
 

@@ -11,6 +11,7 @@
 // pasted on a handout without pages and the teacher's next material clicked
 // in "课件": the board stays there, and a student receives what she does.
 #include "ClassHarness.h"
+#include "ScreenshotSteps.h"
 #include "SimStudent.h"
 #include "TestLogCapture.h"
 #include "TestPictures.h"
@@ -38,9 +39,7 @@
 #include "platform/http/ApiPaths.h"
 #include "shapes/TQShapeGeneric.h"
 #include "shapes/TQShapeParams.h"
-#include "utils/CClickLabel.h"
 #include "utils/screenShot/CScreenShot.h"
-#include "utils/screenShot/CScreenShotTool.h"
 
 #include <QElapsedTimer>
 #include <QJSValue>
@@ -1089,22 +1088,8 @@ void TestClassBoard::pasteWaitingOnAPagelessMaterial()
     HeldReply upload(service, ApiPaths::kUploadTempFile, StandInService::Reply::ok(QJsonObject{{"file_url", pictureUrl}}));
 
     QVERIFY(c.click("screenShotItem"));
-    const QList<CScreenShot *> shots = topLevelWidgetsOf<CScreenShot>();
-    QCOMPARE(shots.size(), 1);
-    QPointer<CScreenShot> shot = shots.first();
-    QVERIFY(QTest::qWaitForWindowExposed(shot));
-    const QPoint middle = shot->rect().center();
-    QWindow *handle = shot->windowHandle();
-    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, middle - QPoint(100, 80));
-    QTest::mouseMove(handle, middle);
-    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, middle + QPoint(100, 80));
-    CClickLabel *paste = nullptr;
-    for (CClickLabel *item : shot->tool()->items())
-        if (item->toolTip() == QStringLiteral("贴到讲义区"))
-            paste = item;
-    QVERIFY(paste);
-    QTest::mouseClick(paste, Qt::LeftButton);
-    QTRY_VERIFY(shot.isNull());
+    QVERIFY(pasteScreenshotSelection(QStringLiteral("贴到讲义区")));
+    QTRY_VERIFY(topLevelWidgetsOf<CScreenShot>().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(service.requestsTo(ApiPaths::kUploadTempFile).size(), 1, kBoardFollowMs);
     const auto tool = [manager] { return manager->currentTool() ? manager->currentTool()->type : -1; };
     constexpr int kOfferedPaste = 102;

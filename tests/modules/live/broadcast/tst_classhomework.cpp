@@ -7,12 +7,15 @@
 // handout, or wait in the review while the page has no room; marks made
 // while the marked copy is being made are in what is pasted. The photo
 // answer: asked for on the student's card, shown, turned, pasted (or kept
-// open on a full page), and the question before stopping it.
+// open on a full page), and the question before stopping it. A screenshot
+// waiting to be placed when either pastes stays, with the new picture.
 #include "ClassHarness.h"
+#include "ScreenshotSteps.h"
 #include "SimStudent.h"
 #include "StudentPhotoSteps.h"
 #include "TestPictures.h"
 #include "ToastTexts.h"
+#include "TopLevelWidgets.h"
 #include "VisibleQuickItem.h"
 
 #include "actions/drawing/TQDrawActionDrawImage.h"
@@ -26,6 +29,7 @@
 #include "modules/live/draws/TQDrawDataSourceInterface.h"
 #include "modules/live/draws/TQDrawManager.h"
 #include "modules/live/draws/TQDrawingElement.h"
+#include "modules/live/draws/TQShapeAbstract.h"
 #include "modules/live/exercises/onsitehomework/TQHomeworkImage.h"
 #include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkLayout.h"
 #include "modules/live/exercises/onsitehomework/TQSingleOnsiteData.h"
@@ -34,9 +38,11 @@
 #include "modules/live/takepicture/TQTakePictureLayout.h"
 #include "platform/http/ApiPaths.h"
 #include "utils/CPictureLoader.h"
+#include "utils/screenShot/CScreenShot.h"
 
 #include <QBuffer>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <atomic>
@@ -315,6 +321,71 @@ StandInService::Reply failureReply(const QString &kind)
     return StandInService::Reply::raw("no", kind.toInt());
 }
 
+// The floating picture a paste is offered as until the teacher places it.
+constexpr int kOfferedPaste = 102;
+
+// "截图" on the top menu, a selection dragged out on the screenshot and
+// "贴到讲义区": the selection goes up (its address comes back as
+// `address`) and is offered on the class board for placing. False when it
+// never is.
+bool offerScreenshot(ClassHarness &harness, TQLiveBroadCastActivity *window, const QString &address)
+{
+    harness.service().setReply(ApiPaths::kUploadTempFile,
+                               StandInService::Reply::ok(QJsonObject{{"file_url", address}}));
+    // The offscreen platform grabs the desktop from the window covering it.
+    window->move(-50, -50);
+    if (!clickShown(window->quickView(), QStringLiteral("screenShotItem"))
+        || !pasteScreenshotSelection(QStringLiteral("贴到讲义区")))
+        return false;
+    TQDrawManager *board = window->drawManager();
+    return QTest::qWaitFor(
+        [&] {
+            return topLevelWidgetsOf<CScreenShot>().isEmpty() && board->currentTool()
+                   && board->currentTool()->type == kOfferedPaste && board->queuedActionCount() == 0;
+        },
+        kWaitMs);
+}
+
+// Whether the class board's page holds a picture of `url` (a region pasted
+// from a screenshot lies on the page as a picture of its own).
+bool pageHoldsPicture(TQDrawManager *board, const QString &url)
+{
+    if (const QList<TQDrawingElement *> *pictures = board->dataSource()->reservoirBackgroundElements())
+        for (const TQDrawingElement *picture : *pictures)
+            if (picture->url == url)
+                return true;
+    return false;
+}
+
+// Every board record the student received, in the order they came.
+QStringList boardRecords(const SimStudent &student)
+{
+    static const QRegularExpression record(QStringLiteral("\\[([^\\[\\]]*)\\]"));
+    QStringList out;
+    for (const SimStudent::Envelope &e : student.envelopes())
+        for (auto it = record.globalMatch(e.tqMsg); it.hasNext();)
+            out << it.next().captured(1);
+    return out;
+}
+
+// The index of the last record naming `url`; -1 when none does.
+int lastRecordNaming(const QStringList &records, const QString &url)
+{
+    for (int i = records.size() - 1; i >= 0; --i)
+        if (records[i].contains(url))
+            return i;
+    return -1;
+}
+
+// Whether a restore (code 3) came after record `from`.
+bool restoredAfter(const QStringList &records, int from)
+{
+    for (int i = from + 1; i < records.size(); ++i)
+        if (records[i].section(QLatin1Char(','), 1, 1) == QLatin1String("3"))
+            return true;
+    return false;
+}
+
 } // namespace
 
 class TestClassHomework : public QObject
@@ -341,6 +412,8 @@ private slots:
     void failedHomeworkDownloadIsTriedAgain();
     void failedPhotoDownloadIsTriedAgain_data();
     void failedPhotoDownloadIsTriedAgain();
+    void pasteWaitingOnTheBoardIsKept_data();
+    void pasteWaitingOnTheBoardIsKept();
 };
 
 void TestClassHomework::reviewAsTheTeacherRunsIt()
@@ -1050,6 +1123,93 @@ void TestClassHomework::failedPhotoDownloadIsTriedAgain()
     QCOMPARE(c.photo->images()[0]->size, QSize(800, 600));
     QQuickItem *image = c.page->findChild<QQuickItem *>(QStringLiteral("takePictureImage"));
     QTRY_COMPARE(int(image->property("status").toInt()), 1); // Image.Ready
+}
+
+void TestClassHomework::pasteWaitingOnTheBoardIsKept_data()
+{
+    // What the second paste is: the review's chosen picture ("贴到黑板备讲",
+    // then "结束答题"), or a student's photo ("贴到讲义区").
+    QTest::addColumn<bool>("photo");
+    QTest::newRow("review ended") << false;
+    QTest::newRow("photo pasted") << true;
+}
+
+// A screenshot pasted to the handout waits to be placed when the teacher
+// pastes a student's picture: the screenshot is placed where it stands,
+// then the student's picture goes under the page's content and her view
+// stays there. Both stay on her board, and every student receives them in
+// that order with no restore after them that would take the second away.
+void TestClassHomework::pasteWaitingOnTheBoardIsKept()
+{
+    QFETCH(bool, photo);
+    std::unique_ptr<ReviewClass> review;
+    std::unique_ptr<PhotoClass> photoClass;
+    ClassHarness *harness = nullptr;
+    TQLiveBroadCastActivity *window = nullptr;
+    std::vector<SimStudent *> students;
+    QString picture;
+    if (photo) {
+        photoClass = std::make_unique<PhotoClass>();
+        QVERIFY(photoClass->ready());
+        harness = &photoClass->harness;
+        window = photoClass->window;
+        students = {photoClass->student};
+        const QString path = QStringLiteral("/files/photo/20001-kept.jpg");
+        photoClass->sendPhoto(path, QSize(800, 600));
+        picture = harness->service().baseUrl() + path;
+        QTRY_COMPARE_WITH_TIMEOUT(photoClass->photo->shownUrl(), picture, kWaitMs);
+    } else {
+        review = std::make_unique<ReviewClass>();
+        QVERIFY(review->ready());
+        harness = &review->harness;
+        window = review->window;
+        students = review->students;
+        picture = review->showFirstPicture(QStringLiteral("/files/homework/20001-kept.jpg"));
+        QVERIFY(!picture.isEmpty());
+    }
+    TQDrawManager *board = window->drawManager();
+    QQuickView *view = window->quickView();
+    const QString screenshot = harness->service().baseUrl() + QStringLiteral("/files/board.png");
+    QVERIFY(offerScreenshot(*harness, window, screenshot));
+    const int bottomBefore = board->getContentBottom();
+
+    if (photo) {
+        QVERIFY(clickShown(view, QStringLiteral("takePictureComplete")));
+        QTRY_VERIFY(!photoClass->context->m_pRunningTakePicture);
+    } else {
+        QVERIFY(review->click("homeworkPasteToggle"));
+        harness->answerDialogs(ModalAnswerer::PressSecond);
+        QVERIFY(review->click("homeworkComplete"));
+        QTRY_VERIFY_WITH_TIMEOUT(!review->context->m_pRunningOnsiteHomework, kWaitMs);
+    }
+
+    // Her board: the screenshot placed, the picture under the content.
+    QTRY_COMPARE_WITH_TIMEOUT(pictureTop(board, picture), bottomBefore, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(board->queuedActionCount(), 0, kWaitMs);
+    QVERIFY(board->currentTool() && board->currentTool()->type != kOfferedPaste);
+    QVERIFY(pageHoldsPicture(board, screenshot));
+    QCOMPARE(pictureTop(board, picture), bottomBefore);
+    QCOMPARE(board->topOffset(), bottomBefore);
+
+    // Each student: the screenshot, then the picture, then the scroll to
+    // it; nothing restored after the picture.
+    for (const SimStudent *student : students) {
+        QStringList records;
+        int pictureAt = -1;
+        const auto scrolledAfterPicture = [&] {
+            records = boardRecords(*student);
+            pictureAt = lastRecordNaming(records, picture);
+            for (int i = pictureAt + 1; pictureAt >= 0 && i < records.size(); ++i)
+                if (records[i].section(QLatin1Char(','), 1, 1) == QLatin1String("5"))
+                    return true;
+            return false;
+        };
+        QVERIFY(SimStudent::waitUntil(scrolledAfterPicture, kWaitMs));
+        const int screenshotAt = lastRecordNaming(records, screenshot);
+        const QString after = records.mid(std::max(0, screenshotAt)).join(QLatin1Char('\n'));
+        QVERIFY2(screenshotAt >= 0 && screenshotAt < pictureAt, qPrintable(after));
+        QVERIFY2(!restoredAfter(records, pictureAt), qPrintable(after));
+    }
 }
 
 QTEST_MAIN(TestClassHomework)

@@ -1129,8 +1129,7 @@ void TestHostileFloods::oneWrongStamp(qint64 shiftMs)
     QCOMPARE(m_honest->sendEnvelope(chatText(said), kPublicEnvelope), 0);
 
     // His hand, answer and chat all count; the hand a day ahead is his too
-    // (only its stamp is not believed), the one from yesterday is older than
-    // what he sent before it.
+    // (only its stamp is not believed), the one from yesterday is a replay.
     QTRY_COMPARE_WITH_TIMEOUT(chatRelayed(*m_listener, said), 1, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(question->tally()->column(QStringLiteral("A")).contains(kHonest), kWaitMs);
     QTRY_VERIFY(textOf(question, "resultHeader").contains(QStringLiteral("1人已提交")));
@@ -1138,7 +1137,7 @@ void TestHostileFloods::oneWrongStamp(qint64 shiftMs)
     // The log says which stamp was not believed, or which was dropped.
     const QString line = shiftMs > 0
         ? QStringLiteral("student %1 stamped 1 envelopes far from his clock (last %2").arg(kHonest).arg(wrong)
-        : QStringLiteral("uid=%1 tqTm=%2 not after").arg(kHonest).arg(wrong);
+        : QStringLiteral("uid=%1 tqTm=%2 a copy or a replay").arg(kHonest).arg(wrong);
     QCOMPARE(log.messages().filter(line).size(), 1);
 }
 

@@ -727,6 +727,10 @@ void TestPopoverDispatch::headChoices_data()
            })
         << 32 << "http://img/women.png" << QStringList()
         << QStringList{"cameraOn=0", "liveProfileURL=http://img/women.png"} << askedWithHead << headShown;
+    // The service never named the default pictures: the camera goes off all
+    // the same, the stored picture staying.
+    QTest::newRow("31 without a picture address turns the camera off")
+        << cameraRunning << 31 << QString() << QStringList() << QStringList{"cameraOn=0"} << asked << cameraOff;
     QTest::newRow("35 asks for permissions only") << none << 35 << QString() << QStringList() << QStringList()
                                                   << asked << none;
 }

@@ -367,8 +367,8 @@ void TestRealTimeAdapter::envelopeOrder()
     SimStudent *ming = student(kMing);
     QVERIFY(ming);
     const qint64 t = m_nextTm + 1000;
-    // The same control envelope twice (as over both paths) and an older one:
-    // counted once.
+    // The same control envelope twice (as over both paths): counted once; an
+    // older one is no copy (his clock may have been put back): counted too.
     const QByteArray hand = SimStudent::envelopeText("[-1,110,42]", 3, -1, t);
     QVERIFY(ming->sendText(hand) == 0);
     QVERIFY(ming->sendText(hand) == 0);
@@ -378,26 +378,26 @@ void TestRealTimeAdapter::envelopeOrder()
     QVERIFY(ming->sendText(SimStudent::envelopeText(lineText(2), 0, -1, t)) == 0);
     m_nextTm = t;
     QVERIFY(sendAndSettle(ming, envelope(ming, "[-1,159,1,0]", 1)));
-    QCOMPARE(observe("hand", kMing), QStringLiteral("1,1"));
+    QCOMPARE(observe("hand", kMing), QStringLiteral("2,1"));
     QCOMPARE(observe("writing", kMing), QStringLiteral("2"));
-    QCOMPARE(m_log->messages().filter("uid=42 tqTm=").size(), 2);
+    QCOMPARE(m_log->messages().filter("uid=42 tqTm=").size(), 1);
 
     // A time far in the future is his envelope, but not his clock: it
     // silences nobody, and the log says so.
     const qint64 future = t + 10LL * 365 * 24 * 3600 * 1000;
     m_log->clear();
     QVERIFY(ming->sendText(SimStudent::envelopeText("[-1,110,42]", 3, -1, future)) == 0);
-    QTRY_COMPARE(observe("hand", kMing), QStringLiteral("2,1"));
+    QTRY_COMPARE(observe("hand", kMing), QStringLiteral("3,1"));
     QVERIFY(sendAndSettle(ming, envelope(ming, "[-1,110,42]", 3)));
-    QCOMPARE(observe("hand", kMing), QStringLiteral("3,1"));
+    QCOMPARE(observe("hand", kMing), QStringLiteral("4,1"));
     QCOMPARE(m_log->messages().filter(QStringLiteral("student 42 stamped 1 envelopes far from his clock (last %1").arg(future)).size(), 1);
-    QCOMPARE(m_log->messages().filter("not after").size(), 0);
+    QCOMPARE(m_log->messages().filter("a copy or a replay").size(), 0);
     // A rejoin starts his clock afresh.
     ming->leave();
     QVERIFY(ming->enter());
     QVERIFY(waitFor([this] { return !m_log->messages().filter("userGetOnlineData userId=42").isEmpty(); }));
     QVERIFY(sendAndSettle(ming, envelope(ming, "[-1,110,42]", 3)));
-    QCOMPARE(observe("hand", kMing), QStringLiteral("4,1"));
+    QCOMPARE(observe("hand", kMing), QStringLiteral("5,1"));
 }
 
 void TestRealTimeAdapter::historyRequest_data()

@@ -28,9 +28,11 @@
 #include "modules/live/userlist/TQUserListManager.h"
 #include "modules/live/videoprocess/camera/TQCamera.h"
 #include "modules/live/videoprocess/camera/TQCameraPlayer.h"
+#include "platform/http/ApiPaths.h"
 #include "utils/FileUtils.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
@@ -170,6 +172,67 @@ struct Walk
 };
 
 using Script = std::function<void(Walk &)>;
+
+// The live configuration the sign-in stores from the service (the class
+// harness opens the class without it): the camera on, and the default head
+// pictures the service offers. Every row starts from it, not from what the
+// last class of an earlier run saved.
+void storeServiceLiveConfig(ClassHarness &harness)
+{
+    const QString base = harness.service().baseUrl();
+    const QJsonArray pictures{base + QStringLiteral("/files/pages/page1.png"),
+                              base + QStringLiteral("/files/pages/page2.png")};
+    LiveConfig::updateFromServer(QJsonObject{{"camera_on", 1}, {"default_live_profiles", pictures}});
+}
+
+// The live configuration fields the class sent to the service.
+QStringList liveConfigSent(const StandInService &service)
+{
+    QStringList fields;
+    for (const StandInService::Request &request : service.requests())
+        if (request.path == ApiPaths::kLiveConfig)
+            for (const auto &field : request.form)
+                if (field.first == "cameraOn" || field.first == "liveProfileURL")
+                    fields << field.first + "=" + field.second;
+    return fields;
+}
+
+// "头像（男）" turns the running camera off, stored and sent to the service
+// (with the men's default picture when one is known); "摄像头" brings it
+// back.
+Script cameraOffAndBackOn(bool picturesKnown)
+{
+    return [picturesKnown](Walk &w) {
+        CourseDetailBean *c = course();
+        TQCameraPlayer *camera = w.window->context()->m_pCameraPlayer;
+        QVERIFY(camera);
+        QVERIFY(!c->mTeacherVideoOff);
+        QTRY_VERIFY(camera->isPreviewing());
+        if (!picturesKnown)
+            LiveConfig::updateFromServer(QJsonObject{{"camera_on", 1}});
+        const QStringList defaults = LiveConfig::getInstance()->default_live_profiles;
+        w.harness.service().clearRequests();
+
+        QVERIFY(w.click("teacherVideo"));
+        QQuickItem *panel = nullptr;
+        QTRY_VERIFY((panel = w.item("teacherControlPanel")));
+        QCOMPARE(find(panel, QStringLiteral("headCamera"))->property("text").toString(), QStringLiteral("摄像头"));
+        QVERIFY(w.clickOn(find(panel, QStringLiteral("headMale"))));
+        QTRY_VERIFY(c->mTeacherVideoOff);
+        QCOMPARE(LiveConfig::getInstance()->camera_on, 0);
+        QTRY_VERIFY(!camera->isPreviewing());
+        QStringList off{QStringLiteral("cameraOn=0")};
+        if (picturesKnown)
+            off << QStringLiteral("liveProfileURL=") + defaults.value(0);
+        QTRY_COMPARE_WITH_TIMEOUT(liveConfigSent(w.harness.service()), off, kWaitMs);
+
+        QVERIFY(w.clickOn(find(panel, QStringLiteral("headCamera"))));
+        QTRY_VERIFY(!c->mTeacherVideoOff);
+        QCOMPARE(LiveConfig::getInstance()->camera_on, 1);
+        QTRY_VERIFY(camera->isPreviewing());
+        QVERIFY(!w.harness.dialogTexts().contains(kCameraTrouble));
+    };
+}
 
 // The class with an interactive area of one seat, and two students: the
 // first seated in it, the second in the listen area.
@@ -338,25 +401,14 @@ void TestTeacherChoices::choices_data()
     }) << QString();
 
     // Qt lists no camera; the settings give the FFmpeg back-end generated
-    // pictures. After a head picture the camera option brings them back.
-    QTest::newRow("the teacher turns her camera back on") << Script([](Walk &w) {
-        CourseDetailBean *c = course();
-        QVERIFY(w.click("teacherVideo"));
-        QQuickItem *panel = nullptr;
-        QTRY_VERIFY((panel = w.item("teacherControlPanel")));
-        QCOMPARE(find(panel, QStringLiteral("headCamera"))->property("text").toString(), QStringLiteral("摄像头"));
-        QVERIFY(w.clickOn(find(panel, QStringLiteral("headMale"))));
-        QTRY_VERIFY(c->mTeacherVideoOff);
-        QCOMPARE(LiveConfig::getInstance()->camera_on, 0);
-
-        QVERIFY(w.clickOn(find(panel, QStringLiteral("headCamera"))));
-        QTRY_VERIFY(!c->mTeacherVideoOff);
-        QCOMPARE(LiveConfig::getInstance()->camera_on, 1);
-        TQCameraPlayer *camera = w.window->context()->m_pCameraPlayer;
-        QVERIFY(camera);
-        QTRY_VERIFY(camera->isPreviewing());
-        QVERIFY(!w.harness.dialogTexts().contains(kCameraTrouble));
-    }) << QString::fromLatin1(CameraSettings::kTestSource);
+    // pictures. The class starts with the camera on, as the stored live
+    // configuration says; the head picture turns it off, and the camera
+    // option brings it back. Where the service never named its default
+    // pictures the head picture still turns the camera off.
+    QTest::newRow("the teacher turns her camera back on")
+        << cameraOffAndBackOn(true) << QString::fromLatin1(CameraSettings::kTestSource);
+    QTest::newRow("the teacher turns her camera back on, no default pictures known")
+        << cameraOffAndBackOn(false) << QString::fromLatin1(CameraSettings::kTestSource);
 
     // The configured input cannot open: choosing the camera says so.
     QTest::newRow("a camera that cannot open says so") << Script([](Walk &w) {
@@ -420,6 +472,7 @@ void TestTeacherChoices::choices()
         TQCamera::setCameraListProvider([] { return QStringList(); });
     }
     ClassHarness harness;
+    storeServiceLiveConfig(harness);
     Walk walk{harness};
     // Tall enough that the student list shows the listen area's rows.
     walk.window = harness.openTeaching(TQLiveBroadCastActivity::kLiveClass, QSize(1350, 1400));

@@ -528,6 +528,10 @@ void TestMaterialList::largeIdsStayWhole()
     QTRY_COMPARE(c.harness.service().requestsTo(kDetail).size(), 1);
     QCOMPARE(ownFields(c.harness.service().requestsTo(kDetail).first()),
              (QStringList{"materialID=4294967301", "rawMaterialID=4294967300"}));
+    // The class takes no material id beyond its range and says so. Waited
+    // for here: the toast of a reply still on its way would come in the
+    // next row, among the toasts that row counts.
+    QTRY_VERIFY(toastTextsOf(c.window).contains(QStringLiteral("资料“期末复习”无法添加到课堂")));
 }
 
 void TestMaterialList::failuresToast_data()

@@ -222,7 +222,8 @@ void TestTeacherPanel::clicksReachTheClass_data()
     QTest::newRow("no camera") << noCamera << "headCamera" << QStringList() << true;
     QTest::newRow("male head") << plain << "headMale" << QStringList{"head/31/http://img/men.png"} << true;
     QTest::newRow("female head") << plain << "headFemale" << QStringList{"head/32/http://img/women.png"} << true;
-    QTest::newRow("female head without its picture") << oneDefault << "headFemale" << QStringList() << true;
+    // The camera goes off without the picture's address too.
+    QTest::newRow("female head without its picture") << oneDefault << "headFemale" << QStringList{"head/32/"} << true;
     QTest::newRow("own head") << own << "headOwn" << QStringList{"head/33/http://img/own.png"} << true;
     QTest::newRow("own head never uploaded") << plain << "headOwn" << QStringList() << true;
     QTest::newRow("upload") << plain << "headUpload" << QStringList{"head/34/"} << false;
@@ -253,7 +254,6 @@ void TestTeacherPanel::nativeRefusals()
     LiveConfig::getInstance()->default_live_profiles = QStringList{"http://img/men.png"};
     panel.showSelf(0, new TQPopoverRequestDataTeacherIcon, 0, &m_class, QPoint());
     panel.filterClick(2);
-    panel.headClick(2);
     panel.headClick(5);
     QVERIFY(m_class.calls.isEmpty());
 
