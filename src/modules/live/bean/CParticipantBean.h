@@ -198,8 +198,9 @@ public:
     int mOnSiteHomeworkStatus = 0;
     // The key of the course's user map and the id of every classroom action.
     int mUserId = 0;
-    // Another student of the class has a name that looks like his
-    // (CourseDetailBean::markLookAlikeNames): his number tells them apart.
+    // Another student of the class has a name that looks like his, or he
+    // has none (CourseDetailBean::markLookAlikeNames): his number tells
+    // them apart.
     bool mNameLooksAlike = false;
 
 private:

@@ -595,7 +595,8 @@ QList<CParticipantBean *> CourseDetailBean::markLookAlikeNames()
     }
     QList<CParticipantBean *> changed;
     for (const auto &[p, key] : keyed) {
-        const bool alike = students.value(key) > 1;
+        // A name that draws nothing tells nobody apart either.
+        const bool alike = key.isEmpty() || students.value(key) > 1;
         if (p->mNameLooksAlike != alike)
             changed.append(p);
         p->mNameLooksAlike = alike;

@@ -114,8 +114,9 @@ public:
     // 0). The caller keeps `serverRecord`.
     bool transferNewlyAddedParticipant(const CParticipantBean *serverRecord);
     // Marks the listed students whose names look alike (the same
-    // OutsideText::lookAlikeKey, the same name too), so that their numbers
-    // show wherever they are named; those whose mark changed are returned.
+    // OutsideText::lookAlikeKey, the same name too) or who have none, so
+    // that their numbers show wherever they are named; those whose mark
+    // changed are returned.
     QList<CParticipantBean *> markLookAlikeNames();
 
     void onsiteHomeworkStatusToOneOrThree(qint64 userId);
