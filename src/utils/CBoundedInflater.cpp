@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <vector>
 
 struct CBoundedInflater::Layer
@@ -17,6 +18,12 @@ struct CBoundedInflater::Layer
 CBoundedInflater::CBoundedInflater(qint64 maxBytes, int layers)
     : m_maxBytes(maxBytes)
 {
+    // Each layer holds an inflater and a piece: more than the bound are
+    // refused before any exists.
+    if (layers > kMaxLayers) {
+        m_problem = QStringLiteral("packed more than %1 times over").arg(kMaxLayers);
+        return;
+    }
     for (int i = 0; i < layers; ++i) {
         auto layer = std::make_unique<Layer>();
         // 32 added to the window bits: a gzip or a zlib header, told apart by itself.
@@ -27,31 +34,57 @@ CBoundedInflater::CBoundedInflater(qint64 maxBytes, int layers)
     }
 }
 
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+} // namespace
+
 std::unique_ptr<CBoundedInflater> CBoundedInflater::forContentEncoding(const QByteArray &contentEncoding,
                                                                       qint64 maxBytes)
 {
     // The codings in the order they were applied, the last one undone first;
-    // "identity" changes nothing.
+    // "identity" changes nothing. The list comes from outside and may be long
+    // (a header of thousands of codings): it is read in place, nothing is
+    // made for its entries, and the reading stops at the first entry that
+    // fails it.
     int layers = 0;
+    int listed = 0;
     QByteArray refused;
-    for (const QByteArray &token : contentEncoding.split(',')) {
-        const QByteArray coding = token.trimmed().toLower();
-        if (coding.isEmpty() || coding == "identity")
+    const char *const end = contentEncoding.constData() + contentEncoding.size();
+    for (const char *at = contentEncoding.constData();
+         at < end && refused.isEmpty() && layers <= kMaxLayers && listed <= kMaxListed;) {
+        const char *comma = std::find(at, end, ',');
+        const char *first = at;
+        const char *last = comma;
+        at = comma == end ? end : comma + 1;
+        ++listed;
+        while (first < last && isBlank(*first))
+            ++first;
+        while (last > first && isBlank(last[-1]))
+            --last;
+        const QByteArray coding = QByteArray::fromRawData(first, int(last - first));
+        const auto is = [&coding](const char *name) { return coding.compare(name, Qt::CaseInsensitive) == 0; };
+        if (coding.isEmpty() || is("identity"))
             continue;
-        if (coding == "gzip" || coding == "x-gzip" || coding == "deflate")
+        if (is("gzip") || is("x-gzip") || is("deflate"))
             ++layers;
-        else if (refused.isEmpty())
-            refused = coding;
+        else
+            refused = QByteArray(first, int(std::min<ptrdiff_t>(last - first, 64))).toLower(); // quoted in the problem
     }
-    if (layers == 0 && refused.isEmpty())
+    if (layers == 0 && refused.isEmpty() && listed <= kMaxListed)
         return nullptr;
     // A body packed in a way this side cannot undo would be taken for the
     // file itself: it gets an inflater that refuses it before any byte.
-    std::unique_ptr<CBoundedInflater> inflater(new CBoundedInflater(maxBytes, refused.isEmpty() ? layers : 0));
+    const bool usable = refused.isEmpty() && listed <= kMaxListed;
+    std::unique_ptr<CBoundedInflater> inflater(new CBoundedInflater(maxBytes, usable ? layers : 0));
     if (!refused.isEmpty())
         inflater->m_problem = QStringLiteral("packed as \"%1\", which was not asked for").arg(QString::fromLatin1(refused));
-    else if (layers > kMaxLayers)
-        inflater->m_problem = QStringLiteral("packed %1 times over, more than %2").arg(layers).arg(kMaxLayers);
+    else if (listed > kMaxListed)
+        inflater->m_problem = QStringLiteral("more than %1 codings listed").arg(kMaxListed);
     return inflater;
 }
 

@@ -24,14 +24,19 @@ public:
     static constexpr const char *kAcceptEncoding = "gzip, deflate";
     // The most packings one body may have on top of each other.
     static constexpr int kMaxLayers = 4;
+    // The most entries a list of codings may have, "identity" too.
+    static constexpr int kMaxListed = 16;
     // An inflater for a body of that Content-Encoding (a list of codings in
     // the order they were applied; "identity" counts for none), bounded to
     // `maxBytes`; none for a body sent unpacked. A coding that was not asked
-    // for, or too many, give an inflater that has failed already: its
-    // problem() says so and it takes nothing.
+    // for, more than kMaxLayers codings or more than kMaxListed entries give
+    // an inflater that has failed already: its problem() says so and it
+    // takes nothing. The list is read in place and judged before any layer
+    // exists: however long, it costs no memory.
     static std::unique_ptr<CBoundedInflater> forContentEncoding(const QByteArray &contentEncoding, qint64 maxBytes);
 
-    // Undoes `layers` packings of gzip or zlib.
+    // Undoes `layers` packings of gzip or zlib; more than kMaxLayers fails
+    // at once, with none made.
     explicit CBoundedInflater(qint64 maxBytes, int layers = 1);
     ~CBoundedInflater();
     CBoundedInflater(const CBoundedInflater &) = delete;

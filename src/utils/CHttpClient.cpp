@@ -69,6 +69,19 @@ std::atomic<qint64> &minUploadRate()
     return value;
 }
 
+// An upload's floor and the shortest window it is judged over.
+struct UploadFloor
+{
+    std::atomic<qint64> bytesPerSecond{CHttpClient::kUploadFloorBytesPerSecond};
+    std::atomic<int> shortestWindowMs{CHttpClient::kUploadWindowMs};
+};
+
+UploadFloor &uploadFloor()
+{
+    static UploadFloor instance;
+    return instance;
+}
+
 // A quoted value of a Content-Disposition header: quotes and line breaks would
 // end the value or the header, so they travel percent-encoded as browsers do.
 QByteArray dispositionValue(const QString &text)
@@ -89,11 +102,7 @@ CHttpClient::CHttpClient()
         if (m_lastReply && !m_lastReply->isFinished())
             giveUp(m_lastReply, QStringLiteral("no whole reply within %1 ms").arg(m_deadline.interval()));
     });
-    m_uploadStall.setSingleShot(true);
-    connect(&m_uploadStall, &QTimer::timeout, this, [this] {
-        if (m_lastReply && !m_lastReply->isFinished())
-            giveUp(m_lastReply, QStringLiteral("upload stalled for %1 ms").arg(m_uploadStall.interval()));
-    });
+    connect(&m_uploadFloorCheck, &QTimer::timeout, this, &CHttpClient::checkUploadFloor);
 }
 
 CHttpClient::~CHttpClient()
@@ -170,6 +179,39 @@ qint64 CHttpClient::minUploadBytesPerSecond()
     return minUploadRate();
 }
 
+void CHttpClient::setUploadFloorForTesting(qint64 bytesPerSecond, int windowMs)
+{
+    uploadFloor().bytesPerSecond = bytesPerSecond > 0 ? bytesPerSecond : kUploadFloorBytesPerSecond;
+    uploadFloor().shortestWindowMs = windowMs > 0 ? windowMs : kUploadWindowMs;
+}
+
+qint64 CHttpClient::uploadFloorBytesPerSecond()
+{
+    return uploadFloor().bytesPerSecond;
+}
+
+qint64 CHttpClient::systemSendBufferBytes()
+{
+    // The third of "min default max": what the system lets a send buffer
+    // grow to by itself.
+    static const qint64 bytes = [] {
+        QFile file(QStringLiteral("/proc/sys/net/ipv4/tcp_wmem"));
+        const QList<QByteArray> values =
+            file.open(QIODevice::ReadOnly) ? file.read(256).simplified().split(' ') : QList<QByteArray>();
+        const qint64 largest = values.size() == 3 ? values[2].toLongLong() : 0;
+        return largest > 0 ? largest : qint64(4 * 1024 * 1024);
+    }();
+    return bytes;
+}
+
+int CHttpClient::uploadWindowMs()
+{
+    // Two of the steps in which a line at the sized pace is seen to move.
+    const qint64 sizedPace = uploadFloorBytesPerSecond() * kUploadWindowPaceFactor;
+    const qint64 stepsMs = 2 * (systemSendBufferBytes() / 3) * 1000 / sizedPace;
+    return int(std::min<qint64>(std::max<qint64>(uploadFloor().shortestWindowMs, stepsMs), std::numeric_limits<int>::max()));
+}
+
 int CHttpClient::poolId() const
 {
     return m_poolId;
@@ -216,6 +258,7 @@ void CHttpClient::prepareRequest(const QUrl &url)
     m_request = QNetworkRequest(url);
     m_request.setTransferTimeout(transferTimeout());
     // What the last send left.
+    m_uploadFloorCheck.stop();
     m_abortReason.clear();
     m_inflater.reset();
     m_pieces.clear();
@@ -257,38 +300,68 @@ void CHttpClient::guard(QNetworkReply *reply, qint64 uploadBytes)
         m_deadline.start(deadline());
         return;
     }
-    // An upload goes on as long as its bytes move, however slow the line;
-    // the transfer time-out ends one whose bytes stop. The reply's deadline
-    // starts with the last byte handed to the system, which may still hold
-    // up to its send buffer of them: those get the time they take at the
-    // slowest line allowed. (Qt's own transfer time-out is off for an upload:
-    // it would count the time the system sends what it holds as a stall.)
+    // An upload goes on as long as its bytes move at the floor's pace over
+    // the window, however long it takes; one slower than that ends. The
+    // reply's deadline starts with the last byte handed to the system, which
+    // may still hold up to its send buffer of them: those get the time they
+    // take at the slowest line allowed. (Qt's own transfer time-out is off
+    // for an upload: it would count the time the system sends what it holds
+    // as a stall.)
     m_deadline.stop();
-    m_uploadStall.start(transferTimeout());
     m_uploadClock.start();
+    m_uploadWindowMs = uploadWindowMs();
+    m_uploadSent.assign(1, {0, 0});
+    // Judged often enough that an upload ends soon after it fell short.
+    m_uploadFloorCheck.start(std::max(100, m_uploadWindowMs / 16));
     m_halfSentAtMs = -1;
     connect(reply, &QNetworkReply::uploadProgress, this, [this, reply, uploadBytes](qint64 sent, qint64 total) {
         if (reply != m_lastReply || !m_abortReason.isEmpty() || m_deadline.isActive())
             return;
         if (total <= 0 || sent < total) {
-            m_uploadStall.start(transferTimeout());
+            // Counts within a tenth of a second make one: a fast upload
+            // reports every few kilobytes.
+            const qint64 now = m_uploadClock.elapsed();
+            if (m_uploadSent.size() > 1 && now - m_uploadSent.back().first < 100)
+                m_uploadSent.back() = {now, sent};
+            else
+                m_uploadSent.emplace_back(now, sent);
             if (total > 0 && sent * 2 >= total && m_halfSentAtMs < 0) {
                 m_halfSentAtMs = m_uploadClock.elapsed();
                 m_halfSentBytes = sent;
             }
             return;
         }
-        m_uploadStall.stop();
+        m_uploadFloorCheck.stop();
         // The line's pace as the second half went, when it took a while to
         // tell; a line slower than the slowest allowed gets its own time.
         qint64 rate = minUploadBytesPerSecond();
         const qint64 secondHalfMs = m_uploadClock.elapsed() - m_halfSentAtMs;
         if (m_halfSentAtMs >= 0 && secondHalfMs >= 1000)
             rate = std::min(rate, std::max<qint64>(1, (total - m_halfSentBytes) * 1000 / secondHalfMs));
-        const qint64 held = std::min(uploadBytes, kSendBufferBytes);
+        const qint64 held = std::min(uploadBytes, systemSendBufferBytes());
         const qint64 ms = deadline() + held * 1000 / rate;
         m_deadline.start(int(std::min<qint64>(ms, std::numeric_limits<int>::max())));
     });
+}
+
+void CHttpClient::checkUploadFloor()
+{
+    if (!m_lastReply || m_lastReply->isFinished() || !m_abortReason.isEmpty())
+        return;
+    const qint64 now = m_uploadClock.elapsed();
+    if (now < m_uploadWindowMs)
+        return;
+    // What was handed over when the window began: the last count before it.
+    const qint64 windowStart = now - m_uploadWindowMs;
+    while (m_uploadSent.size() > 1 && m_uploadSent[1].first <= windowStart)
+        m_uploadSent.pop_front();
+    const qint64 moved = m_uploadSent.back().second - m_uploadSent.front().second;
+    const qint64 floor = uploadFloorBytesPerSecond() * m_uploadWindowMs / 1000;
+    if (moved < floor)
+        giveUp(m_lastReply, QStringLiteral("upload stalled: %1 bytes sent in the last %2 ms, under the floor of %3")
+                                .arg(moved)
+                                .arg(m_uploadWindowMs)
+                                .arg(floor));
 }
 
 void CHttpClient::collect(QNetworkReply *reply)
@@ -328,7 +401,7 @@ void CHttpClient::giveUp(QNetworkReply *reply, const QString &reason)
     m_pieces.clear();
     m_bodySize = 0;
     m_deadline.stop();
-    m_uploadStall.stop();
+    m_uploadFloorCheck.stop();
     CLog::printf("CHttpClient::giveUp %s: %s", reply->url().toString().toUtf8().constData(),
                  reason.toUtf8().constData());
     // Not from inside the reply's own signal: its failure's receivers may
@@ -460,14 +533,30 @@ void CHttpClient::saveReplyCookies(QNetworkReply *reply)
     QList<QNetworkCookie> &cookies = shared.byHost[host];
     if (cookies.isEmpty())
         cookies = loadCookiesFromDb(host);
+    // They go back with every request: a host keeps its newest few, each
+    // small, as browsers do, so that its requests never outgrow what a server
+    // takes. What a reply sets beyond them would be dropped anyway.
+    int dropped = std::max(0, setByReply.size() - kMaxCookiesPerHost);
     // A cookie replaces the one of the same name; an expired one removes it.
-    for (const QNetworkCookie &cookie : setByReply) {
+    for (auto it = setByReply.cbegin() + dropped; it != setByReply.cend(); ++it) {
+        const QNetworkCookie &cookie = *it;
+        if (cookie.name().size() + cookie.value().size() > kMaxCookieBytes) {
+            ++dropped;
+            continue;
+        }
         cookies.erase(std::remove_if(cookies.begin(), cookies.end(),
                                      [&](const QNetworkCookie &known) { return known.name() == cookie.name(); }),
                       cookies.end());
         if (!cookie.expirationDate().isValid() || cookie.expirationDate() > now)
             cookies.append(QNetworkCookie(cookie.name(), cookie.value()));
     }
+    if (cookies.size() > kMaxCookiesPerHost) {
+        dropped += cookies.size() - kMaxCookiesPerHost;
+        cookies.erase(cookies.begin(), cookies.end() - kMaxCookiesPerHost);
+    }
+    if (dropped > 0)
+        CLog::printf("CHttpClient::saveReplyCookies %s: %d cookies not kept (at most %d of %d bytes)",
+                     host.toUtf8().constData(), dropped, int(kMaxCookiesPerHost), int(kMaxCookieBytes));
     saveCookiesToDb(host, cookies);
 }
 
@@ -487,7 +576,7 @@ void CHttpClient::serviceRequestFinished(QNetworkReply *reply)
                  reply->url().toString().toUtf8().constData(), int(reply->error()));
     m_lastReply = reply;
     m_deadline.stop();
-    m_uploadStall.stop();
+    m_uploadFloorCheck.stop();
     // What came after the last readyRead (a body over the limit fails here).
     collect(reply);
     if (m_abortReason.isEmpty() && m_inflater && !m_inflater->atEnd() && reply->error() == QNetworkReply::NoError)

@@ -12,7 +12,9 @@
 #include <QString>
 #include <QTimer>
 
+#include <deque>
 #include <memory>
+#include <utility>
 
 class CBoundedInflater;
 class QNetworkReply;
@@ -26,15 +28,16 @@ class QUrl;
 // removes it); the others stay until the service changes them.
 // Clients are made through a process-wide pool that numbers them; a client
 // lives on the thread that made it. Whatever the service does, a reply ends:
-// its body is bounded as it arrives, a send whose bytes stop moving ends at
-// the transfer time-out and the reply has a deadline; a reply given up for
-// any of these finishes as an aborted one (abortReason says why).
+// its body is bounded as it arrives, an upload that moves less than a floor
+// over a window ends and the reply has a deadline; a reply given up for any
+// of these finishes as an aborted one (abortReason says why).
 class CHttpClient : public QObject
 {
     Q_OBJECT
 
 public:
-    // Every send gives up after this long without any bytes moving.
+    // Every send but an upload gives up after this long without any bytes
+    // moving.
     static constexpr int kDefaultTransferTimeoutMs = 30000;
     // A reply body beyond this is aborted as it arrives (or on its header
     // when that announces more).
@@ -42,14 +45,30 @@ public:
     // Every send fails when its whole reply is not in within this long. An
     // upload has no deadline while its bytes move; its reply's deadline
     // starts when the last byte has been handed to the system, with the time
-    // the bytes the system may still hold (its send buffer, at most
-    // kSendBufferBytes) take at kMinUploadBytesPerSecond on top, or at the
-    // pace the upload went when that was slower.
+    // the bytes the system may still hold (its send buffer,
+    // systemSendBufferBytes()) take at kMinUploadBytesPerSecond on top, or at
+    // the pace the upload went when that was slower.
     static constexpr int kDefaultDeadlineMs = 30000;
     static constexpr qint64 kMinUploadBytesPerSecond = 64 * 1024;
-    static constexpr qint64 kSendBufferBytes = 4 * 1024 * 1024;
+    // Until its last byte has been handed over, an upload ends when less than
+    // the floor went over the last window: the file stays with its owner, to
+    // be sent again later. The system takes bytes in as a third of its send
+    // buffer has left, so bytes are seen to move only in steps that far
+    // apart: the window is long enough for two such steps of a line at
+    // kUploadWindowPaceFactor times the floor (32 KB/s; for 4 MB, 85 s), and
+    // never shorter than kUploadWindowMs.
+    static constexpr qint64 kUploadFloorBytesPerSecond = 4 * 1024;
+    static constexpr int kUploadWindowMs = 60000;
+    static constexpr int kUploadWindowPaceFactor = 8;
+    // The most the system holds of a send, as it says (its largest send
+    // buffer), or 4 MB when it does not.
+    static qint64 systemSendBufferBytes();
     // What Qt reads ahead of the client taking it.
     static constexpr qint64 kReadAheadBytes = 1024 * 1024;
+    // The cookies kept for a host (its newest), and the most one may hold
+    // (name and value).
+    static constexpr int kMaxCookiesPerHost = 50;
+    static constexpr int kMaxCookieBytes = 4096;
 
     ~CHttpClient() override;
 
@@ -73,6 +92,12 @@ public:
     // for; 0 or less restores kMinUploadBytesPerSecond.
     static void setMinUploadRateForTesting(qint64 bytesPerSecond);
     static qint64 minUploadBytesPerSecond();
+    // Tests only: an upload's floor and shortest window; 0 or less restores
+    // the defaults.
+    static void setUploadFloorForTesting(qint64 bytesPerSecond, int windowMs);
+    static qint64 uploadFloorBytesPerSecond();
+    // The window over which an upload's floor is judged.
+    static int uploadWindowMs();
 
     int poolId() const;
     // Why this client gave up the reply of its last send before it finished
@@ -119,14 +144,19 @@ private:
     void keep(const char *data, int size);
     bool fitsLastPiece(int size) const;
     void checkSize(QNetworkReply *reply, qint64 bytes, bool announced);
+    void checkUploadFloor();
     void giveUp(QNetworkReply *reply, const QString &reason);
 
     QPointer<QNetworkReply> m_lastReply;
     QNetworkRequest m_request;
     QNetworkAccessManager m_manager;
     QTimer m_deadline;
-    QTimer m_uploadStall; // an upload's bytes stopped moving
+    QTimer m_uploadFloorCheck; // judges an upload's floor
     QElapsedTimer m_uploadClock;
+    // What the upload had handed over when (ms on m_uploadClock), back to
+    // the last one before its window.
+    std::deque<std::pair<qint64, qint64>> m_uploadSent;
+    int m_uploadWindowMs = 0;
     qint64 m_halfSentAtMs = -1; // when half the upload was handed over
     qint64 m_halfSentBytes = 0;
     QString m_abortReason;

@@ -226,6 +226,8 @@ void TestFileDownloader::endsInSignals_data()
     const Reply identityFirst = coded(StandInService::gzipped(big), "identity, gzip");
     const Reply brotli = coded(big.left(4096), "br");
     const Reply brotliOverGzip = coded(StandInService::gzipped(big), "gzip, br");
+    // Judged before anything is made for it: 1,600 codings in one 8 KB line.
+    const Reply manyCodings = coded(StandInService::gzipped(big), QByteArray("gzip,").repeated(1600));
     Reply redirected = Reply::raw("<a href=\"/files/hello.txt\">moved</a>", 302, "text/html");
     redirected.headers.append(qMakePair(QByteArray("Location"), QByteArray("/files/hello.txt")));
 
@@ -240,6 +242,7 @@ void TestFileDownloader::endsInSignals_data()
     QTest::newRow("identity, then gzip") << "/dl/identity-gzip" << true << identityFirst << false << big;
     QTest::newRow("packed as br, not asked for") << "/dl/br" << true << brotli << true << QByteArray();
     QTest::newRow("gzip under br") << "/dl/gzip-br" << true << brotliOverGzip << true << QByteArray();
+    QTest::newRow("1,600 codings in one line") << "/dl/gzip-1600" << true << manyCodings << true << QByteArray();
     QTest::newRow("packed body cut short") << "/dl/cut-short" << true << cutShort << true << QByteArray();
     QTest::newRow("said packed, is not") << "/dl/not-packed" << true << notPacked << true << QByteArray();
     QTest::newRow("not found") << "/files/missing.png" << false << Reply() << true << QByteArray();

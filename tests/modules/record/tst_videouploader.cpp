@@ -2,6 +2,7 @@
 // data folder (small real MP4s, each made unique by a padding box): which
 // recording goes up when and for whom, where every file ends up, when a
 // failed upload is tried again, and when the cache lets go of it.
+#include "PacingProxy.h"
 #include "StandInService.h"
 #include "TestClock.h"
 #include "TestFiles.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -93,6 +95,7 @@ private slots:
     void failedUploadStaysAndIsTriedAgain_data();
     void failedUploadStaysAndIsTriedAgain();
     void retryComesByItself();
+    void tricklingUploadEndsAndIsTriedAgain();
 
 private:
     QString recordFile(const QString &fileName, int size = 4096);
@@ -469,6 +472,42 @@ void TestVideoUploader::retryComesByItself()
     m_clock.advance(50);
     QTRY_VERIFY(QFile::exists(FileUtils::getRecordCacheDir() + '/' + name(kT + 100)));
     QCOMPARE(uploadedStarts(), QList<qint64>({kT + 100, kT + 100}));
+}
+
+// A line that barely moves ends the upload once its window shows less than
+// the floor (scaled down here: 64 KB/s over 5.3 s for a send buffer of 4 MB),
+// instead of holding every newer recording back for hours: the recording
+// stays where it is, and a later try over a good line takes it.
+void TestVideoUploader::tricklingUploadEndsAndIsTriedAgain()
+{
+    m_uploader->setRetryDelay(60000, 240000);
+    PacingProxy line(m_service.port(), 16 * 1024);
+    QVERIFY(line.listen());
+    GlobalConfig().setValue(QStringLiteral("api_host"), line.baseUrl());
+    CHttpClient::setUploadFloorForTesting(64 * 1024, 2000);
+    const auto restore = qScopeGuard([this] {
+        CHttpClient::setUploadFloorForTesting(0, 0);
+        GlobalConfig().setValue(QStringLiteral("api_host"), m_service.baseUrl());
+    });
+    // Larger than what the system takes in at once.
+    const int size = int(CHttpClient::systemSendBufferBytes()) + 2 * 1024 * 1024;
+    const QString path = recordFile(name(kT + 100), size);
+    QVERIFY(!path.isEmpty());
+
+    m_uploader->checkUploadVideo(-1);
+    QTRY_VERIFY_WITH_TIMEOUT(logged("retry 1 of"), 60000);
+    QVERIFY(logged("upload stalled: "));
+    QVERIFY(QFile::exists(path));
+    QVERIFY(!m_uploader->isIdle()); // its retry waits
+    QVERIFY(uploadedStarts().isEmpty());
+
+    // A minute later the line is good again.
+    GlobalConfig().setValue(QStringLiteral("api_host"), m_service.baseUrl());
+    m_clock.advance(60000);
+    m_uploader->checkUploadVideo(-1);
+    QTRY_VERIFY(QFile::exists(FileUtils::getRecordCacheDir() + '/' + name(kT + 100)));
+    QCOMPARE(uploadedStarts(), QList<qint64>({kT + 100}));
+    QCOMPARE(m_service.requestsTo(ApiPaths::kPushCourseScheduleBinaryRecord).value(0).parts.value(0).data.size(), size);
 }
 
 QTEST_MAIN(TestVideoUploader)

@@ -12,6 +12,7 @@
 #include "platform/http/Failure.h"
 #include "platform/http/ServerReplyQueue.h"
 #include "platform/http/httpRequest.h"
+#include "utils/CBoundedInflater.h"
 #include "utils/CHttpClient.h"
 #include "utils/CLog.h"
 #include "utils/GlobalConfig.h"
@@ -463,6 +464,28 @@ void TestHttpRequest::boundedReplies_data()
     StandInService::Reply identity = StandInService::Reply::raw(StandInService::gzipped(reply), 200, "application/json");
     identity.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("identity, gzip")));
     QTest::newRow("identity, then gzip") << identity << 0 << QString() << 0 << 0;
+    // A list of codings is judged before anything is made for it, however
+    // long: thousands of "gzip" in one 8 KB line, four such lines (read as
+    // one list), 97 KB of them; a list of more than 16 entries is refused
+    // whatever they are.
+    const auto listed = [&reply](const QList<QByteArray> &lines, bool packed) {
+        StandInService::Reply listing = StandInService::Reply::raw(packed ? StandInService::gzipped(reply) : reply,
+                                                                   200, "application/json");
+        for (const QByteArray &line : lines)
+            listing.headers.append(qMakePair(QByteArray("Content-Encoding"), line));
+        return listing;
+    };
+    const QByteArray line = QByteArray("gzip,").repeated(1600);
+    const QString tooMany = QStringLiteral("packed more than %1 times over").arg(CBoundedInflater::kMaxLayers);
+    QTest::newRow("1,600 codings in one line") << listed({line}, true) << network << tooMany << 0 << 0;
+    QTest::newRow("four such lines") << listed({line, line, line, line}, true) << network << tooMany << 0 << 0;
+    QTest::newRow("97 KB of codings") << listed({QByteArray("gzip,").repeated(97 * 1024 / 5)}, true) << network
+                                      << tooMany << 0 << 0;
+    QTest::newRow("97 KB of identity, then gzip")
+        << listed({QByteArray("identity, ").repeated(97 * 1024 / 10) + "gzip"}, true) << network
+        << "more than 16 codings listed" << 0 << 0;
+    QTest::newRow("15 identity, then gzip") << listed({QByteArray("identity, ").repeated(15) + "gzip"}, true) << 0
+                                           << QString() << 0 << 0;
     StandInService::Reply brotli = StandInService::Reply::raw(reply, 200, "application/json");
     brotli.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("br")));
     QTest::newRow("packed as br") << brotli << network << "\"br\", which was not asked for" << 0 << 0;

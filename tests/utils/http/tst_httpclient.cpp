@@ -232,10 +232,17 @@ void TestHttpClient::slowUplink_data()
     // which the line takes 10 s for.
     QTest::newRow("steady, slower than the slowest allowed") << 8192 << 800 << -1 << StandInService::Reply::ok()
                                                              << QString();
-    // Bytes that stop are still given up, at the transfer time-out (the
-    // file is larger than what the system takes in at once).
+    // The system takes more in only when a third of what it holds has left:
+    // on this line its bytes are seen to move every 2.7 s, and the floor's
+    // window is long enough for that (once 1 s without a count ended it).
+    QTest::newRow("steady at eight times the floor") << 6144 << 512 << -1 << StandInService::Reply::ok() << QString();
+    // Bytes that stop, or barely move, end the upload once its window shows
+    // less than the floor (the file is larger than what the system takes in
+    // at once).
     QTest::newRow("line stops mid-upload") << 8192 << 256 << 64 << StandInService::Reply::ok()
-                                          << QStringLiteral("upload stalled for 5000 ms");
+                                          << QStringLiteral("upload stalled: ");
+    QTest::newRow("line trickles under the floor") << 8192 << 16 << -1 << StandInService::Reply::ok()
+                                                   << QStringLiteral("upload stalled: ");
     // Once the upload is in, its reply has its deadline as any reply does.
     StandInService::Reply trickle = StandInService::Reply::ok({{"long", QString(200, QLatin1Char('x'))}});
     trickle.trickleMs = 50;
@@ -243,8 +250,10 @@ void TestHttpClient::slowUplink_data()
                                                      << QStringLiteral("no whole reply within");
 }
 
-// An upload over a slow line goes on while its bytes move, however long it
-// takes; a stopped line and a late reply still end it.
+// An upload over a slow line goes on while its bytes move at the floor's pace,
+// however long it takes; a line under the floor and a late reply end it. The
+// floor and its window are scaled down (64 KB/s over at least 2 s; the window
+// is then 5.3 s for a send buffer of 4 MB), the rates with them.
 void TestHttpClient::slowUplink()
 {
     QFETCH(int, uploadKb);
@@ -260,11 +269,13 @@ void TestHttpClient::slowUplink()
     QVERIFY(line.listen());
     CHttpClient::setDeadlineForTesting(500);
     CHttpClient::setMinUploadRateForTesting(1024 * 1024);
-    CHttpClient::setTransferTimeout(5000);
+    CHttpClient::setTransferTimeout(1000);
+    CHttpClient::setUploadFloorForTesting(64 * 1024, 2000);
     const auto restore = qScopeGuard([] {
         CHttpClient::setDeadlineForTesting(0);
         CHttpClient::setMinUploadRateForTesting(0);
         CHttpClient::setTransferTimeout(0);
+        CHttpClient::setUploadFloorForTesting(0, 0);
     });
 
     QTemporaryDir dir;
@@ -300,8 +311,8 @@ void TestHttpClient::slowUplink()
     QCOMPARE(finished->error(), QNetworkReply::OperationCanceledError);
     QVERIFY2((client->abortReason() + finished->errorString()).contains(reason),
              qPrintable(client->abortReason() + finished->errorString()));
-    // A stopped line never delivered the file.
-    if (stallAfterKb >= 0)
+    // A line under the floor never delivered the file.
+    if (reason.startsWith(QLatin1String("upload stalled")))
         QVERIFY(seen.isEmpty());
 }
 
@@ -381,6 +392,26 @@ void TestHttpClient::cookies()
     m_service.clearRequests();
     QVERIFY(call(StandInService::Reply::ok()));
     QCOMPARE(m_service.requestsTo(kPath).value(0).header("Cookie"), QByteArray("sid=new"));
+
+    // They go back with every request: a host keeps its newest 50, none of
+    // over 4 KB, whatever one reply sets.
+    StandInService::Reply flood = StandInService::Reply::ok();
+    for (int i = 0; i < 200; ++i)
+        flood.headers.append({"Set-Cookie", "c" + QByteArray::number(i) + "=" + QByteArray::number(i)});
+    flood.headers.append({"Set-Cookie", "huge=" + QByteArray(CHttpClient::kMaxCookieBytes, 'h')});
+    QVERIFY(call(flood));
+    QList<QByteArray> kept;
+    for (const QNetworkCookie &cookie : CHttpClient::loadCookiesFromDb(host))
+        kept.append(cookie.name());
+    QCOMPARE(kept.size(), CHttpClient::kMaxCookiesPerHost);
+    QCOMPARE(kept.first(), QByteArray("sid"));
+    QCOMPARE(kept.at(1), QByteArray("c151"));
+    QCOMPARE(kept.last(), QByteArray("c199"));
+    m_service.clearRequests();
+    QVERIFY(call(StandInService::Reply::ok()));
+    const QByteArray bounded = m_service.requestsTo(kPath).value(0).header("Cookie");
+    QVERIFY2(bounded.startsWith("sid=new") && bounded.endsWith("c199=199") && !bounded.contains("huge"),
+             bounded.left(200).constData());
 }
 
 // The managers QML gets keep what they fetched in the data folder.

@@ -1,0 +1,135 @@
+// What a reply's Content-Encoding list costs before its body is read: an
+// honest "gzip" against lists of thousands of codings (one 8 KB line, four
+// such lines, a 97 KB line). First the unpacker's factory alone (processor
+// time per call, memory held by what it returns), then whole replies through
+// the service client from the tests' stand-in service on 127.0.0.1 (time from
+// the send to the reply's end on the thread that reads it).
+#include "utils/CBoundedInflater.h"
+#include "utils/CHttpClient.h"
+
+#include "BenchFigure.h"
+#include "BenchHome.h"
+#include "StandInService.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QNetworkReply>
+#include <QSignalSpy>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <malloc.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BENCH_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define BENCH_ASAN 1
+#endif
+#ifdef BENCH_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
+
+namespace {
+
+// Bytes the process holds from the allocator now.
+qint64 allocatedBytes()
+{
+#ifdef BENCH_ASAN
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    return qint64(mallinfo2().uordblks);
+#endif
+}
+
+struct Case
+{
+    const char *name;
+    QList<QByteArray> lines; // each sent as a header line of its own
+    // As the client reads them: the lines of one name joined by ", ".
+    QByteArray contentEncoding() const { return lines.join(", "); }
+};
+
+QByteArray codings(int count)
+{
+    QByteArray list;
+    for (int i = 0; i < count; ++i)
+        list += i == 0 ? "gzip" : ",gzip";
+    return list;
+}
+
+std::vector<Case> cases()
+{
+    const QByteArray line = codings(1600); // 8 KB
+    return {{"honest \"gzip\"", {"gzip"}},
+            {"1,600 codings, one 8 KB line", {line}},
+            {"four such lines", {line, line, line, line}},
+            {"97 KB of \"identity\", \"gzip\"", {QByteArray(97 * 1024 / 9, ' ').replace(" ", "identity,") + "gzip"}},
+            {"a 97 KB line", {codings(97 * 1024 / 5)}}};
+}
+
+void factory(const Case &c)
+{
+    const QByteArray list = c.contentEncoding();
+    // Memory while the inflater lives, as a reply would hold it.
+    const qint64 before = allocatedBytes();
+    std::unique_ptr<CBoundedInflater> held = CBoundedInflater::forContentEncoding(list, 16 << 20);
+    const qint64 heldBytes = allocatedBytes() - before;
+    const QString problem = held ? held->problem() : QString();
+    held.reset();
+    const BenchFigure perCall = bench::perCall([&list] {
+        auto inflater = CBoundedInflater::forContentEncoding(list, 16 << 20);
+        if (!inflater)
+            std::abort();
+    });
+    std::printf("  %-30s %6d bytes listed: %s us a call, %lld KB held; %s\n", c.name, int(list.size()),
+                perCall.text(1e6, 2).c_str(), static_cast<long long>(heldBytes / 1024),
+                problem.isEmpty() ? "taken" : qPrintable(problem));
+}
+
+void wholeReply(StandInService &service, const Case &c)
+{
+    const QString path = QStringLiteral("/bench/encoding");
+    StandInService::Reply reply =
+        StandInService::Reply::raw(StandInService::gzipped(R"({"statusCode":0})"), 200, "application/json");
+    for (const QByteArray &line : c.lines)
+        reply.headers.append(qMakePair(QByteArray("Content-Encoding"), line));
+    service.setReply(path, reply);
+    std::vector<double> samples;
+    QString reason;
+    for (int run = 0; run < bench::runs(); ++run) {
+        std::unique_ptr<CHttpClient> client(CHttpClient::createClient());
+        QSignalSpy commit(client.get(), &CHttpClient::requestCommit_signal);
+        const double start = bench::threadSeconds();
+        client->post(service.baseUrl() + path, {});
+        if (!commit.wait(60000))
+            std::abort();
+        samples.push_back(bench::threadSeconds() - start);
+        reason = client->abortReason();
+        CHttpClient::removeFromPool(client->poolId());
+    }
+    std::printf("  %-30s the reply ends after %s ms of the reading thread; %s\n", c.name,
+                BenchFigure::of(samples).text(1e3, 2).c_str(), reason.isEmpty() ? "taken" : qPrintable(reason));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    qRegisterMetaType<QNetworkReply *>();
+    std::printf("The unpacker for a reply's Content-Encoding, made and freed:\n");
+    for (const Case &c : cases())
+        factory(c);
+    StandInService service;
+    if (!service.listen())
+        return 1;
+    std::printf("Whole replies from the stand-in service on 127.0.0.1:\n");
+    for (const Case &c : cases())
+        wholeReply(service, c);
+    return 0;
+}
