@@ -409,8 +409,11 @@ Item {
         target: videoWindow
 
         function onUpdateUserInfo_signal(joUser) {
-            if (!(joUser.userID in userListLayout.userMap))
+            var known = userListLayout.userMap[joUser.userID]
+            if (!known)
                 userListLayout.userMap[joUser.userID] = joUser
+            else // his name told apart from one like it since
+                known.userName = joUser.userName
             userListLayout.studentInfoInit(joUser.userID)
         }
         function onResize_signal(width, height, isDone) {

@@ -458,11 +458,11 @@ void CPictureLoader::decodeBytesLater(const QByteArray &bytes, QSize shown, QObj
         context, std::move(done), true);
 }
 
-void CPictureLoader::runLater(std::function<void()> work, QObject *context, std::function<void()> done)
+void CPictureLoader::runLater(std::function<void()> work, QObject *context, std::function<void()> done, Lane lane)
 {
     // What it decodes keeps to the time limit of its own decodes.
     runDecodeLater(
-        Lane::Shared,
+        lane,
         [work](const DecodeJob &) {
             work();
             return Result();

@@ -109,7 +109,8 @@ public:
     // decoded with decodeFile, turned or drawn on, encoded and saved there),
     // then `done` on the thread of `context`, and not at all when `context`
     // is gone by then. What `work` leaves for `done` it shares with it.
-    static void runLater(std::function<void()> work, QObject *context, std::function<void()> done);
+    static void runLater(std::function<void()> work, QObject *context, std::function<void()> done,
+                         Lane lane = Lane::Shared);
 
     // Bytes of the decoded pictures alive now and of the decodes running.
     static qint64 heldBytes();

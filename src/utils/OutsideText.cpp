@@ -1,6 +1,12 @@
 #include "utils/OutsideText.h"
 
 #include <QTextBoundaryFinder>
+#include <QVector>
+
+#include <unicode/uspoof.h>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -8,6 +14,13 @@ namespace {
 // its cut finds the end of a character made of several (an accent on a
 // letter, an emoji sequence).
 constexpr int kNameLookAhead = 16;
+// A name is read no further than this many units: far more than any name
+// the limit keeps (64 emoji sequences), so that normalising it costs little
+// whatever was sent.
+constexpr int kNameReadUnits = 4096;
+// Marks a letter keeps, its own included (é is e and one): enough for
+// Vietnamese, Thai and pointed Arabic, so that a name draws within its line.
+constexpr int kMostMarks = 2;
 
 const QChar kFirstStrongIsolate(0x2068);
 const QChar kPopDirectionalIsolate(0x2069);
@@ -24,14 +37,38 @@ constexpr uint kBlackFlag = 0x1F3F4;
 constexpr uint kCancelTag = 0xE007F;
 
 // Characters no font draws, whatever stands around them: zero width
-// spaces, word joiners and invisible operators, soft hyphens, fillers,
-// format controls and the ignorable code points still unassigned.
+// spaces, word joiners and invisible operators, soft hyphens, fillers
+// (Hangul's, the braille blank), format controls and the ignorable code
+// points still unassigned.
 bool drawsNothing(uint c)
 {
-    return c == 0x00AD || c == 0x034F || c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5 || c == 0x180E
+    return c == 0x00AD || c == 0x2800 || c == 0x034F || c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5 || c == 0x180E
         || c == 0x200B || (c >= 0x2060 && c <= 0x2065) || (c >= 0x206A && c <= 0x206F) || c == 0x3164 || c == 0xFEFF
         || c == 0xFFA0 || (c >= 0xFFF0 && c <= 0xFFF8) || (c >= 0x1BCA0 && c <= 0x1BCA3)
         || (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE0FFF && !(c >= 0xE0020 && c <= 0xE007F));
+}
+
+// Marks drawn over or under the letter before them.
+bool isStackedMark(uint c)
+{
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing;
+}
+
+// The stacked marks a precomposed letter holds (ế: two).
+int marksWithin(uint c)
+{
+    int marks = 0;
+    // Each step takes one mark off the letter; a few steps at most.
+    for (int step = 0; step < 4 && QChar::decompositionTag(c) == QChar::Canonical; ++step) {
+        const QVector<uint> parts = QChar::decomposition(c).toUcs4();
+        if (parts.isEmpty())
+            break;
+        for (int i = 1; i < parts.size(); ++i)
+            marks += isStackedMark(parts.at(i)) ? 1 : 0;
+        c = parts.first();
+    }
+    return marks;
 }
 
 bool isVariationSelector(uint c)
@@ -126,19 +163,24 @@ bool OutsideText::isDroppedFromName(uint c)
     return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || isDirectionControl(c);
 }
 
-QString OutsideText::name(const QString &raw)
+QString OutsideText::name(const QString &sent)
 {
-    // One walk over the text that stops a little past the limit: a name of
-    // any length costs the same. Two names must not look alike through a
-    // character that draws nothing: those that never draw go, and joiners,
-    // variation selectors and tags go unless they are part of what they
-    // belong to (an emoji sequence, a flag, letters that join).
+    // Composed and decomposed letters are one name (NFC), read no further
+    // than a bound: a name of any length costs the same. Then one walk over
+    // the text that stops a little past the limit. Two names must not look
+    // alike through a character that draws nothing: those that never draw
+    // go, and joiners, variation selectors and tags go unless they are part
+    // of what they belong to (an emoji sequence, a flag, letters that
+    // join). A letter keeps kMostMarks marks over or under it at most.
+    const bool readWhole = sent.size() <= kNameReadUnits;
+    const QString raw = (readWhole ? sent : sent.left(kNameReadUnits)).normalized(QString::NormalizationForm_C);
     QString kept;
     int keptChars = 0;
     int limitAt = -1; // where the kNameChars-th kept character ends
     bool more = false;
     bool rightToLeft = false;
     uint last = 0; // the last code point kept
+    int marksOnLast = 0; // the marks the last letter kept has
     bool inFlagTags = false;
     const int size = raw.size();
     for (int i = 0; i < size;) {
@@ -176,6 +218,13 @@ QString OutsideText::name(const QString &raw)
             if (c == kCancelTag)
                 inFlagTags = false;
         }
+        if (isStackedMark(c)) {
+            if (marksOnLast >= kMostMarks)
+                continue;
+            ++marksOnLast;
+        } else {
+            marksOnLast = marksWithin(c);
+        }
         if (keptChars == kNameChars + kNameLookAhead) {
             more = true;
             break;
@@ -188,9 +237,18 @@ QString OutsideText::name(const QString &raw)
         if (keptChars == kNameChars)
             limitAt = kept.size();
     }
+    // Read to its bound, the name may go on.
+    if (!readWhole && !more) {
+        more = true;
+        if (limitAt < 0)
+            limitAt = kept.size();
+    }
     // Nor one after it.
     while (!more && !kept.isEmpty() && kept.back().isSpace())
         kept.chop(1);
+    // What was dropped between a letter and its marks may leave them to compose.
+    kept = kept.normalized(QString::NormalizationForm_C);
+    limitAt = std::min(limitAt, int(kept.size()));
     if (more) {
         QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, kept);
         graphemes.setPosition(limitAt);
@@ -213,6 +271,54 @@ QString OutsideText::name(const QString &raw)
     if (rightToLeft)
         return kFirstStrongIsolate + kept + kPopDirectionalIsolate;
     return kept;
+}
+
+namespace {
+
+struct SpoofCheckerClose
+{
+    void operator()(USpoofChecker *checker) const { uspoof_close(checker); }
+};
+
+// Opened once; ICU's checker is safe to use from several threads once set up.
+const USpoofChecker *spoofChecker()
+{
+    static const std::unique_ptr<USpoofChecker, SpoofCheckerClose> checker([] {
+        UErrorCode status = U_ZERO_ERROR;
+        USpoofChecker *opened = uspoof_open(&status);
+        if (U_FAILURE(status)) {
+            uspoof_close(opened);
+            return static_cast<USpoofChecker *>(nullptr);
+        }
+        return opened;
+    }());
+    return checker.get();
+}
+
+} // namespace
+
+QString OutsideText::lookAlikeKey(const QString &name)
+{
+    const USpoofChecker *checker = spoofChecker();
+    if (!checker || name.isEmpty())
+        return name;
+    const auto *text = reinterpret_cast<const UChar *>(name.utf16());
+    // A skeleton is seldom longer than its name; once more when it is.
+    QString key(name.size() + 8, Qt::Uninitialized);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length = uspoof_getSkeleton(checker, 0, text, int32_t(name.size()),
+                                                  reinterpret_cast<UChar *>(key.data()), int32_t(key.size()), &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            key.resize(length);
+            continue;
+        }
+        if (U_FAILURE(status))
+            return name;
+        key.resize(length);
+        return key;
+    }
+    return name;
 }
 
 namespace {

@@ -14,16 +14,24 @@ public:
     // A name keeps at most this many characters.
     static constexpr int kNameChars = 64;
 
-    // A name as the program keeps it: without the characters that steer text
-    // direction or break lines, nor those that draw nothing (zero width
-    // spaces, word joiners, fillers and other ignorables; joiners,
-    // variation selectors and tags unless inside the emoji sequence, flag
-    // or joining letters they belong to; blanks before and after it), so
-    // that two names look alike only when they are alike; cut after
-    // kNameChars characters with "…",
+    // A name as the program keeps it: composed (NFC), without the
+    // characters that steer text direction or break lines, nor those that
+    // draw nothing (zero width spaces, word joiners, fillers, the braille
+    // blank and other ignorables; joiners, variation selectors and tags
+    // unless inside the emoji sequence, flag or joining letters they belong
+    // to; blanks before and after it), so that two names differ only where
+    // they are drawn apart; each letter with two marks over or under it at
+    // most, so that it draws within its line; cut after kNameChars
+    // characters with "…",
     // and set apart (U+2068 ... U+2069) when it holds right-to-left letters,
     // so that a sentence around it reads as written.
     static QString name(const QString &raw);
+
+    // What two names that look alike have in common, as ICU's confusable
+    // check tells (its skeleton: "Anna" with a Latin or a Cyrillic "A",
+    // "Oscar" with a Latin or a Greek "O", a letter composed or not): names
+    // with the same key look alike.
+    static QString lookAlikeKey(const QString &name);
 
     // What a name drops: the characters that steer text direction
     // (embeddings, overrides, isolates and marks), control characters and

@@ -1,6 +1,8 @@
 #include "utils/OutsideText.h"
 #include "utils/TextMetrics.h"
 
+#include "TestPictures.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -8,8 +10,9 @@
 
 // Names from outside keep no character that draws nothing: two names the
 // teacher sees drawn alike are the same name, and two the class tells apart
-// are drawn apart. Emoji sequences, flags and letters that join keep what
-// they are made of.
+// are drawn apart; a letter composed or decomposed is the same letter, and
+// keeps so few marks that the name draws within its line. Emoji sequences,
+// flags and letters that join keep what they are made of.
 class TestOutsideText : public QObject
 {
     Q_OBJECT
@@ -20,6 +23,10 @@ private slots:
     void invisibleCharacters();
     void drawnAlikeIsTheSameName_data();
     void drawnAlikeIsTheSameName();
+    void marksStayWithinTheLine_data();
+    void marksStayWithinTheLine();
+    void lookAlikeNames_data();
+    void lookAlikeNames();
 };
 
 namespace {
@@ -75,6 +82,9 @@ void TestOutsideText::invisibleCharacters_data()
     QTest::newRow("a flag's tag sequence") << kScotland << kScotland;
     QTest::newRow("letters that join") << kPersian << u(0x2068) + kPersian + u(0x2069);
     QTest::newRow("only what draws nothing") << u(0x200B) + u(0x2060) + u(0xFE0F) << QString();
+    QTest::newRow("braille blank") << u(0x2800) << QString();
+    QTest::newRow("Hangul fillers") << u(0x3164) + u(0xFFA0) << QString();
+    QTest::newRow("braille blank inside") << "小" + u(0x2800) + "刚" << "小刚";
 }
 
 void TestOutsideText::invisibleCharacters()
@@ -97,6 +107,12 @@ void TestOutsideText::drawnAlikeIsTheSameName_data()
     QTest::newRow("a line separator inside") << "小刚" << "小" + u(0x2028) + "刚" << true;
     QTest::newRow("a blank after") << "Li Gang" << "Li Gang " << true;
     QTest::newRow("another letter") << "Li Gang" << "Li Gong" << false;
+    QTest::newRow("composed and decomposed") << "Jos" + u(0xE9) << "Jose" + u(0x301) << true;
+    QTest::newRow("composed and decomposed, two marks") << "Nguy" + u(0x1EC5) + "n" << "Nguye" + u(0x302) + u(0x303) + "n"
+                                                        << true;
+    QTest::newRow("a third mark on a letter that has two") << "Nguy" + u(0x1EC5) + "n"
+                                                           << "Nguy" + u(0x1EC5) + u(0x301) + "n" << true;
+    QTest::newRow("a braille blank after") << "Li Gang" << "Li Gang" + u(0x2800) << true;
     QTest::newRow("a blank inside") << "LiGang" << "Li Gang" << false;
 }
 
@@ -109,6 +125,89 @@ void TestOutsideText::drawnAlikeIsTheSameName()
     const QString b = OutsideText::name(second);
     QCOMPARE(drawn(a) == drawn(b), alike);
     QCOMPARE(a == b, alike);
+}
+
+void TestOutsideText::marksStayWithinTheLine_data()
+{
+    QTest::addColumn<QString>("letter"); // with its marks
+    QTest::addColumn<int>("marksKept");
+
+    QTest::newRow("a hundred accents over a letter") << "a" + u(0x301).repeated(100) << 2;
+    QTest::newRow("a hundred accents over a capital") << "A" + u(0x301).repeated(100) << 2;
+    QTest::newRow("a hundred dots under a letter") << "n" + u(0x323).repeated(100) << 2;
+    QTest::newRow("Vietnamese: two") << "e" + u(0x302) + u(0x303) << 2;
+    QTest::newRow("one") << "e" + u(0x301) << 1;
+}
+
+void TestOutsideText::marksStayWithinTheLine()
+{
+    // A name of 64 such letters: each keeps `marksKept` marks, and the name
+    // draws within the height of its line.
+    QFETCH(QString, letter);
+    QFETCH(int, marksKept);
+    const QString name = OutsideText::name(letter.repeated(64));
+    const QVector<uint> points = name.normalized(QString::NormalizationForm_D).toUcs4();
+    int letters = 0;
+    int most = 0;
+    int run = 0;
+    for (uint c : points) {
+        if (QChar::category(c) == QChar::Mark_NonSpacing) {
+            most = std::max(most, ++run);
+        } else {
+            run = 0;
+            ++letters;
+        }
+    }
+    QCOMPARE(most, marksKept);
+    QVERIFY2(letters > 1, qPrintable(QString::number(letters)));
+
+    QFont font(QStringLiteral("Microsoft YaHei"));
+    font.setPixelSize(14);
+    const QFontMetrics metrics(font);
+    // The line, with as much room above and below.
+    const int line = metrics.height();
+    QImage picture(metrics.horizontalAdvance(name) + 20, 3 * line, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(10, line + metrics.ascent()), name);
+    }
+    const QRect ink = paintedBounds(picture);
+    const int top = ink.top();
+    const int bottom = ink.bottom();
+    QVERIFY(!ink.isEmpty());
+    QVERIFY2(top >= line && bottom < 2 * line,
+             qPrintable(QStringLiteral("ink over rows %1-%2 of the line %3-%4").arg(top).arg(bottom).arg(line).arg(2 * line - 1)));
+}
+
+void TestOutsideText::lookAlikeNames_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("alike");
+
+    QTest::newRow("Latin and Cyrillic A") << "Anna" << u(0x410) + "nna" << true;
+    QTest::newRow("Latin and Greek O") << "Oscar" << u(0x39F) + "scar" << true;
+    QTest::newRow("composed and decomposed") << "Jos" + u(0xE9) << "Jose" + u(0x301) << true;
+    QTest::newRow("the same name") << "小刚" << "小刚" << true;
+    QTest::newRow("another letter") << "Anna" << "Anne" << false;
+    QTest::newRow("Chinese names") << "李明" << "李朋" << false;
+}
+
+void TestOutsideText::lookAlikeNames()
+{
+    // Names kept apart, drawn alike where ICU finds them alike: the key
+    // tells which.
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, alike);
+    const QString a = OutsideText::name(first);
+    const QString b = OutsideText::name(second);
+    QCOMPARE(OutsideText::lookAlikeKey(a) == OutsideText::lookAlikeKey(b), alike);
+    if (alike)
+        QCOMPARE(drawn(a), drawn(b));
 }
 
 QTEST_MAIN(TestOutsideText)

@@ -27,10 +27,6 @@ int noteCount(const FileBean &page)
     return int(page.correlations.size());
 }
 
-// A note that times out this often in a row is given up with a notice: it
-// is the picture, not a busy moment.
-constexpr int kMostTimeOuts = 3;
-
 } // namespace
 
 TQMaterialComments::TQMaterialComments(QWidget *parent)
@@ -104,9 +100,8 @@ void TQMaterialComments::initWithFileItem(const FileBean &page, int noteIndex, q
 {
     if (noteIndex < 0 || noteIndex >= noteCount(page))
         return;
-    mTimeOuts = 0;
     // A note left behind waits no longer.
-    mWaitingUrl.clear();
+    mRoomWait.forgetTimeOuts(std::exchange(mWaitingUrl, QString()));
     mRoomWait.stop();
     mCurrentUrl = QString::fromStdString(page.correlations[size_t(noteIndex)].data.fileUrl);
     if (mCurrentUrl.size() < 2) {
@@ -145,29 +140,23 @@ void TQMaterialComments::showImage(const QString &url)
     CPictureLoader::decodeFileLater(path, shown, this, [this, url, path](const CPictureLoader::Result &result) {
         if (url != mCurrentUrl)
             return;
-        const bool timedOut = result.outcome == CPictureLoader::Outcome::TimedOut;
-        if (timedOut)
-            ++mTimeOuts;
-        // No room at this moment is no broken picture.
-        if (result.outcome == CPictureLoader::Outcome::OverBudget || (timedOut && mTimeOuts < kMostTimeOuts)) {
+        // No room at this moment is no broken picture, nor is one busy moment.
+        if (result.outcome == CPictureLoader::Outcome::OverBudget
+            || (result.outcome == CPictureLoader::Outcome::TimedOut && mRoomWait.retryAfterTimeOut(url))) {
             CLog::log(QStringLiteral("note %1 waits for room: %2").arg(url, result.describe()),
                       QStringLiteral("TQMaterialComments::showImage "));
-            awaitRoom(url, timedOut);
+            awaitRoom(url, result);
             return;
         }
         mWaitingUrl.clear();
         mRoomWait.stop();
-        mTimeOuts = 0;
+        mRoomWait.forgetTimeOuts(url);
         if (!result.decoded()) {
             // The previous note stays on screen rather than an empty window.
             CLog::log(QStringLiteral("unreadable image %1: %2").arg(path, result.describe()),
                       QStringLiteral("TQMaterialComments::showImage "));
-            if (result.outcome == CPictureLoader::Outcome::TooLarge)
-                CDialogManager::toast(this, QStringLiteral("备注图片太大，无法显示"), kToastMs, 0);
-            else if (result.outcome == CPictureLoader::Outcome::WrongFormat)
-                CDialogManager::toast(this, QStringLiteral("备注图片格式不支持，无法显示"), kToastMs, 0);
-            else if (result.outcome == CPictureLoader::Outcome::TimedOut)
-                CDialogManager::toast(this, QStringLiteral("备注图片打开超时，无法显示"), kToastMs, 0);
+            CDialogManager::toast(this, CPictureRoomWait::notice(QStringLiteral("备注图片"), result.outcome), kToastMs,
+                                  0);
             return;
         }
         mPicture = std::make_unique<QPixmap>(QPixmap::fromImage(result.picture));
@@ -176,18 +165,20 @@ void TQMaterialComments::showImage(const QString &url)
     });
 }
 
-void TQMaterialComments::awaitRoom(const QString &url, bool timedOut)
+void TQMaterialComments::awaitRoom(const QString &url, const CPictureLoader::Result &result)
 {
     mPicture.reset();
     mImageLabel->setPixmap(QPixmap(QStringLiteral(":/res/bg_default_live_class")));
     layoutContent();
     mWaitingUrl = url;
-    // A time-out waits for the next look; no room waits for the loader to
-    // hold less than it did.
-    if (timedOut)
-        mRoomWait.untilNextLook();
-    else
-        mRoomWait.untilRoomFrees();
+    // No room waits until the loader has room for it; a time-out is decoded
+    // again at once, its decode waiting for a thread of its lane.
+    if (result.outcome == CPictureLoader::Outcome::OverBudget) {
+        mRoomWait.untilRoomFor(result.decoderBytes);
+        return;
+    }
+    mRoomWait.stop();
+    showImage(url);
 }
 
 void TQMaterialComments::layoutContent()

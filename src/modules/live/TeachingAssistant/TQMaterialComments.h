@@ -57,7 +57,8 @@ public:
     // it is decoded (off the GUI thread, at the window's size); a picture
     // over the limit is refused with a toast. While the loader has no room
     // (or took too long at a busy moment) the placeholder shows, and the
-    // note is decoded again once room frees.
+    // note is decoded again once there is room for it (at once after a
+    // time-out, given up with a toast after a few in a row).
     void showImage(const QString &url);
     // The note shown is the placeholder, waiting to be decoded again.
     bool waitingForRoom() const { return !mWaitingUrl.isEmpty(); }
@@ -96,8 +97,9 @@ private:
     void showNothingMore();
     // Fits the window, frame included, into `board` and moves it there.
     void placeInto(const QRect &board, const QRect &workArea);
-    // The decode of the current note did not fit at this moment.
-    void awaitRoom(const QString &url, bool timedOut);
+    // The decode of the current note did not fit at this moment (`result`
+    // no room, or a time-out).
+    void awaitRoom(const QString &url, const CPictureLoader::Result &result);
 
     qint64 mMaterialID = 0;
     int mPage = 0;
@@ -109,9 +111,8 @@ private:
     CClickLabel *mRightArrow = nullptr;
     CClickLabel *mCloseButton = nullptr;
     TQBinaryDownloadManager *mDownloadManager = nullptr; // a child
-    // The note waiting for room, the time-outs in a row it has had, and the
-    // wait.
+    // The note waiting for room or decoded again after a time-out, and the
+    // wait (which counts its time-outs).
     QString mWaitingUrl;
-    int mTimeOuts = 0;
     CPictureRoomWait mRoomWait;
 };

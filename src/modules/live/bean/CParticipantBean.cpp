@@ -190,7 +190,7 @@ QJsonObject CParticipantBean::toJson() const
 {
     const std::string &name = remarkName.empty() ? userBriefInfo.userNickName : remarkName;
     return QJsonObject{
-        {QStringLiteral("userName"), q(name)},
+        {QStringLiteral("userName"), q(mNameLooksAlike ? getDisplayName() : name)},
         {QStringLiteral("mobilePhone"), q(userBriefInfo.mobilePhone)},
         {QStringLiteral("imageServerPath"), q(userBriefInfo.imageFileAddr)},
         {QStringLiteral("userID"), q(userBriefInfo.userId)},
@@ -208,11 +208,11 @@ int CParticipantBean::getRoleType() const
 
 std::string CParticipantBean::getDisplayName() const
 {
-    if (!remarkName.empty())
-        return remarkName;
-    if (!userBriefInfo.userNickName.empty())
-        return userBriefInfo.userNickName;
-    return "无备注";
+    const std::string &name =
+        !remarkName.empty() ? remarkName : (!userBriefInfo.userNickName.empty() ? userBriefInfo.userNickName : "无备注");
+    if (!mNameLooksAlike)
+        return name;
+    return name + "（" + std::to_string(mUserId) + "）";
 }
 
 int CParticipantBean::mapStudentElementId(int elementId)

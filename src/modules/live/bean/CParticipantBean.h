@@ -110,11 +110,13 @@ public:
     // A new session of his: his clock and what he sent are learnt afresh.
     void restartClock();
 
-    // The summary the user list and the popovers show.
+    // The summary the user list and the popovers show; its name is the
+    // display name while his looks like another student's.
     QJsonObject toJson() const;
     // 0-4 for the role texts "0"-"4", 0 for anything else (the teacher's "5" too).
     int getRoleType() const;
-    // Remark name, else nick name, else "无备注".
+    // Remark name, else nick name, else "无备注"; followed by his number,
+    // as in "Anna（501）", while mNameLooksAlike.
     std::string getDisplayName() const;
     // The local element id for the student's element id: a new one whenever
     // the student's id changes, the same one while it does not.
@@ -196,6 +198,10 @@ public:
     int mOnSiteHomeworkStatus = 0;
     // The key of the course's user map and the id of every classroom action.
     int mUserId = 0;
+    // Another student of the class has a name that looks like his, or he
+    // has none (CourseDetailBean::markLookAlikeNames): his number tells
+    // them apart.
+    bool mNameLooksAlike = false;
 
 private:
     struct DoubtfulStamp

@@ -25,11 +25,13 @@
 #include "utils/CLog.h"
 #include "utils/SenderLog.h"
 #include "utils/DeleteOnce.h"
+#include "utils/OutsideText.h"
 #include "utils/TextFill.h"
 #include "utils/TimeUtils.h"
 #include "utils/Utf8Cut.h"
 
 #include <QCameraInfo>
+#include <QHash>
 #include <QJsonArray>
 
 #include <algorithm>
@@ -37,6 +39,7 @@
 #include <climits>
 #include <cstdint>
 #include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -214,6 +217,7 @@ void CourseDetailBean::initWithCourseScheduleDetail(const QJsonObject &json)
     // The lecturer is listed among the participants by the server; he is no student.
     readParticipants(listed, participants, CDataHelper::getIntFromString(lecture_teacher_user_id), true);
     readParticipants(json.value(QLatin1String("supervisors")), supervisors, 0, false);
+    markLookAlikeNames();
 
     // The teacher sees every material, converted or not.
     for (const QJsonValue &material : json.value(QLatin1String("course_materials")).toArray())
@@ -575,6 +579,29 @@ bool CourseDetailBean::transferNewlyAddedParticipant(const CParticipantBean *s)
         mArrayOfNewlyAddedStudents.append(p); // no list of its own: stays listed here
     addUserToHashMap(p);
     return group == 0;
+}
+
+QList<CParticipantBean *> CourseDetailBean::markLookAlikeNames()
+{
+    // One key for each student's name as the class shows it.
+    std::vector<std::pair<CParticipantBean *, QString>> keyed;
+    QHash<QString, int> students;
+    for (CParticipantBean *p : qAsConst(participants)) {
+        if (!p)
+            continue;
+        const std::string &name = !p->remarkName.empty() ? p->remarkName : p->userBriefInfo.userNickName;
+        keyed.emplace_back(p, OutsideText::lookAlikeKey(QString::fromStdString(name)));
+        ++students[keyed.back().second];
+    }
+    QList<CParticipantBean *> changed;
+    for (const auto &[p, key] : keyed) {
+        // A name that draws nothing tells nobody apart either.
+        const bool alike = key.isEmpty() || students.value(key) > 1;
+        if (p->mNameLooksAlike != alike)
+            changed.append(p);
+        p->mNameLooksAlike = alike;
+    }
+    return changed;
 }
 
 void CourseDetailBean::onsiteHomeworkStatusToOneOrThree(qint64 userId)

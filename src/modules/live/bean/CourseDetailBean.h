@@ -124,6 +124,11 @@ public:
     // course's record of him; true when he is now a listed participant (role
     // 0). The caller keeps `serverRecord`.
     bool transferNewlyAddedParticipant(const CParticipantBean *serverRecord);
+    // Marks the listed students whose names look alike (the same
+    // OutsideText::lookAlikeKey, the same name too) or who have none, so
+    // that their numbers show wherever they are named; those whose mark
+    // changed are returned.
+    QList<CParticipantBean *> markLookAlikeNames();
 
     void onsiteHomeworkStatusToOneOrThree(qint64 userId);
     void onsiteHomeworkStatusToTwo(qint64 userId);

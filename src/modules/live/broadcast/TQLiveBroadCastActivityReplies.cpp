@@ -82,6 +82,8 @@ void TQLiveBroadCastActivity::lbca_handleRequestCourseScheduleParticipantSuccess
     CParticipantBean *p = current->getParticipant(record.mUserId);
     if (!p)
         return;
+    // His name, and any like it, with their numbers where they look alike.
+    const QList<CParticipantBean *> alike = current->markLookAlikeNames();
     // He is shown present where his login is, and what he said while he
     // was looked up counts from now on.
     const auto handleHeld = qScopeGuard([this, p] {
@@ -95,6 +97,10 @@ void TQLiveBroadCastActivity::lbca_handleRequestCourseScheduleParticipantSuccess
         current->mSessionStatusDue += 1;
     }
     emit updateUserInfo_signal(p->toJson());
+    // A name like his already shown gets its number now.
+    for (const CParticipantBean *other : alike)
+        if (other != p)
+            emit updateUserInfo_signal(other->toJson());
     if (m_pContext)
         m_pContext->participantsChanged = true;
 }

@@ -24,11 +24,7 @@ constexpr int kNoticeMs = 3000;
 
 TQDrawBackgroundLayout::TQDrawBackgroundLayout(QQuickItem *parent)
     : TQPaintedItem(parent)
-    , mRoomWait([this] {
-        const QSet<QString> waiting = std::exchange(mAwaitingRoom, {});
-        for (const QString &url : waiting)
-            setupBackgroundImage(url, nullptr, false);
-    })
+    , mRoomWait([this] { retryWhereThereIsRoom(); })
 {
     setDownloadManager(new TQBinaryDownloadManager);
 }
@@ -221,8 +217,8 @@ bool TQDrawBackgroundLayout::showCachedFile(TQDrawBackgroundElementLayout *targe
         return false;
     target->setImage(local, QImage());
     if (header.outcome == CPictureLoader::Outcome::TimedOut) {
-        // Its header not read in time on a busy machine: as for a decode
-        // that ran out of time, it is tried again when the page is built again.
+        // Its header not read in time on a busy machine: it is tried again
+        // when the page is built again.
         CLog::log(QStringLiteral("picture %1 not shown this time: %2").arg(url, header.describe()), kBackgroundTag);
         return true;
     }
@@ -266,9 +262,7 @@ void TQDrawBackgroundLayout::pictureDecoded(const QString &url, const QString &l
         refusePicture(url, key, result);
         return;
     case CPictureLoader::Outcome::TimedOut:
-        // A busy machine is no broken file: the file stays, its views keep
-        // the placeholder, and the page decodes again when it is built again.
-        CLog::log(QStringLiteral("picture %1 not shown this time: %2").arg(url, result.describe()), kBackgroundTag);
+        retryAfterTimeOut(url, key, result);
         return;
     case CPictureLoader::Outcome::OverBudget:
         // No room now is no broken file: it stays, its views keep the placeholder.
@@ -288,6 +282,7 @@ void TQDrawBackgroundLayout::pictureDecoded(const QString &url, const QString &l
         redownload(url);
         return;
     }
+    mRoomWait.forgetTimeOuts(key);
     rememberPicture(key, picture);
     for (TQDrawBackgroundElementLayout *view : qAsConst(views)) {
         if (view->imageView() && view->imageView()->imagePath() == local)
@@ -296,11 +291,47 @@ void TQDrawBackgroundLayout::pictureDecoded(const QString &url, const QString &l
     updateInContent();
 }
 
+void TQDrawBackgroundLayout::retryAfterTimeOut(const QString &url, const QString &key,
+                                               const CPictureLoader::Result &result)
+{
+    // A busy moment is no broken file: the file stays and its views keep the
+    // placeholder. It is decoded again at once, its decode waiting until a
+    // thread of its lane is free, until it has run out of time a few times
+    // in a row: then the teacher is told, and the page decodes again when
+    // it is built again.
+    if (!mRoomWait.retryAfterTimeOut(key)) {
+        CLog::error(QStringLiteral("picture %1 given up: %2").arg(url, result.describe()), kBackgroundTag);
+        CDialogManager::toast(nullptr, CPictureRoomWait::notice(QStringLiteral("图片"), result.outcome), kNoticeMs,
+                              0);
+        return;
+    }
+    CLog::log(QStringLiteral("picture %1 not shown this time, decoded again: %2").arg(url, result.describe()),
+              kBackgroundTag);
+    setupBackgroundImage(url, nullptr, false);
+}
+
 void TQDrawBackgroundLayout::awaitRoom(const QString &url, const CPictureLoader::Result &result)
 {
     CLog::log(QStringLiteral("picture %1 waits for room: %2").arg(url, result.describe()), kBackgroundTag);
-    mAwaitingRoom.insert(url);
-    mRoomWait.untilRoomFrees();
+    waitForRoom(url, result.decoderBytes);
+}
+
+void TQDrawBackgroundLayout::waitForRoom(const QString &url, qint64 neededBytes)
+{
+    mAwaitingRoom.insert(url, neededBytes);
+    mRoomWait.untilRoomFor(neededBytes);
+}
+
+void TQDrawBackgroundLayout::retryWhereThereIsRoom()
+{
+    // Those that fit now are decoded again; the others wait on.
+    const QHash<QString, qint64> waiting = std::exchange(mAwaitingRoom, {});
+    for (auto it = waiting.cbegin(); it != waiting.cend(); ++it) {
+        if (CPictureRoomWait::hasRoomFor(it.value()))
+            setupBackgroundImage(it.key(), nullptr, false);
+        else
+            waitForRoom(it.key(), it.value());
+    }
 }
 
 void TQDrawBackgroundLayout::refusePicture(const QString &url, const QString &key,
@@ -309,10 +340,9 @@ void TQDrawBackgroundLayout::refusePicture(const QString &url, const QString &ke
     if (mRefused.contains(key))
         return;
     mRefused.insert(key);
+    mRoomWait.forgetTimeOuts(key);
     CLog::error(QStringLiteral("picture %1 refused: %2").arg(url, refusal.describe()), kBackgroundTag);
-    const QString notice = refusal.outcome == CPictureLoader::Outcome::WrongFormat ? QStringLiteral("图片格式不支持，无法显示")
-                                                                                   : QStringLiteral("图片太大，无法显示");
-    CDialogManager::toast(nullptr, notice, kNoticeMs, 0);
+    CDialogManager::toast(nullptr, CPictureRoomWait::notice(QStringLiteral("图片"), refusal.outcome), kNoticeMs, 0);
 }
 
 void TQDrawBackgroundLayout::rememberPicture(const QString &key, const QImage &picture)

@@ -6,6 +6,7 @@
 #include "utils/TQPaintedItem.h"
 
 #include <QCache>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QSet>
@@ -23,10 +24,12 @@ class TQDrawingElement;
 // drawn when its download ends. A cached file is checked by its header and
 // decoded once at the size the board shows it, on a worker thread, its views
 // showing the placeholder meanwhile; one the picture loader refuses for its
-// format or size, or that does not decode in time, never (the placeholder
-// stays, and the teacher is told once). A picture the loader has no room for
-// keeps its file and the placeholder, and is decoded again once the loader
-// holds less or its page is built again. GUI thread only.
+// format or size never (the placeholder stays, and the teacher is told
+// once). One that does not decode in time is decoded again at once, a few
+// times in a row at most before the teacher is told. A picture the loader
+// has no room for keeps its file and the placeholder, and is decoded again
+// once the loader has room for it or its page is built again. GUI thread
+// only.
 class TQDrawBackgroundLayout : public TQPaintedItem
 {
     Q_OBJECT
@@ -81,8 +84,12 @@ private:
     QSize shownSize(QSize full) const;
     void pictureDecoded(const QString &url, const QString &local, const QString &key,
                         const CPictureLoader::Result &result);
-    // The loader had no room for the picture of `url`: tried again when it holds less.
+    // The decode of `url` ran out of time: decoded again, or given up with a notice.
+    void retryAfterTimeOut(const QString &url, const QString &key, const CPictureLoader::Result &result);
+    // The loader had no room for the picture of `url`: tried again when it has.
     void awaitRoom(const QString &url, const CPictureLoader::Result &result);
+    void waitForRoom(const QString &url, qint64 neededBytes);
+    void retryWhereThereIsRoom();
     void rememberPicture(const QString &key, const QImage &picture);
     // A file refused for good (its format, its size, its decoding time):
     // logged, the teacher told, never decoded again until it changes.
@@ -101,9 +108,9 @@ private:
     QCache<QString, QImage> mPictures{96 * 1024};
     // Files being decoded on a worker thread, by the same key.
     QSet<QString> mDecoding;
-    // Addresses whose pictures wait for room in the loader, and the wait:
-    // from the last refusal until the loader holds less.
-    QSet<QString> mAwaitingRoom;
+    // Addresses whose pictures wait for room in the loader, with the room
+    // they need, and the wait (which also counts time-outs by key).
+    QHash<QString, qint64> mAwaitingRoom;
     CPictureRoomWait mRoomWait;
     // Files refused for good, by the same key.
     QSet<QString> mRefused;

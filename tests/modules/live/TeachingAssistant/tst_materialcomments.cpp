@@ -135,6 +135,7 @@ private slots:
     void placedBesideTheBoard();
     void picture();
     void noteWaitsForRoom();
+    void noteThatKeepsRunningOutOfTimeIsGivenUp();
 };
 
 void TestMaterialComments::arrowsStepThroughTheNotes_data()
@@ -352,6 +353,26 @@ void TestMaterialComments::noteWaitsForRoom()
     QTRY_COMPARE(shown(window), noteColour(0, 1));
     QVERIFY(!window.waitingForRoom());
     QCOMPARE(allToastTexts(), QStringList());
+}
+
+// A note whose decode runs out of time (a time limit far below what its
+// real decode takes) is decoded again a few times, the placeholder shown
+// meanwhile, and then given up with the notice.
+void TestMaterialComments::noteThatKeepsRunningOutOfTimeIsGivenUp()
+{
+    m_service.setReply(QStringLiteral("/notes%1/0_1.png").arg(m_round),
+                       StandInService::Reply::raw(progressiveJpeg(QSize(1400, 1400), 700), 200, "image/jpeg"));
+    TQMaterialComments window;
+    QVERIFY(open(window, 0, 0));
+    clearAllToasts();
+    CPictureLoader::setTimeLimitForTesting(20);
+    QTest::mouseClick(window.rightArrow(), Qt::LeftButton);
+    QTRY_VERIFY(window.waitingForRoom());
+    QVERIFY(!window.picture());
+    QTRY_COMPARE(toastTextsOf(&window), QStringList{QStringLiteral("备注图片打开超时，无法显示")});
+    QVERIFY(!window.waitingForRoom());
+    CPictureLoader::setTimeLimitForTesting(0);
+    CPictureLoader::waitForDone();
 }
 
 QTEST_MAIN(TestMaterialComments)

@@ -71,6 +71,8 @@ private slots:
     void bystanderNeverLeavesEveryList();
     void resetKeepsMovedBystanderAndDropsPlaceholder();
     void homeworkStatus();
+    void lookAlikeNames_data();
+    void lookAlikeNames();
     void envelopeStamps_data();
     void envelopeStamps();
     void clockHistories_data();
@@ -443,6 +445,44 @@ void TestCourseParticipants::homeworkStatus()
     c->resetOnsiteHomeworkStatus();
     QCOMPARE(p->mOnSiteHomeworkStatus, 0);
     QCOMPARE(p->mTimeStampOnSiteHomeworkUpdate, 0);
+}
+
+void TestCourseParticipants::lookAlikeNames_data()
+{
+    QTest::addColumn<QStringList>("names"); // of the students 1, 2, ...
+    QTest::addColumn<QStringList>("shown");
+
+    const QString cyrillicA(QChar(0x410));
+    const QString greekO(QChar(0x39F));
+    const QString jose = QStringLiteral("Jos") + QChar(0xE9);
+    QTest::newRow("all apart") << QStringList{"Anna", "Oscar", "Leo"} << QStringList{"Anna", "Oscar", "Leo"};
+    QTest::newRow("Latin and Cyrillic A")
+        << QStringList{"Anna", cyrillicA + "nna", "Leo"} << QStringList{"Anna（1）", cyrillicA + "nna（2）", "Leo"};
+    QTest::newRow("Latin and Greek O") << QStringList{"Oscar", greekO + "scar"}
+                                       << QStringList{"Oscar（1）", greekO + "scar（2）"};
+    QTest::newRow("composed and decomposed") << QStringList{jose, QStringLiteral("Jose") + QChar(0x301)}
+                                             << QStringList{jose + "（1）", jose + "（2）"};
+    QTest::newRow("the same name") << QStringList{"小明", "小明", "小红"} << QStringList{"小明（1）", "小明（2）", "小红"};
+    QTest::newRow("names that draw nothing")
+        << QStringList{QString(QChar(0x2800)), QString(QChar(0x3164)), QString(QChar(0xFFA0)), "Leo"}
+        << QStringList{"无备注（1）", "无备注（2）", "无备注（3）", "Leo"};
+}
+
+void TestCourseParticipants::lookAlikeNames()
+{
+    // What the answers and the other places that name a student by his
+    // display name show.
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, shown);
+    QJsonArray students;
+    for (int i = 0; i < names.size(); ++i)
+        students.append(entry(QString::number(i + 1), "0", names[i]));
+    const auto c = course(students);
+    QStringList got;
+    for (const CParticipantBean *p : c->participants)
+        got << QString::fromStdString(p->getDisplayName());
+    QCOMPARE(got, shown);
+    QVERIFY(c->markLookAlikeNames().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCourseParticipants)

@@ -261,11 +261,13 @@ void TestClassPage::userInfoAndRecording()
     QObject *userList = f.item("userListLayout");
     const QJsonObject student{{"userID", "20002"}, {"userName", "小明"}};
     f.emitSignal("updateUserInfo_signal", Q_ARG(QJsonObject, student));
-    // A later record of the same student does not replace the first.
-    const QJsonObject again{{"userID", "20002"}, {"userName", "x"}};
+    // A later record of the same student does not replace the first; only
+    // his name follows (his number added once another's looks like it).
+    const QJsonObject again{{"userID", "20002"}, {"userName", "小明（20002）"}, {"mobilePhone", "x"}};
     f.emitSignal("updateUserInfo_signal", Q_ARG(QJsonObject, again));
-    const QVariantMap users = userList->property("userMap").toMap();
-    QCOMPARE(users.value("20002").toMap().value("userName").toString(), QStringLiteral("小明"));
+    const QVariantMap user = userList->property("userMap").toMap().value("20002").toMap();
+    QCOMPARE(user.value("userName").toString(), QStringLiteral("小明（20002）"));
+    QVERIFY(!user.contains("mobilePhone"));
 
     f.emitSignal("recordVideoRecordState_signal", Q_ARG(bool, true));
     f.emitSignal("recordVideoTimeUpdate_signal", Q_ARG(int, 75));

@@ -64,11 +64,11 @@ CourseDetailBean *course()
     return TQDataModelBean::m_pOngoingCourse;
 }
 
-QJsonObject participantRecord(qint64 userId, const QString &group)
+QJsonObject participantRecord(qint64 userId, const QString &group, const QString &remark = QString())
 {
     return QJsonObject{{"participant_user_id", QStringLiteral("p%1").arg(userId)},
                        {"bystander", group},
-                       {"remark_name", QStringLiteral("新同学")},
+                       {"remark_name", remark.isEmpty() ? QStringLiteral("新同学%1").arg(userId) : remark},
                        {"user_brief_info",
                         QJsonObject{{"user_id", QString::number(userId)}, {"user_nick_name", QStringLiteral("小新")}}}};
 }
@@ -209,25 +209,32 @@ void TestClassReplies::participantReply_data()
     QTest::addColumn<bool>("updated");   // the page hears of him
     QTest::addColumn<bool>("tile");      // he gets a tile in the video room
     QTest::addColumn<int>("statusDue");  // snapshots owed more
+    // A listed student whose name looks like his: the page hears of him
+    // again, both named with their numbers.
+    QTest::addColumn<qint64>("alike");
 
     QTest::newRow("newcomer below capacity")
-        << qint64(29001) << participantRecord(29001, "0") << true << false << true << true << 1;
+        << qint64(29001) << participantRecord(29001, "0") << true << false << true << true << 1 << qint64(0);
     // No tile, but his record, his audio flag and the snapshot still follow.
     QTest::newRow("newcomer, room full")
-        << qint64(29002) << participantRecord(29002, "0") << true << true << true << false << 1;
+        << qint64(29002) << participantRecord(29002, "0") << true << true << true << false << 1 << qint64(0);
     // Merged among the bystanders: not a student of the list.
     QTest::newRow("newcomer is a bystander")
-        << qint64(29003) << participantRecord(29003, "1") << true << false << false << false << 0;
+        << qint64(29003) << participantRecord(29003, "1") << true << false << false << false << 0 << qint64(0);
     QTest::newRow("unknown user") << qint64(29004) << participantRecord(29004, "0") << false << false << false
-                                  << false << 0;
+                                  << false << 0 << qint64(0);
     QTest::newRow("listed student") << qint64(20002) << participantRecord(20002, "0") << false << false << false
-                                    << false << 0;
+                                    << false << 0 << qint64(0);
     QTest::newRow("no user record") << qint64(29005) << QJsonObject{{"bystander", "0"}} << true << false << false
-                                    << false << 0;
+                                    << false << 0 << qint64(0);
     QTest::newRow("user id no number")
         << qint64(29006) << QJsonObject{{"bystander", "0"}, {"user_brief_info", QJsonObject{{"user_id", "abc"}}}}
-        << true << false << false << false << 0;
-    QTest::newRow("empty reply") << qint64(29007) << QJsonObject() << true << false << false << false << 0;
+        << true << false << false << false << 0 << qint64(0);
+    QTest::newRow("empty reply") << qint64(29007) << QJsonObject() << true << false << false << false << 0
+                                 << qint64(0);
+    QTest::newRow("newcomer named like a listed student")
+        << qint64(29008) << participantRecord(29008, "0", QStringLiteral("小红")) << true << false << true << true << 1
+        << qint64(20002);
 }
 
 void TestClassReplies::participantReply()
@@ -239,6 +246,7 @@ void TestClassReplies::participantReply()
     QFETCH(bool, updated);
     QFETCH(bool, tile);
     QFETCH(int, statusDue);
+    QFETCH(qint64, alike);
 
     TeachingClass &c = *m_class;
     QVERIFY(c.start());
@@ -269,14 +277,21 @@ void TestClassReplies::participantReply()
     QVERIFY(answered(c.harness, ApiPaths::kGetCourseScheduleParticipant));
     current->mStageCapacity = capacity;
 
-    QCOMPARE(updates.size(), updated ? 1 : 0);
+    QCOMPARE(updates.size(), updated ? (alike ? 2 : 1) : 0);
     QCOMPARE(c.window->context()->participantsChanged, updated);
     QCOMPARE(list->getRemoteUserCount(), remoteUsers + (tile ? 1 : 0));
     QCOMPARE(current->mSessionStatusDue, due + statusDue);
     if (updated) {
         const QJsonObject user = updates.first().first().toJsonObject();
         QCOMPARE(user.value("userID").toVariant().toLongLong(), userId);
-        QCOMPARE(user.value("userName").toString(), QStringLiteral("新同学"));
+        const QString name = reply.value("remark_name").toString();
+        QCOMPARE(user.value("userName").toString(),
+                 alike ? QStringLiteral("%1（%2）").arg(name).arg(userId) : name);
+        if (alike) {
+            const QJsonObject listed = updates.at(1).first().toJsonObject();
+            QCOMPARE(listed.value("userID").toVariant().toLongLong(), alike);
+            QCOMPARE(listed.value("userName").toString(), QStringLiteral("%1（%2）").arg(name).arg(alike));
+        }
         CParticipantBean *p = current->getParticipant(userId);
         QVERIFY(p);
         // A listed student speaks as free talk says, in the room or not.

@@ -2,8 +2,10 @@
 // folder and a fake download manager whose finished-download signal the test
 // fires: element geometry and captions, which views are drawn for the visible
 // band, where images come from (local path, cache, redownload), the
-// placeholder for an image not at hand, and a page the picture loader has no
-// room for while its budget is full.
+// placeholder for an image not at hand, a page the picture loader has no
+// room for while its budget is full, and a page whose decode runs out of
+// time (a time limit far below what its real decode takes, its lane held by
+// other work the test lets go).
 #include "ElementSource.h"
 
 #include "modules/live/draws/TQDrawBackgroundDownloader.h"
@@ -13,15 +15,18 @@
 #include "modules/live/draws/TQVirtualLineView.h"
 #include "modules/live/draws/TQVirtualTextView.h"
 #include "utils/CPictureLoader.h"
+#include "utils/CPictureRoomWait.h"
 #include "utils/FileUtils.h"
 #include "utils/TextMetrics.h"
 
 #include "TestLogCapture.h"
 #include "TestPictures.h"
+#include "ToastTexts.h"
 
 #include <QFontMetrics>
 #include <QtTest>
 
+#include <future>
 #include <vector>
 
 namespace {
@@ -120,6 +125,8 @@ private slots:
     void pictureIsDecodedOnceOffTheGuiThread();
     void noRoomKeepsTheFile_data();
     void noRoomKeepsTheFile();
+    void timedOutPage_data();
+    void timedOutPage();
 };
 
 void TestBackgroundLayout::geometry_data()
@@ -388,8 +395,12 @@ void TestBackgroundLayout::pictureIsDecodedOnceOffTheGuiThread()
 void TestBackgroundLayout::noRoomKeepsTheFile_data()
 {
     QTest::addColumn<QSize>("size");
-    QTest::newRow("small page") << QSize(64, 32);
-    QTest::newRow("large page") << QSize(2000, 1000);
+    // Whether the room frees while the refusal is on its way to the board,
+    // rather than after the board has read it.
+    QTest::addColumn<bool>("freedOnTheWay");
+    QTest::newRow("small page") << QSize(64, 32) << false;
+    QTest::newRow("large page") << QSize(2000, 1000) << false;
+    QTest::newRow("room freed while the refusal is on its way") << QSize(2000, 1000) << true;
 }
 
 void TestBackgroundLayout::noRoomKeepsTheFile()
@@ -397,7 +408,8 @@ void TestBackgroundLayout::noRoomKeepsTheFile()
     // The loader refuses for want of room: the file is no broken file. It
     // stays, its page shows the placeholder, and is drawn once room frees.
     QFETCH(QSize, size);
-    const QString url = QStringLiteral("http://127.0.0.1/course/no-room-%1.png").arg(size.width());
+    QFETCH(bool, freedOnTheWay);
+    const QString url = QStringLiteral("http://127.0.0.1/course/no-room-%1-%2.png").arg(size.width()).arg(freedOnTheWay);
     const QString local = cachePicture(url, Qt::darkMagenta, size);
     QVERIFY(!local.isEmpty());
     Board board;
@@ -412,6 +424,18 @@ void TestBackgroundLayout::noRoomKeepsTheFile()
                || !board.downloader->asked.isEmpty();
     };
     board.redraw();
+    if (freedOnTheWay) {
+        // The refusal is made on the decoding thread and not read yet when
+        // the room frees: the page is drawn all the same, whatever the
+        // loader held when the board read it.
+        CPictureLoader::waitForDone();
+        budget.release();
+        QTRY_COMPARE(board.layer.contentImage().pixelColor(500, 250), QColor(Qt::darkMagenta));
+        QCOMPARE(log.messages().filter(QStringLiteral("waits for room")).size(), 1);
+        QVERIFY(board.downloader->asked.isEmpty());
+        QFile::remove(local);
+        return;
+    }
     QTRY_VERIFY(refusedOrAsked(1));
     QVERIFY(board.downloader->asked.isEmpty());
     // Built again while there is still no room: the same.
@@ -425,6 +449,74 @@ void TestBackgroundLayout::noRoomKeepsTheFile()
     budget.release();
     QTRY_COMPARE(board.layer.contentImage().pixelColor(500, 250), QColor(Qt::darkMagenta));
     QVERIFY(board.downloader->asked.isEmpty());
+    QFile::remove(local);
+}
+
+void TestBackgroundLayout::timedOutPage_data()
+{
+    // Whether the decodes after the first have the time a decode takes.
+    QTest::addColumn<bool>("timeToDecode");
+    QTest::newRow("drawn once its lane is free") << true;
+    QTest::newRow("given up after a few, with the notice") << false;
+}
+
+void TestBackgroundLayout::timedOutPage()
+{
+    // A page whose decode runs out of time at a busy moment is decoded again
+    // by itself once a thread of its lane is free, and drawn; one that keeps
+    // running out of time is given up after a few tries, the teacher told as
+    // the notes window tells her. Either way the file stays.
+    QFETCH(bool, timeToDecode);
+    const QString url = QStringLiteral("http://127.0.0.1/course/slow-%1.jpg").arg(timeToDecode);
+    // A real progressive JPEG that takes a tenth of a second or more.
+    const QByteArray slow = progressiveJpeg(QSize(1400, 1400), 700);
+    const QString local = FileUtils::getResourceFileFromUrl(url);
+    QVERIFY(FileUtils::putFileContent(local, slow));
+    const QColor colour = QImage::fromData(slow).pixelColor(700, 700);
+    Board board;
+    board.source.addBackground(1, TQDrawingElement::PageImage, QRect(0, 0, 1000, 1000), 1000, url);
+    board.source.filesAtHand << url;
+    TestLogCapture log;
+    clearAllToasts();
+    const auto triedAgain = [&] { return log.messages().filter(QStringLiteral("not shown this time")).size(); };
+
+    CPictureLoader::setTimeLimitForTesting(20);
+    board.redraw();
+    // Behind the page's first decode, other work holds every thread of the
+    // lane until the test lets it go: the page's next decode waits for it.
+    std::promise<void> gate;
+    const std::shared_future<void> opened = gate.get_future().share();
+    QObject context;
+    for (int i = 0; i < CPictureLoader::kTeacherPageThreads; ++i)
+        CPictureLoader::runLater([opened] { opened.wait(); }, &context, [] {}, CPictureLoader::Lane::TeacherPages);
+    QTRY_COMPARE(triedAgain(), 1);
+    QVERIFY(board.view(1)->imageView()->image()->isNull());
+    if (timeToDecode)
+        CPictureLoader::setTimeLimitForTesting(10 * 60 * 1000);
+    gate.set_value();
+
+    if (timeToDecode) {
+        const auto drawn = [&] {
+            const QColor at = board.layer.contentImage().pixelColor(500, 500);
+            return qAbs(at.red() - colour.red()) <= 2 && qAbs(at.green() - colour.green()) <= 2
+                   && qAbs(at.blue() - colour.blue()) <= 2;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(drawn(), 60000);
+        QCOMPARE(triedAgain(), 1);
+        QCOMPARE(allToastTexts(), QStringList());
+    } else {
+        QTRY_COMPARE(allToastTexts(), QStringList{QStringLiteral("图片打开超时，无法显示")});
+        QCOMPARE(triedAgain(), CPictureRoomWait::kMostTimeOuts - 1);
+        QCOMPARE(log.messages().filter(QStringLiteral("given up")).size(), 1);
+        QVERIFY(board.view(1)->imageView()->image()->isNull());
+        CPictureLoader::waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(triedAgain(), CPictureRoomWait::kMostTimeOuts - 1);
+    }
+    QVERIFY(board.downloader->asked.isEmpty());
+    QVERIFY(QFile::exists(local));
+    CPictureLoader::setTimeLimitForTesting(0);
+    CPictureLoader::waitForDone();
     QFile::remove(local);
 }
 

@@ -33,8 +33,11 @@
 #include "rtsdk/StandInControl.h"
 
 #include <QJsonArray>
+#include <QPainter>
 #include <QQmlContext>
 #include <QQuickItem>
+#include <QQuickItemGrabResult>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <algorithm>
@@ -58,19 +61,20 @@ QJsonObject entry(int id, const QString &nick, const QString &phone, const QStri
     return e;
 }
 
-QJsonArray sixStudents()
+// With `nicks`, those nick names and no remark name.
+QJsonArray sixStudents(const QStringList &nicks = {})
 {
     QJsonArray list;
-    const char *nicks[] = {"A", "B", "C", "D", "13900000506", "F"};
+    const QStringList given = nicks.isEmpty() ? QStringList{"A", "B", "C", "D", "13900000506", "F"} : nicks;
     for (int i = 0; i < 6; ++i)
-        list.append(entry(kA + i, QString::fromLatin1(nicks[i]), QStringLiteral("1390000050%1").arg(i + 1),
-                          i == 2 ? QStringLiteral("小C") : QString(), "0"));
+        list.append(entry(kA + i, given.value(i), QStringLiteral("1390000050%1").arg(i + 1),
+                          i == 2 && nicks.isEmpty() ? QStringLiteral("小C") : QString(), "0"));
     return list;
 }
 
-QJsonObject courseWithSix(QJsonObject detail = QJsonObject())
+QJsonObject courseWithSix(QJsonObject detail = QJsonObject(), const QStringList &nicks = {})
 {
-    detail.insert("participants", sixStudents());
+    detail.insert("participants", sixStudents(nicks));
     QJsonArray bystanders;
     for (int id : {603, 601, 602, 604})
         bystanders.append(entry(id, QStringLiteral("家长%1").arg(id), QStringLiteral("1370000%1").arg(id), {}, "1"));
@@ -117,12 +121,12 @@ public:
 // A live class of the harness with the six students, shown offscreen.
 struct ListFixture
 {
-    explicit ListFixture(const QSize &windowSize = QSize(1350, 800))
+    explicit ListFixture(const QSize &windowSize = QSize(1350, 800), const QStringList &nicks = {})
     {
         registerClassQmlTypes();
         if (!harness.isReady())
             return;
-        harness.setCourseDetail(courseWithSix(harness.fixtureCourseDetail()));
+        harness.setCourseDetail(courseWithSix(harness.fixtureCourseDetail(), nicks));
         window = harness.open(TQLiveBroadCastActivity::kLiveClass, windowSize);
         if (!QTest::qWaitForWindowExposed(window))
             return;
@@ -140,7 +144,7 @@ struct ListFixture
         if (!harness.waitForTeaching())
             return;
         if (!TQDataModelBean::m_pOngoingCourse) {
-            ownCourse = std::make_unique<CourseDetailBean>(courseWithSix(harness.fixtureCourseDetail()));
+            ownCourse = std::make_unique<CourseDetailBean>(courseWithSix(harness.fixtureCourseDetail(), nicks));
             TQDataModelBean::m_pOngoingCourse = ownCourse.get();
         }
         // As when teaching starts: the participants are filed by id.
@@ -225,6 +229,7 @@ private slots:
     void tilesRowsAndStage();
     void largeListenAreaFillsBetweenEvents();
     void tilesShowTheStudentsVideo();
+    void lookAlikeNamesAreToldApart();
 
 private:
     std::unique_ptr<CourseDetailBean> m_course;
@@ -636,6 +641,63 @@ void TestUserListView::tilesShowTheStudentsVideo()
     QVERIFY(lumaAt(shown, tiles[1]) < lumaAt(shown, tiles[2]));
 
     students.clear();
+}
+
+// Six students whose names come in pairs drawn alike: Latin and Cyrillic
+// "A", Latin and Greek "O", "é" composed and decomposed. Two have tiles in
+// the video room, four are rows of the listen area; each pair's names are
+// drawn apart (their numbers), compared as pictures of the page.
+void TestUserListView::lookAlikeNamesAreToldApart()
+{
+    const QString anna = QStringLiteral("Anna");
+    const QString cyrillicAnna = QChar(0x410) + QStringLiteral("nna");
+    const QString oscar = QStringLiteral("Oscar");
+    const QString greekOscar = QChar(0x39F) + QStringLiteral("scar");
+    const QString jose = QStringLiteral("Jos") + QChar(0xE9);
+    const QString decomposedJose = QStringLiteral("Jose") + QChar(0x301);
+    ListFixture f(QSize(1350, 1700), {anna, cyrillicAnna, oscar, greekOscar, jose, decomposedJose});
+    QVERIFY(f.ready);
+    f.setOnline({kA, kB, kC, kD, kE, kF});
+    // Two tiles side by side, the rows below them within the window.
+    f.list()->setWidth(20 * f.page()->property("normalTextHeight").toDouble());
+    f.enter({kA, kB});
+    QTRY_COMPARE(f.tiles().size(), 2);
+    f.manager()->updateListenArea();
+    QTRY_COMPARE(f.listProperty("rows").toList().size(), 4);
+
+    QMap<int, QQuickItem *> names; // by student
+    for (QQuickItem *tile : f.tiles())
+        names.insert(tile->property("userID").toInt(), itemBelow(tile, QStringLiteral("tileName")));
+    for (const QVariant &v : f.listProperty("rows").toList()) {
+        auto *row = qobject_cast<QQuickItem *>(v.value<QObject *>());
+        names.insert(row->property("userID").toInt(), itemBelow(row, QStringLiteral("rowName")));
+    }
+    QCOMPARE(names.keys(), QList<int>({kA, kB, kC, kD, kE, kF}));
+    QQuickView *view = f.window->quickView();
+    const QImage page = grabQuickView(view);
+    const QRectF listRect = f.list()->mapRectToScene(QRectF(0, 0, f.list()->width(), f.list()->height()));
+    QVERIFY(!saveTestPicture(page.copy(listRect.toRect()), QStringLiteral("student_list_look_alike_names")).isEmpty());
+    // A name's text as the page draws it, without what lies behind it.
+    const auto drawnName = [&](int id) {
+        const QSharedPointer<QQuickItemGrabResult> grab = names.value(id)->grabToImage();
+        if (!grab)
+            return QImage();
+        QSignalSpy ready(grab.data(), &QQuickItemGrabResult::ready);
+        if (grab->image().isNull() && !ready.wait(5000))
+            return QImage();
+        return grab->image();
+    };
+    for (const auto &pair : {std::make_pair(kA, kB), std::make_pair(kC, kD), std::make_pair(kE, kF)}) {
+        const QString first = names.value(pair.first)->property("text").toString();
+        const QString second = names.value(pair.second)->property("text").toString();
+        const QImage firstDrawn = drawnName(pair.first);
+        QVERIFY(!firstDrawn.isNull());
+        QVERIFY2(firstDrawn != drawnName(pair.second), qPrintable(first + " / " + second));
+        QVERIFY2(first.endsWith(QStringLiteral("（%1）").arg(pair.first)), qPrintable(first));
+        QVERIFY2(second.endsWith(QStringLiteral("（%1）").arg(pair.second)), qPrintable(second));
+        // The answers and every other place a student is named say the same.
+        QCOMPARE(QString::fromStdString(participant(pair.first)->getDisplayName()), first);
+    }
 }
 
 QTEST_MAIN(TestUserListView)
