@@ -123,8 +123,10 @@ QList<HostileName> hostileStudentNames()
         {20014, QString(100000, QChar(0x957F)), QString(64, QChar(0x957F)) + QChar(0x2026),
          QString(8, QChar(0x957F)) + QStringLiteral("...")},
         {20015, hebrew, QChar(0x2068) + hebrew + QChar(0x2069), QChar(0x2068) + hebrew + QChar(0x2069)},
-        {20016, QStringLiteral("小") + QChar(0x2060) + QStringLiteral("刚") + QChar(0xFE0F), QStringLiteral("小刚"),
-         QStringLiteral("小刚")},
+        // Not 小刚 again: two students whose names look alike are shown
+        // with their numbers.
+        {20016, QStringLiteral("小") + QChar(0x2060) + QStringLiteral("芳") + QChar(0xFE0F), QStringLiteral("小芳"),
+         QStringLiteral("小芳")},
         {20017, QStringLiteral("王") + ji.repeated(8), QStringLiteral("王") + ji.repeated(8),
          QStringLiteral("王") + ji.repeated(7) + QStringLiteral("...")},
     };

@@ -433,7 +433,7 @@ void TestClassReplies::lateStudentLookUp()
     // The page shows him online by name; his answer is counted, his hand
     // went up once and his chat is in the discussion.
     const QJsonObject shown = c.window->requestCourseScheduleParticipant(userId);
-    QCOMPARE(shown.value("userName").toString(), QStringLiteral("新同学"));
+    QCOMPARE(shown.value("userName").toString(), QStringLiteral("新同学%1").arg(userId));
     QTRY_VERIFY(c.window->requestCourseScheduleParticipant(userId).value("isOnline").toBool());
     QTRY_VERIFY(question->tally()->column(QStringLiteral("A")).contains(userId));
     QTRY_COMPARE(handsShown(hands, userId), 1);
