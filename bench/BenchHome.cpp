@@ -115,18 +115,23 @@ const char *BenchHome::path()
 
 int BenchHome::pinToTwoCores()
 {
+    return pinToCores(2);
+}
+
+int BenchHome::pinToCores(int count)
+{
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
         return 0;
-    cpu_set_t two;
-    CPU_ZERO(&two);
+    cpu_set_t chosen;
+    CPU_ZERO(&chosen);
     int taken = 0;
-    for (int cpu = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < count; ++cpu) {
         if (CPU_ISSET(cpu, &allowed)) {
-            CPU_SET(cpu, &two);
+            CPU_SET(cpu, &chosen);
             ++taken;
         }
     }
-    return sched_setaffinity(0, sizeof two, &two) == 0 ? taken : 0;
+    return sched_setaffinity(0, sizeof chosen, &chosen) == 0 ? taken : 0;
 }

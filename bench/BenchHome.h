@@ -13,6 +13,8 @@ public:
     // may use, as a modest teacher's computer has for the media work; how
     // many it got (0 when it could not).
     static int pinToTwoCores();
+    // The same with the first `count` cores.
+    static int pinToCores(int count);
 
 private:
     BenchHome() = delete;

@@ -240,17 +240,18 @@ qint64 CPictureHeader::decoderBytes(QSize full, QImage::Format pixels, QSize dec
     const bool scaled = decodedPixels < fullPixels;
     switch (mKind) {
     case Kind::Png: {
-        const int depth = pixels == QImage::Format_Invalid ? 64 : int(QImage::toPixelFormat(pixels).bitsPerPixel());
-        if (depth == 32 && !mInterlaced)
+        if (pngScaledAsRead(pixels))
             return 0;
+        const int depth = pixels == QImage::Format_Invalid ? 64 : int(QImage::toPixelFormat(pixels).bitsPerPixel());
         // Whole in the reader's format, then converted to 4 or 8 bytes a
         // pixel to be scaled or kept.
         return fullPixels * depth / 8 + fullPixels * (depth > 32 ? 8 : 4);
     }
     case Kind::Jpeg: {
-        // Scaled by a power of two as it is read, at least the size asked
-        // for: at most twice as wide and high, then scaled the rest.
-        qint64 bytes = scaled ? std::min(fullPixels, 4 * decodedPixels) * 4 : 0;
+        // Divided by a power of two as it is read, at 4 bytes a pixel, then
+        // scaled the rest.
+        const int divisor = scaled ? jpegReadDivisor(full, decoded) : 1;
+        qint64 bytes = scaled ? qint64(full.width() / divisor) * (full.height() / divisor) * 4 : 0;
         if (mWholeImageBuffered)
             bytes += jpegCoefficientBlocks(full) * kBytesPerCoefficientBlock;
         return bytes;
@@ -258,4 +259,19 @@ qint64 CPictureHeader::decoderBytes(QSize full, QImage::Format pixels, QSize dec
     default:
         return 0;
     }
+}
+
+bool CPictureHeader::pngScaledAsRead(QImage::Format pixels) const
+{
+    return mKind == Kind::Png && !mInterlaced && pixels != QImage::Format_Invalid
+           && QImage::toPixelFormat(pixels).bitsPerPixel() == 32;
+}
+
+int CPictureHeader::jpegReadDivisor(QSize full, QSize decoded)
+{
+    for (const int divisor : {8, 4, 2}) {
+        if (full.width() / divisor >= decoded.width() && full.height() / divisor >= decoded.height())
+            return divisor;
+    }
+    return 1;
 }

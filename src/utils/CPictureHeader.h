@@ -36,6 +36,15 @@ public:
     // is decoded as it comes; a progressive one, or one whose first scan
     // holds only some components, keeps every coefficient of the picture.
     qint64 decoderBytes(QSize full, QImage::Format pixels, QSize decoded) const;
+    // Whether a PNG read as `pixels` is scaled row by row as it is read (8-bit
+    // colour, not interlaced); any other is decoded whole.
+    bool pngScaledAsRead(QImage::Format pixels) const;
+    // The power of two (1, 2, 4 or 8) a JPEG of `full` pixels is divided by as
+    // it is read to be shown at `decoded`: the largest that leaves it at
+    // least that size (the rest is scaled after). Its decoder gives whole
+    // multiples of it a side: a picture whose side is none loses up to 7
+    // pixels at its right or bottom edge.
+    static int jpegReadDivisor(QSize full, QSize decoded);
     // The blocks of 8 x 8 a JPEG decoder goes through over all the scans of
     // `whole` (the picture's every byte), each scan once over the blocks of
     // its components: what a picture whose scans are repeated costs in time.

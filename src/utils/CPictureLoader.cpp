@@ -1,6 +1,7 @@
 #include "utils/CPictureLoader.h"
 
 #include "utils/CPictureHeader.h"
+#include "utils/CPictureScaler.h"
 #include "utils/CTimedReadDevice.h"
 
 #include <QBuffer>
@@ -104,7 +105,8 @@ public:
     // format, its pixels, what its decoder holds and, for a JPEG, how many
     // blocks its decoder keeps and its scans go through (what decoding it
     // costs in time). Leaves the reader at the header.
-    CPictureLoader::Outcome examine(QSize shown, CPictureLoader::Result &result, QSize *decodeAt)
+    CPictureLoader::Outcome examine(QSize shown, CPictureLoader::Result &result, QSize *decodeAt,
+                                    bool countScans = true)
     {
         result.format = header.name();
         if (!header.taken())
@@ -134,6 +136,8 @@ public:
                                 .arg(CPictureLoader::kMaxJpegBufferedBlocks);
             return CPictureLoader::Outcome::TooLarge;
         }
+        if (!countScans)
+            return CPictureLoader::Outcome::Decoded;
         const qint64 scanBlocks = header.jpegScanBlocks(mBytes, result.fullSize, CPictureLoader::kMaxJpegScanBlocks);
         if (scanBlocks > CPictureLoader::kMaxJpegScanBlocks) {
             result.detail = QStringLiteral("its scans go through %1 blocks, over %2")
@@ -145,7 +149,30 @@ public:
     }
 
     bool timeUp() const { return mDevice.timeUp(); }
-    QImageReader &reader() { return mReader; }
+
+    // The picture of `full` pixels as its reader gives it to be shown at
+    // `size`. With `ownThreadOnly`, scaled on the way only where the reader
+    // does it as it reads (a JPEG divided by a power of two, a PNG of 8-bit
+    // colour row by row), never by Qt's scaling after, which takes other
+    // threads; otherwise the reader scales it all.
+    QImage read(QSize full, QSize size, bool ownThreadOnly)
+    {
+        if (size != full && !ownThreadOnly) {
+            mReader.setScaledSize(size);
+        } else if (size != full && header.kind() == CPictureHeader::Kind::Jpeg) {
+            // The decoder's own division only: asked for exactly what it
+            // gives, the reader scales no further.
+            const int divisor = CPictureHeader::jpegReadDivisor(full, size);
+            if (divisor > 1) {
+                const QSize divided(full.width() / divisor, full.height() / divisor);
+                mReader.setClipRect(QRect(QPoint(0, 0), divided * divisor));
+                mReader.setScaledSize(divided);
+            }
+        } else if (size != full && header.pngScaledAsRead(mReader.imageFormat())) {
+            mReader.setScaledSize(size);
+        }
+        return mReader.read();
+    }
 
     const CPictureHeader header;
 
@@ -169,10 +196,15 @@ QByteArray fileBytes(QFile &file)
     return mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), int(length)) : file.readAll();
 }
 
+// How a decode may scale: on its own thread alone (students' pictures, and
+// anything decoded outside the lanes), or by Qt, whose smooth scaling spreads
+// over its global thread pool for the moment (the teacher's own pages).
+enum class Scaling { OwnThread, Pooled };
+
 // Decodes the picture `bytes` hold before `deadline`, unless `cancelled` is
 // set meanwhile.
 CPictureLoader::Result decodeFrom(const QByteArray &bytes, QSize shown, QDeadlineTimer deadline,
-                                  const std::atomic<bool> *cancelled)
+                                  const std::atomic<bool> *cancelled, Scaling scaling = Scaling::OwnThread)
 {
     CPictureLoader::Result result;
     PictureSource source(bytes, deadline, cancelled);
@@ -185,9 +217,7 @@ CPictureLoader::Result decodeFrom(const QByteArray &bytes, QSize shown, QDeadlin
         result.outcome = CPictureLoader::Outcome::OverBudget;
         return result;
     }
-    if (size != result.fullSize)
-        source.reader().setScaledSize(size);
-    QImage picture = source.reader().read();
+    QImage picture = source.read(result.fullSize, size, scaling == Scaling::OwnThread);
     if (source.timeUp()) {
         // Whatever the decoder made of the bytes it had is dropped.
         picture = QImage();
@@ -195,9 +225,11 @@ CPictureLoader::Result decodeFrom(const QByteArray &bytes, QSize shown, QDeadlin
         result.outcome = CPictureLoader::Outcome::TimedOut;
         return result;
     }
-    if (!picture.isNull() && picture.depth() > 32)
-        picture = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                                     : QImage::Format_RGB32);
+    // The rest of the way to the size shown, on this thread alone.
+    if (!picture.isNull() && picture.size() != size)
+        picture = CPictureScaler::scaled(picture, size);
+    else if (!picture.isNull() && picture.depth() > 32)
+        picture = CPictureScaler::inFourBytes(picture);
     if (picture.isNull()) {
         unreservePictureBytes(reserved);
         result.outcome = CPictureLoader::Outcome::Unreadable;
@@ -209,11 +241,11 @@ CPictureLoader::Result decodeFrom(const QByteArray &bytes, QSize shown, QDeadlin
 }
 
 CPictureLoader::Result decodeFileBefore(const QString &path, QSize shown, QDeadlineTimer deadline,
-                                        const std::atomic<bool> *cancelled)
+                                        const std::atomic<bool> *cancelled, Scaling scaling = Scaling::OwnThread)
 {
     QFile file(path);
     const QByteArray bytes = fileBytes(file);
-    return bytes.isNull() ? CPictureLoader::Result() : decodeFrom(bytes, shown, deadline, cancelled);
+    return bytes.isNull() ? CPictureLoader::Result() : decodeFrom(bytes, shown, deadline, cancelled, scaling);
 }
 
 // One decode handed to a worker: its deadline, counted from when a thread
@@ -423,14 +455,25 @@ bool CPictureLoader::isWithinLimit(QSize full)
 
 CPictureLoader::Result CPictureLoader::examineFile(const QString &path)
 {
+    return examine(path, true);
+}
+
+CPictureLoader::Result CPictureLoader::examineFileHeader(const QString &path)
+{
+    return examine(path, false);
+}
+
+CPictureLoader::Result CPictureLoader::examine(const QString &path, bool countScans)
+{
     Result result;
     QFile file(path);
+    // Mapped: only the pages the header lies in are read.
     const QByteArray bytes = fileBytes(file);
     if (bytes.isNull())
         return result;
     PictureSource source(bytes, QDeadlineTimer(timeLimitMs()), nullptr);
     QSize size;
-    result.outcome = source.examine(QSize(), result, &size);
+    result.outcome = source.examine(QSize(), result, &size, countScans);
     return result;
 }
 
@@ -447,7 +490,11 @@ CPictureLoader::Result CPictureLoader::decodeBytes(const QByteArray &bytes, QSiz
 void CPictureLoader::decodeFileLater(const QString &path, QSize shown, QObject *context, Done done, Lane lane)
 {
     runDecodeLater(
-        lane, [path, shown](const DecodeJob &job) { return decodeFileBefore(path, shown, job.deadline, &job.cancelled); },
+        lane,
+        [path, shown, lane](const DecodeJob &job) {
+            return decodeFileBefore(path, shown, job.deadline, &job.cancelled,
+                                    lane == Lane::TeacherPages ? Scaling::Pooled : Scaling::OwnThread);
+        },
         context, std::move(done), true);
 }
 

@@ -17,7 +17,9 @@ class QObject;
 // kMaxPixels, or whose decoder would hold more than kMaxPictureBytes, is
 // refused undecoded; the rest is decoded at the size it is shown, never more
 // than kMaxSide a side, on worker threads through the decode*Later calls,
-// within a time limit; and the pictures decoded here and still alive, with
+// within a time limit, and scaled there on the decoding thread alone (the
+// teacher's own pages excepted: Qt scales those, over its thread pool for the
+// moment of a turn); and the pictures decoded here and still alive, with
 // the decodes running, hold at most kMaxHeldBytes between them (a decode
 // that would go over is refused). Any thread.
 class CPictureLoader
@@ -40,12 +42,15 @@ public:
     // are repeated without end billions (seconds of a decoding thread).
     static constexpr qint64 kMaxJpegScanBlocks = 24LL * 1000 * 1000;
     // A JPEG whose coefficients are kept for the whole picture (progressive)
-    // has at most this many blocks of 8 x 8: decoding one takes about as long
-    // whatever size it is shown at, and a few kilobytes can claim a picture
-    // that holds a thread for seconds. 11 MP in colour as cameras code it
-    // (a page scanned at 300 dpi is 9), 5.5 MP with full colour resolution,
-    // 16 MP in grey.
-    static constexpr qint64 kMaxJpegBufferedBlocks = 256LL * 1024;
+    // has at most this many blocks of 8 x 8 (128 bytes each): its decoder
+    // zeroes them all and goes over them once more after the last read of
+    // the file, where the time limit cannot stop it, and a few kilobytes can
+    // claim them. Phone photos of 16 MP in colour as cameras code it (a
+    // chroma sample for 2 x 2 pixels: 375 K blocks, or for 2 x 1: 500 K),
+    // of 12 MP with full colour resolution (570 K), a page scanned at 300 dpi
+    // in full colour (410 K) and 38 MP in grey are taken; 16 MP with full
+    // colour resolution (750 K) is not.
+    static constexpr qint64 kMaxJpegBufferedBlocks = 600LL * 1024;
     // A decode not done within this long after a thread started it is
     // dropped: the one waiting is told at once, and the decoder stops at its
     // next read of the picture's bytes. Time spent queued does not count.
@@ -93,6 +98,10 @@ public:
     // outcome Decoded (and no picture) when it may be decoded, otherwise
     // Unreadable, WrongFormat or TooLarge; fullSize and format as it says.
     static Result examineFile(const QString &path);
+    // The same but for a JPEG's scans, which only the whole file says (they
+    // are counted when it is decoded): reads no more of the file than its
+    // header, for the GUI thread.
+    static Result examineFileHeader(const QString &path);
 
     // Decodes now, on the calling thread (a worker's), within the time limit.
     static Result decodeFile(const QString &path, QSize shown);
@@ -127,4 +136,5 @@ public:
 
 private:
     CPictureLoader() = delete;
+    static Result examine(const QString &path, bool countScans);
 };

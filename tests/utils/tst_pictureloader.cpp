@@ -3,13 +3,15 @@
 // read from the header (pixels, the decoder's own memory, a JPEG's scans),
 // the memory the decoders really take against what is counted, the budget of
 // decoded pictures, the time limit, and decoding on worker threads with the
-// answer on the caller's thread.
+// answer on the caller's thread, on the loader's threads alone.
 #include "utils/CPictureImageProvider.h"
 #include "utils/CPictureLoader.h"
 
+#include "CameraJpeg.h"
 #include "TestPictures.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImageReader>
 #include <QImageWriter>
@@ -23,8 +25,12 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -88,6 +94,68 @@ QByteArray slowJpeg()
     return progressiveJpeg(QSize(1400, 1400), 700);
 }
 
+// What a thread of this process has done so far: its processor time in
+// clock ticks and the times it was switched in; and its name.
+struct ThreadWork
+{
+    qint64 ticks = 0;
+    qint64 switches = 0;
+    QString name;
+};
+
+QHash<qint64, ThreadWork> threadWork()
+{
+    QHash<qint64, ThreadWork> work;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &id : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(id + QStringLiteral("/stat")));
+        QFile status(tasks.filePath(id + QStringLiteral("/status")));
+        QFile comm(tasks.filePath(id + QStringLiteral("/comm")));
+        if (!stat.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly) || !comm.open(QIODevice::ReadOnly))
+            continue; // ended meanwhile
+        ThreadWork thread;
+        // After the name in brackets: the state, then utime and stime as
+        // the 12th and 13th fields.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        thread.ticks = fields.value(11).toLongLong() + fields.value(12).toLongLong();
+        for (const QByteArray &entry : status.readAll().split('\n'))
+            if (entry.contains("ctxt_switches:"))
+                thread.switches += entry.mid(entry.indexOf(':') + 1).trimmed().toLongLong();
+        thread.name = QString::fromUtf8(comm.readAll().trimmed());
+        work.insert(id.toLongLong(), thread);
+    }
+    return work;
+}
+
+// The ids of the threads of the loader's shared lane, each made to report
+// while all of them are held. The threads stay (waiting for the loader to be
+// done would end them).
+QSet<qint64> sharedLaneThreads()
+{
+    QObject context;
+    std::promise<void> gate;
+    const std::shared_future<void> opened = gate.get_future().share();
+    auto ids = std::make_shared<std::vector<std::atomic<qint64>>>(CPictureLoader::kThreads);
+    auto held = std::make_shared<std::atomic<int>>(0);
+    int done = 0;
+    for (int i = 0; i < CPictureLoader::kThreads; ++i)
+        CPictureLoader::runLater(
+            [opened, ids, held] {
+                (*ids)[size_t(held->fetch_add(1))] = qint64(syscall(SYS_gettid));
+                opened.wait();
+            },
+            &context, [&done] { ++done; });
+    const bool all = QTest::qWaitFor([&] { return held->load() == CPictureLoader::kThreads; });
+    gate.set_value();
+    if (!all || !QTest::qWaitFor([&] { return done == CPictureLoader::kThreads; }))
+        return {};
+    QSet<qint64> threads;
+    for (const std::atomic<qint64> &id : *ids)
+        threads.insert(id.load());
+    return threads;
+}
+
 } // namespace
 
 class TestPictureLoader : public QObject
@@ -100,6 +168,9 @@ private slots:
     void decodeSize();
     void outcomes_data();
     void outcomes();
+    void cameraPhotosShow_data();
+    void cameraPhotosShow();
+    void sharedDecodesTakeNoOtherThread();
     void svgNeverDrawsTheFileItNames();
     void decoderMemoryIsCounted_data();
     void decoderMemoryIsCounted();
@@ -268,6 +339,116 @@ void TestPictureLoader::outcomes()
     QCOMPARE(CPictureLoader::heldBytes(), before);
 }
 
+void TestPictureLoader::cameraPhotosShow_data()
+{
+    QTest::addColumn<QSize>("full");
+    QTest::addColumn<bool>("progressive");
+    QTest::addColumn<QSize>("chroma");
+
+    const QSize phones(2, 2);
+    const QSize halfColour(2, 1);
+    const QSize fullColour(1, 1);
+    QTest::newRow("12 MP 4000 x 3000, progressive") << QSize(4000, 3000) << true << phones;
+    QTest::newRow("12 MP 4032 x 3024, progressive") << QSize(4032, 3024) << true << phones;
+    QTest::newRow("12 MP 3024 x 4032 upright, progressive") << QSize(3024, 4032) << true << phones;
+    QTest::newRow("12 MP 4032 x 3024, progressive, 2 x 1 chroma") << QSize(4032, 3024) << true << halfColour;
+    QTest::newRow("12 MP 4032 x 3024, progressive, full colour") << QSize(4032, 3024) << true << fullColour;
+    QTest::newRow("12 MP 4032 x 3024, sequential") << QSize(4032, 3024) << false << phones;
+    QTest::newRow("12 MP 3999 x 2999, progressive") << QSize(3999, 2999) << true << phones;
+    QTest::newRow("16 MP 4608 x 3456, progressive") << QSize(4608, 3456) << true << phones;
+    QTest::newRow("16 MP 4624 x 3468, progressive, 2 x 1 chroma") << QSize(4624, 3468) << true << halfColour;
+    QTest::newRow("16 MP 4608 x 3456, sequential, full colour") << QSize(4608, 3456) << false << fullColour;
+    QTest::newRow("A4 at 300 dpi, progressive, full colour") << QSize(2480, 3508) << true << fullColour;
+    QTest::newRow("A4 at 300 dpi, progressive") << QSize(2480, 3508) << true << phones;
+    QTest::newRow("A4 at 300 dpi, sequential, full colour") << QSize(2480, 3508) << false << fullColour;
+}
+
+void TestPictureLoader::cameraPhotosShow()
+{
+    QFETCH(QSize, full);
+    QFETCH(bool, progressive);
+    QFETCH(QSize, chroma);
+
+    CPictureLoader::setTimeLimitForTesting(10 * 60 * 1000);
+    QTemporaryDir dir;
+    const QString path =
+        writeFile(dir.filePath(QStringLiteral("photo.jpg")),
+                  cameraJpeg(full, CameraJpegCoding{progressive, chroma.width(), chroma.height()}));
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(CPictureLoader::examineFile(path).outcome, CPictureLoader::Outcome::Decoded);
+    // On a board 1280 wide, as a photo answer's tile, and at no size given.
+    for (const QSize shown : {QSize(1280, full.height()), QSize(240, 240), QSize()}) {
+        std::optional<CPictureLoader::Result> answer;
+        QObject context;
+        CPictureLoader::decodeFileLater(path, shown, &context,
+                                        [&](const CPictureLoader::Result &result) { answer = result; });
+        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 60000);
+        QVERIFY2(answer->decoded(), qPrintable(answer->describe()));
+        const QImage &picture = answer->picture;
+        QCOMPARE(picture.size(), CPictureLoader::decodeSize(full, shown));
+        QVERIFY(picture.depth() == 32);
+        // The page as it was taken, its edges too: the band along the top,
+        // the mark in the bottom right corner, paper between.
+        const auto near = [](QColor seen, QColor meant) {
+            return std::abs(seen.red() - meant.red()) < 40 && std::abs(seen.green() - meant.green()) < 40
+                   && std::abs(seen.blue() - meant.blue()) < 40;
+        };
+        const QColor band = picture.pixelColor(picture.width() / 2, 1);
+        const QColor mark = picture.pixelColor(picture.width() - 2, picture.height() - 2);
+        QVERIFY2(near(band, QColor(40, 90, 200)), qPrintable(band.name()));
+        QVERIFY2(near(mark, QColor(210, 30, 30)), qPrintable(mark.name()));
+        QVERIFY2(qGray(picture.pixel(picture.width() / 4, picture.height() / 2)) > 100, qPrintable(answer->describe()));
+    }
+}
+
+void TestPictureLoader::sharedDecodesTakeNoOtherThread()
+{
+    // Phone photos decoded at sizes their decoder reaches by dividing and
+    // scaling the rest, as the photo answers and the review do, and
+    // screenshots.
+    const QByteArray photo = cameraJpeg(QSize(4000, 3000), CameraJpegCoding{true, 2, 2});
+    // A screenshot of 16 bits a channel: decoded whole, converted and
+    // scaled after.
+    const QByteArray screenshot = constantPng(QSize(2400, 1500), 16, 6);
+    const QSet<qint64> lane = sharedLaneThreads();
+    QCOMPARE(lane.size(), CPictureLoader::kThreads);
+    const qint64 self = qint64(syscall(SYS_gettid));
+    const QHash<qint64, ThreadWork> before = threadWork();
+
+    QObject context;
+    int decoded = 0;
+    constexpr int kDecodes = 12;
+    for (int i = 0; i < kDecodes; ++i)
+        CPictureLoader::decodeBytesLater(i % 4 == 3 ? screenshot : photo, QSize(1900 - 10 * i, 1900), &context,
+                                         [&](const CPictureLoader::Result &result) { decoded += result.decoded(); });
+    QTRY_COMPARE_WITH_TIMEOUT(decoded, kDecodes, 120000);
+
+    // Every thread but this one and the lane's did nothing meanwhile, and
+    // the lane's did the work. Threads that were there before under the
+    // program's own name are none of Qt's (a sanitizer's own, which wakes
+    // by itself); a new one is counted whatever its name.
+    const QSet<qint64> laneAfter = sharedLaneThreads();
+    const QHash<qint64, ThreadWork> after = threadWork();
+    QStringList others;
+    qint64 laneTicks = 0;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        const ThreadWork was = before.value(it.key());
+        if (lane.contains(it.key()) || laneAfter.contains(it.key())) {
+            laneTicks += it->ticks - was.ticks;
+            continue;
+        }
+        const bool sanitizers = before.contains(it.key()) && it->name == before.value(self).name;
+        if (it.key() != self && !sanitizers && (it->ticks > was.ticks || it->switches > was.switches))
+            others << QStringLiteral("%1 \"%2\" (%3 ticks, %4 switches)")
+                          .arg(it.key())
+                          .arg(it->name)
+                          .arg(it->ticks - was.ticks)
+                          .arg(it->switches - was.switches);
+    }
+    QVERIFY2(others.isEmpty(), qPrintable(others.join(QStringLiteral(", "))));
+    QVERIFY(laneTicks > 0);
+}
+
 void TestPictureLoader::svgNeverDrawsTheFileItNames()
 {
     QTemporaryDir dir;
@@ -307,6 +488,10 @@ void TestPictureLoader::decoderMemoryIsCounted_data()
     QTest::newRow("progressive, 2800 x 1900") << progressiveJpeg(QSize(2800, 1900));
     QTest::newRow("a scan per component, 2800 x 1900") << scanPerComponentJpeg(QSize(2800, 1900));
     QTest::newRow("8-bit colour, 6000 x 6000, scaled as read") << constantPng(QSize(6000, 6000), 8, 2);
+    QTest::newRow("12 MP phone photo, progressive")
+        << cameraJpeg(QSize(4032, 3024), CameraJpegCoding{true, 2, 2});
+    QTest::newRow("A4 at 300 dpi, progressive, full colour")
+        << cameraJpeg(QSize(2480, 3508), CameraJpegCoding{true, 1, 1});
 }
 
 void TestPictureLoader::decoderMemoryIsCounted()

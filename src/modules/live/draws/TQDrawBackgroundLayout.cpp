@@ -78,6 +78,16 @@ void TQDrawBackgroundLayout::redrawBackgroundLayout(bool removeViews, int topOff
     const QList<TQDrawingElement *> *elements = source ? source->reservoirBackgroundElements() : nullptr;
     CLog::log(QStringLiteral("start draw size %1, removeViews?%2").arg(elements ? elements->size() : 0).arg(removeViews),
               kBackgroundTag);
+    mPlacedPictures.clear();
+    for (int i = 0; elements && i < elements->size(); ++i) {
+        if (elements->at(i) && elements->at(i)->kind == TQDrawingElement::PlacedImage)
+            mPlacedPictures.insert(elements->at(i)->url);
+    }
+    // A course page copied onto the board is still the teacher's.
+    for (int i = 0; elements && i < elements->size(); ++i) {
+        if (elements->at(i) && elements->at(i)->kind == TQDrawingElement::PageImage)
+            mPlacedPictures.remove(elements->at(i)->url);
+    }
     for (int i = 0; elements && i < elements->size(); ++i) {
         const TQDrawingElement *e = elements->at(i);
         if (!e)
@@ -211,8 +221,10 @@ bool TQDrawBackgroundLayout::showCachedFile(TQDrawBackgroundElementLayout *targe
         return true;
     }
     // Not decoded before: the header tells whether the file is a picture the
-    // class takes, how large, and what decoding it takes, without decoding it.
-    const CPictureLoader::Result header = CPictureLoader::examineFile(local);
+    // class takes, how large, and what decoding it takes, without decoding it
+    // (nor reading more of it than its header: its scans are counted where
+    // it is decoded).
+    const CPictureLoader::Result header = CPictureLoader::examineFileHeader(local);
     if (header.outcome == CPictureLoader::Outcome::Unreadable)
         return false;
     target->setImage(local, QImage());
@@ -244,11 +256,12 @@ QSize TQDrawBackgroundLayout::shownSize(QSize full) const
 void TQDrawBackgroundLayout::decodeLater(const QString &url, const QString &local, const QString &key, QSize full)
 {
     mDecoding.insert(key);
-    // The teacher's own pages: never behind students' pictures.
+    // The lane follows whose picture it is, not which board shows it.
+    const bool students = mShowsStudentsWork || mPlacedPictures.contains(url);
     CPictureLoader::decodeFileLater(
         local, shownSize(full), this,
         [this, url, local, key](const CPictureLoader::Result &result) { pictureDecoded(url, local, key, result); },
-        CPictureLoader::Lane::TeacherPages);
+        students ? CPictureLoader::Lane::Shared : CPictureLoader::Lane::TeacherPages);
 }
 
 void TQDrawBackgroundLayout::pictureDecoded(const QString &url, const QString &local, const QString &key,

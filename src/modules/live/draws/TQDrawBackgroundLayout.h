@@ -41,6 +41,12 @@ public:
     // Takes ownership; replaces (and deletes) the previous one.
     void setDownloadManager(TQDrawBackgroundDownloader *manager);
     TQDrawBackgroundDownloader *downloadManager() const { return mDownloadManager; }
+    // Whose pictures are decoded where: a student's (his homework on the
+    // review's board, photos placed on a page) queue with the other
+    // students' pictures; the teacher's pages (the course's, her board's,
+    // her files) on a lane of their own, never behind them. Set for a layer
+    // that shows a student's work, every picture on it is his.
+    void setShowsStudentsWork(bool studentsWork) { mShowsStudentsWork = studentsWork; }
 
     void setContentSize(QSize size);
     void redrawBackgroundLayout(bool removeViews, int topOffset, float scale, TQDrawDataSourceInterface *source,
@@ -114,4 +120,8 @@ private:
     CPictureRoomWait mRoomWait;
     // Files refused for good, by the same key.
     QSet<QString> mRefused;
+    bool mShowsStudentsWork = false;
+    // Addresses of the pictures placed on the page that are none of its
+    // course pages: students' photos and homework.
+    QSet<QString> mPlacedPictures;
 };

@@ -5,6 +5,7 @@
 #include "modules/live/draws/TQPointWF.h"
 #include "modules/live/draws/TQSavedImageHistory.h"
 #include "shapes/TQShapeParams.h"
+#include "utils/CPictureLoader.h"
 
 #include <QBasicTimer>
 #include <QDeadlineTimer>
@@ -325,9 +326,13 @@ private:
     // Drops a turn the board cannot make and gives the students' writing back.
     void refuseTurn(TQDrawingActionTurnPage *turn);
     void pushPageImagesAhead();
-    // Hands a downloaded page's file to the students, unless the class
-    // refuses it for its format or its cost.
-    void sendPageFile(const TQPreSendingImage &image);
+    // Hands a downloaded page's file, then its `extras`, to the students,
+    // unless the class refuses the page for its format or its cost. The file
+    // is looked at on the teacher's lane of the picture loader, never on the
+    // GUI thread: its scans are counted over the whole file.
+    void sendPageFile(const TQPreSendingImage &image, const std::vector<std::string> &extras = {});
+    void handOverPageFile(const TQPreSendingImage &image, const std::vector<std::string> &extras,
+                          const CPictureLoader::Result &header);
     void internalSelectMaterial(TQDrawingAction *action);
     // A material selection or page turn waits in the queue.
     bool switchQueued() const;

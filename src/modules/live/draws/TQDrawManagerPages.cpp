@@ -27,6 +27,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -483,26 +484,39 @@ void TQDrawManager::refuseTurn(TQDrawingActionTurnPage *turn)
         mDataSource->prepareTurnPage(false);
 }
 
-void TQDrawManager::sendPageFile(const TQPreSendingImage &image)
+void TQDrawManager::sendPageFile(const TQPreSendingImage &image, const std::vector<std::string> &extras)
 {
     // Students get the file as it is: one the teacher's own board refuses
     // (an SVG that draws other files, a decoder's worth of memory or time)
     // would cost each of them the same, or show them what it names. Once
     // handed over whole, a file is not looked at again.
-    if (!mDataSource->hasBinaryTransfer(image.url)) {
-        const QString url = QString::fromStdString(image.url);
-        const CPictureLoader::Result header =
-            CPictureLoader::examineFile(CFileDownloader::getDownloadedFile(url));
-        if (header.outcome == CPictureLoader::Outcome::WrongFormat
-            || header.outcome == CPictureLoader::Outcome::TooLarge) {
-            CLog::error(QStringLiteral("page %1 not sent to the students: %2").arg(url, header.describe()),
-                        QStringLiteral("TQDrawManager::sendPageFile "));
-            mWithheldPages.insert(image.url);
-            return;
-        }
+    if (mDataSource->hasBinaryTransfer(image.url)) {
+        handOverPageFile(image, extras, CPictureLoader::Result());
+        return;
     }
-    mWithheldPages.erase(image.url);
-    mDataSource->sendImageFileForUrl(image.url, image.sendValue, image.currentPage, image.earlyTurn);
+    const QString local = CFileDownloader::getDownloadedFile(QString::fromStdString(image.url));
+    auto header = std::make_shared<CPictureLoader::Result>();
+    CPictureLoader::runLater([local, header] { *header = CPictureLoader::examineFile(local); }, this,
+                             [this, image, extras, header] { handOverPageFile(image, extras, *header); },
+                             CPictureLoader::Lane::TeacherPages);
+}
+
+void TQDrawManager::handOverPageFile(const TQPreSendingImage &image, const std::vector<std::string> &extras,
+                                     const CPictureLoader::Result &header)
+{
+    if (!mDataSource)
+        return;
+    if (header.outcome == CPictureLoader::Outcome::WrongFormat || header.outcome == CPictureLoader::Outcome::TooLarge) {
+        CLog::error(QStringLiteral("page %1 not sent to the students: %2")
+                        .arg(QString::fromStdString(image.url), header.describe()),
+                    QStringLiteral("TQDrawManager::sendPageFile "));
+        mWithheldPages.insert(image.url);
+    } else {
+        mWithheldPages.erase(image.url);
+        mDataSource->sendImageFileForUrl(image.url, image.sendValue, image.currentPage, image.earlyTurn);
+    }
+    for (const std::string &extra : extras)
+        mDataSource->sendImageFileForUrl(extra, 0, image.currentPage, image.earlyTurn);
 }
 
 void TQDrawManager::pushPageImagesAhead()
@@ -521,11 +535,12 @@ void TQDrawManager::pushPageImagesAhead()
             continue;
         }
         CLog::print(QStringLiteral("peerSendingUrl for url %1").arg(QString::fromStdString(image->url)));
-        sendPageFile(*image);
+        std::vector<std::string> extras;
         for (const std::string &extra : image->extraUrls) {
             if (hasLocalCopy(extra, 0))
-                mDataSource->sendImageFileForUrl(extra, 0, image->currentPage, image->earlyTurn);
+                extras.push_back(extra);
         }
+        sendPageFile(*image, extras);
         delete image;
     }
 }

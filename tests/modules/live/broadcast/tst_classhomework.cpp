@@ -9,10 +9,13 @@
 // answer: asked for on the student's card, shown, turned, pasted (or kept
 // open on a full page), and the question before stopping it. A screenshot
 // waiting to be placed when either pastes stays, with the new picture.
+#include "CameraJpeg.h"
 #include "ClassHarness.h"
+#include "HeldPictureLane.h"
 #include "ScreenshotSteps.h"
 #include "SimStudent.h"
 #include "StudentPhotoSteps.h"
+#include "TestLogCapture.h"
 #include "TestPictures.h"
 #include "ToastTexts.h"
 #include "TopLevelWidgets.h"
@@ -26,8 +29,11 @@
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/broadcast/tempView.h"
 #include "modules/live/communications/binary/TQBinaryDownloadManager.h"
+#include "modules/live/draws/TQDrawBackgroundElementLayout.h"
+#include "modules/live/draws/TQDrawBackgroundLayout.h"
 #include "modules/live/draws/TQDrawDataSourceInterface.h"
 #include "modules/live/draws/TQDrawManager.h"
+#include "modules/live/draws/TQVirtualImageView.h"
 #include "modules/live/draws/TQDrawingElement.h"
 #include "modules/live/draws/TQShapeAbstract.h"
 #include "modules/live/exercises/onsitehomework/TQHomeworkImage.h"
@@ -396,10 +402,12 @@ class TestClassHomework : public QObject
 
 private slots:
     void reviewAsTheTeacherRunsIt();
+    void phonePhotoIsReviewedWithTheStudentsPictures();
     void endingPastesUnderTheContent_data();
     void endingPastesUnderTheContent();
     void photoAnswerAsTheTeacherRunsIt();
     void openPhotoKeepsItsFile();
+    void phonePhotoAnswerShowsAndIsPasted();
     void stoppingThePhoto_data();
     void stoppingThePhoto();
     void markedCopyIsWhatIsPasted_data();
@@ -559,6 +567,50 @@ void TestClassHomework::reviewAsTheTeacherRunsIt()
     // His latest picture lies under what the page held.
     QTRY_COMPARE_WITH_TIMEOUT(pictureTop(window->drawManager(), secondUrl), bottomBefore, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(window->drawManager()->getContentBottom() > bottomBefore, kWaitMs);
+}
+
+void TestClassHomework::phonePhotoIsReviewedWithTheStudentsPictures()
+{
+    ReviewClass c;
+    QVERIFY(c.ready());
+    auto *reviewLayer = c.page->findChild<QQuickItem *>(QStringLiteral("onsiteHomeWork"))
+                            ->findChild<TQDrawBackgroundLayout *>(QStringLiteral("tqdrawbackgroundLayout"));
+    QVERIFY(reviewLayer);
+    // The students' lane held by other work (marked copies, photos).
+    HeldLoader students;
+    QVERIFY(students.holding());
+    TestLogCapture log;
+
+    // A 12 MP progressive photo, as most phones take it.
+    const QString path = QStringLiteral("/files/homework/20001-phone.jpg");
+    c.harness.service().setReply(
+        path, StandInService::Reply::raw(cameraJpeg(QSize(4032, 3024), CameraJpegCoding{true, 2, 2}), 200, "image/jpeg"));
+    const QString address = c.url(path);
+    sendPhotoNotice(*c.students[0], 20001, address);
+    QVERIFY(c.pictureArrived(20001, address));
+    // Its decode is asked for once the review's board shows its placeholder.
+    const QString local = TQBinaryDownloadManager::studentPictureFile(address);
+    QTRY_VERIFY_WITH_TIMEOUT(reviewLayer->viewCount() > 0 && reviewLayer->viewAt(0)->imageView()
+                                 && reviewLayer->viewAt(0)->imageView()->imagePath() == local,
+                             kWaitMs);
+    QQuickItem *reviewBoard = nullptr;
+    QTRY_VERIFY((reviewBoard = visibleQuickItem(c.page, QStringLiteral("onsiteHomeWorkDrawLayout"))) != nullptr);
+    const auto photoShown = [&] {
+        const QPoint top = reviewBoard->mapToScene(QPointF(reviewBoard->width() / 2, 10)).toPoint();
+        const QColor colour = grabQuickView(c.view).pixelColor(top);
+        return qAbs(colour.red() - 40) < 24 && qAbs(colour.green() - 90) < 24 && qAbs(colour.blue() - 200) < 24;
+    };
+    // Everything the teacher's lane had when the picture was asked for is
+    // done by the time this is: the picture was not among it.
+    QVERIFY(HeldPictureLane::passedThrough(CPictureLoader::Lane::TeacherPages));
+    QVERIFY(!photoShown());
+
+    // With the students' lane free, it shows: not too large.
+    students.release();
+    QTRY_VERIFY_WITH_TIMEOUT(photoShown(), 4 * kWaitMs);
+    QVERIFY(!saveTestPicture(grabQuickView(c.view), QStringLiteral("class_homework_phone_photo")).isEmpty());
+    QVERIFY(log.messages().filter(QStringLiteral("refused")).isEmpty());
+    QCOMPARE(allToastTexts().filter(QStringLiteral("无法显示")), QStringList());
 }
 
 void TestClassHomework::endingPastesUnderTheContent_data()
@@ -724,6 +776,41 @@ void TestClassHomework::openPhotoKeepsItsFile()
     QCOMPARE(c.photo->turnIndex(), 1);
     // The other one found no room beside it.
     QCOMPARE(CFileDownloader::getDownloadedOwnerFile(otherUrl), QString());
+}
+
+void TestClassHomework::phonePhotoAnswerShowsAndIsPasted()
+{
+    PhotoClass c;
+    QVERIFY(c.ready());
+    TestLogCapture log;
+    clearAllToasts();
+    // A 12 MP progressive photo, as most phones take it.
+    const QString path = QStringLiteral("/files/photo/20001-phone.jpg");
+    c.harness.service().setReply(
+        path, StandInService::Reply::raw(cameraJpeg(QSize(4032, 3024), CameraJpegCoding{true, 2, 2}), 200, "image/jpeg"));
+    const QString url = c.harness.service().baseUrl() + path;
+    sendPhotoNotice(*c.student, PhotoClass::kStudent, url);
+    QQuickItem *image = c.page->findChild<QQuickItem *>(QStringLiteral("takePictureImage"));
+    QTRY_VERIFY_WITH_TIMEOUT(!image->property("source").toString().isEmpty(), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(int(image->property("status").toInt()), 1, 4 * kWaitMs); // Image.Ready
+
+    // "贴到讲义区": on the class board, drawn there too.
+    QVERIFY(scrollBoard(c.window->drawManager(), false));
+    QTest::mouseClick(c.view, Qt::LeftButton, Qt::NoModifier,
+                      quickItemCentre(visibleQuickItem(c.page, QStringLiteral("takePictureComplete"))));
+    QTRY_VERIFY(!c.panel->isVisible());
+    const auto drawnOnTheBoard = [&] {
+        for (TQDrawBackgroundLayout *layer : c.page->findChildren<TQDrawBackgroundLayout *>())
+            for (int i = 0; i < layer->viewCount(); ++i)
+                if (layer->viewAt(i)->url() == url && layer->viewAt(i)->imageView()
+                    && !layer->viewAt(i)->imageView()->image()->isNull())
+                    return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(drawnOnTheBoard(), 4 * kWaitMs);
+    QVERIFY(!saveTestPicture(grabQuickView(c.view), QStringLiteral("class_phone_photo_pasted")).isEmpty());
+    QVERIFY(log.messages().filter(QStringLiteral("refused")).isEmpty());
+    QCOMPARE(allToastTexts().filter(QStringLiteral("无法显示")), QStringList());
 }
 
 void TestClassHomework::stoppingThePhoto_data()

@@ -19,6 +19,7 @@
 #include "utils/FileUtils.h"
 #include "utils/TextMetrics.h"
 
+#include "HeldPictureLane.h"
 #include "TestLogCapture.h"
 #include "TestPictures.h"
 #include "ToastTexts.h"
@@ -127,6 +128,8 @@ private slots:
     void noRoomKeepsTheFile();
     void timedOutPage_data();
     void timedOutPage();
+    void laneFollowsWhosePictureItIs_data();
+    void laneFollowsWhosePictureItIs();
 };
 
 void TestBackgroundLayout::geometry_data()
@@ -518,6 +521,50 @@ void TestBackgroundLayout::timedOutPage()
     CPictureLoader::setTimeLimitForTesting(0);
     CPictureLoader::waitForDone();
     QFile::remove(local);
+}
+
+void TestBackgroundLayout::laneFollowsWhosePictureItIs_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("studentsWork");
+    QTest::addColumn<bool>("copiedPage"); // the same address is a course page too
+    QTest::addColumn<bool>("teachers");
+
+    QTest::newRow("course page on the class board") << int(TQDrawingElement::PageImage) << false << false << true;
+    QTest::newRow("board region") << int(TQDrawingElement::BoardRegion) << false << false << true;
+    QTest::newRow("photo placed on the class board") << int(TQDrawingElement::PlacedImage) << false << false << false;
+    QTest::newRow("course page copied onto the board") << int(TQDrawingElement::PlacedImage) << false << true << true;
+    QTest::newRow("homework on the review's board") << int(TQDrawingElement::PageImage) << true << false << false;
+}
+
+void TestBackgroundLayout::laneFollowsWhosePictureItIs()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, studentsWork);
+    QFETCH(bool, copiedPage);
+    QFETCH(bool, teachers);
+
+    const QString url = QStringLiteral("http://127.0.0.1/lane/%1.png").arg(QTest::currentDataTag()).replace(' ', '-');
+    QVERIFY(!cachePicture(url, Qt::darkCyan, QSize(400, 200)).isEmpty());
+    // The students' lane held by other work.
+    HeldPictureLane students;
+    QVERIFY(students.held());
+
+    Board board;
+    board.layer.setShowsStudentsWork(studentsWork);
+    board.source.addBackground(1, TQDrawingElement::Kind(kind), QRect(0, 0, 1000, 500), 1000, url);
+    if (copiedPage)
+        board.source.addBackground(2, TQDrawingElement::PageImage, QRect(0, 500, 1000, 500), 1000, url);
+    board.source.filesAtHand << url;
+    board.redraw();
+    // What the teacher's lane had when the picture was asked for is done,
+    // and answered, by the time this is.
+    QVERIFY(HeldPictureLane::passedThrough(CPictureLoader::Lane::TeacherPages));
+    QCOMPARE(!board.view(1)->imageView()->image()->isNull(), teachers);
+
+    students.release();
+    QTRY_VERIFY(!board.view(1)->imageView()->image()->isNull());
+    QFile::remove(FileUtils::getResourceFileFromUrl(url));
 }
 
 QTEST_MAIN(TestBackgroundLayout)

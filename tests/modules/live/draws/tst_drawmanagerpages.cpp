@@ -411,10 +411,14 @@ void TestDrawManagerPages::turnPageOnce()
     else
         expected << "commit turn";
     // First turn of the class without a local copy: 5 s for the download;
-    // page 3 goes out now, page 2 once it is downloaded.
-    expected << "pause 5" << "turn state 1" << "turned 501 1"
-             << QStringLiteral("send image %1 1 -1 0 1").arg(QString::fromStdString(pageUrl(2))) << "restore";
-    QCOMPARE(board.takeCalls(), expected);
+    // page 3 goes out once its file has been looked at off the GUI thread,
+    // page 2 once it is downloaded.
+    expected << "pause 5" << "turn state 1" << "turned 501 1" << "restore";
+    const QString sent = QStringLiteral("send image %1 1 -1 0 1").arg(QString::fromStdString(pageUrl(2)));
+    QTRY_VERIFY(board.f.services.calls.contains(sent));
+    QStringList calls = board.takeCalls();
+    QCOMPARE(calls.removeAll(sent), 1);
+    QCOMPARE(calls, expected);
     QCOMPARE(Board::takeToasts(), QStringList{kDownloadHint});
     QVERIFY(!board.f.shadeView.isVisible());
 

@@ -19,10 +19,8 @@ TQBinaryTransporterManager::TQBinaryTransporterManager(QObject *parent)
 
 TQBinaryTransporterManager::~TQBinaryTransporterManager()
 {
-    for (auto *queue : {&immediateQueue, &normalQueue}) {
-        for (TQBinaryPartition *partition : *queue)
-            delete partition;
-    }
+    for (auto *queue : {&immediateQueue, &normalQueue})
+        forgetQueued(*queue);
     for (Inbox *inbox : {&textInbox, &rawInbox}) {
         for (auto &entry : inbox->pendingSets) {
             for (auto &slice : entry.second.partitions)
@@ -34,11 +32,8 @@ TQBinaryTransporterManager::~TQBinaryTransporterManager()
 void TQBinaryTransporterManager::setTransporterInterface(TQBinaryTransporterInterface *transporter)
 {
     transporterInterface = transporter;
-    for (auto *queue : {&immediateQueue, &normalQueue}) {
-        for (TQBinaryPartition *partition : *queue)
-            delete partition;
-        queue->clear();
-    }
+    for (auto *queue : {&immediateQueue, &normalQueue})
+        forgetQueued(*queue);
     sentUrls.clear();
     queuedUrls.clear();
 }
@@ -93,23 +88,35 @@ void TQBinaryTransporterManager::sendImageFileForUrl(const std::string &url, int
         CLog::error(QStringLiteral("url %1, local file is not exists").arg(fileUrl), tag);
         return;
     }
-    QFile file(local);
-    if (!file.open(QIODevice::ReadOnly)) {
+    auto file = std::make_shared<QFile>(local);
+    if (!file->open(QIODevice::ReadOnly)) {
         CLog::error(QStringLiteral("open file %1 failed").arg(local), tag);
         return;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
-    if (bytes.isEmpty()) {
+    // Only the last slice now, for the tag every partition carries; the
+    // others as they go (a page turn reads no file whole).
+    const qint64 size = file->size();
+    const qint64 lastOffset = size > 0 ? (size - 1) / kSliceBytes * kSliceBytes : 0;
+    const QByteArray last = size > 0 && file->seek(lastOffset) ? file->read(size - lastOffset) : QByteArray();
+    if (last.isEmpty() || last.size() != size - lastOffset) {
         CLog::error(QStringLiteral("file %1 data null").arg(local), tag);
         return;
     }
-    std::vector<TQBinaryPartition *> *partitions = sliceRawData(bytes, url, 0, format, receiptID);
+    std::vector<TQBinaryPartition *> *partitions = sliceRawData(last, url, 0, format, receiptID);
     if (!partitions)
         return;
+    const int total = int(lastOffset / kSliceBytes) + 1;
+    TQBinaryPartition *lastPartition = partitions->front();
+    lastPartition->partitionIndex = total - 1;
+    lastPartition->partitionTotal = total;
     queuedUrls.insert(url);
     std::vector<TQBinaryPartition *> &queue = immediate ? immediateQueue : normalQueue;
-    queue.insert(queue.end(), partitions->begin(), partitions->end());
+    for (int index = 0; index + 1 < total; ++index) {
+        auto *partition = new TQBinaryPartition(url, lastPartition->partitionMD, index, total, format, receiptID, 0);
+        unreadSlices[partition] = FileSlice{file, qint64(index) * kSliceBytes, kSliceBytes};
+        queue.push_back(partition);
+    }
+    queue.push_back(lastPartition);
     delete partitions;
     CLog::log(QStringLiteral("TQBinaryTransporterManager mArrayOfDataImmediateSend count:%1").arg(immediateQueue.size()));
     sendPendingPartitions();
@@ -152,6 +159,8 @@ void TQBinaryTransporterManager::sendPartitionBatch(std::vector<TQBinaryPartitio
     lastBatchMs = currentTimeMillis();
     for (int sent = 0; sent < n && !queue.empty(); ++sent) {
         TQBinaryPartition *partition = queue.front();
+        if (!readSlice(queue, partition))
+            continue;
         const bool handedOver = transporterInterface
             && transporterInterface->sendPartition(partition->toJson(), &partition->raw, partition->receiptID);
         if (!handedOver) {
@@ -176,4 +185,45 @@ void TQBinaryTransporterManager::sendPartitionBatch(std::vector<TQBinaryPartitio
         }
         delete partition;
     }
+}
+
+bool TQBinaryTransporterManager::readSlice(std::vector<TQBinaryPartition *> &queue, TQBinaryPartition *partition)
+{
+    const auto unread = unreadSlices.find(partition);
+    if (unread == unreadSlices.end())
+        return true;
+    QFile &file = *unread->second.file;
+    if (file.seek(unread->second.offset)) {
+        partition->raw = file.read(unread->second.length);
+        if (partition->raw.size() == unread->second.length) {
+            unreadSlices.erase(unread);
+            return true;
+        }
+    }
+    // Cut short where it lies: what is left of it cannot be sent whole.
+    const std::string url = partition->serverURL;
+    CLog::error(QStringLiteral("file %1 no longer reads at %2, not sent")
+                    .arg(file.fileName())
+                    .arg(unread->second.offset),
+                QStringLiteral("TQBinaryTransporterManager::sendPartitionBatch "));
+    for (auto it = queue.begin(); it != queue.end();) {
+        if ((*it)->serverURL == url) {
+            unreadSlices.erase(*it);
+            delete *it;
+            it = queue.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    queuedUrls.erase(url);
+    return false;
+}
+
+void TQBinaryTransporterManager::forgetQueued(std::vector<TQBinaryPartition *> &queue)
+{
+    for (TQBinaryPartition *partition : queue) {
+        unreadSlices.erase(partition);
+        delete partition;
+    }
+    queue.clear();
 }

@@ -3,11 +3,13 @@
 #include "modules/live/draws/TQBroadCastDrawDataSourceInterface.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QObject>
 #include <QString>
 
 #include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -119,6 +121,11 @@ private:
 
     // Stops at a partition the channel does not take; it goes first next time.
     void sendPartitionBatch(std::vector<TQBinaryPartition *> &queue, int n);
+    // Reads the bytes of a queued file's partition as it goes; false (every
+    // partition of its file dropped from `queue`) when the file no longer
+    // gives them.
+    bool readSlice(std::vector<TQBinaryPartition *> &queue, TQBinaryPartition *partition);
+    void forgetQueued(std::vector<TQBinaryPartition *> &queue);
 
     void receive(Inbox &inbox, TQBinaryPartition *partition);
     // Why `partition` cannot join `inbox`, or "" when it can.
@@ -141,6 +148,16 @@ private:
     std::map<std::string, bool> sentUrls;
     // URLs sliced into a queue and not yet handed over whole.
     std::set<std::string> queuedUrls;
+    // Where a queued file's partition finds its bytes: a file is read a
+    // slice at a time as its partitions go, never whole at once (the file
+    // stays open: one put in its place meanwhile is another file).
+    struct FileSlice
+    {
+        std::shared_ptr<QFile> file;
+        qint64 offset = 0;
+        int length = 0;
+    };
+    std::map<const TQBinaryPartition *, FileSlice> unreadSlices;
     qint64 lastBatchMs = 0;
     // The last batch stopped at a partition the channel did not take.
     bool waitingForChannel = false;

@@ -151,6 +151,8 @@ void TQOnsiteHomeworkLayout::buildBoard()
         item->setSize(QSizeF(width, height));
     items.touchView->setDrawLayoutItem(panel);
     items.shadeView->setVisible(false);
+    // The review's board shows a student's homework.
+    items.backgroundLayout->setShowsStudentsWork(true);
     mContainerItem = items.containerItem;
     mBoardContainer = items.boardContainer;
 

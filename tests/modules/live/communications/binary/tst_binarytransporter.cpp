@@ -79,6 +79,19 @@ QString md5Tail(const QByteArray &bytes)
 }
 
 // Puts `bytes` into the shared download cache under `url`.
+// Bytes this process has read from files and sockets so far; -1 when the
+// kernel does not say.
+qint64 bytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
 void cache(const QString &url, const QByteArray &bytes)
 {
     QFile file(FileUtils::getResourceFileFromUrl(url));
@@ -131,6 +144,7 @@ private slots:
     void slicing_data();
     void slicing();
     void queuesArePacedInBatches();
+    void fileIsReadAsItsSlicesGo();
     void sameUrlQueuedOnce();
     void refusedPartitionGoesLater();
     void framesGoAtOnce();
@@ -296,6 +310,60 @@ void TestBinaryTransporter::queuesArePacedInBatches()
     m_clock->advance(501);
     m_manager->sendPendingPartitions();
     QCOMPARE(m_channel.sent.size(), size_t(23));
+}
+
+void TestBinaryTransporter::fileIsReadAsItsSlicesGo()
+{
+    // A page of 100 slices: queuing it reads its last slice (its tag) and
+    // the first batch, not the file.
+    const QString url = QStringLiteral("http://files/page.jpg");
+    const QByteArray page = pattern(100 * 28000 - 17, 5);
+    cache(url, page);
+    if (bytesRead() < 0)
+        QSKIP("the kernel does not say what the process read");
+    const qint64 before = bytesRead();
+    m_manager->sendImageFileForUrl(url.toStdString(), 1, -1, false, false);
+    const qint64 read = bytesRead() - before;
+    QCOMPARE(m_channel.sent.size(), size_t(TQBinaryTransporterManager::kNormalBatch));
+    QVERIFY2(read < 10 * 28000, qPrintable(QString::number(read)));
+
+    // Put in its place meanwhile (a new download renames a new file over
+    // it): what was queued is the file as it was, whole and in order.
+    cache(QStringLiteral("http://files/other.jpg"), pattern(5000, 6));
+    QVERIFY(QFile::remove(FileUtils::getResourceFileFromUrl(url)));
+    QVERIFY(QFile::rename(FileUtils::getResourceFileFromUrl(QStringLiteral("http://files/other.jpg")),
+                          FileUtils::getResourceFileFromUrl(url)));
+    while (!m_manager->isUrlTransported(url.toStdString())) {
+        m_clock->advance(501);
+        m_manager->sendPendingPartitions();
+    }
+    QByteArray joined;
+    for (const RecordingTransporter::Sent &sent : m_channel.sent) {
+        QCOMPARE(sent.record.value("partitionTotal").toString(), QStringLiteral("100"));
+        QCOMPARE(sent.record.value("partitionMD").toString(), md5Tail(page.right(28000 - 17)));
+        joined += sent.raw;
+    }
+    QCOMPARE(joined, page);
+    QCOMPARE(m_manager->queuedPartitionCount(), 0);
+
+    // One cut short in place while queued is not sent on: what is left of
+    // it goes, and the queue behind it moves.
+    const QString cut = QStringLiteral("http://files/cut.jpg");
+    cache(cut, pattern(20 * 28000, 7));
+    cache(QStringLiteral("http://files/after.jpg"), pattern(100, 8));
+    m_channel.sent.clear();
+    m_manager->sendImageFileForUrl(cut.toStdString(), 1, -1, false, false);
+    m_manager->sendImageFileForUrl("http://files/after.jpg", 1, -1, false, false);
+    QVERIFY(QFile::resize(FileUtils::getResourceFileFromUrl(cut), 3 * 28000));
+    for (int i = 0; i < 8 && !m_manager->isUrlTransported("http://files/after.jpg"); ++i) {
+        m_clock->advance(501);
+        m_manager->sendPendingPartitions();
+    }
+    QVERIFY(m_manager->isUrlTransported("http://files/after.jpg"));
+    QVERIFY(!m_manager->isUrlTransported(cut.toStdString()));
+    // The slices it still held went; the receivers drop the set unfinished.
+    QCOMPARE(m_channel.urls().filter(cut).size(), 3);
+    QCOMPARE(m_manager->queuedPartitionCount(), 0);
 }
 
 void TestBinaryTransporter::sameUrlQueuedOnce()
