@@ -98,9 +98,8 @@ public:
     // meanwhile is not counted, so that it never keeps out the file that
     // superseded it), and a new file that does not fit beside the pinned
     // ones is refused (a failed download, logged) rather than one in use
-    // dropped. The next
-    // start removes them all (removeEarlierOwnerFiles): they are fetched
-    // again when asked for.
+    // dropped. The next start removes them all (removeEarlierOwnerFiles):
+    // they are fetched again when asked for.
     static constexpr qint64 kOwnerFilesCapBytes = 256LL * 1024 * 1024;
     static void setOwnerFilesCapForTesting(qint64 bytes); // 0 or less: the default
     static qint64 ownerFilesBytes();

@@ -78,16 +78,18 @@ void TQDrawBackgroundLayout::redrawBackgroundLayout(bool removeViews, int topOff
     const QList<TQDrawingElement *> *elements = source ? source->reservoirBackgroundElements() : nullptr;
     CLog::log(QStringLiteral("start draw size %1, removeViews?%2").arg(elements ? elements->size() : 0).arg(removeViews),
               kBackgroundTag);
+    // Pictures placed on the board are students'; a course page copied onto
+    // it is still the teacher's.
+    QSet<QString> pages;
     mPlacedPictures.clear();
     for (int i = 0; elements && i < elements->size(); ++i) {
-        if (elements->at(i) && elements->at(i)->kind == TQDrawingElement::PlacedImage)
-            mPlacedPictures.insert(elements->at(i)->url);
+        const TQDrawingElement *e = elements->at(i);
+        if (e && e->kind == TQDrawingElement::PlacedImage)
+            mPlacedPictures.insert(e->url);
+        else if (e && e->kind == TQDrawingElement::PageImage)
+            pages.insert(e->url);
     }
-    // A course page copied onto the board is still the teacher's.
-    for (int i = 0; elements && i < elements->size(); ++i) {
-        if (elements->at(i) && elements->at(i)->kind == TQDrawingElement::PageImage)
-            mPlacedPictures.remove(elements->at(i)->url);
-    }
+    mPlacedPictures.subtract(pages);
     for (int i = 0; elements && i < elements->size(); ++i) {
         const TQDrawingElement *e = elements->at(i);
         if (!e)
