@@ -133,6 +133,7 @@ class TestClassTimers : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void tickSchedule_data();
     void tickSchedule();
     void pendingSnapshotsGoOnTheNextTicks();
@@ -148,7 +149,22 @@ private slots:
     void boardDrawingReachesAStudentByTheTick();
     void joiningClassDoesNotHoldARevokeBack();
     void teacherVideoInTheSnapshot();
+
+private:
+    // The tick schedule's rows share one class: each row sets the tick it
+    // needs, and opening a class for each row was most of this program's
+    // time on a busy machine.
+    std::unique_ptr<TimerClass> m_tickClass;
 };
+
+void TestClassTimers::cleanup()
+{
+    // Only one class may be open at a time: the shared one closes with the
+    // schedule's last row, or with a row that failed and may have left it
+    // half way.
+    if (m_tickClass && (QTest::currentTestFailed() || QTest::currentDataTag() == QByteArray("95100 both, statistics first")))
+        m_tickClass.reset();
+}
 
 void TestClassTimers::tickSchedule_data()
 {
@@ -182,17 +198,25 @@ void TestClassTimers::tickSchedule()
     QFETCH(bool, rotation);
     QFETCH(QStringList, pushes);
 
-    TimerClass c(TQLiveBroadCastActivity::kLiveClass, QJsonObject(), kWatcher);
+    if (!m_tickClass)
+        m_tickClass = std::make_unique<TimerClass>(TQLiveBroadCastActivity::kLiveClass, QJsonObject(), kWatcher);
+    TimerClass &c = *m_tickClass;
     QVERIFY(c.ready);
+    course()->mSessionStatusDue = 0;
     // One student with a stage-time record, so the spans push has something.
     course()->mStageTimeTracker->addSpan(20001, 1, c.harness.clock().now() - 60000, -1);
+    QMap<QString, int> pushesBefore;
+    for (const QString &path : {ApiPaths::kPushLiveStatistics, ApiPaths::kPushScheduleStatistics})
+        pushesBefore[path] = c.harness.service().requestsTo(path).size();
     const int snapshotsBefore = c.snapshotsSoFar();
     QVERIFY(snapshotsBefore >= 0);
-    const int requestsBefore = c.harness.service().requests().size();
     TestLogCapture log;
 
     tickAt(c.window, tick);
     QCOMPARE(c.window->statusTickCount(), tick);
+    // The tick makes its requests before it returns; whatever the class
+    // requests later, when the test lets events run, is not the tick's.
+    const QStringList requested = log.messages().filter(QStringLiteral("httpRequest::exec mUrl="));
 
     // The same mark after the tick: whatever the tick sent arrived before it.
     QCOMPARE(c.snapshotsSoFar() - snapshotsBefore, snapshot ? 1 : 0);
@@ -200,22 +224,23 @@ void TestClassTimers::tickSchedule()
     const QString rotated = QStringLiteral("rotateStudentInBigClass rotate student timeAcc %1").arg(tick);
     QCOMPARE(log.messages().filter(rotated).size(), rotation ? 1 : 0);
 
-    // The pushes left in this order and reach the service.
+    // The tick requested the pushes alone, in this order, and they reach the
+    // service. Only they are counted there: the class's other requests (the
+    // watcher's look-up and its tries again) arrive whenever a busy machine
+    // lets them, before or after the tick.
+    const QString stats = ApiPaths::kPushLiveStatistics;
+    const QString spans = ApiPaths::kPushScheduleStatistics;
     QStringList sent;
-    for (const QString &line : log.messages().filter(QStringLiteral("httpRequest::exec mUrl=")))
-        for (const QString &path : {ApiPaths::kPushLiveStatistics, ApiPaths::kPushScheduleStatistics})
-            if (line.contains(path))
-                sent << path;
+    for (const QString &line : requested)
+        sent << (line.contains(stats) ? stats : line.contains(spans) ? spans : line);
     QCOMPARE(sent, pushes);
-    for (const QString &path : pushes)
-        QTRY_COMPARE(c.harness.service().requestsTo(path).size(), 1);
+    for (const QString &path : {stats, spans})
+        QTRY_COMPARE(c.harness.service().requestsTo(path).size() - pushesBefore[path], int(pushes.count(path)));
     if (pushes.contains(ApiPaths::kPushLiveStatistics)) {
-        const StandInService::Request r = c.harness.service().requestsTo(ApiPaths::kPushLiveStatistics).first();
+        const StandInService::Request r = c.harness.service().requestsTo(ApiPaths::kPushLiveStatistics).last();
         QCOMPARE(r.formValue(QStringLiteral("courseScheduleID")), QStringLiteral("30001"));
         QVERIFY(r.formValue(QStringLiteral("lecturerData")).endsWith(QStringLiteral("_%1\"]").arg(tick)));
     }
-    if (pushes.isEmpty())
-        QCOMPARE(c.harness.service().requests().size(), requestsBefore);
 }
 
 void TestClassTimers::pendingSnapshotsGoOnTheNextTicks()
