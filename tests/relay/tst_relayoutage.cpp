@@ -146,6 +146,26 @@ void TestRelayOutage::outageReachesEveryStudent()
     QVERIFY2(m_class.waitForLine("class ready: 3 students"), qPrintable(m_class.dump()));
     for (long student : {1001, 1002, 1003})
         QVERIFY2(m_class.waitForLine(boardLine(student, *m_course)), qPrintable(m_class.dump()));
+    // What their entry sent has gone out before the relay goes (the board can
+    // be whole before its last chunk's end): a chat sent now reaches each of
+    // them after all of it. Otherwise a busy machine leaves an entry message
+    // for the outage, and the report counts it with the teacher's.
+    {
+        TQPublicMessageAction *chat = TQPublicMessageAction::publicMessageFromText("entry sent", int(kTeacher), "T");
+        const QString text = textOf(*chat);
+        TQInClassMessage *message = chat->mMessages.front();
+        m_manager->sendPublicMessage(chat);
+        m_course->addPublicMessage(message);
+        QVERIFY2(waitFor([&] {
+            m_manager->schedulePublicMessages(); // the window's status tick
+            const QStringList lines = m_class.dump().split(QLatin1Char('\n'));
+            for (long student : {1001, 1002, 1003})
+                if (lines.filter(QStringLiteral("student %1 received %2").arg(student).arg(text.left(200))).isEmpty())
+                    return false;
+            return true;
+        }),
+                 qPrintable(m_class.dump()));
+    }
 
     // 2. The relay goes; the teacher goes on with the class, each step
     // handed to the message channel before the next (the window's status
