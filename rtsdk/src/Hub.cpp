@@ -5,6 +5,7 @@
 
 #include "Codes.h"
 #include "FaultPlan.h"
+#include "rtsdk/MediaToken.h"
 
 namespace rtsdk {
 
@@ -65,11 +66,17 @@ void Hub::endSession(const std::string &userId)
     }
 }
 
-int Hub::connect(const std::shared_ptr<TransportClient> &client, const std::string &userId)
+int Hub::connect(const std::shared_ptr<TransportClient> &client, const std::string &userId,
+                 const std::string &token)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     if (userOf(client.get()))
         return code::Already;
+    // As the real service: the call is taken, the login fails later.
+    if (!mLoginSecret.empty() && !messageTokenAdmits(mLoginSecret, token, userId)) {
+        client->loginFailed(code::Rejected);
+        return code::Ok;
+    }
     auto old = mSessions.find(userId);
     if (old != mSessions.end()) {
         std::shared_ptr<TransportClient> oldClient = old->second.client;
@@ -263,6 +270,12 @@ std::vector<std::string> Hub::membersOf(const std::string &channelId) const
     std::lock_guard<std::mutex> lock(mMutex);
     auto it = mChannels.find(channelId);
     return it == mChannels.end() ? Members() : it->second;
+}
+
+void Hub::setLoginSecret(const std::string &secret)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mLoginSecret = secret;
 }
 
 void Hub::clear()

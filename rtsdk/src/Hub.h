@@ -22,7 +22,8 @@ class Hub : public Transport
 public:
     explicit Hub(FaultPlan &faults);
 
-    int connect(const std::shared_ptr<TransportClient> &client, const std::string &userId) override;
+    int connect(const std::shared_ptr<TransportClient> &client, const std::string &userId,
+                const std::string &token) override;
     int disconnect(const TransportClient *client, bool notify) override;
     bool hasSession(const TransportClient *client) const override;
     int join(const TransportClient *client, const std::string &channelId) override;
@@ -39,6 +40,9 @@ public:
     int expireToken(const std::string &userId);
     bool isOnline(const std::string &userId) const;
     std::vector<std::string> membersOf(const std::string &channelId) const;
+    /** From now on a login needs a token issued under `secret` for its user
+     *  id (rtsdk/MediaToken.h); empty: any token logs in. */
+    void setLoginSecret(const std::string &secret);
     /** Forgets every session and channel without telling anyone. */
     void clear();
 
@@ -68,6 +72,7 @@ private:
     bool mOutageCancelled = false;
     std::thread mOutage;
     mutable std::mutex mMutex;
+    std::string mLoginSecret;
     std::map<std::string, Session> mSessions;
     std::map<const TransportClient *, std::string> mUserOf;
     std::map<std::string, Members> mChannels;

@@ -11,11 +11,11 @@ namespace rtsdk {
 namespace {
 
 constexpr const char *kPrefix = "vmt1.";
+constexpr const char *kMessagePrefix = "vrt1.";
 constexpr int kDigestBytes = 32;
 
-std::string digestHex(const std::string &secret, const std::string &channel, uint32_t uid)
+std::string digestHex(const std::string &secret, const std::string &signedText)
 {
-    const std::string signedText = channel + "/" + std::to_string(uid);
     uint8_t digest[kDigestBytes] = {};
     AVHMAC *hmac = av_hmac_alloc(AV_HMAC_SHA256);
     if (!hmac)
@@ -39,21 +39,41 @@ std::string digestHex(const std::string &secret, const std::string &channel, uin
 
 std::string issueMediaToken(const std::string &secret, const std::string &channel, uint32_t uid)
 {
-    return kPrefix + std::to_string(uid) + "." + digestHex(secret, channel, uid);
+    return kPrefix + std::to_string(uid) + "." + digestHex(secret, channel + "/" + std::to_string(uid));
 }
 
-bool mediaTokenAdmits(const std::string &secret, const std::string &token, const std::string &channel, uint32_t uid)
+namespace {
+
+bool sameToken(const std::string &token, const std::string &expected)
 {
-    if (secret.empty())
-        return false;
-    const std::string expected = issueMediaToken(secret, channel, uid);
-    if (token.size() != expected.size() || expected.size() <= std::string(kPrefix).size() + 2 * kDigestBytes - 1)
+    // No digest (the HMAC failed) admits nothing.
+    if (token.size() != expected.size() || expected.size() < 2 * kDigestBytes)
         return false;
     // Every byte compared, whatever differs first.
     unsigned char differs = 0;
     for (size_t i = 0; i < expected.size(); ++i)
         differs |= static_cast<unsigned char>(token[i] ^ expected[i]);
     return differs == 0;
+}
+
+} // namespace
+
+bool mediaTokenAdmits(const std::string &secret, const std::string &token, const std::string &channel, uint32_t uid)
+{
+    return !secret.empty() && sameToken(token, issueMediaToken(secret, channel, uid));
+}
+
+std::string issueMessageToken(const std::string &secret, const std::string &userId)
+{
+    // The signed text ends in "/", a media token's in a digit: neither
+    // digest stands for the other.
+    const std::string digest = digestHex(secret, "rtm-login:" + userId + "/");
+    return digest.empty() ? std::string() : kMessagePrefix + digest;
+}
+
+bool messageTokenAdmits(const std::string &secret, const std::string &token, const std::string &userId)
+{
+    return !secret.empty() && !userId.empty() && sameToken(token, issueMessageToken(secret, userId));
 }
 
 } // namespace rtsdk

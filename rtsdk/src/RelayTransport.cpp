@@ -10,10 +10,11 @@ namespace rtsdk {
 class RelayTransport::Session : public RelayLinkOwner
 {
 public:
-    Session(RelayTransport &owner, std::shared_ptr<TransportClient> c, std::string user)
+    Session(RelayTransport &owner, std::shared_ptr<TransportClient> c, std::string user, std::string loginToken)
         : transport(owner)
         , client(std::move(c))
         , userId(std::move(user))
+        , token(std::move(loginToken))
         , link(owner.mConfig, this)
     {
     }
@@ -25,7 +26,7 @@ public:
             return;
         up = true;
         // In order on one connection: the relay answers the login first.
-        link.send(RelayFrame(RelayKind::Login).add(userId));
+        link.send(RelayFrame(RelayKind::Login).add(userId).add(token));
         for (const std::string &channel : channels)
             link.send(RelayFrame(RelayKind::Join).add(channel));
     }
@@ -56,6 +57,7 @@ public:
     RelayTransport &transport;
     const std::shared_ptr<TransportClient> client;
     const std::string userId;
+    const std::string token;
     bool up = false; // connected to the relay
     bool loggedIn = false; // the relay accepted the login at least once
     bool routable = false; // logged in on the current connection
@@ -145,6 +147,16 @@ void RelayTransport::onFrame(Session &session, const RelayFrame &frame)
             client.connectionChanged(state::Connected, reason::LoginSuccess);
         }
         break;
+    case RelayKind::LoginRefused:
+        // The token admits no login: trying again would not help.
+        if (!frame.number(0, &a))
+            a = code::Rejected;
+        if (session.loggedIn)
+            client.connectionChanged(state::Aborted, reason::LoginFailure);
+        else
+            client.loginFailed(int(a));
+        retire(&session);
+        break;
     case RelayKind::Aborted:
         if (!frame.number(0, &a))
             a = reason::RemoteLogin;
@@ -190,7 +202,8 @@ void RelayTransport::onFrame(Session &session, const RelayFrame &frame)
     }
 }
 
-int RelayTransport::connect(const std::shared_ptr<TransportClient> &client, const std::string &userId)
+int RelayTransport::connect(const std::shared_ptr<TransportClient> &client, const std::string &userId,
+                            const std::string &token)
 {
     reap();
     std::shared_ptr<Session> session;
@@ -198,7 +211,7 @@ int RelayTransport::connect(const std::shared_ptr<TransportClient> &client, cons
         std::lock_guard<std::mutex> lock(mMutex);
         if (sessionOf(client.get()))
             return code::Already;
-        session = std::make_shared<Session>(*this, client, userId);
+        session = std::make_shared<Session>(*this, client, userId, token);
         mSessions[client.get()] = session;
         // Started under the lock: its first call waits for this one to end.
         session->link.start();

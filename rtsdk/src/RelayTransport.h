@@ -26,7 +26,8 @@ public:
     explicit RelayTransport(RelayConfig config);
     ~RelayTransport() override;
 
-    int connect(const std::shared_ptr<TransportClient> &client, const std::string &userId) override;
+    int connect(const std::shared_ptr<TransportClient> &client, const std::string &userId,
+                const std::string &token) override;
     int disconnect(const TransportClient *client, bool notify) override;
     bool hasSession(const TransportClient *client) const override;
     int join(const TransportClient *client, const std::string &channelId) override;

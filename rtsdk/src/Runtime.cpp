@@ -83,6 +83,7 @@ bool Runtime::waitIdle(int timeoutMs)
 void Runtime::reset()
 {
     mHub.clear();
+    mHub.setLoginSecret(std::string());
     mRtcHub.clear();
     mRtcHub.setTokenSecret(std::string());
     mFaults.clear();

@@ -63,12 +63,12 @@ int ServiceCore::setLogFile(const char *logFile)
 
 int ServiceCore::login(const char *token, const char *userId)
 {
-    const int rc = doLogin(userId ? userId : "");
+    const int rc = doLogin(token ? token : "", userId ? userId : "");
     record("login(" + CallLog::quoted(token) + ", " + CallLog::quoted(userId) + ")" + result(rc));
     return rc;
 }
 
-int ServiceCore::doLogin(const std::string &userId)
+int ServiceCore::doLogin(const std::string &token, const std::string &userId)
 {
     std::lock_guard<std::mutex> lock(mStateMutex);
     if (released())
@@ -90,7 +90,7 @@ int ServiceCore::doLogin(const std::string &userId)
     }
     rt.log().noteLogin(userId, mName);
     mUserId = userId;
-    return rt.transport().connect(shared_from_this(), userId);
+    return rt.transport().connect(shared_from_this(), userId, token);
 }
 
 int ServiceCore::logout()

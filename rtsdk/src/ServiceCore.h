@@ -70,7 +70,7 @@ public:
     void sent(const std::string &channelId, long long messageId, int state) override;
 
 private:
-    int doLogin(const std::string &userId);
+    int doLogin(const std::string &token, const std::string &userId);
     void postServiceCall(std::function<void(ServiceSink &)> call);
     void forChannels(const std::string &channelId, const std::function<void(ChannelSink &)> &call, int delayMs = 0);
 

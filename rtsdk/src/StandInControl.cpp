@@ -104,6 +104,11 @@ void StandInControl::setMediaTokenSecret(const std::string &secret)
     rt().rtcHub().setTokenSecret(secret);
 }
 
+void StandInControl::setMessageTokenSecret(const std::string &secret)
+{
+    rt().hub().setLoginSecret(secret);
+}
+
 void StandInControl::setRtcJoinFault(int code, const std::string &channel)
 {
     rt().faults().setRtcJoinFault(code, channel);

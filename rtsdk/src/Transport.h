@@ -54,8 +54,10 @@ class Transport
 public:
     virtual ~Transport() = default;
     /** Opens a session; a session of the same user id elsewhere ends with
-     *  state 5, reason 8. */
-    virtual int connect(const std::shared_ptr<TransportClient> &client, const std::string &userId) = 0;
+     *  state 5, reason 8. A network that checks login tokens and finds
+     *  `token` was not issued for userId tells the client loginFailed. */
+    virtual int connect(const std::shared_ptr<TransportClient> &client, const std::string &userId,
+                        const std::string &token) = 0;
     /** Ends the session: leaves every channel; the client hears sessionClosed
      *  when `notify` is set. */
     virtual int disconnect(const TransportClient *client, bool notify) = 0;

@@ -25,6 +25,7 @@ const int64_t kStateOk = 0;
 const int64_t kStateNotJoined = 8;
 const int64_t kStatePeerUnreachable = 9;
 const int64_t kReasonRemoteLogin = 8;
+const int64_t kLoginRejected = 2;
 const int kOfflineQuit = 0;
 const int kOfflineDropped = 1;
 const size_t kMaxPicture = 4096;
@@ -250,7 +251,7 @@ void RelayServer::handle(const ConnectionPtr &c, const RelayFrame &frame)
     }
     switch (frame.kind) {
     case RelayKind::Login:
-        login(c, frame.text(0));
+        login(c, frame.text(0), frame.text(1));
         break;
     case RelayKind::Logout:
         endSession(*c);
@@ -332,10 +333,15 @@ RelayServer::Connection *RelayServer::sessionOf(const std::string &userId) const
     return it == mSessions.end() ? nullptr : it->second;
 }
 
-void RelayServer::login(const ConnectionPtr &c, const std::string &userId)
+void RelayServer::login(const ConnectionPtr &c, const std::string &userId, const std::string &token)
 {
     if (userId.empty() || !c->userId.empty())
         return;
+    if (!mLoginSecret.empty() && !rtsdk::messageTokenAdmits(mLoginSecret, token, userId)) {
+        logEvent("login " + userId + " refused: no valid token");
+        send(*c, RelayFrame(RelayKind::LoginRefused).addNumber(kLoginRejected));
+        return;
+    }
     if (Connection *old = sessionOf(userId)) {
         // The same user id elsewhere: the older session ends, as in the hub.
         endSession(*old);

@@ -52,6 +52,11 @@ public:
      *  them out and the media service agree; any other is refused, and the
      *  event log says so. Empty: any token joins. */
     void requireMediaTokens(const std::string &secret) { mTokenSecret = secret; }
+    /** Before run(): a login needs a token issued under `secret` for its
+     *  user id (rtsdk::issueMessageToken), as the service that hands them
+     *  out with the course and the message service agree; any other is
+     *  refused, and the event log says so. Empty: any token logs in. */
+    void requireMessageTokens(const std::string &secret) { mLoginSecret = secret; }
 
 private:
     struct Connection
@@ -86,7 +91,7 @@ private:
     size_t unsent(const Connection &c) const { return c.output.size() - c.written; }
 
     // Message side.
-    void login(const ConnectionPtr &c, const std::string &userId);
+    void login(const ConnectionPtr &c, const std::string &userId, const std::string &token);
     void endSession(Connection &c);
     void join(Connection &c, const std::string &channel);
     void leave(Connection &c, const std::string &channel);
@@ -113,6 +118,7 @@ private:
     std::map<std::string, std::map<uint32_t, Connection *>> mRtcChannels;
     uint32_t mNextUid = 100000;
     std::string mTokenSecret;
+    std::string mLoginSecret;
     std::function<void(const std::string &)> mEventLog;
     std::set<std::string> mHeld; // relay thread
     std::mutex mAdmitMutex;

@@ -4,7 +4,8 @@
 // then one line per login, logout, join and leave it carries out. With
 // "--hold <user id>" (repeatable) that user's login waits until a line
 // "admit <user id>" comes on the standard input. With RTSDK_MEDIA_SECRET in
-// its environment, a media join needs a token issued under that secret.
+// its environment, a media join and a message login each need a token issued
+// under that secret.
 #include "RelayServer.h"
 
 #include <csignal>
@@ -71,8 +72,10 @@ int main(int argc, char *argv[])
         }).detach();
     }
     // The secret it shares with the service that hands out media tokens.
-    if (const char *secret = std::getenv("RTSDK_MEDIA_SECRET"); secret && *secret)
+    if (const char *secret = std::getenv("RTSDK_MEDIA_SECRET"); secret && *secret) {
         server.requireMediaTokens(secret);
+        server.requireMessageTokens(secret);
+    }
     std::printf("listening on 127.0.0.1:%u\n", unsigned(server.port()));
     std::fflush(stdout);
     server.run();

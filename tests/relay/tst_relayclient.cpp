@@ -28,13 +28,16 @@ const char *kSecret = "4711";
 class RelayThread
 {
 public:
-    // `tokenSecret`: the secret media joins are checked with (empty: none).
-    bool start(uint16_t port, const std::string &tokenSecret = std::string())
+    // `tokenSecret`: the secret media joins are checked with (empty: none);
+    // `loginSecret`: the one logins are.
+    bool start(uint16_t port, const std::string &tokenSecret = std::string(),
+               const std::string &loginSecret = std::string())
     {
         mServer = std::make_unique<RelayServer>();
         if (!mServer->listen(port))
             return false;
         mServer->requireMediaTokens(tokenSecret);
+        mServer->requireMessageTokens(loginSecret);
         mServer->setEventLog([this](const std::string &line) {
             std::lock_guard<std::mutex> lock(mLogMutex);
             mLog.push_back(line);
@@ -95,6 +98,7 @@ private slots:
     void mediaMembersStreamsAndFrames();
     void mediaAfterRelayRestart();
     void mediaJoinNeedsItsToken();
+    void loginNeedsItsToken();
 
 private:
     void restartRelay();
@@ -297,6 +301,38 @@ void TestRelayClient::mediaJoinNeedsItsToken()
     QVERIFY(teacher.waitFor("stream 2 mine"));
     const auto heard = teacher.events();
     QCOMPARE(std::count(heard.begin(), heard.end(), std::string("user 2")), 1L);
+}
+
+// With the secret it shares with the service, the relay logs a user id in
+// only with the token issued for it: another id's, or none, fails as a
+// refused login (the session is over: no reconnect tries it again) and the
+// relay's log says so. The token crosses the socket with the login, and
+// again with each login after the relay came back.
+void TestRelayClient::loginNeedsItsToken()
+{
+    mRelay.stop();
+    QVERIFY(mRelay.start(mPort, std::string(), "shared-secret"));
+    Client student, thief, bare;
+    const std::string own = rtsdk::issueMessageToken("shared-secret", "21_rtm");
+    QCOMPARE(student.service->login(own.c_str(), "21_rtm"), 0);
+    QVERIFY(student.log.waitFor("login ok"));
+    QVERIFY(student.join("678_rtm"));
+    QCOMPARE(thief.service->login(own.c_str(), "22_rtm"), 0);
+    QCOMPARE(bare.service->login("", "23_rtm"), 0);
+    for (Client *refused : { &thief, &bare }) {
+        QVERIFY(refused->log.waitFor("state 1 3"));
+        QCOMPARE(refused->log.texts(), (QStringList { "state 2 1", "login failed 2", "state 1 3" }));
+        QCOMPARE(refused->send("678_rtm", "as another"), 5);
+    }
+    const auto log = mRelay.log();
+    QVERIFY(std::find(log.begin(), log.end(), std::string("login 22_rtm refused: no valid token")) != log.end());
+    QVERIFY(std::find(log.begin(), log.end(), std::string("login 23_rtm refused: no valid token")) != log.end());
+
+    // Back after the relay restarted, with the same token.
+    mRelay.stop();
+    QVERIFY(student.log.waitFor("state 4 5"));
+    QVERIFY(mRelay.start(mPort, std::string(), "shared-secret"));
+    QVERIFY(student.log.waitFor("state 3 2", 2));
 }
 
 QTEST_MAIN(TestRelayClient)

@@ -6,6 +6,7 @@
 #include "RtmTestClient.h"
 
 #include "agora/IAgoraService.h"
+#include "rtsdk/MediaToken.h"
 #include "rtsdk/StandInControl.h"
 #include "tessel/ITesselService.h"
 
@@ -82,6 +83,8 @@ private slots:
     void refusedCalls();
     void loginAndJoinFaults_data();
     void loginAndJoinFaults();
+    void loginTokens_data();
+    void loginTokens();
     void initFaults_data();
     void initFaults();
     void messageFaults_data();
@@ -366,6 +369,41 @@ void TestRtSdk::loginAndJoinFaults()
     for (const std::string &id : StandInControl::membersOf(kMain))
         members << QString::fromStdString(id);
     QCOMPARE(members, mainMembers);
+}
+
+// Where the service and the message service share a secret, a login needs
+// the token issued for its very id: another id's, another secret's or none
+// fails later, as a refused token does, and the id is in no channel.
+void TestRtSdk::loginTokens_data()
+{
+    QTest::addColumn<QString>("secret"); // the hub's; empty: tokens unchecked
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<QStringList>("events");
+    const QStringList loggedIn{"state 2 1", "state 3 2", "login ok"};
+    const QStringList refused{"state 2 1", "login failed 2", "state 1 3"};
+    const auto issued = [](const char *secret, const char *id) {
+        return QString::fromStdString(rtsdk::issueMessageToken(secret, id));
+    };
+    QTest::newRow("its own") << "s" << issued("s", "1_rtm") << loggedIn;
+    QTest::newRow("another id's") << "s" << issued("s", "2_rtm") << refused;
+    QTest::newRow("another secret's") << "s" << issued("t", "1_rtm") << refused;
+    QTest::newRow("the media token of its number")
+        << "s" << QString::fromStdString(rtsdk::issueMediaToken("s", "678", 1)) << refused;
+    QTest::newRow("none") << "s" << QString() << refused;
+    QTest::newRow("unchecked") << "" << "any" << loggedIn;
+}
+
+void TestRtSdk::loginTokens()
+{
+    QFETCH(QString, secret);
+    QFETCH(QString, token);
+    QFETCH(QStringList, events);
+    StandInControl::setMessageTokenSecret(secret.toStdString());
+    Client a;
+    QCOMPARE(a.service->login(token.toUtf8().constData(), "1_rtm"), 0);
+    QVERIFY(StandInControl::waitIdle());
+    QCOMPARE(a.log.texts(), events);
+    QCOMPARE(StandInControl::isOnline("1_rtm"), events.contains(QStringLiteral("login ok")));
 }
 
 void TestRtSdk::initFaults_data()

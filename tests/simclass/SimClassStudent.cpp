@@ -5,6 +5,7 @@
 #include "agora/IAgoraRtcEngine.h"
 #include "modules/live/communications/agora/TQRTCCommonAgoraImpl.h"
 #include "StandInService.h"
+#include "rtsdk/MediaToken.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -15,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -27,8 +29,11 @@ class SimMediaListener : public agora::rtc::IRtcEngineEventHandler
 public:
     void onJoinChannelSuccess(const char *, agora::rtc::uid_t uid, int) override
     {
+        mJoined = true;
         add(QStringLiteral("media joined as %1").arg(uid));
     }
+    bool joined() const { return mJoined; }
+    void forgetJoin() { mJoined = false; }
     void onRemoteAudioStateChanged(agora::rtc::uid_t uid, int state, int reason, int) override
     {
         add(QStringLiteral("hears audio of %1: state %2 reason %3").arg(uid).arg(state).arg(reason));
@@ -53,6 +58,7 @@ private:
     }
     std::mutex mMutex;
     QStringList mLines;
+    std::atomic<bool> mJoined{ false };
 };
 
 namespace {
@@ -153,46 +159,124 @@ void SimClassStudent::say(const QString &line)
     mOut << "student " << mUid << ' ' << line << Qt::endl;
 }
 
-bool SimClassStudent::enter()
+int SimClassStudent::nextBackoff(int &backoffMs)
 {
-    if (!mStudent.enter(10000)) {
-        say(QStringLiteral("could not enter"));
-        return false;
+    backoffMs = backoffMs <= 0 ? 250 : std::min(backoffMs * 2, 8000);
+    return backoffMs;
+}
+
+void SimClassStudent::enter()
+{
+    tryEnter();
+}
+
+bool SimClassStudent::takeTokens()
+{
+    if (mBehaviour.service.isEmpty())
+        return true;
+    // He signs in as himself and takes his course's tokens, as the teacher's
+    // client does; the service may not be up yet, or refuse him once.
+    const SimStudent::CourseTokens tokens = SimStudent::fetchCourseTokens(mBehaviour.service, mUid, mSchedule);
+    if (!tokens.media.isEmpty() && !tokens.message.isEmpty()) {
+        mMediaToken = tokens.media;
+        mMessageToken = tokens.message;
+        return true;
     }
+    return false;
+}
+
+void SimClassStudent::tryEnter()
+{
+    bool in = takeTokens();
+    if (!in) {
+        say(QStringLiteral("got no token"));
+    } else {
+        if (!mMessageToken.isEmpty())
+            mStudent.setLoginToken(mMessageToken);
+        in = mStudent.enter(10000);
+        if (!in) {
+            say(QStringLiteral("could not enter"));
+            // Afresh: out of whatever half of it succeeded.
+            mStudent.leave();
+            mStudent.forgetReceived();
+        }
+    }
+    if (!in) {
+        const int wait = nextBackoff(mEnterBackoffMs);
+        say(QStringLiteral("asks again in %1 ms").arg(wait));
+        QTimer::singleShot(wait, this, &SimClassStudent::tryEnter);
+        return;
+    }
+    mEnterBackoffMs = 0;
     say(QStringLiteral("entered"));
     mPoll.start(50);
     greet();
-
+    emit entered();
     if (mBehaviour.media) {
-        mMediaListener = std::make_unique<SimMediaListener>();
-        mEngine = createAgoraRtcEngine();
-        agora::rtc::RtcEngineContext context;
-        context.eventHandler = mMediaListener.get();
-        context.appId = "sim-class";
-        mEngine->initialize(context);
-        void *media = nullptr;
-        mEngine->queryInterface(agora::rtc::IID_MEDIA_ENGINE, &media);
-        mMediaEngine = static_cast<agora::media::IMediaEngine *>(media);
-        if (mBehaviour.video && mMediaEngine)
-            mMediaEngine->setExternalVideoSource(true, false);
-        // The class's channel is encrypted: its clients all derive the
-        // secret from the course as the teacher's client does.
-        mEngine->setEncryptionSecret(TQRTCCommonAgoraImpl::encryptionSecret(long(mCourse), long(mSchedule)).c_str());
-        mEngine->setEncryptionMode(TQRTCCommonAgoraImpl::kEncryptionMode);
-        // The media channel admits him with the token the service issued
-        // for his number, at his own sign-in.
-        const QByteArray token = mBehaviour.service.isEmpty()
-                                     ? QByteArray()
-                                     : SimStudent::fetchMediaToken(mBehaviour.service, mUid, mSchedule).toUtf8();
-        if (!mBehaviour.service.isEmpty() && token.isEmpty())
-            say(QStringLiteral("got no media token"));
-        const int rc =
-            mEngine->joinChannel(token.constData(), QByteArray::number(mSchedule).constData(), "", agora::rtc::uid_t(mUid));
-        say(QStringLiteral("media join %1").arg(rc));
-        if (rc == 0 && mBehaviour.video && mMediaEngine)
-            mVideo.start(100);
+        setUpMedia();
+        tryMediaJoin();
     }
-    return true;
+}
+
+void SimClassStudent::setUpMedia()
+{
+    mMediaListener = std::make_unique<SimMediaListener>();
+    mEngine = createAgoraRtcEngine();
+    agora::rtc::RtcEngineContext context;
+    context.eventHandler = mMediaListener.get();
+    context.appId = "sim-class";
+    mEngine->initialize(context);
+    void *media = nullptr;
+    mEngine->queryInterface(agora::rtc::IID_MEDIA_ENGINE, &media);
+    mMediaEngine = static_cast<agora::media::IMediaEngine *>(media);
+    if (mBehaviour.video && mMediaEngine)
+        mMediaEngine->setExternalVideoSource(true, false);
+    // The class's channel is encrypted: its clients all derive the
+    // secret from the course as the teacher's client does.
+    mEngine->setEncryptionSecret(TQRTCCommonAgoraImpl::encryptionSecret(long(mCourse), long(mSchedule)).c_str());
+    mEngine->setEncryptionMode(TQRTCCommonAgoraImpl::kEncryptionMode);
+}
+
+void SimClassStudent::tryMediaJoin()
+{
+    // The media channel admits him with the token the service issued for
+    // his number, at his own sign-in.
+    const QByteArray token = mMediaToken.toUtf8();
+    mMediaListener->forgetJoin();
+    const int rc =
+        mEngine->joinChannel(token.constData(), QByteArray::number(mSchedule).constData(), "", agora::rtc::uid_t(mUid));
+    say(QStringLiteral("media join %1").arg(rc));
+    const int go = ++mMediaGoes;
+    if (rc == 0) {
+        if (mBehaviour.video && mMediaEngine)
+            mVideo.start(100);
+        // Reported within a few seconds, or tried again.
+        QTimer::singleShot(10000, this, [this, go] {
+            if (go == mMediaGoes)
+                checkMediaJoin();
+        });
+        return;
+    }
+    const int wait = nextBackoff(mMediaBackoffMs);
+    say(QStringLiteral("asks again in %1 ms").arg(wait));
+    QTimer::singleShot(wait, this, [this, rc] {
+        // A refused token: a fresh one from the service first.
+        if (rc == rtsdk::kErrInvalidToken && !takeTokens())
+            say(QStringLiteral("got no token"));
+        tryMediaJoin();
+    });
+}
+
+void SimClassStudent::checkMediaJoin()
+{
+    if (mMediaListener->joined()) {
+        mMediaBackoffMs = 0;
+        return;
+    }
+    say(QStringLiteral("media join never reported"));
+    mVideo.stop();
+    mEngine->leaveChannel();
+    QTimer::singleShot(nextBackoff(mMediaBackoffMs), this, &SimClassStudent::tryMediaJoin);
 }
 
 void SimClassStudent::greet()

@@ -75,14 +75,33 @@ public:
                     QTextStream &out);
     ~SimClassStudent() override;
 
-    // Logs in, joins the channels (and the media channel), announces itself
-    // and asks for the board history; false when the message side failed.
-    bool enter();
+    // Takes his tokens from the service (when the behaviour names one), logs
+    // in, joins the channels, announces itself and asks for the board
+    // history (entered() then), and joins the media channel. Whatever fails
+    // on the way (no token, a refused login, a media join refused or never
+    // reported) is asked again, after a back-off that grows to a few
+    // seconds, for as long as the program runs.
+    void enter();
     // Starts chatting and raising hands at the behaviour's intervals, if any
     // (once the whole class is in: talk while others log in slows them).
     void startTalking();
 
+signals:
+    // In the message channels: he hears the class and the class him.
+    void entered();
+
 private:
+    // One go at the service's tokens; false (and another go planned) when
+    // it gave none.
+    bool takeTokens();
+    void tryEnter();
+    void setUpMedia();
+    void tryMediaJoin();
+    // A media join accepted but never reported: the engine leaves and joins
+    // again.
+    void checkMediaJoin();
+    // The next wait of a back-off: 250 ms, doubled each time, at most 8 s.
+    static int nextBackoff(int &backoffMs);
     void poll();
     // Says the size and digest of the teacher's board as the student has it
     // (SimStudent::board) when it changed, and every drawing that came live
@@ -137,6 +156,11 @@ private:
     QString mLastBoard;
     int mRepeatsTold = 0;
     QString mSeat;
+    QString mMediaToken;
+    QString mMessageToken;
+    int mEnterBackoffMs = 0;
+    int mMediaBackoffMs = 0;
+    int mMediaGoes = 0; // numbers the media joins, so a late check skips
     QTimer mPoll;
     QTimer mVideo;
     QTimer mChat;

@@ -12,6 +12,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -51,7 +52,7 @@ int main(int argc, char *argv[])
                                        QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption service(QStringLiteral("service"),
                                      QStringLiteral("The service the students sign in to (each as himself, "
-                                                    "with the password in VELTRO_STUDENT_PASSWORD) and fetch their "
+                                                    "with the password VELTRO_STUDENT_SECRET gives him) and fetch their "
                                                     "media tokens from, as http://127.0.0.1:port."),
                                      QStringLiteral("url"));
     parser.addOptions({ relay, course, schedule, students, firstUid, choices, choiceKey, service });
@@ -117,13 +118,26 @@ int main(int argc, char *argv[])
 
     const SimClassRoll roll { first, count };
     std::vector<std::unique_ptr<SimClassStudent>> classroom;
+    // Ready once every student is in the message channels; a student who
+    // is not yet keeps asking.
+    int entered = 0;
+    const auto ready = [&] {
+        for (const auto &student : classroom)
+            student->startTalking();
+        out << "class ready: " << count << " students in " << csid << Qt::endl;
+    };
     for (int i = 0; i < count; ++i) {
         classroom.push_back(std::make_unique<SimClassStudent>(first + i, courseId, csid, roll, behaviour, out));
-        if (!classroom.back()->enter())
-            return 1;
+        QObject::connect(classroom.back().get(), &SimClassStudent::entered, &app, [&] {
+            if (++entered == count)
+                ready();
+        });
     }
+    // Each enters from the event loop, so that one who waits for his tokens
+    // holds no other up.
     for (const auto &student : classroom)
-        student->startTalking();
-    out << "class ready: " << count << " students in " << csid << Qt::endl;
+        QTimer::singleShot(0, student.get(), &SimClassStudent::enter);
+    if (count == 0)
+        ready();
     return app.exec();
 }

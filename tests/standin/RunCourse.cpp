@@ -30,9 +30,61 @@ const int kMostChosen = 50;
 RunCourse::RunCourse(StandInService &service, QString fixtureRoot)
     : mService(service)
     , mFixtures(std::move(fixtureRoot))
-    , mDetail(fixtureReply(QDir(mFixtures).filePath(ApiPaths::kGetCourseScheduleDetailForLecturer.mid(1) + ".json"),
-                           service.baseUrl()))
 {
+}
+
+void RunCourse::enrol(qint64 first, int count)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mFirstStudent = first;
+    mStudents = count;
+}
+
+QJsonObject RunCourse::detail() const
+{
+    QJsonObject detail = fixtureReply(
+        QDir(mFixtures).filePath(ApiPaths::kGetCourseScheduleDetailForLecturer.mid(1) + ".json"), mService.baseUrl());
+    if (detail.isEmpty())
+        return detail;
+    QJsonObject result = detail.value(QStringLiteral("returnResult")).toObject();
+    QJsonArray materials = result.value(QStringLiteral("course_materials")).toArray();
+    QJsonArray participants = result.value(QStringLiteral("participants")).toArray();
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mPlayers)
+        mPlayers->addTo(materials);
+    for (const QJsonValue &material : mAdded) {
+        const QString id = material.toObject().value(QStringLiteral("material_id")).toString();
+        bool listed = false;
+        for (const QJsonValue &m : materials)
+            listed = listed || m.toObject().value(QStringLiteral("material_id")).toString() == id;
+        if (!listed)
+            materials.append(material);
+    }
+    for (qint64 uid = mFirstStudent; uid < mFirstStudent + mStudents; ++uid) {
+        const QString id = QString::number(uid);
+        bool listed = false;
+        for (const QJsonValue &p : participants)
+            listed = listed
+                     || p.toObject().value(QStringLiteral("user_brief_info")).toObject().value(QStringLiteral("user_id")).toString()
+                            == id;
+        if (listed)
+            continue;
+        participants.append(QJsonObject{
+            { "participant_user_id", QString::number(uid + 70000) },
+            { "course_schedule_id", result.value(QStringLiteral("course_schedule_id")) },
+            { "bystander", "0" },
+            { "gold_cup_num", 0 },
+            { "hand_pick_num", 0 },
+            { "hand_raise_num", 0 },
+            { "user_brief_info", QJsonObject{ { "user_id", id },
+                                              { "user_nick_name", QStringLiteral("学生%1").arg(uid) },
+                                              { "mobile_phone", StandInService::studentPhone(uid) },
+                                              { "image_file_addr", "" } } } });
+    }
+    result.insert(QStringLiteral("course_materials"), materials);
+    result.insert(QStringLiteral("participants"), participants);
+    detail.insert(QStringLiteral("returnResult"), result);
+    return detail;
 }
 
 bool RunCourse::addPlayerMedia(const QString &dir, QTextStream &err)
@@ -62,19 +114,15 @@ bool RunCourse::addPlayerMedia(const QString &dir, QTextStream &err)
     players.cardCover = base + QStringLiteral("/files/course/page3.png");
     players.audio = base + QStringLiteral("/files/run/listening.wav");
     std::lock_guard<std::mutex> lock(mMutex);
-    QJsonObject result = mDetail.value(QStringLiteral("returnResult")).toObject();
-    QJsonArray materials = result.value(QStringLiteral("course_materials")).toArray();
-    players.addTo(materials);
-    result.insert(QStringLiteral("course_materials"), materials);
-    mDetail.insert(QStringLiteral("returnResult"), result);
+    mPlayers = players;
     return true;
 }
 
 void RunCourse::serve()
 {
     mService.setHandler(ApiPaths::kGetCourseScheduleDetailForLecturer, [this](const StandInService::Request &) {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return StandInService::Reply::json(mDetail);
+        const QJsonObject now = detail();
+        return now.isEmpty() ? StandInService::Reply::raw("not found", 404) : StandInService::Reply::json(now);
     });
     mService.setHandler(ApiPaths::kPrepareCourseSchedule,
                         [this](const StandInService::Request &request) { return prepare(request); });
@@ -105,9 +153,9 @@ StandInService::Reply RunCourse::prepare(const StandInService::Request &request)
     if (chosen.isEmpty() || chosen.size() > kMostChosen)
         return StandInService::Reply::failure(1, QStringLiteral("请选择课件"));
     QJsonArray added;
+    const QJsonArray materials =
+        detail().value(QStringLiteral("returnResult")).toObject().value(QStringLiteral("course_materials")).toArray();
     std::lock_guard<std::mutex> lock(mMutex);
-    QJsonObject result = mDetail.value(QStringLiteral("returnResult")).toObject();
-    QJsonArray materials = result.value(QStringLiteral("course_materials")).toArray();
     for (const QJsonValue &entry : chosen) {
         const QJsonValue id = entry.toObject().value(QStringLiteral("prepareID"));
         const QString materialId = id.isString() ? id.toString() : QString::number(id.toVariant().toLongLong());
@@ -118,12 +166,13 @@ StandInService::Reply RunCourse::prepare(const StandInService::Request &request)
                                   { "raw_material_id", material.value(QStringLiteral("raw_material_id")) },
                                   { "material_name", material.value(QStringLiteral("material_name")) } });
         bool already = false;
-        for (const QJsonValue &m : materials)
-            already = already || m.toObject().value(QStringLiteral("material_id")).toString() == materialId;
+        for (const QJsonArray *listed : { &materials, static_cast<const QJsonArray *>(&mAdded) })
+            for (const QJsonValue &m : *listed)
+                already = already || m.toObject().value(QStringLiteral("material_id")).toString() == materialId;
         if (already)
             continue;
         const QJsonArray pages = material.value(QStringLiteral("file_items")).toArray();
-        materials.append(QJsonObject{ { "material_id", materialId },
+        mAdded.append(QJsonObject{ { "material_id", materialId },
                                       { "raw_material_id", material.value(QStringLiteral("raw_material_id")) },
                                       { "material_name", material.value(QStringLiteral("material_name")) },
                                       { "number_of_page", pages.size() },
@@ -135,7 +184,5 @@ StandInService::Reply RunCourse::prepare(const StandInService::Request &request)
     }
     if (added.isEmpty())
         return StandInService::Reply::failure(1, QStringLiteral("课件不存在"));
-    result.insert(QStringLiteral("course_materials"), materials);
-    mDetail.insert(QStringLiteral("returnResult"), result);
     return StandInService::Reply::ok(QJsonObject{ { "course_materials", added } });
 }

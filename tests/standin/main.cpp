@@ -5,8 +5,10 @@
 // video material, an audio material), served from that folder of generated
 // media. With RTSDK_MEDIA_SECRET in its environment, every course detail
 // carries the asking user's token for the media channel, given to the user
-// whose sign-in the request's token is; with VELTRO_STUDENT_PASSWORD, the
-// students sign in with their phones and that password.
+// whose sign-in the request's token is; with VELTRO_STUDENT_SECRET, the
+// students sign in with their phones and the passwords of their own it gives.
+// With --students N the course lists the N students from --first-uid (the
+// simulated class) as its own. The course detail is read for each request.
 #include "RunCourse.h"
 #include "StandInService.h"
 
@@ -27,10 +29,25 @@ int main(int argc, char *argv[])
     QCommandLineOption mediaOption(QStringLiteral("media"),
                                    QStringLiteral("Folder of generated media for the course's players."),
                                    QStringLiteral("dir"));
+    QCommandLineOption studentsOption(QStringLiteral("students"),
+                                      QStringLiteral("How many students of the simulated class the course lists."),
+                                      QStringLiteral("n"), QStringLiteral("0"));
+    QCommandLineOption firstUidOption(QStringLiteral("first-uid"),
+                                      QStringLiteral("User id of the simulated class's first student."),
+                                      QStringLiteral("uid"), QStringLiteral("20001"));
+    parser.addOption(studentsOption);
+    parser.addOption(firstUidOption);
     parser.addOption(portOption);
     parser.addOption(fixtureOption);
     parser.addOption(mediaOption);
     parser.process(app);
+    bool studentsOk = false, firstOk = false;
+    const int students = parser.value(studentsOption).toInt(&studentsOk);
+    const qint64 firstUid = parser.value(firstUidOption).toLongLong(&firstOk);
+    if (!studentsOk || students < 0 || students > 100 || !firstOk || firstUid <= 0) {
+        QTextStream(stderr) << "--students takes 0..100 and --first-uid a positive user id" << Qt::endl;
+        return 2;
+    }
 
     StandInService service;
     service.setFixtureRoot(parser.value(fixtureOption));
@@ -40,7 +57,7 @@ int main(int argc, char *argv[])
     // The secret it shares with the media channel (the relay): course
     // details then carry each user's media token.
     service.setMediaTokenSecret(qgetenv("RTSDK_MEDIA_SECRET"));
-    service.setStudentPassword(qEnvironmentVariable(StandInService::kStudentPasswordVariable));
+    service.setStudentSecret(qEnvironmentVariable(StandInService::kStudentSecretVariable));
     QTextStream out(stdout);
     if (!service.listen(quint16(parser.value(portOption).toUInt()))) {
         QTextStream(stderr) << "cannot listen on port " << parser.value(portOption) << Qt::endl;
@@ -48,6 +65,7 @@ int main(int argc, char *argv[])
     }
     // The addresses in the course need the port: after listening.
     RunCourse course(service, parser.value(fixtureOption));
+    course.enrol(firstUid, students);
     if (course.isValid()) {
         QTextStream err(stderr);
         if (parser.isSet(mediaOption) && !course.addPlayerMedia(parser.value(mediaOption), err))

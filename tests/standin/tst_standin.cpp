@@ -24,7 +24,7 @@ private slots:
         m_service.clearReplies();
         m_service.clearRequests();
         m_service.setMediaTokenSecret(QByteArray());
-        m_service.setStudentPassword(QString());
+        m_service.setStudentSecret(QString());
     }
     void formAndRecording();
     void multipart();
@@ -34,6 +34,8 @@ private slots:
     void fixtures();
     void mediaTokenOnlyForItsSignIn_data();
     void mediaTokenOnlyForItsSignIn();
+    void studentsOwnPasswords_data();
+    void studentsOwnPasswords();
 
 private:
     QNetworkReply *finished(QNetworkReply *reply)
@@ -165,74 +167,111 @@ void TestStandIn::fixtures()
     QVERIFY(escape->error() != QNetworkReply::NoError);
 }
 
-// A media token goes only to the user whose sign-in the request's token is:
-// a student signed in as himself gets his own, never another number's nor
-// one for 0, and no made-up sign-in gets any. Asked over HTTP as the
-// students' and the teacher's clients ask.
+// The real-time tokens go only to the user whose sign-in the request's token
+// is, through his own path: a student signed in as himself gets his own
+// through the student's course detail, for a class that lists him, never
+// another number's nor one for 0, nor through the lecturer's path; the
+// teacher hers through the lecturer's; no made-up sign-in gets any. Asked
+// over HTTP as the students' and the teacher's clients ask.
 void TestStandIn::mediaTokenOnlyForItsSignIn_data()
 {
     QTest::addColumn<QString>("asker"); // whose sign-in the token is: a student's number, "teacher", or a text sent as it is
     QTest::addColumn<qint64>("uid"); // the number asked for
+    QTest::addColumn<QString>("schedule");
     QTest::addColumn<bool>("teacherPath");
     QTest::addColumn<bool>("issued");
-    QTest::newRow("his own") << "20003" << qint64(20003) << false << true;
-    QTest::newRow("another student's number") << "20003" << qint64(20001) << false << false;
-    QTest::newRow("number 0") << "20003" << qint64(0) << false << false;
-    QTest::newRow("the teacher's number") << "20003" << qint64(10001) << true << false;
-    QTest::newRow("a made-up sign-in") << "sim-student-20001" << qint64(20001) << false << false;
-    QTest::newRow("no sign-in") << "" << qint64(20001) << false << false;
-    QTest::newRow("the teacher's own") << "teacher" << qint64(10001) << true << true;
-    QTest::newRow("the teacher for a student") << "teacher" << qint64(20001) << false << false;
-    QTest::newRow("the teacher for 0") << "teacher" << qint64(0) << true << false;
+    QTest::newRow("his own") << "20003" << qint64(20003) << "30001" << false << true;
+    QTest::newRow("a bystander's own") << "30001" << qint64(30001) << "30001" << false << true;
+    QTest::newRow("his own, through the lecturer's path") << "20003" << qint64(20003) << "30001" << true << false;
+    QTest::newRow("his own, of a class he is not in") << "20003" << qint64(20003) << "30002" << false << false;
+    QTest::newRow("a student the class does not list") << "20009" << qint64(20009) << "30001" << false << false;
+    QTest::newRow("another student's number") << "20003" << qint64(20001) << "30001" << false << false;
+    QTest::newRow("number 0") << "20003" << qint64(0) << "30001" << false << false;
+    QTest::newRow("the teacher's number") << "20003" << qint64(10001) << "30001" << true << false;
+    QTest::newRow("a made-up sign-in") << "sim-student-20001" << qint64(20001) << "30001" << false << false;
+    QTest::newRow("no sign-in") << "" << qint64(20001) << "30001" << false << false;
+    QTest::newRow("the teacher's own") << "teacher" << qint64(10001) << "30001" << true << true;
+    QTest::newRow("the teacher's own, through the student's path") << "teacher" << qint64(10001) << "30001" << false
+                                                                   << false;
+    QTest::newRow("the teacher for a student") << "teacher" << qint64(20001) << "30001" << false << false;
+    QTest::newRow("the teacher for 0") << "teacher" << qint64(0) << "30001" << true << false;
 }
 
 void TestStandIn::mediaTokenOnlyForItsSignIn()
 {
     QFETCH(QString, asker);
     QFETCH(qint64, uid);
+    QFETCH(QString, schedule);
     QFETCH(bool, teacherPath);
     QFETCH(bool, issued);
     const QByteArray secret = "secret-of-this-run";
     m_service.setMediaTokenSecret(secret);
-    m_service.setStudentPassword(QStringLiteral("students-password"));
+    m_service.setStudentSecret(QStringLiteral("students-secret"));
     const QString base = m_service.baseUrl();
     QString userToken = asker;
     if (asker == QLatin1String("teacher")) {
         userToken = QStringLiteral("standin-token-7f3a9c"); // the fixture teacher's sign-in
     } else if (asker.toLongLong() > 0) {
-        // He signs in as himself; a wrong password or the teacher's number
-        // from the student side gets no sign-in.
-        QCOMPARE(SimStudent::signIn(base, asker.toLongLong(), QStringLiteral("guess")), QString());
-        QCOMPARE(SimStudent::signIn(base, 10001, QStringLiteral("students-password")), QString());
-        userToken = SimStudent::signIn(base, asker.toLongLong(), QStringLiteral("students-password"));
+        userToken = SimStudent::signIn(
+            base, asker.toLongLong(), StandInService::studentPassword(QStringLiteral("students-secret"), asker.toLongLong()));
         QVERIFY(!userToken.isEmpty());
     }
-    QString key;
-    if (teacherPath) {
-        QNetworkRequest request(QUrl(base + ApiPaths::kGetCourseScheduleDetailForLecturer));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-        QUrlQuery form;
-        form.addQueryItem(QStringLiteral("userID"), QString::number(uid));
-        form.addQueryItem(QStringLiteral("userToken"), userToken);
-        form.addQueryItem(QStringLiteral("courseScheduleID"), QStringLiteral("30001"));
-        QScopedPointer<QNetworkReply> reply(
-            finished(m_manager.post(request, form.toString(QUrl::FullyEncoded).toUtf8())));
-        key = QJsonDocument::fromJson(reply->readAll())
-                  .object()
-                  .value(QLatin1String("returnResult"))
-                  .toObject()
-                  .value(QLatin1String("dynamic_key"))
-                  .toString();
-    } else {
-        key = SimStudent::fetchMediaToken(base, uid, 30001, userToken);
-    }
+    QNetworkRequest request(QUrl(base + (teacherPath ? ApiPaths::kGetCourseScheduleDetailForLecturer
+                                                     : ApiPaths::kGetCourseScheduleDetailForStudent)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("userID"), QString::number(uid));
+    form.addQueryItem(QStringLiteral("userToken"), userToken);
+    form.addQueryItem(QStringLiteral("courseScheduleID"), schedule);
+    QScopedPointer<QNetworkReply> reply(finished(m_manager.post(request, form.toString(QUrl::FullyEncoded).toUtf8())));
+    const QJsonObject detail =
+        QJsonDocument::fromJson(reply->readAll()).object().value(QLatin1String("returnResult")).toObject();
+    const QString media = detail.value(QLatin1String("dynamic_key")).toString();
+    const QString message = detail.value(QLatin1String("rtm_token")).toString();
     if (issued) {
-        QVERIFY(rtsdk::mediaTokenAdmits(secret.toStdString(), key.toStdString(), "30001", uint32_t(uid)));
+        QVERIFY(rtsdk::mediaTokenAdmits(secret.toStdString(), media.toStdString(), schedule.toStdString(),
+                                        uint32_t(uid)));
+        QVERIFY(rtsdk::messageTokenAdmits(secret.toStdString(), message.toStdString(),
+                                          QStringLiteral("%1_rtm").arg(uid).toStdString()));
+        // A message token admits its own login id only.
+        QVERIFY(!rtsdk::messageTokenAdmits(secret.toStdString(), message.toStdString(),
+                                           QStringLiteral("%1_rtm").arg(uid + 1).toStdString()));
     } else {
-        // No token of the media channel at all (the teacher's fixture keeps
-        // its placeholder).
-        QVERIFY2(!key.startsWith(QLatin1String("vmt1.")), qPrintable(key));
+        // No token of either channel at all (the teacher's fixture keeps its
+        // placeholders).
+        QVERIFY2(!media.startsWith(QLatin1String("vmt1.")), qPrintable(media));
+        QVERIFY2(!message.startsWith(QLatin1String("vrt1.")), qPrintable(message));
     }
+}
+
+// Each student signs in with his own password only: another student's, the
+// run's secret itself, a guess, and the teacher's number from the student
+// side are refused as a wrong password.
+void TestStandIn::studentsOwnPasswords_data()
+{
+    QTest::addColumn<qint64>("uid");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("signedIn");
+    const QString secret = QStringLiteral("students-secret");
+    QTest::newRow("his own") << qint64(20001) << StandInService::studentPassword(secret, 20001) << true;
+    QTest::newRow("another's") << qint64(20001) << StandInService::studentPassword(secret, 20002) << false;
+    QTest::newRow("the secret") << qint64(20001) << secret << false;
+    QTest::newRow("a guess") << qint64(20001) << QStringLiteral("guess") << false;
+    QTest::newRow("empty") << qint64(20001) << QString() << false;
+    QTest::newRow("his own under another run's secret")
+        << qint64(20001) << StandInService::studentPassword(QStringLiteral("other"), 20001) << false;
+    QTest::newRow("the teacher's number") << qint64(10001) << StandInService::studentPassword(secret, 10001) << false;
+}
+
+void TestStandIn::studentsOwnPasswords()
+{
+    QFETCH(qint64, uid);
+    QFETCH(QString, password);
+    QFETCH(bool, signedIn);
+    m_service.setStudentSecret(QStringLiteral("students-secret"));
+    const QString token = SimStudent::signIn(m_service.baseUrl(), uid, password);
+    QCOMPARE(!token.isEmpty(), signedIn);
+    QCOMPARE(m_service.signedInUser(token), signedIn ? uid : qint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestStandIn)

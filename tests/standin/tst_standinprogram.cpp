@@ -4,6 +4,8 @@
 // keeps every upload at an address of its own, through the client's own
 // request layer.
 #include "RequestProbe.h"
+#include "SimStudent.h"
+#include "StandInService.h"
 #include "TiedChild.h"
 
 #include "common/CommonRequestFactory.h"
@@ -14,8 +16,10 @@
 #include "platform/http/AppInfo.h"
 #include "platform/http/httpRequest.h"
 #include "utils/GlobalConfig.h"
+#include "rtsdk/MediaToken.h"
 
 #include <QDate>
+#include <QDirIterator>
 #include <QImage>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
@@ -47,9 +51,10 @@ private slots:
     void uploadsComeBack_data();
     void uploadsComeBack();
     void addressesDifferAcrossRuns();
+    void courseReadForEachRequest();
 
 private:
-    bool startProgram(const QString &port);
+    bool startProgram(const QString &port, const QStringList &more = QStringList());
     void stopProgram();
     QJsonObject call(httpRequest *request);
     QByteArray fetch(const QString &url);
@@ -66,7 +71,7 @@ void TestStandInProgram::initTestCase()
     QVERIFY(startProgram(QStringLiteral("0")));
 }
 
-bool TestStandInProgram::startProgram(const QString &port)
+bool TestStandInProgram::startProgram(const QString &port, const QStringList &more)
 {
     const QString program = qEnvironmentVariable("VELTRO_STANDIN_BINARY");
     if (!QFile::exists(program)) {
@@ -74,7 +79,8 @@ bool TestStandInProgram::startProgram(const QString &port)
         return false;
     }
     TiedChild::start(m_process, program,
-                     {QStringLiteral("--port"), port, QStringLiteral("--media"), qEnvironmentVariable("VELTRO_RUN_MEDIA")});
+                     QStringList{QStringLiteral("--port"), port, QStringLiteral("--media"),
+                                 qEnvironmentVariable("VELTRO_RUN_MEDIA")} + more);
     if (!m_process.waitForStarted(5000))
         return false;
     const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:[1-9][0-9]*)\n"));
@@ -356,6 +362,75 @@ void TestStandInProgram::addressesDifferAcrossRuns()
     const QString second = uploadOnce();
     QVERIFY(second.startsWith(m_base + QStringLiteral("/files/uploads/")));
     QVERIFY2(second != first, qPrintable(second));
+}
+
+// The course detail is read for each request: a student renamed in the
+// fixture between two class entries shows at the next, with what the teacher
+// added meanwhile. The simulated class the run starts (--students) is in the
+// course, and its students, and only they, get their tokens through the
+// student's path.
+void TestStandInProgram::courseReadForEachRequest()
+{
+    QTemporaryDir fixtures;
+    QVERIFY(fixtures.isValid());
+    const QDir source(StandInService::defaultFixtureRoot());
+    for (QDirIterator it(source.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString from = it.next();
+        const QString to = fixtures.filePath(source.relativeFilePath(from));
+        QVERIFY(QDir().mkpath(QFileInfo(to).path()) && QFile::copy(from, to));
+    }
+    qputenv("RTSDK_MEDIA_SECRET", "program-secret");
+    qputenv(StandInService::kStudentSecretVariable, "program-students");
+    stopProgram();
+    QVERIFY(startProgram(QStringLiteral("0"), {QStringLiteral("--fixtures"), fixtures.path(), QStringLiteral("--students"),
+                                               QStringLiteral("5"), QStringLiteral("--first-uid"), QStringLiteral("20001")}));
+    const auto course = [this] {
+        QMap<QString, QString> names;
+        const QJsonObject detail = call(CourseRequestFactory::getCourseScheduleDetailForLecturer(
+            CourseRequestParams::getCourseScheduleDetailForLecturer(30001, 0)));
+        for (const QJsonValue &p : detail.value("participants").toArray()) {
+            const QJsonObject user = p.toObject().value("user_brief_info").toObject();
+            names.insert(user.value("user_id").toString(), user.value("user_nick_name").toString());
+        }
+        QStringList materials;
+        for (const QJsonValue &m : detail.value("course_materials").toArray())
+            materials << m.toObject().value("material_id").toString();
+        return qMakePair(names, materials);
+    };
+    const auto before = course();
+    QCOMPARE(before.first.value("20001"), QStringLiteral("小明"));
+    QCOMPARE(before.first.value("20004"), QStringLiteral("学生20004"));
+    QCOMPARE(before.first.value("20005"), QStringLiteral("学生20005"));
+    QVERIFY(!before.first.contains("20006"));
+    RequestProbe add(CourseRequestFactory::prepareCourseSchedule(
+        CourseRequestParams::prepareCourseSchedule(3001, 30001, QStringLiteral(R"([{"prepareID":"5009"}])"), false)));
+    QVERIFY(add.execAndWait() && add.succeeded());
+
+    const QString detailFile =
+        fixtures.filePath(ApiPaths::kGetCourseScheduleDetailForLecturer.mid(1) + QStringLiteral(".json"));
+    QFile file(detailFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    QVERIFY(text.contains(QStringLiteral("\"小明\"")));
+    text.replace(QStringLiteral("\"小明\""), QStringLiteral("\"小明明\""));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) > 0);
+    file.close();
+    const auto after = course();
+    QCOMPARE(after.first.value("20001"), QStringLiteral("小明明"));
+    QCOMPARE(after.second, before.second + QStringList{"5009"});
+
+    // Tokens through the student's path: for the run's class, not beyond it.
+    const QString base = m_base;
+    for (qint64 uid : {20001, 20004, 20005}) {
+        const SimStudent::CourseTokens tokens = SimStudent::fetchCourseTokens(base, uid, 30001);
+        QVERIFY2(rtsdk::mediaTokenAdmits("program-secret", tokens.media.toStdString(), "30001", uint32_t(uid)),
+                 qPrintable(tokens.media));
+        QVERIFY(rtsdk::messageTokenAdmits("program-secret", tokens.message.toStdString(),
+                                          QStringLiteral("%1_rtm").arg(uid).toStdString()));
+    }
+    const SimStudent::CourseTokens outsider = SimStudent::fetchCourseTokens(base, 20006, 30001);
+    QVERIFY(outsider.media.isEmpty() && outsider.message.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestStandInProgram)

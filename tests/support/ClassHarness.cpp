@@ -56,9 +56,10 @@ ClassHarness::ClassHarness()
     if (!m_service.listen())
         return;
     m_service.setFixtureRoot(StandInService::defaultFixtureRoot());
-    // The media channel admits a number only with the token the service
-    // issued for it, in this process and in a relay started from it (one
-    // started before shares the secret through the environment).
+    // The media channel admits a number, and the message service a login,
+    // only with the token the service issued for it, in this process and in
+    // a relay started from it (one started before shares the secret through
+    // the environment).
     QByteArray secret = qgetenv("RTSDK_MEDIA_SECRET");
     if (secret.isEmpty())
         secret = QByteArray::number(QRandomGenerator::system()->generate64(), 16)
@@ -66,14 +67,16 @@ ClassHarness::ClassHarness()
     m_mediaSecret = secret;
     m_service.setMediaTokenSecret(secret);
     rtsdk::StandInControl::setMediaTokenSecret(secret.toStdString());
+    rtsdk::StandInControl::setMessageTokenSecret(secret.toStdString());
     qputenv("RTSDK_MEDIA_SECRET", secret);
     // The simulated students sign in as themselves, here and in a class
-    // program started from here, with the students' password.
-    QByteArray password = qgetenv(StandInService::kStudentPasswordVariable);
+    // program started from here, each with the password the students'
+    // secret gives him.
+    QByteArray password = qgetenv(StandInService::kStudentSecretVariable);
     if (password.isEmpty())
         password = QByteArray::number(QRandomGenerator::system()->generate64(), 16);
-    m_service.setStudentPassword(QString::fromUtf8(password));
-    qputenv(StandInService::kStudentPasswordVariable, password);
+    m_service.setStudentSecret(QString::fromUtf8(password));
+    qputenv(StandInService::kStudentSecretVariable, password);
     ServiceFixtures::pointClientAt(m_service.baseUrl());
     ServiceFixtures::storeSignedInTeacher(m_service.baseUrl());
     QObject::connect(&m_dialogs, &ModalAnswerer::boxSeen,
@@ -108,11 +111,15 @@ QJsonObject ClassHarness::fixtureCourseDetail() const
 {
     QJsonObject detail =
         ServiceFixtures::reply(kDetailFixture, m_service.baseUrl()).value(QLatin1String("returnResult")).toObject();
-    // The signed-in teacher's media token, as the service puts it in.
+    // The signed-in teacher's media and message tokens, as the service puts
+    // them in.
     const std::string channel = detail.value(QLatin1String("course_schedule_id")).toString().toStdString();
     detail.insert(QStringLiteral("dynamic_key"),
                   QString::fromStdString(rtsdk::issueMediaToken(m_mediaSecret.toStdString(), channel,
                                                                 LoginManager::getUserID().toUInt())));
+    detail.insert(QStringLiteral("rtm_token"),
+                  QString::fromStdString(rtsdk::issueMessageToken(
+                      m_mediaSecret.toStdString(), LoginManager::getUserID().toStdString() + "_rtm")));
     return detail;
 }
 

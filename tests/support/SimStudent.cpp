@@ -6,6 +6,7 @@
 #include "agora/IAgoraRtmService.h"
 #include "modules/live/communications/agora/TQRTCCommonAgoraImpl.h"
 #include "platform/http/ApiPaths.h"
+#include "rtsdk/MediaToken.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -176,12 +177,31 @@ QString SimStudent::altChannel() const
     return QStringLiteral("%1_alt").arg(mCourseScheduleId);
 }
 
+void SimStudent::setLoginToken(const QString &token)
+{
+    mLoginToken = token;
+}
+
+QString SimStudent::issuedLoginToken(const QString &loginId)
+{
+    const std::string secret = qgetenv("RTSDK_MEDIA_SECRET").toStdString();
+    if (secret.empty())
+        return QStringLiteral("sim-token");
+    return QString::fromStdString(rtsdk::issueMessageToken(secret, loginId.toStdString()));
+}
+
 bool SimStudent::enter(int timeoutMs)
 {
-    if (!mService || mService->login("sim-token", loginId().toUtf8().constData()) != 0)
+    const QString token = mLoginToken.isEmpty() ? issuedLoginToken(loginId()) : mLoginToken;
+    if (!mService || mService->login(token.toUtf8().constData(), loginId().toUtf8().constData()) != 0)
         return false;
     auto has = [this](const QString &event) { return [this, event] { return events().contains(event); }; };
-    if (!waitUntil(has(QStringLiteral("login ok")), timeoutMs))
+    // A refused login says so at once: no need to wait for the time-out.
+    const auto answered = [this] {
+        const QStringList seen = events();
+        return seen.contains(QStringLiteral("login ok")) || !seen.filter(QStringLiteral("login failed")).isEmpty();
+    };
+    if (!waitUntil(answered, timeoutMs) || !events().contains(QStringLiteral("login ok")))
         return false;
     if (!mMain)
         mMain = mService->createChannel(mainChannel().toUtf8().constData(), &mListeners->main);
@@ -346,7 +366,7 @@ int SimStudent::sendAsLogin(const QString &loginId, qint64 toUid, const QStringL
         return -1;
     // The stand-in opens the session within the call: the sends may follow.
     mService->logout();
-    int rc = mService->login("sim-token", loginId.toUtf8().constData());
+    int rc = mService->login(issuedLoginToken(loginId).toUtf8().constData(), loginId.toUtf8().constData());
     for (int i = 0; rc == 0 && i < tqMsgs.size(); ++i)
         rc = sendEnvelopeToPeer(toUid, tqMsgs.at(i), tqType);
     const int out = mService->logout();
@@ -582,11 +602,23 @@ QString SimStudent::signIn(const QString &serviceBaseUrl, qint64 uid, const QStr
 
 QString SimStudent::fetchMediaToken(const QString &serviceBaseUrl, qint64 uid, qint64 courseScheduleId)
 {
-    const QString userToken =
-        signIn(serviceBaseUrl, uid, qEnvironmentVariable(StandInService::kStudentPasswordVariable));
+    return fetchCourseTokens(serviceBaseUrl, uid, courseScheduleId).media;
+}
+
+SimStudent::CourseTokens SimStudent::fetchCourseTokens(const QString &serviceBaseUrl, qint64 uid,
+                                                       qint64 courseScheduleId)
+{
+    const QString userToken = signIn(serviceBaseUrl, uid,
+                                     StandInService::studentPassword(
+                                         qEnvironmentVariable(StandInService::kStudentSecretVariable), uid));
     if (userToken.isEmpty())
-        return QString();
-    return fetchMediaToken(serviceBaseUrl, uid, courseScheduleId, userToken);
+        return {};
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("userID"), QString::number(uid));
+    form.addQueryItem(QStringLiteral("userToken"), userToken);
+    form.addQueryItem(QStringLiteral("courseScheduleID"), QString::number(courseScheduleId));
+    const QJsonObject detail = postForm(serviceBaseUrl + ApiPaths::kGetCourseScheduleDetailForStudent, form);
+    return { detail.value(QLatin1String("dynamic_key")).toString(), detail.value(QLatin1String("rtm_token")).toString() };
 }
 
 QString SimStudent::fetchMediaToken(const QString &serviceBaseUrl, qint64 uid, qint64 courseScheduleId,

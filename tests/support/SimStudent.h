@@ -68,6 +68,14 @@ public:
     QString mainChannel() const;
     QString altChannel() const;
 
+    // The token it logs in with from now on (the course's "rtm_token" the
+    // service gave him); unset: issuedLoginToken().
+    void setLoginToken(const QString &token);
+    // The message channel's token for `loginId` as the service of a test
+    // hands it out with the course: issued under the secret the run shares
+    // with the message service (RTSDK_MEDIA_SECRET), or any text without
+    // one. What a test's student (or one who holds many accounts) has.
+    static QString issuedLoginToken(const QString &loginId);
     // Logs in and joins both channels; true once the SDK reported all three.
     bool enter(int timeoutMs = 5000);
     // Leaves both channels and logs out.
@@ -93,7 +101,7 @@ public:
     int sendEnvelope(const QString &tqMsg, int tqType, bool mainChannel = true);
     int sendEnvelopeToPeer(qint64 uid, const QString &tqMsg, int tqType);
     // As a modified client trying ids: ends the student's session, logs in
-    // as `loginId`, sends an envelope (stamped now) for each text to the peer
+    // as `loginId` (with issuedLoginToken(loginId)), sends an envelope (stamped now) for each text to the peer
     // `toUid` and logs out again. The first SDK call's result that was not 0.
     int sendAsLogin(const QString &loginId, qint64 toUid, const QStringList &tqMsgs, int tqType);
     // Sends a text as it is, for input that is no envelope, with raw bytes
@@ -115,10 +123,19 @@ public:
     // service's course detail for the student ("dynamic_key" of a POST to
     // the student's course-detail path with his user id, his sign-in token
     // and the schedule), as the teacher's does; empty when the service gave
-    // none. He signs in as himself first, with the students' password the
-    // run gives its programs (StandInService::kStudentPasswordVariable).
+    // none. He signs in as himself first, with his own password, as the
+    // students' secret of the run gives it (StandInService::studentPassword,
+    // kStudentSecretVariable).
     // Any thread but the one of a QCoreApplication's loop it waits in.
     static QString fetchMediaToken(const QString &serviceBaseUrl, qint64 uid, qint64 courseScheduleId);
+    // Both tokens of that course detail: the media channel's ("dynamic_key")
+    // and the message channel's ("rtm_token"); empty where it gave none.
+    struct CourseTokens
+    {
+        QString media;
+        QString message;
+    };
+    static CourseTokens fetchCourseTokens(const QString &serviceBaseUrl, qint64 uid, qint64 courseScheduleId);
     // The same request with `userToken` in uid's name, whoever's it is.
     static QString fetchMediaToken(const QString &serviceBaseUrl, qint64 uid, qint64 courseScheduleId,
                                    const QString &userToken);
@@ -186,6 +203,7 @@ private:
     const qint64 mUid;
     const qint64 mCourseScheduleId;
     const QString mLoginId;
+    QString mLoginToken;
     std::unique_ptr<SimStudentListeners> mListeners;
     agora::rtm::IRtmService *mService = nullptr;
     agora::rtm::IChannel *mMain = nullptr;

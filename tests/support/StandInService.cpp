@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QMessageAuthenticationCode>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -696,10 +698,19 @@ StandInService::Reply StandInService::answer(const Request &request)
     return fixtureReply(request, fixtureRoot);
 }
 
-void StandInService::setStudentPassword(const QString &password)
+void StandInService::setStudentSecret(const QString &secret)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_studentPassword = password;
+    m_studentSecret = secret;
+}
+
+QString StandInService::studentPassword(const QString &secret, qint64 userId)
+{
+    if (secret.isEmpty())
+        return QString();
+    const QByteArray digest = QMessageAuthenticationCode::hash(
+        "student-password/" + QByteArray::number(userId), secret.toUtf8(), QCryptographicHash::Sha256);
+    return QString::fromLatin1(digest.toHex().left(32));
 }
 
 QString StandInService::studentPhone(qint64 userId)
@@ -709,14 +720,15 @@ QString StandInService::studentPhone(qint64 userId)
 
 StandInService::Reply StandInService::studentSignIn(const Request &request, const QString &fixtureRoot)
 {
-    QString password;
+    QString secret;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        password = m_studentPassword;
+        secret = m_studentSecret;
     }
     static const QRegularExpression phone(QStringLiteral("^138(\\d{8})$"));
     const QRegularExpressionMatch match = phone.match(request.formValue(QStringLiteral("mobilePhone")));
     const qint64 user = match.hasMatch() ? match.captured(1).toLongLong() : 0;
+    const QString password = studentPassword(secret, user);
     const QByteArray given = request.formValue(QStringLiteral("passwordStr")).toUtf8();
     const QByteArray expected = password.toUtf8();
     // Every byte compared, whatever differs first.
@@ -724,8 +736,10 @@ StandInService::Reply StandInService::studentSignIn(const Request &request, cons
     for (int i = 0; i < expected.size(); ++i)
         differs |= static_cast<unsigned char>(expected.at(i) ^ (i < given.size() ? given.at(i) : 0));
     // A teacher of the fixtures never signs in as a student.
-    const QList<qint64> teachers = fixtureSignIns(fixtureRoot).values();
-    if (password.isEmpty() || differs || user <= 0 || teachers.contains(user))
+    bool teacher = false;
+    for (const SignIn &signIn : fixtureSignIns(fixtureRoot))
+        teacher = teacher || signIn.user == user;
+    if (password.isEmpty() || differs || user <= 0 || teacher)
         return Reply::failure(10030, QStringLiteral("密码错误"));
     const QString token = QStringLiteral("standin-student-%1%2")
                               .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'))
@@ -737,21 +751,22 @@ StandInService::Reply StandInService::studentSignIn(const Request &request, cons
                       {"isNewUser", false}});
 }
 
-QPair<QString, qint64> StandInService::signInOf(const QByteArray &replyBody)
+StandInService::SignIn StandInService::signInOf(const QByteArray &replyBody)
 {
     const QJsonObject body = QJsonDocument::fromJson(replyBody).object();
     const QJsonObject result = body.value(QLatin1String("returnResult")).toObject();
     const QString token = result.value(QLatin1String("tokenStatus")).toObject().value(QLatin1String("token")).toString();
-    const qint64 user =
-        result.value(QLatin1String("accountDetails")).toObject().value(QLatin1String("user_id")).toString().toLongLong();
+    const QJsonObject account = result.value(QLatin1String("accountDetails")).toObject();
+    const qint64 user = account.value(QLatin1String("user_id")).toString().toLongLong();
     if (body.value(QLatin1String("statusCode")).toInt(-1) != 0 || token.isEmpty() || user <= 0)
         return {};
-    return {token, user};
+    const int kStudentAccount = 1;
+    return {token, user, account.value(QLatin1String("user_type")).toInt() == kStudentAccount};
 }
 
-QHash<QString, qint64> StandInService::fixtureSignIns(const QString &fixtureRoot)
+QHash<QString, StandInService::SignIn> StandInService::fixtureSignIns(const QString &fixtureRoot)
 {
-    QHash<QString, qint64> signIns;
+    QHash<QString, SignIn> signIns;
     if (fixtureRoot.isEmpty())
         return signIns;
     const QDir folder(QDir(fixtureRoot).filePath(ApiPaths::kLoginCheck.mid(1).section(QLatin1Char('/'), 0, -2)));
@@ -760,17 +775,17 @@ QHash<QString, qint64> StandInService::fixtureSignIns(const QString &fixtureRoot
         QFile fixture(folder.filePath(file));
         if (!fixture.open(QIODevice::ReadOnly))
             continue;
-        const QPair<QString, qint64> signIn = signInOf(fixture.readAll());
-        if (signIn.second > 0)
-            signIns.insert(signIn.first, signIn.second);
+        const SignIn signIn = signInOf(fixture.readAll());
+        if (signIn.user > 0)
+            signIns.insert(signIn.token, signIn);
     }
     return signIns;
 }
 
-qint64 StandInService::signedInUser(const QString &userToken) const
+StandInService::SignIn StandInService::signInFor(const QString &userToken) const
 {
     if (userToken.isEmpty())
-        return 0;
+        return {};
     QString fixtureRoot;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -779,7 +794,50 @@ qint64 StandInService::signedInUser(const QString &userToken) const
             return found.value();
         fixtureRoot = m_fixtureRoot;
     }
-    return fixtureSignIns(fixtureRoot).value(userToken, 0);
+    return fixtureSignIns(fixtureRoot).value(userToken);
+}
+
+qint64 StandInService::signedInUser(const QString &userToken) const
+{
+    return signInFor(userToken).user;
+}
+
+bool StandInService::enrolled(const QString &courseScheduleId, qint64 userId)
+{
+    // The class as the lecturer's path answers it now: a handler's (the run
+    // program's course), a standing reply's, or the fixture's for that
+    // schedule (a queued reply is the next request's: left alone).
+    Request request;
+    request.method = "POST";
+    request.path = ApiPaths::kGetCourseScheduleDetailForLecturer;
+    request.form.append({QStringLiteral("courseScheduleID"), courseScheduleId});
+    Handler handler;
+    QString fixtureRoot;
+    Reply reply;
+    bool standing = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        handler = m_handlers.value(request.path);
+        standing = !handler && m_standing.contains(request.path);
+        if (standing)
+            reply = m_standing.value(request.path);
+        fixtureRoot = m_fixtureRoot;
+    }
+    if (!standing)
+        reply = handler ? handler(request) : fixtureReply(request, fixtureRoot);
+    const QJsonObject detail =
+        QJsonDocument::fromJson(reply.body).object().value(QLatin1String("returnResult")).toObject();
+    if (reply.status != 200 || detail.value(QLatin1String("course_schedule_id")).toString() != courseScheduleId)
+        return false;
+    const QString user = QString::number(userId);
+    for (const char *list : {"participants", "bystanders"}) {
+        for (const QJsonValue &entry : detail.value(QLatin1String(list)).toArray()) {
+            if (entry.toObject().value(QLatin1String("user_brief_info")).toObject().value(QLatin1String("user_id")).toString()
+                == user)
+                return true;
+        }
+    }
+    return false;
 }
 
 void StandInService::setMediaTokenSecret(const QByteArray &secret)
@@ -791,10 +849,10 @@ void StandInService::setMediaTokenSecret(const QByteArray &secret)
 StandInService::Reply StandInService::asSent(const Request &request, Reply reply)
 {
     if (request.path == ApiPaths::kLoginCheck && reply.status == 200) {
-        const QPair<QString, qint64> signIn = signInOf(reply.body);
-        if (signIn.second > 0) {
+        const SignIn signIn = signInOf(reply.body);
+        if (signIn.user > 0) {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_signIns.insert(signIn.first, signIn.second);
+            m_signIns.insert(signIn.token, signIn);
         }
     }
     QByteArray secret;
@@ -809,9 +867,12 @@ StandInService::Reply StandInService::asSent(const Request &request, Reply reply
     bool ok = false;
     const quint32 user = request.formValue(QStringLiteral("userID")).toUInt(&ok, 10);
     // A ticket only for the user whose sign-in the token is, of a schedule:
-    // never for another, nor for 0 (no one signs in as 0).
-    if (!ok || user == 0 || schedule.isEmpty()
-        || signedInUser(request.formValue(QStringLiteral("userToken"))) != qint64(user))
+    // never for another, nor for 0 (no one signs in as 0); a student's only
+    // through his own path, for a class he is in, a teacher's only through
+    // the lecturer's.
+    const SignIn signIn = signInFor(request.formValue(QStringLiteral("userToken")));
+    if (!ok || user == 0 || schedule.isEmpty() || signIn.user != qint64(user) || signIn.student != forStudent
+        || (forStudent && !enrolled(schedule, user)))
         return reply;
     if (forStudent && reply.status == 404)
         reply = Reply::ok(QJsonObject{{"course_schedule_id", schedule}});
@@ -821,6 +882,8 @@ StandInService::Reply StandInService::asSent(const Request &request, Reply reply
     QJsonObject result = body.value(QLatin1String("returnResult")).toObject();
     result.insert(QStringLiteral("dynamic_key"),
                   QString::fromStdString(rtsdk::issueMediaToken(secret.toStdString(), schedule.toStdString(), user)));
+    result.insert(QStringLiteral("rtm_token"),
+                  QString::fromStdString(rtsdk::issueMessageToken(secret.toStdString(), std::to_string(user) + "_rtm")));
     body.insert(QStringLiteral("returnResult"), result);
     reply.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
     return reply;

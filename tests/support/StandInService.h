@@ -132,25 +132,36 @@ public:
 
     // Called on the server thread; answers one request.
     Reply answer(const Request &request);
-    // The media channel's tokens: with a secret set, every course-detail
-    // reply (the teacher's or a student's) carries as "dynamic_key" a token
-    // for the asking user in the schedule's media channel, issued under the
-    // secret the media channel checks it with (rtsdk/MediaToken.h), when the
-    // request's "userToken" is one this service handed out at the sign-in of
-    // the user its "userID" names (see signedInUser()); otherwise none, so
-    // no one gets another's token, nor one for number 0. A student's course
-    // detail that nothing else answers says only that. Empty: replies as
-    // they are.
+    // The real-time tokens: with a secret set, a course-detail reply carries
+    // the asking user's tokens, issued under the secret the media channel and
+    // the message service check them with (rtsdk/MediaToken.h): "dynamic_key"
+    // for the schedule's media channel and "rtm_token" for the message login
+    // "<user>_rtm". Only when the request's "userToken" is one this service
+    // handed out at the sign-in of the user its "userID" names (see
+    // signedInUser()), and only through that user's own path: a teacher's
+    // sign-in through the lecturer's course detail, a student's through the
+    // student's, and his only for a schedule whose class lists him
+    // (enrolled()). Otherwise none, so no one gets another's token, nor one
+    // for number 0. A student's course detail that nothing else answers
+    // says only that. Empty: replies as they are.
     void setMediaTokenSecret(const QByteArray &secret);
     // Students' sign-ins: a sign-in from the student side ("fromStudentPoint"
-    // 1) with a student's phone (studentPhone()) and this password signs him
-    // in with a token of his own; a wrong password, or the phone of an
+    // 1) with a student's phone (studentPhone()) and his own password
+    // (studentPassword() of this secret) signs him in with a token of his
+    // own; a wrong password (another student's too), or the phone of an
     // account of the fixtures, is refused as a wrong password. Empty: every
     // student sign-in is refused. The fixtures' sign-ins are the teachers'.
-    void setStudentPassword(const QString &password);
+    void setStudentSecret(const QString &secret);
+    // A student's own password under the students' secret of a run: no
+    // student's password tells another's. Empty for an empty secret.
+    static QString studentPassword(const QString &secret, qint64 userId);
     // The environment variable that gives the programs of a run (the
-    // stand-in program, the simulated class) the students' password.
-    static constexpr const char *kStudentPasswordVariable = "VELTRO_STUDENT_PASSWORD";
+    // stand-in program, the simulated class) the students' secret.
+    static constexpr const char *kStudentSecretVariable = "VELTRO_STUDENT_SECRET";
+    // Whether the class of the schedule lists the user (a participant or a
+    // bystander of the course detail the lecturer's path answers for it now:
+    // its handler, standing reply or fixture).
+    bool enrolled(const QString &courseScheduleId, qint64 userId);
     // The phone a student signs in with: "138" and his number in 8 digits.
     static QString studentPhone(qint64 userId);
     // The user whose sign-in handed out `userToken`: one answered here (the
@@ -173,12 +184,19 @@ private:
     // The fixture folder's answer to the request, or 404.
     Reply fixtureReply(const Request &request, const QString &fixtureRoot) const;
     static QStringList fixtureCandidates(const QString &base, const Request &request);
-    // A student's sign-in (see setStudentPassword()).
+    // A student's sign-in (see setStudentSecret()).
     Reply studentSignIn(const Request &request, const QString &fixtureRoot);
-    // token -> user of the fixture folder's successful sign-in replies.
-    static QHash<QString, qint64> fixtureSignIns(const QString &fixtureRoot);
-    // The token and user a successful sign-in reply hands out ({} if none).
-    static QPair<QString, qint64> signInOf(const QByteArray &replyBody);
+    struct SignIn
+    {
+        QString token;
+        qint64 user = 0;
+        bool student = false; // a student's account (user_type 1)
+    };
+    // What a successful sign-in reply hands out (user 0 if none).
+    static SignIn signInOf(const QByteArray &replyBody);
+    SignIn signInFor(const QString &userToken) const;
+    // The fixture folder's successful sign-in replies, by their tokens.
+    static QHash<QString, SignIn> fixtureSignIns(const QString &fixtureRoot);
 
     QThread *m_thread = nullptr;
     StandInListener *m_listener = nullptr;
@@ -195,6 +213,6 @@ private:
     qint64 m_bytesSent = 0;
     QHash<QString, QString> m_uploadKeys; // store key -> address
     QByteArray m_mediaSecret;
-    QString m_studentPassword;
-    QHash<QString, qint64> m_signIns; // token handed out -> its user
+    QString m_studentSecret;
+    QHash<QString, SignIn> m_signIns; // by the token handed out
 };

@@ -14,7 +14,7 @@ namespace rtsdk {
 
 enum class RelayKind : uint8_t {
     // Message side, client to relay.
-    Login = 1, // userId
+    Login = 1, // userId, token
     Logout = 2,
     Join = 3, // channel
     Leave = 4, // channel
@@ -29,6 +29,7 @@ enum class RelayKind : uint8_t {
     MemberLeft = 24, // channel, userId, member count
     MemberList = 25, // channel, userId...
     Sent = 26, // channel ("" for a peer), id, state
+    LoginRefused = 27, // code (the token was not issued for the user id)
     // Media side.
     // Sends audio and video are 1 or 0; missing counts as 1.
     RtcJoin = 40, // channel, uid (0: the relay gives one), secret, mode, sends audio, sends video, token

@@ -174,6 +174,13 @@ public:
      *  joins return kErrInvalidToken. Empty switches the check off (the
      *  default); reset() does too. */
     static void setMediaTokenSecret(const std::string &secret);
+    /** From now on the in-process message service logs a user id in only
+     *  with a token issued under `secret` for it (issueMessageToken), as the
+     *  service that hands the tokens out with the course and the message
+     *  service agree; any other login fails later (onLoginFailure(2), state
+     *  1 reason 3). Empty switches the check off (the default); reset()
+     *  does too. */
+    static void setMessageTokenSecret(const std::string &secret);
     /** Delivers the event to the listener of the engine that joined as
      *  engineUid (on its callback thread). Returns how many it reached. */
     static int injectRtcEvent(unsigned int engineUid, const RtcEvent &event);

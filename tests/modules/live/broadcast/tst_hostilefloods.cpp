@@ -1389,7 +1389,9 @@ void TestHostileFloods::mediaUnderAnotherNumber()
     const QString own = SimStudent::fetchMediaToken(service, kListener, schedule);
     QVERIFY(!own.isEmpty());
     const QString signedIn =
-        SimStudent::signIn(service, kListener, qEnvironmentVariable(StandInService::kStudentPasswordVariable));
+        SimStudent::signIn(service, kListener,
+                           StandInService::studentPassword(
+                               qEnvironmentVariable(StandInService::kStudentSecretVariable), kListener));
     QVERIFY(!signedIn.isEmpty());
     QCOMPARE(SimStudent::fetchMediaToken(service, kAttacker, schedule, signedIn), QString());
     QCOMPARE(SimStudent::fetchMediaToken(service, 0, schedule, signedIn), QString());
