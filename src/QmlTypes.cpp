@@ -11,6 +11,7 @@
 #include "modules/live/userlist/TQAgoraVideoWidget.h"
 #include "modules/live/videoprocess/TQPreviewView.h"
 #include "utils/CQrEncodeWidget.h"
+#include "utils/StudentName.h"
 #include "utils/TextCut.h"
 
 #include <QtQml>
@@ -35,5 +36,7 @@ void registerClassQmlTypes()
         // Each engine owns the one it asked for.
         qmlRegisterSingletonType<TextCut>(kControlsModule, 1, 0, "TextCut",
                                           [](QQmlEngine *, QJSEngine *) -> QObject * { return new TextCut; });
+        qmlRegisterSingletonType<StudentName>(kControlsModule, 1, 0, "StudentName",
+                                              [](QQmlEngine *, QJSEngine *) -> QObject * { return new StudentName; });
     });
 }

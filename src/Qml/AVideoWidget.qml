@@ -151,10 +151,11 @@ Rectangle {
             objectName: "tileName"
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width
-            elide: Text.ElideRight
             color: "white"
             font.pointSize: 14
-            text: tile.showName ? (tile.userName !== "" ? tile.userName : "新加入的同学") : "同学"
+            // A long name ends with "…" before his number.
+            text: StudentName.fit(tile.showName ? (tile.userName !== "" ? tile.userName : "新加入的同学") : "同学",
+                                  tile.userID, font, width)
         }
     }
 }

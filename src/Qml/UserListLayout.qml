@@ -1085,10 +1085,10 @@ Rectangle {
                 anchors.leftMargin: userList.unit / 2
                 anchors.right: parent.right
                 y: parent.height / 2 - height
-                elide: Text.ElideRight
                 color: "white"
                 font.pointSize: 10
-                text: row.userName !== "" ? row.userName : "新来的同学"
+                // A long name ends with "…" before his number.
+                text: StudentName.fit(row.userName !== "" ? row.userName : "新来的同学", row.userID, font, width)
             }
             Text {
                 objectName: "rowPhone"

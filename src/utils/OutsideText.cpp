@@ -3,6 +3,7 @@
 #include <QTextBoundaryFinder>
 #include <QVector>
 
+#include <unicode/uchar.h>
 #include <unicode/uspoof.h>
 
 #include <algorithm>
@@ -36,16 +37,24 @@ constexpr uint kZeroWidthJoiner = 0x200D;
 constexpr uint kBlackFlag = 0x1F3F4;
 constexpr uint kCancelTag = 0xE007F;
 
-// Characters no font draws, whatever stands around them: zero width
-// spaces, word joiners and invisible operators, soft hyphens, fillers
-// (Hangul's, the braille blank), format controls and the ignorable code
-// points still unassigned.
+// Characters no font draws, whatever block they come from, as ICU's
+// properties tell: the default ignorables (zero width spaces, word joiners,
+// invisible operators, soft hyphens, Hangul fillers, the ignorable code
+// points still unassigned) and the format characters (interlinear
+// annotation marks, musical format controls), but for the number signs
+// that draw before the digits they stand over (Arabic's); the
+// noncharacters; and the braille blank, a symbol without dots. Joiners,
+// variation selectors and tags are ignorables too: the caller keeps those
+// inside what they belong to before asking.
 bool drawsNothing(uint c)
 {
-    return c == 0x00AD || c == 0x2800 || c == 0x034F || c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5 || c == 0x180E
-        || c == 0x200B || (c >= 0x2060 && c <= 0x2065) || (c >= 0x206A && c <= 0x206F) || c == 0x3164 || c == 0xFEFF
-        || c == 0xFFA0 || (c >= 0xFFF0 && c <= 0xFFF8) || (c >= 0x1BCA0 && c <= 0x1BCA3)
-        || (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE0FFF && !(c >= 0xE0020 && c <= 0xE007F));
+    const auto point = UChar32(c);
+    if (u_hasBinaryProperty(point, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)
+        || u_hasBinaryProperty(point, UCHAR_NONCHARACTER_CODE_POINT))
+        return true;
+    if (u_charType(point) == U_FORMAT_CHAR)
+        return !u_hasBinaryProperty(point, UCHAR_PREPENDED_CONCATENATION_MARK);
+    return c == 0x2800;
 }
 
 // Marks drawn over or under the letter before them.
@@ -71,9 +80,16 @@ int marksWithin(uint c)
     return marks;
 }
 
+// Mongolian's free variation selectors and its vowel separator choose the
+// shape of the letters beside them.
+bool isMongolianSelector(uint c)
+{
+    return c >= 0x180B && c <= 0x180F;
+}
+
 bool isVariationSelector(uint c)
 {
-    return (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0x180B && c <= 0x180D) || c == 0x180F || (c >= 0xE0100 && c <= 0xE01EF);
+    return (c >= 0xFE00 && c <= 0xFE0F) || isMongolianSelector(c) || (c >= 0xE0100 && c <= 0xE01EF);
 }
 
 bool isTag(uint c)
@@ -168,16 +184,16 @@ QString OutsideText::name(const QString &sent)
     // Composed and decomposed letters are one name (NFC), read no further
     // than a bound: a name of any length costs the same. Then one walk over
     // the text that stops a little past the limit. Two names must not look
-    // alike through a character that draws nothing: those that never draw
-    // go, and joiners, variation selectors and tags go unless they are part
-    // of what they belong to (an emoji sequence, a flag, letters that
-    // join). A letter keeps kMostMarks marks over or under it at most.
+    // alike through a character that draws nothing: joiners, variation
+    // selectors and tags stay only as part of what they belong to (an emoji
+    // sequence, a flag, letters that join), and any other character that
+    // draws nothing goes. A letter keeps kMostMarks marks over or under it
+    // at most.
     const bool readWhole = sent.size() <= kNameReadUnits;
     const QString raw = (readWhole ? sent : sent.left(kNameReadUnits)).normalized(QString::NormalizationForm_C);
     QString kept;
     int keptChars = 0;
-    int limitAt = -1; // where the kNameChars-th kept character ends
-    bool more = false;
+    bool more = !readWhole; // read to its bound, the name may go on
     bool rightToLeft = false;
     uint last = 0; // the last code point kept
     int marksOnLast = 0; // the marks the last letter kept has
@@ -192,10 +208,10 @@ QString OutsideText::name(const QString &sent)
         }
         const int at = i;
         i += units;
-        if (isDroppedFromName(c) || drawsNothing(c))
+        if (isDroppedFromName(c))
             continue;
         // A blank before a name is not seen either.
-        if (keptChars == 0 && QChar::isSpace(c))
+        if (kept.isEmpty() && QChar::isSpace(c))
             continue;
         if (c == kZeroWidthJoiner || c == kZeroWidthNonJoiner) {
             int nextUnits = 1;
@@ -207,7 +223,7 @@ QString OutsideText::name(const QString &sent)
                 continue;
         } else if (isVariationSelector(c)) {
             const bool emoji = (c == 0xFE0E || c == 0xFE0F) && (isPictographic(last) || isKeycapBase(last));
-            const bool mongolian = c >= 0x180B && c <= 0x180F && QChar::script(last) == QChar::Script_Mongolian;
+            const bool mongolian = isMongolianSelector(c) && QChar::script(last) == QChar::Script_Mongolian;
             if (!emoji && !mongolian)
                 continue;
         } else if (isTag(c)) {
@@ -217,39 +233,42 @@ QString OutsideText::name(const QString &sent)
                 continue;
             if (c == kCancelTag)
                 inFlagTags = false;
+        } else if (drawsNothing(c)) {
+            continue;
         }
+        // Marks are counted with their letter: a letter they compose with
+        // once what stood between is gone is one character.
         if (isStackedMark(c)) {
             if (marksOnLast >= kMostMarks)
                 continue;
             ++marksOnLast;
         } else {
+            if (keptChars == kNameChars + kNameLookAhead) {
+                more = true;
+                break;
+            }
             marksOnLast = marksWithin(c);
+            ++keptChars;
         }
-        if (keptChars == kNameChars + kNameLookAhead) {
-            more = true;
-            break;
-        }
-        if (keptChars == kNameChars)
-            more = true;
         kept.append(raw.midRef(at, units));
         last = c;
-        ++keptChars;
-        if (keptChars == kNameChars)
-            limitAt = kept.size();
-    }
-    // Read to its bound, the name may go on.
-    if (!readWhole && !more) {
-        more = true;
-        if (limitAt < 0)
-            limitAt = kept.size();
     }
     // Nor one after it.
     while (!more && !kept.isEmpty() && kept.back().isSpace())
         kept.chop(1);
-    // What was dropped between a letter and its marks may leave them to compose.
+    // What was dropped between a letter and its marks may leave them to
+    // compose; the cut is found in the text as it is kept, so that it falls
+    // between its characters.
     kept = kept.normalized(QString::NormalizationForm_C);
-    limitAt = std::min(limitAt, int(kept.size()));
-    if (more) {
+    int limitAt = 0; // where the kNameChars-th code point ends
+    int points = 0;
+    while (limitAt < kept.size() && points < kNameChars) {
+        int units = 1;
+        codePointAt(kept, limitAt, &units);
+        limitAt += units;
+        ++points;
+    }
+    if (more || limitAt < kept.size()) {
         QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, kept);
         graphemes.setPosition(limitAt);
         if (!graphemes.isAtBoundary())
@@ -259,14 +278,11 @@ QString OutsideText::name(const QString &sent)
         kept.truncate(cut);
         kept.append(kEllipsis);
     }
-    for (int i = 0; i < kept.size() && !rightToLeft; ++i) {
-        uint c = kept.at(i).unicode();
-        if (kept.at(i).isHighSurrogate() && i + 1 < kept.size()) {
-            c = QChar::surrogateToUcs4(kept.at(i), kept.at(i + 1));
-            ++i;
-        }
-        const QChar::Direction direction = QChar::direction(c);
+    for (int i = 0; i < kept.size() && !rightToLeft;) {
+        int units = 1;
+        const QChar::Direction direction = QChar::direction(codePointAt(kept, i, &units));
         rightToLeft = direction == QChar::DirR || direction == QChar::DirAL;
+        i += units;
     }
     if (rightToLeft)
         return kFirstStrongIsolate + kept + kPopDirectionalIsolate;

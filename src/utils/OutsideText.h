@@ -16,13 +16,14 @@ public:
 
     // A name as the program keeps it: composed (NFC), without the
     // characters that steer text direction or break lines, nor those that
-    // draw nothing (zero width spaces, word joiners, fillers, the braille
-    // blank and other ignorables; joiners, variation selectors and tags
-    // unless inside the emoji sequence, flag or joining letters they belong
-    // to; blanks before and after it), so that two names differ only where
-    // they are drawn apart; each letter with two marks over or under it at
-    // most, so that it draws within its line; cut after kNameChars
-    // characters with "…",
+    // draw nothing, whatever block they come from (ICU's default ignorables
+    // and format characters, noncharacters, the braille blank; joiners,
+    // variation selectors and tags unless inside the emoji sequence, flag
+    // or joining letters they belong to; blanks before and after it), so
+    // that two names differ only where they are drawn apart; each letter
+    // with two marks over or under it at most, so that it draws within its
+    // line; cut after kNameChars code points of its final composed text,
+    // on a character boundary, with "…";
     // and set apart (U+2068 ... U+2069) when it holds right-to-left letters,
     // so that a sentence around it reads as written.
     static QString name(const QString &raw);

@@ -27,6 +27,8 @@ private slots:
     void marksStayWithinTheLine();
     void lookAlikeNames_data();
     void lookAlikeNames();
+    void cutFallsBetweenCharacters_data();
+    void cutFallsBetweenCharacters();
 };
 
 namespace {
@@ -85,6 +87,17 @@ void TestOutsideText::invisibleCharacters_data()
     QTest::newRow("braille blank") << u(0x2800) << QString();
     QTest::newRow("Hangul fillers") << u(0x3164) + u(0xFFA0) << QString();
     QTest::newRow("braille blank inside") << "小" + u(0x2800) + "刚" << "小刚";
+    // Whatever block they come from: ICU says which draw nothing.
+    QTest::newRow("interlinear annotation marks") << "An" + u(0xFFF9) + "n" + u(0xFFFA) + "a" + u(0xFFFB) << "Anna";
+    QTest::newRow("language tag, noncharacters") << u(0xE0001) + "An" + u(0xFFFE) + "na" + u(0xFDD0) << "Anna";
+    QTest::newRow("Khmer inherent vowels, Hangul choseong filler")
+        << u(0x17B4) + "An" + u(0x17B5) + "na" + u(0x115F) << "Anna";
+    QTest::newRow("shorthand format controls") << "An" + u(0x1BCA0) + "na" + u(0x1BCA3) << "Anna";
+    // Format characters that draw: the Arabic number sign stands over the digits after it.
+    QTest::newRow("Arabic number sign") << u(0x0600) + "12" << u(0x0600) + "12";
+    // Mongolian's selectors and vowel separator shape its letters; elsewhere they go.
+    QTest::newRow("Mongolian vowel separator") << u(0x1828) + u(0x180E) + u(0x1820) << u(0x1828) + u(0x180E) + u(0x1820);
+    QTest::newRow("Mongolian selector after Latin") << "An" + u(0x180E) + "na" + u(0x180B) << "Anna";
 }
 
 void TestOutsideText::invisibleCharacters()
@@ -113,6 +126,7 @@ void TestOutsideText::drawnAlikeIsTheSameName_data()
     QTest::newRow("a third mark on a letter that has two") << "Nguy" + u(0x1EC5) + "n"
                                                            << "Nguy" + u(0x1EC5) + u(0x301) + "n" << true;
     QTest::newRow("a braille blank after") << "Li Gang" << "Li Gang" + u(0x2800) << true;
+    QTest::newRow("an interlinear annotation mark inside") << "Anna" << "An" + u(0xFFF9) + "na" << true;
     QTest::newRow("a blank inside") << "LiGang" << "Li Gang" << false;
 }
 
@@ -208,6 +222,48 @@ void TestOutsideText::lookAlikeNames()
     QCOMPARE(OutsideText::lookAlikeKey(a) == OutsideText::lookAlikeKey(b), alike);
     if (alike)
         QCOMPARE(drawn(a), drawn(b));
+}
+
+void TestOutsideText::cutFallsBetweenCharacters_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<int>("codePoints"); // kept before "…", -1 for the whole name kept
+    const QString e = u(0xE9);
+    QTest::newRow("64 letters") << QString("a").repeated(64) << -1;
+    QTest::newRow("64 letters and blanks after") << QString("a").repeated(64) + "  " << -1;
+    QTest::newRow("65 letters") << QString("a").repeated(65) << 64;
+    QTest::newRow("emoji past the limit") << u(0x1F600).repeated(70) << 64;
+    // Each letter's mark was kept from it by a character that goes: the
+    // letters compose once it is gone, and the limit counts them composed.
+    QTest::newRow("marks split from their letters") << ("e" + u(0x200B) + u(0x301)).repeated(70) << 64;
+    // One character longer than the limit: a letter whose mark composes
+    // with it once a dropped character goes, then spacing marks beyond the
+    // Basic Plane. The cut falls between two of them, never inside one.
+    QTest::newRow("one character of more than the limit") << "e" + u(0x200B) + u(0x301) + u(0x110B0).repeated(80) << 64;
+}
+
+void TestOutsideText::cutFallsBetweenCharacters()
+{
+    QFETCH(QString, given);
+    QFETCH(int, codePoints);
+    const QString name = OutsideText::name(given);
+    // The final text: composed, no half of a pair of units.
+    QCOMPARE(name, name.normalized(QString::NormalizationForm_C));
+    for (int i = 0; i < name.size(); ++i) {
+        if (name.at(i).isHighSurrogate())
+            QVERIFY2(i + 1 < name.size() && name.at(++i).isLowSurrogate(), qPrintable(QString::number(i)));
+        else
+            QVERIFY2(!name.at(i).isLowSurrogate(), qPrintable(QString::number(i)));
+    }
+    if (codePoints < 0) {
+        QCOMPARE(name, given.trimmed());
+        return;
+    }
+    QVERIFY(name.endsWith(QChar(0x2026)));
+    const QString kept = name.chopped(1);
+    QCOMPARE(kept.toUcs4().size(), codePoints);
+    // Where the text itself has a boundary there, the cut is a whole character's end.
+    QVERIFY(QString(given).remove(QChar(0x200B)).normalized(QString::NormalizationForm_C).startsWith(kept));
 }
 
 QTEST_MAIN(TestOutsideText)

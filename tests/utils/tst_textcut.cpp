@@ -1,10 +1,13 @@
 #include "utils/TextCut.h"
 
+#include "utils/StudentName.h"
+
 #include <QtTest>
 
 // Shown text is cut where a whole character ends: never between the two
 // UTF-16 units of one code point, nor inside a letter with its accents or
-// an emoji sequence.
+// an emoji sequence. A student's name is cut before his number, which stays
+// whole.
 class TestTextCut : public QObject
 {
     Q_OBJECT
@@ -14,6 +17,8 @@ private slots:
     void firstChars();
     void withinUnits_data();
     void withinUnits();
+    void studentNameHead_data();
+    void studentNameHead();
 };
 
 namespace {
@@ -75,6 +80,40 @@ void TestTextCut::withinUnits()
     QCOMPARE(TextCut::withinUnits(text, units), fitted);
     TextCut cut;
     QCOMPARE(cut.fit(text, units), fitted);
+}
+
+void TestTextCut::studentNameHead_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<qint64>("userId");
+    QTest::addColumn<QString>("head"); // of 8 characters
+    const QString arabic = QString::fromUtf8("\xd8\xb9\xd8\xa8\xd8\xaf\xd8\xa7\xd9\x84\xd9\x84\xd9\x87");
+    const QChar isolate(0x2068);
+    const QChar pop(0x2069);
+    QTest::newRow("short, with his number") << QStringLiteral("Anna（20001）") << qint64(20001)
+                                            << QStringLiteral("Anna（20001）");
+    QTest::newRow("long: the name is cut, the number stays")
+        << QStringLiteral("Anna Maria Lopez（20001）") << qint64(20001) << QStringLiteral("Anna Mar...（20001）");
+    QTest::newRow("without a number") << QStringLiteral("Anna Maria Lopez") << qint64(20001)
+                                      << QStringLiteral("Anna Mar...");
+    // Another's number is only text of the name.
+    QTest::newRow("a number not his") << QStringLiteral("Anna Maria（999）") << qint64(20001)
+                                      << QStringLiteral("Anna Mar...");
+    QTest::newRow("a pair of units at the cut") << QStringLiteral("王") + kJi.repeated(8) + QStringLiteral("（3）")
+                                                << qint64(3) << QStringLiteral("王") + kJi.repeated(7) + QStringLiteral("...（3）");
+    QTest::newRow("a right-to-left name stays set apart")
+        << isolate + arabic + arabic + pop + QStringLiteral("（7）") << qint64(7)
+        << isolate + arabic + arabic.left(1) + QStringLiteral("...") + pop + QStringLiteral("（7）");
+}
+
+void TestTextCut::studentNameHead()
+{
+    QFETCH(QString, shown);
+    QFETCH(qint64, userId);
+    QFETCH(QString, head);
+    QCOMPARE(StudentName::head(shown, userId, 8, QStringLiteral("...")), head);
+    StudentName names;
+    QCOMPARE(names.cut(shown, QString::number(userId), 8, QStringLiteral("...")), head);
 }
 
 QTEST_GUILESS_MAIN(TestTextCut)

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import com.morvane.veltro.controls 1.0
 import "../CustomItem"
 
 // The students in the black room, centred on the page: "移出小黑屋" lets one
@@ -96,10 +97,16 @@ PopupPanelBase {
                     anchors.leftMargin: 10
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 2
-                    StandardText { text: model.userName }
+                    StandardText {
+                        objectName: "blackRoomName"
+                        // A long name ends with "…" and his number before "移出小黑屋".
+                        text: StudentName.fit(model.userName, model.userID, font,
+                                              letOut.x - avatar.width - 10 - letOut.height)
+                    }
                     StandardText { color: "#999999"; text: model.mobilePhone }
                 }
                 StandardText {
+                    id: letOut
                     objectName: "letOut"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import com.morvane.veltro.controls 1.0
 import ".."
 
 // The review of the students' onsite homework: tools above a private board
@@ -303,8 +304,8 @@ PopupPanelBase {
                             anchors.right: seen.left
                             anchors.rightMargin: panel.unit / 2
                             anchors.verticalCenter: parent.verticalCenter
-                            elide: Text.ElideRight
-                            text: model.userName
+                            // A long name ends with "…" before his number.
+                            text: StudentName.fit(model.userName, model.userID, font, width)
                             color: "#333333"
                             font.pixelSize: panel.unit
                         }

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import com.morvane.veltro.controls 1.0
 import "../CustomItem"
 
 // A student's card: who he is, how his connection does, and the teacher's
@@ -54,12 +55,11 @@ Rectangle {
         objectName: "studentName"
         x: height
         y: height
-        // A long name ends with "…" before the phone number and the edge.
-        width: Math.min(implicitWidth,
-                        panel.width - 2 * x - (phoneText.visible ? phoneText.implicitWidth + height / 2 : 0))
-        elide: Text.ElideRight
+        // A long name ends with "…" and his number before the phone number
+        // and the edge.
         font.pointSize: 14
-        text: panel.student.studentName || ""
+        text: StudentName.fit(panel.student.studentName || "", panel.student.studentId, font,
+                              panel.width - 2 * x - (phoneText.visible ? phoneText.implicitWidth + height / 2 : 0))
     }
     StandardText {
         id: phoneText

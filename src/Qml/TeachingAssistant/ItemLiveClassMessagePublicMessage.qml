@@ -14,15 +14,10 @@ Item {
     property real maxHeight: 0
     readonly property bool mine: teacherUserID !== "" && String(message.userID) === teacherUserID
 
+    // Eight whole characters of the name, never half of one, then his
+    // number where he has one.
     function shortName(name) {
-        var text = name ? String(name) : "学生"
-        // A name set apart from the words around it stays so when cut.
-        var open = text.charAt(0) === "\u2068" && text.charAt(text.length - 1) === "\u2069" ? "\u2068" : ""
-        var close = open !== "" ? "\u2069" : ""
-        var inner = open !== "" ? text.substring(1, text.length - 1) : text
-        // Eight whole characters: never half of one.
-        var head = TextCut.head(inner, 8)
-        return head !== inner ? open + head + "..." + close : text
+        return StudentName.cut(name ? String(name) : "学生", message.userID, 8, "...")
     }
 
     height: title.height + bubble.height + unit * 0.8

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import com.morvane.veltro.controls 1.0
 import "../CustomItem"
 
 // A notice in the students' message list: icon, name and what happened, the
@@ -8,6 +9,7 @@ Rectangle {
 
     property real unit: 12
     property url icon
+    property string userID: ""
     property string userName: ""
     property string action: ""
     property color actionColor: "#3A78E6"
@@ -35,12 +37,10 @@ Rectangle {
             width: parent.width
             StandardText {
                 objectName: "tipName"
-                // A long name ends with "…" before what happened.
-                width: Math.min(implicitWidth, Math.max(0, parent.width - tipAction.implicitWidth))
-                elide: Text.ElideRight
+                // A long name ends with "…" before his number and what happened.
                 font.pointSize: 9
                 color: "#252729"
-                text: tip.userName
+                text: StudentName.fit(tip.userName, tip.userID, font, Math.max(0, parent.width - tipAction.implicitWidth))
             }
             StandardText {
                 id: tipAction

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import com.morvane.veltro.controls 1.0
 import "../CustomItem"
 
 // One student's conversation; slides in from the right over the notices.
@@ -59,12 +60,12 @@ Rectangle {
         StandardText {
             objectName: "conversationTitle"
             anchors.centerIn: parent
-            // Between the back button and the edge, "…" at the end of a long name.
-            width: Math.min(implicitWidth, parent.width - 2 * (backButton.x + backButton.width))
-            elide: Text.ElideRight
+            // Between the back button and the edge, "…" at the end of a long
+            // name, before his number.
             font.pointSize: 10
             color: "#252729"
-            text: conversation.userName
+            text: StudentName.fit(conversation.userName, conversation.userID, font,
+                                  parent.width - 2 * (backButton.x + backButton.width))
         }
         Rectangle {
             anchors.bottom: parent.bottom

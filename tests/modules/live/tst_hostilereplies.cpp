@@ -75,6 +75,19 @@ Q_DECLARE_METATYPE(StandInService::Reply)
 
 namespace {
 
+// What a name text draws of `shown`: all of it, or, where its room is too
+// narrow, its start and "…" (within the isolates of a right-to-left name).
+bool drawsNameOf(const QString &text, const QString &shown)
+{
+    if (text == shown)
+        return true;
+    const auto inner = [](const QString &t) {
+        return t.startsWith(QChar(0x2068)) && t.endsWith(QChar(0x2069)) ? t.mid(1, t.size() - 2) : t;
+    };
+    const QString drawn = inner(text);
+    return drawn.size() > 1 && drawn.endsWith(QChar(0x2026)) && inner(shown).startsWith(drawn.chopped(1));
+}
+
 constexpr qint64 kStudent = 20001;
 const QString kUploadFailed = QStringLiteral("上传文件失败");
 const QString kPhotoFailure = QStringLiteral("由于网络问题，拍摄/照片的内容没有传输给学生。");
@@ -891,7 +904,7 @@ void TestHostileReplies::hostileNames()
             return nameItem != nullptr;
         },
         10000));
-    QCOMPARE(nameItem->property("text").toString(), shown);
+    QVERIFY2(drawsNameOf(nameItem->property("text").toString(), shown), qPrintable(nameItem->property("text").toString()));
     QVERIFY(nameItem->mapRectToItem(place, QRectF(0, 0, nameItem->width(), nameItem->height())).right()
             <= place->width() + 0.5);
 
@@ -912,7 +925,7 @@ void TestHostileReplies::hostileNames()
         QQuickItem *action = visibleQuickItem(tip, QStringLiteral("tipAction"));
         QQuickItem *view = visibleQuickItem(tip, QStringLiteral("tipView"));
         QVERIFY(name && action && view);
-        QCOMPARE(name->property("text").toString(), shown);
+        QVERIFY2(drawsNameOf(name->property("text").toString(), shown), qPrintable(name->property("text").toString()));
         // What he did stands before "查看 >", never under it.
         const QRectF actionInTip = action->mapRectToItem(tip, QRectF(0, 0, action->width(), action->height()));
         QVERIFY2(actionInTip.left() > 0 && actionInTip.right() <= view->x(),
@@ -951,7 +964,7 @@ void TestHostileReplies::hostileNames()
     auto *panel = card->findChild<QQuickWidget *>();
     QVERIFY(panel && panel->rootObject());
     QQuickItem *name = panel->rootObject()->findChild<QQuickItem *>(QStringLiteral("studentName"));
-    QTRY_COMPARE(name->property("text").toString(), shown);
+    QTRY_VERIFY2(drawsNameOf(name->property("text").toString(), shown), qPrintable(name->property("text").toString()));
     QVERIFY2(name->x() + name->width() <= panel->rootObject()->width(),
              qPrintable(QStringLiteral("%1 in %2").arg(name->x() + name->width()).arg(panel->rootObject()->width())));
     card->close();

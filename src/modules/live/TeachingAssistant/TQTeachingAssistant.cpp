@@ -209,7 +209,7 @@ void TQTeachingAssistant::goToPrivateMessageToOne(long userID)
             messages.append(message->toJson());
     QJsonObject json;
     json.insert(QStringLiteral("userID"), QString::number(userID));
-    json.insert(QStringLiteral("userName"), QString::fromStdString(participant->remarkName));
+    json.insert(QStringLiteral("userName"), QString::fromStdString(participant->getDisplayName()));
     json.insert(QStringLiteral("messages"), messages);
     emit openPrivateMessaageToOne_signal(json);
 }

@@ -7,6 +7,7 @@
 #include "utils/CDataHelper.h"
 #include "utils/CLog.h"
 #include "utils/OutsideText.h"
+#include "utils/StudentName.h"
 #include "utils/TextFill.h"
 
 #include <QStringList>
@@ -212,7 +213,7 @@ std::string CParticipantBean::getDisplayName() const
         !remarkName.empty() ? remarkName : (!userBriefInfo.userNickName.empty() ? userBriefInfo.userNickName : "无备注");
     if (!mNameLooksAlike)
         return name;
-    return name + "（" + std::to_string(mUserId) + "）";
+    return StudentName::numbered(QString::fromStdString(name), mUserId).toStdString();
 }
 
 int CParticipantBean::mapStudentElementId(int elementId)

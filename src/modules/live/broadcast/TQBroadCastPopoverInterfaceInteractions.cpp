@@ -226,9 +226,7 @@ void TQBroadCastPopoverInterface::startTakePhoto(CParticipantBean *participant, 
         return;
     if (!context->m_pRunningTakePicture)
         context->m_pRunningTakePicture = photo;
-    const std::string name = participant && !participant->remarkName.empty()
-                                 ? participant->remarkName
-                                 : (participant ? participant->getDisplayName() : std::string());
+    const std::string name = participant ? participant->getDisplayName() : std::string();
     photo->startTakePicture(context->m_pTakePictureCallbacks, nextSequenceNumber(true), int(userId), name);
     emit photo->updateStudentInfo(userId, QString::fromStdString(name));
     oweSnapshots(course, 2);

@@ -186,13 +186,13 @@ void TQBroadCastPopoverInterface::moveStudentToStage(long userId)
         // him, on a seat beyond the area's size (as many as the stage holds).
         if (!list->hasRemoteUser(int(userId)) && list->getRemoteUserCount() < course->mStageCapacity + kStageSeats) {
             seatingLog(QStringLiteral("student %1 seated beyond the area for the stage").arg(userId));
-            list->addRemoteUser(TQRemoteUser(int(userId), student->remarkName, false));
+            list->addRemoteUser(TQRemoteUser(int(userId), student->getDisplayName(), false));
         }
     }
 
     student->mPickedForTalk = list->isAllStudentsFullscreen() ? kMultiFullScreen : kOnStage;
     student->handPickNum = std::max(student->handPickNum, 0) + 1;
-    list->addOnStageStudent(TQRemoteUser(int(userId), student->remarkName));
+    list->addOnStageStudent(TQRemoteUser(int(userId), student->getDisplayName()));
     auto *onStage = new TQControlStudentOnStage;
     onStage->targetUserId = int(userId);
     sendControl(onStage);
@@ -258,7 +258,7 @@ void TQBroadCastPopoverInterface::moveStudentToInteractiveArea(long userId)
         return;
     }
     const int answer = CDialogManager::twoButtonDialog(
-        window(), QString(), QStringLiteral("把学生%1移到互动区？").arg(QString::fromStdString(student->remarkName)),
+        window(), QString(), QStringLiteral("把学生%1移到互动区？").arg(QString::fromStdString(student->getDisplayName())),
         QStringLiteral("取消"), QStringLiteral("好，移过去"));
     if (answer != kBoxSecondButton)
         return;
@@ -305,13 +305,13 @@ void TQBroadCastPopoverInterface::seatInVideoRoom(CParticipantBean *student, lon
                     .arg(seats),
                 QLatin1String(kSeatingTag));
     if (list->getRemoteUserCount() < seats) {
-        list->addRemoteUser(TQRemoteUser(int(userId), student->remarkName, false));
+        list->addRemoteUser(TQRemoteUser(int(userId), student->getDisplayName(), false));
     } else {
         const int old = list->findOldVideoRoomUser(spared);
         CLog::debug(QStringLiteral("find old guy id %1").arg(old), QLatin1String(kSeatingTag));
         if (old != -1 && old != userId) {
             list->removeRemoteAgoraUser(old);
-            list->addRemoteUser(TQRemoteUser(int(userId), student->remarkName, false));
+            list->addRemoteUser(TQRemoteUser(int(userId), student->getDisplayName(), false));
         }
     }
     // A student who got no video (nobody made room) stays seated.
@@ -359,7 +359,7 @@ void TQBroadCastPopoverInterface::moveStudentToListenArea(long userId)
         }
     }
     const int answer = CDialogManager::twoButtonDialog(
-        window(), QString(), QStringLiteral("把学生%1移到听课区？").arg(QString::fromStdString(student->remarkName)),
+        window(), QString(), QStringLiteral("把学生%1移到听课区？").arg(QString::fromStdString(student->getDisplayName())),
         QStringLiteral("移过去"), QStringLiteral("取消"));
     if (answer != kBoxFirstButton)
         return;
@@ -449,5 +449,5 @@ void TQBroadCastPopoverInterface::rotateIntoFreeSeat(CourseDetailBean *course)
         return a->mUserId > b->mUserId;
     });
     CParticipantBean *next = waiting.first();
-    list->addRemoteUser(TQRemoteUser(next->mUserId, next->remarkName, false));
+    list->addRemoteUser(TQRemoteUser(next->mUserId, next->getDisplayName(), false));
 }

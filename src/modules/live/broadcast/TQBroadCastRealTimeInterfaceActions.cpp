@@ -405,7 +405,7 @@ void TQBroadCastRealTimeInterface::handleRaiseHand(CParticipantBean *participant
     participant->mTimeStampHandRaised = currentTimeMillis();
     participant->handRaiseNum = qMax(participant->handRaiseNum, 0) + 1;
     if (TQTeachingAssistant *assistant = teachingAssistant())
-        assistant->addRaiseHandMessage(participant->mUserId, QString::fromStdString(participant->remarkName),
+        assistant->addRaiseHandMessage(participant->mUserId, QString::fromStdString(participant->getDisplayName()),
                                        participant->mTimeStampHandRaised);
 }
 

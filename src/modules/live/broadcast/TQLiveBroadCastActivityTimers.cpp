@@ -221,7 +221,7 @@ void TQLiveBroadCastActivity::rotateStudentInBigClass()
         CParticipantBean *q = in.at(i);
         if (q->getRoleType() == 0 && q->mClassJoinedInData) {
             m_pUserListManager->removeRemoteAgoraUser(id);
-            m_pUserListManager->addRemoteUser(TQRemoteUser(q->mUserId, q->remarkName, false));
+            m_pUserListManager->addRemoteUser(TQRemoteUser(q->mUserId, q->getDisplayName(), false));
         }
         q->mShouldAudioOn = current->mDefaultStudentAudioOn;
         ++i;

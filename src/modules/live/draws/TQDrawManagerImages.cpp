@@ -146,7 +146,7 @@ QString TQDrawManager::pictureCaption(const TQDrawActionDrawImage &image) const
         return QString::fromStdString(image.caption);
     if (CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse) {
         if (CParticipantBean *author = course->getParticipant(image.ownerUserId))
-            return QString::fromStdString(author->remarkName);
+            return QString::fromStdString(author->getDisplayName());
     }
     if (image.ownerUserId == signedInUserId())
         return QStringLiteral("讲课老师:") + LoginManager::getNickName();

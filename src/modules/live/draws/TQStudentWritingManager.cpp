@@ -263,11 +263,9 @@ void TQStudentWritingManager::toastLosses(TQStudentWritingBuffer &b, qint64 now)
     if (now - b.lastToastTime <= kToastIntervalMs)
         return;
     QString name = QStringLiteral("学生");
-    if (CParticipantBean *participant = participantOf(b.userId)) {
-        const std::string shown = participant->getDisplayName();
-        if (!participant->remarkName.empty() || !participant->userBriefInfo.userNickName.empty())
-            name = QString::fromStdString(shown);
-    }
+    // His number too where his name looks like another's or draws nothing.
+    if (CParticipantBean *participant = participantOf(b.userId))
+        name = QString::fromStdString(participant->getDisplayName());
     if (drawManager && drawManager->dataSource())
         drawManager->dataSource()->showToast(QStringLiteral("网络问题，%1 的部分书写没有传过来").arg(name), kWritingToastType,
                                              kWritingToastMs);

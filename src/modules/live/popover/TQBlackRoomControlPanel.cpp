@@ -42,7 +42,7 @@ void TQBlackRoomControlPanel::refreshData(TQPopoverRequestData *record)
         for (const CParticipantBean *p : inside->participants)
             students.append(QJsonObject{
                 {QStringLiteral("userID"), p->mUserId},
-                {QStringLiteral("userName"), QString::fromStdString(p->remarkName)},
+                {QStringLiteral("userName"), QString::fromStdString(p->getDisplayName())},
                 {QStringLiteral("imagePath"), QString::fromStdString(p->userBriefInfo.imageFileAddr)},
                 {QStringLiteral("mobilePhone"), QString::fromStdString(p->userBriefInfo.mobilePhone)},
             });

@@ -213,6 +213,10 @@ void TestChoiceQuestion::resultPanel()
     layout->updateUserChoiceData(10, QStringLiteral("王") + ji.repeated(16), {3});
     QVERIFY(clickOn(layout, panelItem(layout, "tab_D")));
     QTRY_COMPARE(shown(), (QStringList{QStringLiteral("1. 王") + ji.repeated(15) + QStringLiteral("...选择了(D)")}));
+    // A look-alike's name is cut before his number, which stays whole.
+    layout->updateUserChoiceData(11, QStringLiteral("一个名字很长很长很长的学生同学你好呀（11）"), {3});
+    QTRY_COMPARE(shown(), (QStringList{QStringLiteral("1. 王") + ji.repeated(15) + QStringLiteral("...选择了(D)"),
+                                       QStringLiteral("2. 一个名字很长很长很长的学生同学你...（11）选择了(D)")}));
 
     // The time runs down by the second and shows as minutes and seconds.
     clock.advance(1000);

@@ -6,6 +6,7 @@
 // nothing. Pictures of both lists are saved.
 
 #include "modules/live/popover/TQBlackRoomControlPanel.h"
+#include "QmlTypes.h"
 #include "modules/live/popover/TQLiveBystanderControlPanel.h"
 
 #include "modules/live/bean/CParticipantBean.h"
@@ -52,6 +53,8 @@ class TestListPanels : public QObject
     Q_OBJECT
 
 private slots:
+    // The class page's helpers the panels use.
+    void initTestCase() { registerClassQmlTypes(); }
     void init();
     void cleanup();
 

@@ -8,6 +8,7 @@
 
 #include "modules/live/popover/TQLivePopoverManager.h"
 
+#include "QmlTypes.h"
 #include "modules/live/popover/TQBasePopupWindowPanel.h"
 #include "modules/live/popover/TQBlackRoomControlPanel.h"
 #include "modules/live/popover/TQLiveBystanderControlPanel.h"
@@ -119,6 +120,8 @@ class TestPopoverManager : public QObject
     Q_OBJECT
 
 private slots:
+    // The class page's helpers the card uses.
+    void initTestCase() { registerClassQmlTypes(); }
     void init()
     {
         g_alive.clear();

@@ -8,6 +8,7 @@
 
 #include "modules/live/popover/TQStudentControlDialog.h"
 
+#include "QmlTypes.h"
 #include "base/dialog/CMessageBox.h"
 #include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
@@ -61,6 +62,8 @@ class TestStudentCard : public QObject
     Q_OBJECT
 
 private slots:
+    // The class page's helpers the card uses.
+    void initTestCase() { registerClassQmlTypes(); }
     void init();
     void cleanup();
 

@@ -1,6 +1,6 @@
 #include "modules/live/exercises/choicequestion/TQChoiceTally.h"
 
-#include "utils/TextCut.h"
+#include "utils/StudentName.h"
 
 #include <QJsonObject>
 #include <QTimerEvent>
@@ -11,11 +11,11 @@ namespace {
 
 constexpr int kNameLength = 16;
 
-QString shortName(const QString &name)
+// Whole characters, never half of one; a number that tells him from a
+// look-alike stays.
+QString shortName(const QString &name, qint64 userId)
 {
-    // Whole characters: never half of one.
-    const QString head = TextCut::firstChars(name, kNameLength);
-    return head.size() < name.size() ? head + QStringLiteral("...") : name;
+    return StudentName::head(name, userId, kNameLength, QStringLiteral("..."));
 }
 
 } // namespace
@@ -136,7 +136,7 @@ QStringList TQChoiceTally::lines(const QString &key) const
     QStringList out;
     const QList<qint64> ids = mColumns.value(key);
     for (int i = 0; i < ids.size(); ++i) {
-        QString line = QStringLiteral("%1. %2").arg(i + 1).arg(shortName(mNames.value(ids.at(i))));
+        QString line = QStringLiteral("%1. %2").arg(i + 1).arg(shortName(mNames.value(ids.at(i)), ids.at(i)));
         const QString letters = mLetters.value(ids.at(i));
         if (!letters.isEmpty()) {
             QStringList each;

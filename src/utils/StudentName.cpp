@@ -1,0 +1,99 @@
+#include "utils/StudentName.h"
+
+#include "utils/TextCut.h"
+
+#include <QFontMetricsF>
+#include <QVariant>
+
+#include <algorithm>
+
+namespace {
+
+const QChar kNameIsolateStart(0x2068);
+const QChar kNameIsolateEnd(0x2069);
+
+// A user id as the pages hold it (a number or a text); 0 for none.
+qint64 studentIdOf(const QVariant &userId)
+{
+    bool ok = false;
+    const qint64 id = userId.toString().toLongLong(&ok);
+    return ok ? id : 0;
+}
+
+} // namespace
+
+StudentName::StudentName(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QString StudentName::numbered(const QString &name, qint64 userId)
+{
+    return name + QStringLiteral("（%1）").arg(userId);
+}
+
+QString StudentName::numberIn(const QString &shown, qint64 userId)
+{
+    if (userId <= 0)
+        return QString();
+    const QString number = numbered(QString(), userId);
+    return shown.endsWith(number) ? number : QString();
+}
+
+namespace {
+
+// A shown name in its parts: the name within its isolates, whether it had
+// them, and the number after it.
+struct ShownNameParts
+{
+    QString name;
+    bool isolated = false;
+    QString number;
+
+    ShownNameParts(const QString &shown, qint64 userId)
+        : number(StudentName::numberIn(shown, userId))
+    {
+        name = shown.left(shown.size() - number.size());
+        isolated = name.size() >= 2 && name.front() == kNameIsolateStart && name.back() == kNameIsolateEnd;
+        if (isolated)
+            name = name.mid(1, name.size() - 2);
+    }
+    // The name shortened to `kept`, set apart as before, then the number.
+    QString with(const QString &kept) const
+    {
+        return (isolated ? kNameIsolateStart + kept + kNameIsolateEnd : kept) + number;
+    }
+};
+
+} // namespace
+
+QString StudentName::head(const QString &shown, qint64 userId, int chars, const QString &ellipsis)
+{
+    const ShownNameParts parts(shown, userId);
+    const QString cut = TextCut::firstChars(parts.name, chars);
+    if (cut.size() == parts.name.size())
+        return shown;
+    return parts.with(cut + ellipsis);
+}
+
+QString StudentName::fitted(const QString &shown, qint64 userId, const QFont &font, qreal room)
+{
+    if (room < 0)
+        return shown;
+    const QFontMetricsF metrics(font);
+    if (metrics.horizontalAdvance(shown) <= room)
+        return shown;
+    const ShownNameParts parts(shown, userId);
+    const qreal nameRoom = std::max<qreal>(0, room - metrics.horizontalAdvance(parts.number));
+    return parts.with(metrics.elidedText(parts.name, Qt::ElideRight, nameRoom));
+}
+
+QString StudentName::cut(const QString &shown, const QVariant &userId, int chars, const QString &ellipsis) const
+{
+    return head(shown, studentIdOf(userId), chars, ellipsis);
+}
+
+QString StudentName::fit(const QString &shown, const QVariant &userId, const QFont &font, qreal room) const
+{
+    return fitted(shown, studentIdOf(userId), font, room);
+}
