@@ -75,9 +75,14 @@ int openLockFile(const QByteArray &path)
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd >= 0)
         return fd;
-    if (errno != EACCES && errno != EPERM && errno != EISDIR && errno != EROFS)
+    const int error = errno;
+    if (error != EACCES && error != EPERM && error != EISDIR && error != EROFS)
         return -1;
-    return ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    const int readOnly = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    // No file to read: what failed is the making of it.
+    if (readOnly < 0 && errno == ENOENT)
+        errno = error;
+    return readOnly;
 }
 
 enum class Step { Done, NoLocks };

@@ -110,8 +110,6 @@ void TQSelectRectWidget::buildUi()
     titleLayout->addWidget(m_pTool);
     titleLayout->addWidget(m_pQuitIcon);
     titleLayout->addWidget(m_pQuitText);
-    // Clear of the frame's edge, which is drawn over the bar's last pixels.
-    titleLayout->addSpacing(u);
 
     m_pStartButton = new QPushButton(QStringLiteral("开始屏幕共享"), this);
     m_pStartButton->setFont(QFont(QStringLiteral("Microsoft YaHei"), 15));

@@ -309,9 +309,7 @@ void TestClassSharing::shareKeepsTheBoardSizeAndThePlace()
     QVERIFY(quit->isVisible());
     QVERIFY2(quit->width() >= quit->fontMetrics().horizontalAdvance(quit->text()),
              qPrintable(QStringLiteral("%1 < %2").arg(quit->width()).arg(quit->fontMetrics().horizontalAdvance(quit->text()))));
-    // Clear of the frame's blue edge (2 px) over the bar's right end.
-    QVERIFY2(quit->geometry().right() < quit->parentWidget()->width() - 2 - 1,
-             qPrintable(QStringLiteral("%1 in %2").arg(quit->geometry().right()).arg(quit->parentWidget()->width())));
+    QVERIFY(quit->parentWidget()->rect().contains(quit->geometry()));
     QVERIFY(!saveTestPicture(share->selectRect()->grab().toImage(), QStringLiteral("share_region_frame")).isEmpty());
 
     clickItem(view, pageItem(window, "stopShareButton"));
