@@ -46,12 +46,18 @@ int main(int argc, char *argv[])
     // library loader's lock that the warm-up holds while it loads.
     StartupWarmup warmup(StartupWarmup::SignInWindow);
 
-    if (!checkSingleInstance()) {
-        CLog::print(QStringLiteral("program running check singleton failed"));
+    // Only a lock a running copy holds is told as a running copy; any other
+    // failure says what failed and where.
+    const SingleInstanceCheck instance = checkSingleInstance();
+    if (instance.outcome != SingleInstanceCheck::Held) {
+        const bool running = instance.outcome == SingleInstanceCheck::HeldByAnotherCopy;
+        CLog::print(running ? QStringLiteral("program running check singleton failed")
+                            : QStringLiteral("program start stopped: the single-instance lock could not be taken"));
         fontConfig.wait();
         installFontSubstitutions();
         CDialogManager::oneButtonDialog(nullptr, QStringLiteral("Veltro"),
-                                        QStringLiteral("检测到Veltro正在运行，请不要重复打开"),
+                                        running ? QStringLiteral("检测到Veltro正在运行，请不要重复打开")
+                                                : instance.failure,
                                         QStringLiteral("确定"), -1);
         return -1;
     }

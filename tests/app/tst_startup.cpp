@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -67,17 +69,19 @@ private slots:
     void copiesExcludeEachOtherByDataFolder_data();
     void copiesExcludeEachOtherByDataFolder();
     void startSucceedsAfterFirstCopyWasKilled();
+    void lockNoCopyHolds_data();
+    void lockNoCopyHolds();
     void startsInARowNeverCrash();
     void cleanupTestCase();
 
 private:
-    Running start(const QStringList &extraEnvironment = QStringList());
+    Running start(const QStringList &extraEnvironment = QStringList(), const QStringList &asUser = QStringList());
     // What the started program asks the service goes here, never further.
     StandInService m_service;
     Running m_first;
 };
 
-Running TestStartup::start(const QStringList &extraEnvironment)
+Running TestStartup::start(const QStringList &extraEnvironment, const QStringList &asUser)
 {
     Running running;
     running.process = std::make_unique<QProcess>();
@@ -87,7 +91,12 @@ Running TestStartup::start(const QStringList &extraEnvironment)
     running.process->setProcessEnvironment(environment);
     running.process->setProcessChannelMode(QProcess::MergedChannels);
     // The program ends with the test, however the test ends.
-    TiedChild::start(*running.process, qEnvironmentVariable("VELTRO_APP_BINARY"), QStringList());
+    if (asUser.isEmpty()) {
+        TiedChild::start(*running.process, qEnvironmentVariable("VELTRO_APP_BINARY"), QStringList());
+    } else {
+        running.process->start(QStringLiteral("setpriv"),
+                               asUser + TiedChild::arguments(qEnvironmentVariable("VELTRO_APP_BINARY"), {}));
+    }
     return running;
 }
 
@@ -269,6 +278,89 @@ void TestStartup::startSucceedsAfterFirstCopyWasKilled()
     next.process->waitForFinished(5000);
     QVERIFY2(started, qPrintable(output));
     QVERIFY(!output.contains(QStringLiteral("check singleton failed")));
+}
+
+// A lock file no running copy holds is no running copy: the program starts
+// over a folder in the file's place, a file left by a start under another user
+// (the test runs as root, so the program runs as "nobody" beside root's file)
+// and a file system without locks, and a second copy in the same state is
+// still refused while it runs. A lock file that cannot be opened at all stops
+// the start with a box that names the file and what failed, never with the
+// box of a running copy.
+void TestStartup::lockNoCopyHolds_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("folder in the file's place") << "folder" << true;
+    QTest::newRow("file left by another user") << "stranger" << true;
+    QTest::newRow("file system without locks") << "nolocks" << true;
+    QTest::newRow("symbolic link to itself") << "loop" << false;
+}
+
+void TestStartup::lockNoCopyHolds()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, starts);
+    ProgramHome home(QStringLiteral("lock"), m_service.baseUrl());
+    QVERIFY(home.isValid());
+    const QString dataFolder = home.path() + QStringLiteral("/data/VeltroTeacher");
+    const QString lockPath = dataFolder + QStringLiteral("/Veltro.lock");
+    QStringList environment = home.environment();
+    environment << QStringLiteral("QT_PLUGIN_PATH=") + qEnvironmentVariable("VELTRO_TEST_PLUGIN_PATH")
+                << QStringLiteral("QT_QPA_GENERIC_PLUGINS=veltroautoanswer:first");
+    QStringList asUser;
+    if (state == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(lockPath));
+    } else if (state == QLatin1String("stranger")) {
+        QFile file(lockPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        file.close();
+        // Everything else of the home is the user's own, as a sudo start
+        // leaves it.
+        QCOMPARE(QProcess::execute(QStringLiteral("chown"),
+                                   {QStringLiteral("-R"), QStringLiteral("65534:65534"), home.path()}),
+                 0);
+        QVERIFY(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("0:0"), lockPath}) == 0);
+        asUser = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                             QStringLiteral("--clear-groups")};
+    } else if (state == QLatin1String("nolocks")) {
+        environment << QStringLiteral("LD_PRELOAD=") + qEnvironmentVariable("VELTRO_NO_LOCKS_SHIM")
+                    << QStringLiteral("VELTRO_NO_LOCKS_UNDER=") + dataFolder;
+    } else {
+        QVERIFY(QFile::link(lockPath, lockPath));
+    }
+
+    Running first = start(environment, asUser);
+    if (!starts) {
+        QVERIFY(first.process->waitForFinished(kHangGuardMs));
+        const QString output = first.read();
+        QCOMPARE(first.process->exitCode(), 255);
+        QVERIFY2(output.contains(QStringLiteral("autoanswer: box [Veltro] [Veltro无法打开它的锁文件")), qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("文件：") + lockPath + QLatin1Char('\n')), qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("原因：") + QString::fromLocal8Bit(std::strerror(ELOOP))),
+                 qPrintable(output));
+        QVERIFY(!output.contains(kBoxLine));
+        QVERIFY(!output.contains(QStringLiteral("another copy is running")));
+        QVERIFY(!output.contains(kSystemInfo));
+        return;
+    }
+    const bool started = first.waitFor(kSystemInfo, kHangGuardMs);
+    QVERIFY2(started, qPrintable(first.read()));
+    QVERIFY2(!first.read().contains(QStringLiteral("autoanswer: box")), qPrintable(first.read()));
+    if (state == QLatin1String("stranger"))
+        QCOMPARE(QFileInfo(lockPath).ownerId(), 65534u);
+    if (state == QLatin1String("nolocks"))
+        QVERIFY2(first.read().contains(QStringLiteral("takes no locks; locking ")), qPrintable(first.read()));
+
+    Running second = start(environment, asUser);
+    QVERIFY(second.process->waitForFinished(kHangGuardMs));
+    const QString output = second.read();
+    QCOMPARE(second.process->exitCode(), 255);
+    QVERIFY2(output.contains(kBoxLine), qPrintable(output));
+    QVERIFY(first.process->state() == QProcess::Running);
+    first.process->kill();
+    first.process->waitForFinished(5000);
 }
 
 // Starts one after another, a few at a time, each a newcomer's in a fresh

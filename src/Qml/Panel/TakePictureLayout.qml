@@ -77,7 +77,8 @@ PopupPanelBase {
             onWheel: wheel.accepted = true
         }
 
-        Flickable {
+        // The whole photo, as large as it fits above the buttons.
+        Item {
             id: imageArea
             objectName: "takePictureImageArea"
             x: panel.unit
@@ -85,8 +86,6 @@ PopupPanelBase {
             width: parent.width - 2 * panel.unit
             height: parent.height - bottomBar.height - 3 * panel.unit
             clip: true
-            contentWidth: Math.max(width, photo.width)
-            contentHeight: Math.max(height, photo.height)
             onWidthChanged: if (panel.layout) panel.layout.imageViewSizeChanged(width, height)
             onHeightChanged: if (panel.layout) panel.layout.imageViewSizeChanged(width, height)
             Component.onCompleted: if (panel.layout) panel.layout.imageViewSizeChanged(width, height)
@@ -94,8 +93,7 @@ PopupPanelBase {
             Image {
                 id: photo
                 objectName: "takePictureImage"
-                width: panel.imageWidth
-                height: panel.imageHeight
+                anchors.fill: parent
                 source: panel.imageSource
                 cache: false
                 // Decoded on the image thread at the size shown, never

@@ -22,12 +22,13 @@ Item {
 
     height: title.height + bubble.height + unit * 0.8
 
+    // Placed by x, not by swapping anchors: a row the list reuses for a
+    // message of the other side would hold both anchors for a moment, and
+    // the width they gave it would stay, cutting a longer title or bubble.
     StandardText {
         id: title
         objectName: "messageTitle"
-        anchors.left: item.mine ? undefined : parent.left
-        anchors.right: item.mine ? parent.right : undefined
-        anchors.margins: item.unit / 2
+        x: item.mine ? item.width - width - item.unit / 2 : item.unit / 2
         y: item.unit * 0.2
         color: "#98A4AF"
         font.pointSize: 8
@@ -35,9 +36,7 @@ Item {
     }
     ItemLiveClassMessageText {
         id: bubble
-        anchors.left: item.mine ? undefined : parent.left
-        anchors.right: item.mine ? parent.right : undefined
-        anchors.margins: item.unit / 2
+        x: item.mine ? item.width - width - item.unit / 2 : item.unit / 2
         y: title.y + title.height + item.unit * 0.2
         unit: item.unit
         maxWidth: item.width * 0.8

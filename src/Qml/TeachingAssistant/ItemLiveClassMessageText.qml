@@ -27,9 +27,7 @@ Item {
         width: bubble.unit * 0.5
         height: width
         color: bubble.bubbleColor
-        anchors.top: parent.top
-        anchors.left: bubble.fromRight ? undefined : parent.left
-        anchors.right: bubble.fromRight ? parent.right : undefined
+        x: bubble.fromRight ? bubble.width - width : 0
     }
     StandardText {
         id: body

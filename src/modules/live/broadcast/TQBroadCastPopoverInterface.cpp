@@ -152,6 +152,9 @@ bool TQBroadCastPopoverInterface::passes(Check check, const Route &route, const 
         }
         return true;
     case Check::Busy:
+        // A sign-in whose time ran out is over: it closes (its report goes,
+        // as her "关闭" sends it) and makes way for what she starts.
+        closeEndedSignIn();
         if (isInteractionRunning()) {
             toast(kBusyRefusal);
             return false;

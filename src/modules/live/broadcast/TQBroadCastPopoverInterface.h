@@ -233,5 +233,8 @@ private:
     void countDown(const Response &response);             // 21
     void signIn(const Response &response);                // 22
     // A minimised running sign-in is shown again; true when there was one.
+    // One whose time ran out is not running.
     bool restoreMinimisedSignIn();
+    // Closes a sign-in whose time ran out, as her "关闭" does.
+    void closeEndedSignIn();
 };

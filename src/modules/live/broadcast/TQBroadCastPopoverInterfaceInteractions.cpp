@@ -285,10 +285,21 @@ void TQBroadCastPopoverInterface::signIn(const Response &response)
 bool TQBroadCastPopoverInterface::restoreMinimisedSignIn()
 {
     TQSignInRunningDialog *running = liveContext() ? liveContext()->m_pRunningSignIn : nullptr;
-    if (!running || !running->isMinimized())
+    if (!running || !running->isMinimized() || running->hasEnded())
         return false;
     running->showNormal();
     return true;
+}
+
+void TQBroadCastPopoverInterface::closeEndedSignIn()
+{
+    TQLiveBroadCastContext *context = liveContext();
+    TQSignInRunningDialog *running = context ? context->m_pRunningSignIn : nullptr;
+    if (!running || !running->hasEnded())
+        return;
+    // No longer running from now on, though its deletion comes later.
+    context->m_pRunningSignIn = nullptr;
+    running->dismiss();
 }
 
 void TQBroadCastPopoverInterface::startMultiChoiceQuestion_slot(int answerMachineType, QJsonArray correctAnswers,

@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QSharedPointer>
 #include <QStringList>
+#include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QTimer>
@@ -684,6 +685,7 @@ private:
     void clearPendingMoment();
 
     QSize mSizeBeforeShare;
+    QPoint mPosBeforeShare;
     QSize mMinimumSizeBeforeShare;
     Qt::WindowFlags mFlagsBeforeShare;
     QSharedPointer<QQuickItemGrabResult> mGrabResult;

@@ -177,6 +177,7 @@ void TQLiveBroadCastActivity::startShareScreen()
     }
     // Saved before the frame shows: showing it nudges this window's size.
     mSizeBeforeShare = size();
+    mPosBeforeShare = pos();
     mMinimumSizeBeforeShare = minimumSize();
     mFlagsBeforeShare = windowFlags();
     m_pShareScreenManager->showSelectRect();
@@ -253,6 +254,9 @@ void TQLiveBroadCastActivity::lbca_closeShareDialog()
     resize(mSizeBeforeShare);
     changeShownWindowFlags(this, mFlagsBeforeShare);
     show();
+    // Where the teacher had it: a window shown again after its flags changed
+    // is placed anew.
+    move(mPosBeforeShare);
     mLastResizeTime = currentTimeMillis();
     mForceResizeDone = true;
     if (CourseDetailBean *current = shareCourse())

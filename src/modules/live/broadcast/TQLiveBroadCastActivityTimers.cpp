@@ -339,7 +339,11 @@ void TQLiveBroadCastActivity::composeSessionStatusAndSend()
     if (const TQCountDownLayout *countDown = m_pContext->m_pCountDownLayout)
         countDown->fillStatus(status);
 
-    if (m_pDrawLayoutItem && (boardWidth() <= 0 || boardHeight() != 0))
+    // Folded to the share's compact window the board is no longer laid
+    // out (its anchors then give it a negative size): the students keep
+    // the size it last had.
+    if (m_pDrawLayoutItem && (boardWidth() <= 0 || boardHeight() != 0) && !current->mShareDialogOpen
+        && m_pDrawLayoutItem->width() >= 1 && m_pDrawLayoutItem->height() >= 1)
         setBoardSize(int(m_pDrawLayoutItem->width()), int(m_pDrawLayoutItem->height()));
     status->boardWidth = boardWidth();
     status->boardHeight = boardHeight();

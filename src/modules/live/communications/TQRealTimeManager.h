@@ -184,6 +184,7 @@ public:
     void sendActionImmediately(TQAction *action);
     void addDrawingAction(TQDrawingAction *action) override;
     void pauseDrawingSending(int seconds) override;
+    bool canCarryToClass() const override { return canCarryPartition(-1); }
     void countDownDrawingPause();
     void registerUserIDForBulkSending(TQBulkSendingRequest request);
     // The caller keeps `raw`. True when the message channel took it for a

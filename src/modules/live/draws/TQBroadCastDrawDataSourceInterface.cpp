@@ -133,6 +133,11 @@ void TQBroadCastDrawDataSourceInterface::raiseSendLevel(int seconds)
         context->realTimeManager->pauseDrawingSending(seconds);
 }
 
+bool TQBroadCastDrawDataSourceInterface::canReachStudents()
+{
+    return !context || !context->realTimeManager || context->realTimeManager->canCarryToClass();
+}
+
 bool TQBroadCastDrawDataSourceInterface::changeOngoingMaterial(int materialId)
 {
     CourseDetailBean *c = course();

@@ -30,6 +30,8 @@ public:
         // Takes ownership of `action`.
         virtual void addDrawingAction(TQDrawingAction *action) = 0;
         virtual void pauseDrawingSending(int seconds) = 0;
+        // Whether the class channel carries what is sent to the class now.
+        virtual bool canCarryToClass() const { return true; }
     };
 
     class BinaryDownloadManager
@@ -121,6 +123,7 @@ public:
     TQPreSendingImage *createPreSendingImage(int index) override;
     bool hasBinaryTransfer(std::string url) override;
     void raiseSendLevel(int seconds) override;
+    bool canReachStudents() override;
     bool changeOngoingMaterial(int materialId) override;
     bool isMaterialDetailLoaded(qint64 materialId) override;
     bool isFirstMaterialReady() override;

@@ -39,6 +39,11 @@ bool TQDrawDataSourceInterface::hasBinaryTransfer(std::string)
 
 void TQDrawDataSourceInterface::raiseSendLevel(int) {}
 
+bool TQDrawDataSourceInterface::canReachStudents()
+{
+    return true;
+}
+
 bool TQDrawDataSourceInterface::changeOngoingMaterial(int)
 {
     return false;

@@ -39,6 +39,9 @@ public:
     virtual TQPreSendingImage *createPreSendingImage(int index);
     virtual bool hasBinaryTransfer(std::string url);
     virtual void raiseSendLevel(int seconds);
+    // Whether what is sent now reaches the students (their page downloads
+    // included); false while the class channel is down.
+    virtual bool canReachStudents();
     virtual bool changeOngoingMaterial(int materialId);
     virtual bool isMaterialDetailLoaded(qint64 materialId);
     virtual bool isFirstMaterialReady();

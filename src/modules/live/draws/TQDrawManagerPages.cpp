@@ -443,8 +443,11 @@ void TQDrawManager::internalDrawTurnPageForTeacherApp(TQDrawingActionTurnPage *t
             const bool withheld = mWithheldPages.count(image->url) > 0;
             if (!withheld && (!mDataSource->hasBinaryTransfer(image->url) || mPageVisitCount <= kEarlyTurns)) {
                 const int seconds = hasLocalCopy(image->url, image->expectedSize) ? 3 : 5;
-                mDataSource->showToast(QString::fromUtf8(kDownloadHintToast), kDownloadHintToastType,
-                                       kDownloadHintToastMs);
+                // While the class channel is down no student downloads
+                // anything: she is not told they do.
+                if (mDataSource->canReachStudents())
+                    mDataSource->showToast(QString::fromUtf8(kDownloadHintToast), kDownloadHintToastType,
+                                           kDownloadHintToastMs);
                 mDataSource->raiseSendLevel(seconds);
             }
             delete image;

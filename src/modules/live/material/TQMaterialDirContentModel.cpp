@@ -107,10 +107,7 @@ QString TQMaterialDirContentModel::footerText() const
 
 int TQMaterialDirContentModel::selectedCount() const
 {
-    int n = 0;
-    for (const Row &row : mRows)
-        n += row.checked && !row.inCourse;
-    return n;
+    return int(mTicked.size());
 }
 
 QString TQMaterialDirContentModel::finishText() const
@@ -123,7 +120,6 @@ void TQMaterialDirContentModel::reload()
     mPage = 1;
     mHasMore = true;
     if (!mRows.empty()) {
-        const int ticked = selectedCount();
         beginResetModel();
         mRows.clear();
         mDirIds.clear();
@@ -131,8 +127,6 @@ void TQMaterialDirContentModel::reload()
         mDirCount = 0;
         endResetModel();
         emit countChanged();
-        if (ticked)
-            emit selectionChanged();
     }
     emit pageChanged();
     request(1);
@@ -169,6 +163,10 @@ bool TQMaterialDirContentModel::toggle(int row)
     if (r.isDir || r.inCourse || !isUsable(r.processState))
         return false;
     r.checked = !r.checked;
+    if (r.checked)
+        mTicked.push_back(r.id);
+    else
+        mTicked.erase(std::remove(mTicked.begin(), mTicked.end(), r.id), mTicked.end());
     const QModelIndex at = index(row);
     emit dataChanged(at, at, {CheckedRole});
     emit selectionChanged();
@@ -178,9 +176,8 @@ bool TQMaterialDirContentModel::toggle(int row)
 QJsonArray TQMaterialDirContentModel::prepareData() const
 {
     QJsonArray list;
-    for (const Row &row : mRows)
-        if (row.checked && !row.inCourse)
-            list.append(QJsonObject{{QStringLiteral("prepareID"), row.id}});
+    for (const qint64 id : mTicked)
+        list.append(QJsonObject{{QStringLiteral("prepareID"), id}});
     return list;
 }
 
@@ -295,7 +292,7 @@ bool TQMaterialDirContentModel::addDirContents(const QJsonObject &reply)
         row.previewWidth = CDataHelper::jsonValueToInt(size.value(QLatin1String("width")));
         row.previewHeight = CDataHelper::jsonValueToInt(size.value(QLatin1String("height")));
         row.inCourse = mInCourse.contains(row.id);
-        row.checked = row.inCourse;
+        row.checked = row.inCourse || std::find(mTicked.begin(), mTicked.end(), row.id) != mTicked.end();
         newMaterials.push_back(std::move(row));
     }
     const int beyond = std::max(0, int(dirs.size()) - kPageSize) + std::max(0, int(materials.size()) - kPageSize);

@@ -81,7 +81,8 @@ public:
     int selectedCount() const;
     QString finishText() const;
 
-    // Page 1 of the folder: empties the rows and asks for it (pageWanted).
+    // Page 1 of the folder: empties the rows and asks for it (pageWanted);
+    // what was ticked stays ticked.
     Q_INVOKABLE void reload();
     // A type of the menu (0 all, 1 documents, 3 video, 4 images); another
     // type than the shown one reloads.
@@ -90,7 +91,8 @@ public:
     Q_INVOKABLE void loadMore();
     // Ticks or unticks a selectable material row; false when it cannot change.
     Q_INVOKABLE bool toggle(int row);
-    // {"prepareID": id} per ticked, changeable material, in row order.
+    // {"prepareID": id} per ticked, changeable material, in the order ticked,
+    // shown under the chosen type or not.
     Q_INVOKABLE QJsonArray prepareData() const;
     // A child folder opened from this view, which forward reopens.
     void setForwardFolder(qint64 dirID, const QString &dirName);
@@ -153,6 +155,9 @@ private:
     bool mHasMore = true;
     int mDirCount = 0; // folder rows come first
     std::vector<Row> mRows;
+    // The materials ticked here, in the order ticked; kept over type changes
+    // and page loads, so a tick outlives the rows that show it.
+    std::vector<qint64> mTicked;
     QSet<qint64> mDirIds;
     QSet<qint64> mMaterialIds;
 };

@@ -7,9 +7,11 @@
 #include "modules/live/draws/TQDrawLayout.h"
 #include "modules/live/draws/TQDrawManager.h"
 #include "modules/live/draws/TQDrawingElement.h"
+#include "modules/live/exercises/onsitehomework/TQHomeworkImage.h"
 #include "modules/login/LoginManager.h"
 
 #include <iterator>
+#include <memory>
 
 TQBroadCastBlackboardWritingToolsInterface::TQBroadCastBlackboardWritingToolsInterface(TQBroadCastMethodService *methodService,
                                                                                        TQLiveBroadCastContext *context)
@@ -69,10 +71,17 @@ void TQBroadCastBlackboardWritingToolsInterface::copyCurrentPage()
         for (const TQDrawingElement *element : *elements) {
             if (!element || element->kind != TQDrawingElement::PageImage)
                 continue;
-            // The handout page as a picture of its own size, pasted below the content.
+            // The handout page as a picture of its own size, pasted below the
+            // content as the teacher's own: captioned with her name at her
+            // board and at every student's, who cannot look her up among the
+            // participants.
+            const std::unique_ptr<TQHomeworkImage> page(
+                TQHomeworkImage::createPageCopy(element->url.toStdString(), element->width, element->height));
             TQDrawManager::ImageRecord copy;
             copy.url = element->url;
-            copy.size = QSize(element->width, element->height);
+            copy.size = page->size;
+            copy.valueB = page->userId;
+            copy.caption = QStringLiteral("讲课老师:") + QString::fromStdString(page->userName);
             if (copy.size.width() <= 2)
                 continue;
             // No room left on the page: the manager has said so; nothing moves.

@@ -95,7 +95,8 @@ void TQSelectRectWidget::buildUi()
     m_pQuitText = new CustomLabel(m_pTitleBar);
     m_pQuitText->setText(QStringLiteral("退出共享"));
     m_pQuitText->setStyleSheet(QStringLiteral("background-color:#00000000;color:red"));
-    m_pQuitText->setFixedSize(m_pQuitText->sizeHint());
+    // As wide as its text in the font it is drawn with, whenever that is set.
+    m_pQuitText->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_pQuitIcon, &CustomLabel::clicked, this, &TQSelectRectWidget::onStopShareClick);
     connect(m_pQuitText, &CustomLabel::clicked, this, &TQSelectRectWidget::onStopShareClick);
     m_pTool = new CScreenRecordTool(this, m_pTitleBar);

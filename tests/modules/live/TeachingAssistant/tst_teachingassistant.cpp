@@ -723,6 +723,8 @@ void TestTeachingAssistant::privateReplyReachesTheStudent()
     QVERIFY(student && other);
     CParticipantBean *participant = TQDataModelBean::m_pOngoingCourse->getParticipant(kStudent);
     QVERIFY(participant);
+    // He wrote first.
+    participant->mArrayOfPrivateMessages.append(new TQInClassMessage(message(kStudent, "王小明", "老师，这题怎么做？")));
     const int kept = participant->mArrayOfPrivateMessages.size();
     QQuickItem *privateView = cls.pageItem("privateView");
     const int notices = privateView->property("noticeCount").toInt();
@@ -753,6 +755,36 @@ void TestTeachingAssistant::privateReplyReachesTheStudent()
     QCOMPARE(json.value("userID").toString(), LoginManager::getUserID());
     QCOMPARE(json.value("messageBody").toString(), QStringLiteral("第三题 再想想"));
     QCOMPARE(conversation->property("count").toInt(), before + 1);
+    // Its title, the sender and the time sent, is shown whole inside the
+    // conversation's list, and every title is again when the conversation is
+    // opened anew (its rows then reuse those of the last one, his on the
+    // left, hers on the right).
+    const QString title = QStringLiteral("老师 ") + QDateTime::fromMSecsSinceEpoch(sentAt).toString(QStringLiteral("hh:mm:ss"));
+    QQuickItem *list = cls.pageItem("conversationMessages");
+    QTRY_VERIFY(visibleQuickItem(list, QStringLiteral("messageTitle"),
+                                 [&title](QQuickItem *item) { return item->property("text").toString() == title; }));
+    QTRY_COMPARE(conversation->x(), 0.0);
+    const auto titlesCut = [&cls, list] {
+        QStringList cut;
+        const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()))
+                                 .intersected(QRectF(QPointF(0, 0), QSizeF(cls.window->quickView()->size())));
+        visibleQuickItem(list, QStringLiteral("messageTitle"), [&](QQuickItem *item) {
+            const QRectF at = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            if (at.intersects(shown) && (!shown.contains(at) || item->width() < item->property("implicitWidth").toReal()))
+                cut << item->property("text").toString();
+            return false;
+        });
+        return cut;
+    };
+    QCOMPARE(titlesCut(), QStringList());
+    QVERIFY(!saveTestPicture(grabQuickView(cls.window->quickView()), QStringLiteral("private_message_sent")).isEmpty());
+    cls.click(visibleQuickItem(conversation, QStringLiteral("backButton")));
+    QTRY_VERIFY(!conversation->property("opened").toBool());
+    cls.assistant->goToPrivateMessageToOne(kStudent);
+    QTRY_COMPARE(conversation->x(), 0.0);
+    QTRY_COMPARE(conversation->property("count").toInt(), before + 1);
+    QCOMPARE(titlesCut(), QStringList());
+    QVERIFY(!saveTestPicture(grabQuickView(cls.window->quickView()), QStringLiteral("private_conversation_again")).isEmpty());
     QCOMPARE(privateView->property("noticeCount").toInt(), notices);
     QVERIFY(toastTexts(cls.window).isEmpty());
     // His record keeps it, so the conversation opened again shows it.

@@ -27,9 +27,11 @@
 #include "modules/live/bean/TQDataModelBean.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/communications/TQRealTimeManager.h"
 #include "modules/live/broadcast/tempView.h"
 #include "modules/live/draws/TQDrawLayout.h"
 #include "modules/live/draws/TQDrawManager.h"
+#include "modules/live/draws/TQDrawingElement.h"
 #include "modules/live/draws/TQShapeAbstract.h"
 #include "modules/login/LoginManager.h"
 #include "modules/live/menu/TQShapeLayout.h"
@@ -40,6 +42,8 @@
 #include "shapes/TQShapeGeneric.h"
 #include "shapes/TQShapeParams.h"
 #include "utils/screenShot/CScreenShot.h"
+
+#include "rtsdk/StandInControl.h"
 
 #include <QElapsedTimer>
 #include <QJSValue>
@@ -334,6 +338,9 @@ private slots:
     void pageClickWhileThePensAreDropped();
     void pasteWaitingOnAPagelessMaterial_data();
     void pasteWaitingOnAPagelessMaterial();
+    void pageCopyIsCaptionedAsTheTeachers();
+    void downloadNoticeOnlyWhenStudentsCanDownload_data();
+    void downloadNoticeOnlyWhenStudentsCanDownload();
 };
 
 void TestClassBoard::materialSwitch_data()
@@ -1149,6 +1156,80 @@ void TestClassBoard::pasteWaitingOnAPagelessMaterial()
     QStringList toasts = allToastTexts();
     toasts.removeAll(QStringLiteral("学生正在下载本页讲义，大约需要3到5秒"));
     QCOMPARE(toasts, QStringList());
+}
+
+// "复制本页" clicked in the top menu pastes the page below what is on it,
+// captioned as the teacher's at her board and owned by her in what a
+// student receives.
+void TestClassBoard::pageCopyIsCaptionedAsTheTeachers()
+{
+    BoardClass c;
+    QVERIFY(c.manager() && c.course());
+    SimStudent *student = c.harness.addStudent(20001);
+    QVERIFY(student);
+    QVERIFY(c.pageForMouse());
+    const QString caption = QStringLiteral("讲课老师:") + LoginManager::getNickName();
+    QVERIFY(!LoginManager::getNickName().isEmpty());
+    const auto copies = [&c] {
+        QStringList captions;
+        for (const TQDrawingElement *element : *c.manager()->dataSource()->reservoirBackgroundElements())
+            if (element->kind == TQDrawingElement::PlacedImage)
+                captions << element->caption;
+        return captions;
+    };
+    QCOMPARE(copies(), QStringList());
+
+    QVERIFY(c.click("copyPageItem"));
+    QTRY_COMPARE_WITH_TIMEOUT(copies(), QStringList{caption}, kBoardFollowMs);
+    // The student's client captions it from its owner, the picture's
+    // twelfth field: the teacher, never nobody.
+    const QString teacher = LoginManager::getUserID();
+    QVERIFY(SimStudent::waitUntil(
+        [student, &teacher] {
+            for (const QString &action : student->board([](qint64) { return true; })) {
+                const QStringList fields = action.mid(1).split(QLatin1Char(','));
+                if (fields.size() > 11 && fields.at(1) == QLatin1String("10") && fields.at(11) == teacher)
+                    return true;
+            }
+            return false;
+        },
+        kBoardFollowMs));
+    const QImage image = grabQuickView(c.window->quickView());
+    QVERIFY(!saveTestPicture(image, QStringLiteral("page_copy")).isEmpty());
+}
+
+void TestClassBoard::downloadNoticeOnlyWhenStudentsCanDownload_data()
+{
+    QTest::addColumn<bool>("channelDown");
+    QTest::newRow("class channel up") << false;
+    QTest::newRow("class channel down") << true;
+}
+
+// A page turned by "下一页" tells the teacher the students download the
+// page, but not while the class channel is down and nobody receives it.
+void TestClassBoard::downloadNoticeOnlyWhenStudentsCanDownload()
+{
+    QFETCH(bool, channelDown);
+    BoardClass c;
+    QVERIFY(c.manager() && c.course());
+    QVERIFY(c.harness.addStudent(20001));
+    QVERIFY(c.pageForMouse());
+    const std::string login = (LoginManager::getUserID() + QStringLiteral("_rtm")).toStdString();
+    if (channelDown) {
+        QCOMPARE(rtsdk::StandInControl::refuseSends(login, 600000), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!c.window->context()->m_pRealTimeManager->canCarryToClass(), kBoardFollowMs);
+    }
+    clearAllToasts();
+    QVERIFY(c.click("nextPageButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(c.manager()->pageIndex(), 1, kBoardFollowMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!c.manager()->isTurnPending() && c.manager()->queuedActionCount() == 0, kBoardFollowMs);
+    const QStringList notices = allToastTexts().filter(QStringLiteral("学生正在下载本页讲义"));
+    if (channelDown) {
+        const QImage image = grabQuickView(c.window->quickView());
+        QVERIFY(!saveTestPicture(image, QStringLiteral("page_turn_channel_down")).isEmpty());
+        QCOMPARE(rtsdk::StandInControl::refuseSends(login, 0), 1);
+    }
+    QCOMPARE(notices, channelDown ? QStringList() : QStringList{QStringLiteral("学生正在下载本页讲义，大约需要3到5秒")});
 }
 
 QTEST_MAIN(TestClassBoard)

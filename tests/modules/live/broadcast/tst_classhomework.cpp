@@ -706,6 +706,20 @@ void TestClassHomework::photoAnswerAsTheTeacherRunsIt()
     QQuickItem *image = c.page->findChild<QQuickItem *>(QStringLiteral("takePictureImage"));
     QTRY_VERIFY_WITH_TIMEOUT(!image->property("source").toString().isEmpty(), kWaitMs);
     QTRY_COMPARE(int(image->property("status").toInt()), 1); // Image.Ready
+    // The photo is shown whole, above the buttons, whichever way it is turned.
+    const auto shownWhole = [&c, image] {
+        const QSizeF painted(image->property("paintedWidth").toReal(), image->property("paintedHeight").toReal());
+        const QRectF at = image->mapRectToScene(QRectF(QPointF((image->width() - painted.width()) / 2,
+                                                              (image->height() - painted.height()) / 2),
+                                                      painted));
+        const QQuickItem *area = image->parentItem();
+        const QRectF shown = area->mapRectToScene(QRectF(0, 0, area->width(), area->height()));
+        const QQuickItem *button = visibleQuickItem(c.page, QStringLiteral("takePictureComplete"));
+        return painted.width() > 1 && shown.adjusted(-0.5, -0.5, 0.5, 0.5).contains(at)
+               && at.bottom() < button->mapToScene(QPointF(0, 0)).y();
+    };
+    QVERIFY(shownWhole());
+    QVERIFY(!saveTestPicture(grabQuickView(c.view), QStringLiteral("class_photo_answer_landscape")).isEmpty());
 
     // "旋转": the turned copy goes up; its address comes back from the service.
     const QString turnedUrl = c.harness.service().baseUrl() + QStringLiteral("/files/photo/20001-1-90.jpg");
@@ -717,6 +731,7 @@ void TestClassHomework::photoAnswerAsTheTeacherRunsIt()
     QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(c.photo->images()[1]->url), turnedUrl, kWaitMs);
     // The turned copy is decoded on the image thread before it shows.
     QTRY_COMPARE(int(image->property("status").toInt()), 1); // Image.Ready
+    QTRY_VERIFY(shownWhole());
     QVERIFY(!saveTestPicture(grabQuickView(c.view), QStringLiteral("class_photo_answer")).isEmpty());
 
     // "贴到讲义区" at the page's lowest view: the board refuses with its

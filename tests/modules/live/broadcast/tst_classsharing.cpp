@@ -10,6 +10,7 @@
 // receives them, two overlapping uploads answered in reverse order, and a
 // failed grab that does not block the next moment.
 #include "ClassHarness.h"
+#include "ClassroomDialogKit.h"
 #include "SimStudent.h"
 #include "TestLogCapture.h"
 #include "TestPictures.h"
@@ -100,6 +101,7 @@ private slots:
     void shareRefusals();
     void shareRoundTripRestoresTheWindow();
     void shareStopWithoutCameraPlayer();
+    void shareKeepsTheBoardSizeAndThePlace();
     void sharedPicturesReachTheStudents();
     void sharedVideoGoesToTheEngine();
     void shareRefusedWithoutAScreenPicture();
@@ -267,6 +269,53 @@ void TestClassSharing::shareRoundTripRestoresTheWindow()
     QVERIFY(harness.close());
     QVERIFY(manager.isNull());
     QVERIFY(frame.isNull());
+}
+
+// While the window is folded to the share's compact window the students are
+// still told the board's real size; the region frame's "退出共享" is whole,
+// and "退出共享" brings the class back where the teacher had put it.
+void TestClassSharing::shareKeepsTheBoardSizeAndThePlace()
+{
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    TQLiveBroadCastActivity *window = openTeachingClass(harness);
+    QVERIFY(window);
+    SimStudent *student = harness.addStudent(20001);
+    QVERIFY(student);
+    QQuickView *view = window->quickView();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    window->move(150, 90);
+    QTRY_COMPARE(window->pos(), QPoint(150, 90));
+    QQuickItem *board = pageItem(window, "drawLayout");
+    QVERIFY(board && board->width() > 0 && board->height() > 0);
+    const QSize boardSize(int(board->width()), int(board->height()));
+    QVERIFY(snapshotSeen(*student, [&boardSize](const TQSessionStatus &s) {
+        return QSize(s.boardWidth, s.boardHeight) == boardSize;
+    }));
+
+    clickItem(view, pageItem(window, "shareScreenItem"));
+    TQShareScreenManager *share = window->shareScreenManager();
+    QVERIFY(share && share->isSelectRectVisible());
+    QTest::mouseClick(share->selectRect()->startButton(), Qt::LeftButton);
+    QVERIFY(share->isSharing());
+    // The share's start is told at once; every snapshot since says the board.
+    const size_t before = snapshotsOf(*student).size();
+    QVERIFY(QTest::qWaitFor([&] { return snapshotsOf(*student).size() >= before + 2; }, kWaitMs));
+    const auto during = snapshotsOf(*student);
+    for (size_t i = before; i < during.size(); ++i)
+        QCOMPARE(QSize(during[i]->boardWidth, during[i]->boardHeight), boardSize);
+
+    CustomLabel *quit = share->selectRect()->quitText();
+    QVERIFY(quit->isVisible());
+    QVERIFY2(quit->width() >= quit->fontMetrics().horizontalAdvance(quit->text()),
+             qPrintable(QStringLiteral("%1 < %2").arg(quit->width()).arg(quit->fontMetrics().horizontalAdvance(quit->text()))));
+    QVERIFY(quit->parentWidget()->rect().contains(quit->geometry()));
+    QVERIFY(!saveTestPicture(share->selectRect()->grab().toImage(), QStringLiteral("share_region_frame")).isEmpty());
+
+    clickItem(view, pageItem(window, "stopShareButton"));
+    QVERIFY(!share->isSharing());
+    QTRY_COMPARE(window->pos(), QPoint(150, 90));
+    QVERIFY(harness.close());
 }
 
 void TestClassSharing::shareStopWithoutCameraPlayer()

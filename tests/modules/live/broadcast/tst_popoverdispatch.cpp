@@ -22,6 +22,7 @@
 #include "modules/live/bean/TQInClassMessage.h"
 #include "modules/live/broadcast/TQBroadCastMethodService.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/exercises/signin/TQSignInRunningDialog.h"
 #include "modules/live/exercises/competitiveanswer/TQCompetitiveAnswerDialog.h"
 #include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkLayout.h"
 #include "modules/live/exercises/onsitehomework/TQSingleOnsiteData.h"
@@ -171,7 +172,9 @@ void TestPopoverDispatch::cleanup()
         box->close();
     clearAllToasts();
     if (m_context) {
-        // The markers are no objects: they must not outlive the row.
+        // The markers are no objects: they must not outlive the row. The
+        // sign-in is a real one (whether its time ran out is asked of it).
+        delete m_context->m_pRunningSignIn;
         m_context->m_pRunningSignIn = nullptr;
         m_context->m_pCompetitiveAnswerDialog = nullptr;
         m_context->m_pCountDownLayout = nullptr;
@@ -355,7 +358,7 @@ void TestPopoverDispatch::responseCodes_data()
            })
         << 13 << 0 << QStringList() << QStringList{busy} << none;
     QTest::newRow("20 while a sign-in runs")
-        << Step([](Class &c) { c.context.m_pRunningSignIn = marker<TQSignInRunningDialog>(); }) << 20 << 0
+        << Step([](Class &c) { c.context.m_pRunningSignIn = new TQSignInRunningDialog(nullptr, nullptr); }) << 20 << 0
         << QStringList() << QStringList{busy} << none;
     QTest::newRow("8 while a homework runs")
         << Step([](Class &c) { c.context.m_pRunningOnsiteHomework = marker<TQOnsiteHomeworkLayout>(); }) << 8 << 2
@@ -372,11 +375,11 @@ void TestPopoverDispatch::responseCodes_data()
     QTest::newRow("21 while a count-down and a sign-in run")
         << Step([](Class &c) {
                c.context.m_pCountDownLayout = marker<TQCountDownLayout>();
-               c.context.m_pRunningSignIn = marker<TQSignInRunningDialog>();
+               c.context.m_pRunningSignIn = new TQSignInRunningDialog(nullptr, nullptr);
            })
         << 21 << 0 << QStringList() << QStringList{"toast:已经有计时器在工作了"} << none;
     QTest::newRow("21 while a sign-in runs")
-        << Step([](Class &c) { c.context.m_pRunningSignIn = marker<TQSignInRunningDialog>(); }) << 21 << 0
+        << Step([](Class &c) { c.context.m_pRunningSignIn = new TQSignInRunningDialog(nullptr, nullptr); }) << 21 << 0
         << QStringList() << QStringList{busy} << none;
     // An open contest is answered by itself: no toast.
     QTest::newRow("23 while a contest is open")
@@ -385,7 +388,7 @@ void TestPopoverDispatch::responseCodes_data()
 
     // Every start is refused while another interaction runs, whichever it is.
     QTest::newRow("14 while a sign-in runs")
-        << Step([](Class &c) { c.context.m_pRunningSignIn = marker<TQSignInRunningDialog>(); }) << 14 << 0
+        << Step([](Class &c) { c.context.m_pRunningSignIn = new TQSignInRunningDialog(nullptr, nullptr); }) << 14 << 0
         << QStringList() << QStringList{busy} << none;
     QTest::newRow("22 while a homework runs")
         << Step([](Class &c) { c.context.m_pRunningOnsiteHomework = marker<TQOnsiteHomeworkLayout>(); }) << 22 << 0

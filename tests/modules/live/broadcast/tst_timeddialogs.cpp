@@ -11,6 +11,7 @@
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/broadcast/tempView.h"
+#include "modules/live/exercises/competitiveanswer/TQCompetitiveAnswerDialog.h"
 #include "modules/live/exercises/countdown/TQCountDownLayout.h"
 #include "modules/live/exercises/countdown/TQCountDownSettingDialog.h"
 #include "modules/live/exercises/signin/TQSignInCreateDialog.h"
@@ -31,6 +32,7 @@
 #include "SimStudent.h"
 #include "TestClock.h"
 #include "TestPictures.h"
+#include "ToastTexts.h"
 #include "VisibleQuickItem.h"
 
 #include <memory>
@@ -45,6 +47,7 @@ private slots:
     void signInReportCountsEachStudentOnce();
     void countDownAsTheTeacherRunsIt();
     void signInAsTheTeacherRunsIt();
+    void endedSignInStripMakesWayForAContest();
     void classEndsWithTheDialogsOpen();
     void classEndsWithASignInOpen_data();
     void classEndsWithASignInOpen();
@@ -314,6 +317,52 @@ void TestTimedDialogs::signInAsTheTeacherRunsIt()
                 data = field.second;
     QCOMPARE(data, QStringLiteral("{\"timestamp\":\"1700000123\",\"uids\":[\"20001\",\"20002\"]}"));
     QVERIFY(snapshotSeen(*first, [](const TQSessionStatus &s) { return s.interactionType == 0; }));
+    QVERIFY(harness.close());
+}
+
+// A sign-in folded to its strip runs out of time; "抢答" then starts the
+// contest: the ended sign-in is no running interaction. It closes as her
+// "关闭" would close it, its report sent.
+void TestTimedDialogs::endedSignInStripMakesWayForAContest()
+{
+    ClassHarness harness;
+    TQLiveBroadCastActivity *window = harness.openTeaching();
+    QVERIFY(window);
+    SimStudent *student = harness.addStudent(20001);
+    QVERIFY(student);
+    TQLiveBroadCastContext *context = window->context();
+    QTRY_VERIFY(TQDataModelBean::m_pOngoingCourse->hasOnlineStudent());
+    TestClock &clock = harness.clock();
+
+    clickMenu(window, "signInItem");
+    QPointer<TQSignInCreateDialog> create = context->m_pSignInCreateDialog;
+    QVERIFY(create);
+    QVERIFY(click(create, "startButton"));
+    QTRY_VERIFY(create.isNull());
+    QPointer<TQSignInRunningDialog> running = context->m_pRunningSignIn;
+    QVERIFY(running);
+    QCOMPARE(student->sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(running->signedInIds(), QStringList{"20001"}, kWaitMs);
+    QVERIFY(click(running, "bottomButton"));
+    QTRY_VERIFY(!textOf(running, "compactTime").isEmpty());
+    clock.advance(30000);
+    QTRY_COMPARE(textOf(running, "compactTime"), QStringLiteral("签到:00:00"));
+    QVERIFY(!saveTestPicture(pictureOf(running), QStringLiteral("signin_ended_strip")).isEmpty());
+
+    clickMenu(window, "competitiveAnswerItem");
+    QTRY_VERIFY_WITH_TIMEOUT(context->m_pCompetitiveAnswerDialog, kWaitMs);
+    QVERIFY(!toastTextsOf(window).contains(QStringLiteral("已经有答题器在工作了")));
+    QTRY_VERIFY(running.isNull());
+    const auto signInReports = [&harness] {
+        int n = 0;
+        for (const StandInService::Request &r : harness.service().requestsTo(ApiPaths::kPushScheduleStatistics))
+            n += r.formValue(QStringLiteral("type")) == QLatin1String("2") ? 1 : 0;
+        return n;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(signInReports(), 1, kWaitMs);
+    QTRY_VERIFY(context->m_pCompetitiveAnswerDialog->isVisible());
+    QVERIFY(!saveTestPicture(pictureOf(context->m_pCompetitiveAnswerDialog), QStringLiteral("contest_after_ended_signin"))
+                 .isEmpty());
     QVERIFY(harness.close());
 }
 

@@ -382,8 +382,21 @@ void TestMaterialList::typeChangeReloadsPageOne()
     QTRY_VERIFY(c.materialRows() > 0);
     QCOMPARE(c.ids().mid(2), materials);
     QCOMPARE(c.folder()->materialType(), type);
-    QCOMPARE(c.finishText(), QStringLiteral("完成(0)"));
     QCOMPARE(c.footerText(), QStringLiteral("点击加载更多"));
+    // What was ticked stays ticked, listed under this type or not, and
+    // under "全部" again.
+    QCOMPARE(c.finishText(), QStringLiteral("完成(1)"));
+    if (materials.contains(5001))
+        QVERIFY(c.row("material_5001")->property("checked").toBool());
+    if (type == 3) {
+        const QImage image = grabQuickView(c.view());
+        QVERIFY(!saveTestPicture(image, QStringLiteral("material_list_video_tab")).isEmpty());
+    }
+    c.click(visibleQuickItem(c.top(), QStringLiteral("materialType0")));
+    QTRY_VERIFY(c.folder()->materialType() == 0 && c.ids().contains(5001));
+    QVERIFY(c.row("material_5001")->property("checked").toBool());
+    QCOMPARE(c.finishText(), QStringLiteral("完成(1)"));
+    QCOMPARE(c.folder()->prepareData(), (QJsonArray{QJsonObject{{"prepareID", 5001}}}));
 }
 
 void TestMaterialList::pagesUntilNothingMore()

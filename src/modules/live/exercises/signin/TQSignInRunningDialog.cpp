@@ -71,6 +71,7 @@ void TQSignInRunningDialog::tick()
         return;
     mRemainingSeconds = left;
     if (mRemainingSeconds == 0) {
+        mEnded = true;
         emit updateRemainTimes(QStringLiteral("00:00"), true);
         mTimer.stop();
         return;

@@ -46,6 +46,8 @@ public:
     void tick();
 
     int signInId() const { return mSignInId; }
+    // Its time ran out: it only shows who signed in until it is closed.
+    bool hasEnded() const { return mEnded; }
     // The time left as the panel shows it, as of the last tick.
     int remainingSeconds() const { return mRemainingSeconds; }
     QStringList signedInIds() const { return mSignedInIds; }
@@ -74,6 +76,7 @@ protected:
 private:
     int mSignInId = 0;
     int mRemainingSeconds = 0;
+    bool mEnded = false;
     CSecondsCountDown mCountDown;
     QBasicTimer mTimer;
     QString mScheduleId;
