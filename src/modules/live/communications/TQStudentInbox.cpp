@@ -8,6 +8,7 @@
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -46,9 +47,12 @@ void TQStudentInbox::put(Message message)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         wasEmpty = m_waiting == 0;
+        if (message.kind != Message::Envelope && message.inMain)
+            noteJoin(uid, message.kind);
         auto sender = m_senders.find(uid);
         if (sender == m_senders.end()) {
             sender = m_senders.emplace(uid, Sender()).first;
+            standOf(uid, &sender->second);
             m_turns.push_back(uid);
         }
         sender->second.queue.push_back(std::move(message));
@@ -61,10 +65,40 @@ void TQStudentInbox::put(Message message)
         emit filled();
 }
 
+void TQStudentInbox::noteJoin(long uid, Message::Kind kind)
+{
+    if (kind == Message::Left) {
+        m_joinOrder.erase(uid);
+    } else if (m_joinOrder.count(uid) == 0 && m_joinOrder.size() < size_t(kMostJoinedRemembered)) {
+        m_joinOrder.emplace(uid, ++m_joins);
+    }
+    const auto sender = m_senders.find(uid);
+    if (sender != m_senders.end())
+        standOf(uid, &sender->second);
+}
+
+void TQStudentInbox::standOf(long uid, Sender *sender) const
+{
+    const auto joined = m_joinOrder.find(uid);
+    sender->joinedAs = joined != m_joinOrder.end() ? joined->second : 0;
+    sender->standing = m_listed.count(uid) ? Listed : joined != m_joinOrder.end() ? Joined : NeverJoined;
+}
+
+void TQStudentInbox::setListed(const std::vector<long> &uids)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_listed = std::unordered_set<long>(uids.begin(), uids.end());
+    for (auto &sender : m_senders)
+        standOf(sender.first, &sender.second);
+}
+
 void TQStudentInbox::dropWhileOver(long uid)
 {
     const auto sender = m_senders.find(uid);
-    if (sender != m_senders.end() && sender->second.queue.size() > size_t(kMaxWaitingPerSender))
+    const size_t own = sender == m_senders.end() || sender->second.standing == Listed
+                           ? size_t(kMaxWaitingPerSender)
+                           : size_t(kMaxWaitingPerUnlisted);
+    if (sender != m_senders.end() && sender->second.queue.size() > own)
         dropOne(uid);
     while (m_waiting > kMaxWaiting)
         dropOne(heaviestSender(false));
@@ -74,13 +108,19 @@ void TQStudentInbox::dropWhileOver(long uid)
 
 long TQStudentInbox::heaviestSender(bool byBytes) const
 {
-    // Linear: at most kMaxWaiting senders wait.
+    // Linear: at most kMaxWaiting senders wait. The least known standing
+    // first; among ids that joined the channel the latest joiner, among the
+    // others the one holding the most.
     long heaviest = 0;
-    std::pair<qint64, qint64> most(-1, -1);
+    std::tuple<int, qint64, qint64> most(-1, -1, -1);
     for (const auto &entry : m_senders) {
-        const qint64 count = qint64(entry.second.queue.size());
-        const std::pair<qint64, qint64> weight =
-            byBytes ? std::make_pair(entry.second.bytes, count) : std::make_pair(count, entry.second.bytes);
+        const Sender &sender = entry.second;
+        const qint64 count = qint64(sender.queue.size());
+        const int rank = Listed - sender.standing;
+        const std::tuple<int, qint64, qint64> weight =
+            sender.standing == Joined ? std::make_tuple(rank, qint64(sender.joinedAs), count)
+            : byBytes                 ? std::make_tuple(rank, sender.bytes, count)
+                                      : std::make_tuple(rank, count, sender.bytes);
         if (weight > most) {
             most = weight;
             heaviest = entry.first;
