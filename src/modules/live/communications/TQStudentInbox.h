@@ -19,12 +19,16 @@
 // the SDK threads that receive them and the GUI thread that handles them.
 // Each sender's messages keep their order of arrival; the senders take
 // turns, one message each, so that however much some send, a student who
-// sends one message waits for one of each other sender's at most. What
+// sends one message waits for one of each other sender's at most; students
+// on the class's list take theirs before any other id, and ids that joined
+// the message channel before ids that never did, so that a crowd of made-up
+// ids never makes them wait. What
 // waits is bounded per sender (kMaxWaitingPerSender for a student on the
-// class's list, kMaxWaitingPerUnlisted for any other id) and in all
+// class's list or in the message channel, kMaxWaitingPerUnlisted for an id
+// that never joined it) and in all
 // (kMaxWaiting messages, kMaxWaitingBytes). Beyond the bound in all the
 // inbox drops from those it knows least first: ids that never joined the
-// message channel (the one holding the most first), then ids that joined it
+// message channel (the one whose turn comes next), then ids that joined it
 // but are not listed (the latest to join first), and listed students' only
 // when nothing else waits (the one holding the most first); a sender's
 // oldest envelope goes, his presence notices last. So made-up ids, however
@@ -71,6 +75,9 @@ public:
     void put(Message message);
     // The students on the class's list now (replaces the last list).
     void setListed(const std::vector<long> &uids);
+    // His place in the main channel's join order as the joins and leaves
+    // arrived (a rejoin goes last); 0 when he is not in it.
+    quint64 joinOrder(long uid) const;
     int waiting() const;
     qint64 waitingBytes() const;
     // Messages handed to the GUI thread so far.
@@ -102,14 +109,14 @@ private:
     void dropOne(long uid);
     long heaviestSender(bool byBytes) const;
     void noteJoin(long uid, Message::Kind kind);
-    void standOf(long uid, Sender *sender) const;
+    void standOf(long uid, Sender *sender);
     void logDrops(bool now);
     static qint64 costOf(const Message &message);
 
     Handler m_handle;
     mutable std::mutex m_mutex;
     std::unordered_map<long, Sender> m_senders; // only senders with messages waiting
-    std::deque<long> m_turns;                    // those senders, in turn order
+    std::deque<long> m_turns[3];                 // those senders, in turn order, by standing
     int m_waiting = 0;
     qint64 m_waitingBytes = 0;
     quint64 m_taken = 0;

@@ -461,7 +461,7 @@ void TestRealTimeDataHandlers::inboxBoundsWhatWaitsInAll()
 
 // While the GUI thread reads nothing, 2,050 made-up ids that never joined
 // the channel put one message each from four threads, and two ids that
-// joined after a late student put more than their share: a listed student's
+// joined after a late student put more than a sender's share: a listed student's
 // 300 messages, and the late student's join, hand, chat and 20 strokes (he
 // joined the channel before them, the service has not listed him yet) are
 // all handed on, in order; the made-up ids' messages go first, then the later
@@ -500,7 +500,7 @@ void TestRealTimeDataHandlers::inboxDropsUnknownSendersFirst()
             }
             for (const long uid : kLaterJoiners) {
                 if (t == 1 + int(uid % 2)) {
-                    for (int n = 1; n <= 2 * TQStudentInbox::kMaxWaitingPerUnlisted; ++n)
+                    for (int n = 1; n <= 2 * TQStudentInbox::kMaxWaitingPerSender; ++n)
                         inbox.put(numbered(uid, n));
                 }
             }
@@ -525,7 +525,7 @@ void TestRealTimeDataHandlers::inboxDropsUnknownSendersFirst()
     QVERIFY2(madeUpHanded < kMadeUp, qPrintable(QString::number(madeUpHanded)));
     for (const long uid : kLaterJoiners) {
         // Their share, and their join notice, which goes last.
-        QVERIFY(handed[uid].size() <= TQStudentInbox::kMaxWaitingPerUnlisted);
+        QVERIFY(handed[uid].size() <= TQStudentInbox::kMaxWaitingPerSender);
         QCOMPARE(handed[uid].value(0, -1), 0);
     }
     QCOMPARE(log.messages().filter(QStringLiteral("dropped unread")).size(), 1);
