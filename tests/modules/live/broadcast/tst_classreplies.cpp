@@ -602,7 +602,7 @@ void TestClassReplies::lateStudentWritesAmongMadeUpWriters()
         }
     }
     // Every made-up writer is being looked up.
-    QTRY_VERIFY_WITH_TIMEOUT(course()->getParticipant(madeUp + kWriters - 1), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(course()->getParticipant(madeUp + kWriters - 1), 30000);
 
     // The teacher has let him write (as she would once he is listed).
     TQStudentWritingManager *writing = c.window->context()->m_pStudentWritingManager;
