@@ -1,7 +1,8 @@
 // How long a student of the course whom the teacher's list does not hold
 // waits to be seen when he joins late while a modified client cycles 1,600
-// made-up ids through the class (tests/support/MadeUpIdFlood) and the
-// service refuses each of them after 200 ms, 1 s or 2 s. A teaching class of
+// made-up ids through the class (tests/support/MadeUpIdFlood), each only
+// sending or each logging in to the class's channel, and the service
+// refuses each of them after 200 ms, 1 s or 2 s. A teaching class of
 // the class harness against the stand-in service on 127.0.0.1; the student
 // joins once the ids have gone round once and raises his hand; his client
 // then reports his device every second, each report a chance to be heard.
@@ -54,7 +55,7 @@ QJsonObject lateRecord()
                         QJsonObject{{"user_id", QString::number(kLate)}, {"user_nick_name", QStringLiteral("晚到")}}}};
 }
 
-std::optional<Wait> joinOnce(int refuseMs)
+std::optional<Wait> joinOnce(int refuseMs, bool joinChannel)
 {
     delete TQDataModelBean::m_pOngoingCourse;
     TQDataModelBean::m_pOngoingCourse = nullptr;
@@ -67,7 +68,8 @@ std::optional<Wait> joinOnce(int refuseMs)
     StandInService &service = harness.service();
     const QString path = ApiPaths::kGetCourseScheduleParticipant;
     MadeUpIdFlood::answerLookups(service, {{QString::number(kLate), lateRecord()}}, refuseMs, refuseMs);
-    MadeUpIdFlood flood(kMadeUp, kIds, ClassHarness::kCourseScheduleID, LoginManager::getUserID().toLongLong());
+    MadeUpIdFlood flood(kMadeUp, kIds, ClassHarness::kCourseScheduleID, LoginManager::getUserID().toLongLong(),
+                        joinChannel);
     flood.start();
     const int ids = bench::scaled(kIds, 200);
     if (!QTest::qWaitFor([&] { return flood.sent() >= ids; }, 10 * kGiveUpMs)) {
@@ -129,18 +131,21 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : bench::scaled(3, 1);
     std::printf("bench_latelookup: a late student's wait while %d made-up ids cycle, from his join (ms)\n", kIds);
-    for (const int refuseMs : {200, 1000, 2000}) {
-        std::vector<double> asked;
-        std::vector<double> seen;
-        for (int i = 0; i < runs; ++i) {
-            const std::optional<Wait> wait = joinOnce(refuseMs);
-            if (!wait)
-                return 1;
-            asked.push_back(wait->askedMs);
-            seen.push_back(wait->seenMs);
+    for (const bool joinChannel : {false, true}) {
+        for (const int refuseMs : {200, 1000, 2000}) {
+            std::vector<double> asked;
+            std::vector<double> seen;
+            for (int i = 0; i < runs; ++i) {
+                const std::optional<Wait> wait = joinOnce(refuseMs, joinChannel);
+                if (!wait)
+                    return 1;
+                asked.push_back(wait->askedMs);
+                seen.push_back(wait->seenMs);
+            }
+            std::printf("%s, refusals after %4d ms: his look-up asked after %s, online with his hand after %s\n",
+                        joinChannel ? "forged channel logins" : "ids that only send", refuseMs,
+                        BenchFigure::of(asked).text().c_str(), BenchFigure::of(seen).text().c_str());
         }
-        std::printf("refusals after %4d ms: his look-up asked after %s, online with his hand after %s\n", refuseMs,
-                    BenchFigure::of(asked).text().c_str(), BenchFigure::of(seen).text().c_str());
     }
     return 0;
 }

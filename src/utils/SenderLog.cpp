@@ -42,16 +42,26 @@ struct SenderLogState
     qint64 startMs = 0;
     qint64 bytesLeft = SenderLog::kBytesPerMinute;
     std::map<qint64, SenderMinute> senders;
-    // Lines of senders beyond kMostSenders.
+    // Of those, the ones not named listed.
+    int unlistedSenders = 0;
+    // Lines of unlisted senders beyond kMostSenders.
     KindCount furtherSenders;
 };
 
 // The sender of the thread's innermost Scope.
 thread_local qint64 scopeSender = 0;
 thread_local bool scopeSet = false;
+thread_local bool scopeListed = false;
 // The sender of the thread's innermost PacedScope.
 thread_local qint64 pacedSender = 0;
 thread_local bool pacedSet = false;
+thread_local bool pacedListed = false;
+
+// The caller of a scope around this line named `sender` as listed.
+bool listedInScope(qint64 sender)
+{
+    return (scopeSet && scopeListed && scopeSender == sender) || (pacedSet && pacedListed && pacedSender == sender);
+}
 // Set while this class writes a line: CLog's gate lets it through.
 thread_local bool writingHere = false;
 
@@ -168,6 +178,7 @@ void endMinute(SenderLogState &state)
         writeMerged(QString(), QStringLiteral("lines of %1 senders").arg(restSenders.size()), rest);
     }
     state.senders.clear();
+    state.unlistedSenders = 0;
     state.furtherSenders = KindCount();
     state.bytesLeft = SenderLog::kBytesPerMinute;
     state.open = false;
@@ -196,8 +207,15 @@ void SenderLog::write(int level, const QString &tag, qint64 sender, const QStrin
     }
 
     auto found = state.senders.find(sender);
-    if (found == state.senders.end() && int(state.senders.size()) < kMostSenders)
-        found = state.senders.emplace(sender, SenderMinute()).first;
+    if (found == state.senders.end()) {
+        // A listed student always has his place; a crowd of others cannot
+        // take it.
+        const bool listed = listedInScope(sender);
+        if (listed || state.unlistedSenders < kMostSenders) {
+            found = state.senders.emplace(sender, SenderMinute()).first;
+            state.unlistedSenders += listed ? 0 : 1;
+        }
+    }
     KindCount *count = nullptr;
     SenderMinute *minute = nullptr;
     if (found == state.senders.end()) {
@@ -278,18 +296,24 @@ QString SenderLog::sample(std::string_view text)
     return out;
 }
 
-SenderLog::Scope::Scope(qint64 sender)
+SenderLog::Scope::Scope(qint64 sender, bool listed)
     : m_previous(scopeSender)
     , m_previousSet(scopeSet)
+    , m_previousListed(scopeListed)
 {
+    // An inner scope of the same sender that does not know keeps what an
+    // outer one said.
+    const bool known = listed || listedInScope(sender);
     scopeSender = sender;
     scopeSet = true;
+    scopeListed = known;
 }
 
 SenderLog::Scope::~Scope()
 {
     scopeSender = m_previous;
     scopeSet = m_previousSet;
+    scopeListed = m_previousListed;
 }
 
 void SenderLog::writeInScope(int level, const QString &tag, const QString &kind, qint64 bytes, const QString &line,
@@ -308,18 +332,22 @@ void SenderLog::flush()
     endMinute(state);
 }
 
-SenderLog::PacedScope::PacedScope(qint64 sender)
+SenderLog::PacedScope::PacedScope(qint64 sender, bool listed)
     : m_previous(pacedSender)
     , m_previousSet(pacedSet)
+    , m_previousListed(pacedListed)
 {
+    const bool known = listed || listedInScope(sender);
     pacedSender = sender;
     pacedSet = true;
+    pacedListed = known;
 }
 
 SenderLog::PacedScope::~PacedScope()
 {
     pacedSender = m_previous;
     pacedSet = m_previousSet;
+    pacedListed = m_previousListed;
 }
 
 bool SenderLog::takeLine(int level, const QString &message, const QString &tag)

@@ -14,7 +14,10 @@
 // together share kBytesPerMinute of full lines a minute, one sender
 // kSenderBytesPerMinute of them at most, except that each sender's first
 // line of the minute is always written, so a crowd never hides an honest
-// student's first refusal. Lines quote what he sent by its
+// student's first refusal. A sender the caller names as listed (a student
+// on the class's list, see Scope) always has his place; the others share
+// kMostSenders places, so that a crowd of made-up ids never takes a listed
+// student's first line of the minute. Lines quote what he sent by its
 // size and a short, printable prefix at most (sample()), never whole.
 // Callable from any thread; the minutes run on the product clock.
 class SenderLog
@@ -23,8 +26,9 @@ public:
     static constexpr qint64 kMinuteMs = 60000;
     // Characters of a sample.
     static constexpr int kSampleChars = 64;
-    // Senders whose lines are kept apart within a minute (more than a class
-    // holds); the lines of any more share one count.
+    // Senders not on the class's list whose lines are kept apart within a
+    // minute; the lines of any more share one count. Listed senders are
+    // kept apart beyond them (the class's list bounds how many).
     static constexpr int kMostSenders = 200;
     // Kinds kept apart for one sender within a minute; his lines of any more
     // share one count of his.
@@ -54,11 +58,13 @@ public:
 
     // While one lives on a thread, the lines the thread writes through
     // writeInScope() are `sender`'s: the parsers of his messages know only
-    // the text before them.
+    // the text before them. `listed`: the caller knows him as a student on
+    // the class's list; every line of his written on the thread meanwhile
+    // (through write() too) has a listed sender's place.
     class Scope
     {
     public:
-        explicit Scope(qint64 sender);
+        explicit Scope(qint64 sender, bool listed = false);
         ~Scope();
         Scope(const Scope &) = delete;
         Scope &operator=(const Scope &) = delete;
@@ -66,6 +72,7 @@ public:
     private:
         qint64 m_previous;
         bool m_previousSet;
+        bool m_previousListed;
     };
 
     // While one lives on a thread, every line the thread writes through CLog
@@ -73,11 +80,11 @@ public:
     // his coming and going causes costs the log kCausedPerMinute lines a
     // minute of each kind (lines alike up to their first number or quoted
     // text, with the same tag), the rest counted. Lines written through
-    // write() keep their own kinds and budgets.
+    // write() keep their own kinds and budgets. `listed` as for Scope.
     class PacedScope
     {
     public:
-        explicit PacedScope(qint64 sender);
+        explicit PacedScope(qint64 sender, bool listed = false);
         ~PacedScope();
         PacedScope(const PacedScope &) = delete;
         PacedScope &operator=(const PacedScope &) = delete;
@@ -85,6 +92,7 @@ public:
     private:
         qint64 m_previous;
         bool m_previousSet;
+        bool m_previousListed;
     };
 
     // CLog's gate: true when the line was the sender's of the thread's

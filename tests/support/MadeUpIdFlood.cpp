@@ -9,8 +9,12 @@
 #include <memory>
 #include <string>
 
-MadeUpIdFlood::MadeUpIdFlood(qint64 first, int count, qint64 courseScheduleId, qint64 teacherId)
-    : m_first(first), m_count(count), m_courseScheduleId(courseScheduleId), m_teacherId(teacherId)
+MadeUpIdFlood::MadeUpIdFlood(qint64 first, int count, qint64 courseScheduleId, qint64 teacherId, bool joinChannel)
+    : m_first(first)
+    , m_count(count)
+    , m_courseScheduleId(courseScheduleId)
+    , m_teacherId(teacherId)
+    , m_joinChannel(joinChannel)
 {
 }
 
@@ -51,13 +55,18 @@ void MadeUpIdFlood::run()
     while (!m_stop) {
         for (int i = 0; i < m_count && !m_stop; ++i) {
             const qint64 id = m_first + i;
-            rotor.sendAsLogin(QStringLiteral("%1_rtm").arg(id), m_teacherId,
-                              {chatRecord(id, QStringLiteral("编造%1").arg(i))}, kPublicEnvelope);
+            const QString login = QStringLiteral("%1_rtm").arg(id);
+            const QStringList chat{chatRecord(id, QStringLiteral("编造%1").arg(i))};
+            if (m_joinChannel)
+                rotor.enterAsLogin(login, chat, kPublicEnvelope);
+            else
+                rotor.sendAsLogin(login, m_teacherId, chat, kPublicEnvelope);
             ++m_sent;
         }
         if (!m_stop)
             ++m_rounds;
     }
+    rotor.leave();
 }
 
 void MadeUpIdFlood::answerLookups(StandInService &service, const QHash<QString, QJsonObject> &known,

@@ -13,11 +13,13 @@
 // on a thread of its own it logs in as "<first + i>_rtm" for i from 0 to
 // count - 1, sends the teacher one chat record under each and logs out, then
 // starts over, until it is stopped (or destroyed). None of the ids joins the
-// class's channels.
+// class's channels, unless `joinChannel`: then each id joins the class's
+// main channel, sends its record there and stays until the next one logs
+// in (forged channel logins).
 class MadeUpIdFlood
 {
 public:
-    MadeUpIdFlood(qint64 first, int count, qint64 courseScheduleId, qint64 teacherId);
+    MadeUpIdFlood(qint64 first, int count, qint64 courseScheduleId, qint64 teacherId, bool joinChannel = false);
     ~MadeUpIdFlood();
     MadeUpIdFlood(const MadeUpIdFlood &) = delete;
     MadeUpIdFlood &operator=(const MadeUpIdFlood &) = delete;
@@ -44,6 +46,7 @@ private:
     const int m_count;
     const qint64 m_courseScheduleId;
     const qint64 m_teacherId;
+    const bool m_joinChannel;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_rounds{0};

@@ -373,6 +373,24 @@ int SimStudent::sendAsLogin(const QString &loginId, qint64 toUid, const QStringL
     return rc != 0 ? rc : out;
 }
 
+int SimStudent::enterAsLogin(const QString &loginId, const QStringList &tqMsgs, int tqType)
+{
+    if (!mService)
+        return -1;
+    if (mMain)
+        mMain->leave();
+    mService->logout();
+    // The stand-in opens the session and joins within the calls.
+    int rc = mService->login("sim-token", loginId.toUtf8().constData());
+    if (rc == 0 && !mMain)
+        mMain = mService->createChannel(mainChannel().toUtf8().constData(), &mListeners->main);
+    if (rc == 0)
+        rc = mMain ? mMain->join() : -1;
+    for (int i = 0; rc == 0 && i < tqMsgs.size(); ++i)
+        rc = sendEnvelope(tqMsgs.at(i), tqType, true);
+    return rc;
+}
+
 int SimStudent::sendText(const QByteArray &text, bool mainChannel, const QByteArray &raw)
 {
     return send(text, QString(), mainChannel, raw);

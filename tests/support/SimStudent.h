@@ -104,6 +104,11 @@ public:
     // as `loginId` (with issuedLoginToken(loginId)), sends an envelope (stamped now) for each text to the peer
     // `toUid` and logs out again. The first SDK call's result that was not 0.
     int sendAsLogin(const QString &loginId, qint64 toUid, const QStringList &tqMsgs, int tqType);
+    // As a modified client with many logins: ends the student's session,
+    // logs in as `loginId`, joins the class's main channel and sends each
+    // text there; it stays in the channel until the next call or leave().
+    // The first SDK call's result that was not 0.
+    int enterAsLogin(const QString &loginId, const QStringList &tqMsgs, int tqType);
     // Sends a text as it is, for input that is no envelope, with raw bytes
     // when there are any.
     int sendText(const QByteArray &text, bool mainChannel = true, const QByteArray &raw = QByteArray());

@@ -484,8 +484,10 @@ QString honestLine(int minute)
     return QStringLiteral("refused envelope of %1: 29696 bytes, minute %2").arg(kHonest).arg(minute);
 }
 
-void honestRefusal(int minute)
+// `listed`: the class's handling of him knows him as a listed student.
+void honestRefusal(int minute, bool listed = false)
 {
+    const SenderLog::Scope scope(kHonest, listed);
     SenderLog::write(CLog::LEVEL_ERROR, QStringLiteral("TQMessagePackagingService "), kHonest,
                      QStringLiteral("envelopes refused as too large"), 29696, honestLine(minute));
 }
@@ -545,13 +547,22 @@ void TestLog::crowdNeverHidesAFirstLine_data()
     QTest::addColumn<int>("padding"); // characters a line carries beyond the usual
     QTest::addColumn<bool>("honestKeptApart");
     QTest::addColumn<bool>("honestTracesKept");
-    QTest::newRow("one sender, eleven kinds") << 1 << 11 << 300 << 0 << true << true;
-    QTest::newRow("fifty senders, eleven kinds") << 50 << 11 << 40 << 0 << true << false;
-    QTest::newRow("as many senders as are kept apart") << SenderLog::kMostSenders - 1 << 11 << 8 << 0 << true << false;
-    QTest::newRow("long lines") << 120 << 4 << 10 << 2000 << true << false;
-    // Beyond the senders kept apart the honest one's line may be counted
-    // (no class is that large), but the bound holds.
-    QTest::newRow("more senders than are kept apart") << 3 * SenderLog::kMostSenders << 2 << 6 << 0 << false << false;
+    QTest::addColumn<bool>("honestListed"); // the caller names him a listed student
+    QTest::newRow("one sender, eleven kinds") << 1 << 11 << 300 << 0 << true << true << false;
+    QTest::newRow("fifty senders, eleven kinds") << 50 << 11 << 40 << 0 << true << false << false;
+    QTest::newRow("as many senders as are kept apart")
+        << SenderLog::kMostSenders - 1 << 11 << 8 << 0 << true << false << false;
+    QTest::newRow("long lines") << 120 << 4 << 10 << 2000 << true << false << false;
+    // Beyond the senders kept apart an unlisted one's line may be counted,
+    // but the bound holds.
+    QTest::newRow("more senders than are kept apart")
+        << 3 * SenderLog::kMostSenders << 2 << 6 << 0 << false << false << false;
+    // Made-up ids that took every unlisted place first never hide a student
+    // of the class's list.
+    QTest::newRow("made-up ids in every place, a listed student")
+        << SenderLog::kMostSenders << 2 << 6 << 0 << true << false << true;
+    QTest::newRow("three times the places, a listed student")
+        << 3 * SenderLog::kMostSenders << 2 << 6 << 0 << true << false << true;
 }
 
 void TestLog::crowdNeverHidesAFirstLine()
@@ -562,6 +573,7 @@ void TestLog::crowdNeverHidesAFirstLine()
     QFETCH(int, padding);
     QFETCH(bool, honestKeptApart);
     QFETCH(bool, honestTracesKept);
+    QFETCH(bool, honestListed);
     TestClock clock(kInstant);
     SenderLog::flush();
     TestLogCapture quiet;
@@ -574,7 +586,7 @@ void TestLog::crowdNeverHidesAFirstLine()
         for (int round = 0; round < rounds; ++round) {
             // Half-way through the minute's flood, his one refusal.
             if (round == rounds / 2) {
-                honestRefusal(minute);
+                honestRefusal(minute, honestListed);
                 honestTraces(minute);
             }
             for (int s = 0; s < senders; ++s) {

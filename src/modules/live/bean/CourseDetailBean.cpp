@@ -267,13 +267,14 @@ void CourseDetailBean::addUserToHashMap(CParticipantBean *p)
                  p->userBriefInfo.userId.c_str());
     if (p->userBriefInfo.userId.empty())
         return;
-    mUserMap.emplace(p->mUserId, p);
+    if (mUserMap.emplace(p->mUserId, p).second && p->bystander != "4")
+        listingChanged();
 }
 
 void CourseDetailBean::removeUserFromHashMap(CParticipantBean *p)
 {
-    if (p && !p->userBriefInfo.userId.empty())
-        mUserMap.erase(p->mUserId);
+    if (p && !p->userBriefInfo.userId.empty() && mUserMap.erase(p->mUserId) > 0 && p->bystander != "4")
+        listingChanged();
 }
 
 CParticipantBean *CourseDetailBean::getParticipant(qint64 userId) const
@@ -287,6 +288,7 @@ CParticipantBean *CourseDetailBean::getParticipant(qint64 userId) const
 void CourseDetailBean::resetParticipantsForNewSession()
 {
     mUserMap.clear();
+    listingChanged();
     // Users seen during the last session: placeholders leave the lists (and
     // are kept aside), moved bystanders return to their own list so that no
     // one is lost.
@@ -415,8 +417,9 @@ QList<qint64> CourseDetailBean::getOnlineUserIds() const
     return ids;
 }
 
-bool CourseDetailBean::checkStudentStatus(qint64 userId, bool mayMoveBystander, bool inChannel)
+bool CourseDetailBean::checkStudentStatus(qint64 userId, bool mayMoveBystander, quint64 joinedChannelAs)
 {
+    const bool inChannel = joinedChannelAs > 0;
     bool signedIn = false;
     const qint64 ownId = LoginManager::getUserID().toLongLong(&signedIn, 10);
     if (signedIn && userId == ownId)
@@ -427,7 +430,18 @@ bool CourseDetailBean::checkStudentStatus(qint64 userId, bool mayMoveBystander, 
     }
     CParticipantBean *p = getParticipant(userId);
     const qint64 now = currentTimeMillis();
-    if (!p && dropsUntracked(userId, inChannel))
+    if (!p && !mAdmitting) {
+        // A user in the channel who finds every place taken waits for one,
+        // in the order of his join; what he sends meanwhile is held.
+        if (isWaitingForPlace(userId))
+            return false;
+        if (inChannel && placeholdersFull(true) && !refusedRecently(userId, now) && waitForPlace(userId, joinedChannelAs))
+            return false;
+        if (dropsUntracked(userId, inChannel))
+            return false;
+    }
+    // A refused id is left alone for its quiet time, whatever list it waited in.
+    if (!p && mAdmitting && refusedRecently(userId, now))
         return false;
     if (!p) {
         p = new CParticipantBean;
@@ -470,7 +484,7 @@ bool CourseDetailBean::checkStudentStatus(qint64 userId, bool mayMoveBystander, 
 
 bool CourseDetailBean::dropsUntracked(qint64 userId, bool inChannel)
 {
-    if (getParticipant(userId))
+    if (getParticipant(userId) || isWaitingForPlace(userId))
         return false;
     if (!placeholdersFull(inChannel) && !refusedRecently(userId, currentTimeMillis()))
         return false;
@@ -530,9 +544,87 @@ bool CourseDetailBean::forgetPlaceholder(qint64 userId, bool refused)
 
 bool CourseDetailBean::placeholdersFull(bool inChannel) const
 {
+    // A freed place goes to those who wait for one, never to a newcomer.
+    if (!mWaitingSince.empty() && !mAdmitting)
+        return true;
     const auto placeholders = std::count_if(mArrayOfNewlyAddedStudents.begin(), mArrayOfNewlyAddedStudents.end(),
                                             [](const CParticipantBean *p) { return p->bystander == "4"; });
     return placeholders >= kMostPlaceholders + (inChannel ? kChannelPlaceholders : 0);
+}
+
+bool CourseDetailBean::waitForPlace(qint64 userId, quint64 joinedChannelAs)
+{
+    if (isWaitingForPlace(userId))
+        return true;
+    if (int(mWaitingSince.size()) >= kMostWaitingForPlace) {
+        // The list keeps those who joined first.
+        const auto last = std::prev(mWaitingForPlace.end());
+        if (last->first < joinedChannelAs)
+            return false;
+        mWaitingSince.erase(last->second);
+        mWaitingForPlace.erase(last);
+    }
+    mWaitingForPlace.emplace(joinedChannelAs, userId);
+    mWaitingSince.emplace(userId, joinedChannelAs);
+    return true;
+}
+
+bool CourseDetailBean::stopWaitingForPlace(qint64 userId)
+{
+    const auto found = mWaitingSince.find(userId);
+    if (found == mWaitingSince.end())
+        return false;
+    mWaitingForPlace.erase(found->second);
+    mWaitingSince.erase(found);
+    return true;
+}
+
+qint64 CourseDetailBean::admitNextWaiting(const std::function<bool(qint64)> &inChannel)
+{
+    while (!mWaitingForPlace.empty()) {
+        mAdmitting = true;
+        const bool full = placeholdersFull(true);
+        mAdmitting = false;
+        if (full)
+            return 0;
+        const auto first = mWaitingForPlace.begin();
+        const quint64 joinedAs = first->first;
+        const qint64 userId = first->second;
+        mWaitingForPlace.erase(first);
+        mWaitingSince.erase(userId);
+        if (!inChannel(userId))
+            continue;
+        mAdmitting = true;
+        const bool lookUp = checkStudentStatus(userId, true, joinedAs);
+        mAdmitting = false;
+        if (lookUp)
+            return userId;
+    }
+    return 0;
+}
+
+bool CourseDetailBean::isListed(qint64 userId) const
+{
+    const CParticipantBean *p = getParticipant(userId);
+    return p && p->bystander != "4";
+}
+
+std::vector<long> CourseDetailBean::listedIds() const
+{
+    std::vector<long> ids;
+    ids.reserve(mUserMap.size());
+    for (const auto &entry : mUserMap) {
+        if (entry.second->bystander != "4")
+            ids.push_back(long(entry.first));
+    }
+    return ids;
+}
+
+void CourseDetailBean::listingChanged()
+{
+    // GUI thread only, as the record.
+    static quint64 listings = 0;
+    mListingGeneration = ++listings;
 }
 
 bool CourseDetailBean::transferNewlyAddedParticipant(const CParticipantBean *s)

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -76,6 +77,10 @@ public:
                   "a refused id is remembered for its whole quiet window");
     // Refused ids the log names a minute; the rest are counted.
     static constexpr int kRefusedIdsNamedPerMinute = 5;
+    // Users in the message channel who found every place taken wait for one
+    // in the order they joined the channel, one place each, this many at
+    // most; a freed place goes to the first of them.
+    static constexpr int kMostWaitingForPlace = 1000;
 
     // Parses `returnResult` (the teacher's parse).
     explicit CourseDetailBean(const QJsonObject &returnResult);
@@ -107,14 +112,34 @@ public:
     QList<qint64> getOnlineUserIds() const;
 
     // A user was seen in class; true: request his participant record.
-    // `inChannel`: his login is in the class's message channel.
-    bool checkStudentStatus(qint64 userId, bool mayMoveBystander, bool inChannel = false);
+    // `joinedChannelAs`: his place in the class's message channel's join
+    // order, 0 when his login is not in it. A user in the channel who finds
+    // no place waits for one (isWaitingForPlace).
+    bool checkStudentStatus(qint64 userId, bool mayMoveBystander, quint64 joinedChannelAs = 0);
     // No place left for another user without a list entry: kMostPlaceholders
-    // are tracked, or kChannelPlaceholders more for a user in the channel.
+    // are tracked, or kChannelPlaceholders more for a user in the channel;
+    // while users wait for a place, none is left for a newcomer.
     bool placeholdersFull(bool inChannel = false) const;
-    // True for a user without a record while the placeholders are full: what
-    // he sends is dropped, counted in one log line a minute.
+    // True for a user without a record while the placeholders are full (and
+    // he does not wait for a place): what he sends is dropped, counted in one
+    // log line a minute.
     bool dropsUntracked(qint64 userId, bool inChannel = false);
+    // He waits for a place; what he sends is held as a looked-up user's.
+    bool isWaitingForPlace(qint64 userId) const { return mWaitingSince.count(userId) > 0; }
+    int waitingForPlace() const { return int(mWaitingSince.size()); }
+    // He left the channel: he no longer waits.
+    bool stopWaitingForPlace(qint64 userId);
+    // Gives a free place to the first user waiting who is still in the
+    // channel (`inChannel`; the others stop waiting): his id, now with a
+    // placeholder to be looked up; 0 when no place is free or nobody waits.
+    qint64 admitNextWaiting(const std::function<bool(qint64)> &inChannel);
+    // A student on the class's list: a participant with a record of the
+    // service (any group), not a user being looked up.
+    bool isListed(qint64 userId) const;
+    std::vector<long> listedIds() const;
+    // Changes whenever the listed users change; every record's listings are
+    // numbered apart from any other's.
+    quint64 listingGeneration() const { return mListingGeneration; }
     // The look-up of a user seen in class ended without a record
     // (`refused`: the service said he is no participant of the class). His
     // placeholder is forgotten, so it no longer holds a place; a refused id
@@ -323,6 +348,13 @@ private:
     std::map<qint64, qint64> mRefusedIdsAt;
     std::vector<qint64> mRefusedIdOrder;
     bool refusedRecently(qint64 userId, qint64 nowMs);
+    // Users waiting for a place, by their join of the channel, and back.
+    std::map<quint64, qint64> mWaitingForPlace;
+    std::unordered_map<qint64, quint64> mWaitingSince;
+    bool mAdmitting = false;
+    bool waitForPlace(qint64 userId, quint64 joinedChannelAs);
+    quint64 mListingGeneration = 0;
+    void listingChanged();
 
     // Participants and materials that left their lists; deleted with the
     // record. The private messages the participants' lists point at, and the

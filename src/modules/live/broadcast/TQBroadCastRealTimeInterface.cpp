@@ -88,8 +88,10 @@ CParticipantBean *TQBroadCastRealTimeInterface::participantSeen(long uid, bool m
     CourseDetailBean *currentCourse = course();
     if (!currentCourse)
         return nullptr;
-    if (currentCourse->checkStudentStatus(uid, mayMoveBystander, inMessageChannel(int(uid))))
+    if (currentCourse->checkStudentStatus(uid, mayMoveBystander, channelJoinOrder(int(uid))))
         requestParticipantInfo(int(uid));
+    else if (currentCourse->isWaitingForPlace(uid))
+        admitWaitingUsers();
     CParticipantBean *participant = currentCourse->getParticipant(uid);
     return participant;
 }
@@ -98,6 +100,22 @@ bool TQBroadCastRealTimeInterface::inMessageChannel(int userId) const
 {
     const TQRealTimeManager *manager = liveContext()->m_pRealTimeManager;
     return manager && manager->isInMessageChannel(userId);
+}
+
+quint64 TQBroadCastRealTimeInterface::channelJoinOrder(int userId) const
+{
+    const TQRealTimeManager *manager = liveContext()->m_pRealTimeManager;
+    return manager ? manager->messageChannelJoinOrder(userId) : 0;
+}
+
+void TQBroadCastRealTimeInterface::admitWaitingUsers()
+{
+    CourseDetailBean *currentCourse = course();
+    if (!currentCourse)
+        return;
+    const auto inChannel = [this](qint64 userId) { return channelJoinOrder(int(userId)) > 0; };
+    while (const qint64 userId = currentCourse->admitNextWaiting(inChannel))
+        requestParticipantInfo(int(userId));
 }
 
 void TQBroadCastRealTimeInterface::requestParticipantInfo(int userId)
@@ -116,10 +134,14 @@ void TQBroadCastRealTimeInterface::participantListed(int userId)
     if (participant && manager) {
         if (!participant->mClassJoinedInData && manager->isInMessageChannel(userId))
             userGetOnlineData(userId);
+        else if (participant->mClassJoinedInData && methodService())
+            methodService()->requestPermissionOnJoin(userId);
         if (!participant->mClassJoinedInMedia && manager->isInMediaChannel(userId))
             userGetOnlineRTC(userId);
     }
     participantLookedUp(userId, true);
+    // His place is free.
+    admitWaitingUsers();
 }
 
 void TQBroadCastRealTimeInterface::participantAnswered(int userId)
@@ -136,6 +158,7 @@ void TQBroadCastRealTimeInterface::participantAnswered(int userId)
     // Listed in another group than the students': known all the same.
     m_lookups->answered(userId);
     participantLookedUp(userId, participant != nullptr);
+    admitWaitingUsers();
 }
 
 bool TQBroadCastRealTimeInterface::participantLookupFailed(int userId, const Failure &f)
@@ -156,6 +179,7 @@ void TQBroadCastRealTimeInterface::forgetWaitingUser(int userId, bool refused)
     CourseDetailBean *currentCourse = course();
     if (currentCourse && currentCourse->forgetPlaceholder(userId, refused))
         participantLookedUp(userId, false);
+    admitWaitingUsers();
 }
 
 // Networks ---------------------------------------------------------------------------
@@ -274,8 +298,9 @@ void TQBroadCastRealTimeInterface::userGetOnlineData(long uid)
     if (!participant)
         return;
     // The student is asked for its device permissions at once (unless he
-    // just was); an id the class does not track is asked nothing.
-    if (methodService())
+    // just was); an id the class does not track, or that the service has not
+    // vouched for yet, is asked nothing (he is once it lists him).
+    if (methodService() && participant->bystander != "4")
         methodService()->requestPermissionOnJoin(int(uid));
     participant->mClassJoinedInData = true;
     participant->mTimeStampInBackground = 0;
@@ -291,6 +316,10 @@ void TQBroadCastRealTimeInterface::userGetOnlineData(long uid)
 void TQBroadCastRealTimeInterface::userGetOfflineData(long uid)
 {
     CLog::printf("TQBroadCastRealTimeInterface::userGetOfflineData userId=%d", int(uid));
+    // Gone before his turn to be looked up: what he sent goes with him.
+    CourseDetailBean *currentCourse = course();
+    if (currentCourse && (currentCourse->stopWaitingForPlace(uid) || !currentCourse->getParticipant(uid)))
+        participantLookedUp(int(uid), false);
     CParticipantBean *participant = participantSeen(uid, false);
     if (!participant)
         return;

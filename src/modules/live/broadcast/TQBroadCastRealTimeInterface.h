@@ -40,13 +40,18 @@ public:
     // What a user sent while the service was asked who he is waits for its
     // word: handled now when it knows him (`known`), dropped when not.
     void participantLookedUp(int userId, bool known);
-    // Batches kept a user while he is looked up; later ones are dropped.
-    // Batches of nothing but strokes on his board have room of their own,
-    // so that writing never pushes out his hand or his chat.
+    // Batches kept a user while he is looked up or waits for his turn to be;
+    // later ones are dropped. Batches of nothing but strokes on his board
+    // have room of their own, so that writing never pushes out his hand or
+    // his chat.
     static constexpr int kHeldWhileLookedUp = 16;
     static constexpr int kHeldStrokesWhileLookedUp = 48;
-    // Such batches held for all users together.
+    // Batches of each room held for all users together: when one is full,
+    // ids outside the message channel give way first, then whoever holds the
+    // most (the latest to join the channel first), so that each keeps a
+    // fair share.
     static constexpr int kHeldStrokesInAll = 480;
+    static constexpr int kHeldInAll = 960;
 
     // The service listed a user the class waited for (he is in the course
     // now): he is shown present in the channels his login is in, as their
@@ -143,11 +148,19 @@ private:
     bool inMessageChannel(int userId) const;
     // The class gives up waiting for him: his place and what he sent go.
     void forgetWaitingUser(int userId, bool refused);
+    // His place in the message channel's join order; 0 when not in it.
+    quint64 channelJoinOrder(int userId) const;
+    // Free places go to the users waiting for one, in their join order.
+    void admitWaitingUsers();
+    // Keeps a batch of a user being looked up, or waiting to be, within
+    // his share of the room.
+    void holdWhileLookedUp(int sender, std::unique_ptr<TQActionsFromNet> batch);
 
     // Batches of users the service has not vouched for yet, in arrival
-    // order; bounded by the placeholders and kHeldWhileLookedUp.
+    // order; bounded by kHeldWhileLookedUp and the rooms in all.
     std::map<int, std::vector<std::unique_ptr<TQActionsFromNet>>> m_heldWhileLookedUp;
     int m_strokesHeld = 0;
+    int m_othersHeld = 0;
     // The look-ups of users seen without a list entry, in turn.
     std::unique_ptr<TQParticipantLookups> m_lookups;
 };

@@ -47,6 +47,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 #include <typeindex>
 #include <unordered_map>
 #include <utility>
@@ -168,9 +169,16 @@ void TQBroadCastRealTimeInterface::actionMessageFromStudent(TQActionsFromNet *ac
     const int sender = batch->from;
     CParticipantBean *participant = currentCourse->getParticipant(sender);
     const bool inChannel = inMessageChannel(sender);
-    if (!participant && currentCourse->checkStudentStatus(sender, true, inChannel)) {
+    if (!participant && currentCourse->checkStudentStatus(sender, true, channelJoinOrder(sender))) {
         requestParticipantInfo(sender);
         participant = currentCourse->getParticipant(sender);
+    }
+    if (!participant && currentCourse->isWaitingForPlace(sender)) {
+        // In the channel and waiting for a place to be looked up: held as
+        // a looked-up user's, and a place may be free now.
+        holdWhileLookedUp(sender, std::move(batch));
+        admitWaitingUsers();
+        return;
     }
     if (!participant) {
         // The course counts what comes from users beyond those it tracks.
@@ -184,22 +192,7 @@ void TQBroadCastRealTimeInterface::actionMessageFromStudent(TQActionsFromNet *ac
     // A user the service has not vouched for yet says nothing to the class
     // until it does: a made-up id never reaches the students or the lists.
     if (participant->bystander == "4") {
-        std::vector<std::unique_ptr<TQActionsFromNet>> &held = m_heldWhileLookedUp[sender];
-        const bool strokes = isStrokesOnly(*batch);
-        const int strokesHeld =
-            int(std::count_if(held.begin(), held.end(), [](const auto &b) { return isStrokesOnly(*b); }));
-        const bool room = strokes ? strokesHeld < kHeldStrokesWhileLookedUp && m_strokesHeld < kHeldStrokesInAll
-                                  : int(held.size()) - strokesHeld < kHeldWhileLookedUp;
-        if (room) {
-            m_strokesHeld += strokes ? 1 : 0;
-            held.push_back(std::move(batch));
-            return;
-        }
-        SenderLog::write(CLog::LEVEL_LOG, QString(), sender, QStringLiteral("envelopes while he is looked up"), 0,
-                         QStringLiteral("TQBroadCastRealTimeInterface::actionMessageFromStudent uid=%1 sent more "
-                                        "than %2 envelopes while he is looked up, dropped")
-                             .arg(sender)
-                             .arg(strokes ? kHeldStrokesWhileLookedUp : kHeldWhileLookedUp));
+        holdWhileLookedUp(sender, std::move(batch));
         return;
     }
     // Everything but drawing travels over both the data stream and the
@@ -242,6 +235,63 @@ void TQBroadCastRealTimeInterface::actionMessageFromStudent(TQActionsFromNet *ac
     }
 }
 
+void TQBroadCastRealTimeInterface::holdWhileLookedUp(int sender, std::unique_ptr<TQActionsFromNet> batch)
+{
+    const bool strokes = isStrokesOnly(*batch);
+    const auto heldOfKind = [strokes](const std::vector<std::unique_ptr<TQActionsFromNet>> &held) {
+        return int(std::count_if(held.begin(), held.end(),
+                                 [strokes](const auto &b) { return isStrokesOnly(*b) == strokes; }));
+    };
+    int &inAll = strokes ? m_strokesHeld : m_othersHeld;
+    const int ownBound = strokes ? kHeldStrokesWhileLookedUp : kHeldWhileLookedUp;
+    const int allBound = strokes ? kHeldStrokesInAll : kHeldInAll;
+    const int own = heldOfKind(m_heldWhileLookedUp[sender]);
+    bool room = own < ownBound;
+    // The room for all is shared: ids outside the message channel give way
+    // first, then whoever holds the most, the latest to join the channel
+    // first; so each keeps a fair share and a late student keeps his place
+    // however many ids the room holds.
+    while (room && inAll >= allBound) {
+        const auto standing = [this](int userId, int count) {
+            const quint64 joined = channelJoinOrder(userId);
+            return std::make_tuple(joined == 0 ? 1 : 0, count, joined);
+        };
+        int victim = sender;
+        auto most = standing(sender, own + 1);
+        for (const auto &entry : m_heldWhileLookedUp) {
+            if (entry.first == sender)
+                continue;
+            const int count = heldOfKind(entry.second);
+            const auto weight = standing(entry.first, count);
+            if (count > 0 && weight > most) {
+                most = weight;
+                victim = entry.first;
+            }
+        }
+        if (victim == sender) {
+            room = false;
+            break;
+        }
+        std::vector<std::unique_ptr<TQActionsFromNet>> &theirs = m_heldWhileLookedUp[victim];
+        theirs.erase(std::find_if(theirs.begin(), theirs.end(),
+                                  [strokes](const auto &b) { return isStrokesOnly(*b) == strokes; }));
+        --inAll;
+        SenderLog::write(CLog::LEVEL_LOG, QString(), victim, QStringLiteral("envelopes while he is looked up"), 0,
+                         QStringLiteral("TQBroadCastRealTimeInterface::actionMessageFromStudent uid=%1 gave way "
+                                        "in the room held for users looked up, his oldest dropped")
+                             .arg(victim));
+    }
+    if (room) {
+        ++inAll;
+        m_heldWhileLookedUp[sender].push_back(std::move(batch));
+        return;
+    }
+    SenderLog::write(CLog::LEVEL_LOG, QString(), sender, QStringLiteral("envelopes while he is looked up"), 0,
+                     QStringLiteral("TQBroadCastRealTimeInterface::actionMessageFromStudent uid=%1 sent more "
+                                    "than his share of envelopes while he is looked up, dropped")
+                         .arg(sender));
+}
+
 void TQBroadCastRealTimeInterface::participantLookedUp(int userId, bool known)
 {
     const auto found = m_heldWhileLookedUp.find(userId);
@@ -250,7 +300,7 @@ void TQBroadCastRealTimeInterface::participantLookedUp(int userId, bool known)
     std::vector<std::unique_ptr<TQActionsFromNet>> held = std::move(found->second);
     m_heldWhileLookedUp.erase(found);
     for (const std::unique_ptr<TQActionsFromNet> &batch : held)
-        m_strokesHeld -= isStrokesOnly(*batch) ? 1 : 0;
+        (isStrokesOnly(*batch) ? m_strokesHeld : m_othersHeld) -= 1;
     if (!known)
         return;
     for (std::unique_ptr<TQActionsFromNet> &batch : held)

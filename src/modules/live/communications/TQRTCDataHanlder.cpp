@@ -28,7 +28,9 @@ bool isOwnUid(long uid)
 TQRTCDataHanlder::TQRTCDataHanlder(TQRealTimeManager *manager)
     : m_manager(manager)
     , m_inbox([this](const TQStudentInbox::Message &m) {
-        const SenderLog::PacedScope paced(m.uid);
+        if (m_manager)
+            m_manager->refreshListed();
+        const SenderLog::PacedScope paced(m.uid, TQRealTimeManager::isListedStudent(m.uid));
         onStreamMessageRTC_slot(m.uid, m.body, m.arrivedAtMs);
     })
 {
@@ -136,14 +138,14 @@ void TQRTCDataHanlder::onClientRoleChanged(int oldRole, int newRole)
 
 void TQRTCDataHanlder::onUserJoinedRTC(long uid, int elapsed)
 {
-    const SenderLog::PacedScope paced(uid);
+    const SenderLog::PacedScope paced(uid, TQRealTimeManager::isListedStudent(uid));
     CLog::log(QStringLiteral("uid=%1,elapsed=%2").arg(uid).arg(elapsed), QStringLiteral("TQRTCDataHanlder::onUserJoinedRTC "));
     emit onUserJoinedRTC_signal(uid, elapsed);
 }
 
 void TQRTCDataHanlder::onUserOffLineRTC(long uid, int reason)
 {
-    const SenderLog::PacedScope paced(uid);
+    const SenderLog::PacedScope paced(uid, TQRealTimeManager::isListedStudent(uid));
     CLog::log(QStringLiteral("uid=%1,reason=%2").arg(uid).arg(reason), QStringLiteral("TQRTCDataHanlder::onUserOffLineRTC "));
     emit onUserOffLineRTC_signal(uid, reason);
     if (m_manager && reason == 1 && isOwnUid(uid))
@@ -159,7 +161,7 @@ void TQRTCDataHanlder::onJoinChannelSuccessRTC(long uid, int elapsed)
 
 void TQRTCDataHanlder::onRemoteVideoStateChanged(long uid, int state, int reason, int elapsed)
 {
-    const SenderLog::PacedScope paced(uid);
+    const SenderLog::PacedScope paced(uid, TQRealTimeManager::isListedStudent(uid));
     CLog::log(QStringLiteral("uid=%1,state=%2,reson=%3,elapsed=%4").arg(uid).arg(state).arg(reason).arg(elapsed),
               QStringLiteral("TQRTCDataHanlder::onRemoteVideoStateChanged "));
     emit onRemoteVideoStateChanged_signal(uid, state, reason, elapsed);
@@ -171,7 +173,7 @@ void TQRTCDataHanlder::onFirstLocalVideoFrame_slot(int, int, int) {}
 
 void TQRTCDataHanlder::onUserJoinedRTC_slot(long uid, int)
 {
-    const SenderLog::PacedScope paced(uid);
+    const SenderLog::PacedScope paced(uid, TQRealTimeManager::isListedStudent(uid));
     CLog::printf("[RTC] TQRTCDataHanlder::onUserJoinedRTC uid=%ld...", uid);
     // The media channel vouches for the number only: he is in media once his
     // own login is in the class's message channel too (then or later).
@@ -185,7 +187,7 @@ void TQRTCDataHanlder::onUserJoinedRTC_slot(long uid, int)
 
 void TQRTCDataHanlder::onUserOffLineRTC_slot(long uid, int)
 {
-    const SenderLog::PacedScope paced(uid);
+    const SenderLog::PacedScope paced(uid, TQRealTimeManager::isListedStudent(uid));
     CLog::printf("[RTC] TQRTCDataHanlder::onUserOffLineRTC uid=%ld", uid);
     // Only a number the class was told of leaves it.
     if (!m_manager || !m_manager->setInMediaChannel(uid, false))
@@ -230,7 +232,7 @@ void TQRTCDataHanlder::onLeaveChannelRTC_slot()
 
 void TQRTCDataHanlder::onRemoteVideoStateChanged_slot(long uid, int state, int reason, int)
 {
-    const SenderLog::PacedScope paced(uid);
+    const SenderLog::PacedScope paced(uid, TQRealTimeManager::isListedStudent(uid));
     CLog::printf("[RTC] TQRTCDataHanlder::onRemoteVideoStateChanged uid=%ld state=%d reason=%d", uid, state, reason);
     const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
     if (course && course->isImageVideoMode())
@@ -241,7 +243,7 @@ void TQRTCDataHanlder::onRemoteVideoStateChanged_slot(long uid, int state, int r
 
 void TQRTCDataHanlder::onRemoteAudioStateChanged_slot(long uid, int state, int reason, int)
 {
-    const SenderLog::PacedScope paced(uid);
+    const SenderLog::PacedScope paced(uid, TQRealTimeManager::isListedStudent(uid));
     CLog::printf("[RTC] TQRTCDataHanlder::onRemoteAudioStateChanged uid=%ld state=%d reason=%d", uid, state, reason);
     if (TQRealTimeInterface *d = m_manager ? m_manager->getDelegate() : nullptr)
         d->onRemoteAudioStateChanged(uid, state, reason);

@@ -40,6 +40,9 @@ public:
 
     // Students' data-stream messages received and not yet handled.
     int waitingMessages() const { return m_inbox.waiting(); }
+    // The students on the class's list, whose messages the inbox keeps
+    // over any other id's.
+    void setListed(const std::vector<long> &uids) { m_inbox.setListed(uids); }
 
 signals:
     void onFirstLocalVideoFrame_signal(int width, int height, int elapsed);

@@ -239,9 +239,11 @@ void TQRTMDataHandler::onStateChanged_slot(int state, int reason)
 
 void TQRTMDataHandler::handleFromInbox(const TQStudentInbox::Message &message)
 {
+    if (m_manager)
+        m_manager->refreshListed();
     // What his message or his coming and going makes the class log is his,
     // and paced as his.
-    const SenderLog::PacedScope paced(message.uid);
+    const SenderLog::PacedScope paced(message.uid, TQRealTimeManager::isListedStudent(message.uid));
     switch (message.kind) {
     case TQStudentInbox::Message::Joined:
         memberJoined(message.uid, message.inMain);

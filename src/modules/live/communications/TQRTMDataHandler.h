@@ -39,6 +39,12 @@ public:
     int waitingMessages() const { return m_inbox.waiting(); }
     qint64 waitingBytes() const { return m_inbox.waitingBytes(); }
     quint64 takenMessages() const { return m_inbox.taken(); }
+    // The students on the class's list, whose messages the inbox keeps
+    // over any other id's.
+    void setListed(const std::vector<long> &uids) { m_inbox.setListed(uids); }
+    // His place in the main channel's join order as his joins and leaves
+    // arrived, ahead of their handling; 0 when he is not in it.
+    quint64 channelJoinOrder(long uid) const { return m_inbox.joinOrder(uid); }
 
 signals:
     void onConnectRTMFailure_signal();

@@ -306,6 +306,33 @@ void TQRealTimeManager::setInMessageChannel(long uid, bool present)
         m_messageChannelMembers.erase(uid);
 }
 
+quint64 TQRealTimeManager::messageChannelJoinOrder(long uid) const
+{
+    return m_rtmHandler ? m_rtmHandler->channelJoinOrder(uid) : 0;
+}
+
+bool TQRealTimeManager::isListedStudent(long uid)
+{
+    const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
+    return course && course->isListed(uid);
+}
+
+void TQRealTimeManager::refreshListed()
+{
+    const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
+    // Every listing of every course has its own number: a new course at the
+    // old one's address is told too.
+    const quint64 listing = course ? course->listingGeneration() : 0;
+    if (listing == m_listedToldAs)
+        return;
+    m_listedToldAs = listing;
+    const std::vector<long> listed = course ? course->listedIds() : std::vector<long>();
+    if (m_rtmHandler)
+        m_rtmHandler->setListed(listed);
+    if (m_rtcHandler)
+        m_rtcHandler->setListed(listed);
+}
+
 bool TQRealTimeManager::setInMediaChannel(long uid, bool present)
 {
     if (present) {

@@ -115,6 +115,16 @@ public:
     // only for a number; the data stream counts only from these students.
     void setInMessageChannel(long uid, bool present);
     bool isInMessageChannel(long uid) const { return m_messageChannelMembers.count(uid) > 0; }
+    // His place in the order members joined the main message channel (a
+    // rejoin goes last), as their joins and leaves arrived, ahead of their
+    // handling: a member who left is out of it at once. 0 when he is not in
+    // it.
+    quint64 messageChannelJoinOrder(long uid) const;
+    // A student on the ongoing course's list (not a user being looked up).
+    static bool isListedStudent(long uid);
+    // Tells the students' inboxes whom the ongoing course lists, when that
+    // changed since they were told. GUI thread.
+    void refreshListed();
     // Numbers in the media channel, and whether the class was told (he is
     // "in media" only once his login is in the message channel too).
     // Returns whether the class is to be told now: joined with his login
@@ -288,6 +298,7 @@ private:
     qint64 m_lastDataReceiveMs = 0;
     qint64 m_lastMediaReceiveMs = 0;
     std::set<long> m_messageChannelMembers;
+    quint64 m_listedToldAs = 0; // the course's listing the inboxes know
     std::set<long> m_mediaChannelMembers;
     std::set<long> m_mediaPresenceTold;
     TQRTMEventDelegate *m_rtmEventDelegate = nullptr;

@@ -46,10 +46,13 @@ void TQStudentInbox::put(Message message)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         wasEmpty = m_waiting == 0;
+        if (message.kind != Message::Envelope && message.inMain)
+            noteJoin(uid, message.kind);
         auto sender = m_senders.find(uid);
         if (sender == m_senders.end()) {
             sender = m_senders.emplace(uid, Sender()).first;
-            m_turns.push_back(uid);
+            standOf(uid, &sender->second);
+            m_turns[sender->second.standing].push_back(uid);
         }
         sender->second.queue.push_back(std::move(message));
         sender->second.bytes += cost;
@@ -61,10 +64,57 @@ void TQStudentInbox::put(Message message)
         emit filled();
 }
 
+void TQStudentInbox::noteJoin(long uid, Message::Kind kind)
+{
+    if (kind == Message::Left) {
+        m_joinOrder.erase(uid);
+    } else if (m_joinOrder.count(uid) == 0 && m_joinOrder.size() < size_t(kMostJoinedRemembered)) {
+        m_joinOrder.emplace(uid, ++m_joins);
+    }
+    const auto sender = m_senders.find(uid);
+    if (sender != m_senders.end())
+        standOf(uid, &sender->second);
+}
+
+void TQStudentInbox::standOf(long uid, Sender *sender)
+{
+    const auto joined = m_joinOrder.find(uid);
+    sender->joinedAs = joined != m_joinOrder.end() ? joined->second : 0;
+    const Standing standing = m_listed.count(uid) ? Listed : joined != m_joinOrder.end() ? Joined : NeverJoined;
+    if (standing == sender->standing)
+        return;
+    // A sender with messages waiting takes his turns with his new standing.
+    std::deque<long> &turns = m_turns[sender->standing];
+    const auto turn = std::find(turns.begin(), turns.end(), uid);
+    if (turn != turns.end()) {
+        turns.erase(turn);
+        m_turns[standing].push_back(uid);
+    }
+    sender->standing = standing;
+}
+
+quint64 TQStudentInbox::joinOrder(long uid) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto joined = m_joinOrder.find(uid);
+    return joined == m_joinOrder.end() ? 0 : joined->second;
+}
+
+void TQStudentInbox::setListed(const std::vector<long> &uids)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_listed = std::unordered_set<long>(uids.begin(), uids.end());
+    for (auto &sender : m_senders)
+        standOf(sender.first, &sender.second);
+}
+
 void TQStudentInbox::dropWhileOver(long uid)
 {
     const auto sender = m_senders.find(uid);
-    if (sender != m_senders.end() && sender->second.queue.size() > size_t(kMaxWaitingPerSender))
+    const size_t own = sender == m_senders.end() || sender->second.standing != NeverJoined
+                           ? size_t(kMaxWaitingPerSender)
+                           : size_t(kMaxWaitingPerUnlisted);
+    if (sender != m_senders.end() && sender->second.queue.size() > own)
         dropOne(uid);
     while (m_waiting > kMaxWaiting)
         dropOne(heaviestSender(false));
@@ -74,16 +124,31 @@ void TQStudentInbox::dropWhileOver(long uid)
 
 long TQStudentInbox::heaviestSender(bool byBytes) const
 {
-    // Linear: at most kMaxWaiting senders wait.
+    // Ids that never joined the channel give way first, the one whose turn
+    // comes next: made-up ids put once each, and this costs next to nothing
+    // however many wait (each holds kMaxWaitingPerUnlisted at most).
+    // His presence notices go last: the first with an envelope.
+    for (const long uid : m_turns[NeverJoined]) {
+        const std::deque<Message> &queue = m_senders.at(uid).queue;
+        if (std::any_of(queue.begin(), queue.end(), [](const Message &m) { return m.kind == Message::Envelope; }))
+            return uid;
+    }
+    if (!m_turns[NeverJoined].empty())
+        return m_turns[NeverJoined].front();
+    // Then the latest to join the channel; listed students last, the one
+    // holding the most. Linear, over those of one standing.
+    const bool joined = !m_turns[Joined].empty();
     long heaviest = 0;
     std::pair<qint64, qint64> most(-1, -1);
-    for (const auto &entry : m_senders) {
-        const qint64 count = qint64(entry.second.queue.size());
-        const std::pair<qint64, qint64> weight =
-            byBytes ? std::make_pair(entry.second.bytes, count) : std::make_pair(count, entry.second.bytes);
+    for (const long uid : m_turns[joined ? Joined : Listed]) {
+        const Sender &sender = m_senders.at(uid);
+        const qint64 count = qint64(sender.queue.size());
+        const std::pair<qint64, qint64> weight = joined    ? std::make_pair(qint64(sender.joinedAs), count)
+                                                 : byBytes ? std::make_pair(sender.bytes, count)
+                                                           : std::make_pair(count, sender.bytes);
         if (weight > most) {
             most = weight;
-            heaviest = entry.first;
+            heaviest = uid;
         }
     }
     return heaviest;
@@ -110,8 +175,9 @@ void TQStudentInbox::dropOne(long uid)
     else
         ++m_droppedOthers;
     if (queue.empty()) {
+        std::deque<long> &turns = m_turns[sender->second.standing];
+        turns.erase(std::find(turns.begin(), turns.end(), uid));
         m_senders.erase(sender);
-        m_turns.erase(std::find(m_turns.begin(), m_turns.end(), uid));
     }
 }
 
@@ -136,10 +202,15 @@ quint64 TQStudentInbox::taken() const
 bool TQStudentInbox::take(Message *message)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_turns.empty())
+    // Listed students first, then ids in the channel, then the others.
+    int standing = Listed;
+    while (standing >= NeverJoined && m_turns[standing].empty())
+        --standing;
+    if (standing < NeverJoined)
         return false;
-    const long uid = m_turns.front();
-    m_turns.pop_front();
+    std::deque<long> &turns = m_turns[standing];
+    const long uid = turns.front();
+    turns.pop_front();
     const auto sender = m_senders.find(uid);
     *message = std::move(sender->second.queue.front());
     sender->second.queue.pop_front();
@@ -151,7 +222,7 @@ bool TQStudentInbox::take(Message *message)
     if (sender->second.queue.empty())
         m_senders.erase(sender);
     else
-        m_turns.push_back(uid);
+        turns.push_back(uid);
     return true;
 }
 

@@ -68,6 +68,7 @@ private slots:
     void placeholderBecomesParticipant_data();
     void placeholderBecomesParticipant();
     void transferRefusesListedParticipant();
+    void channelUsersWaitForAPlace();
     void bystanderNeverLeavesEveryList();
     void resetKeepsMovedBystanderAndDropsPlaceholder();
     void homeworkStatus();
@@ -367,6 +368,64 @@ void TestCourseParticipants::transferRefusesListedParticipant()
 
 // A bystander who shows activity is moved aside to be requested again; the
 // server's answer must bring him back into a list, whatever his group.
+// Every place taken by users of the message channel: the next ones wait in
+// the order they joined it, one place each; a freed place goes to the first
+// of them, never to a newcomer or an id outside the channel; one who left
+// stops waiting; a listed student is known whatever waits.
+void TestCourseParticipants::channelUsersWaitForAPlace()
+{
+    auto c = course({entry("1", "0")});
+    c->resetParticipantsForNewSession();
+    QSet<qint64> left;
+    const auto inChannel = [&left](qint64 userId) { return !left.contains(userId); };
+    const int places = CourseDetailBean::kMostPlaceholders + CourseDetailBean::kChannelPlaceholders;
+    for (int i = 0; i < places; ++i)
+        QVERIFY(c->checkStudentStatus(5000 + i, true, quint64(1 + i)));
+    QVERIFY(c->placeholdersFull(true));
+    // Seen in the order 903, 901, 902, 901; joined the channel 901 first.
+    QVERIFY(!c->checkStudentStatus(903, true, 300));
+    QVERIFY(!c->checkStudentStatus(901, true, 100));
+    QVERIFY(!c->checkStudentStatus(902, true, 200));
+    QVERIFY(!c->checkStudentStatus(901, true, 100));
+    QCOMPARE(c->waitingForPlace(), 3);
+    QVERIFY(!c->getParticipant(901));
+    QVERIFY(!c->dropsUntracked(901, true));
+    QVERIFY(c->dropsUntracked(904, false));
+    QCOMPARE(c->admitNextWaiting(inChannel), qint64(0));
+
+    // A place is freed: an id outside the channel does not take it.
+    QVERIFY(c->forgetPlaceholder(5000, true));
+    QVERIFY(!c->checkStudentStatus(904, true));
+    QVERIFY(!c->getParticipant(904));
+    QCOMPARE(c->admitNextWaiting(inChannel), qint64(901));
+    QCOMPARE(c->getParticipant(901)->bystander, std::string("4"));
+    QCOMPARE(c->admitNextWaiting(inChannel), qint64(0));
+    // 902 left the channel before his turn; 903 too, which the class learns
+    // only at the turn.
+    QVERIFY(c->stopWaitingForPlace(902));
+    QVERIFY(!c->checkStudentStatus(905, true, 400));
+    left.insert(903);
+    QVERIFY(c->forgetPlaceholder(5001, false));
+    QCOMPARE(c->admitNextWaiting(inChannel), qint64(905));
+    QCOMPARE(c->waitingForPlace(), 0);
+    QVERIFY(!c->getParticipant(902));
+    QVERIFY(!c->getParticipant(903));
+    QVERIFY(c->isListed(1));
+    QVERIFY(!c->isListed(901));
+
+    // The list keeps those who joined first.
+    for (int i = 0; i < CourseDetailBean::kMostWaitingForPlace; ++i)
+        QVERIFY(!c->checkStudentStatus(10000 + i, true, quint64(1000 + i)));
+    QCOMPARE(c->waitingForPlace(), CourseDetailBean::kMostWaitingForPlace);
+    QVERIFY(!c->checkStudentStatus(20000, true, 5000));
+    QVERIFY(!c->isWaitingForPlace(20000));
+    QVERIFY(!c->checkStudentStatus(20001, true, 500));
+    QVERIFY(c->isWaitingForPlace(20001));
+    QCOMPARE(c->waitingForPlace(), CourseDetailBean::kMostWaitingForPlace);
+    QVERIFY(c->forgetPlaceholder(5002, false));
+    QCOMPARE(c->admitNextWaiting(inChannel), qint64(20001));
+}
+
 void TestCourseParticipants::bystanderNeverLeavesEveryList()
 {
     auto c = course({entry("1", "0")}, {entry("30", "1", "家长"), entry("31", "1")});

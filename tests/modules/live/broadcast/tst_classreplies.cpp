@@ -32,6 +32,8 @@
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/broadcast/TQParticipantLookups.h"
 #include "modules/live/broadcast/TQStageTimeTracker.h"
+#include "modules/live/draws/TQDrawManager.h"
+#include "modules/live/draws/TQStudentWritingManager.h"
 #include "common/remoteconfig/RemoteConfigViewModel.h"
 #include "modules/live/exercises/choicequestion/TQChoiceTally.h"
 #include "modules/live/exercises/choicequestion/TQMultiChoiceQuestionDialog.h"
@@ -146,7 +148,10 @@ private slots:
     void participantReply();
     void lateStudentLookUp_data();
     void lateStudentLookUp();
+    void lateStudentAmongMadeUpIds_data();
     void lateStudentAmongMadeUpIds();
+    void lateStudentWritesAmongMadeUpWriters_data();
+    void lateStudentWritesAmongMadeUpWriters();
     void lookUpGivenUp();
     void liveConfigReply_data();
     void liveConfigReply();
@@ -447,6 +452,18 @@ void TestClassReplies::lateStudentLookUp()
     late->leave();
 }
 
+void TestClassReplies::lateStudentAmongMadeUpIds_data()
+{
+    QTest::addColumn<bool>("joinChannel");
+    QTest::addColumn<qint64>("lateId");
+    QTest::addColumn<qint64>("madeUpId");
+    QTest::newRow("made-up ids that only send") << false << qint64(29201) << qint64(57001);
+    // Each logs in to the class's channel, takes a look-up place there and
+    // stays until the next logs in: a freed place goes to those waiting in
+    // the order they joined.
+    QTest::newRow("forged channel logins") << true << qint64(29202) << qint64(59001);
+}
+
 // While a modified client cycles 1,600 made-up ids that the service is slow
 // to refuse (1 to 2 s each), a student of the course the list does not hold
 // joins, raises his hand and chats: the teacher sees him online with both,
@@ -454,8 +471,11 @@ void TestClassReplies::lateStudentLookUp()
 // gets no more look-ups than the minute's allowance.
 void TestClassReplies::lateStudentAmongMadeUpIds()
 {
-    constexpr qint64 kLate = 29201;
-    constexpr qint64 kMadeUp = 57001;
+    QFETCH(bool, joinChannel);
+    QFETCH(qint64, lateId);
+    QFETCH(qint64, madeUpId);
+    const qint64 kLate = lateId;
+    const qint64 kMadeUp = madeUpId;
     constexpr int kIds = 1600;
     TeachingClass &c = *m_class;
     QVERIFY(c.start());
@@ -472,7 +492,8 @@ void TestClassReplies::lateStudentAmongMadeUpIds()
     };
     QElapsedTimer elapsed;
     elapsed.start();
-    MadeUpIdFlood flood(kMadeUp, kIds, ClassHarness::kCourseScheduleID, LoginManager::getUserID().toLongLong());
+    MadeUpIdFlood flood(kMadeUp, kIds, ClassHarness::kCourseScheduleID, LoginManager::getUserID().toLongLong(),
+                        joinChannel);
     flood.start();
     // Every place made-up ids may take is taken.
     QTRY_VERIFY_WITH_TIMEOUT(placeholders() >= CourseDetailBean::kMostPlaceholders, 30000);
@@ -500,15 +521,107 @@ void TestClassReplies::lateStudentAmongMadeUpIds()
     for (const StandInService::Request &request : service.requestsTo(path))
         ++asks[request.formValue(QStringLiteral("studentID"))];
     QCOMPARE(asks.value(QString::number(kLate)), 1);
-    const int most = *std::max_element(asks.begin(), asks.end());
-    QVERIFY2(most <= 1 + floodMs / CourseDetailBean::kRefusedIdQuietMs, qPrintable(QString::number(most)));
+    const auto most = std::max_element(asks.begin(), asks.end());
+    QVERIFY2(*most <= 1 + floodMs / CourseDetailBean::kRefusedIdQuietMs,
+             qPrintable(QStringLiteral("%1 asked %2 times in %3 ms").arg(most.key()).arg(*most).arg(floodMs)));
     const int lookups = service.requestsTo(path).size();
     const qint64 allowance = CourseDetailBean::kMostPlaceholders + CourseDetailBean::kChannelPlaceholders
                              + CourseDetailBean::kLookupsPerMinute * elapsed.elapsed() / 60000 + 1;
     QVERIFY2(lookups <= allowance, qPrintable(QStringLiteral("%1 > %2").arg(lookups).arg(allowance)));
-    std::fprintf(stderr, "FIGURES lateStudentAmongMadeUpIds: %lld made-up messages in %lld ms, %d look-ups\n",
-                 static_cast<long long>(flood.sent()), static_cast<long long>(floodMs), lookups);
+    std::fprintf(stderr, "FIGURES lateStudentAmongMadeUpIds %s: %lld made-up messages in %lld ms, %d look-ups\n",
+                 QTest::currentDataTag(), static_cast<long long>(flood.sent()), static_cast<long long>(floodMs),
+                 lookups);
     late->leave();
+}
+
+void TestClassReplies::lateStudentWritesAmongMadeUpWriters_data()
+{
+    QTest::addColumn<bool>("inChannel");
+    QTest::addColumn<qint64>("late");
+    QTest::addColumn<qint64>("madeUp");
+    QTest::newRow("writers outside the channel") << false << qint64(29211) << qint64(57501);
+    QTest::newRow("writers in the channel before him") << true << qint64(29212) << qint64(57601);
+}
+
+// Twenty made-up ids write 60 strokes each while the service is slow to
+// refuse them, more than the room held for users being looked up; then a
+// student of the course the list does not hold writes 20 strokes while he
+// is looked up (the service answers him after 2 s). Every one of his strokes
+// reaches the board: the made-up ids give way, or keep no more than their
+// share.
+void TestClassReplies::lateStudentWritesAmongMadeUpWriters()
+{
+    QFETCH(bool, inChannel);
+    QFETCH(qint64, late);
+    QFETCH(qint64, madeUp);
+    constexpr int kWriters = 20;
+    constexpr int kTheirStrokes = 60;
+    constexpr int kHisStrokes = 20;
+    TeachingClass &c = *m_class;
+    QVERIFY(c.start());
+    StandInService &service = c.harness.service();
+    const QString path = ApiPaths::kGetCourseScheduleParticipant;
+    const QJsonObject record = participantRecord(late, "0");
+    service.setHandler(path, [late, record](const StandInService::Request &request) {
+        StandInService::Reply reply = StandInService::Reply::failure(ClassHarness::kNoSuchParticipant,
+                                                                     QStringLiteral("该用户不是本课学员"));
+        reply.delayMs = 8000;
+        if (request.formValue(QStringLiteral("studentID")) == QString::number(late)) {
+            reply = StandInService::Reply::ok(record);
+            reply.delayMs = 2000;
+        }
+        return reply;
+    });
+    const auto restore = qScopeGuard([&service, path] { service.setHandler(path, {}); });
+    TQDrawManager *board = c.window->drawManager();
+    const auto stroke = [board](qint64 userId, int index) {
+        return QStringLiteral("[%1,0,%2,%3,0,0,3280,2080,3,1,0,%4,0,5,FF0000FF,0,(800,%5,0),(1600,1200,0)]")
+            .arg(index)
+            .arg(board->materialId())
+            .arg(board->pageIndex())
+            .arg(userId)
+            .arg(100 + index);
+    };
+
+    std::vector<std::unique_ptr<SimStudent>> writers;
+    SimStudent rotor(madeUp + 100, ClassHarness::kCourseScheduleID);
+    for (int w = 0; w < kWriters; ++w) {
+        const qint64 id = madeUp + w;
+        QStringList strokes;
+        for (int i = 0; i < kTheirStrokes; ++i)
+            strokes << stroke(id, i);
+        if (inChannel) {
+            writers.push_back(std::make_unique<SimStudent>(id, ClassHarness::kCourseScheduleID));
+            QVERIFY(writers.back()->enter());
+            for (const QString &text : qAsConst(strokes))
+                QCOMPARE(writers.back()->sendEnvelope(text, kDrawingEnvelope), 0);
+        } else {
+            QCOMPARE(rotor.sendAsLogin(QStringLiteral("%1_rtm").arg(id), LoginManager::getUserID().toLongLong(),
+                                       strokes, kDrawingEnvelope),
+                     0);
+        }
+    }
+    // Every made-up writer is being looked up.
+    QTRY_VERIFY_WITH_TIMEOUT(course()->getParticipant(madeUp + kWriters - 1), 30000);
+
+    // The teacher has let him write (as she would once he is listed).
+    TQStudentWritingManager *writing = c.window->context()->m_pStudentWritingManager;
+    writing->setStudentWritingEnabled(true, int(late));
+    SimStudent *student = c.harness.addStudent(late);
+    QVERIFY(student);
+    for (int i = 0; i < kHisStrokes; ++i)
+        QCOMPARE(student->sendEnvelope(stroke(late, i), kDrawingEnvelope), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(course()->getParticipant(late) && course()->getParticipant(late)->bystander == "0",
+                             15000);
+    QTRY_VERIFY_WITH_TIMEOUT(writing->buffer(int(late)) && writing->buffer(int(late))->lastWritingIndex == kHisStrokes - 1,
+                             10000);
+    QCOMPARE(writing->buffer(int(late))->lostCount, 0);
+    writing->setStudentWritingEnabled(false, int(late));
+    student->leave();
+    for (const std::unique_ptr<SimStudent> &writer : writers)
+        writer->leave();
+    // The made-up writers are refused and forgotten.
+    QTRY_VERIFY_WITH_TIMEOUT(!course()->getParticipant(madeUp), 20000);
 }
 
 // While the service answers every look-up with 503, the class asks for a

@@ -55,6 +55,7 @@ private slots:
     void inboxKeepsEachSendersOrder();
     void inboxBoundsWhatWaitsInAll_data();
     void inboxBoundsWhatWaitsInAll();
+    void inboxDropsUnknownSendersFirst();
 
 private:
     // Runs the report on a thread of its own, then lets the queued slots run
@@ -455,6 +456,78 @@ void TestRealTimeDataHandlers::inboxBoundsWhatWaitsInAll()
     QCOMPARE(presence, QStringList{QStringLiteral("1000/0")});
     QCOMPARE(order.first(), 1000L);
     // The drops are told in one line.
+    QCOMPARE(log.messages().filter(QStringLiteral("dropped unread")).size(), 1);
+}
+
+// While the GUI thread reads nothing, 2,050 made-up ids that never joined
+// the channel put one message each from four threads, and two ids that
+// joined after a late student put more than a sender's share: a listed student's
+// 300 messages, and the late student's join, hand, chat and 20 strokes (he
+// joined the channel before them, the service has not listed him yet) are
+// all handed on, in order; the made-up ids' messages go first, then the later
+// joiners', each of those bounded by an unlisted id's share.
+void TestRealTimeDataHandlers::inboxDropsUnknownSendersFirst()
+{
+    constexpr long kListed = 20001;
+    constexpr long kLate = 29201;
+    static constexpr long kLaterJoiners[] = {59001, 59002};
+    constexpr int kMadeUp = 2050;
+    constexpr int kThreads = 4;
+    std::map<long, QList<int>> handed;
+    TQStudentInbox inbox([&](const TQStudentInbox::Message &m) {
+        handed[m.uid] << m.body.section(QLatin1Char('/'), 1, 1).toInt();
+    });
+    TestLogCapture log;
+    inbox.setListed({kListed, 20002});
+    TQStudentInbox::Message joined = numbered(kLate, 0, 0, TQStudentInbox::Message::Joined);
+    joined.inMain = true;
+    inbox.put(joined);
+    for (int n = 1; n <= 23; ++n)
+        inbox.put(numbered(kLate, n));
+    for (const long uid : kLaterJoiners) {
+        TQStudentInbox::Message later = numbered(uid, 0, 0, TQStudentInbox::Message::Joined);
+        later.inMain = true;
+        inbox.put(later);
+    }
+    std::vector<std::thread> sdk;
+    for (int t = 0; t < kThreads; ++t) {
+        sdk.emplace_back([&inbox, t] {
+            for (int s = t; s < kMadeUp; s += kThreads)
+                inbox.put(numbered(60000 + s, 1, 40));
+            if (t == 0) {
+                for (int n = 1; n <= 300; ++n)
+                    inbox.put(numbered(kListed, n));
+            }
+            for (const long uid : kLaterJoiners) {
+                if (t == 1 + int(uid % 2)) {
+                    for (int n = 1; n <= 2 * TQStudentInbox::kMaxWaitingPerSender; ++n)
+                        inbox.put(numbered(uid, n));
+                }
+            }
+        });
+    }
+    for (std::thread &thread : sdk)
+        thread.join();
+    QVERIFY(inbox.waiting() <= TQStudentInbox::kMaxWaiting);
+    QTRY_COMPARE_WITH_TIMEOUT(inbox.waiting(), 0, 30000);
+
+    QList<int> all;
+    for (int n = 0; n <= 23; ++n)
+        all << n;
+    QCOMPARE(handed[kLate], all);
+    QCOMPARE(handed[kListed].size(), 300);
+    QCOMPARE(handed[kListed].first(), 1);
+    QCOMPARE(handed[kListed].last(), 300);
+    int madeUpHanded = 0;
+    for (int s = 0; s < kMadeUp; ++s)
+        madeUpHanded += handed.count(60000 + s) ? 1 : 0;
+    // The made-up ids lost what did not fit beside the others.
+    QVERIFY2(madeUpHanded < kMadeUp, qPrintable(QString::number(madeUpHanded)));
+    for (const long uid : kLaterJoiners) {
+        // Their share, and their join notice, which goes last.
+        QVERIFY(handed[uid].size() <= TQStudentInbox::kMaxWaitingPerSender);
+        QCOMPARE(handed[uid].value(0, -1), 0);
+    }
     QCOMPARE(log.messages().filter(QStringLiteral("dropped unread")).size(), 1);
 }
 
