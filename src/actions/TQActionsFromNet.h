@@ -33,7 +33,8 @@ public:
     // tqTm of the envelope.
     qint64 tm = 0;
     // What the envelope says (tqMsg, tqType and tqRec) as a hash: with tm,
-    // the same envelope again, whichever way it came.
+    // the same envelope again, whichever way it came. 0 for drawing, which
+    // travels one way only.
     quint64 contentKey = 0;
     // When the envelope reached us, on the clock that never steps
     // (monotonicMillis); 0 when unknown.

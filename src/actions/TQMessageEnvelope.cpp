@@ -37,12 +37,21 @@ size_t plainStringEnd(std::string_view text, size_t from)
     const __m128i backslash = _mm_set1_epi8('\\');
     const __m128i space = _mm_set1_epi8(0x20);
     const __m128i del = _mm_set1_epi8(0x7F);
+    const auto specialIn = [&](const char *at) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                            _mm_or_si128(_mm_cmplt_epi8(bytes, space), _mm_cmpeq_epi8(bytes, del)));
+    };
+    // A whole payload is looked through: sixty-four bytes a step while none
+    // is special, then sixteen to find which.
+    for (; i + 64 <= text.size(); i += 64) {
+        const char *const at = text.data() + i;
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(specialIn(at), specialIn(at + 16)),
+                                           _mm_or_si128(specialIn(at + 32), specialIn(at + 48)))))
+            break;
+    }
     for (; i + 16 <= text.size(); i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + i));
-        const __m128i special = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
-            _mm_or_si128(_mm_cmplt_epi8(bytes, space), _mm_cmpeq_epi8(bytes, del)));
-        const int mask = _mm_movemask_epi8(special);
+        const int mask = _mm_movemask_epi8(specialIn(text.data() + i));
         if (mask)
             return i + size_t(__builtin_ctz(unsigned(mask)));
     }

@@ -23,6 +23,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -185,8 +186,11 @@ TQActionsFromNet *TQMessagePackagingService::unpackMessage(const std::string &st
     result->tm = envelope.tqTm;
     result->type = envelope.tqType;
     result->mReceiptID = envelope.tqRec;
-    result->contentKey = quint64(std::hash<std::string_view>{}(payload))
-        ^ (quint64(unsigned(envelope.tqType)) * 0x9E3779B97F4A7C15ULL) ^ (quint64(unsigned(envelope.tqRec)) << 17);
+    // Only kinds that travel twice are told apart from their copies: drawing
+    // (most bytes by far) comes one way and is never hashed.
+    if (envelope.tqType != TQMessageEnvelope::Drawing)
+        result->contentKey = quint64(std::hash<std::string_view>{}(payload))
+            ^ (quint64(unsigned(envelope.tqType)) * 0x9E3779B97F4A7C15ULL) ^ (quint64(unsigned(envelope.tqRec)) << 17);
     switch (envelope.tqType) {
     case TQMessageEnvelope::Drawing:
     case TQMessageEnvelope::Status:
@@ -249,9 +253,14 @@ void TQMessagePackagingService::splitIntoActions(std::string_view payload, int f
                                                  TQActionsFromNet *result)
 {
     // "[a],[b]" gives the pieces "[a", ",[b" and "": the text after a piece's
-    // last "[" is one record without its brackets. One pass, no copies; room
-    // for records of 32 characters, the shortest strokes, and more if needed.
-    result->mActionArray.reserve(payload.size() / 32 + 1);
+    // last "[" is one record without its brackets. One pass, no copies.
+    // The records are gathered here and join the list in one allocation of
+    // the size they turned out to be, made after their own: a large block
+    // asked for first makes the allocator merge the small ones the last
+    // envelope's records freed, and every record would then be carved anew.
+    TQAction *gathered[256];
+    size_t count = 0;
+    std::vector<TQAction *> &actions = result->mActionArray;
     TQDrawingActionLine::HeaderMemo lineMemo;
     const char *start = payload.data();
     const char *const end = start + payload.size();
@@ -262,11 +271,17 @@ void TQMessagePackagingService::splitIntoActions(std::string_view payload, int f
             const char *const recordStart = open ? open + 1 : start;
             if (TQAction *action =
                     actionFromText(std::string_view(recordStart, size_t(pieceEnd - recordStart)), fromUserID,
-                                   &lineMemo))
-                result->mActionArray.push_back(action);
+                                   &lineMemo)) {
+                gathered[count++] = action;
+                if (count == std::size(gathered)) {
+                    actions.insert(actions.end(), gathered, gathered + count);
+                    count = 0;
+                }
+            }
         }
         start = pieceEnd + 1;
     }
+    actions.insert(actions.end(), gathered, gathered + count);
 }
 
 TQAction *TQMessagePackagingService::constructionActionFromStr(std::string text, int fromUserID)

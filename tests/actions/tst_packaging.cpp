@@ -450,6 +450,17 @@ void TestPackaging::linesReadAsWhenAlone_data()
     QTest::newRow("other records between") << QStringList{a, "8,9,0", "1,101,1,2", b} << 4;
     QTest::newRow("header longer than the rest") << QStringList{a, "5,0,123456,3,4000,4000,3280,2080,3,1,0,100234,0,"}
                                                  << 1;
+    // A point's third number "0" is read at a glance; other spellings of it
+    // and other numbers as a number.
+    QTest::newRow("third numbers of points")
+        << QStringList{a, lineOf(2, "0", "000000FF", "0", "(1,2,00),(3,4,-0),(5,6,0 ),(7,8,01),(9,10,0)")} << 2;
+    QTest::newRow("a last point not closed") << QStringList{a, lineOf(3, "0", "000000FF", "0", "(1,2,0),(3,4,0")}
+                                             << 1;
+    // More records than are gathered before they join the list, in order.
+    QStringList many;
+    for (int i = 0; i < 600; ++i)
+        many << (i % 50 == 0 ? lineOf(i, "0", "000000FF", "0", points) : QStringLiteral("%1,9,0").arg(i));
+    QTest::newRow("600 records") << many << 600;
 }
 
 void TestPackaging::linesReadAsWhenAlone()

@@ -220,8 +220,17 @@ TQDrawingActionLine *TQDrawingActionLine::lineFromText(std::string_view text, He
         int x = 0;
         int y = 0;
         int cid = 0;
+        // The third number is nearly always "0": a number of its own is
+        // read only when it is not.
+        const auto readCid = [&cursor, end, &cid] {
+            if (end - cursor >= 2 && cursor[0] == '0' && cursor[1] == ')') {
+                cursor += 2;
+                return true;
+            }
+            return TQActionFields::readPlainInt32(&cursor, end, ')', &cid);
+        };
         if (TQActionFields::readPlainInt32(&cursor, end, ',', &x) && TQActionFields::readPlainInt32(&cursor, end, ',', &y)
-            && TQActionFields::readPlainInt32(&cursor, end, ')', &cid)) {
+            && readCid()) {
             const bool last = cursor == end;
             if (last || (cursor + 1 < end && cursor[0] == ',' && cursor[1] == '(')) {
                 TQPointW &point = points.add(open);

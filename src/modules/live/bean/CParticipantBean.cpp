@@ -144,6 +144,7 @@ void CParticipantBean::copyListedFields(const CParticipantBean &other)
 void CParticipantBean::resetLiveState()
 {
     restartClock();
+    mLastHeardAtMs = 0;
     mHasNewPrivateMessages = false;
     mLocalPathID = -1;
     mLastConvertedPathID = nextSequenceNumber(false);
@@ -315,6 +316,7 @@ void CParticipantBean::restartClock()
     mTimeStampOfLastStudentMessage = 0;
     mClockOffsetMs = 0;
     mClockOffsetKnown = false;
+    mShiftedBackRun = 0;
     mDoubtfulStamps.clear();
     mStrayStamps.clear();
     mTaken.clear();
@@ -339,10 +341,10 @@ void CParticipantBean::keepTaken(qint64 tm, quint64 contentKey)
     mTaken.emplace_back(tm, contentKey);
 }
 
-CParticipantBean::EnvelopeStamp CParticipantBean::readEnvelopeStamp(qint64 tm, qint64 arrivedAtMs, bool ordered,
+CParticipantBean::EnvelopeStamp CParticipantBean::readEnvelopeStamp(qint64 tm, qint64 arrivedAtMs,
+                                                                   qint64 arrivedOnWallMs, bool ordered,
                                                                    quint64 contentKey)
 {
-    // Unless his clock says otherwise, sent when it came.
     EnvelopeStamp reading;
     reading.sentAt = arrivedAtMs;
     // A second copy of one taken; no clock reads a time before 1970.
@@ -350,8 +352,10 @@ CParticipantBean::EnvelopeStamp CParticipantBean::readEnvelopeStamp(qint64 tm, q
         reading.fresh = false;
         return reading;
     }
+    if (ordered)
+        mLastHeardAtMs = arrivedAtMs;
     // A time no clock reads is believed nothing and counts as outlying.
-    const bool readable = readableTime(tm) && readableTime(arrivedAtMs);
+    const bool readable = readableTime(tm) && readableTime(arrivedAtMs) && readableTime(arrivedOnWallMs);
     const qint64 offset = readable ? arrivedAtMs - tm : 0;
     if (!readable) {
         if (ordered)
@@ -371,29 +375,29 @@ CParticipantBean::EnvelopeStamp CParticipantBean::readEnvelopeStamp(qint64 tm, q
     }
 
     const qint64 behind = offset - mClockOffsetMs;
+    // How far from our time his stamp and his clock are, read on the wall
+    // clock: the one that never steps keeps any error ours had when the
+    // program started.
+    const qint64 wallOffset = arrivedOnWallMs - tm;
+    const qint64 clockOnWall = mClockOffsetMs + (arrivedOnWallMs - arrivedAtMs);
     bool believed = false;
-    if (mClockOffsetMs < -kStampToleranceMs && behind > kStampToleranceMs && qAbs(offset) <= kStampToleranceMs) {
+    if (clockOnWall < -kStampToleranceMs && behind > kStampToleranceMs && qAbs(wallOffset) <= kStampToleranceMs) {
         // His clock was far ahead of ours and now reads our time: it was
         // put right.
         setClockAnew(offset, 0, tm, arrivedAtMs);
         believed = true;
     } else if (behind > kStampBehindMs || behind < -kStampLeadMs) {
-        const StrayStamp stray{tm, offset, arrivedAtMs, ordered};
+        const StrayStamp stray{tm, offset, wallOffset, arrivedAtMs, ordered};
         believed = clockFromStrayStamps(stray);
         mStrayStamps.assign(believed ? 0 : 1, stray);
     } else {
         mStrayStamps.clear();
+        learnShiftBack(behind);
     }
     if (!believed) {
-        // Far behind his clock and ours: a replay of an old envelope, unless
-        // the next stamp agrees with it.
-        if (ordered && behind > kReplayMs && offset > kReplayMs) {
-            reading.fresh = false;
-            return reading;
-        }
         // Behind it by more than a delivery takes, ahead of it, or below
-        // his last (his clock put back a little, or overtaken): sent when
-        // it came.
+        // his last (his clock put back a little, or overtaken): his stamp
+        // does not move his mark.
         believed = behind >= -kStampLeadMs && behind <= kStampLateMs
             && !(ordered && tm <= mTimeStampOfLastStudentMessage);
         reading.outlying = behind < -kStampLeadMs || behind > kStampLateMs;
@@ -404,12 +408,24 @@ CParticipantBean::EnvelopeStamp CParticipantBean::readEnvelopeStamp(qint64 tm, q
         ++mOutlyingNotLogged;
         logStamps(tm, arrivedAtMs);
     }
-    if (!believed)
-        return reading;
-    if (ordered)
+    if (believed && ordered)
         mTimeStampOfLastStudentMessage = qMax(mTimeStampOfLastStudentMessage, tm);
-    reading.sentAt = qMin(arrivedAtMs, tm + mClockOffsetMs);
     return reading;
+}
+
+void CParticipantBean::learnShiftBack(qint64 behind)
+{
+    if (behind <= 0) {
+        mShiftedBackRun = 0;
+        return;
+    }
+    mShiftedBackLeast = mShiftedBackRun == 0 ? behind : qMin(mShiftedBackLeast, behind);
+    if (++mShiftedBackRun < kStampsShiftedBack)
+        return;
+    // Every one of them came later on his clock than the quickest it was
+    // learnt from: his clock was put back by at least the least of them.
+    mClockOffsetMs += mShiftedBackLeast;
+    mShiftedBackRun = 0;
 }
 
 bool CParticipantBean::clockFromStrayStamps(const StrayStamp &stamp)
@@ -423,7 +439,9 @@ bool CParticipantBean::clockFromStrayStamps(const StrayStamp &stamp)
     if ((last.offset < mClockOffsetMs) != ahead || qAbs(last.offset - stamp.offset) > kStampToleranceMs)
         return false;
     // Ahead of his clock only as far as our time, and no faster than ours.
-    if (ahead && (offset < -kStampLeadMs || stamp.tm - last.tm > stamp.arrivedAtMs - last.arrivedAtMs + kStampLeadMs))
+    if (ahead
+        && (qMin(last.wallOffset, stamp.wallOffset) < -kStampLeadMs
+            || stamp.tm - last.tm > stamp.arrivedAtMs - last.arrivedAtMs + kStampLeadMs))
         return false;
     qint64 mark = 0;
     for (const StrayStamp *s : {&last, &stamp}) {
@@ -439,6 +457,7 @@ void CParticipantBean::setClockAnew(qint64 offset, qint64 mark, qint64 tm, qint6
     mClockOffsetMs = offset;
     mTimeStampOfLastStudentMessage = mark;
     mStrayStamps.clear();
+    mShiftedBackRun = 0;
     ++mClockSetsNotLogged;
     logStamps(tm, arrivedAtMs);
 }

@@ -23,7 +23,7 @@ class TQPopoverRequestDataStudentIcon;
 // Texts are UTF-8; names are kept as OutsideText::name makes them (cut, and
 // unable to turn the texts they stand in around). "ms" values are wall-clock
 // milliseconds, but for the envelope arrivals and sending times of
-// readEnvelopeStamp. GUI thread only.
+// readEnvelopeStamp and mLastHeardAtMs. GUI thread only.
 //
 // Ownership: the participant owns its statistics holder; it never deletes the
 // messages of mArrayOfPrivateMessages.
@@ -52,14 +52,16 @@ public:
     // What the stamp of one of his envelopes says, read against his clock.
     struct EnvelopeStamp
     {
-        // Not a second copy of an envelope handled, nor a replay of one from
-        // long ago.
+        // Not a second copy of an envelope handled.
         bool fresh = true;
         // Far from his clock (or no time at all): it moved neither his clock
         // nor his mark, and it is logged.
         bool outlying = false;
-        // When, on the clock that never steps (the one arrivals are read
-        // on), he sent it: at the latest.
+        // The latest he can have sent it, on the clock that never steps (the
+        // one arrivals are read on): when it reached us. A delivery may take
+        // next to no time, and how long his take cannot be told apart from
+        // how far his clock is off, nor a late envelope from his clock put
+        // back a little: his stamp never places an envelope before it came.
         qint64 sentAt = 0;
     };
     // Two stamps whose clocks differ by no more than this agree.
@@ -75,10 +77,10 @@ public:
     // Stamps further than this behind his clock, when the one before them
     // was too, tell that his clock was put back.
     static constexpr qint64 kStampBehindMs = 500;
-    // An ordered stamp further than this behind both his clock and ours is
-    // a replay of an old envelope; a clock put back by a minute stays well
-    // inside it.
-    static constexpr qint64 kReplayMs = 120000;
+    // Stamps in a row all behind his clock, by no more than kStampBehindMs,
+    // that tell it was put back a little (or his deliveries got slower): it
+    // is moved back by the least of them.
+    static constexpr int kStampsShiftedBack = 4;
     // Ordered envelopes remembered to know copies by: minutes of an honest
     // student's, and more than his inboxes on both ways hold at once.
     static constexpr int kStampsRemembered = 1024;
@@ -86,25 +88,28 @@ public:
     static constexpr int kStampsBeforeHisClock = 3;
 
     // Reads the stamp `tm` of an envelope of his that reached us at
-    // `arrivedAtMs` (on the clock that never steps); `contentKey` is what it
-    // says (TQActionsFromNet::contentKey). `ordered`: a kind that travels
-    // twice (all but drawing): a copy of one handled (the same stamp and
-    // content are remembered) or a replay (kReplayMs) is not fresh; anything
-    // else of his is, whatever his clock did. His clock is (arrival -
-    // stamp), learnt once two envelopes of a session agree on it within
-    // kStampToleranceMs (until then nothing is believed: an envelope counts
-    // as sent when it came). A stamp is then read on his clock when it is at most
-    // kStampLeadMs ahead of it and kStampLateMs behind, and above his last:
-    // it may have come late. Any other counts as sent when it came: it came
-    // later still, or his clock was put right. His clock is learnt again
-    // from two stamps in a row that agree with each other and not with it:
-    // further behind it than kStampBehindMs (his clock was put back, and a
-    // stamp reading our time puts right one far ahead at once), or ahead of
-    // it beyond kStampLeadMs, running no faster than ours and not ahead of
-    // our time by more than kStampLeadMs (so stamps that walk ahead, or a
-    // clock set ahead of ours, are never followed: they are counted as sent
-    // when they came).
-    EnvelopeStamp readEnvelopeStamp(qint64 tm, qint64 arrivedAtMs, bool ordered, quint64 contentKey = 0);
+    // `arrivedAtMs` on the clock that never steps, when our wall clock read
+    // `arrivedOnWallMs`; `contentKey` is what it says
+    // (TQActionsFromNet::contentKey). Intervals (his clock against our
+    // arrivals) are read on the clock that never steps; whether his clock
+    // reads our time on the wall clock. `ordered`: a kind that travels twice
+    // (all but drawing): a copy of one handled (the same stamp and content
+    // are remembered) is not fresh; anything else of his is, however far his
+    // stamp lies from any clock. His clock is (arrival - stamp), learnt once
+    // two envelopes of a session agree on it within kStampToleranceMs. A
+    // stamp is read on his clock when it is at most kStampLeadMs ahead of it
+    // and kStampLateMs behind, and above his last: it may have come late.
+    // Any other is outlying: it came later still, or his clock was put
+    // right. His clock is learnt again from two stamps in a row that agree
+    // with each other and not with it: further behind it than
+    // kStampBehindMs (his clock was put back, and a stamp reading our time
+    // puts right one far ahead at once), or ahead of it beyond kStampLeadMs,
+    // running no faster than ours and not ahead of our time by more than
+    // kStampLeadMs (so stamps that walk ahead, or a clock set ahead of ours,
+    // are never followed); and from kStampsShiftedBack in a row a little
+    // behind it.
+    EnvelopeStamp readEnvelopeStamp(qint64 tm, qint64 arrivedAtMs, qint64 arrivedOnWallMs, bool ordered,
+                                    quint64 contentKey = 0);
     // An ordered envelope of his stamped `tm` was taken, whatever it said.
     bool tookStamp(qint64 tm) const;
     // A new session of his: his clock and what he sent are learnt afresh.
@@ -181,8 +186,12 @@ public:
     qint32 mTimeReportedFlagOff = 0;
     // His mark: the latest stamp of his ordered envelopes read on his clock.
     qint64 mTimeStampOfLastStudentMessage = 0;
-    // His clock (readEnvelopeStamp): (arrival on our clock - envelope
-    // time), the smallest of the stamps it was learnt from.
+    // When his last ordered envelope that was no copy reached us, on the
+    // clock that never steps; 0 before. What "spoke recently" reads: his
+    // stamps say when his clock thought he spoke.
+    qint64 mLastHeardAtMs = 0;
+    // His clock (readEnvelopeStamp): (arrival on the clock that never steps
+    // - envelope time), the smallest of the stamps it was learnt from.
     qint64 mClockOffsetMs = 0;
     bool mClockOffsetKnown = false;
     int mLocalPathID = -1;
@@ -219,10 +228,16 @@ private:
     {
         qint64 tm;
         qint64 offset;
+        // Our wall clock at arrival - tm: how far ahead of our time he is.
+        qint64 wallOffset;
         qint64 arrivedAtMs;
         bool ordered;
     };
     std::vector<StrayStamp> mStrayStamps;
+    // How many stamps in a row were a little behind his clock, and the
+    // least of them (readEnvelopeStamp).
+    int mShiftedBackRun = 0;
+    qint64 mShiftedBackLeast = 0;
     // Ordered envelopes taken (stamp and content), to know their copies:
     // the latest kStampsRemembered, oldest first.
     std::deque<std::pair<qint64, quint64>> mTaken;
@@ -240,6 +255,9 @@ private:
     bool clockFromStrayStamps(const StrayStamp &stamp);
     // His clock is now `offset`, his mark `mark`; counted for the log.
     void setClockAnew(qint64 offset, qint64 mark, qint64 tm, qint64 arrivedAtMs);
+    // Counts a stamp `behind` his clock by no more than kStampBehindMs, and
+    // moves his clock back once kStampsShiftedBack in a row were behind it.
+    void learnShiftBack(qint64 behind);
     void logStamps(qint64 tm, qint64 arrivedAtMs);
     // Whether an ordered envelope with this stamp and content was taken.
     bool tookEnvelope(qint64 tm, quint64 contentKey) const;

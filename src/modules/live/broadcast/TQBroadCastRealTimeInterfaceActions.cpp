@@ -196,11 +196,14 @@ void TQBroadCastRealTimeInterface::actionMessageFromStudent(TQActionsFromNet *ac
         return;
     }
     // Everything but drawing travels over both the data stream and the
-    // message channel: the second copy, and a replay of an old one, are
-    // dropped. A stamp far from his clock counts as sent when it came.
-    const qint64 arrivedAt = batch->arrivedAtMs > 0 ? batch->arrivedAtMs : monotonicMillis();
+    // message channel: the second copy is dropped, whatever its stamp says.
+    const qint64 steadyNow = monotonicMillis();
+    const qint64 arrivedAt = batch->arrivedAtMs > 0 ? batch->arrivedAtMs : steadyNow;
+    // Our wall clock as it read when the envelope came (it waited in the
+    // inbox a moment at most).
+    const qint64 arrivedOnWall = currentTimeMillis() - (steadyNow - arrivedAt);
     const CParticipantBean::EnvelopeStamp stamp =
-        participant->readEnvelopeStamp(batch->tm, arrivedAt, batch->type != 0, batch->contentKey);
+        participant->readEnvelopeStamp(batch->tm, arrivedAt, arrivedOnWall, batch->type != 0, batch->contentKey);
     if (!stamp.fresh) {
         // The second copy of every envelope lands here: so many lines a
         // minute of his, the rest counted.
@@ -554,9 +557,11 @@ void TQBroadCastRealTimeInterface::handleAnswer(const TQAction *action, const CP
     if (!context)
         return;
     // One action carries a choice answer, a sign-in and a contest press, and
-    // names no interaction: the running one takes it only when it was sent
-    // after that one started and has its form. Anything else was meant for
-    // another (a late answer to the last question, a repeat from before).
+    // names no interaction: the running one takes it when it has its form,
+    // unless even the latest he can have sent it (`sentAt`, when it came) is
+    // before that one started: then it was meant for another. His stamp
+    // cannot tell a late answer to the last question from one sent after a
+    // clock put back a little, and an honest press always counts.
     const std::vector<std::string> &answers = static_cast<const TQControlAnswerMachineAnswer *>(action)->mAnswers;
     const auto drop = [sender](const char *why) {
         SenderLog::write(CLog::LEVEL_DEBUG, QString(), sender, QStringLiteral("answers dropped: %1").arg(QLatin1String(why)),

@@ -343,6 +343,8 @@ void TQUserListManager::updateStudentVideoSession(bool sort)
     if (sort) {
         mRefreshRequested = true;
         const qint64 now = currentTimeMillis();
+        // When he last spoke is when we heard him: his stamps read his clock.
+        const qint64 steadyNow = monotonicMillis();
         std::map<int, int> keys;
         for (int id : mVideoRoomUsers) {
             int key = kSortBase;
@@ -355,7 +357,7 @@ void TQUserListManager::updateStudentVideoSession(bool sort)
                     key -= kSortOnStage;
                 if (now - p->mTimeStampHandRaised < kHandRaiseMs)
                     key -= kSortHandRaised;
-                if (now - p->mTimeStampOfLastStudentMessage < kHandRaiseMs)
+                if (p->mLastHeardAtMs > 0 && steadyNow - p->mLastHeardAtMs < kHandRaiseMs)
                     key -= kSortRecentMessage;
             }
             keys[id] = key;

@@ -7,6 +7,7 @@
 
 #include <QCameraInfo>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include "CourseFixture.h"
@@ -22,6 +23,8 @@
 namespace {
 
 constexpr int kTeacherId = 12345678;
+// His clock while it is not known.
+constexpr qint64 kUnknown = std::numeric_limits<qint64>::min();
 
 QJsonObject entry(const QString &userId, const QString &role, const QString &nick = QString())
 {
@@ -547,64 +550,68 @@ void TestCourseParticipants::lookAlikeNames()
 QTEST_GUILESS_MAIN(TestCourseParticipants)
 void TestCourseParticipants::envelopeStamps_data()
 {
-    // His envelopes as "stamp@arrival on our clock" (then "#n" for what it
-    // says when that matters, and a trailing " d" for a drawing, which is
-    // not taken in order), read in turn; what each was
-    // ('h' handled, 'o' handled with its stamp far from his clock, 'x'
-    // dropped as a copy or a replay), when the last was sent on our clock,
-    // and his mark at the end.
+    // His envelopes as "stamp@arrival on the clock that never steps" (then
+    // "~wall" when our wall clock read otherwise, "#n" for what it says when
+    // that matters, and a trailing " d" for a drawing, which is not taken in
+    // order), read in turn; what each was ('h' handled, 'o' handled with its
+    // stamp far from his clock, 'x' dropped as a copy), his clock learnt at
+    // the end (arrival - stamp; kUnknown while it is not), and his mark.
     QTest::addColumn<QStringList>("envelopes");
     QTest::addColumn<QString>("verdicts");
-    QTest::addColumn<qint64>("lastSentAt");
+    QTest::addColumn<qint64>("clock");
     QTest::addColumn<qint64>("mark");
     const qint64 t = 1700000000000;
     const qint64 day = 86400000;
+    const qint64 minutes3 = 180000;
     const auto at = [](qint64 tm, qint64 arrival) { return QStringLiteral("%1@%2").arg(tm).arg(arrival); };
+    const auto onWall = [](qint64 tm, qint64 arrival, qint64 wall) {
+        return QStringLiteral("%1@%2~%3").arg(tm).arg(arrival).arg(wall);
+    };
     QTest::newRow("same clock, quickest delivery 40 ms")
-        << QStringList{at(t, t + 40), at(t + 1000, t + 1900), at(t + 5000, t + 5040)} << "hhh" << t + 5040 << t + 5000;
-    // Until two of his envelopes agree he is believed nothing: sent when it came.
-    QTest::newRow("one envelope: sent when it came") << QStringList{at(t + 600000, t + 30)} << "h" << t + 30 << 0ll;
+        << QStringList{at(t, t + 40), at(t + 1000, t + 1900), at(t + 5000, t + 5040)} << "hhh" << 40ll << t + 5000;
+    // Until two of his envelopes agree he is believed nothing.
+    QTest::newRow("one envelope") << QStringList{at(t + 600000, t + 30)} << "h" << kUnknown << 0ll;
     QTest::newRow("clock ten minutes behind")
-        << QStringList{at(t - 600000, t + 30), at(t - 590000, t + 10030)} << "hh" << t + 10030 << t - 590000;
+        << QStringList{at(t - 600000, t + 30), at(t - 590000, t + 10030)} << "hh" << 600030ll << t - 590000;
     // A message held up on the way was sent long before it came; one
     // further behind his clock than a delivery takes came late or his clock
-    // was put back: sent when it came.
+    // was put back.
     QTest::newRow("a late message")
-        << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t + 100, t + 1600)} << "hhh" << t + 120 << t + 100;
+        << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t + 100, t + 1600)} << "hhh" << 20ll << t + 100;
     QTest::newRow("a message 3 s late, or his clock put back 3 s")
-        << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t + 100, t + 3100)} << "hho" << t + 3100 << t + 50;
+        << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t + 100, t + 3100)} << "hho" << 20ll << t + 50;
     QTest::newRow("one stamp a day ahead moves nothing")
         << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t + day, t + 100), at(t + 150, t + 170)} << "hhoh"
-        << t + 170 << t + 150;
-    // A day behind his clock and ours: a replay.
+        << 20ll << t + 150;
+    // Far behind his clock and ours, yet no copy of one taken: his.
     QTest::newRow("one stamp a day behind moves nothing")
-        << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t - day, t + 100), at(t + 150, t + 170)} << "hhxh"
-        << t + 170 << t + 150;
+        << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t - day, t + 100), at(t + 150, t + 170)} << "hhoh"
+        << 20ll << t + 150;
     // The first of a session is the wrong one: the next two agree; a late
     // copy of it is still known.
     QTest::newRow("first stamp a day ahead")
         << QStringList{at(t + day, t + 10), at(t, t + 20), at(t + 50, t + 70), at(t + day, t + 200)} << "hhhx"
-        << t + 200 << t + 50;
+        << 20ll << t + 50;
     QTest::newRow("first stamp a day behind")
-        << QStringList{at(t - day, t + 10), at(t, t + 20), at(t + 50, t + 70)} << "hhh" << t + 70 << t + 50;
+        << QStringList{at(t - day, t + 10), at(t, t + 20), at(t + 50, t + 70)} << "hhh" << 20ll << t + 50;
     // A copy of one stamp is no second opinion on his clock.
     QTest::newRow("a wrong stamp and its copy")
         << QStringList{at(t + day, t + 10), at(t + day, t + 15), at(t, t + 20), at(t + 50, t + 70)} << "hxhh"
-        << t + 70 << t + 50;
-    // One older than his last is no copy: sent when it came.
+        << 20ll << t + 50;
+    // One older than his last is no copy.
     QTest::newRow("copies are dropped, an older one is his")
         << QStringList{at(t, t + 20), at(t, t + 25), at(t + 50, t + 70), at(t + 50, t + 80), at(t + 40, t + 90)}
-        << "hxhxh" << t + 90 << t + 50;
+        << "hxhxh" << 20ll << t + 50;
     // A copy says what the first said.
     QTest::newRow("a stamp used again saying something else")
         << QStringList{at(t, t + 20) + "#1", at(t + 50, t + 70) + "#2", at(t, t + 90) + "#3", at(t, t + 95) + "#3"}
-        << "hhhx" << t + 95 << t + 50;
+        << "hhhx" << 20ll << t + 50;
     // His clock runs no faster than ours: stamps ahead of it move nothing,
     // however many agree or however small each step.
     QTest::newRow("a clock set a minute ahead is not followed")
         << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t + 60100, t + 100), at(t + 60200, t + 200),
                        at(t + 60300, t + 300), at(t + 60400, t + 400)}
-        << "hhoooo" << t + 400 << t + 50;
+        << "hhoooo" << 20ll << t + 50;
     {
         QStringList walk{at(t, t + 20), at(t + 50, t + 70)};
         QString verdicts = QStringLiteral("hh");
@@ -614,59 +621,89 @@ void TestCourseParticipants::envelopeStamps_data()
         }
         walk << at(t + 1100, t + 1120) << at(t + 1150, t + 1170);
         QTest::newRow("100 stamps 4.9 s apart within a second, then his own")
-            << walk << verdicts + QStringLiteral("hh") << t + 1170 << t + 1150;
+            << walk << verdicts + QStringLiteral("hh") << 20ll << t + 1150;
     }
     QTest::newRow("three stamps agreeing a day ahead, then his own")
         << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t + day, t + 100), at(t + day + 10, t + 110),
                        at(t + day + 20, t + 120), at(t + 150, t + 170)}
-        << "hhoooh" << t + 170 << t + 150;
+        << "hhoooh" << 20ll << t + 150;
     // His first two agree on a clock a day ahead; then it reads ours: it was
     // put right. A late copy of one from the wrong clock is still known.
     QTest::newRow("his first two a day ahead, then his clock put right")
         << QStringList{at(t + day, t + 10), at(t + day + 50, t + 60), at(t + 100, t + 120), at(t + 150, t + 170),
                        at(t + day + 50, t + 200)}
-        << "hhhhx" << t + 200 << t + 150;
-    // Far from ours, it only goes back to ours: a stamp an hour behind ours
-    // is a replay.
+        << "hhhhx" << 20ll << t + 150;
+    // Far from ours, it only goes back to ours.
     QTest::newRow("his clock a day ahead, one stamp an hour behind ours")
         << QStringList{at(t + day, t + 10), at(t + day + 50, t + 60), at(t - 3600000, t + 100),
                        at(t + day + 150, t + 170)}
-        << "hhxh" << t + 160 << t + day + 150;
+        << "hhoh" << 10 - day << t + day + 150;
+    // Put back by minutes: the first after it is far from his clock, the
+    // next agrees with it and his clock is learnt again. Nothing is lost.
+    QTest::newRow("his clock put back 3 minutes")
+        << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t + 100 - minutes3, t + 120),
+                       at(t + 150 - minutes3, t + 170)}
+        << "hhoh" << minutes3 + 20 << t + 150 - minutes3;
+    // Our clock that never steps started 3 minutes ahead of the time (our
+    // wall clock was put right since); his clock, 3 minutes fast, reads the
+    // time on the steady one. Put right, it reads our wall clock.
+    QTest::newRow("our clock put right since the start, his put right now")
+        << QStringList{onWall(t, t + 20, t + 20 - minutes3), onWall(t + 50, t + 70, t + 70 - minutes3),
+                       onWall(t + 100 - minutes3, t + 120, t + 120 - minutes3),
+                       onWall(t + 150 - minutes3, t + 170, t + 170 - minutes3)}
+        << "hhhh" << minutes3 + 20 << t + 150 - minutes3;
+    // Put back a little: every later stamp is behind his clock by less
+    // than tells a step; four in a row and it is learnt.
+    QTest::newRow("his clock put back 300 ms, learnt from four in a row")
+        << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t - 200, t + 120), at(t - 150, t + 190),
+                       at(t - 100, t + 230), at(t - 50, t + 260), at(t + 10, t + 300)}
+        << "hhhhhhh" << 310ll << t + 50;
+    QTest::newRow("slower deliveries now and then are not a clock put back")
+        << QStringList{at(t, t + 20), at(t + 50, t + 70), at(t + 100, t + 400), at(t + 150, t + 450),
+                       at(t + 200, t + 220), at(t + 250, t + 550), at(t + 300, t + 320)}
+        << "hhhhhhh" << 20ll << t + 300;
     QTest::newRow("drawing is not taken in order")
-        << QStringList{at(t, t + 20) + " d", at(t, t + 20) + " d", at(t - 10, t + 30) + " d"} << "hhh" << t + 10
+        << QStringList{at(t, t + 20) + " d", at(t, t + 20) + " d", at(t - 10, t + 30) + " d"} << "hhh" << 20ll
         << 0ll;
     QTest::newRow("times no clock reads")
         << QStringList{at(-5, t), at(std::numeric_limits<qint64>::max(), t + 5), at(t, t + 50), at(t + 10, t + 60)}
-        << "xohh" << t + 60 << t + 10;
+        << "xohh" << 50ll << t + 10;
 }
 
 void TestCourseParticipants::envelopeStamps()
 {
     QFETCH(QStringList, envelopes);
     QFETCH(QString, verdicts);
-    QFETCH(qint64, lastSentAt);
+    QFETCH(qint64, clock);
     QFETCH(qint64, mark);
     CParticipantBean p;
     QString seen;
-    CParticipantBean::EnvelopeStamp last;
     qint64 lastArrival = 0;
     for (const QString &envelope : envelopes) {
         const QString stamp = envelope.section(QLatin1Char(' '), 0, 0);
-        const QStringList parts = stamp.section(QLatin1Char('#'), 0, 0).split(QLatin1Char('@'));
+        const QStringList parts = stamp.section(QLatin1Char('#'), 0, 0).split(QRegularExpression(QStringLiteral("[@~]")));
         lastArrival = parts.at(1).toLongLong();
-        last = p.readEnvelopeStamp(parts.at(0).toLongLong(), lastArrival, !envelope.endsWith(QLatin1String(" d")),
-                                   stamp.section(QLatin1Char('#'), 1, 1).toULongLong());
-        seen += !last.fresh ? 'x' : last.outlying ? 'o' : 'h';
+        const qint64 wall = parts.size() > 2 ? parts.at(2).toLongLong() : lastArrival;
+        const bool ordered = !envelope.endsWith(QLatin1String(" d"));
+        const CParticipantBean::EnvelopeStamp read = p.readEnvelopeStamp(
+            parts.at(0).toLongLong(), lastArrival, wall, ordered, stamp.section(QLatin1Char('#'), 1, 1).toULongLong());
+        seen += !read.fresh ? 'x' : read.outlying ? 'o' : 'h';
+        // Never before it came, whatever the stamp says.
+        QCOMPARE(read.sentAt, lastArrival);
+        if (read.fresh && ordered)
+            QCOMPARE(p.mLastHeardAtMs, lastArrival);
     }
     QCOMPARE(seen, verdicts);
-    QCOMPARE(last.sentAt, lastSentAt);
+    QCOMPARE(p.mClockOffsetKnown ? p.mClockOffsetMs : kUnknown, clock);
     QCOMPARE(p.mTimeStampOfLastStudentMessage, mark);
     // A new session learns his clock afresh.
     p.resetLiveState();
     QCOMPARE(p.mTimeStampOfLastStudentMessage, 0ll);
-    const CParticipantBean::EnvelopeStamp again = p.readEnvelopeStamp(1700000000000, lastArrival, true);
+    QCOMPARE(p.mLastHeardAtMs, 0ll);
+    const CParticipantBean::EnvelopeStamp again = p.readEnvelopeStamp(1700000000000, lastArrival, lastArrival, true);
     QVERIFY(again.fresh && !again.outlying);
     QCOMPARE(again.sentAt, lastArrival);
+    QVERIFY(!p.mClockOffsetKnown);
 }
 
 void TestCourseParticipants::clockHistories_data()
@@ -695,6 +732,10 @@ void TestCourseParticipants::clockHistories_data()
         {"stepped back 3 s", 0, -3 * s},
         {"stepped back 30 s", 0, -30 * s},
         {"stepped back 60 s", 0, -60 * s},
+        {"stepped back 3 min", 0, -180 * s},
+        {"stepped back 0.2 s", 0, -200},
+        {"stepped back 0.45 s", 0, -450},
+        {"stepped back 1.9 s", 0, -1900},
         {"stepped forward 1 s", 0, 1 * s},
         {"stepped forward 3 s", 0, 3 * s},
         {"stepped forward 30 s", 0, 30 * s},
@@ -748,7 +789,7 @@ void TestCourseParticipants::clockHistories()
     int judgedBefore = 0;     // sent after a question started, judged sent before it
     int inFirst4s = 0;        // ... of them in a question's first 4 s
     for (const Arrival &a : arrivals) {
-        const CParticipantBean::EnvelopeStamp stamp = p.readEnvelopeStamp(a.tm, a.at, true, a.content);
+        const CParticipantBean::EnvelopeStamp stamp = p.readEnvelopeStamp(a.tm, a.at, a.at, true, a.content);
         if (a.copy) {
             copiesTaken += stamp.fresh ? 1 : 0;
             continue;
@@ -776,6 +817,13 @@ void TestCourseParticipants::clockHistories()
     QCOMPARE(dropped, 0);
     QCOMPARE(copiesTaken, 0);
     QCOMPARE(judgedBefore, 0);
+    // A clock put back, by a step or a little, is learnt: his clock is what
+    // his deliveries of 40 to 190 ms say. (One put forward is not followed
+    // beyond what a delivery may save.)
+    if (after <= before) {
+        QVERIFY2(p.mClockOffsetMs >= 40 - after && p.mClockOffsetMs <= 190 - after,
+                 qPrintable(QString::number(p.mClockOffsetMs)));
+    }
 }
 
 #include "tst_courseparticipants.moc"

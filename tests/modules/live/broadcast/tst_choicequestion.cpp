@@ -18,11 +18,14 @@
 #include <QPointer>
 #include <QtTest>
 
+#include <thread>
+
 #include "ClassHarness.h"
 #include "ClassroomDialogKit.h"
 #include "TestClock.h"
 #include "TestPictures.h"
 #include "WallClockStep.h"
+#include "rtsdk/StandInControl.h"
 
 namespace {
 
@@ -472,10 +475,18 @@ void TestChoiceQuestion::answersReachOnlyTheirQuestion()
     QCOMPARE(first->sendEnvelope(QStringLiteral("[-1,116,66]"), kControlEnvelope), 0);
     QVERIFY(logged(log, QStringLiteral("handle action 0/1:[-1,116,66]")));
     const qint64 answeredBefore = first->sentTimes().last();
-    const qint64 seen = currentTimeMillis();
-    QTRY_VERIFY(currentTimeMillis() > seen + 2);
     QVERIFY(click(setting, "answer_A"));
     QVERIFY(click(setting, "answer_C"));
+    // He answers again just before she starts it: his answer reached the
+    // teacher before the question started and is read after (the inbox is
+    // read on this thread, which runs nothing else until the click is done).
+    QCOMPARE(first->sendEnvelope(QStringLiteral("[-1,116,65_67]"), kControlEnvelope), 0);
+    QVERIFY(rtsdk::StandInControl::waitIdle());
+    // A millisecond on, so that it came before the start; waited for
+    // without reading the inbox.
+    const qint64 reached = monotonicMillis();
+    while (monotonicMillis() <= reached)
+        std::this_thread::yield();
     QVERIFY(click(setting, "okButton"));
     QPointer<TQMultiChoiceQuestionLayout> question = context->m_pRunningMultiChoice;
     QVERIFY(question);
@@ -484,14 +495,15 @@ void TestChoiceQuestion::answersReachOnlyTheirQuestion()
     const int listed = tally.students();
     QCOMPARE(listed, 2);
 
-    // A repeat of his earlier answer, stamped before the question started,
-    // arrives late; the stranger answers; the second student answers.
-    QCOMPARE(first->sendText(SimStudent::envelopeText(QStringLiteral("[-1,116,65_67]"), kControlEnvelope, -1,
-                                                      answeredBefore + 1)),
+    // The copy of his first answer comes late the other way; the stranger
+    // answers; the second student answers.
+    QCOMPARE(first->sendText(SimStudent::envelopeText(QStringLiteral("[-1,116,66]"), kControlEnvelope, -1,
+                                                      answeredBefore)),
              0);
     QCOMPARE(stranger->sendEnvelope(QStringLiteral("[-1,116,65_67]"), kControlEnvelope), 0);
     QCOMPARE(second->sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope), 0);
     QVERIFY(logged(log, QStringLiteral("handleAnswer user 20001 answered before the question started, dropped")));
+    QVERIFY(logged(log, QStringLiteral("uid=20001 tqTm=%1 a copy").arg(answeredBefore)));
     // The stranger's answer waits for the service to vouch for him, which it
     // never does: it is never counted.
     QVERIFY(course->getParticipant(29999) && course->getParticipant(29999)->bystander == "4");
@@ -530,15 +542,28 @@ void TestChoiceQuestion::answersOfClocksPutRight_data()
     // and after it is put right or wrong; how far the teacher's own clock is
     // put forward. Both happen after the class learnt the students' clocks
     // and before the question starts.
+    // Her clock can also have been put right since the program started
+    // (the clock that never steps keeps the error it had then): by
+    // `teacherStepBefore`, before the class.
     QTest::addColumn<qint64>("hisBefore");
     QTest::addColumn<qint64>("hisAfter");
     QTest::addColumn<qint64>("teacherStep");
-    QTest::newRow("his clock 3 s fast, put right") << Q_INT64_C(3000) << Q_INT64_C(0) << Q_INT64_C(0);
-    QTest::newRow("his clock put back 30 s") << Q_INT64_C(0) << Q_INT64_C(-30000) << Q_INT64_C(0);
-    QTest::newRow("his clock 30 s slow, put right") << Q_INT64_C(-30000) << Q_INT64_C(0) << Q_INT64_C(0);
-    QTest::newRow("his clock put 3 s forward") << Q_INT64_C(0) << Q_INT64_C(3000) << Q_INT64_C(0);
-    QTest::newRow("the teacher's clock put 3 s forward") << Q_INT64_C(0) << Q_INT64_C(0) << Q_INT64_C(3000);
-    QTest::newRow("the teacher's clock put 3 s back") << Q_INT64_C(0) << Q_INT64_C(0) << Q_INT64_C(-3000);
+    QTest::addColumn<qint64>("teacherStepBefore");
+    const qint64 minutes3 = 180000;
+    QTest::newRow("his clock 3 s fast, put right") << Q_INT64_C(3000) << Q_INT64_C(0) << Q_INT64_C(0) << Q_INT64_C(0);
+    QTest::newRow("his clock put back 30 s") << Q_INT64_C(0) << Q_INT64_C(-30000) << Q_INT64_C(0) << Q_INT64_C(0);
+    QTest::newRow("his clock put back 3 min") << Q_INT64_C(0) << -minutes3 << Q_INT64_C(0) << Q_INT64_C(0);
+    QTest::newRow("his clock 30 s slow, put right") << Q_INT64_C(-30000) << Q_INT64_C(0) << Q_INT64_C(0)
+                                                    << Q_INT64_C(0);
+    QTest::newRow("his clock put 3 s forward") << Q_INT64_C(0) << Q_INT64_C(3000) << Q_INT64_C(0) << Q_INT64_C(0);
+    QTest::newRow("the teacher's clock put 3 s forward") << Q_INT64_C(0) << Q_INT64_C(0) << Q_INT64_C(3000)
+                                                         << Q_INT64_C(0);
+    QTest::newRow("the teacher's clock put 3 s back") << Q_INT64_C(0) << Q_INT64_C(0) << Q_INT64_C(-3000)
+                                                      << Q_INT64_C(0);
+    // Hers was 3 min fast when the program started; his, 3 min fast too,
+    // reads the clock that never steps, and is put right to read hers.
+    QTest::newRow("her clock put right since the start, his put right now")
+        << Q_INT64_C(0) << -minutes3 << Q_INT64_C(0) << -minutes3;
 }
 
 void TestChoiceQuestion::answersOfClocksPutRight()
@@ -546,6 +571,8 @@ void TestChoiceQuestion::answersOfClocksPutRight()
     QFETCH(qint64, hisBefore);
     QFETCH(qint64, hisAfter);
     QFETCH(qint64, teacherStep);
+    QFETCH(qint64, teacherStepBefore);
+    WallClockStep teachersClock(teacherStepBefore);
     // Beside him, a student whose clock was always right.
     ClassHarness harness;
     SimStudent *his = nullptr;
@@ -569,7 +596,7 @@ void TestChoiceQuestion::answersOfClocksPutRight()
     // His clock is put right (or wrong), or the teacher's is; then the
     // teacher sets a question.
     his->setClockOffsetMs(hisAfter);
-    WallClockStep teachersClock(teacherStep);
+    teachersClock.step(teacherStep);
     clickMenu(window, "multiChoiceQuestionItem");
     QPointer<TQMultiChoiceQuestionDialog> setting = window->context()->m_pMultiChoiceQuestionDialog;
     QVERIFY(setting);

@@ -24,6 +24,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <thread>
 
 #include "ClassHarness.h"
 #include "ClassroomDialogKit.h"
@@ -31,12 +32,14 @@
 #include "TestLogCapture.h"
 #include "TestClock.h"
 #include "TestPictures.h"
+#include "rtsdk/StandInControl.h"
 
 namespace {
 
 constexpr qint64 kFirst = 20001;
 constexpr qint64 kSecond = 20002;
 const QString kPress = QStringLiteral("[-1,116,65]");
+constexpr int kStatusEnvelope = 1;
 
 // The control records of a code a student decoded, as "code,fields".
 int controlsSeen(const SimStudent &student, const QString &prefix)
@@ -129,6 +132,8 @@ private slots:
     }
     void cleanupTestCase() { m_class.reset(); }
     void contestWinnerGoesOnStage();
+    void pressAfterClockPutBack_data();
+    void pressAfterClockPutBack();
     void contestWithoutPressPutsNobodyOnStage();
     void randomPickPutsThePickedStudentOnStage();
     void coverBoardPlaces_data();
@@ -212,11 +217,17 @@ void TestClassInteractions::contestWinnerGoesOnStage()
     QVERIFY(logged(log, QStringLiteral("TQCompetitiveAnswerDialog::updateUserCome %1 before the start").arg(kFirst)));
     QCOMPARE(contest->state(), int(TQCompetitiveAnswerDialog::kNotStarted));
 
-    // Started, the students learn of it at once. (A moment after that
-    // press, so that the press is plainly older than the contest.)
+    // Started, the students learn of it at once. Just before, another press
+    // reached the teacher: it is read after the click, as the inbox is read
+    // on this thread, which runs nothing else until the click is done.
     const qint64 pressedBefore = first->sentTimes().last();
-    const qint64 seen = currentTimeMillis();
-    QTRY_VERIFY(currentTimeMillis() > seen + 2);
+    QCOMPARE(first->sendEnvelope(kPress, kControlEnvelope), 0);
+    QVERIFY(rtsdk::StandInControl::waitIdle());
+    // A millisecond on, so that it came before the start; waited for
+    // without reading the inbox.
+    const qint64 reached = monotonicMillis();
+    while (monotonicMillis() <= reached)
+        std::this_thread::yield();
     QVERIFY(click(contest, "duration_30"));
     QCOMPARE(contest->state(), int(TQCompetitiveAnswerDialog::kAnswering));
     QVERIFY(!panelItem(contest, "closeButton"));
@@ -229,11 +240,12 @@ void TestClassInteractions::contestWinnerGoesOnStage()
     QTRY_VERIFY(textOf(contest, "timeText").endsWith(QStringLiteral("秒")));
     QVERIFY(!saveTestPicture(pictureOf(contest), QStringLiteral("contest_running")).isEmpty());
 
-    // A press stamped before the start that arrives late, and a question's
-    // answer, are no presses of this contest.
-    QCOMPARE(first->sendText(SimStudent::envelopeText(kPress, kControlEnvelope, -1, pressedBefore + 1)), 0);
+    // That press, the first press's copy coming late the other way, and a
+    // question's answer are no presses of this contest.
+    QCOMPARE(first->sendText(SimStudent::envelopeText(kPress, kControlEnvelope, -1, pressedBefore)), 0);
     QCOMPARE(second->sendEnvelope(QStringLiteral("[-1,116,65_67]"), kControlEnvelope), 0);
     QVERIFY(logged(log, QStringLiteral("handleAnswer user %1 pressed before the contest started, dropped").arg(kFirst)));
+    QVERIFY(logged(log, QStringLiteral("uid=%1 tqTm=%2 a copy").arg(kFirst).arg(pressedBefore)));
     QVERIFY(logged(log, QStringLiteral("handleAnswer user %1 sent a question's answer to the contest, dropped")
                             .arg(kSecond)));
     QCOMPARE(contest->state(), int(TQCompetitiveAnswerDialog::kAnswering));
@@ -256,6 +268,72 @@ void TestClassInteractions::contestWinnerGoesOnStage()
     QCOMPARE(onStage(course, kFirst), 0);
     QTRY_VERIFY_WITH_TIMEOUT(controlsSeen(*first, QStringLiteral("[-1,111,%1]").arg(kSecond)) >= 1, kWaitMs);
     QVERIFY(snapshotSeen(*first, [](const TQSessionStatus &s) { return s.interactionType == 0; }));
+    QVERIFY(c.harness.close());
+}
+
+void TestClassInteractions::pressAfterClockPutBack_data()
+{
+    // How far his clock is put back, how long after the start he presses,
+    // and whether he goes on sending in between (his client's reports) or
+    // is silent from before the contest until his press.
+    QTest::addColumn<qint64>("backMs");
+    QTest::addColumn<qint64>("pressedAfterMs");
+    QTest::addColumn<bool>("chatty");
+    QTest::newRow("chatty, put back 0.2 s, pressed 0.1 s after") << qint64(200) << qint64(100) << true;
+    QTest::newRow("chatty, put back 0.45 s, pressed 0.3 s after") << qint64(450) << qint64(300) << true;
+    QTest::newRow("chatty, put back 1 s, pressed 0.6 s after") << qint64(1000) << qint64(600) << true;
+    QTest::newRow("silent, put back 0.45 s, pressed 0.3 s after") << qint64(450) << qint64(300) << false;
+    QTest::newRow("silent, put back 1 s, pressed 0.6 s after") << qint64(1000) << qint64(600) << false;
+    QTest::newRow("silent, put back 1.9 s, pressed 1.2 s after") << qint64(1900) << qint64(1200) << false;
+}
+
+void TestClassInteractions::pressAfterClockPutBack()
+{
+    QFETCH(qint64, backMs);
+    QFETCH(qint64, pressedAfterMs);
+    QFETCH(bool, chatty);
+    // A class of its own: his clock is learnt afresh.
+    TeachingClass c;
+    QVERIFY(c.open());
+    SimStudent *his = c.first;
+    const CParticipantBean *record = c.course->getParticipant(kFirst);
+    QVERIFY(record);
+    const QString report = QStringLiteral("[-1,157,1,1,1,0,100,300,310,55,0,0,0,0]");
+    const auto reportsEvery100Ms = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            QCOMPARE(his->sendEnvelope(report, kStatusEnvelope), 0);
+            const qint64 sent = monotonicMillis();
+            QTRY_VERIFY(monotonicMillis() >= sent + 100);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(record->tookStamp(his->sentTimes().last()), kWaitMs);
+    };
+    reportsEvery100Ms(3);
+    QVERIFY(record->mClockOffsetKnown);
+    const qint64 learnt = record->mClockOffsetMs;
+    const qint64 lastBefore = monotonicMillis();
+
+    // His clock is put back; the teacher opens a contest and starts it.
+    his->setClockOffsetMs(-backMs);
+    if (chatty)
+        reportsEvery100Ms(6);
+    QPointer<TQCompetitiveAnswerDialog> contest = c.openContest();
+    QVERIFY(contest);
+    if (!chatty) // a silence longer than any step
+        QTRY_VERIFY_WITH_TIMEOUT(monotonicMillis() >= lastBefore + 2500, kWaitMs);
+    QVERIFY(click(contest, "duration_30"));
+    QCOMPARE(contest->state(), int(TQCompetitiveAnswerDialog::kAnswering));
+
+    // He presses: his stamp reads before the start, yet he wins, and the
+    // teacher sees it.
+    QTRY_VERIFY_WITH_TIMEOUT(monotonicMillis() >= contest->startedAtMillis() + pressedAfterMs, kWaitMs);
+    QCOMPARE(his->sendEnvelope(kPress, kControlEnvelope), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(contest->winnerId(), int(kFirst), kWaitMs);
+    const QString winner = QString::fromStdString(record->getDisplayName());
+    QTRY_COMPARE(textOf(contest, "winnerText"), winner + QStringLiteral("抢答成功"));
+    // Chatting, he showed his clock put back: it is learnt.
+    if (chatty)
+        QVERIFY2(record->mClockOffsetMs >= learnt + backMs / 2,
+                 qPrintable(QStringLiteral("%1 learnt, %2 now").arg(learnt).arg(record->mClockOffsetMs)));
     QVERIFY(c.harness.close());
 }
 

@@ -149,6 +149,8 @@ private slots:
     void boardDrawingReachesAStudentByTheTick();
     void joiningClassDoesNotHoldARevokeBack();
     void teacherVideoInTheSnapshot();
+    void spokeRecentlyOnHisTile_data();
+    void spokeRecentlyOnHisTile();
 
 private:
     // The tick schedule's rows share one class: each row sets the tick it
@@ -758,4 +760,44 @@ void TestClassTimers::teacherVideoInTheSnapshot()
 }
 
 QTEST_MAIN(TestClassTimers)
+void TestClassTimers::spokeRecentlyOnHisTile_data()
+{
+    QTest::addColumn<qint64>("hisClockMs");
+    QTest::newRow("his clock right") << qint64(0);
+    QTest::newRow("his clock 10 min fast") << qint64(600000);
+    QTest::newRow("his clock 10 min slow") << qint64(-600000);
+}
+
+void TestClassTimers::spokeRecentlyOnHisTile()
+{
+    // A student on a tile says something; the tiles' order, as the class
+    // sorts it, ranks him up as one who spoke in the last 10 s: when we
+    // heard him, whatever his clock reads.
+    QFETCH(qint64, hisClockMs);
+    TimerClass c;
+    QVERIFY(c.ready);
+    SimStudent *his = c.harness.addStudent(20001);
+    QVERIFY(his);
+    TQUserListManager &list = *c.window->userListManager();
+    list.addRemoteUser(TQRemoteUser(20001, "", false));
+    const CParticipantBean *record = course()->getParticipant(20001);
+    QVERIFY(record);
+    his->setClockOffsetMs(hisClockMs);
+    const qint64 before = monotonicMillis();
+    QCOMPARE(his->sendEnvelope(QStringLiteral("[-1,157,1,1,1,0,100,300,310,55,0,0,0,0]"), 1), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(record->tookStamp(his->sentTimes().last()), 15000);
+    QVERIFY(record->mLastHeardAtMs >= before && record->mLastHeardAtMs <= monotonicMillis());
+
+    QSignalSpy sorted(&list, &TQUserListManager::sortStudentViews_signal);
+    list.updateStudentVideoSession(true);
+    QCOMPARE(sorted.size(), 1);
+    int key = -1;
+    for (const QJsonValue &tile : sorted.at(0).at(0).toJsonArray()) {
+        if (tile.toObject().value(QStringLiteral("userID")).toString() == QStringLiteral("20001"))
+            key = tile.toObject().value(QStringLiteral("sortIndex")).toInt();
+    }
+    QVERIFY(key > 0);
+    QCOMPARE((TQUserListManager::kSortBase - key) / TQUserListManager::kSortRecentMessage % 10, 1);
+}
+
 #include "tst_classtimers.moc"

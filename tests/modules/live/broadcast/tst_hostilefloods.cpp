@@ -1130,17 +1130,19 @@ void TestHostileFloods::oneWrongStamp(qint64 shiftMs)
     QCOMPARE(m_honest->sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope), 0);
     QCOMPARE(m_honest->sendEnvelope(chatText(said), kPublicEnvelope), 0);
 
-    // His hand, answer and chat all count; the hand a day ahead is his too
-    // (only its stamp is not believed), the one from yesterday is a replay.
+    // His hand, answer and chat all count; the hand stamped a day off is his
+    // too (no copy of one taken, only its stamp is not believed).
     QTRY_COMPARE_WITH_TIMEOUT(chatRelayed(*m_listener, said), 1, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(question->tally()->column(QStringLiteral("A")).contains(kHonest), kWaitMs);
     QTRY_VERIFY(textOf(question, "resultHeader").contains(QStringLiteral("1人已提交")));
-    QCOMPARE(honest->handRaiseNum, hands + (shiftMs > 0 ? 2 : 1));
-    // The log says which stamp was not believed, or which was dropped.
-    const QString line = shiftMs > 0
-        ? QStringLiteral("student %1 stamped 1 envelopes far from his clock (last %2").arg(kHonest).arg(wrong)
-        : QStringLiteral("uid=%1 tqTm=%2 a copy or a replay").arg(kHonest).arg(wrong);
-    QCOMPARE(log.messages().filter(line).size(), 1);
+    QCOMPARE(honest->handRaiseNum, hands + 2);
+    // The log says which stamp was not believed (his line of the minute: the
+    // row a day ahead runs first), and drops none as a copy.
+    const QString line =
+        QStringLiteral("student %1 stamped 1 envelopes far from his clock (last %2").arg(kHonest).arg(wrong);
+    if (shiftMs > 0)
+        QCOMPARE(log.messages().filter(line).size(), 1);
+    QCOMPARE(log.messages().filter(QStringLiteral("uid=%1 tqTm=%2 a copy").arg(kHonest).arg(wrong)).size(), 0);
 }
 
 void TestHostileFloods::walkedClock(Attack attack, qint64 uid)

@@ -492,7 +492,8 @@ void TestUserListManager::sortKeys_data()
     QTest::newRow("full screen counts as stage") << false << false << 2 << qint64(-1) << qint64(-1) << 9990000;
     QTest::newRow("hand 9,999 ms ago") << false << false << 0 << qint64(9999) << qint64(-1) << 9999900;
     QTest::newRow("hand 10,000 ms ago") << false << false << 0 << qint64(10000) << qint64(-1) << 10000000;
-    QTest::newRow("message 9,999 ms ago") << false << false << 0 << qint64(-1) << qint64(9999) << 9999990;
+    // Heard on the clock that never steps, which goes on while the row runs.
+    QTest::newRow("message 9 s ago") << false << false << 0 << qint64(-1) << qint64(9000) << 9999990;
     QTest::newRow("message 10,000 ms ago") << false << false << 0 << qint64(-1) << qint64(10000) << 10000000;
     QTest::newRow("everything") << true << true << 1 << qint64(0) << qint64(0) << 8889890;
 }
@@ -513,8 +514,12 @@ void TestUserListManager::sortKeys()
     p->mPickedForTalk = pickedForTalk;
     if (handAgeMs >= 0)
         p->mTimeStampHandRaised = kT0 - handAgeMs;
-    if (messageAgeMs >= 0)
-        p->mTimeStampOfLastStudentMessage = kT0 - messageAgeMs;
+    if (messageAgeMs >= 0) {
+        p->mLastHeardAtMs = monotonicMillis() - messageAgeMs;
+        // What his stamps said is not when we heard him: a clock of his far
+        // ahead of ours keeps no tile up.
+        p->mTimeStampOfLastStudentMessage = kT0 + 600000;
+    }
     QSignalSpy sorted(m_manager.get(), &TQUserListManager::sortStudentViews_signal);
 
     m_manager->updateStudentVideoSession(true);
