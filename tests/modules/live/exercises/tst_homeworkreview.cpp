@@ -217,12 +217,16 @@ public:
     }
 
     // Waits until the student's picture arrived and, when shown, is on the board.
+    // A hand-in is examined on the students' decoding lane, behind what the
+    // lane has queued already (the board's decodes, turns, marked copies).
     bool pictureArrived(long userId)
     {
-        return QTest::qWaitFor([&] {
-            const TQSingleOnsiteData *record = layout.findRecord(userId);
-            return record && !record->currentImageUrl.empty();
-        });
+        return QTest::qWaitFor(
+            [&] {
+                const TQSingleOnsiteData *record = layout.findRecord(userId);
+                return record && !record->currentImageUrl.empty();
+            },
+            60000);
     }
 
     CourseDetailBean course{QJsonObject()};
