@@ -359,17 +359,29 @@ void endAtQuit()
     CPictureLoader::end();
 }
 
-DecodeLane &decodeLane(CPictureLoader::Lane lane)
+// The lanes: the students' (Shared), the teacher's pages, and the walks over
+// the files of students' photos and hand-ins (bounded by the file, no
+// decode: they wait behind no decode, and none behind them).
+constexpr int kLaneCount = 3;
+constexpr int kExamineLane = 2;
+
+DecodeLane &decodeLaneAt(int index)
 {
     static DecodeLane *const lanes = [] {
-        auto *made = new DecodeLane[2];
+        auto *made = new DecodeLane[kLaneCount];
         made[0].threads.setMaxThreadCount(CPictureLoader::kThreads);
         made[1].threads.setMaxThreadCount(CPictureLoader::kTeacherPageThreads);
+        made[kExamineLane].threads.setMaxThreadCount(1);
         // Before the application object's end unloads the image readers.
         qAddPostRoutine(endAtQuit);
         return made;
     }();
-    return lanes[lane == CPictureLoader::Lane::TeacherPages ? 1 : 0];
+    return lanes[index];
+}
+
+DecodeLane &decodeLane(CPictureLoader::Lane lane)
+{
+    return decodeLaneAt(lane == CPictureLoader::Lane::TeacherPages ? 1 : 0);
 }
 
 void runNextPendingDecode(DecodeLane *lane)
@@ -406,10 +418,9 @@ void runNextPendingDecode(DecodeLane *lane)
 // Runs `work` on a thread of `lane` and answers `done` on the thread of
 // `context` once: with the result, or, when `timed`, with TimedOut at the
 // time limit after a thread took it, if the result has not come by then.
-void runDecodeLater(CPictureLoader::Lane laneName, JobWork work, QObject *context, CPictureLoader::Done done,
-                    bool timed, const QString &sender)
+void runDecodeLater(DecodeLane &lane, JobWork work, QObject *context, CPictureLoader::Done done, bool timed,
+                    const QString &sender)
 {
-    DecodeLane &lane = decodeLane(laneName);
     auto job = std::make_shared<DecodeJob>();
     job->timed = timed;
     // The watcher goes with the context: a decode that ends after it reaches
@@ -569,7 +580,7 @@ void CPictureLoader::decodeFileLater(const QString &path, QSize shown, QObject *
                                      const QString &sender)
 {
     runDecodeLater(
-        lane,
+        decodeLane(lane),
         [path, shown, lane](const DecodeJob &job) {
             return decodeFileBefore(path, shown, job.deadline, &job.cancelled,
                                     lane == Lane::TeacherPages ? Scaling::Pooled : Scaling::OwnThread);
@@ -581,7 +592,7 @@ void CPictureLoader::decodeBytesLater(const QByteArray &bytes, QSize shown, QObj
                                       const QString &sender)
 {
     runDecodeLater(
-        Lane::Shared, [bytes, shown](const DecodeJob &job) { return decodeFrom(bytes, shown, job.deadline, &job.cancelled); },
+        decodeLane(Lane::Shared), [bytes, shown](const DecodeJob &job) { return decodeFrom(bytes, shown, job.deadline, &job.cancelled); },
         context, std::move(done), true, sender);
 }
 
@@ -590,7 +601,8 @@ void CPictureLoader::examineFileLater(const QString &path, QObject *context, Don
     // Not timed: the walk over the scans stops at the scan that goes over
     // the bound, within the file's bound.
     runDecodeLater(
-        Lane::Shared, [path](const DecodeJob &) { return examineFile(path); }, context, std::move(done), false, sender);
+        decodeLaneAt(kExamineLane), [path](const DecodeJob &) { return examineFile(path); }, context, std::move(done),
+        false, sender);
 }
 
 void CPictureLoader::runLater(std::function<void()> work, QObject *context, std::function<void()> done, Lane lane,
@@ -598,7 +610,7 @@ void CPictureLoader::runLater(std::function<void()> work, QObject *context, std:
 {
     // What it decodes keeps to the time limit of its own decodes.
     runDecodeLater(
-        lane,
+        decodeLane(lane),
         [work](const DecodeJob &) {
             work();
             return Result();
@@ -623,14 +635,14 @@ int CPictureLoader::timeLimitMs()
 
 void CPictureLoader::waitForDone()
 {
-    for (Lane lane : {Lane::TeacherPages, Lane::Shared})
-        decodeLane(lane).threads.waitForDone();
+    for (int lane = 0; lane < kLaneCount; ++lane)
+        decodeLaneAt(lane).threads.waitForDone();
 }
 
 void CPictureLoader::end()
 {
-    for (Lane name : {Lane::TeacherPages, Lane::Shared}) {
-        DecodeLane &lane = decodeLane(name);
+    for (int index = 0; index < kLaneCount; ++index) {
+        DecodeLane &lane = decodeLaneAt(index);
         std::map<QString, std::deque<PendingDecode>> dropped;
         {
             const std::lock_guard<std::mutex> lock(lane.mutex);

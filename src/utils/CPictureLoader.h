@@ -109,8 +109,9 @@ public:
     // whole file and walks a JPEG's scans: on a decoding thread (runLater,
     // examineFileLater), never the GUI thread.
     static Result examineFile(const QString &path);
-    // examineFile on a thread of the students' lane, answered on the thread
-    // of `context` as decodeFileLater answers (`sender` as there).
+    // examineFile on a thread of its own (the students' files: no decode,
+    // bounded by the file, so it waits behind no decode), answered on the
+    // thread of `context` as decodeFileLater answers (`sender` as there).
     static void examineFileLater(const QString &path, QObject *context, Done done,
                                  const QString &sender = QString());
     // The same as examineFile but for a JPEG's scans, which only the whole

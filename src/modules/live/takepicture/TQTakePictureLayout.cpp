@@ -152,8 +152,8 @@ void TQTakePictureLayout::binaryDownloaded(const QString &url)
     if (address == mDownloadedUrl && !mImages.empty())
         return;
     // The student's file; a picture of the teacher's own opened from the
-    // board is the class's file of its address. Its scans are walked on a
-    // decoding thread, in the student's turn: their count is his to choose.
+    // board is the class's file of its address. Its scans are walked on the
+    // loader's thread, in the student's turn: their count is his to choose.
     const QString local = TQBinaryDownloadManager::studentPictureFile(url);
     CPictureLoader::examineFileLater(
         local, this, [this, url, local](const CPictureLoader::Result &header) { photoExamined(url, local, header); },

@@ -217,8 +217,7 @@ public:
     }
 
     // Waits until the student's picture arrived and, when shown, is on the board.
-    // A hand-in is examined on the students' decoding lane, behind what the
-    // lane has queued already (the board's decodes, turns, marked copies).
+    // A hand-in is examined on the loader's thread, in its sender's turn.
     bool pictureArrived(long userId)
     {
         return QTest::qWaitFor(

@@ -172,7 +172,7 @@ void TQOnsiteHomeworkLayout::binaryFileDownloaded(QString urlString)
         homeworkExamined(urlString, local, CPictureLoader::Result());
         return;
     }
-    // Its scans are walked on a decoding thread, in the student's turn:
+    // Its scans are walked on the loader's thread, in the student's turn:
     // their count is his to choose.
     CPictureLoader::examineFileLater(
         local, this,
