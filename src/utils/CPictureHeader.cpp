@@ -20,6 +20,25 @@ int bigEndian16(const QByteArray &bytes, int i)
     return byteAt(bytes, i) < 0 || byteAt(bytes, i + 1) < 0 ? -1 : byteAt(bytes, i) << 8 | byteAt(bytes, i + 1);
 }
 
+// -1 when the bytes end before it.
+qint64 bigEndian32(const QByteArray &bytes, int i)
+{
+    const int high = bigEndian16(bytes, i);
+    const int low = bigEndian16(bytes, i + 2);
+    return high < 0 || low < 0 ? -1 : qint64(high) << 16 | low;
+}
+
+// A PNG chunk's bytes besides its data: length, type and check sum.
+constexpr qint64 kPngChunkFrame = 12;
+// The largest chunk length the format allows.
+constexpr qint64 kPngMostChunkLength = 0x7fffffff;
+
+bool isPngTextChunk(const QByteArray &bytes, int at)
+{
+    const QByteArray type = bytes.mid(at + 4, 4);
+    return type == "tEXt" || type == "zTXt" || type == "iTXt";
+}
+
 qint64 divUp(qint64 a, qint64 b)
 {
     return (a + b - 1) / b;
@@ -77,13 +96,14 @@ QString firstBytes(const QByteArray &start)
 
 } // namespace
 
-CPictureHeader CPictureHeader::of(const QByteArray &start)
+CPictureHeader CPictureHeader::of(const QByteArray &start, qint64 fileSize)
 {
     CPictureHeader header;
+    fileSize = std::max<qint64>(fileSize, start.size());
     if (start.startsWith(QByteArray::fromRawData(kPngSignature, 8))) {
-        header.readPng(start);
+        header.readPng(start, fileSize);
     } else if (start.startsWith("\xff\xd8\xff")) {
-        header.readJpeg(start);
+        header.readJpeg(start, fileSize);
     } else {
         header.mName = otherPictureName(start);
         header.mKind = header.mName.isEmpty() ? Kind::NoPicture : Kind::OtherPicture;
@@ -105,19 +125,115 @@ QByteArray CPictureHeader::readerFormat() const
     }
 }
 
-void CPictureHeader::readPng(const QByteArray &start)
+void CPictureHeader::readPng(const QByteArray &start, qint64 fileSize)
 {
     mKind = Kind::Png;
     mName = QStringLiteral("png");
     // The header chunk comes first: its last byte is the interlace method.
     mInterlaced = start.mid(12, 4) == "IHDR" && byteAt(start, 28) > 0;
+    if (start.mid(12, 4) != "IHDR" || bigEndian32(start, 8) != 13) {
+        mNeedsMore = start.size() < 33 && fileSize > start.size();
+        if (!mNeedsMore)
+            mFault = QStringLiteral("no header chunk");
+        return;
+    }
+    if (start.size() < 33) {
+        mNeedsMore = fileSize > start.size();
+        if (!mNeedsMore)
+            mFault = QStringLiteral("cut short in its header");
+        return;
+    }
+    const qint64 width = bigEndian32(start, 16);
+    const qint64 height = bigEndian32(start, 20);
+    const int depth = byteAt(start, 24);
+    const int colour = byteAt(start, 25);
+    const bool depthFits = colour == 0   ? depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16
+                           : colour == 3 ? depth == 1 || depth == 2 || depth == 4 || depth == 8
+                           : colour == 2 || colour == 4 || colour == 6 ? depth == 8 || depth == 16
+                                                                      : false;
+    if (width < 1 || height < 1 || width > kPngMostChunkLength || height > kPngMostChunkLength || !depthFits) {
+        mFault = QStringLiteral("a header of no picture (%1x%2, %3 bits, colour type %4)")
+                     .arg(width)
+                     .arg(height)
+                     .arg(depth)
+                     .arg(colour);
+        return;
+    }
+    // The chunks up to the image data, by their lengths alone: none is
+    // unpacked, and one that claims more than the file holds is refused
+    // before any reader makes room for it.
+    bool transparency = false;
+    qint64 at = 8;
+    for (;;) {
+        if (at + 8 > start.size()) {
+            mNeedsMore = at + 8 <= fileSize;
+            if (!mNeedsMore)
+                mFault = QStringLiteral("cut short before its image data");
+            return;
+        }
+        const qint64 length = bigEndian32(start, int(at));
+        const QByteArray type = start.mid(int(at) + 4, 4);
+        if (length > kPngMostChunkLength || at + kPngChunkFrame + length > fileSize) {
+            mFault = QStringLiteral("chunk \"%1\" of %2 bytes goes past the end of the file (%3 bytes): cut short")
+                         .arg(QString::fromLatin1(type.toPercentEncoding()))
+                         .arg(length)
+                         .arg(fileSize);
+            return;
+        }
+        if (type == "IDAT")
+            break;
+        if (type == "IEND") {
+            mFault = QStringLiteral("no image data");
+            return;
+        }
+        transparency = transparency || type == "tRNS";
+        at += kPngChunkFrame + length;
+    }
+    mSize = QSize(int(width), int(height));
+    // What Qt's reader makes of it.
+    if (depth == 16)
+        mPixels = colour == 0 && !transparency ? QImage::Format_Grayscale16
+                  : (colour & 4) || transparency ? QImage::Format_RGBA64
+                                                 : QImage::Format_RGBX64;
+    else if (colour == 0 && depth == 1 && !transparency)
+        mPixels = QImage::Format_Mono;
+    else if (colour == 0 && depth == 8 && !transparency)
+        mPixels = QImage::Format_Grayscale8;
+    else if (colour == 3 || colour == 0)
+        mPixels = depth == 1 ? QImage::Format_Mono : QImage::Format_Indexed8;
+    else
+        mPixels = (colour & 4) || transparency ? QImage::Format_ARGB32 : QImage::Format_RGB32;
 }
 
-void CPictureHeader::readJpeg(const QByteArray &start)
+QByteArray CPictureHeader::readerBytes(const QByteArray &whole) const
+{
+    if (mKind != Kind::Png || !mFault.isEmpty())
+        return whole;
+    // Copied only when there is a text chunk to leave out.
+    QByteArray kept;
+    qint64 keptUpTo = 0;
+    qint64 at = 8;
+    while (at + 8 <= whole.size()) {
+        const qint64 length = bigEndian32(whole, int(at));
+        const qint64 end = std::min<qint64>(whole.size(), at + kPngChunkFrame + std::min(length, kPngMostChunkLength));
+        if (isPngTextChunk(whole, int(at))) {
+            kept.append(whole.constData() + keptUpTo, int(at - keptUpTo));
+            keptUpTo = end;
+        }
+        at = end;
+    }
+    if (keptUpTo == 0)
+        return whole;
+    kept.append(whole.constData() + keptUpTo, int(whole.size() - keptUpTo));
+    return kept;
+}
+
+void CPictureHeader::readJpeg(const QByteArray &start, qint64 fileSize)
 {
     mKind = Kind::Jpeg;
     mName = QStringLiteral("jpeg");
     bool progressive = false;
+    bool sawScan = false;
     int at = 2;
     while (at + 4 <= start.size()) {
         if (byteAt(start, at) != 0xff) {
@@ -135,12 +251,24 @@ void CPictureHeader::readJpeg(const QByteArray &start)
         }
         const int length = bigEndian16(start, at + 2);
         if (length < 2 || marker == 0xd9)
-            return;
+            break;
         const int body = at + 4;
         const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
         if (frame && mComponents.empty()) {
             progressive = marker == 0xc2 || marker == 0xc6 || marker == 0xca || marker == 0xce;
+            const int precision = byteAt(start, body);
+            const int height = bigEndian16(start, body + 1);
+            const int width = bigEndian16(start, body + 3);
+            // The system's decoder takes 8-bit samples only.
+            if (precision >= 0 && precision != 8) {
+                mFault = QStringLiteral("%1-bit samples").arg(precision);
+                return;
+            }
             const int count = byteAt(start, body + 5);
+            if (width > 0 && height > 0) {
+                mSize = QSize(width, height);
+                mPixels = count == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
+            }
             for (int i = 0; i < count && byteAt(start, body + 6 + 3 * i + 1) >= 0; ++i) {
                 const int factors = byteAt(start, body + 6 + 3 * i + 1);
                 mComponents.push_back(Sampling{byteAt(start, body + 6 + 3 * i), std::clamp(factors >> 4, 1, 4),
@@ -152,10 +280,15 @@ void CPictureHeader::readJpeg(const QByteArray &start)
             const int inScan = byteAt(start, body);
             if (!mComponents.empty() && inScan >= 0)
                 mWholeImageBuffered = progressive || (inScan < int(mComponents.size()) && mComponents.size() > 1);
-            return;
+            sawScan = true;
+            break;
         }
         at += 2 + length;
     }
+    if (!sawScan && start.size() < fileSize)
+        mNeedsMore = true;
+    else if (!mSize.isValid())
+        mFault = QStringLiteral("no frame header before its data");
 }
 
 qint64 CPictureHeader::jpegBlocks(QSize full, const Sampling &component) const

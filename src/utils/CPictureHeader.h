@@ -8,9 +8,14 @@
 
 // What the first bytes of a picture from outside say, read without any image
 // plugin: whether it is one of the formats the class takes (PNG and JPEG, by
-// their signatures), another kind of picture, or no picture at all; and how
-// its decoder works, so that what the decoder itself holds at full size can be
-// counted before it runs.
+// their signatures), another kind of picture, or no picture at all; its size
+// and the pixels its reader gives; and how its decoder works, so that what the
+// decoder itself holds at full size can be counted before it runs. Judged from
+// the bytes alone (a PNG's chunk list walked to its image data, a JPEG's
+// markers to its first scan), so that nothing a picture claims is made or
+// unpacked before it is judged: the image plugins handle every chunk and
+// marker before the size (a PNG's text chunks, unpacked) and run on the
+// decoding threads alone.
 class CPictureHeader
 {
 public:
@@ -19,7 +24,26 @@ public:
     // Reads the header from a picture's bytes; a JPEG's frame and scan
     // headers may come after its application segments (EXIF and its
     // thumbnail, colour profiles), so all of them are passed.
-    static CPictureHeader of(const QByteArray &start);
+    // `fileSize` is the size of the whole file when `start` is only its
+    // first bytes.
+    static CPictureHeader of(const QByteArray &start, qint64 fileSize = -1);
+
+    // The size the header states; invalid when it states none or it is
+    // unreadable.
+    QSize size() const { return mSize; }
+    // The pixels the format's reader gives (as QImageReader::imageFormat).
+    QImage::Format pixelFormat() const { return mPixels; }
+    // Why a PNG or JPEG cannot be read, from its header: a chunk longer than
+    // the file (cut short, or a claim of memory), samples of more than 8
+    // bits. Empty when nothing is wrong.
+    QString fault() const { return mFault; }
+    // Whether `start` ended before the header did: the rest of the file is
+    // needed to judge it.
+    bool needsMore() const { return mNeedsMore; }
+    // The bytes a picture's reader is given: a PNG without its text chunks,
+    // which its reader would otherwise unpack (a few KB can claim gigabytes)
+    // and which nothing shows; any other as it is.
+    QByteArray readerBytes(const QByteArray &whole) const;
 
     Kind kind() const { return mKind; }
     bool taken() const { return mKind == Kind::Png || mKind == Kind::Jpeg; }
@@ -67,14 +91,18 @@ private:
         int v = 1;
     };
 
-    void readPng(const QByteArray &start);
-    void readJpeg(const QByteArray &start);
+    void readPng(const QByteArray &start, qint64 fileSize);
+    void readJpeg(const QByteArray &start, qint64 fileSize);
     qint64 jpegCoefficientBlocks(QSize full) const;
     // The blocks of one component as the decoder lays them out.
     qint64 jpegBlocks(QSize full, const Sampling &component) const;
 
     Kind mKind = Kind::NoPicture;
     QString mName;
+    QSize mSize;
+    QImage::Format mPixels = QImage::Format_Invalid;
+    QString mFault;
+    bool mNeedsMore = false;
     bool mInterlaced = false;
     // Unknown until the first scan's header is found: counted as buffered.
     bool mWholeImageBuffered = true;

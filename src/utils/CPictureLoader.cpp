@@ -8,6 +8,7 @@
 #include <QColorSpace>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFutureInterface>
 #include <QFutureWatcher>
 #include <QImageReader>
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -81,6 +83,58 @@ QImage countedPicture(const QImage &picture, qint64 reserved)
     return held;
 }
 
+// What a picture is judged by before anything decodes it, its header read
+// from the bytes alone: its format, its pixels, what its decoder holds and,
+// for a JPEG, how many blocks its decoder keeps and, with `countScans`, its
+// scans go through (what decoding it costs in time; `whole` is every byte of
+// it then).
+CPictureLoader::Outcome judge(const CPictureHeader &header, const QByteArray &whole, QSize shown,
+                              CPictureLoader::Result &result, QSize *decodeAt, bool countScans)
+{
+    result.format = header.name();
+    if (!header.taken())
+        return header.kind() == CPictureHeader::Kind::OtherPicture ? CPictureLoader::Outcome::WrongFormat
+                                                                   : CPictureLoader::Outcome::Unreadable;
+    result.fullSize = header.size();
+    if (!header.fault().isEmpty()) {
+        result.detail = header.fault();
+        return CPictureLoader::Outcome::Unreadable;
+    }
+    if (!result.fullSize.isValid() || result.fullSize.isEmpty())
+        return CPictureLoader::Outcome::Unreadable;
+    if (!CPictureLoader::isWithinLimit(result.fullSize))
+        return CPictureLoader::Outcome::TooLarge;
+    *decodeAt = CPictureLoader::decodeSize(result.fullSize, shown);
+    // The picture as it comes from the reader (up to 8 bytes a pixel
+    // before it is brought to 4) and its counted copy, with the
+    // decoder's own.
+    result.decoderBytes = qint64(decodeAt->width()) * decodeAt->height() * 8
+                          + header.decoderBytes(result.fullSize, header.pixelFormat(), *decodeAt);
+    if (result.decoderBytes > CPictureLoader::kMaxPictureBytes) {
+        result.detail = QStringLiteral("decoding it takes %1 MB, over %2 MB")
+                            .arg(result.decoderBytes >> 20)
+                            .arg(CPictureLoader::kMaxPictureBytes >> 20);
+        return CPictureLoader::Outcome::TooLarge;
+    }
+    const qint64 bufferedBlocks = header.jpegBufferedBlocks(result.fullSize);
+    if (bufferedBlocks > CPictureLoader::kMaxJpegBufferedBlocks) {
+        result.detail = QStringLiteral("its decoder keeps %1 blocks for the whole picture, over %2")
+                            .arg(bufferedBlocks)
+                            .arg(CPictureLoader::kMaxJpegBufferedBlocks);
+        return CPictureLoader::Outcome::TooLarge;
+    }
+    if (!countScans)
+        return CPictureLoader::Outcome::Decoded;
+    const qint64 scanBlocks = header.jpegScanBlocks(whole, result.fullSize, CPictureLoader::kMaxJpegScanBlocks);
+    if (scanBlocks > CPictureLoader::kMaxJpegScanBlocks) {
+        result.detail = QStringLiteral("its scans go through %1 blocks, over %2")
+                            .arg(scanBlocks)
+                            .arg(CPictureLoader::kMaxJpegScanBlocks);
+        return CPictureLoader::Outcome::TooLarge;
+    }
+    return CPictureLoader::Outcome::Decoded;
+}
+
 // A picture's bytes and the reader of their format alone, reading them
 // until `deadline` or until `cancelled` is set.
 class PictureSource
@@ -88,7 +142,8 @@ class PictureSource
 public:
     PictureSource(const QByteArray &bytes, QDeadlineTimer deadline, const std::atomic<bool> *cancelled)
         : header(CPictureHeader::of(bytes))
-        , mBytes(bytes)
+        , mWhole(bytes)
+        , mBytes(header.readerBytes(bytes))
         , mBuffer(&mBytes)
         , mDevice(&mBuffer, deadline, cancelled)
     {
@@ -101,51 +156,9 @@ public:
         mReader.setAutoTransform(false);
     }
 
-    // The limits the picture is held to before anything is decoded: its
-    // format, its pixels, what its decoder holds and, for a JPEG, how many
-    // blocks its decoder keeps and its scans go through (what decoding it
-    // costs in time). Leaves the reader at the header.
-    CPictureLoader::Outcome examine(QSize shown, CPictureLoader::Result &result, QSize *decodeAt,
-                                    bool countScans = true)
+    CPictureLoader::Outcome examine(QSize shown, CPictureLoader::Result &result, QSize *decodeAt)
     {
-        result.format = header.name();
-        if (!header.taken())
-            return header.kind() == CPictureHeader::Kind::OtherPicture ? CPictureLoader::Outcome::WrongFormat
-                                                                       : CPictureLoader::Outcome::Unreadable;
-        result.fullSize = mReader.size();
-        if (!result.fullSize.isValid() || result.fullSize.isEmpty())
-            return timeUp() ? CPictureLoader::Outcome::TimedOut : CPictureLoader::Outcome::Unreadable;
-        if (!CPictureLoader::isWithinLimit(result.fullSize))
-            return CPictureLoader::Outcome::TooLarge;
-        *decodeAt = CPictureLoader::decodeSize(result.fullSize, shown);
-        // The picture as it comes from the reader (up to 8 bytes a pixel
-        // before it is brought to 4) and its counted copy, with the
-        // decoder's own.
-        result.decoderBytes = qint64(decodeAt->width()) * decodeAt->height() * 8
-                              + header.decoderBytes(result.fullSize, mReader.imageFormat(), *decodeAt);
-        if (result.decoderBytes > CPictureLoader::kMaxPictureBytes) {
-            result.detail = QStringLiteral("decoding it takes %1 MB, over %2 MB")
-                                .arg(result.decoderBytes >> 20)
-                                .arg(CPictureLoader::kMaxPictureBytes >> 20);
-            return CPictureLoader::Outcome::TooLarge;
-        }
-        const qint64 bufferedBlocks = header.jpegBufferedBlocks(result.fullSize);
-        if (bufferedBlocks > CPictureLoader::kMaxJpegBufferedBlocks) {
-            result.detail = QStringLiteral("its decoder keeps %1 blocks for the whole picture, over %2")
-                                .arg(bufferedBlocks)
-                                .arg(CPictureLoader::kMaxJpegBufferedBlocks);
-            return CPictureLoader::Outcome::TooLarge;
-        }
-        if (!countScans)
-            return CPictureLoader::Outcome::Decoded;
-        const qint64 scanBlocks = header.jpegScanBlocks(mBytes, result.fullSize, CPictureLoader::kMaxJpegScanBlocks);
-        if (scanBlocks > CPictureLoader::kMaxJpegScanBlocks) {
-            result.detail = QStringLiteral("its scans go through %1 blocks, over %2")
-                                .arg(scanBlocks)
-                                .arg(CPictureLoader::kMaxJpegScanBlocks);
-            return CPictureLoader::Outcome::TooLarge;
-        }
-        return CPictureLoader::Outcome::Decoded;
+        return judge(header, mWhole, shown, result, decodeAt, true);
     }
 
     bool timeUp() const { return mDevice.timeUp(); }
@@ -168,7 +181,7 @@ public:
                 mReader.setClipRect(QRect(QPoint(0, 0), divided * divisor));
                 mReader.setScaledSize(divided);
             }
-        } else if (size != full && header.pngScaledAsRead(mReader.imageFormat())) {
+        } else if (size != full && header.pngScaledAsRead(header.pixelFormat())) {
             mReader.setScaledSize(size);
         }
         return mReader.read();
@@ -177,6 +190,7 @@ public:
     const CPictureHeader header;
 
 private:
+    QByteArray mWhole;
     QByteArray mBytes;
     QBuffer mBuffer;
     CTimedReadDevice mDevice;
@@ -184,16 +198,38 @@ private:
     QImageReader mReader;
 };
 
-// The bytes of a file: mapped, not copied, so that its pages are read as the
-// decoder needs them (files are replaced by renaming, never cut short in
-// place). Null when it does not open.
-QByteArray fileBytes(QFile &file)
+// A picture file larger than this is refused unread: twice the largest
+// download of a page whose size the course does not list, and far more than
+// any picture the loader decodes takes.
+constexpr qint64 kMostFileBytes = 128LL * 1024 * 1024;
+// What is read of a file to judge its header; more only when its header
+// goes on past it.
+constexpr qint64 kHeaderReadBytes = 1024 * 1024;
+
+// The first `most` bytes of a file, read (never mapped: a file cut short or
+// a page the disk cannot give while it is mapped ends the program). Null
+// when it does not open; `size` is the whole file's.
+QByteArray fileBytes(const QString &path, qint64 most, qint64 *size)
 {
-    if (!file.open(QIODevice::ReadOnly) || file.size() > std::numeric_limits<int>::max())
+    QFile file(path);
+    // Nothing but a file: a pipe left in its place would hold the thread.
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return QByteArray();
-    const qint64 length = file.size();
-    const uchar *mapped = length > 0 ? file.map(0, length) : nullptr;
-    return mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), int(length)) : file.readAll();
+    *size = file.size();
+    QByteArray bytes = file.read(std::min(most, *size));
+    // An empty file reads as no picture, not as a file that did not open.
+    return bytes.isNull() ? QByteArray("") : bytes;
+}
+
+CPictureLoader::Result fileTooLarge(const QByteArray &start, qint64 size)
+{
+    CPictureLoader::Result result;
+    const CPictureHeader header = CPictureHeader::of(start, size);
+    result.format = header.name();
+    result.fullSize = header.size();
+    result.outcome = CPictureLoader::Outcome::TooLarge;
+    result.detail = QStringLiteral("its file is %1 MB, over %2 MB").arg(size >> 20).arg(kMostFileBytes >> 20);
+    return result;
 }
 
 // How a decode may scale: on its own thread alone (students' pictures, and
@@ -243,9 +279,13 @@ CPictureLoader::Result decodeFrom(const QByteArray &bytes, QSize shown, QDeadlin
 CPictureLoader::Result decodeFileBefore(const QString &path, QSize shown, QDeadlineTimer deadline,
                                         const std::atomic<bool> *cancelled, Scaling scaling = Scaling::OwnThread)
 {
-    QFile file(path);
-    const QByteArray bytes = fileBytes(file);
-    return bytes.isNull() ? CPictureLoader::Result() : decodeFrom(bytes, shown, deadline, cancelled, scaling);
+    qint64 size = 0;
+    const QByteArray bytes = fileBytes(path, kMostFileBytes, &size);
+    if (bytes.isNull())
+        return CPictureLoader::Result();
+    if (size > kMostFileBytes)
+        return fileTooLarge(bytes, size);
+    return decodeFrom(bytes, shown, deadline, cancelled, scaling);
 }
 
 // One decode handed to a worker: its deadline, counted from when a thread
@@ -269,19 +309,49 @@ struct PendingDecode
     QFutureInterface<void> finished;
 };
 
-// The decodes handed to one lane's threads, first come first taken. Each is
-// taken out under the lock by the pool task started for it, and its result
-// goes back under the job's own lock: what one thread made is seen, by
-// ThreadSanitizer too, to pass to the other before it is used or freed.
-// Never destroyed: its threads may still run while the process's statics
-// go, and the program's end waits for them (CPictureLoader::end) before that.
+// The decodes handed to one lane's threads: senders take turns, each one's
+// first come first taken, so that however much one sender queues, another's
+// next picture waits for at most one of his. Each is taken out under the
+// lock by the pool task started for it, and its result goes back under the
+// job's own lock: what one thread made is seen, by ThreadSanitizer too, to
+// pass to the other before it is used or freed. Never destroyed: its threads
+// may still run while the process's statics go, and the program's end waits
+// for them (CPictureLoader::end) before that.
 struct DecodeLane
 {
     QThreadPool threads;
     std::mutex mutex;
-    std::deque<PendingDecode> pending; // under mutex
+    // Under mutex: each sender's queue, and the senders with work queued in
+    // the order of their turns.
+    std::map<QString, std::deque<PendingDecode>> pending;
+    std::deque<QString> turns;
     std::vector<std::shared_ptr<DecodeJob>> running; // under mutex
     bool ended = false; // under mutex
+
+    void queue(const QString &sender, PendingDecode decode)
+    {
+        std::deque<PendingDecode> &own = pending[sender];
+        if (own.empty())
+            turns.push_back(sender);
+        own.push_back(std::move(decode));
+    }
+
+    // The next decode, of the sender whose turn it is; false when none.
+    bool takeNext(PendingDecode *next)
+    {
+        if (turns.empty())
+            return false;
+        const QString sender = turns.front();
+        turns.pop_front();
+        const auto own = pending.find(sender);
+        *next = std::move(own->second.front());
+        own->second.pop_front();
+        if (own->second.empty())
+            pending.erase(own);
+        else
+            turns.push_back(sender);
+        return true;
+    }
 };
 
 void endAtQuit()
@@ -289,17 +359,29 @@ void endAtQuit()
     CPictureLoader::end();
 }
 
-DecodeLane &decodeLane(CPictureLoader::Lane lane)
+// The lanes: the students' (Shared), the teacher's pages, and the walks over
+// the files of students' photos and hand-ins (bounded by the file, no
+// decode: they wait behind no decode, and none behind them).
+constexpr int kLaneCount = 3;
+constexpr int kExamineLane = 2;
+
+DecodeLane &decodeLaneAt(int index)
 {
     static DecodeLane *const lanes = [] {
-        auto *made = new DecodeLane[2];
+        auto *made = new DecodeLane[kLaneCount];
         made[0].threads.setMaxThreadCount(CPictureLoader::kThreads);
         made[1].threads.setMaxThreadCount(CPictureLoader::kTeacherPageThreads);
+        made[kExamineLane].threads.setMaxThreadCount(1);
         // Before the application object's end unloads the image readers.
         qAddPostRoutine(endAtQuit);
         return made;
     }();
-    return lanes[lane == CPictureLoader::Lane::TeacherPages ? 1 : 0];
+    return lanes[index];
+}
+
+DecodeLane &decodeLane(CPictureLoader::Lane lane)
+{
+    return decodeLaneAt(lane == CPictureLoader::Lane::TeacherPages ? 1 : 0);
 }
 
 void runNextPendingDecode(DecodeLane *lane)
@@ -307,10 +389,8 @@ void runNextPendingDecode(DecodeLane *lane)
     PendingDecode next;
     {
         const std::lock_guard<std::mutex> lock(lane->mutex);
-        if (lane->pending.empty())
+        if (!lane->takeNext(&next))
             return;
-        next = std::move(lane->pending.front());
-        lane->pending.pop_front();
         if (next.job->cancelled)
             next.job.reset();
         else
@@ -338,10 +418,9 @@ void runNextPendingDecode(DecodeLane *lane)
 // Runs `work` on a thread of `lane` and answers `done` on the thread of
 // `context` once: with the result, or, when `timed`, with TimedOut at the
 // time limit after a thread took it, if the result has not come by then.
-void runDecodeLater(CPictureLoader::Lane laneName, JobWork work, QObject *context, CPictureLoader::Done done,
-                    bool timed)
+void runDecodeLater(DecodeLane &lane, JobWork work, QObject *context, CPictureLoader::Done done, bool timed,
+                    const QString &sender)
 {
-    DecodeLane &lane = decodeLane(laneName);
     auto job = std::make_shared<DecodeJob>();
     job->timed = timed;
     // The watcher goes with the context: a decode that ends after it reaches
@@ -396,7 +475,7 @@ void runDecodeLater(CPictureLoader::Lane laneName, JobWork work, QObject *contex
         // After the end nothing starts: the watcher goes with its context.
         if (lane.ended)
             return;
-        lane.pending.push_back(PendingDecode{job, std::move(work), finished});
+        lane.queue(sender, PendingDecode{job, std::move(work), finished});
     }
     lane.threads.start([&lane] { runNextPendingDecode(&lane); });
 }
@@ -419,7 +498,10 @@ QString CPictureLoader::Result::describe() const
         return QStringLiteral("not decoded within %1 ms, dropped").arg(timeLimitMs());
     case Outcome::Unreadable:
         // Bytes of no picture at all say how they start.
-        return format.startsWith(QLatin1String("no picture")) ? format : QStringLiteral("not a readable picture");
+        if (format.startsWith(QLatin1String("no picture")))
+            return format;
+        return detail.isEmpty() ? QStringLiteral("not a readable picture")
+                                : QStringLiteral("not a readable %1: %2").arg(format, detail);
     }
     if (!detail.isEmpty())
         return QStringLiteral("too large %1 %2: %3").arg(format, full, detail);
@@ -444,7 +526,7 @@ QSize CPictureLoader::decodeSize(QSize full, QSize shown)
 
 QSize CPictureLoader::headerSize(const QString &path)
 {
-    const Result header = examineFile(path);
+    const Result header = examineFileHeader(path);
     return header.outcome == Outcome::Decoded || header.outcome == Outcome::TooLarge ? header.fullSize : QSize();
 }
 
@@ -466,14 +548,21 @@ CPictureLoader::Result CPictureLoader::examineFileHeader(const QString &path)
 CPictureLoader::Result CPictureLoader::examine(const QString &path, bool countScans)
 {
     Result result;
-    QFile file(path);
-    // Mapped: only the pages the header lies in are read.
-    const QByteArray bytes = fileBytes(file);
+    qint64 fileSize = 0;
+    // The header alone is read where the scans are not counted; all of it
+    // where they are, or where the header goes on past the first bytes.
+    QByteArray bytes = fileBytes(path, countScans ? kMostFileBytes : kHeaderReadBytes, &fileSize);
     if (bytes.isNull())
         return result;
-    PictureSource source(bytes, QDeadlineTimer(timeLimitMs()), nullptr);
+    CPictureHeader header = CPictureHeader::of(bytes, fileSize);
+    if (header.needsMore() && fileSize > bytes.size()) {
+        bytes = fileBytes(path, kMostFileBytes, &fileSize);
+        header = CPictureHeader::of(bytes, fileSize);
+    }
+    if (fileSize > kMostFileBytes && header.taken())
+        return fileTooLarge(bytes, fileSize);
     QSize size;
-    result.outcome = source.examine(QSize(), result, &size, countScans);
+    result.outcome = judge(header, bytes, QSize(), result, &size, countScans);
     return result;
 }
 
@@ -487,34 +576,46 @@ CPictureLoader::Result CPictureLoader::decodeBytes(const QByteArray &bytes, QSiz
     return decodeFrom(bytes, shown, QDeadlineTimer(timeLimitMs()), nullptr);
 }
 
-void CPictureLoader::decodeFileLater(const QString &path, QSize shown, QObject *context, Done done, Lane lane)
+void CPictureLoader::decodeFileLater(const QString &path, QSize shown, QObject *context, Done done, Lane lane,
+                                     const QString &sender)
 {
     runDecodeLater(
-        lane,
+        decodeLane(lane),
         [path, shown, lane](const DecodeJob &job) {
             return decodeFileBefore(path, shown, job.deadline, &job.cancelled,
                                     lane == Lane::TeacherPages ? Scaling::Pooled : Scaling::OwnThread);
         },
-        context, std::move(done), true);
+        context, std::move(done), true, sender);
 }
 
-void CPictureLoader::decodeBytesLater(const QByteArray &bytes, QSize shown, QObject *context, Done done)
+void CPictureLoader::decodeBytesLater(const QByteArray &bytes, QSize shown, QObject *context, Done done,
+                                      const QString &sender)
 {
     runDecodeLater(
-        Lane::Shared, [bytes, shown](const DecodeJob &job) { return decodeFrom(bytes, shown, job.deadline, &job.cancelled); },
-        context, std::move(done), true);
+        decodeLane(Lane::Shared), [bytes, shown](const DecodeJob &job) { return decodeFrom(bytes, shown, job.deadline, &job.cancelled); },
+        context, std::move(done), true, sender);
 }
 
-void CPictureLoader::runLater(std::function<void()> work, QObject *context, std::function<void()> done, Lane lane)
+void CPictureLoader::examineFileLater(const QString &path, QObject *context, Done done, const QString &sender)
+{
+    // Not timed: the walk over the scans stops at the scan that goes over
+    // the bound, within the file's bound.
+    runDecodeLater(
+        decodeLaneAt(kExamineLane), [path](const DecodeJob &) { return examineFile(path); }, context, std::move(done),
+        false, sender);
+}
+
+void CPictureLoader::runLater(std::function<void()> work, QObject *context, std::function<void()> done, Lane lane,
+                              const QString &sender)
 {
     // What it decodes keeps to the time limit of its own decodes.
     runDecodeLater(
-        lane,
+        decodeLane(lane),
         [work](const DecodeJob &) {
             work();
             return Result();
         },
-        context, [done](const Result &) { done(); }, false);
+        context, [done](const Result &) { done(); }, false, sender);
 }
 
 qint64 CPictureLoader::heldBytes()
@@ -534,19 +635,20 @@ int CPictureLoader::timeLimitMs()
 
 void CPictureLoader::waitForDone()
 {
-    for (Lane lane : {Lane::TeacherPages, Lane::Shared})
-        decodeLane(lane).threads.waitForDone();
+    for (int lane = 0; lane < kLaneCount; ++lane)
+        decodeLaneAt(lane).threads.waitForDone();
 }
 
 void CPictureLoader::end()
 {
-    for (Lane name : {Lane::TeacherPages, Lane::Shared}) {
-        DecodeLane &lane = decodeLane(name);
-        std::deque<PendingDecode> dropped;
+    for (int index = 0; index < kLaneCount; ++index) {
+        DecodeLane &lane = decodeLaneAt(index);
+        std::map<QString, std::deque<PendingDecode>> dropped;
         {
             const std::lock_guard<std::mutex> lock(lane.mutex);
             lane.ended = true;
             std::swap(dropped, lane.pending);
+            lane.turns.clear();
             // A running decoder stops at its next read; work that is no
             // decode runs to its end.
             for (const std::shared_ptr<DecodeJob> &job : lane.running)

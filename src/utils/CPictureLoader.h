@@ -21,7 +21,8 @@ class QObject;
 // teacher's own pages excepted: Qt scales those, over its thread pool for the
 // moment of a turn); and the pictures decoded here and still alive, with
 // the decodes running, hold at most kMaxHeldBytes between them (a decode
-// that would go over is refused). Any thread.
+// that would go over is refused); the senders of pictures take turns on a
+// lane. Any thread.
 class CPictureLoader
 {
 public:
@@ -80,6 +81,13 @@ public:
         qint64 decoderBytes = 0; // what decoding it takes, the picture included
         QString detail; // why a picture within the pixel limit is too large
         bool decoded() const { return outcome == Outcome::Decoded; }
+        // A JPEG or PNG that its reader cannot read (cut short, damaged,
+        // 12-bit samples): fetching it again brings the same.
+        bool unreadablePicture() const
+        {
+            return outcome == Outcome::Unreadable
+                   && (format == QLatin1String("png") || format == QLatin1String("jpeg"));
+        }
         // For log lines: "decoded 800x600 of 8000x6000", "too large 20000x20000", ...
         QString describe() const;
     };
@@ -91,16 +99,24 @@ public:
     static QSize decodeSize(QSize full, QSize shown);
 
     // The header of a file: its pixel size and whether it is within the
-    // limit, without decoding. An invalid size when it is no picture.
+    // limit, without decoding nor counting a JPEG's scans (any thread). An
+    // invalid size when it is no picture.
     static QSize headerSize(const QString &path);
     static bool isWithinLimit(QSize full);
-    // What the header of a file says of decoding it, without decoding:
-    // outcome Decoded (and no picture) when it may be decoded, otherwise
-    // Unreadable, WrongFormat or TooLarge; fullSize and format as it says.
+    // What a file's bytes say of decoding it, without decoding: outcome
+    // Decoded (and no picture) when it may be decoded, otherwise Unreadable,
+    // WrongFormat or TooLarge; fullSize and format as it says. Reads the
+    // whole file and walks a JPEG's scans: on a decoding thread (runLater,
+    // examineFileLater), never the GUI thread.
     static Result examineFile(const QString &path);
-    // The same but for a JPEG's scans, which only the whole file says (they
-    // are counted when it is decoded): reads no more of the file than its
-    // header, for the GUI thread.
+    // examineFile on a thread of its own (the students' files: no decode,
+    // bounded by the file, so it waits behind no decode), answered on the
+    // thread of `context` as decodeFileLater answers (`sender` as there).
+    static void examineFileLater(const QString &path, QObject *context, Done done,
+                                 const QString &sender = QString());
+    // The same as examineFile but for a JPEG's scans, which only the whole
+    // file says (they are counted when it is decoded): reads no more of the
+    // file than its header, judged from the bytes alone, for the GUI thread.
     static Result examineFileHeader(const QString &path);
 
     // Decodes now, on the calling thread (a worker's), within the time limit.
@@ -111,15 +127,19 @@ public:
     // (the GUI thread for a view) once, with the picture or, at the time
     // limit, with TimedOut; and not at all when `context` is gone by then,
     // nor once the loader has ended.
+    // `sender` names whose picture it is (a student's id): on a lane,
+    // senders take turns, so that what one queues never holds up another's
+    // for more than one of his; decodes of no sender named are one sender's.
     static void decodeFileLater(const QString &path, QSize shown, QObject *context, Done done,
-                                Lane lane = Lane::Shared);
-    static void decodeBytesLater(const QByteArray &bytes, QSize shown, QObject *context, Done done);
+                                Lane lane = Lane::Shared, const QString &sender = QString());
+    static void decodeBytesLater(const QByteArray &bytes, QSize shown, QObject *context, Done done,
+                                 const QString &sender = QString());
     // Runs `work` on a decoding thread (a picture made from a decoded one:
     // decoded with decodeFile, turned or drawn on, encoded and saved there),
     // then `done` on the thread of `context`, and not at all when `context`
     // is gone by then. What `work` leaves for `done` it shares with it.
     static void runLater(std::function<void()> work, QObject *context, std::function<void()> done,
-                         Lane lane = Lane::Shared);
+                         Lane lane = Lane::Shared, const QString &sender = QString());
 
     // Bytes of the decoded pictures alive now and of the decodes running.
     static qint64 heldBytes();

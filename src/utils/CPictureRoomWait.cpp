@@ -54,8 +54,9 @@ QString CPictureRoomWait::notice(const QString &picture, CPictureLoader::Outcome
         return picture + QStringLiteral("格式不支持，无法显示");
     case CPictureLoader::Outcome::TimedOut:
         return picture + QStringLiteral("打开超时，无法显示");
-    case CPictureLoader::Outcome::Decoded:
     case CPictureLoader::Outcome::Unreadable:
+        return picture + QStringLiteral("无法打开");
+    case CPictureLoader::Outcome::Decoded:
     case CPictureLoader::Outcome::OverBudget:
         break;
     }

@@ -42,8 +42,8 @@ public:
     // The picture `key` is shown or refused: its time-outs are counted anew.
     void forgetTimeOuts(const QString &key) { m_timeOuts.remove(key); }
     // What the teacher is told when the loader gives up `picture` ("图片",
-    // "备注图片", ...) for `outcome` (its size, its format, its time); empty
-    // for the other outcomes.
+    // "备注图片", ...) for `outcome` (its size, its format, its time, or a
+    // file its reader cannot read); empty for the other outcomes.
     static QString notice(const QString &picture, CPictureLoader::Outcome outcome);
 
 private:

@@ -157,12 +157,16 @@ void appendJpegSegment(QByteArray &jpeg, int marker, const QByteArray &body)
 // A JPEG of mid grey, three components at full resolution, every block's
 // coefficients zero: quantisation and Huffman tables of one code each (the
 // one bit 0: difference 0 for DC; end of band for AC, or a run of ends).
-QByteArray constantJpegHead(QSize size, int frameMarker)
+QByteArray constantJpegHead(QSize size, int frameMarker, int precision = 8)
 {
     QByteArray jpeg("\xff\xd8", 2);
-    appendJpegSegment(jpeg, 0xdb, QByteArray(1, '\0') + QByteArray(64, '\1'));
+    // Samples of more than 8 bits take quantisation values of 16 bits.
+    if (precision > 8)
+        appendJpegSegment(jpeg, 0xdb, QByteArray(1, '\x10') + QByteArray("\0\1", 2).repeated(64));
+    else
+        appendJpegSegment(jpeg, 0xdb, QByteArray(1, '\0') + QByteArray(64, '\1'));
     QByteArray frame;
-    frame.append(char(8));
+    frame.append(char(precision));
     frame.append(char(size.height() >> 8)).append(char(size.height() & 0xff));
     frame.append(char(size.width() >> 8)).append(char(size.width() & 0xff));
     frame.append(char(3));
@@ -220,6 +224,22 @@ QByteArray scanPerComponentJpeg(QSize size)
         appendScan(jpeg, QByteArray(1, c), 0, 63, blocksOf(size) * 2);
     jpeg.append("\xff\xd9", 2);
     return jpeg;
+}
+
+QByteArray twelveBitJpeg(QSize size)
+{
+    QByteArray jpeg = constantJpegHead(size, 0xc1, 12);
+    appendScan(jpeg, QByteArray("\1\2\3", 3), 0, 63, blocksOf(size) * 3 * 2);
+    jpeg.append("\xff\xd9", 2);
+    return jpeg;
+}
+
+QByteArray withPngChunk(const QByteArray &png, const char *type, const QByteArray &data)
+{
+    const int at = png.indexOf("IDAT") - 4;
+    QByteArray chunk;
+    appendPngChunk(chunk, type, data);
+    return at < 8 ? png : png.left(at) + chunk + png.mid(at);
 }
 
 QByteArray svgDrawingFile(const QString &path)

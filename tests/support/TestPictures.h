@@ -42,5 +42,10 @@ QByteArray constantPng(QSize size, int bitDepth, int colourType, bool interlaced
 QByteArray progressiveJpeg(QSize size, int repeatedScans = 0);
 // A mid-grey sequential JPEG whose three components come in a scan each.
 QByteArray scanPerComponentJpeg(QSize size);
+// A mid-grey sequential JPEG of 12-bit samples (legal; the system's decoder
+// takes 8 bits only).
+QByteArray twelveBitJpeg(QSize size);
+// `png` with a chunk of `type` and `data` put before its image data.
+QByteArray withPngChunk(const QByteArray &png, const char *type, const QByteArray &data);
 // An SVG whose picture is the file at `path` of the machine that draws it.
 QByteArray svgDrawingFile(const QString &path);

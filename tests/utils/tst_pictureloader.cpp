@@ -4,10 +4,12 @@
 // the memory the decoders really take against what is counted, the budget of
 // decoded pictures, the time limit, and decoding on worker threads with the
 // answer on the caller's thread, on the loader's threads alone.
+#include "utils/CPictureHeader.h"
 #include "utils/CPictureImageProvider.h"
 #include "utils/CPictureLoader.h"
 
 #include "CameraJpeg.h"
+#include "HeldPictureLane.h"
 #include "TestPictures.h"
 
 #include <QBuffer>
@@ -25,11 +27,14 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include <sys/syscall.h>
+#include <zlib.h>
 #include <unistd.h>
 
 namespace {
@@ -54,6 +59,37 @@ QByteArray oneWhitePixelGif()
     return QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
                       ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
                       35);
+}
+
+QByteArray chopped(QByteArray bytes, int n)
+{
+    bytes.chop(n);
+    return bytes;
+}
+
+// A PNG of 57 bytes whose text chunk claims a gigabyte: its signature and
+// header, then the text chunk's length and type and a few bytes of it.
+QByteArray textClaimPng()
+{
+    QByteArray png = solidPng(QSize(8, 8), Qt::white).left(33);
+    png.append("\x40\x00\x00\x00tEXtComment\0abcdefgh", 24);
+    return png;
+}
+
+// A PNG of 8 x 8 with 64 packed text chunks of a megabyte each, 64 KB in
+// all.
+QByteArray textBombPng()
+{
+    QByteArray packed(compressBound(1 << 20), '\0');
+    uLongf length = uLongf(packed.size());
+    const QByteArray text(1 << 20, 'a');
+    compress2(reinterpret_cast<Bytef *>(packed.data()), &length, reinterpret_cast<const Bytef *>(text.constData()),
+              uLong(text.size()), 9);
+    packed.resize(int(length));
+    QByteArray png = solidPng(QSize(8, 8), Qt::darkCyan);
+    for (int i = 0; i < 64; ++i)
+        png = withPngChunk(png, "zTXt", QByteArray("Comment\0\0", 9) + packed);
+    return png;
 }
 
 // The picture of a file that an SVG draws: magenta, found nowhere else.
@@ -172,6 +208,12 @@ private slots:
     void cameraPhotosShow();
     void sharedDecodesTakeNoOtherThread();
     void svgNeverDrawsTheFileItNames();
+    void headerSaysWhatTheReaderSays_data();
+    void headerSaysWhatTheReaderSays();
+    void claimsInTheHeaderTakeNothing_data();
+    void claimsInTheHeaderTakeNothing();
+    void sendersTakeTurns();
+    void honestPhotoAmongHostileSenders();
     void decoderMemoryIsCounted_data();
     void decoderMemoryIsCounted();
     void budgetRefusesAndIsGivenBack();
@@ -247,8 +289,19 @@ void TestPictureLoader::outcomes_data()
                                     << QSize(0, 0);
     QTest::newRow("an error page") << QByteArray("<html><body>502 Bad Gateway</body></html>") << "photo.jpg"
                                    << QSize() << unreadable << QSize(0, 0);
-    // The header reads, the picture does not: refused when it is decoded.
+    // Judged from the header's bytes: a chunk that goes past the end of the
+    // file is a file cut short (or a claim of memory), and the system's
+    // decoder takes 8-bit samples only.
     QTest::newRow("header only") << hugeGreyPng(100).left(60) << "page.png" << QSize() << unreadable << QSize(0, 0);
+    QTest::newRow("png cut short in its image data")
+        << chopped(solidPng(QSize(300, 200), Qt::darkCyan), 40) << "page.png" << QSize() << unreadable << QSize(0, 0);
+    QTest::newRow("57-byte png claiming a 1 GiB text chunk")
+        << textClaimPng() << "page.png" << QSize() << unreadable << QSize(0, 0);
+    QTest::newRow("12-bit jpeg") << twelveBitJpeg(QSize(64, 48)) << "photo.jpg" << QSize() << unreadable
+                                 << QSize(0, 0);
+    // Text is never unpacked: a picture with 64 MB of it in packed chunks
+    // shows as it would without.
+    QTest::newRow("png with 64 MB of packed text") << textBombPng() << "page.png" << QSize() << ok << QSize(8, 8);
     // Refused from the header: too many pixels.
     QTest::newRow("20000 x 20000") << hugeGreyPng(20000) << "page.png" << QSize(400, 400) << tooLarge << QSize(0, 0);
     QTest::newRow("one pixel over the limit") << hugeGreyPng(8001) << "page.png" << QSize() << tooLarge << QSize(0, 0);
@@ -331,10 +384,12 @@ void TestPictureLoader::outcomes()
         const QString path = writeFile(dir.filePath(fileName), bytes);
         QVERIFY(!path.isEmpty());
         QCOMPARE(int(CPictureLoader::decodeFile(path, shown).outcome), outcome);
-        const bool headerReads = QTest::currentDataTag() == QByteArray("header only");
-        QCOMPARE(int(CPictureLoader::examineFile(path).outcome), headerReads ? ok : outcome);
+        QCOMPARE(int(CPictureLoader::examineFile(path).outcome), outcome);
         QCOMPARE(CPictureLoader::headerSize(path).isValid(),
-                 headerReads || outcome == ok || outcome == int(CPictureLoader::Outcome::TooLarge));
+                 outcome == ok || outcome == int(CPictureLoader::Outcome::TooLarge));
+        // Where the header is read alone (the GUI thread), all but a JPEG's
+        // scans are judged.
+        QCOMPARE(int(CPictureLoader::examineFileHeader(path).outcome), scans.hasMatch() ? ok : outcome);
     }
     QCOMPARE(CPictureLoader::heldBytes(), before);
 }
@@ -476,6 +531,171 @@ void TestPictureLoader::svgNeverDrawsTheFileItNames()
         QCOMPARE(CPictureLoader::examineFile(path).outcome, CPictureLoader::Outcome::WrongFormat);
         QVERIFY(!CPictureLoader::headerSize(path).isValid());
     }
+}
+
+void TestPictureLoader::headerSaysWhatTheReaderSays_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("png grey, 1 bit") << constantPng(QSize(33, 20), 1, 0);
+    QTest::newRow("png grey, 2 bits") << constantPng(QSize(33, 20), 2, 0);
+    QTest::newRow("png grey, 4 bits") << constantPng(QSize(33, 20), 4, 0);
+    QTest::newRow("png grey, 8 bits") << constantPng(QSize(33, 20), 8, 0);
+    QTest::newRow("png grey, 16 bits") << constantPng(QSize(33, 20), 16, 0);
+    QTest::newRow("png grey, 8 bits, a transparent grey")
+        << withPngChunk(constantPng(QSize(33, 20), 8, 0), "tRNS", QByteArray("\0\x10", 2));
+    QTest::newRow("png grey, 16 bits, a transparent grey")
+        << withPngChunk(constantPng(QSize(33, 20), 16, 0), "tRNS", QByteArray("\0\x10", 2));
+    QTest::newRow("png grey and alpha, 8 bits") << constantPng(QSize(33, 20), 8, 4);
+    QTest::newRow("png grey and alpha, 16 bits") << constantPng(QSize(33, 20), 16, 4);
+    QTest::newRow("png colour, 8 bits") << constantPng(QSize(33, 20), 8, 2);
+    QTest::newRow("png colour, 16 bits") << constantPng(QSize(33, 20), 16, 2);
+    QTest::newRow("png colour, a transparent colour")
+        << withPngChunk(constantPng(QSize(33, 20), 8, 2), "tRNS", QByteArray("\0\1\0\2\0\3", 6));
+    QTest::newRow("png colour and alpha, 8 bits") << constantPng(QSize(33, 20), 8, 6);
+    QTest::newRow("png colour and alpha, 16 bits") << constantPng(QSize(33, 20), 16, 6);
+    QTest::newRow("png colour, interlaced") << constantPng(QSize(33, 20), 8, 2, true);
+    QTest::newRow("png from Qt's writer, indexed") << encoded(QSize(33, 20), "PNG", QImage::Format_Indexed8);
+    QTest::newRow("png from Qt's writer, one bit") << encoded(QSize(33, 20), "PNG", QImage::Format_Mono);
+    QTest::newRow("png from Qt's writer, alpha") << encoded(QSize(33, 20), "PNG", QImage::Format_ARGB32);
+    QTest::newRow("jpeg colour") << encoded(QSize(33, 20), "JPG");
+    QTest::newRow("jpeg grey") << encoded(QSize(33, 20), "JPG", QImage::Format_Grayscale8);
+    QTest::newRow("jpeg progressive") << progressiveJpeg(QSize(300, 200));
+    QTest::newRow("camera jpeg") << photoJpeg(QSize(640, 480));
+}
+
+void TestPictureLoader::headerSaysWhatTheReaderSays()
+{
+    // The header is read from the bytes alone; the reader's plugin, which
+    // handles every chunk before it says the size, must agree with it.
+    QFETCH(QByteArray, bytes);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const CPictureHeader header = CPictureHeader::of(bytes);
+    QVERIFY2(header.fault().isEmpty(), qPrintable(header.fault()));
+    QCOMPARE(header.size(), reader.size());
+    QCOMPARE(header.pixelFormat(), reader.imageFormat());
+    // The first bytes say as much as the whole, and say when they are too
+    // few.
+    const CPictureHeader start = CPictureHeader::of(bytes.left(40), bytes.size());
+    QVERIFY(start.needsMore() || start.size() == header.size());
+    QVERIFY(start.fault().isEmpty());
+    QVERIFY(!reader.read().isNull());
+}
+
+void TestPictureLoader::claimsInTheHeaderTakeNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("outcome");
+
+    QTest::newRow("a 1 GiB text chunk in 57 bytes") << textClaimPng() << int(CPictureLoader::Outcome::Unreadable);
+    QTest::newRow("64 MB of packed text in 64 KB") << textBombPng() << int(CPictureLoader::Outcome::Decoded);
+}
+
+void TestPictureLoader::claimsInTheHeaderTakeNothing()
+{
+    // What a few bytes claim is never made: neither judging them nor
+    // decoding them takes more than the picture does.
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, outcome);
+#if defined(__SANITIZE_THREAD__)
+    QSKIP("ThreadSanitizer's shadow takes several times what is allocated");
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    QSKIP("ThreadSanitizer's shadow takes several times what is allocated");
+#endif
+#endif
+    if (!resetPeakResident() || peakResidentBytes() < 0)
+        QSKIP("the kernel does not say the resident peak");
+    QTemporaryDir dir;
+    const QString path = writeFile(dir.filePath(QStringLiteral("page.png")), bytes);
+    QVERIFY(!path.isEmpty());
+    const qint64 before = peakResidentBytes();
+    QElapsedTimer clock;
+    clock.start();
+    const CPictureLoader::Result header = CPictureLoader::examineFileHeader(path);
+    const CPictureLoader::Result decoded = CPictureLoader::decodeFile(path, QSize());
+    const qint64 peak = peakResidentBytes() - before;
+    std::fprintf(stderr, "%s: %s, %lld ms, the process took up to %lld MB more\n", QTest::currentDataTag(),
+                 qPrintable(decoded.describe()), clock.elapsed(), peak >> 20);
+    QCOMPARE(int(header.outcome), outcome);
+    QVERIFY2(int(decoded.outcome) == outcome, qPrintable(decoded.describe()));
+    QVERIFY2(peak < 16 * 1024 * 1024, qPrintable(QString::number(peak >> 20)));
+}
+
+void TestPictureLoader::sendersTakeTurns()
+{
+    // 20 senders queue three pictures each while the lane's threads are
+    // held, then another sends one: his is taken once every sender before
+    // him has had one turn, before any of their second.
+    constexpr int kSenders = 20;
+    QObject context;
+    std::mutex mutex;
+    std::vector<QString> order; // under mutex
+    const auto note = [&](const QString &sender) {
+        return [&mutex, &order, sender] {
+            const std::lock_guard<std::mutex> lock(mutex);
+            order.push_back(sender);
+        };
+    };
+    {
+        HeldPictureLane held;
+        QVERIFY(held.held());
+        for (int round = 0; round < 3; ++round)
+            for (int i = 0; i < kSenders; ++i) {
+                const QString sender = QStringLiteral("hostile %1").arg(i);
+                CPictureLoader::runLater(note(sender), &context, [] {}, CPictureLoader::Lane::Shared, sender);
+            }
+        CPictureLoader::runLater(note(QStringLiteral("honest")), &context, [] {}, CPictureLoader::Lane::Shared,
+                                 QStringLiteral("honest"));
+    }
+    CPictureLoader::waitForDone();
+    const std::lock_guard<std::mutex> lock(mutex);
+    QCOMPARE(int(order.size()), 3 * kSenders + 1);
+    // Taken in turns; two threads may note two taken together either way.
+    const int honest = int(std::find(order.begin(), order.end(), QStringLiteral("honest")) - order.begin());
+    QVERIFY2(honest >= kSenders - 1 && honest <= kSenders + 1, qPrintable(QString::number(honest)));
+    // Every sender's first before any one's second.
+    const std::set<QString> firsts(order.begin(), order.begin() + kSenders - 1);
+    QCOMPARE(int(firsts.size()), kSenders - 1);
+}
+
+void TestPictureLoader::honestPhotoAmongHostileSenders()
+{
+    // 20 senders each send pictures among the slowest the loader takes,
+    // then a student sends an honest camera photo: it shows while most of
+    // theirs still wait, decoded on the lane's real threads.
+    constexpr int kSenders = 20;
+    constexpr int kEach = 2;
+    const QByteArray slow = slowJpeg();
+    const QByteArray photo = photoJpeg(QSize(4000, 3000));
+    QObject context;
+    int hostileAnswered = 0;
+    int hostileWhenHonestShown = -1;
+    for (int n = 0; n < kEach; ++n)
+        for (int i = 0; i < kSenders; ++i)
+            CPictureLoader::decodeBytesLater(
+                slow, QSize(), &context, [&](const CPictureLoader::Result &) { ++hostileAnswered; },
+                QStringLiteral("hostile %1").arg(i));
+    CPictureLoader::Result honest;
+    CPictureLoader::decodeBytesLater(
+        photo, QSize(1280, 1280), &context,
+        [&](const CPictureLoader::Result &result) {
+            honest = result;
+            hostileWhenHonestShown = hostileAnswered;
+        },
+        QStringLiteral("honest"));
+    QTRY_VERIFY_WITH_TIMEOUT(hostileWhenHonestShown >= 0, 10 * 60 * 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(hostileAnswered, kSenders * kEach, 10 * 60 * 1000);
+    std::fprintf(stderr, "honest photo shown after %d of %d hostile pictures\n", hostileWhenHonestShown,
+                 kSenders * kEach);
+    QVERIFY2(honest.decoded(), qPrintable(honest.describe()));
+    // At most one of each sender's before it, those the threads held when
+    // it came, and those the other threads finished while it was decoded
+    // (all 40 were it first come first taken).
+    QVERIFY2(hostileWhenHonestShown <= kSenders + 2 * CPictureLoader::kThreads,
+             qPrintable(QString::number(hostileWhenHonestShown)));
 }
 
 void TestPictureLoader::decoderMemoryIsCounted_data()

@@ -199,12 +199,30 @@ void TQDrawBackgroundLayout::setupBackgroundImage(const QString &url, TQDrawBack
     updateInContent();
 }
 
+void TQDrawBackgroundLayout::unreadable(const QString &url, const QString &key, const CPictureLoader::Result &result)
+{
+    if (result.unreadablePicture()) {
+        refusePicture(url, key, result);
+        return;
+    }
+    // A body that is no picture (an error page): another download may bring
+    // the picture.
+    redownload(url);
+}
+
 void TQDrawBackgroundLayout::redownload(const QString &url)
 {
-    if (mDownloadManager)
-        mDownloadManager->redownloadUrl(url);
-    else
+    if (mDownloadManager && mDownloadManager->redownloadUrl(url))
+        return;
+    if (!mDownloadManager)
         CLog::error(QStringLiteral("no download manager for %1").arg(url), kBackgroundTag);
+    // No download brings it any more: the teacher is told, once.
+    if (mToldUnopened.contains(url))
+        return;
+    mToldUnopened.insert(url);
+    CLog::error(QStringLiteral("picture %1 not fetched again, not shown").arg(url), kBackgroundTag);
+    CDialogManager::toast(nullptr, CPictureRoomWait::notice(QStringLiteral("图片"), CPictureLoader::Outcome::Unreadable),
+                          kNoticeMs, 0);
 }
 
 bool TQDrawBackgroundLayout::showCachedFile(TQDrawBackgroundElementLayout *target, const QString &url,
@@ -227,7 +245,7 @@ bool TQDrawBackgroundLayout::showCachedFile(TQDrawBackgroundElementLayout *targe
     // (nor reading more of it than its header: its scans are counted where
     // it is decoded).
     const CPictureLoader::Result header = CPictureLoader::examineFileHeader(local);
-    if (header.outcome == CPictureLoader::Outcome::Unreadable)
+    if (header.outcome == CPictureLoader::Outcome::Unreadable && !header.unreadablePicture())
         return false;
     target->setImage(local, QImage());
     if (header.outcome == CPictureLoader::Outcome::TimedOut) {
@@ -294,7 +312,7 @@ void TQDrawBackgroundLayout::pictureDecoded(const QString &url, const QString &l
                       .arg(FileUtils::getFileSize(local))
                       .arg(result.describe()),
                   kBackgroundTag);
-        redownload(url);
+        unreadable(url, key, result);
         return;
     }
     mRoomWait.forgetTimeOuts(key);

@@ -100,7 +100,13 @@ private:
     // A file refused for good (its format, its size, its decoding time):
     // logged, the teacher told, never decoded again until it changes.
     void refusePicture(const QString &url, const QString &key, const CPictureLoader::Result &refusal);
+    // Asks for the file of `url` again; once the download manager no longer
+    // fetches it, the teacher is told (once an address).
     void redownload(const QString &url);
+    // The file of `url` is no picture its reader can read: a JPEG or PNG
+    // that is one (cut short, damaged) is refused, as fetching it again
+    // brings the same; anything else is fetched again.
+    void unreadable(const QString &url, const QString &key, const CPictureLoader::Result &result);
 
     bool redrawn = true;
     bool changed = true;
@@ -120,6 +126,8 @@ private:
     CPictureRoomWait mRoomWait;
     // Files refused for good, by the same key.
     QSet<QString> mRefused;
+    // Addresses no download brings any more, the teacher told.
+    QSet<QString> mToldUnopened;
     bool mShowsStudentsWork = false;
     // Addresses of the pictures placed on the page that are none of its
     // course pages: students' photos and homework.

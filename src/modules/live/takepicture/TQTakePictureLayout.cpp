@@ -104,15 +104,22 @@ QSize TQTakePictureLayout::showImage(const QString &path)
         return QSize(0, 0);
     // The header only: the view decodes the picture on its own thread, at
     // the size it shows it.
-    const CPictureLoader::Result header = CPictureLoader::examineFile(path);
+    return showImage(path, CPictureLoader::examineFileHeader(path));
+}
+
+QSize TQTakePictureLayout::showImage(const QString &path, const CPictureLoader::Result &header)
+{
+    if (path.size() < 2)
+        return QSize(0, 0);
     const QSize size = header.fullSize;
-    if (header.outcome == CPictureLoader::Outcome::Unreadable)
+    if (header.outcome == CPictureLoader::Outcome::Unreadable && !header.unreadablePicture())
         return QSize(0, 0);
     if (header.outcome != CPictureLoader::Outcome::Decoded) {
         CLog::error(QStringLiteral("photo %1 refused: %2").arg(path, header.describe()), QLatin1String(kTakePictureTag));
         if (mInterface)
             mInterface->showToast(header.outcome == CPictureLoader::Outcome::WrongFormat ? "学生的图片格式不支持，无法显示"
-                                                                                         : "学生的图片太大，无法显示",
+                                  : header.unreadablePicture()                          ? "学生的图片无法打开"
+                                                                                        : "学生的图片太大，无法显示",
                                   301, 3000);
         return QSize(-1, -1);
     }
@@ -145,9 +152,22 @@ void TQTakePictureLayout::binaryDownloaded(const QString &url)
     if (address == mDownloadedUrl && !mImages.empty())
         return;
     // The student's file; a picture of the teacher's own opened from the
-    // board is the class's file of its address.
+    // board is the class's file of its address. Its scans are walked on the
+    // loader's thread, in the student's turn: their count is his to choose.
     const QString local = TQBinaryDownloadManager::studentPictureFile(url);
-    const QSize size = showImage(local);
+    CPictureLoader::examineFileLater(
+        local, this, [this, url, local](const CPictureLoader::Result &header) { photoExamined(url, local, header); },
+        QString::number(mUserId));
+}
+
+void TQTakePictureLayout::photoExamined(const QString &url, const QString &local, const CPictureLoader::Result &header)
+{
+    // A newer photo asked for meanwhile, or this one shown from another
+    // report: nothing more of this one.
+    const std::string address = url.toStdString();
+    if (address != mPhotoUrl || (address == mDownloadedUrl && !mImages.empty()))
+        return;
+    const QSize size = showImage(local, header);
     // A refused photo is neither shown nor turned nor pasted.
     if (size == QSize(-1, -1))
         return;
@@ -213,7 +233,8 @@ void TQTakePictureLayout::onRotate()
                                             mTurning = false;
                                             if (generation == mGeneration && mImages.size() == 4)
                                                 saveTurn(nextIndex, result.picture);
-                                        });
+                                        },
+                                        CPictureLoader::Lane::Shared, QString::number(mUserId));
         return;
     }
     showTurn(nextIndex);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/CPictureLoader.h"
+
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -78,7 +80,13 @@ private:
     // Shows a picture file at the view's width; its pixel size, (0, 0) when
     // it is no picture, (-1, -1) when the picture loader refuses it (for its
     // format or size, with a toast).
+    // Judged by its header alone (a JPEG's scans are counted where it is
+    // decoded): for the turned copies of a photo already shown.
     QSize showImage(const QString &path);
+    // The same, with what examining the whole file on a decoding thread said.
+    QSize showImage(const QString &path, const CPictureLoader::Result &header);
+    // The rest of binaryDownloaded once the file of `url` has been examined.
+    void photoExamined(const QString &url, const QString &local, const CPictureLoader::Result &header);
     // The turn shown, when its copy is uploaded; the caller owns it.
     TQHomeworkImage *findProperImage() const;
     void dropImages();

@@ -556,6 +556,7 @@ void TQUserListManager::decodeSnapshot(qint64 userID, const QByteArray &bytes)
     const qreal ratio = bitmap->window() ? bitmap->window()->effectiveDevicePixelRatio() : 1.0;
     const QSize shown = (QSizeF(bitmap->width(), bitmap->height()) * ratio).toSize();
     mSnapshots[userID].running = true;
+    // In his turn among the senders of pictures.
     CPictureLoader::decodeBytesLater(bytes, shown, this, [this, userID](const CPictureLoader::Result &result) {
         if (!result.decoded()) {
             // A sender of many bad pictures gets a line now and then, not one each.
@@ -568,7 +569,7 @@ void TQUserListManager::decodeSnapshot(qint64 userID, const QByteArray &bytes)
                             CLog::tag("receiveBinaryData", "TQUserListManager"));
         }
         snapshotDecoded(userID, result.picture);
-    });
+    }, QString::number(userID));
 }
 
 void TQUserListManager::snapshotDecoded(qint64 userID, const QImage &picture)

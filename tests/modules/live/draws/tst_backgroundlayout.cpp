@@ -38,10 +38,12 @@ public:
     bool redownloadUrl(const QString &url) override
     {
         asked << url;
-        return true;
+        return fetches;
     }
     void finish(const QString &url) { emit bdManager_handleBinaryDownloaded_signal(url); }
     QStringList asked;
+    // Whether it still fetches a file again when asked.
+    bool fetches = true;
 };
 
 // Puts a picture of one colour into the course file cache under `url`.
@@ -128,6 +130,8 @@ private slots:
     void noRoomKeepsTheFile();
     void timedOutPage_data();
     void timedOutPage();
+    void unreadablePictureIsTold_data();
+    void unreadablePictureIsTold();
     void laneFollowsWhosePictureItIs_data();
     void laneFollowsWhosePictureItIs();
 };
@@ -379,8 +383,8 @@ void TestBackgroundLayout::pictureIsDecodedOnceOffTheGuiThread()
     QCOMPARE(board.layer.contentImage().pixelColor(500, 250), QColor(Qt::darkCyan));
     QVERIFY(board.downloader->asked.isEmpty());
 
-    // A large file whose header reads but whose picture does not decode is
-    // asked for again, as any broken file is.
+    // A large file cut short is refused, and the teacher told: fetching it
+    // again brings the same.
     const QString brokenUrl = QStringLiteral("http://127.0.0.1/course/large-broken.png");
     const QString broken = FileUtils::getResourceFileFromUrl(brokenUrl);
     QFile::remove(broken);
@@ -388,8 +392,10 @@ void TestBackgroundLayout::pictureIsDecodedOnceOffTheGuiThread()
     QVERIFY(QFile::resize(broken, QFileInfo(local).size() / 2));
     board.source.addBackground(2, TQDrawingElement::PageImage, QRect(0, 500, 1000, 500), 1000, brokenUrl);
     board.source.filesAtHand << brokenUrl;
+    clearAllToasts();
     board.redraw(false);
-    QTRY_COMPARE(board.downloader->asked, QStringList{brokenUrl});
+    QTRY_COMPARE(allToastTexts(), QStringList{QStringLiteral("图片无法打开")});
+    QVERIFY(board.downloader->asked.isEmpty());
     QVERIFY(board.view(2)->imageView()->image()->isNull());
     QFile::remove(local);
     QFile::remove(broken);
@@ -520,6 +526,61 @@ void TestBackgroundLayout::timedOutPage()
     QVERIFY(QFile::exists(local));
     CPictureLoader::setTimeLimitForTesting(0);
     CPictureLoader::waitForDone();
+    QFile::remove(local);
+}
+
+void TestBackgroundLayout::unreadablePictureIsTold_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("fetches"); // whether the download manager fetches it again
+    QTest::addColumn<bool>("picture"); // a JPEG or PNG: never fetched again
+    QTest::addColumn<bool>("told");
+
+    QByteArray damaged = solidPng(QSize(64, 32), Qt::red);
+    damaged[damaged.indexOf("IDAT") + 10] = '\x55';
+    // A JPEG or PNG its reader cannot read is the same when fetched again.
+    QTest::newRow("12-bit jpeg") << twelveBitJpeg(QSize(64, 32)) << true << true << true;
+    QTest::newRow("png cut short") << solidPng(QSize(64, 32), Qt::red).left(60) << true << true << true;
+    QTest::newRow("png whose image data is damaged") << damaged << true << true << true;
+    // A body that is no picture is fetched again while that may bring the
+    // picture, and told once it no longer may.
+    QTest::newRow("an error page, fetched again")
+        << QByteArray("<html>502 Bad Gateway</html>") << true << false << false;
+    QTest::newRow("an error page, no longer fetched")
+        << QByteArray("<html>502 Bad Gateway</html>") << false << false << true;
+}
+
+void TestBackgroundLayout::unreadablePictureIsTold()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, fetches);
+    QFETCH(bool, picture);
+    QFETCH(bool, told);
+    const int downloads = picture ? 0 : 1;
+    const QString url = QStringLiteral("http://127.0.0.1/course/unreadable-%1.png").arg(QTest::currentDataTag());
+    const QString local = FileUtils::getResourceFileFromUrl(url);
+    QVERIFY(FileUtils::putFileContent(local, bytes));
+    Board board;
+    board.downloader->fetches = fetches;
+    board.source.addBackground(1, TQDrawingElement::PageImage, QRect(0, 0, 1000, 640), 1000, url);
+    board.source.filesAtHand << url;
+    clearAllToasts();
+    TestLogCapture log;
+
+    board.redraw();
+    if (told)
+        QTRY_COMPARE(allToastTexts(), QStringList{QStringLiteral("图片无法打开")});
+    else
+        QTRY_COMPARE(board.downloader->asked.size(), downloads);
+    // Built again, the page asks for nothing more and tells no more.
+    CPictureLoader::waitForDone();
+    QCoreApplication::processEvents();
+    board.redraw();
+    CPictureLoader::waitForDone();
+    QCoreApplication::processEvents();
+    QCOMPARE(board.downloader->asked.size(), 2 * downloads);
+    QCOMPARE(allToastTexts().size(), told ? 1 : 0);
+    QVERIFY(board.view(1)->imageView()->image()->isNull());
     QFile::remove(local);
 }
 

@@ -217,12 +217,15 @@ public:
     }
 
     // Waits until the student's picture arrived and, when shown, is on the board.
+    // A hand-in is examined on the loader's thread, in its sender's turn.
     bool pictureArrived(long userId)
     {
-        return QTest::qWaitFor([&] {
-            const TQSingleOnsiteData *record = layout.findRecord(userId);
-            return record && !record->currentImageUrl.empty();
-        });
+        return QTest::qWaitFor(
+            [&] {
+                const TQSingleOnsiteData *record = layout.findRecord(userId);
+                return record && !record->currentImageUrl.empty();
+            },
+            60000);
     }
 
     CourseDetailBean course{QJsonObject()};

@@ -300,7 +300,10 @@ bool keepCachedPicture(const QString &url)
     const QString local = CFileDownloader::getDownloadedOwnerFile(url);
     if (local.isEmpty())
         return false;
-    if (CPictureLoader::examineFile(local).outcome != CPictureLoader::Outcome::Unreadable)
+    // Its header alone says whether it is a picture; one its reader cannot
+    // read is kept as one the class refuses.
+    const CPictureLoader::Result header = CPictureLoader::examineFileHeader(local);
+    if (header.outcome != CPictureLoader::Outcome::Unreadable || header.unreadablePicture())
         return true;
     CLog::error(QStringLiteral("%1 is no picture, removed from the cache").arg(OutsideText::quoted(url)),
                 CLog::tag("keepCachedPicture", "TQBinaryDownloadManager"));

@@ -384,8 +384,9 @@ void TQOnsiteHomeworkLayout::refreshBackgroundWith(std::string url, long userId)
     }
     const QString local = TQBinaryDownloadManager::studentPictureFile(QString::fromStdString(url));
     // The header says its size, and whether it is over the pixel limit or
-    // its decoder would take too much.
-    const CPictureLoader::Result header = CPictureLoader::examineFile(local);
+    // its decoder would take too much (a hand-in's scans were counted on a
+    // decoding thread when it came; a turned copy is the class's own).
+    const CPictureLoader::Result header = CPictureLoader::examineFileHeader(local);
     const bool measured = header.outcome == CPictureLoader::Outcome::Decoded
                           || header.outcome == CPictureLoader::Outcome::TooLarge;
     const QSize size = measured ? header.fullSize : QSize(0, 0);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "modules/live/broadcast/TQLiveClassAccess.h"
+#include "utils/CPictureLoader.h"
 
 class QTimer;
 class TQBinaryDownloadManager;
@@ -135,6 +136,9 @@ public slots:
     void binaryUploadFailed(const QString &localFile);
 
 private:
+    // The rest of binaryFileDownloaded once the file has been examined on a
+    // decoding thread.
+    void homeworkExamined(const QString &urlString, const QString &local, const CPictureLoader::Result &header);
     void buildBoard();
     // The shown student's record when his picture is there; without one the
     // teacher is told he has not handed in (null either way).

@@ -168,15 +168,38 @@ void TQOnsiteHomeworkLayout::binaryFileDownloaded(QString urlString)
         mPenChosen = true;
     }
     const QString local = CFileDownloader::getDownloadedOwnerFile(urlString);
+    if (local.isEmpty()) {
+        homeworkExamined(urlString, local, CPictureLoader::Result());
+        return;
+    }
+    // Its scans are walked on the loader's thread, in the student's turn:
+    // their count is his to choose.
+    CPictureLoader::examineFileLater(
+        local, this,
+        [this, urlString, local](const CPictureLoader::Result &header) { homeworkExamined(urlString, local, header); },
+        QString::number(record->userID));
+}
+
+void TQOnsiteHomeworkLayout::homeworkExamined(const QString &urlString, const QString &local,
+                                              const CPictureLoader::Result &header)
+{
+    // The hand-in may be superseded or its record gone meanwhile.
+    TQSingleOnsiteData *record = nullptr;
+    for (TQSingleOnsiteData *candidate : mStudents)
+        if (candidate->homeworkUrl == urlString.toStdString())
+            record = candidate;
+    if (!record)
+        return;
     // A picture the class refuses (its format, its size, its decoder's
     // cost) never becomes the record's: not shown, not sent on.
-    const CPictureLoader::Result header = local.isEmpty() ? CPictureLoader::Result() : CPictureLoader::examineFile(local);
-    if (header.outcome != CPictureLoader::Outcome::Decoded && header.outcome != CPictureLoader::Outcome::Unreadable) {
+    if (header.outcome != CPictureLoader::Outcome::Decoded
+        && (header.outcome != CPictureLoader::Outcome::Unreadable || header.unreadablePicture())) {
         CLog::error(QStringLiteral("homework picture %1 of %2 refused: %3").arg(OutsideText::quoted(urlString)).arg(record->userID).arg(header.describe()),
                     QLatin1String("TQOnsiteHomeworkLayout "));
         if (mCallbacks)
             mCallbacks->showHomeworkMessage(header.outcome == CPictureLoader::Outcome::WrongFormat ? "作业图片格式不支持，无法显示"
-                                                                                                   : "作业图片太大，无法显示",
+                                            : header.unreadablePicture()                          ? "作业图片无法打开"
+                                                                                                  : "作业图片太大，无法显示",
                                             301, 3000);
         if (record->userID == mCurrentStudentId && record->images.empty())
             emit setUserImageVisible_signal(false);
