@@ -1,5 +1,6 @@
 #include "utils/CPictureLoader.h"
 
+#include "utils/CJpegDecoder.h"
 #include "utils/CPictureHeader.h"
 #include "utils/CPictureScaler.h"
 #include "utils/CTimedReadDevice.h"
@@ -112,24 +113,26 @@ public:
         if (!header.taken())
             return header.kind() == CPictureHeader::Kind::OtherPicture ? CPictureLoader::Outcome::WrongFormat
                                                                        : CPictureLoader::Outcome::Unreadable;
-        result.fullSize = mReader.size();
+        // As stored; shown as the camera was held.
+        mStored = mReader.size();
+        result.fullSize = header.heldSize(mStored);
         if (!result.fullSize.isValid() || result.fullSize.isEmpty())
             return timeUp() ? CPictureLoader::Outcome::TimedOut : CPictureLoader::Outcome::Unreadable;
         if (!CPictureLoader::isWithinLimit(result.fullSize))
             return CPictureLoader::Outcome::TooLarge;
         *decodeAt = CPictureLoader::decodeSize(result.fullSize, shown);
         // The picture as it comes from the reader (up to 8 bytes a pixel
-        // before it is brought to 4) and its counted copy, with the
-        // decoder's own.
-        result.decoderBytes = qint64(decodeAt->width()) * decodeAt->height() * 8
-                              + header.decoderBytes(result.fullSize, mReader.imageFormat(), *decodeAt);
+        // before it is brought to 4), the planes it is scaled in or its turn,
+        // and its counted copy, with the decoder's own.
+        result.decoderBytes = qint64(decodeAt->width()) * decodeAt->height() * 12
+                              + header.decoderBytes(mStored, mReader.imageFormat(), header.heldSize(*decodeAt));
         if (result.decoderBytes > CPictureLoader::kMaxPictureBytes) {
             result.detail = QStringLiteral("decoding it takes %1 MB, over %2 MB")
                                 .arg(result.decoderBytes >> 20)
                                 .arg(CPictureLoader::kMaxPictureBytes >> 20);
             return CPictureLoader::Outcome::TooLarge;
         }
-        const qint64 bufferedBlocks = header.jpegBufferedBlocks(result.fullSize);
+        const qint64 bufferedBlocks = header.jpegBufferedBlocks(mStored);
         if (bufferedBlocks > CPictureLoader::kMaxJpegBufferedBlocks) {
             result.detail = QStringLiteral("its decoder keeps %1 blocks for the whole picture, over %2")
                                 .arg(bufferedBlocks)
@@ -138,7 +141,7 @@ public:
         }
         if (!countScans)
             return CPictureLoader::Outcome::Decoded;
-        const qint64 scanBlocks = header.jpegScanBlocks(mBytes, result.fullSize, CPictureLoader::kMaxJpegScanBlocks);
+        const qint64 scanBlocks = header.jpegScanBlocks(mBytes, mStored, CPictureLoader::kMaxJpegScanBlocks);
         if (scanBlocks > CPictureLoader::kMaxJpegScanBlocks) {
             result.detail = QStringLiteral("its scans go through %1 blocks, over %2")
                                 .arg(scanBlocks)
@@ -150,26 +153,23 @@ public:
 
     bool timeUp() const { return mDevice.timeUp(); }
 
-    // The picture of `full` pixels as its reader gives it to be shown at
-    // `size`. With `ownThreadOnly`, scaled on the way only where the reader
-    // does it as it reads (a JPEG divided by a power of two, a PNG of 8-bit
-    // colour row by row), never by Qt's scaling after, which takes other
-    // threads; otherwise the reader scales it all.
-    QImage read(QSize full, QSize size, bool ownThreadOnly)
+    // The picture as stored (not turned) as its decoder gives it to be
+    // shown at `stored`, a size as stored. With `ownThreadOnly`, scaled on
+    // the way only where the decoder does it as it reads (a JPEG by eighths,
+    // by libjpeg itself, a PNG of 8-bit colour row by row), never by Qt's
+    // scaling after, which takes other threads; otherwise Qt's reader scales
+    // it all.
+    QImage read(QSize stored, bool ownThreadOnly)
     {
-        if (size != full && !ownThreadOnly) {
-            mReader.setScaledSize(size);
-        } else if (size != full && header.kind() == CPictureHeader::Kind::Jpeg) {
-            // The decoder's own division only: asked for exactly what it
-            // gives, the reader scales no further.
-            const int divisor = CPictureHeader::jpegReadDivisor(full, size);
-            if (divisor > 1) {
-                const QSize divided(full.width() / divisor, full.height() / divisor);
-                mReader.setClipRect(QRect(QPoint(0, 0), divided * divisor));
-                mReader.setScaledSize(divided);
-            }
-        } else if (size != full && header.pngScaledAsRead(mReader.imageFormat())) {
-            mReader.setScaledSize(size);
+        if (stored != mStored && !ownThreadOnly) {
+            mReader.setScaledSize(stored);
+        } else if (header.kind() == CPictureHeader::Kind::Jpeg) {
+            // From the start of the bytes: Qt's reader has read the header.
+            if (!mDevice.seek(0))
+                return QImage();
+            return CJpegDecoder::decode(&mDevice, CPictureHeader::jpegReadEighths(mStored, stored));
+        } else if (stored != mStored && header.pngScaledAsRead(mReader.imageFormat())) {
+            mReader.setScaledSize(stored);
         }
         return mReader.read();
     }
@@ -178,6 +178,7 @@ public:
 
 private:
     QByteArray mBytes;
+    QSize mStored;
     QBuffer mBuffer;
     CTimedReadDevice mDevice;
     // Declared last: it goes before the devices it reads.
@@ -217,7 +218,10 @@ CPictureLoader::Result decodeFrom(const QByteArray &bytes, QSize shown, QDeadlin
         result.outcome = CPictureLoader::Outcome::OverBudget;
         return result;
     }
-    QImage picture = source.read(result.fullSize, size, scaling == Scaling::OwnThread);
+    // Decoded and scaled as stored, then turned as held: the turn costs a
+    // copy of the picture shown, never a second decode.
+    const QSize stored = source.header.heldSize(size);
+    QImage picture = source.read(stored, scaling == Scaling::OwnThread);
     if (source.timeUp()) {
         // Whatever the decoder made of the bytes it had is dropped.
         picture = QImage();
@@ -226,10 +230,12 @@ CPictureLoader::Result decodeFrom(const QByteArray &bytes, QSize shown, QDeadlin
         return result;
     }
     // The rest of the way to the size shown, on this thread alone.
-    if (!picture.isNull() && picture.size() != size)
-        picture = CPictureScaler::scaled(picture, size);
+    if (!picture.isNull() && picture.size() != stored)
+        picture = CPictureScaler::scaled(picture, stored);
     else if (!picture.isNull() && picture.depth() > 32)
         picture = CPictureScaler::inFourBytes(picture);
+    if (!picture.isNull())
+        picture = source.header.held(picture);
     if (picture.isNull()) {
         unreservePictureBytes(reserved);
         result.outcome = CPictureLoader::Outcome::Unreadable;

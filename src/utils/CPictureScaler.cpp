@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+
+extern "C" {
+#include <libavutil/mem.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
 
 namespace {
 
@@ -54,34 +59,83 @@ private:
     int mFirst = -1;
 };
 
-// What each output pixel of a side takes of the input's: input pixel i spans
-// [i * out, (i + 1) * out) and output pixel o spans [o * in, (o + 1) * in),
-// so the weights of one output pixel add up to `in`.
-struct Spans
+// Planes of one byte a pixel, their rows aligned and padded as libswscale's
+// vector code reads them.
+class Planes
 {
-    std::vector<int> first; // per output pixel, its first input pixel
-    std::vector<int> begin; // per output pixel (and one after), into weights
-    std::vector<quint32> weights;
-};
-
-Spans spansOf(int in, int out)
-{
-    Spans spans;
-    spans.first.reserve(size_t(out));
-    spans.begin.reserve(size_t(out) + 1);
-    for (int o = 0; o < out; ++o) {
-        const qint64 from = qint64(o) * in;
-        const qint64 to = from + in;
-        int i = int(from / out);
-        spans.first.push_back(i);
-        spans.begin.push_back(int(spans.weights.size()));
-        for (; i < in && qint64(i) * out < to; ++i) {
-            const qint64 overlap = std::min(to, qint64(i + 1) * out) - std::max(from, qint64(i) * out);
-            spans.weights.push_back(quint32(overlap));
+public:
+    Planes(int width, int rows, int count)
+        : mCount(count)
+    {
+        constexpr int kAlign = 64;
+        for (int i = 0; i < count; ++i) {
+            stride[i] = (width + kAlign - 1) / kAlign * kAlign + kAlign;
+            data[i] = static_cast<uint8_t *>(av_malloc(size_t(stride[i]) * size_t(rows + 1)));
+            mOk = mOk && data[i];
         }
     }
-    spans.begin.push_back(int(spans.weights.size()));
-    return spans;
+    ~Planes()
+    {
+        for (int i = 0; i < mCount; ++i)
+            av_free(data[i]);
+    }
+    Planes(const Planes &) = delete;
+    Planes &operator=(const Planes &) = delete;
+
+    bool ok() const { return mOk; }
+
+    uint8_t *data[4] = {};
+    int stride[4] = {};
+
+private:
+    int mCount;
+    bool mOk = true;
+};
+
+// The bytes of a pixel of RGB32 and ARGB32_Premultiplied in memory: the
+// colours', then the opacity's.
+constexpr int kOpacityByte = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 3 : 0;
+constexpr int kPixelBytes[4] = {(kOpacityByte + 1) % 4, (kOpacityByte + 2) % 4, (kOpacityByte + 3) % 4, kOpacityByte};
+
+// `four` scaled to `size` through `scaler`, its rows split into `planes`
+// planes a band at a time (the picture is never copied whole), the result
+// put back together.
+QImage scaledInPlanes(SwsContext *scaler, const QImage &four, QSize size, int planes)
+{
+    constexpr int kBand = 32;
+    Planes band(four.width(), kBand, planes);
+    Planes out(size.width(), size.height(), planes);
+    QImage result(size, four.format());
+    if (!band.ok() || !out.ok() || result.isNull())
+        return QImage();
+    for (int y = 0; y < four.height(); y += kBand) {
+        const int rows = std::min(kBand, four.height() - y);
+        for (int r = 0; r < rows; ++r) {
+            const uchar *in = four.constScanLine(y + r);
+            for (int p = 0; p < planes; ++p) {
+                uint8_t *plane = band.data[p] + size_t(r) * size_t(band.stride[p]);
+                const int at = kPixelBytes[p];
+                for (int x = 0; x < four.width(); ++x)
+                    plane[x] = in[4 * x + at];
+            }
+        }
+        sws_scale(scaler, band.data, band.stride, y, rows, out.data, out.stride);
+    }
+    for (int y = 0; y < size.height(); ++y) {
+        uchar *line = result.scanLine(y);
+        for (int p = 0; p < 4; ++p) {
+            const int at = kPixelBytes[p];
+            if (p == planes) {
+                for (int x = 0; x < size.width(); ++x)
+                    line[4 * x + at] = 0xff;
+                continue;
+            }
+            const uint8_t *plane = out.data[p] + size_t(y) * size_t(out.stride[p]);
+            for (int x = 0; x < size.width(); ++x)
+                line[4 * x + at] = plane[x];
+        }
+    }
+    return result;
 }
 
 } // namespace
@@ -108,57 +162,32 @@ QImage CPictureScaler::scaled(const QImage &picture, QSize size)
 {
     if (picture.isNull() || size.isEmpty())
         return QImage();
-    const int inWidth = picture.width();
-    const int inHeight = picture.height();
-    FourByteRows rows(picture);
-    QImage out(size, rows.format());
-    if (out.isNull())
+    const QImage four = inFourBytes(picture);
+    if (four.isNull())
         return QImage();
-    const Spans across = spansOf(inWidth, size.width());
-    const Spans down = spansOf(inHeight, size.height());
-    // One output row's input rows, summed channel by channel with their
-    // weights (at most 255 times inHeight each), then brought to 8.8 fixed
-    // point before they are summed across.
-    std::vector<quint64> column(size_t(inWidth) * 4);
-    std::vector<quint32> fixed(size_t(inWidth) * 4);
-    for (int oy = 0; oy < size.height(); ++oy) {
-        std::fill(column.begin(), column.end(), 0);
-        for (int k = down.begin[size_t(oy)], y = down.first[size_t(oy)]; k < down.begin[size_t(oy) + 1]; ++k, ++y) {
-            const quint64 weight = down.weights[size_t(k)];
-            const quint32 *in = rows.row(y);
-            if (!in)
-                return QImage();
-            for (int x = 0; x < inWidth; ++x) {
-                const quint32 pixel = in[x];
-                quint64 *sum = &column[size_t(x) * 4];
-                sum[0] += weight * (pixel & 0xff);
-                sum[1] += weight * ((pixel >> 8) & 0xff);
-                sum[2] += weight * ((pixel >> 16) & 0xff);
-                sum[3] += weight * (pixel >> 24);
-            }
-        }
-        const quint64 half = quint64(inHeight) / 2;
-        for (size_t i = 0; i < column.size(); ++i)
-            fixed[i] = quint32((column[i] * 256 + half) / quint64(inHeight));
-        auto *line = reinterpret_cast<quint32 *>(out.scanLine(oy));
-        for (int ox = 0; ox < size.width(); ++ox) {
-            quint64 sum[4] = {0, 0, 0, 0};
-            for (int k = across.begin[size_t(ox)], x = across.first[size_t(ox)]; k < across.begin[size_t(ox) + 1];
-                 ++k, ++x) {
-                const quint64 weight = across.weights[size_t(k)];
-                const quint32 *f = &fixed[size_t(x) * 4];
-                sum[0] += weight * f[0];
-                sum[1] += weight * f[1];
-                sum[2] += weight * f[2];
-                sum[3] += weight * f[3];
-            }
-            const quint64 total = quint64(inWidth) * 256;
-            quint32 pixel = 0;
-            for (int c = 0; c < 4; ++c)
-                pixel |= quint32(std::min<quint64>(255, (sum[c] + total / 2) / total)) << (8 * c);
-            line[ox] = pixel;
-        }
-    }
-    out.setColorSpace(picture.colorSpace());
+    // Each channel a plane of its own, so that libswscale averages the
+    // channels as they are, with no turn through another colour model; the
+    // fourth (opacity, the colours weighted by it) only where there is one.
+    const bool opacity = four.format() == QImage::Format_ARGB32_Premultiplied;
+    const int planes = opacity ? 4 : 3;
+    const AVPixelFormat format = opacity ? AV_PIX_FMT_YUVA444P : AV_PIX_FMT_YUV444P;
+    SwsContext *const scaler = sws_alloc_context();
+    if (!scaler)
+        return QImage();
+    av_opt_set_int(scaler, "srcw", four.width(), 0);
+    av_opt_set_int(scaler, "srch", four.height(), 0);
+    av_opt_set_int(scaler, "src_format", format, 0);
+    av_opt_set_int(scaler, "dstw", size.width(), 0);
+    av_opt_set_int(scaler, "dsth", size.height(), 0);
+    av_opt_set_int(scaler, "dst_format", format, 0);
+    av_opt_set_int(scaler, "sws_flags", SWS_AREA | SWS_ACCURATE_RND, 0);
+    // On the calling thread alone.
+    av_opt_set_int(scaler, "threads", 1, 0);
+    QImage out;
+    if (sws_init_context(scaler, nullptr, nullptr) >= 0)
+        out = scaledInPlanes(scaler, four, size, planes);
+    sws_freeContext(scaler);
+    if (!out.isNull())
+        out.setColorSpace(picture.colorSpace());
     return out;
 }

@@ -8,7 +8,8 @@
 // large pictures spread over its global thread pool, so a decode on one of
 // the loader's threads would take as many processors as that pool has. Each
 // pixel made is the average of the pixels it covers (colours weighted by
-// their opacity), as a picture shown smaller should be. Any thread.
+// their opacity), as a picture shown smaller should be: libswscale's area
+// scaling, with its own threads off. Any thread.
 class CPictureScaler
 {
 public:
