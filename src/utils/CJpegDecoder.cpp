@@ -1,5 +1,7 @@
 #include "utils/CJpegDecoder.h"
 
+#include "utils/CPictureScaler.h"
+
 #include <QColorSpace>
 #include <QIODevice>
 
@@ -99,7 +101,12 @@ struct Decoding
     Source source{};
     QImage picture;
     std::vector<JSAMPLE> row;
+    // Scaling as the rows come: a band of decoded rows at a time.
+    std::unique_ptr<CPictureScaler> scaler;
+    QImage band;
 };
+
+constexpr int kBandRows = 16;
 
 // Adobe's CMYK as JPEG encoders write it (inverted), as Qt's reader takes it.
 void cmykToRgb(const JSAMPLE *in, QRgb *out, JDIMENSION width)
@@ -112,7 +119,7 @@ void cmykToRgb(const JSAMPLE *in, QRgb *out, JDIMENSION width)
 
 } // namespace
 
-QImage CJpegDecoder::decode(QIODevice *device, int eighths)
+QImage CJpegDecoder::decode(QIODevice *device, int eighths, QSize size)
 {
     const std::unique_ptr<Decoding> d = std::make_unique<Decoding>();
     jpeg_decompress_struct *const info = &d->info;
@@ -144,21 +151,36 @@ QImage CJpegDecoder::decode(QIODevice *device, int eighths)
     info->scale_num = unsigned(std::clamp(eighths, 1, 8));
     info->scale_denom = 8;
     jpeg_start_decompress(info);
-    d->picture = QImage(int(info->output_width), int(info->output_height), QImage::Format_RGB32);
-    if (d->picture.isNull() || info->output_components != 4) {
+    const QSize decoded(int(info->output_width), int(info->output_height));
+    if (size.isValid() && !size.isEmpty() && size != decoded) {
+        d->scaler = std::make_unique<CPictureScaler>(decoded, size, QImage::Format_RGB32);
+        d->band = QImage(decoded.width(), kBandRows, QImage::Format_RGB32);
+    } else {
+        d->picture = QImage(decoded, QImage::Format_RGB32);
+    }
+    if ((d->scaler ? d->band.isNull() : d->picture.isNull()) || info->output_components != 4) {
         jpeg_destroy_decompress(info);
         return QImage();
     }
     if (cmyk)
         d->row.resize(size_t(info->output_width) * 4);
     while (info->output_scanline < info->output_height) {
-        uchar *line = d->picture.scanLine(int(info->output_scanline));
+        const int y = int(info->output_scanline);
+        uchar *line = d->scaler ? d->band.scanLine(y % kBandRows) : d->picture.scanLine(y);
         JSAMPROW rows[1] = {cmyk ? d->row.data() : line};
         if (jpeg_read_scanlines(info, rows, 1) != 1)
             break;
         if (cmyk)
             cmykToRgb(d->row.data(), reinterpret_cast<QRgb *>(line), info->output_width);
+        const int inBand = y % kBandRows + 1;
+        if (d->scaler && (inBand == kBandRows || y + 1 == decoded.height())
+            && !d->scaler->addRows(d->band.constBits(), inBand, d->band.bytesPerLine())) {
+            jpeg_destroy_decompress(info);
+            return QImage();
+        }
     }
+    if (d->scaler)
+        d->picture = d->scaler->result();
     JOCTET *profile = nullptr;
     unsigned int profileBytes = 0;
     if (jpeg_read_icc_profile(info, &profile, &profileBytes)) {

@@ -14,10 +14,12 @@ class CJpegDecoder
 public:
     // The picture the device holds from its start, in RGB32 as stored (not
     // turned), scaled by the decoder to `eighths` / 8 a side (1 to 8, sides
-    // rounded up), with its colour profile. Null when it cannot be read or a
-    // read failed. Bytes that end early leave the rest of the picture grey,
-    // as Qt's reader does.
-    static QImage decode(QIODevice *device, int eighths);
+    // rounded up), then, when `size` is another size, to `size` as its rows
+    // come (CPictureScaler: the decoder's whole picture is never held), with
+    // its colour profile. Null when it cannot be read or a read failed.
+    // Bytes that end early leave the rest of the picture grey, as Qt's
+    // reader does.
+    static QImage decode(QIODevice *device, int eighths, QSize size = QSize());
 
 private:
     CJpegDecoder() = delete;

@@ -49,37 +49,34 @@ void unreservePictureBytes(qint64 bytes)
     s_heldPictureBytes.fetch_sub(bytes);
 }
 
-struct HeldPicturePixels
+struct HeldPicture
 {
-    uchar *data;
+    QImage picture;
     qint64 bytes;
 };
 
 void releaseHeldPicture(void *info)
 {
-    auto *held = static_cast<HeldPicturePixels *>(info);
-    std::free(held->data);
+    auto *held = static_cast<HeldPicture *>(info);
     unreservePictureBytes(held->bytes);
     delete held;
 }
 
-// A copy of `picture` whose pixels count against the budget until its last
-// copy goes; `reserved` bytes were taken for it and are settled here.
+// `picture` (the decoder's own, used by nothing else) as a picture whose
+// pixels count against the budget until its last copy goes; `reserved` bytes
+// were taken for it and are settled here. Its pixels are not copied: they are
+// handed over, the picture kept only to own them.
 QImage countedPicture(const QImage &picture, qint64 reserved)
 {
     const qint64 bytes = picture.sizeInBytes();
-    auto *pixels = static_cast<uchar *>(std::malloc(size_t(bytes)));
-    if (!pixels) {
-        unreservePictureBytes(reserved);
-        return QImage();
-    }
-    std::memcpy(pixels, picture.constBits(), size_t(bytes));
     s_heldPictureBytes.fetch_add(bytes - reserved);
-    QImage held(pixels, picture.width(), picture.height(), picture.bytesPerLine(), picture.format(), &releaseHeldPicture,
-                new HeldPicturePixels{pixels, bytes});
-    held.setColorTable(picture.colorTable());
-    held.setColorSpace(picture.colorSpace());
-    return held;
+    auto *held = new HeldPicture{picture, bytes};
+    const QImage &kept = held->picture;
+    QImage counted(const_cast<uchar *>(kept.constBits()), kept.width(), kept.height(), kept.bytesPerLine(),
+                   kept.format(), &releaseHeldPicture, held);
+    counted.setColorTable(kept.colorTable());
+    counted.setColorSpace(kept.colorSpace());
+    return counted;
 }
 
 // A picture's bytes and the reader of their format alone, reading them
@@ -167,7 +164,7 @@ public:
             // From the start of the bytes: Qt's reader has read the header.
             if (!mDevice.seek(0))
                 return QImage();
-            return CJpegDecoder::decode(&mDevice, CPictureHeader::jpegReadEighths(mStored, stored));
+            return CJpegDecoder::decode(&mDevice, CPictureHeader::jpegReadEighths(mStored, stored), stored);
         } else if (stored != mStored && header.pngScaledAsRead(mReader.imageFormat())) {
             mReader.setScaledSize(stored);
         }

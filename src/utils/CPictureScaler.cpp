@@ -6,7 +6,6 @@
 #include <cstring>
 
 extern "C" {
-#include <libavutil/mem.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -59,85 +58,6 @@ private:
     int mFirst = -1;
 };
 
-// Planes of one byte a pixel, their rows aligned and padded as libswscale's
-// vector code reads them.
-class Planes
-{
-public:
-    Planes(int width, int rows, int count)
-        : mCount(count)
-    {
-        constexpr int kAlign = 64;
-        for (int i = 0; i < count; ++i) {
-            stride[i] = (width + kAlign - 1) / kAlign * kAlign + kAlign;
-            data[i] = static_cast<uint8_t *>(av_malloc(size_t(stride[i]) * size_t(rows + 1)));
-            mOk = mOk && data[i];
-        }
-    }
-    ~Planes()
-    {
-        for (int i = 0; i < mCount; ++i)
-            av_free(data[i]);
-    }
-    Planes(const Planes &) = delete;
-    Planes &operator=(const Planes &) = delete;
-
-    bool ok() const { return mOk; }
-
-    uint8_t *data[4] = {};
-    int stride[4] = {};
-
-private:
-    int mCount;
-    bool mOk = true;
-};
-
-// The bytes of a pixel of RGB32 and ARGB32_Premultiplied in memory: the
-// colours', then the opacity's.
-constexpr int kOpacityByte = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 3 : 0;
-constexpr int kPixelBytes[4] = {(kOpacityByte + 1) % 4, (kOpacityByte + 2) % 4, (kOpacityByte + 3) % 4, kOpacityByte};
-
-// `four` scaled to `size` through `scaler`, its rows split into `planes`
-// planes a band at a time (the picture is never copied whole), the result
-// put back together.
-QImage scaledInPlanes(SwsContext *scaler, const QImage &four, QSize size, int planes)
-{
-    constexpr int kBand = 32;
-    Planes band(four.width(), kBand, planes);
-    Planes out(size.width(), size.height(), planes);
-    QImage result(size, four.format());
-    if (!band.ok() || !out.ok() || result.isNull())
-        return QImage();
-    for (int y = 0; y < four.height(); y += kBand) {
-        const int rows = std::min(kBand, four.height() - y);
-        for (int r = 0; r < rows; ++r) {
-            const uchar *in = four.constScanLine(y + r);
-            for (int p = 0; p < planes; ++p) {
-                uint8_t *plane = band.data[p] + size_t(r) * size_t(band.stride[p]);
-                const int at = kPixelBytes[p];
-                for (int x = 0; x < four.width(); ++x)
-                    plane[x] = in[4 * x + at];
-            }
-        }
-        sws_scale(scaler, band.data, band.stride, y, rows, out.data, out.stride);
-    }
-    for (int y = 0; y < size.height(); ++y) {
-        uchar *line = result.scanLine(y);
-        for (int p = 0; p < 4; ++p) {
-            const int at = kPixelBytes[p];
-            if (p == planes) {
-                for (int x = 0; x < size.width(); ++x)
-                    line[4 * x + at] = 0xff;
-                continue;
-            }
-            const uint8_t *plane = out.data[p] + size_t(y) * size_t(out.stride[p]);
-            for (int x = 0; x < size.width(); ++x)
-                line[4 * x + at] = plane[x];
-        }
-    }
-    return result;
-}
-
 } // namespace
 
 QImage CPictureScaler::inFourBytes(const QImage &picture)
@@ -158,6 +78,70 @@ QImage CPictureScaler::inFourBytes(const QImage &picture)
     return converted;
 }
 
+// libswscale's area scaling, rows handed to it as they come and the result
+// written straight into the picture. Colours go through libswscale's own
+// colour model at full colour resolution both ways (no chroma is shared
+// between neighbours), and opacity as a channel of its own.
+struct CPictureScaler::Work
+{
+    Work(QSize from, QSize to, QImage::Format format)
+        : from(from)
+        , picture(to, format)
+    {
+        // RGB32 and ARGB32_Premultiplied as they lie in memory.
+        const AVPixelFormat pixels = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB;
+        scaler = sws_alloc_context();
+        if (!scaler || picture.isNull())
+            return;
+        av_opt_set_int(scaler, "srcw", from.width(), 0);
+        av_opt_set_int(scaler, "srch", from.height(), 0);
+        av_opt_set_int(scaler, "src_format", pixels, 0);
+        av_opt_set_int(scaler, "dstw", to.width(), 0);
+        av_opt_set_int(scaler, "dsth", to.height(), 0);
+        av_opt_set_int(scaler, "dst_format", pixels, 0);
+        av_opt_set_int(scaler, "sws_flags",
+                       SWS_AREA | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP | SWS_ACCURATE_RND, 0);
+        // On the calling thread alone.
+        av_opt_set_int(scaler, "threads", 1, 0);
+        ready = sws_init_context(scaler, nullptr, nullptr) >= 0;
+    }
+    ~Work() { sws_freeContext(scaler); }
+
+    const QSize from;
+    QImage picture;
+    SwsContext *scaler = nullptr;
+    bool ready = false;
+    int rowsIn = 0;
+};
+
+CPictureScaler::CPictureScaler(QSize from, QSize to, QImage::Format format)
+    : d(std::make_unique<Work>(from, to, format))
+{
+}
+
+CPictureScaler::~CPictureScaler() = default;
+
+bool CPictureScaler::addRows(const uchar *first, int count, qsizetype stride)
+{
+    if (!d->ready || count < 0 || count > d->from.height() - d->rowsIn)
+        return false;
+    const uint8_t *const in[4] = {first, nullptr, nullptr, nullptr};
+    const int inStride[4] = {int(stride), 0, 0, 0};
+    uint8_t *const out[4] = {d->picture.bits(), nullptr, nullptr, nullptr};
+    const int outStride[4] = {int(d->picture.bytesPerLine()), 0, 0, 0};
+    sws_scale(d->scaler, in, inStride, d->rowsIn, count, out, outStride);
+    d->rowsIn += count;
+    return true;
+}
+
+QImage CPictureScaler::result()
+{
+    if (!d->ready || d->rowsIn != d->from.height())
+        return QImage();
+    d->ready = false;
+    return d->picture;
+}
+
 QImage CPictureScaler::scaled(const QImage &picture, QSize size)
 {
     if (picture.isNull() || size.isEmpty())
@@ -165,28 +149,10 @@ QImage CPictureScaler::scaled(const QImage &picture, QSize size)
     const QImage four = inFourBytes(picture);
     if (four.isNull())
         return QImage();
-    // Each channel a plane of its own, so that libswscale averages the
-    // channels as they are, with no turn through another colour model; the
-    // fourth (opacity, the colours weighted by it) only where there is one.
-    const bool opacity = four.format() == QImage::Format_ARGB32_Premultiplied;
-    const int planes = opacity ? 4 : 3;
-    const AVPixelFormat format = opacity ? AV_PIX_FMT_YUVA444P : AV_PIX_FMT_YUV444P;
-    SwsContext *const scaler = sws_alloc_context();
-    if (!scaler)
+    CPictureScaler scaler(four.size(), size, four.format());
+    if (!scaler.addRows(four.constBits(), four.height(), four.bytesPerLine()))
         return QImage();
-    av_opt_set_int(scaler, "srcw", four.width(), 0);
-    av_opt_set_int(scaler, "srch", four.height(), 0);
-    av_opt_set_int(scaler, "src_format", format, 0);
-    av_opt_set_int(scaler, "dstw", size.width(), 0);
-    av_opt_set_int(scaler, "dsth", size.height(), 0);
-    av_opt_set_int(scaler, "dst_format", format, 0);
-    av_opt_set_int(scaler, "sws_flags", SWS_AREA | SWS_ACCURATE_RND, 0);
-    // On the calling thread alone.
-    av_opt_set_int(scaler, "threads", 1, 0);
-    QImage out;
-    if (sws_init_context(scaler, nullptr, nullptr) >= 0)
-        out = scaledInPlanes(scaler, four, size, planes);
-    sws_freeContext(scaler);
+    QImage out = scaler.result();
     if (!out.isNull())
         out.setColorSpace(picture.colorSpace());
     return out;

@@ -392,6 +392,10 @@ void TestPictureLoader::cameraPhotosShow()
         const QImage &picture = answer->picture;
         QCOMPARE(picture.size(), CPictureLoader::decodeSize(full, shown));
         QVERIFY(picture.depth() == 32);
+        // Opaque as RGB32 must be, in memory too.
+        QCOMPARE(picture.format(), QImage::Format_RGB32);
+        QCOMPARE(qAlpha(reinterpret_cast<const QRgb *>(picture.constScanLine(picture.height() / 2))[picture.width() / 3]),
+                 255);
         // The page as it was taken, its edges too: the band along the top,
         // the mark in the bottom right corner, paper between.
         const auto near = [](QColor seen, QColor meant) {
