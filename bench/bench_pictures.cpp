@@ -5,7 +5,15 @@
 // scans repeat without end costs, against decoding an honest photo of the
 // same size in the same rounds: the refusal reads the markers up to the scan
 // that goes over the loader's limit, so it should cost a small share of the
-// decode whatever the number of scans.
+// decode whatever the number of scans. Last, a 12 MP phone photo read for
+// 626, 1280 and 2048 wide by the loader (libjpeg scaling by eighths as it
+// reads, libswscale the rest, on the calling thread alone) against Qt's
+// reader asked for the same size (its decoder by halves, its smooth scaling
+// the rest), paired by round, in wall-clock time since Qt's scaling may take
+// other threads; and how close each comes to the exact average of the pixels
+// each output pixel covers (the whole picture area-scaled by OpenCV in
+// floating point): PSNR in dB, higher is closer. Goal: the loader within
+// 1.1x of Qt's reader, and at least as close.
 #include "utils/CPictureLoader.h"
 
 #include "BenchFigure.h"
@@ -13,8 +21,15 @@
 #include "CameraJpeg.h"
 #include "TestPictures.h"
 
+#include <QBuffer>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImageReader>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -27,11 +42,90 @@ void decodeAs(const QByteArray &bytes, CPictureLoader::Outcome expected)
         std::abort();
 }
 
+QImage qtScaledRead(const QByteArray &bytes, QSize size)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    reader.setScaledSize(size);
+    return reader.read();
+}
+
+// Peak signal to noise of `picture` against `exact` (4 floats a pixel),
+// over the colour channels.
+double psnr(const QImage &picture, const cv::Mat &exact)
+{
+    const QImage four = picture.convertToFormat(QImage::Format_RGB32);
+    const cv::Mat wrapped(four.height(), four.width(), CV_8UC4, const_cast<uchar *>(four.constBits()),
+                          size_t(four.bytesPerLine()));
+    cv::Mat seen;
+    wrapped.convertTo(seen, CV_32FC4);
+    cv::Mat difference;
+    cv::absdiff(seen, exact, difference);
+    difference = difference.mul(difference);
+    const cv::Scalar sums = cv::sum(difference);
+    const double mse = (sums[0] + sums[1] + sums[2]) / (3.0 * double(four.width()) * four.height());
+    return mse <= 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+void phonePhotoAgainstQt()
+{
+    const QSize full(4032, 3024);
+    std::printf("A 12 MP phone photo (4032 x 3024, 2x2 chroma) read for the width shown: wall-clock ms, median "
+                "(min-max) of %d rounds\n",
+                bench::runs());
+    for (const bool progressive : {false, true}) {
+        const QByteArray bytes = cameraJpeg(full, CameraJpegCoding{progressive, 2, 2});
+        QImage whole = qtScaledRead(bytes, QSize()).convertToFormat(QImage::Format_RGB32);
+        const cv::Mat wholeMat(whole.height(), whole.width(), CV_8UC4, whole.bits(), size_t(whole.bytesPerLine()));
+        cv::Mat wholeFloat;
+        wholeMat.convertTo(wholeFloat, CV_32FC4);
+        for (const int width : {626, 1280, 2048}) {
+            const QSize size = CPictureLoader::decodeSize(full, QSize(width, full.height()));
+            std::vector<double> qt, loader, ratios;
+            QImage fromQt, fromLoader;
+            for (int round = 0; round < bench::runs(); ++round) {
+                QElapsedTimer clock;
+                double q = 0;
+                double l = 0;
+                for (int turn = 0; turn < 2; ++turn) {
+                    clock.start();
+                    if ((turn + round) % 2 == 0) {
+                        fromQt = qtScaledRead(bytes, size);
+                        q = double(clock.nsecsElapsed()) / 1e6;
+                    } else {
+                        const CPictureLoader::Result result = CPictureLoader::decodeBytes(bytes, QSize(width, full.height()));
+                        l = double(clock.nsecsElapsed()) / 1e6;
+                        if (!result.decoded() || result.picture.size() != size)
+                            std::abort();
+                        fromLoader = result.picture;
+                    }
+                }
+                qt.push_back(q);
+                loader.push_back(l);
+                ratios.push_back(l / q);
+            }
+            cv::Mat exact;
+            cv::resize(wholeFloat, exact, cv::Size(size.width(), size.height()), 0, 0, cv::INTER_AREA);
+            std::printf("  %-11s at %4d wide: Qt's reader %s ms, the loader %s ms, ratio loader/Qt %s (goal: within "
+                        "1.1); PSNR Qt %.1f dB, loader %.1f dB\n",
+                        progressive ? "progressive" : "sequential", width, BenchFigure::of(qt).text(1, 1).c_str(),
+                        BenchFigure::of(loader).text(1, 1).c_str(), BenchFigure::of(ratios).text(1, 2).c_str(),
+                        psnr(fromQt, exact), psnr(fromLoader, exact));
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "--phone") {
+        phonePhotoAgainstQt();
+        return 0;
+    }
     const QSize size(1000, 1000);
     const QByteArray photo = photoJpeg(size);
 
@@ -79,5 +173,6 @@ int main(int argc, char *argv[])
         std::printf("    ratio refusal/decode   %s  (goal: well under 1, flat in the scans)\n",
                     c.ratio.text(1.0, 3).c_str());
     }
+    phonePhotoAgainstQt();
     return 0;
 }

@@ -31,18 +31,20 @@ std::unique_ptr<Picture> pictureFrom(const QImage &image)
 }
 
 // Shared by both loaders: strictly the format the file name claims first,
-// then the format the content shows.
+// then the format the content shows; a phone photo turned as it was held.
 template <typename Picture>
 std::unique_ptr<Picture> loadSniffed(const QString &path, const char *function)
 {
     QImageReader byName(path, QFileInfo(path).suffix().toLatin1());
     byName.setAutoDetectImageFormat(false);
+    byName.setAutoTransform(true);
     const QImage direct = byName.read();
     if (!direct.isNull())
         return pictureFrom<Picture>(direct);
 
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
     if (!reader.canRead()) {
         CLog::error(QStringLiteral("%1 canRead return false").arg(path), tagOf(function));
         return nullptr;
@@ -62,7 +64,10 @@ std::string CImageCompressorUtil::lowCompress(const std::string &path)
 {
     const QString source = QString::fromStdString(path);
     const qint64 bytes = FileUtils::getFileSize(source);
-    QImage image(source);
+    // As the camera was held: the copy sent carries no orientation of its own.
+    QImageReader reader(source);
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
     const int w = image.width();
     const int h = image.height();
     // A QImage, not a pixmap: the result is the same and the call stays safe

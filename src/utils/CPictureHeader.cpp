@@ -1,6 +1,7 @@
 #include "utils/CPictureHeader.h"
 
 #include <QPixelFormat>
+#include <QTransform>
 
 #include <algorithm>
 #include <cstring>
@@ -18,6 +19,18 @@ int byteAt(const QByteArray &bytes, int i)
 int bigEndian16(const QByteArray &bytes, int i)
 {
     return byteAt(bytes, i) < 0 || byteAt(bytes, i + 1) < 0 ? -1 : byteAt(bytes, i) << 8 | byteAt(bytes, i + 1);
+}
+
+// A TIFF field of `bytes` bytes at `i`, in the byte order the TIFF header
+// names; -1 past `end`.
+qint64 tiffField(const QByteArray &data, qint64 i, int bytes, bool bigEndian, qint64 end)
+{
+    if (i < 0 || i + bytes > end)
+        return -1;
+    qint64 value = 0;
+    for (int k = 0; k < bytes; ++k)
+        value |= qint64(uchar(data.at(int(i + (bigEndian ? k : bytes - 1 - k))))) << (8 * (bytes - 1 - k));
+    return value;
 }
 
 // -1 when the bytes end before it.
@@ -253,6 +266,8 @@ void CPictureHeader::readJpeg(const QByteArray &start, qint64 fileSize)
         if (length < 2 || marker == 0xd9)
             break;
         const int body = at + 4;
+        if (marker == 0xe1 && start.mid(body, 6) == QByteArray("Exif\0\0", 6))
+            readExif(start, body + 6, length - 2 - 6);
         const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
         if (frame && mComponents.empty()) {
             progressive = marker == 0xc2 || marker == 0xc6 || marker == 0xca || marker == 0xce;
@@ -289,6 +304,66 @@ void CPictureHeader::readJpeg(const QByteArray &start, qint64 fileSize)
         mNeedsMore = true;
     else if (!mSize.isValid())
         mFault = QStringLiteral("no frame header before its data");
+}
+
+void CPictureHeader::readExif(const QByteArray &start, int tiff, int length)
+{
+    // The first EXIF segment alone counts. Every offset and count in it is
+    // the sender's: each is checked against the segment before it is used.
+    if (mExifRead)
+        return;
+    mExifRead = true;
+    const qint64 end = std::min<qint64>(qint64(tiff) + std::max(length, 0), start.size());
+    const QByteArray order = start.mid(tiff, 2);
+    if (order != "II" && order != "MM")
+        return;
+    const bool big = order == "MM";
+    if (tiffField(start, tiff + 2, 2, big, end) != 42)
+        return;
+    const qint64 ifd = tiffField(start, tiff + 4, 4, big, end);
+    if (ifd < 8)
+        return;
+    const qint64 entries = tiffField(start, tiff + ifd, 2, big, end);
+    for (qint64 i = 0; i < entries; ++i) {
+        const qint64 entry = tiff + ifd + 2 + 12 * i;
+        if (entry + 12 > end)
+            return;
+        if (tiffField(start, entry, 2, big, end) != 0x0112)
+            continue;
+        // A SHORT; its value sits in the first two bytes of the field.
+        const qint64 value = tiffField(start, entry + 8, 2, big, end);
+        if (tiffField(start, entry + 2, 2, big, end) == 3 && value >= 1 && value <= 8)
+            mOrientation = int(value);
+        return;
+    }
+}
+
+QSize CPictureHeader::heldSize(QSize stored) const
+{
+    return mOrientation >= 5 ? stored.transposed() : stored;
+}
+
+QImage CPictureHeader::held(const QImage &stored) const
+{
+    const QTransform quarter = QTransform().rotate(90);
+    switch (mOrientation) {
+    case 2:
+        return stored.mirrored(true, false);
+    case 3:
+        return stored.mirrored(true, true);
+    case 4:
+        return stored.mirrored(false, true);
+    case 5:
+        return stored.mirrored(false, true).transformed(quarter);
+    case 6:
+        return stored.transformed(quarter);
+    case 7:
+        return stored.mirrored(true, false).transformed(quarter);
+    case 8:
+        return stored.transformed(QTransform().rotate(270));
+    default:
+        return stored;
+    }
 }
 
 qint64 CPictureHeader::jpegBlocks(QSize full, const Sampling &component) const
@@ -381,10 +456,11 @@ qint64 CPictureHeader::decoderBytes(QSize full, QImage::Format pixels, QSize dec
         return fullPixels * depth / 8 + fullPixels * (depth > 32 ? 8 : 4);
     }
     case Kind::Jpeg: {
-        // Divided by a power of two as it is read, at 4 bytes a pixel, then
-        // scaled the rest.
-        const int divisor = scaled ? jpegReadDivisor(full, decoded) : 1;
-        qint64 bytes = scaled ? qint64(full.width() / divisor) * (full.height() / divisor) * 4 : 0;
+        // Scaled by eighths as it is read, at 4 bytes a pixel, then scaled
+        // the rest.
+        const int eighths = scaled ? jpegReadEighths(full, decoded) : 8;
+        qint64 bytes =
+            scaled ? qint64(jpegScaledSide(full.width(), eighths)) * jpegScaledSide(full.height(), eighths) * 4 : 0;
         if (mWholeImageBuffered)
             bytes += jpegCoefficientBlocks(full) * kBytesPerCoefficientBlock;
         return bytes;
@@ -400,11 +476,17 @@ bool CPictureHeader::pngScaledAsRead(QImage::Format pixels) const
            && QImage::toPixelFormat(pixels).bitsPerPixel() == 32;
 }
 
-int CPictureHeader::jpegReadDivisor(QSize full, QSize decoded)
+int CPictureHeader::jpegScaledSide(int side, int eighths)
 {
-    for (const int divisor : {8, 4, 2}) {
-        if (full.width() / divisor >= decoded.width() && full.height() / divisor >= decoded.height())
-            return divisor;
+    return int(divUp(qint64(side) * eighths, 8));
+}
+
+int CPictureHeader::jpegReadEighths(QSize full, QSize decoded)
+{
+    for (int eighths = 1; eighths < 8; ++eighths) {
+        if (jpegScaledSide(full.width(), eighths) >= decoded.width()
+            && jpegScaledSide(full.height(), eighths) >= decoded.height())
+            return eighths;
     }
-    return 1;
+    return 8;
 }

@@ -63,12 +63,21 @@ public:
     // Whether a PNG read as `pixels` is scaled row by row as it is read (8-bit
     // colour, not interlaced); any other is decoded whole.
     bool pngScaledAsRead(QImage::Format pixels) const;
-    // The power of two (1, 2, 4 or 8) a JPEG of `full` pixels is divided by as
-    // it is read to be shown at `decoded`: the largest that leaves it at
-    // least that size (the rest is scaled after). Its decoder gives whole
-    // multiples of it a side: a picture whose side is none loses up to 7
-    // pixels at its right or bottom edge.
-    static int jpegReadDivisor(QSize full, QSize decoded);
+    // The eighths (1 to 8) a JPEG of `full` pixels is scaled to by its
+    // decoder as it is read to be shown at `decoded`: the fewest that leave it
+    // at least that size (the rest is scaled after).
+    static int jpegReadEighths(QSize full, QSize decoded);
+    // What the decoder gives of a side of `side` pixels read at `eighths`.
+    static int jpegScaledSide(int side, int eighths);
+    // How the camera was held, as the picture's EXIF orientation says (1 to
+    // 8; 1, as stored, when it says nothing valid): the stored pixels are
+    // turned and mirrored by it to be shown.
+    int orientation() const { return mOrientation; }
+    // The size a picture stored at `stored` is shown at: its sides swapped
+    // when it was held on its side (orientations 5 to 8).
+    QSize heldSize(QSize stored) const;
+    // A picture as stored, turned and mirrored to be shown as it was held.
+    QImage held(const QImage &stored) const;
     // The blocks of 8 x 8 a JPEG decoder goes through over all the scans of
     // `whole` (the picture's every byte), each scan once over the blocks of
     // its components: what a picture whose scans are repeated costs in time.
@@ -93,6 +102,7 @@ private:
 
     void readPng(const QByteArray &start, qint64 fileSize);
     void readJpeg(const QByteArray &start, qint64 fileSize);
+    void readExif(const QByteArray &start, int body, int length);
     qint64 jpegCoefficientBlocks(QSize full) const;
     // The blocks of one component as the decoder lays them out.
     qint64 jpegBlocks(QSize full, const Sampling &component) const;
@@ -107,4 +117,6 @@ private:
     // Unknown until the first scan's header is found: counted as buffered.
     bool mWholeImageBuffered = true;
     std::vector<Sampling> mComponents;
+    int mOrientation = 1;
+    bool mExifRead = false;
 };

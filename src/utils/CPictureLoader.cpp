@@ -1,5 +1,6 @@
 #include "utils/CPictureLoader.h"
 
+#include "utils/CJpegDecoder.h"
 #include "utils/CPictureHeader.h"
 #include "utils/CPictureScaler.h"
 #include "utils/CTimedReadDevice.h"
@@ -50,37 +51,34 @@ void unreservePictureBytes(qint64 bytes)
     s_heldPictureBytes.fetch_sub(bytes);
 }
 
-struct HeldPicturePixels
+struct HeldPicture
 {
-    uchar *data;
+    QImage picture;
     qint64 bytes;
 };
 
 void releaseHeldPicture(void *info)
 {
-    auto *held = static_cast<HeldPicturePixels *>(info);
-    std::free(held->data);
+    auto *held = static_cast<HeldPicture *>(info);
     unreservePictureBytes(held->bytes);
     delete held;
 }
 
-// A copy of `picture` whose pixels count against the budget until its last
-// copy goes; `reserved` bytes were taken for it and are settled here.
+// `picture` (the decoder's own, used by nothing else) as a picture whose
+// pixels count against the budget until its last copy goes; `reserved` bytes
+// were taken for it and are settled here. Its pixels are not copied: they are
+// handed over, the picture kept only to own them.
 QImage countedPicture(const QImage &picture, qint64 reserved)
 {
     const qint64 bytes = picture.sizeInBytes();
-    auto *pixels = static_cast<uchar *>(std::malloc(size_t(bytes)));
-    if (!pixels) {
-        unreservePictureBytes(reserved);
-        return QImage();
-    }
-    std::memcpy(pixels, picture.constBits(), size_t(bytes));
     s_heldPictureBytes.fetch_add(bytes - reserved);
-    QImage held(pixels, picture.width(), picture.height(), picture.bytesPerLine(), picture.format(), &releaseHeldPicture,
-                new HeldPicturePixels{pixels, bytes});
-    held.setColorTable(picture.colorTable());
-    held.setColorSpace(picture.colorSpace());
-    return held;
+    auto *held = new HeldPicture{picture, bytes};
+    const QImage &kept = held->picture;
+    QImage counted(const_cast<uchar *>(kept.constBits()), kept.width(), kept.height(), kept.bytesPerLine(),
+                   kept.format(), &releaseHeldPicture, held);
+    counted.setColorTable(kept.colorTable());
+    counted.setColorSpace(kept.colorSpace());
+    return counted;
 }
 
 // What a picture is judged by before anything decodes it, its header read
@@ -95,7 +93,9 @@ CPictureLoader::Outcome judge(const CPictureHeader &header, const QByteArray &wh
     if (!header.taken())
         return header.kind() == CPictureHeader::Kind::OtherPicture ? CPictureLoader::Outcome::WrongFormat
                                                                    : CPictureLoader::Outcome::Unreadable;
-    result.fullSize = header.size();
+    // As stored; shown as the camera was held.
+    const QSize stored = header.size();
+    result.fullSize = header.heldSize(stored);
     if (!header.fault().isEmpty()) {
         result.detail = header.fault();
         return CPictureLoader::Outcome::Unreadable;
@@ -106,17 +106,17 @@ CPictureLoader::Outcome judge(const CPictureHeader &header, const QByteArray &wh
         return CPictureLoader::Outcome::TooLarge;
     *decodeAt = CPictureLoader::decodeSize(result.fullSize, shown);
     // The picture as it comes from the reader (up to 8 bytes a pixel
-    // before it is brought to 4) and its counted copy, with the
-    // decoder's own.
-    result.decoderBytes = qint64(decodeAt->width()) * decodeAt->height() * 8
-                          + header.decoderBytes(result.fullSize, header.pixelFormat(), *decodeAt);
+    // before it is brought to 4), the planes it is scaled in or its turn,
+    // and its counted copy, with the decoder's own.
+    result.decoderBytes = qint64(decodeAt->width()) * decodeAt->height() * 12
+                          + header.decoderBytes(stored, header.pixelFormat(), header.heldSize(*decodeAt));
     if (result.decoderBytes > CPictureLoader::kMaxPictureBytes) {
         result.detail = QStringLiteral("decoding it takes %1 MB, over %2 MB")
                             .arg(result.decoderBytes >> 20)
                             .arg(CPictureLoader::kMaxPictureBytes >> 20);
         return CPictureLoader::Outcome::TooLarge;
     }
-    const qint64 bufferedBlocks = header.jpegBufferedBlocks(result.fullSize);
+    const qint64 bufferedBlocks = header.jpegBufferedBlocks(stored);
     if (bufferedBlocks > CPictureLoader::kMaxJpegBufferedBlocks) {
         result.detail = QStringLiteral("its decoder keeps %1 blocks for the whole picture, over %2")
                             .arg(bufferedBlocks)
@@ -125,7 +125,7 @@ CPictureLoader::Outcome judge(const CPictureHeader &header, const QByteArray &wh
     }
     if (!countScans)
         return CPictureLoader::Outcome::Decoded;
-    const qint64 scanBlocks = header.jpegScanBlocks(whole, result.fullSize, CPictureLoader::kMaxJpegScanBlocks);
+    const qint64 scanBlocks = header.jpegScanBlocks(whole, stored, CPictureLoader::kMaxJpegScanBlocks);
     if (scanBlocks > CPictureLoader::kMaxJpegScanBlocks) {
         result.detail = QStringLiteral("its scans go through %1 blocks, over %2")
                             .arg(scanBlocks)
@@ -158,31 +158,29 @@ public:
 
     CPictureLoader::Outcome examine(QSize shown, CPictureLoader::Result &result, QSize *decodeAt)
     {
+        mStored = header.size();
         return judge(header, mWhole, shown, result, decodeAt, true);
     }
 
     bool timeUp() const { return mDevice.timeUp(); }
 
-    // The picture of `full` pixels as its reader gives it to be shown at
-    // `size`. With `ownThreadOnly`, scaled on the way only where the reader
-    // does it as it reads (a JPEG divided by a power of two, a PNG of 8-bit
-    // colour row by row), never by Qt's scaling after, which takes other
-    // threads; otherwise the reader scales it all.
-    QImage read(QSize full, QSize size, bool ownThreadOnly)
+    // The picture as stored (not turned) as its decoder gives it to be
+    // shown at `stored`, a size as stored. With `ownThreadOnly`, scaled on
+    // the way only where the decoder does it as it reads (a JPEG by eighths,
+    // by libjpeg itself, a PNG of 8-bit colour row by row), never by Qt's
+    // scaling after, which takes other threads; otherwise Qt's reader scales
+    // it all.
+    QImage read(QSize stored, bool ownThreadOnly)
     {
-        if (size != full && !ownThreadOnly) {
-            mReader.setScaledSize(size);
-        } else if (size != full && header.kind() == CPictureHeader::Kind::Jpeg) {
-            // The decoder's own division only: asked for exactly what it
-            // gives, the reader scales no further.
-            const int divisor = CPictureHeader::jpegReadDivisor(full, size);
-            if (divisor > 1) {
-                const QSize divided(full.width() / divisor, full.height() / divisor);
-                mReader.setClipRect(QRect(QPoint(0, 0), divided * divisor));
-                mReader.setScaledSize(divided);
-            }
-        } else if (size != full && header.pngScaledAsRead(header.pixelFormat())) {
-            mReader.setScaledSize(size);
+        if (stored != mStored && !ownThreadOnly) {
+            mReader.setScaledSize(stored);
+        } else if (header.kind() == CPictureHeader::Kind::Jpeg) {
+            // From the start of the bytes: Qt's reader has read the header.
+            if (!mDevice.seek(0))
+                return QImage();
+            return CJpegDecoder::decode(&mDevice, CPictureHeader::jpegReadEighths(mStored, stored), stored);
+        } else if (stored != mStored && header.pngScaledAsRead(header.pixelFormat())) {
+            mReader.setScaledSize(stored);
         }
         return mReader.read();
     }
@@ -192,6 +190,7 @@ public:
 private:
     QByteArray mWhole;
     QByteArray mBytes;
+    QSize mStored;
     QBuffer mBuffer;
     CTimedReadDevice mDevice;
     // Declared last: it goes before the devices it reads.
@@ -226,7 +225,7 @@ CPictureLoader::Result fileTooLarge(const QByteArray &start, qint64 size)
     CPictureLoader::Result result;
     const CPictureHeader header = CPictureHeader::of(start, size);
     result.format = header.name();
-    result.fullSize = header.size();
+    result.fullSize = header.heldSize(header.size());
     result.outcome = CPictureLoader::Outcome::TooLarge;
     result.detail = QStringLiteral("its file is %1 MB, over %2 MB").arg(size >> 20).arg(kMostFileBytes >> 20);
     return result;
@@ -253,7 +252,10 @@ CPictureLoader::Result decodeFrom(const QByteArray &bytes, QSize shown, QDeadlin
         result.outcome = CPictureLoader::Outcome::OverBudget;
         return result;
     }
-    QImage picture = source.read(result.fullSize, size, scaling == Scaling::OwnThread);
+    // Decoded and scaled as stored, then turned as held: the turn costs a
+    // copy of the picture shown, never a second decode.
+    const QSize stored = source.header.heldSize(size);
+    QImage picture = source.read(stored, scaling == Scaling::OwnThread);
     if (source.timeUp()) {
         // Whatever the decoder made of the bytes it had is dropped.
         picture = QImage();
@@ -262,10 +264,12 @@ CPictureLoader::Result decodeFrom(const QByteArray &bytes, QSize shown, QDeadlin
         return result;
     }
     // The rest of the way to the size shown, on this thread alone.
-    if (!picture.isNull() && picture.size() != size)
-        picture = CPictureScaler::scaled(picture, size);
+    if (!picture.isNull() && picture.size() != stored)
+        picture = CPictureScaler::scaled(picture, stored);
     else if (!picture.isNull() && picture.depth() > 32)
         picture = CPictureScaler::inFourBytes(picture);
+    if (!picture.isNull())
+        picture = source.header.held(picture);
     if (picture.isNull()) {
         unreservePictureBytes(reserved);
         result.outcome = CPictureLoader::Outcome::Unreadable;

@@ -76,7 +76,7 @@ public:
     {
         Outcome outcome = Outcome::Unreadable;
         QImage picture; // null unless decoded
-        QSize fullSize; // as the header says; invalid when it says nothing
+        QSize fullSize; // as the header says, as the camera was held; invalid when it says nothing
         QString format; // what the content is: "png", "jpeg", "svg", ...
         qint64 decoderBytes = 0; // what decoding it takes, the picture included
         QString detail; // why a picture within the pixel limit is too large

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+
+extern "C" {
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
 
 namespace {
 
@@ -54,36 +58,6 @@ private:
     int mFirst = -1;
 };
 
-// What each output pixel of a side takes of the input's: input pixel i spans
-// [i * out, (i + 1) * out) and output pixel o spans [o * in, (o + 1) * in),
-// so the weights of one output pixel add up to `in`.
-struct Spans
-{
-    std::vector<int> first; // per output pixel, its first input pixel
-    std::vector<int> begin; // per output pixel (and one after), into weights
-    std::vector<quint32> weights;
-};
-
-Spans spansOf(int in, int out)
-{
-    Spans spans;
-    spans.first.reserve(size_t(out));
-    spans.begin.reserve(size_t(out) + 1);
-    for (int o = 0; o < out; ++o) {
-        const qint64 from = qint64(o) * in;
-        const qint64 to = from + in;
-        int i = int(from / out);
-        spans.first.push_back(i);
-        spans.begin.push_back(int(spans.weights.size()));
-        for (; i < in && qint64(i) * out < to; ++i) {
-            const qint64 overlap = std::min(to, qint64(i + 1) * out) - std::max(from, qint64(i) * out);
-            spans.weights.push_back(quint32(overlap));
-        }
-    }
-    spans.begin.push_back(int(spans.weights.size()));
-    return spans;
-}
-
 } // namespace
 
 QImage CPictureScaler::inFourBytes(const QImage &picture)
@@ -104,61 +78,82 @@ QImage CPictureScaler::inFourBytes(const QImage &picture)
     return converted;
 }
 
+// libswscale's area scaling, rows handed to it as they come and the result
+// written straight into the picture. Colours go through libswscale's own
+// colour model at full colour resolution both ways (no chroma is shared
+// between neighbours), and opacity as a channel of its own.
+struct CPictureScaler::Work
+{
+    Work(QSize from, QSize to, QImage::Format format)
+        : from(from)
+        , picture(to, format)
+    {
+        // RGB32 and ARGB32_Premultiplied as they lie in memory.
+        const AVPixelFormat pixels = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB;
+        scaler = sws_alloc_context();
+        if (!scaler || picture.isNull())
+            return;
+        av_opt_set_int(scaler, "srcw", from.width(), 0);
+        av_opt_set_int(scaler, "srch", from.height(), 0);
+        av_opt_set_int(scaler, "src_format", pixels, 0);
+        av_opt_set_int(scaler, "dstw", to.width(), 0);
+        av_opt_set_int(scaler, "dsth", to.height(), 0);
+        av_opt_set_int(scaler, "dst_format", pixels, 0);
+        av_opt_set_int(scaler, "sws_flags",
+                       SWS_AREA | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP | SWS_ACCURATE_RND, 0);
+        // On the calling thread alone.
+        av_opt_set_int(scaler, "threads", 1, 0);
+        ready = sws_init_context(scaler, nullptr, nullptr) >= 0;
+    }
+    ~Work() { sws_freeContext(scaler); }
+
+    const QSize from;
+    QImage picture;
+    SwsContext *scaler = nullptr;
+    bool ready = false;
+    int rowsIn = 0;
+};
+
+CPictureScaler::CPictureScaler(QSize from, QSize to, QImage::Format format)
+    : d(std::make_unique<Work>(from, to, format))
+{
+}
+
+CPictureScaler::~CPictureScaler() = default;
+
+bool CPictureScaler::addRows(const uchar *first, int count, qsizetype stride)
+{
+    if (!d->ready || count < 0 || count > d->from.height() - d->rowsIn)
+        return false;
+    const uint8_t *const in[4] = {first, nullptr, nullptr, nullptr};
+    const int inStride[4] = {int(stride), 0, 0, 0};
+    uint8_t *const out[4] = {d->picture.bits(), nullptr, nullptr, nullptr};
+    const int outStride[4] = {int(d->picture.bytesPerLine()), 0, 0, 0};
+    sws_scale(d->scaler, in, inStride, d->rowsIn, count, out, outStride);
+    d->rowsIn += count;
+    return true;
+}
+
+QImage CPictureScaler::result()
+{
+    if (!d->ready || d->rowsIn != d->from.height())
+        return QImage();
+    d->ready = false;
+    return d->picture;
+}
+
 QImage CPictureScaler::scaled(const QImage &picture, QSize size)
 {
     if (picture.isNull() || size.isEmpty())
         return QImage();
-    const int inWidth = picture.width();
-    const int inHeight = picture.height();
-    FourByteRows rows(picture);
-    QImage out(size, rows.format());
-    if (out.isNull())
+    const QImage four = inFourBytes(picture);
+    if (four.isNull())
         return QImage();
-    const Spans across = spansOf(inWidth, size.width());
-    const Spans down = spansOf(inHeight, size.height());
-    // One output row's input rows, summed channel by channel with their
-    // weights (at most 255 times inHeight each), then brought to 8.8 fixed
-    // point before they are summed across.
-    std::vector<quint64> column(size_t(inWidth) * 4);
-    std::vector<quint32> fixed(size_t(inWidth) * 4);
-    for (int oy = 0; oy < size.height(); ++oy) {
-        std::fill(column.begin(), column.end(), 0);
-        for (int k = down.begin[size_t(oy)], y = down.first[size_t(oy)]; k < down.begin[size_t(oy) + 1]; ++k, ++y) {
-            const quint64 weight = down.weights[size_t(k)];
-            const quint32 *in = rows.row(y);
-            if (!in)
-                return QImage();
-            for (int x = 0; x < inWidth; ++x) {
-                const quint32 pixel = in[x];
-                quint64 *sum = &column[size_t(x) * 4];
-                sum[0] += weight * (pixel & 0xff);
-                sum[1] += weight * ((pixel >> 8) & 0xff);
-                sum[2] += weight * ((pixel >> 16) & 0xff);
-                sum[3] += weight * (pixel >> 24);
-            }
-        }
-        const quint64 half = quint64(inHeight) / 2;
-        for (size_t i = 0; i < column.size(); ++i)
-            fixed[i] = quint32((column[i] * 256 + half) / quint64(inHeight));
-        auto *line = reinterpret_cast<quint32 *>(out.scanLine(oy));
-        for (int ox = 0; ox < size.width(); ++ox) {
-            quint64 sum[4] = {0, 0, 0, 0};
-            for (int k = across.begin[size_t(ox)], x = across.first[size_t(ox)]; k < across.begin[size_t(ox) + 1];
-                 ++k, ++x) {
-                const quint64 weight = across.weights[size_t(k)];
-                const quint32 *f = &fixed[size_t(x) * 4];
-                sum[0] += weight * f[0];
-                sum[1] += weight * f[1];
-                sum[2] += weight * f[2];
-                sum[3] += weight * f[3];
-            }
-            const quint64 total = quint64(inWidth) * 256;
-            quint32 pixel = 0;
-            for (int c = 0; c < 4; ++c)
-                pixel |= quint32(std::min<quint64>(255, (sum[c] + total / 2) / total)) << (8 * c);
-            line[ox] = pixel;
-        }
-    }
-    out.setColorSpace(picture.colorSpace());
+    CPictureScaler scaler(four.size(), size, four.format());
+    if (!scaler.addRows(four.constBits(), four.height(), four.bytesPerLine()))
+        return QImage();
+    QImage out = scaler.result();
+    if (!out.isNull())
+        out.setColorSpace(picture.colorSpace());
     return out;
 }

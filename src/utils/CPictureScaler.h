@@ -3,12 +3,15 @@
 #include <QImage>
 #include <QSize>
 
+#include <memory>
+
 // Brings a decoded picture to the size and the 4 bytes a pixel it is shown
 // at, on the calling thread alone: Qt's smooth scaling and its conversions of
 // large pictures spread over its global thread pool, so a decode on one of
 // the loader's threads would take as many processors as that pool has. Each
 // pixel made is the average of the pixels it covers (colours weighted by
-// their opacity), as a picture shown smaller should be. Any thread.
+// their opacity), as a picture shown smaller should be: libswscale's area
+// scaling, with its own threads off. Any thread.
 class CPictureScaler
 {
 public:
@@ -20,6 +23,22 @@ public:
     // is in one already), converted a row at a time.
     static QImage inFourBytes(const QImage &picture);
 
+    // A picture of `from` pixels in RGB32 or ARGB32_Premultiplied (`format`)
+    // scaled to `to` (neither empty) as its rows come, top to bottom: a
+    // decoder hands its rows on a few at a time and the picture is never
+    // held whole.
+    CPictureScaler(QSize from, QSize to, QImage::Format format);
+    ~CPictureScaler();
+    CPictureScaler(const CPictureScaler &) = delete;
+    CPictureScaler &operator=(const CPictureScaler &) = delete;
+
+    // The next `count` rows, `stride` bytes apart; false when there was no
+    // memory for the scaler, or more rows than the picture has.
+    bool addRows(const uchar *first, int count, qsizetype stride);
+    // The picture at `to` once every row came; null until then.
+    QImage result();
+
 private:
-    CPictureScaler() = delete;
+    struct Work;
+    std::unique_ptr<Work> d;
 };

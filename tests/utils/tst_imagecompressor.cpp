@@ -2,6 +2,7 @@
 #include "utils/CFileDownloader.h"
 #include "utils/CImageCompressorUtil.h"
 #include "utils/FileUtils.h"
+#include "HeldPhoto.h"
 #include "TestClock.h"
 #include "TestLogCapture.h"
 
@@ -62,6 +63,8 @@ private slots:
 
     void realPicture_data();
     void realPicture();
+    void phonePhotosAsHeld_data();
+    void phonePhotosAsHeld();
 
 private:
     QTemporaryDir m_tmp;
@@ -222,6 +225,36 @@ void TestImageCompressor::realPicture()
             QVERIFY2(lines.contains(QStringLiteral("%1 %2").arg(QLatin1String(function), logged.arg(path))),
                      qPrintable(lines));
     }
+}
+
+void TestImageCompressor::phonePhotosAsHeld_data()
+{
+    QTest::addColumn<int>("orientation");
+    for (int orientation = 1; orientation <= 8; ++orientation)
+        QTest::addRow("orientation %d", orientation) << orientation;
+}
+
+// A phone photo the teacher pastes from a file, and one sent smaller, are
+// as the phone was held: what the class receives carries no orientation.
+void TestImageCompressor::phonePhotosAsHeld()
+{
+    QFETCH(int, orientation);
+    const QSize seen(1600, 1200);
+    const QString path = m_dir + QStringLiteral("/held%1.jpg").arg(orientation);
+    QVERIFY(FileUtils::putFileContent(path, heldPhotoJpeg(quadrantPicture(seen), orientation)));
+
+    const std::unique_ptr<QPixmap> pasted = CImageCompressorUtil::getRealPixmap(path);
+    QVERIFY(pasted);
+    QCOMPARE(pasted->size(), seen);
+    QCOMPARE(quadrantsOf(pasted->toImage(), pasted->rect()), kQuadrantsUpright);
+    const std::unique_ptr<QImage> image = CImageCompressorUtil::getRealImage(path);
+    QVERIFY(image);
+    QCOMPARE(quadrantsOf(*image, image->rect()), kQuadrantsUpright);
+
+    // Sent as a smaller JPEG, read back as any reader reads it.
+    const QImage sent(QString::fromStdString(CImageCompressorUtil::lowCompress(path.toStdString())));
+    QCOMPARE(sent.size(), QSize(1024, 768));
+    QCOMPARE(quadrantsOf(sent, sent.rect()), kQuadrantsUpright);
 }
 
 QTEST_MAIN(TestImageCompressor)

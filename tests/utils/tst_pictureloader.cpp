@@ -9,6 +9,7 @@
 #include "utils/CPictureLoader.h"
 
 #include "CameraJpeg.h"
+#include "HeldPhoto.h"
 #include "HeldPictureLane.h"
 #include "TestPictures.h"
 
@@ -206,6 +207,10 @@ private slots:
     void outcomes();
     void cameraPhotosShow_data();
     void cameraPhotosShow();
+    void photosShowAsHeld_data();
+    void photosShowAsHeld();
+    void exifFromOutsideIsBounded_data();
+    void exifFromOutsideIsBounded();
     void sharedDecodesTakeNoOtherThread();
     void svgNeverDrawsTheFileItNames();
     void headerSaysWhatTheReaderSays_data();
@@ -442,6 +447,10 @@ void TestPictureLoader::cameraPhotosShow()
         const QImage &picture = answer->picture;
         QCOMPARE(picture.size(), CPictureLoader::decodeSize(full, shown));
         QVERIFY(picture.depth() == 32);
+        // Opaque as RGB32 must be, in memory too.
+        QCOMPARE(picture.format(), QImage::Format_RGB32);
+        QCOMPARE(qAlpha(reinterpret_cast<const QRgb *>(picture.constScanLine(picture.height() / 2))[picture.width() / 3]),
+                 255);
         // The page as it was taken, its edges too: the band along the top,
         // the mark in the bottom right corner, paper between.
         const auto near = [](QColor seen, QColor meant) {
@@ -454,6 +463,97 @@ void TestPictureLoader::cameraPhotosShow()
         QVERIFY2(near(mark, QColor(210, 30, 30)), qPrintable(mark.name()));
         QVERIFY2(qGray(picture.pixel(picture.width() / 4, picture.height() / 2)) > 100, qPrintable(answer->describe()));
     }
+}
+
+void TestPictureLoader::photosShowAsHeld_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QSize>("shown");
+
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        QTest::addRow("orientation %d, whole", orientation) << orientation << QSize();
+        // On the board, read by eighths and scaled the rest; as a tile.
+        QTest::addRow("orientation %d, board", orientation) << orientation << QSize(700, 700);
+        QTest::addRow("orientation %d, tile", orientation) << orientation << QSize(120, 120);
+    }
+}
+
+// A photo taken with the phone held any of the eight ways is shown as it was
+// seen, at the size it was seen, from the file and from its bytes, and its
+// header gives that size to lay it out.
+void TestPictureLoader::photosShowAsHeld()
+{
+    QFETCH(int, orientation);
+    QFETCH(QSize, shown);
+
+    const QSize seen(1200, 800);
+    const QByteArray bytes = heldPhotoJpeg(quadrantPicture(seen), orientation);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir.filePath(QStringLiteral("photo.jpg")), bytes);
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(CPictureLoader::headerSize(path), seen);
+    QCOMPARE(CPictureLoader::examineFileHeader(path).fullSize, seen);
+    const CPictureLoader::Result fromFile = CPictureLoader::decodeFile(path, shown);
+    const CPictureLoader::Result fromBytes = CPictureLoader::decodeBytes(bytes, shown);
+    for (const CPictureLoader::Result &result : {fromFile, fromBytes}) {
+        QVERIFY2(result.decoded(), qPrintable(result.describe()));
+        QCOMPARE(result.fullSize, seen);
+        QCOMPARE(result.picture.size(), CPictureLoader::decodeSize(seen, shown));
+        QCOMPARE(quadrantsOf(result.picture, result.picture.rect()), kQuadrantsUpright);
+    }
+    if (orientation == 6 && shown.isEmpty())
+        QVERIFY(!saveTestPicture(fromFile.picture, QStringLiteral("loader_orientation_6")).isEmpty());
+}
+
+void TestPictureLoader::exifFromOutsideIsBounded_data()
+{
+    QTest::addColumn<QByteArray>("tiff"); // after "Exif\0\0"
+    QTest::addColumn<bool>("turned");     // shown a quarter turned (orientation 6)
+
+    // Little-endian TIFF with IFD0 at 8 holding `entries` entries.
+    const auto ifd = [](int entries) {
+        QByteArray t("II*\0\x08\0\0\0", 8);
+        t.append(char(entries & 0xff)).append(char(entries >> 8));
+        return t;
+    };
+    const QByteArray orientation6("\x12\x01\x03\0\x01\0\0\0\x06\0\0\0", 12);
+    QTest::newRow("honest") << ifd(1) + orientation6 << true;
+    QTest::newRow("count past the segment") << ifd(65535) + orientation6 << true;
+    QTest::newRow("count past the segment, entry cut") << ifd(2) + orientation6.left(11) << false;
+    QTest::newRow("IFD past the segment") << QByteArray("II*\0\xff\xff\xff\x7f", 8) + orientation6 << false;
+    QTest::newRow("IFD at the end of 32 bits") << QByteArray("MM\0*\xff\xff\xff\xff", 8) << false;
+    QTest::newRow("IFD inside the header") << QByteArray("II*\0\x02\0\0\0", 8) + orientation6 << false;
+    QTest::newRow("orientation 9") << ifd(1) + QByteArray("\x12\x01\x03\0\x01\0\0\0\x09\0\0\0", 12) << false;
+    QTest::newRow("orientation 0") << ifd(1) + QByteArray("\x12\x01\x03\0\x01\0\0\0\0\0\0\0", 12) << false;
+    QTest::newRow("orientation as a LONG") << ifd(1) + QByteArray("\x12\x01\x04\0\x01\0\0\0\x06\0\0\0", 12)
+                                           << false;
+    QTest::newRow("no byte order") << QByteArray("XX*\0\x08\0\0\0\x01\0", 10) + orientation6 << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+// The EXIF segment is the sender's: offsets and counts that point past it,
+// values out of range and the wrong types are read as no orientation, never
+// past the segment (ASan), and the picture still shows.
+void TestPictureLoader::exifFromOutsideIsBounded()
+{
+    QFETCH(QByteArray, tiff);
+    QFETCH(bool, turned);
+
+    const QSize stored(64, 32);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(quadrantPicture(stored).save(&buffer, "JPG"));
+    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+    const QByteArray segment =
+        QByteArray("\xff\xe1", 2) + char((body.size() + 2) >> 8) + char((body.size() + 2) & 0xff) + body;
+    // Its own copy: a read past the segment's end is a read past the bytes.
+    const QByteArray bytes = buffer.data().left(2) + segment + buffer.data().mid(2);
+    const CPictureLoader::Result result = CPictureLoader::decodeBytes(bytes, QSize());
+    QVERIFY2(result.decoded(), qPrintable(result.describe()));
+    QCOMPARE(result.picture.size(), turned ? stored.transposed() : stored);
+    // The segment alone, as a header's last bytes.
+    QCOMPARE(CPictureLoader::decodeBytes(QByteArray("\xff\xd8", 2) + segment, QSize()).outcome,
+             CPictureLoader::Outcome::Unreadable);
 }
 
 void TestPictureLoader::sharedDecodesTakeNoOtherThread()

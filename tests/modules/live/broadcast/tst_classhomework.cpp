@@ -11,6 +11,7 @@
 // waiting to be placed when either pastes stays, with the new picture.
 #include "CameraJpeg.h"
 #include "ClassHarness.h"
+#include "HeldPhoto.h"
 #include "HeldPictureLane.h"
 #include "ScreenshotSteps.h"
 #include "SimStudent.h"
@@ -19,6 +20,7 @@
 #include "TestPictures.h"
 #include "ToastTexts.h"
 #include "TopLevelWidgets.h"
+#include "UploadParts.h"
 #include "VisibleQuickItem.h"
 
 #include "actions/drawing/TQDrawActionDrawImage.h"
@@ -276,6 +278,13 @@ bool redNear(const QImage &picture, int x, int y)
     return false;
 }
 
+// Whether something `shown` big is laid out in the shape of `seen` (within
+// the pixel a side that rounding costs).
+bool sameShape(QSizeF shown, QSize seen)
+{
+    return qAbs(shown.width() / shown.height() - double(seen.width()) / seen.height()) < 0.01;
+}
+
 bool studentHoldsImage(const SimStudent &student, const QString &url)
 {
     for (const SimStudent::Image &image : student.images())
@@ -408,6 +417,10 @@ private slots:
     void photoAnswerAsTheTeacherRunsIt();
     void openPhotoKeepsItsFile();
     void phonePhotoAnswerShowsAndIsPasted();
+    void heldPhotoAnswerShowsTurnsAndIsPasted_data();
+    void heldPhotoAnswerShowsTurnsAndIsPasted();
+    void heldHomeworkIsReviewedAndMarkedAsHeld_data();
+    void heldHomeworkIsReviewedAndMarkedAsHeld();
     void stoppingThePhoto_data();
     void stoppingThePhoto();
     void markedCopyIsWhatIsPasted_data();
@@ -826,6 +839,136 @@ void TestClassHomework::phonePhotoAnswerShowsAndIsPasted()
     QVERIFY(!saveTestPicture(grabQuickView(c.view), QStringLiteral("class_phone_photo_pasted")).isEmpty());
     QVERIFY(log.messages().filter(QStringLiteral("refused")).isEmpty());
     QCOMPARE(allToastTexts().filter(QStringLiteral("无法显示")), QStringList());
+}
+
+void TestClassHomework::heldPhotoAnswerShowsTurnsAndIsPasted_data()
+{
+    QTest::addColumn<int>("orientation");
+    for (int orientation = 1; orientation <= 8; ++orientation)
+        QTest::addRow("orientation %d", orientation) << orientation;
+}
+
+// A photo taken with the phone held any of the eight ways shows on the photo
+// panel as it was seen and laid out at that size; "旋转" turns it from there
+// (the copy that goes up to the class is the seen picture turned a quarter to
+// the left), and "贴到讲义区" lays that copy on the class board.
+void TestClassHomework::heldPhotoAnswerShowsTurnsAndIsPasted()
+{
+    QFETCH(int, orientation);
+    PhotoClass c;
+    QVERIFY(c.ready());
+    StandInService &service = c.harness.service();
+    service.keepUploads(ApiPaths::kPushParticipantCourseScheduleBinaryRecord);
+    const QSize seen(1200, 800);
+    const QString path = QStringLiteral("/files/photo/20001-held-%1.jpg").arg(orientation);
+    service.setReply(path, StandInService::Reply::raw(heldPhotoJpeg(quadrantPicture(seen), orientation), 200,
+                                                      "image/jpeg"));
+    sendPhotoNotice(*c.student, PhotoClass::kStudent, service.baseUrl() + path);
+    QQuickItem *image = c.page->findChild<QQuickItem *>(QStringLiteral("takePictureImage"));
+    QQuickItem *area = c.page->findChild<QQuickItem *>(QStringLiteral("takePictureImageArea"));
+    QTRY_VERIFY_WITH_TIMEOUT(!image->property("source").toString().isEmpty(), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(int(image->property("status").toInt()), 1, 4 * kWaitMs); // Image.Ready
+    // Laid out as seen: wider than high by the picture's measure.
+    QVERIFY(sameShape(image->size(), seen));
+    const QRect shown = image->mapRectToScene(QRectF(0, 0, image->width(), image->height())).toAlignedRect();
+    QVERIFY(area->mapRectToScene(QRectF(0, 0, area->width(), area->height())).toAlignedRect().contains(shown));
+    const QImage panel = grabQuickView(c.view);
+    if (orientation == 6)
+        QVERIFY(!saveTestPicture(panel, QStringLiteral("class_photo_held_6")).isEmpty());
+    QCOMPARE(quadrantsOf(panel, shown), kQuadrantsUpright);
+
+    // "旋转": the turned copy goes up, turned from the picture as seen.
+    QTest::mouseClick(c.view, Qt::LeftButton, Qt::NoModifier,
+                      quickItemCentre(visibleQuickItem(c.page, QStringLiteral("takePictureRotate"))));
+    QTRY_COMPARE_WITH_TIMEOUT(service.requestsTo(ApiPaths::kPushParticipantCourseScheduleBinaryRecord).size(), 1,
+                              kWaitMs);
+    const QMap<QString, StandInService::Part> files =
+        UploadParts::fileParts(service.requestsTo(ApiPaths::kPushParticipantCourseScheduleBinaryRecord).first());
+    QCOMPARE(files.size(), 1);
+    // As any reader reads it, orientation or not.
+    const QImage turned = QImage::fromData(files.first().data);
+    QCOMPARE(turned.size(), seen.transposed());
+    QCOMPARE(quadrantsOf(turned, turned.rect()), kQuadrantsTurnedLeft);
+    const QString turnedUrl = c.harness.service().baseUrl() + service.keptUploadPath(1, QStringLiteral("jpg"));
+    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(c.photo->images()[1]->url), turnedUrl, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(sameShape(image->size(), seen.transposed()), kWaitMs);
+
+    // "贴到讲义区": the turned copy on the class board, as it went up.
+    QVERIFY(scrollBoard(c.window->drawManager(), false));
+    QTest::mouseClick(c.view, Qt::LeftButton, Qt::NoModifier,
+                      quickItemCentre(visibleQuickItem(c.page, QStringLiteral("takePictureComplete"))));
+    QTRY_VERIFY(!c.panel->isVisible());
+    QImage onBoard;
+    const auto drawnOnTheBoard = [&] {
+        for (TQDrawBackgroundLayout *layer : c.page->findChildren<TQDrawBackgroundLayout *>())
+            for (int i = 0; i < layer->viewCount(); ++i)
+                if (layer->viewAt(i)->url() == turnedUrl && layer->viewAt(i)->imageView()
+                    && !layer->viewAt(i)->imageView()->image()->isNull())
+                    onBoard = *layer->viewAt(i)->imageView()->image();
+        return !onBoard.isNull();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(drawnOnTheBoard(), 4 * kWaitMs);
+    QVERIFY(sameShape(onBoard.size(), seen.transposed()));
+    QCOMPARE(quadrantsOf(onBoard, onBoard.rect()), kQuadrantsTurnedLeft);
+}
+
+void TestClassHomework::heldHomeworkIsReviewedAndMarkedAsHeld_data()
+{
+    QTest::addColumn<int>("orientation");
+    // A quarter turn each way, and upside down.
+    for (int orientation : {6, 8, 3})
+        QTest::addRow("orientation %d", orientation) << orientation;
+}
+
+// A hand-in taken with the phone held on its side or upside down shows on
+// the review board as it was seen, and the marked copy the student receives
+// is the seen picture with the mark.
+void TestClassHomework::heldHomeworkIsReviewedAndMarkedAsHeld()
+{
+    QFETCH(int, orientation);
+    ReviewClass c;
+    QVERIFY(c.ready());
+    auto *reviewLayer = c.page->findChild<QQuickItem *>(QStringLiteral("onsiteHomeWork"))
+                            ->findChild<TQDrawBackgroundLayout *>(QStringLiteral("tqdrawbackgroundLayout"));
+    QVERIFY(reviewLayer);
+    StandInService &service = c.harness.service();
+    service.keepUploads(ApiPaths::kPushParticipantCourseScheduleBinaryRecord);
+    const QSize seen(900, 1200);
+    const QString path = QStringLiteral("/files/homework/20001-held-%1.jpg").arg(orientation);
+    service.setReply(path, StandInService::Reply::raw(heldPhotoJpeg(quadrantPicture(seen), orientation), 200,
+                                                      "image/jpeg"));
+    const QString address = c.url(path);
+    sendPhotoNotice(*c.students[0], 20001, address);
+    QVERIFY(c.pictureArrived(20001, address));
+    QImage reviewed;
+    QTRY_VERIFY_WITH_TIMEOUT(reviewLayer->viewCount() > 0 && reviewLayer->viewAt(0)->imageView()
+                                 && !(reviewed = *reviewLayer->viewAt(0)->imageView()->image()).isNull(),
+                             4 * kWaitMs);
+    QVERIFY(sameShape(reviewed.size(), seen));
+    QCOMPARE(quadrantsOf(reviewed, reviewed.rect()), kQuadrantsUpright);
+    // As the teacher sees it: the top of the picture (red, green) along the
+    // top of the review board.
+    QQuickItem *board = visibleQuickItem(c.page, QStringLiteral("onsiteHomeWorkDrawLayout"));
+    QVERIFY(board);
+    const QImage grab = grabQuickView(c.view);
+    const QRect top = board->mapRectToScene(QRectF(0, 0, board->width(), board->width() * 0.1)).toAlignedRect();
+    QCOMPARE(quadrantsOf(grab, top).section(QLatin1Char(' '), 0, 1), QStringLiteral("red green"));
+
+    // Marked across its middle and sent to the student.
+    QVERIFY(c.mark(0.45));
+    QVERIFY(c.click("homeworkSendToStudent"));
+    QTRY_COMPARE_WITH_TIMEOUT(service.requestsTo(ApiPaths::kPushParticipantCourseScheduleBinaryRecord).size(), 1,
+                              kWaitMs);
+    const QMap<QString, StandInService::Part> files =
+        UploadParts::fileParts(service.requestsTo(ApiPaths::kPushParticipantCourseScheduleBinaryRecord).first());
+    QCOMPARE(files.size(), 1);
+    const QImage marked = QImage::fromData(files.first().data);
+    QVERIFY(!saveTestPicture(marked, QStringLiteral("class_homework_marked_held_%1").arg(orientation)).isEmpty());
+    QVERIFY(sameShape(marked.size(), seen));
+    QCOMPARE(quadrantsOf(marked, marked.rect()), kQuadrantsUpright);
+    // The student is told the address of what went up.
+    const QString sent = c.url(service.keptUploadPath(1, QStringLiteral("jpg")));
+    QTRY_COMPARE_WITH_TIMEOUT(controlsSeen(*c.students[0], QStringLiteral("[-1,151,20001,%1,").arg(sent)), 1, kWaitMs);
 }
 
 void TestClassHomework::stoppingThePhoto_data()

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QImage>
+
+class QIODevice;
+
+// A JPEG decoded by libjpeg itself, so that its decoder scales it by any
+// eighth as it reads it (Qt's reader asks only for halves, quarters and
+// eighths): a phone photo shown at 2048 wide is read at five eighths instead
+// of whole. The bytes are read from the device as the decoder needs them: a
+// read the device refuses (its time is up) ends the decode. Any thread.
+class CJpegDecoder
+{
+public:
+    // The picture the device holds from its start, in RGB32 as stored (not
+    // turned), scaled by the decoder to `eighths` / 8 a side (1 to 8, sides
+    // rounded up), then, when `size` is another size, to `size` as its rows
+    // come (CPictureScaler: the decoder's whole picture is never held), with
+    // its colour profile. Null when it cannot be read or a read failed.
+    // Bytes that end early leave the rest of the picture grey, as Qt's
+    // reader does.
+    static QImage decode(QIODevice *device, int eighths, QSize size = QSize());
+
+private:
+    CJpegDecoder() = delete;
+};
