@@ -381,7 +381,7 @@ int SimStudent::enterAsLogin(const QString &loginId, const QStringList &tqMsgs, 
         mMain->leave();
     mService->logout();
     // The stand-in opens the session and joins within the calls.
-    int rc = mService->login("sim-token", loginId.toUtf8().constData());
+    int rc = mService->login(issuedLoginToken(loginId).toUtf8().constData(), loginId.toUtf8().constData());
     if (rc == 0 && !mMain)
         mMain = mService->createChannel(mainChannel().toUtf8().constData(), &mListeners->main);
     if (rc == 0)

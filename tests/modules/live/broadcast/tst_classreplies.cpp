@@ -495,13 +495,8 @@ void TestClassReplies::lateStudentAmongMadeUpIds()
     MadeUpIdFlood flood(kMadeUp, kIds, ClassHarness::kCourseScheduleID, LoginManager::getUserID().toLongLong(),
                         joinChannel);
     flood.start();
-    // Every place made-up ids may take is taken. Logins that follow each
-    // other hold places only while their refusals are slow to come, so a busy
-    // machine may never see them all at once: there the flood is at full
-    // strength once every id has come by.
-    QTRY_VERIFY_WITH_TIMEOUT(placeholders() >= CourseDetailBean::kMostPlaceholders
-                                 || (joinChannel && flood.rounds() >= 1 && placeholders() > 0),
-                             60000);
+    // Every place made-up ids may take is taken.
+    QTRY_VERIFY_WITH_TIMEOUT(placeholders() >= CourseDetailBean::kMostPlaceholders, 30000);
 
     QSignalSpy hands(c.window->teachingAssistant(), &TQTeachingAssistant::addRaiseHandMessage_signal);
     const QString said = QStringLiteral("我来晚了%1").arg(kLate);
