@@ -860,12 +860,14 @@ void TestClassReplies::downloadReachesThePhoto()
     c.harness.service().setReply(path, slow);
     photo.pictureUrlReceived(QStringLiteral("20001"), url, QStringLiteral("李明"));
     c.window->context()->m_pRunningTakePicture = &photo;
+    // The photo lives on this stack: the class must not keep it if a check fails.
+    const auto forget = qScopeGuard([&c] { c.window->context()->m_pRunningTakePicture = nullptr; });
     QVERIFY(picture.save(FileUtils::getResourceFileFromUrl(url), "PNG"));
     c.window->lbca_handleBinaryDownloaded_slot(url + QStringLiteral("?other"));
     QCOMPARE(photo.shownUrl(), QString());
+    // The file is examined off the window's thread, then shown.
     c.window->lbca_handleBinaryDownloaded_slot(url);
-    QCOMPARE(photo.shownUrl(), url);
-    c.window->context()->m_pRunningTakePicture = nullptr;
+    QTRY_COMPARE(photo.shownUrl(), url);
 }
 
 void TestClassReplies::durationReply_data()
