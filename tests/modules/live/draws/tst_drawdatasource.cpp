@@ -376,7 +376,8 @@ void TestDrawDataSource::takePictureShowsOwnPhoto()
     source.updateTakePictureImage("http://127.0.0.1/photo.png", "王老师");
     QCOMPARE(services.context.photoLayout, &services.photoLayout);
     QCOMPARE(services.photoLayout.awaitedUserId(), QString("10001"));
-    QCOMPARE(shown.size(), 1);
+    // Shown once the file has been examined, off this thread.
+    QTRY_COMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).at(0).toString(), QString("http://127.0.0.1/photo.png"));
     QCOMPARE(shown.at(0).at(1).toString(), QString("王老师"));
 }

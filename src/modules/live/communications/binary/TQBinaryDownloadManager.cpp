@@ -435,7 +435,13 @@ bool TQBinaryDownloadManager::redownloadUrl(const QString &url)
     const auto it = tasks.find(page);
     if (it != tasks.end() && it->second.state != TQMaterialPageDownloadTask::kDownloading)
         it->second.state = TQMaterialPageDownloadTask::kWaiting;
-    return downloadUrl(url);
+    if (page.first == -1 && page.second == -1)
+        return downloadAdHocBinaryFile(url);
+    // Fetched or fetching: the page's task tells the layer when it ends.
+    // Its "already there" answer is not this one's: a false here would tell
+    // the teacher the picture cannot be had while it is on its way.
+    downloadMaterialPage(page.first, page.second);
+    return tasks.find(page) != tasks.end();
 }
 
 qint64 TQBinaryDownloadManager::maxBytesOf(const QString &url)

@@ -247,7 +247,7 @@ void TestBinaryDownloadManager::redownloadsAreBounded()
     manager.initMaterialDownloadTasks(true);
     TestLogCapture log;
     for (int i = 1; i <= TQBinaryDownloadManager::kMaxRedownloads; ++i) {
-        QVERIFY(!manager.redownloadUrl(url));
+        QVERIFY(manager.redownloadUrl(url));
         QVERIFY(!QFile::exists(FileUtils::getResourceFileFromUrl(url)));
         QCOMPARE(manager.fetches, QStringList(QVector<QString>(i, "page " + url).toList()));
         finishPage(manager, url);
