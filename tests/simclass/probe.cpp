@@ -15,13 +15,9 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QUrlQuery>
@@ -88,21 +84,6 @@ private:
     std::set<agora::rtc::uid_t> mHeard;
 };
 
-QJsonObject post(QNetworkAccessManager &network, const QString &url, const QUrlQuery &form)
-{
-    QNetworkRequest request{QUrl(url)};
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    request.setTransferTimeout(30000);
-    QNetworkReply *reply = network.post(request, form.toString(QUrl::FullyEncoded).toUtf8());
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
-    const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
-    delete reply;
-    return body.value(QLatin1String("returnResult")).toObject();
-}
-
 // The service the client's settings point at, as scripts/run writes them.
 QString serviceOfClient()
 {
@@ -135,12 +116,11 @@ int main(int argc, char *argv[])
     const qint64 kCourse = 3001, kSchedule = 30001;
 
     const QString service = serviceOfClient();
-    QNetworkAccessManager network;
     QUrlQuery signIn;
     signIn.addQueryItem(QStringLiteral("mobilePhone"), QStringLiteral("13800000001"));
     signIn.addQueryItem(QStringLiteral("loginMode"), QStringLiteral("3"));
     signIn.addQueryItem(QStringLiteral("passwordStr"), QStringLiteral("teacher"));
-    const QJsonObject account = post(network, service + ApiPaths::kLoginCheck, signIn);
+    const QJsonObject account = SimStudent::postForm(service + ApiPaths::kLoginCheck, signIn, 30000);
     const QString userToken = account.value(QLatin1String("tokenStatus")).toObject().value(QLatin1String("token")).toString();
     const qint64 teacher =
         account.value(QLatin1String("accountDetails")).toObject().value(QLatin1String("user_id")).toString().toLongLong();
@@ -148,7 +128,7 @@ int main(int argc, char *argv[])
     ask.addQueryItem(QStringLiteral("userID"), QString::number(teacher));
     ask.addQueryItem(QStringLiteral("userToken"), userToken);
     ask.addQueryItem(QStringLiteral("courseScheduleID"), QString::number(kSchedule));
-    const QJsonObject detail = post(network, service + ApiPaths::kGetCourseScheduleDetailForLecturer, ask);
+    const QJsonObject detail = SimStudent::postForm(service + ApiPaths::kGetCourseScheduleDetailForLecturer, ask, 30000);
     const QString mediaToken = detail.value(QLatin1String("dynamic_key")).toString();
     const QString messageToken = detail.value(QLatin1String("rtm_token")).toString();
     if (teacher <= 0 || mediaToken.isEmpty() || messageToken.isEmpty()) {

@@ -582,15 +582,12 @@ bool SimStudent::waitUntil(const std::function<bool()> &done, int timeoutMs)
     return true;
 }
 
-namespace {
-
-// The "returnResult" of a form POST to the service; empty when it failed.
-QJsonObject postForm(const QString &url, const QUrlQuery &form)
+QJsonObject SimStudent::postForm(const QString &url, const QUrlQuery &form, int timeoutMs)
 {
     QNetworkAccessManager network;
     QNetworkRequest request{QUrl(url)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    request.setTransferTimeout(10000);
+    request.setTransferTimeout(timeoutMs);
     QNetworkReply *reply = network.post(request, form.toString(QUrl::FullyEncoded).toUtf8());
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -600,8 +597,6 @@ QJsonObject postForm(const QString &url, const QUrlQuery &form)
     delete reply;
     return body.value(QLatin1String("returnResult")).toObject();
 }
-
-} // namespace
 
 QString SimStudent::signIn(const QString &serviceBaseUrl, qint64 uid, const QString &password)
 {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QUrlQuery>
 
 #include <functional>
 #include <mutex>
@@ -124,6 +126,9 @@ public:
     // StandInService::studentPhone(), and `password`, from the student
     // side): the token the service handed him, empty when it refused.
     static QString signIn(const QString &serviceBaseUrl, qint64 uid, const QString &password);
+    // The stand-in's "returnResult" of a form posted to `url`, empty when it
+    // gave none within `timeoutMs`.
+    static QJsonObject postForm(const QString &url, const QUrlQuery &form, int timeoutMs = 10000);
     // The media side, as a student's client has it: its token comes from the
     // service's course detail for the student ("dynamic_key" of a POST to
     // the student's course-detail path with his user id, his sign-in token

@@ -49,7 +49,8 @@ QQuickItem *shownTile(QQuickView *view, int userId)
 QQuickItem *studentTile(QQuickView *view, int userId, int timeoutMs)
 {
     QQuickItem *tile = nullptr;
-    QTest::qWaitFor([&] { return (tile = shownTile(view, userId)) != nullptr; }, timeoutMs);
+    if (!QTest::qWaitFor([&] { return (tile = shownTile(view, userId)) != nullptr; }, timeoutMs))
+        return nullptr;
     return tile;
 }
 
