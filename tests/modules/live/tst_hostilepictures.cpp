@@ -52,6 +52,7 @@
 #include <cstdio>
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -494,6 +495,42 @@ void TestHostilePictures::foreignAndCostlyPictures()
         notes->hide();
 }
 
+namespace {
+
+QtMessageHandler s_beforeSlowMoment = nullptr;
+
+// A machine busy for a moment: decodes run out of time until the first is
+// told "not shown this time", then get their normal time again, before the
+// page's own retry is queued (the line is written on the thread that queues
+// it, just before).
+void endSlowMoment(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("not shown this time")))
+        CPictureLoader::setTimeLimitForTesting(0);
+    s_beforeSlowMoment(type, context, message);
+}
+
+// Held for the slow moment; its end gives decodes their time back.
+class SlowMoment
+{
+public:
+    SlowMoment()
+    {
+        CPictureLoader::setTimeLimitForTesting(1);
+        s_beforeSlowMoment = qInstallMessageHandler(endSlowMoment);
+    }
+    ~SlowMoment()
+    {
+        qInstallMessageHandler(s_beforeSlowMoment);
+        s_beforeSlowMoment = nullptr;
+        CPictureLoader::setTimeLimitForTesting(0);
+    }
+    SlowMoment(const SlowMoment &) = delete;
+    SlowMoment &operator=(const SlowMoment &) = delete;
+};
+
+} // namespace
+
 void TestHostilePictures::teacherPageNeverWaits_data()
 {
     QTest::addColumn<QString>("load");
@@ -502,8 +539,8 @@ void TestHostilePictures::teacherPageNeverWaits_data()
     QTest::newRow("queued while homework copies hold the threads") << "held";
     // A queue of students' pictures that take their time each.
     QTest::newRow("beside students' slow pictures") << "slow";
-    // Not decoded within the limit once (a busy machine): shown when the
-    // page is turned to again.
+    // Not decoded within the limit once (a busy machine): shown when tried
+    // again, or when the page is turned to again.
     QTest::newRow("timed out once, turned to again") << "timed out";
     QTest::newRow("an honest big page alone") << "none";
 }
@@ -521,6 +558,7 @@ void TestHostilePictures::teacherPageNeverWaits()
     m_class->service().setReply(served, StandInService::Reply::raw(m_page, 200, "image/jpeg"));
     clearAllToasts();
     TestLogCapture log;
+    std::optional<SlowMoment> slowMoment;
 
     QObject students;
     int studentsAnswered = 0;
@@ -547,17 +585,21 @@ void TestHostilePictures::teacherPageNeverWaits()
             CPictureLoader::decodeBytesLater(m_slowPicture, QSize(), &students,
                                              [&](const CPictureLoader::Result &) { ++studentsAnswered; });
     } else if (load == QLatin1String("timed out")) {
-        CPictureLoader::setTimeLimitForTesting(1);
+        slowMoment.emplace();
     }
     const auto pageShown = [&] { return pixelsNear(grabQuickView(view), kJadeColour) > 1000; };
 
     QVERIFY(clickShown(view, QStringLiteral("nextPageButton"), kWaitMs));
     if (load == QLatin1String("timed out")) {
         QTRY_VERIFY_WITH_TIMEOUT(!log.messages().filter(QStringLiteral("not shown this time")).isEmpty(), kWaitMs);
-        CPictureLoader::setTimeLimitForTesting(0);
-        QVERIFY(!pageShown());
-        QVERIFY(clickShown(view, QStringLiteral("previousPageButton"), kWaitMs));
-        QVERIFY(clickShown(view, QStringLiteral("nextPageButton"), kWaitMs));
+        slowMoment.reset();
+        // A decode out of time is tried again at once; a header not read in
+        // time waits for the page to be built again.
+        if (log.messages().filter(QStringLiteral("decoded again")).isEmpty()) {
+            QVERIFY(!pageShown());
+            QVERIFY(clickShown(view, QStringLiteral("previousPageButton"), kWaitMs));
+            QVERIFY(clickShown(view, QStringLiteral("nextPageButton"), kWaitMs));
+        }
     }
     const bool shown = QTest::qWaitFor(pageShown, kWaitMs);
     // The page came while the other work still held the threads, or before
