@@ -567,6 +567,9 @@ void TestPictureLoader::sharedDecodesTakeNoOtherThread()
     const QByteArray screenshot = constantPng(QSize(2400, 1500), 16, 6);
     const QSet<qint64> lane = sharedLaneThreads();
     QCOMPARE(lane.size(), CPictureLoader::kThreads);
+    // Which threads work, however slow the machine: the time limit is
+    // tested on its own.
+    CPictureLoader::setTimeLimitForTesting(10 * 60 * 1000);
     const qint64 self = qint64(syscall(SYS_gettid));
     const QHash<qint64, ThreadWork> before = threadWork();
 
@@ -826,6 +829,8 @@ void TestPictureLoader::decoderMemoryIsCounted()
 #endif
     if (!resetPeakResident() || peakResidentBytes() < 0)
         QSKIP("the kernel does not say the resident peak");
+    // What the decoder takes, however slow the machine.
+    CPictureLoader::setTimeLimitForTesting(10 * 60 * 1000);
     const qint64 before = peakResidentBytes();
     const CPictureLoader::Result result = CPictureLoader::decodeBytes(bytes, QSize(800, 800));
     const qint64 peak = peakResidentBytes() - before;

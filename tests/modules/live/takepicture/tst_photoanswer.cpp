@@ -4,6 +4,7 @@
 #include "modules/live/exercises/onsitehomework/TQHomeworkImage.h"
 #include "modules/live/takepicture/TQTakePictureInterface.h"
 #include "modules/live/takepicture/TQTakePictureLayout.h"
+#include "utils/CPictureLoader.h"
 #include "utils/FileUtils.h"
 #include "StandInService.h"
 #include "TestPictures.h"
@@ -51,7 +52,14 @@ class TestPhotoAnswer : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY(m_service.listen()); }
+    void initTestCase()
+    {
+        QVERIFY(m_service.listen());
+        // What the layout makes of a photo, however slow the machine: the
+        // decoders' time limit is tested with the loader.
+        CPictureLoader::setTimeLimitForTesting(10 * 60 * 1000);
+    }
+    void cleanupTestCase() { CPictureLoader::setTimeLimitForTesting(0); }
     void awaitsOnlyItsStudent();
     void turnsAreMadeOnceAndPastedAfterTheirUpload();
     void failedTurnKeepsThePhoto();
