@@ -285,6 +285,14 @@ bool sameShape(QSizeF shown, QSize seen)
     return qAbs(shown.width() / shown.height() - double(seen.width()) / seen.height()) < 0.01;
 }
 
+// Where an Image item fitting its picture into itself (PreserveAspectFit,
+// centred) draws it, in the item's own coordinates.
+QRectF paintedRect(const QQuickItem *image)
+{
+    const QSizeF painted(image->property("paintedWidth").toReal(), image->property("paintedHeight").toReal());
+    return QRectF(QPointF((image->width() - painted.width()) / 2, (image->height() - painted.height()) / 2), painted);
+}
+
 bool studentHoldsImage(const SimStudent &student, const QString &url)
 {
     for (const SimStudent::Image &image : student.images())
@@ -869,8 +877,8 @@ void TestClassHomework::heldPhotoAnswerShowsTurnsAndIsPasted()
     QTRY_VERIFY_WITH_TIMEOUT(!image->property("source").toString().isEmpty(), kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(int(image->property("status").toInt()), 1, 4 * kWaitMs); // Image.Ready
     // Laid out as seen: wider than high by the picture's measure.
-    QVERIFY(sameShape(image->size(), seen));
-    const QRect shown = image->mapRectToScene(QRectF(0, 0, image->width(), image->height())).toAlignedRect();
+    QVERIFY(sameShape(paintedRect(image).size(), seen));
+    const QRect shown = image->mapRectToScene(paintedRect(image)).toAlignedRect();
     QVERIFY(area->mapRectToScene(QRectF(0, 0, area->width(), area->height())).toAlignedRect().contains(shown));
     const QImage panel = grabQuickView(c.view);
     if (orientation == 6)
@@ -891,7 +899,7 @@ void TestClassHomework::heldPhotoAnswerShowsTurnsAndIsPasted()
     QCOMPARE(quadrantsOf(turned, turned.rect()), kQuadrantsTurnedLeft);
     const QString turnedUrl = c.harness.service().baseUrl() + service.keptUploadPath(1, QStringLiteral("jpg"));
     QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(c.photo->images()[1]->url), turnedUrl, kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(sameShape(image->size(), seen.transposed()), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(sameShape(paintedRect(image).size(), seen.transposed()), kWaitMs);
 
     // "贴到讲义区": the turned copy on the class board, as it went up.
     QVERIFY(scrollBoard(c.window->drawManager(), false));
