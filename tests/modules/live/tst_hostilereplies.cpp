@@ -68,6 +68,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <charconv>
 #include <cstdio>
 #include <memory>
 
@@ -210,6 +211,39 @@ Figures measure(const char *what, GuiStallProbe &probe)
     std::fprintf(stderr, "%s: longest GUI stall %s, peak memory growth %lld MB\n", what,
                  qPrintable(probe.longestStallText()), figures.growthMb);
     return figures;
+}
+
+// The JSON text of a value. The list of 120,000 notes below is written as
+// text into room made once: under ASan every allocation records its stack,
+// and building it as JSON values took a third of this program's time.
+QByteArray jsonText(const QJsonValue &value)
+{
+    const QByteArray list = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return list.mid(1, list.size() - 2);
+}
+
+// Writes `n` in decimal at the end of `text`, allocating nothing when the
+// room is there.
+void appendNumber(QByteArray &text, int n)
+{
+    char digits[16];
+    text.append(digits, int(std::to_chars(digits, digits + sizeof digits, n).ptr - digits));
+}
+
+// `count` entries, the text of entry i written by `entry` into `list`.
+template<typename Entry>
+QByteArray jsonList(int count, Entry entry)
+{
+    QByteArray list;
+    list.reserve(count * 64);
+    list += '[';
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            list += ',';
+        entry(list, i);
+    }
+    list += ']';
+    return list;
 }
 
 } // namespace
@@ -696,28 +730,30 @@ void TestHostileReplies::folderReplyShapes()
 
 void TestHostileReplies::materialNotes_data()
 {
-    QTest::addColumn<QJsonValue>("notes"); // the "correlations" of the material's first page
+    QTest::addColumn<QByteArray>("notes"); // the JSON text of the "correlations" of the material's first page
     QTest::addColumn<int>("kept");         // notes on the board's page and in the notes panel
     QTest::addColumn<bool>("refused");
 
     auto note = [](const QJsonValue &data) { return QJsonObject{{"type", 1}, {"data", data}}; };
     const QJsonObject sound = note(QJsonObject{{"file_url", "http://n/ok.png"}, {"width", 200}, {"height", 100}});
-    QJsonArray many;
-    for (int i = 0; i < 120000; ++i)
-        many.append(note(QJsonObject{{"file_url", QStringLiteral("http://n/%1.png").arg(i)}}));
-    QTest::newRow("120,000 notes on a page") << QJsonValue(many) << int(MaterialDetailBean::kMaxNotesPerPage) << true;
-    QTest::newRow("notes no list") << QJsonValue("http://n/ok.png") << 0 << true;
-    QTest::newRow("notes an object") << QJsonValue(sound) << 0 << true;
+    const QByteArray many = jsonList(120000, [](QByteArray &list, int i) {
+        list += R"({"type":1,"data":{"file_url":"http://n/)";
+        appendNumber(list, i);
+        list += R"(.png"}})";
+    });
+    QTest::newRow("120,000 notes on a page") << many << int(MaterialDetailBean::kMaxNotesPerPage) << true;
+    QTest::newRow("notes no list") << jsonText("http://n/ok.png") << 0 << true;
+    QTest::newRow("notes an object") << jsonText(sound) << 0 << true;
     QTest::newRow("notes of wrong types")
-        << QJsonValue(QJsonArray{7, QJsonObject{{"type", 1}}, note("http://n/x.png"), note(QJsonObject{{"file_url", 12}}),
-                                 sound})
+        << jsonText(QJsonArray{7, QJsonObject{{"type", 1}}, note("http://n/x.png"), note(QJsonObject{{"file_url", 12}}),
+                               sound})
         << 1 << true;
-    QTest::newRow("sound notes") << QJsonValue(QJsonArray{sound, sound}) << 2 << false;
+    QTest::newRow("sound notes") << jsonText(QJsonArray{sound, sound}) << 2 << false;
 }
 
 void TestHostileReplies::materialNotes()
 {
-    QFETCH(QJsonValue, notes);
+    QFETCH(QByteArray, notes);
     QFETCH(int, kept);
     QFETCH(bool, refused);
 
@@ -730,10 +766,13 @@ void TestHostileReplies::materialNotes()
                          {"raw_material_id", QString::number(materialID - 1)},
                          {"material_name", QStringLiteral("讲义 %1").arg(materialID)},
                          {"number_of_page", 2},
-                         {"file_items", QJsonArray{QJsonObject{{"file_url", page}, {"correlations", notes}},
+                         {"file_items", QJsonArray{QJsonObject{{"file_url", page}, {"correlations", "@notes@"}},
                                                    QJsonObject{{"file_url", page}}}}};
-    notes = QJsonValue();
-    service().queueReply(ApiPaths::kGetCourseMaterialDetail, StandInService::Reply::ok(material));
+    StandInService::Reply reply = StandInService::Reply::ok(material);
+    reply.body.replace(QByteArray("\"@notes@\""), notes);
+    notes = QByteArray();
+    service().queueReply(ApiPaths::kGetCourseMaterialDetail, reply);
+    reply = StandInService::Reply();
     material = QJsonObject();
     TestLogCapture log;
     GuiStallProbe probe;

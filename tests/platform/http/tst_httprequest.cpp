@@ -24,6 +24,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 
 Q_DECLARE_METATYPE(StandInService::Reply)
@@ -44,13 +45,23 @@ StandInService::Reply body(const QByteArray &text)
 
 // A reply of `rows` list entries under `statusText` ("0" for a success):
 // 120,000 rows are some 6 MB, well beyond what is parsed on the spot.
+// Written into room made once: under ASan every allocation records its
+// stack, and a few temporaries a row made the table's five bodies most of
+// this program's time.
 QByteArray rowsBody(int rows, const QByteArray &statusText = "0")
 {
     QByteArray text = "{\"statusCode\":" + statusText + ",\"returnResult\":{\"materials\":[";
-    for (int i = 0; i < rows; ++i)
-        text += (i ? ",{\"material_id\":\"" : "{\"material_id\":\"") + QByteArray::number(100000 + i)
-                + "\",\"material_name\":\"m\"}";
-    return text + "]}}";
+    text.reserve(text.size() + rows * 48 + 4); // a row is some 45 bytes
+    char id[16];
+    for (int i = 0; i < rows; ++i) {
+        if (i)
+            text += ',';
+        text += "{\"material_id\":\"";
+        text.append(id, int(std::to_chars(id, id + sizeof id, 100000 + i).ptr - id));
+        text += "\",\"material_name\":\"m\"}";
+    }
+    text += "]}}";
+    return text;
 }
 
 // Takes a reply a worker's request hands to this thread. Its connection is

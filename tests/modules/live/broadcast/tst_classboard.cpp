@@ -57,6 +57,7 @@
 
 #include <algorithm>
 #include <future>
+#include <memory>
 
 namespace {
 
@@ -311,6 +312,9 @@ class TestClassBoard : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
+    void cleanupTestCase();
     void materialSwitch_data();
     void materialSwitch();
     void unconvertedMaterial_data();
@@ -341,7 +345,49 @@ private slots:
     void pageCopyIsCaptionedAsTheTeachers();
     void downloadNoticeOnlyWhenStudentsCanDownload_data();
     void downloadNoticeOnlyWhenStudentsCanDownload();
+
+private:
+    BoardClass &rowClass();
+
+    // Rows that set up what they look at themselves (the handout's page,
+    // the player's video, the file pasted, the material clicked) share one
+    // class (rowClass()): opening a class for each row was most of this
+    // program's time.
+    std::unique_ptr<BoardClass> m_rowClass;
+    QByteArray m_rowClassFunction;
 };
+
+// The class the rows of the running test function share, opened by its
+// first row.
+BoardClass &TestClassBoard::rowClass()
+{
+    if (!m_rowClass) {
+        m_rowClass = std::make_unique<BoardClass>();
+        m_rowClassFunction = QTest::currentTestFunction();
+    }
+    return *m_rowClass;
+}
+
+// Only one class may be open at a time: another function's shared class
+// closes before this function opens its own.
+void TestClassBoard::init()
+{
+    if (m_rowClass && m_rowClassFunction != QTest::currentTestFunction())
+        m_rowClass.reset();
+}
+
+// A row that failed may have left the shared class half way: the next row
+// starts with a class of its own.
+void TestClassBoard::cleanup()
+{
+    if (QTest::currentTestFailed())
+        m_rowClass.reset();
+}
+
+void TestClassBoard::cleanupTestCase()
+{
+    m_rowClass.reset();
+}
 
 void TestClassBoard::materialSwitch_data()
 {
@@ -559,7 +605,7 @@ void TestClassBoard::pagelessTurnsSayWhatThePageControlSays_data()
 void TestClassBoard::pagelessTurnsSayWhatThePageControlSays()
 {
     QFETCH(QString, button);
-    BoardClass c;
+    BoardClass &c = rowClass();
     QVERIFY(c.manager() && c.course());
     QQuickItem *page = c.pageForMouse();
     QVERIFY(page);
@@ -664,7 +710,7 @@ void TestClassBoard::pageExtras()
     QFETCH(QString, video);
     QFETCH(QList<int>, stops);
 
-    BoardClass c;
+    BoardClass &c = rowClass();
     QVERIFY(c.manager() && c.course());
     QVERIFY(c.openHandout(0));
     TQPPTPlayerLayout *player = c.window->getPPTPlayerLayout();
@@ -731,7 +777,7 @@ void TestClassBoard::pasteExtensions()
     QFETCH(QByteArray, format);
     QFETCH(QString, saved);
 
-    BoardClass c;
+    BoardClass &c = rowClass();
     QVERIFY(c.manager() && c.course());
     QVERIFY(c.openHandout(0));
     QTemporaryDir dir;
@@ -984,7 +1030,7 @@ void TestClassBoard::quickPageClicksStepOnFromTheLast()
     QFETCH(int, startPage);
     QFETCH(QStringList, buttons);
     QFETCH(int, endPage);
-    BoardClass c;
+    BoardClass &c = rowClass();
     QVERIFY(c.manager() && c.course());
     QVERIFY(c.pageForMouse());
     TQDrawManager *manager = c.manager();
