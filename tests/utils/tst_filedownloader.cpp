@@ -167,6 +167,7 @@ private slots:
     void studentsFilesAreBounded_data();
     void studentsFilesAreBounded();
     void filesInUseStay();
+    void fileAskedForAgainIsNewest();
 
 private:
     QString url(const QString &path) const { return m_service.baseUrl() + path; }
@@ -898,6 +899,37 @@ void TestFileDownloader::filesInUseStay()
     CFileDownloader::unpinOwnerFile(b);
     QVERIFY(fetch(QStringLiteral("c"), QStringLiteral("202")));
     QVERIFY(!QFileInfo::exists(b));
+}
+
+// A student's superseded file still in use, asked for again, is served from
+// the disk as his newest: it outlives its first user, and the file it
+// supersedes now goes.
+void TestFileDownloader::fileAskedForAgainIsNewest()
+{
+    CFileDownloader::removeEarlierOwnerFiles();
+    const auto fetch = [this](const QString &name) {
+        const QString path = QStringLiteral("/dl/again-") + name;
+        m_service.setReply(path, StandInService::Reply::raw(pattern(100 * 1024), 200, "image/jpeg"));
+        const QString address = url(path);
+        CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(address, QStringLiteral("201"), QStringLiteral("photo"));
+        Listener listener(downloader);
+        downloader->download(true);
+        return listener.waitForEnd() && listener.events == succeeded(address);
+    };
+    const QString a = CFileDownloader::ownerFilePath(url(QStringLiteral("/dl/again-a")));
+    const QString b = CFileDownloader::ownerFilePath(url(QStringLiteral("/dl/again-b")));
+    QVERIFY(fetch(QStringLiteral("a")));
+    CFileDownloader::pinOwnerFile(a);
+    QVERIFY(fetch(QStringLiteral("b")));
+    const int requestsOfA = m_service.requestsTo(QStringLiteral("/dl/again-a")).size();
+    QVERIFY(fetch(QStringLiteral("a")));
+    QCOMPARE(m_service.requestsTo(QStringLiteral("/dl/again-a")).size(), requestsOfA); // from the disk
+    QVERIFY(!QFileInfo::exists(b));
+    CFileDownloader::unpinOwnerFile(a);
+    QVERIFY(QFileInfo::exists(a));
+    QCOMPARE(CFileDownloader::ownerFilesBytes(), qint64(100 * 1024));
+    // The next start still clears it.
+    QCOMPARE(CFileDownloader::removeEarlierOwnerFiles(), 1);
 }
 
 VELTRO_TEST_MAIN_WITH_CHILD(TestFileDownloader, childMain)

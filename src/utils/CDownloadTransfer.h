@@ -1,0 +1,82 @@
+#pragma once
+
+#include "utils/CNetworkThread.h"
+
+#include <QMetaType>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class CBoundedInflater;
+class QFile;
+
+// One GET of a CFileDownloader, run on a network lane (the class's files or
+// the students'): the reply's headers are read there, and its body goes to
+// "<path>.part" as it arrives, unpacked when packed, within its bound. The
+// downloader moves it there, starts it with a queued call, hears its
+// progress and outcome through queued signals and deletes it with
+// deleteLater(). Until it has reported, the ".part" file is its own: it is
+// removed with it when the downloader lets it go first; after the report it
+// is closed and the downloader's to store or remove.
+class CDownloadTransfer : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Outcome
+    {
+        QNetworkReply::NetworkError error = QNetworkReply::NoError;
+        QString errorString;
+        int statusCode = 0;     // 0: no HTTP status (another scheme)
+        QVariant announced;     // the Content-Length header
+        qint64 received = 0;    // body bytes as sent
+        qint64 stored = 0;      // bytes written to the ".part" file
+        bool wrotePart = false; // the ".part" file exists
+        bool packedCutShort = false;
+        QString problem; // why this side gave the transfer up; "" if it did not
+    };
+
+    CDownloadTransfer(CNetworkThread::Lane lane, const QString &partPath, qint64 maxBytes);
+    ~CDownloadTransfer() override;
+
+    // On the lane's thread.
+    void start(const QNetworkRequest &request);
+
+    // Whether a reply's body is the file: Qt leaves redirections and other
+    // non-2xx answers without an error.
+    static bool isFileStatus(int statusCode);
+
+signals:
+    void progress(qlonglong bytesReceived, qlonglong bytesTotal);
+    void finished(const CDownloadTransfer::Outcome &outcome);
+
+private:
+    // Refuses a body whose announced length is over the bound; prepares
+    // the unpacking of a packed one.
+    void readHeader(QNetworkReply *reply);
+    // Writes what has arrived of a 2xx body to the ".part" file, within the bound.
+    void takeBody(QNetworkReply *reply);
+    bool writePart(const char *data, qint64 size, QString *problem);
+    // Aborts the transfer as failed, with a log line saying why.
+    void giveUp(const QString &problem);
+    void replyFinished(QNetworkReply *reply);
+    void removePart();
+
+    CNetworkThread::Lane m_lane;
+    QString m_partPath;
+    qint64 m_maxBytes;
+    QPointer<QNetworkReply> m_reply;
+    std::unique_ptr<QFile> m_part;
+    qint64 m_received = 0;
+    qint64 m_stored = 0;
+    std::unique_ptr<CBoundedInflater> m_inflater;
+    QString m_problem;
+    bool m_reported = false;
+};
+
+Q_DECLARE_METATYPE(CDownloadTransfer::Outcome)
