@@ -234,9 +234,9 @@ void CHttpTransfer::uploadProgressed(QNetworkReply *reply, qint64 sent, qint64 t
         return;
     m_allHanded = true;
     // Where the server's side is seen, its acknowledgements tell when all
-    // is taken; else the time the system may need for what it holds.
-    if (m_peerSeenSinceMs < 0)
-        startDeadlineAfterUpload();
+    // is taken; else the time the system may need for what it holds. (A
+    // small file is handed over before the first look.)
+    checkUpload();
 }
 
 void CHttpTransfer::startDeadlineAfterUpload()
