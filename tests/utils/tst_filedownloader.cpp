@@ -168,6 +168,7 @@ private slots:
     void studentsFilesAreBounded();
     void filesInUseStay();
     void fileAskedForAgainIsNewest();
+    void cookieFloodOffThisThread();
 
 private:
     QString url(const QString &path) const { return m_service.baseUrl() + path; }
@@ -930,6 +931,37 @@ void TestFileDownloader::fileAskedForAgainIsNewest()
     QCOMPARE(CFileDownloader::ownerFilesBytes(), qint64(100 * 1024));
     // The next start still clears it.
     QCOMPARE(CFileDownloader::removeEarlierOwnerFiles(), 1);
+}
+
+// A student's photo address answering thousands of Set-Cookie lines, which
+// Qt reads again for each line: read on the students' network lane, the
+// GUI thread keeps turning, and the photo is stored.
+void TestFileDownloader::cookieFloodOffThisThread()
+{
+    StandInService::Reply flood = StandInService::Reply::raw(pattern(64 * 1024), 200, "image/jpeg");
+    // Seconds of reading either way (quadratic, and several times slower
+    // under the sanitizers).
+#ifdef VELTRO_SLOW_BUILD
+    const int lines = 700;
+#else
+    const int lines = 2000;
+#endif
+    for (int i = 0; i < lines; ++i)
+        flood.headers.append({"Set-Cookie", "f" + QByteArray::number(i) + "=" + QByteArray(20, 'x')});
+    m_service.setReply(QStringLiteral("/dl/cookie-flood.jpg"), flood);
+    const QString address = url(QStringLiteral("/dl/cookie-flood.jpg"));
+    CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(address, QStringLiteral("201"), QStringLiteral("photo"));
+    Listener listener(downloader);
+    GuiStallProbe probe;
+    probe.start();
+    downloader->download(true);
+    QVERIFY(listener.waitForEnd());
+    probe.stop();
+    std::fprintf(stderr, "longest stall of the GUI thread: %s\n", qPrintable(probe.longestStallText()));
+    // Read here, the lines held it for seconds.
+    QVERIFY2(probe.longestStallMs() < 1000, qPrintable(probe.longestStallText()));
+    QCOMPARE(listener.events, succeeded(address));
+    QVERIFY(FileUtils::getFileContent(CFileDownloader::getDownloadedOwnerFile(address)) == flood.body);
 }
 
 VELTRO_TEST_MAIN_WITH_CHILD(TestFileDownloader, childMain)

@@ -244,10 +244,10 @@ void TestHttpClient::slowUplink_data()
     QTest::newRow("3 KB/s, under the floor") << 24 << 3 << -1 << 0 << ok << QStringLiteral("upload stalled: ");
 
     // The system takes in some megabytes of an upload at once on 127.0.0.1,
-    // and its time shows only for a larger one. With the reply's deadline at
-    // 500 ms and the slowest line allowed set to 1 MB/s, an upload once had
-    // 500 ms and its file's time at 1 MB/s in all: 8.5 s for these 8 MB,
-    // which the line takes 10 s for.
+    // and its time shows only for a larger one. With the slowest line allowed
+    // set to 1 MB/s, an upload once had the reply's deadline and its file's
+    // time at 1 MB/s in all after Qt handed the last byte over, less than
+    // these 8 MB take the line.
     QTest::newRow("steady, slower than the slowest allowed") << 8192 << 800 << -1 << 64 << ok << QString();
     // The system takes more in only when a third of what it holds has left:
     // Qt's count moves every 2.7 s on this line, the server's all along.
@@ -281,10 +281,11 @@ void TestHttpClient::slowUplink()
     if (stallAfterKb >= 0)
         line.setStallAfterBytes(stallAfterKb * 1024);
     QVERIFY(line.listen());
-    // The stand-in line takes a few KB in ahead of its pace (its socket's
-    // buffer): acknowledged, they still take a line at a few KB/s a second
-    // or two to reach the service.
-    CHttpClient::setDeadlineForTesting(floorKb > 0 ? 500 : 5000);
+    // The reply's deadline starts once the stand-in line acknowledged the
+    // last byte: it takes a few KB in ahead of its pace (its socket's
+    // buffer), which a line at a few KB/s takes a second or two for, and the
+    // service (on this thread) then reads megabytes of multipart.
+    CHttpClient::setDeadlineForTesting(5000);
     CHttpClient::setMinUploadRateForTesting(1024 * 1024);
     CHttpClient::setTransferTimeout(1000);
     CHttpClient::setUploadFloorForTesting(floorKb * 1024, 3000);
@@ -452,7 +453,14 @@ void TestHttpClient::cookies()
 void TestHttpClient::cookieFloodOffThisThread()
 {
     StandInService::Reply flood = StandInService::Reply::ok();
-    for (int i = 0; i < 2000; ++i)
+    // Seconds of reading either way (quadratic, and several times slower
+    // under the sanitizers).
+#ifdef VELTRO_SLOW_BUILD
+    const int lines = 700;
+#else
+    const int lines = 2000;
+#endif
+    for (int i = 0; i < lines; ++i)
         flood.headers.append({"Set-Cookie", "f" + QByteArray::number(i) + "=" + QByteArray(20, 'x')});
     m_service.setReply(kPath, flood);
     std::unique_ptr<CHttpClient> client(CHttpClient::createClient());
@@ -469,7 +477,8 @@ void TestHttpClient::cookieFloodOffThisThread()
     QCOMPARE(client->abortReason(), QString());
     const QList<QNetworkCookie> kept = CHttpClient::loadCookiesFromDb(QStringLiteral("127.0.0.1"));
     QVERIFY(kept.size() <= CHttpClient::kMaxCookiesPerHost);
-    QVERIFY(std::any_of(kept.cbegin(), kept.cend(), [](const QNetworkCookie &c) { return c.name() == "f1999"; }));
+    const QByteArray newest = "f" + QByteArray::number(lines - 1);
+    QVERIFY(std::any_of(kept.cbegin(), kept.cend(), [&](const QNetworkCookie &c) { return c.name() == newest; }));
 }
 
 // The managers QML gets keep what they fetched in the data folder.
