@@ -26,9 +26,12 @@ CDownloadTransfer::~CDownloadTransfer()
             m_reply->abort();
         delete m_reply;
     }
-    // Let go before it reported: what the body left is nobody's file.
-    if (!m_reported)
-        removePart();
+    // What the body left is nobody's file now: let go before it reported,
+    // or just as it reported (a stored file is no longer there). The next
+    // transfer to the same path runs on this lane after this.
+    if (m_part)
+        m_part->close();
+    QFile::remove(m_partPath);
 }
 
 bool CDownloadTransfer::isFileStatus(int statusCode)
@@ -159,15 +162,5 @@ void CDownloadTransfer::replyFinished(QNetworkReply *reply)
         outcome.wrotePart = true;
     }
     outcome.stored = m_stored;
-    m_reported = true;
     emit finished(outcome);
-}
-
-void CDownloadTransfer::removePart()
-{
-    if (!m_part)
-        return;
-    m_part->close();
-    m_part->remove();
-    m_part.reset();
 }

@@ -20,9 +20,9 @@ class QFile;
 // "<path>.part" as it arrives, unpacked when packed, within its bound. The
 // downloader moves it there, starts it with a queued call, hears its
 // progress and outcome through queued signals and deletes it with
-// deleteLater(). Until it has reported, the ".part" file is its own: it is
-// removed with it when the downloader lets it go first; after the report it
-// is closed and the downloader's to store or remove.
+// deleteLater(). Its report finds the ".part" file closed, for the
+// downloader to store (rename) or remove; whatever is left at that path goes
+// with the transfer. Transfers to one path run on one lane, in turn.
 class CDownloadTransfer : public QObject
 {
     Q_OBJECT
@@ -65,7 +65,6 @@ private:
     // Aborts the transfer as failed, with a log line saying why.
     void giveUp(const QString &problem);
     void replyFinished(QNetworkReply *reply);
-    void removePart();
 
     CNetworkThread::Lane m_lane;
     QString m_partPath;
@@ -76,7 +75,6 @@ private:
     qint64 m_stored = 0;
     std::unique_ptr<CBoundedInflater> m_inflater;
     QString m_problem;
-    bool m_reported = false;
 };
 
 Q_DECLARE_METATYPE(CDownloadTransfer::Outcome)
