@@ -7,11 +7,17 @@
 #include "utils/OutsideText.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 
-CDownloadTransfer::CDownloadTransfer(CNetworkThread::Lane lane, const QString &partPath, qint64 maxBytes)
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+CDownloadTransfer::CDownloadTransfer(CNetworkThread::Lane lane, const QString &path, qint64 maxBytes)
     : m_lane(lane)
-    , m_partPath(partPath)
+    , m_path(path)
+    , m_partPath(path.isEmpty() ? QString() : path + QStringLiteral(".part"))
     , m_maxBytes(maxBytes)
 {
     static const int registered = qRegisterMetaType<CDownloadTransfer::Outcome>();
@@ -26,12 +32,15 @@ CDownloadTransfer::~CDownloadTransfer()
             m_reply->abort();
         delete m_reply;
     }
-    // What the body left is nobody's file now: let go before it reported,
-    // or just as it reported (a stored file is no longer there). The next
-    // transfer to the same path runs on this lane after this.
-    if (m_part)
-        m_part->close();
-    QFile::remove(m_partPath);
+    // Let go before it reported: what the body left is nobody's file.
+    if (!m_reported)
+        removePart();
+}
+
+bool CDownloadTransfer::Outcome::isWholeFile() const
+{
+    return problem.isEmpty() && error == QNetworkReply::NoError && isFileStatus(statusCode) && !packedCutShort
+           && !(announced.isValid() && announced.toLongLong() != received);
 }
 
 bool CDownloadTransfer::isFileStatus(int statusCode)
@@ -150,17 +159,47 @@ void CDownloadTransfer::replyFinished(QNetworkReply *reply)
     reply->disconnect(this);
     reply->deleteLater();
     if (m_part) {
-        // A full disk often shows only when the buffer is flushed; the
-        // downloader checks the size it finds against what was written.
+        // A full disk often shows only when the buffer is flushed.
         const bool flushed = m_part->flush();
         m_part->close();
         if ((!flushed || m_part->error() != QFileDevice::NoError) && outcome.problem.isEmpty()) {
             outcome.problem = QStringLiteral("write %1 failed: %2").arg(m_part->fileName(), m_part->errorString());
             CLog::error(outcome.problem, CLog::tag("CFileDownloader::storePart"));
         }
-        m_part.reset();
-        outcome.wrotePart = true;
     }
-    outcome.stored = m_stored;
+    outcome.stored = outcome.isWholeFile();
+    if (outcome.stored) {
+        outcome.storeProblem = store();
+        outcome.stored = outcome.storeProblem.isEmpty();
+    }
+    removePart();
+    m_reported = true;
     emit finished(outcome);
+}
+
+QString CDownloadTransfer::store()
+{
+    // An empty body writes nothing: no file, and no failure.
+    if (!m_part)
+        return QString();
+    const qint64 size = QFileInfo(m_partPath).size();
+    if (size != m_stored)
+        return QStringLiteral("%1 bytes on disk, %2 expected").arg(size).arg(m_stored);
+    // A file of the same size put there meanwhile is left as it is.
+    const QFileInfo existing(m_path);
+    if (existing.isFile() && existing.size() == size)
+        return QString();
+    if (std::rename(QFile::encodeName(m_partPath).constData(), QFile::encodeName(m_path).constData()) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    m_part.reset();
+    return QString();
+}
+
+void CDownloadTransfer::removePart()
+{
+    if (!m_part)
+        return;
+    m_part->close();
+    m_part->remove();
+    m_part.reset();
 }

@@ -20,9 +20,9 @@ class QFile;
 // "<path>.part" as it arrives, unpacked when packed, within its bound. The
 // downloader moves it there, starts it with a queued call, hears its
 // progress and outcome through queued signals and deletes it with
-// deleteLater(). Its report finds the ".part" file closed, for the
-// downloader to store (rename) or remove; whatever is left at that path goes
-// with the transfer. Transfers to one path run on one lane, in turn.
+// deleteLater(). Before it reports, the whole file is moved into place (a
+// file of the same size found there is kept) and anything else written is
+// removed; one let go before it reported removes what it wrote as it goes.
 class CDownloadTransfer : public QObject
 {
     Q_OBJECT
@@ -35,13 +35,19 @@ public:
         int statusCode = 0;     // 0: no HTTP status (another scheme)
         QVariant announced;     // the Content-Length header
         qint64 received = 0;    // body bytes as sent
-        qint64 stored = 0;      // bytes written to the ".part" file
-        bool wrotePart = false; // the ".part" file exists
         bool packedCutShort = false;
         QString problem; // why this side gave the transfer up; "" if it did not
+        // The file is in place (the transfer stored it), or why storing it failed.
+        bool stored = false;
+        QString storeProblem;
+
+        // Whether the body is the whole file: no error, a 2xx status, all
+        // of it (as announced, and a packed one to its end).
+        bool isWholeFile() const;
     };
 
-    CDownloadTransfer(CNetworkThread::Lane lane, const QString &partPath, qint64 maxBytes);
+    // `path`: where the file goes; the body arrives at "<path>.part".
+    CDownloadTransfer(CNetworkThread::Lane lane, const QString &path, qint64 maxBytes);
     ~CDownloadTransfer() override;
 
     // On the lane's thread.
@@ -65,8 +71,12 @@ private:
     // Aborts the transfer as failed, with a log line saying why.
     void giveUp(const QString &problem);
     void replyFinished(QNetworkReply *reply);
+    // Moves the ".part" file into place; "" when done, else why not.
+    QString store();
+    void removePart();
 
     CNetworkThread::Lane m_lane;
+    QString m_path;
     QString m_partPath;
     qint64 m_maxBytes;
     QPointer<QNetworkReply> m_reply;
@@ -75,6 +85,7 @@ private:
     qint64 m_stored = 0;
     std::unique_ptr<CBoundedInflater> m_inflater;
     QString m_problem;
+    bool m_reported = false;
 };
 
 Q_DECLARE_METATYPE(CDownloadTransfer::Outcome)

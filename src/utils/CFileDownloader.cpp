@@ -498,7 +498,7 @@ void CFileDownloader::startTransfer()
     }();
     Q_UNUSED(endsBeforeLanes)
     m_partPath = m_path + QStringLiteral(".part");
-    auto *transfer = new CDownloadTransfer(laneOfTransfer, m_partPath, m_maxBytes);
+    auto *transfer = new CDownloadTransfer(laneOfTransfer, m_path, m_maxBytes);
     transfer->moveToThread(lane.thread());
     m_pTransfer = transfer;
     connect(transfer, &CDownloadTransfer::finished, this, &CFileDownloader::filedownloader_fileDownloaded_slot,
@@ -655,11 +655,10 @@ void CFileDownloader::filedownloader_fileDownloaded_slot(const CDownloadTransfer
 {
     if (!m_pTransfer)
         return; // a transfer this downloader already let go
+    // It stored the file or removed what it wrote before it reported.
     m_pTransfer->deleteLater();
     m_pTransfer = nullptr;
-    if (!outcome.wrotePart)
-        m_partPath.clear();
-    m_stored = outcome.stored;
+    m_partPath.clear();
     const int statusCode = outcome.statusCode;
     const QNetworkReply::NetworkError error = outcome.error;
     CLog::printf("CFileDownloader::filedownloader_fileDownloaded_slot url=%s, length=%lld, statusCode=%d, errorCode=%d",
@@ -719,7 +718,10 @@ void CFileDownloader::filedownloader_fileDownloaded_slot(const CDownloadTransfer
               CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
     // An empty body writes nothing and is no failure; listeners find no file.
     // A student's file that finds no room beside those in use is no file.
-    const bool stored = storePart() && (m_owner.isEmpty() || keepOwnerFile());
+    if (!outcome.storeProblem.isEmpty())
+        CLog::error(QStringLiteral("write %1.part for %2 failed: %3").arg(m_path, m_fileUrl, outcome.storeProblem),
+                    CLog::tag("CFileDownloader::storePart"));
+    const bool stored = outcome.stored && (m_owner.isEmpty() || keepOwnerFile());
     finish(!stored);
 }
 
@@ -744,38 +746,7 @@ void CFileDownloader::finish(bool failed)
 
 void CFileDownloader::discardPart()
 {
-    if (m_partPath.isEmpty())
-        return;
-    QFile::remove(m_partPath);
+    // What a transfer wrote is its own to remove (it does before it reports,
+    // or as it goes when let go first).
     m_partPath.clear();
-}
-
-bool CFileDownloader::storePart()
-{
-    if (m_partPath.isEmpty())
-        return true;
-    const QString &path = m_path;
-    const QString partPath = m_partPath;
-    const auto failed = [&](const QString &problem) {
-        discardPart();
-        CLog::error(QStringLiteral("write %1 for %2 failed: %3").arg(partPath, m_fileUrl, problem),
-                    CLog::tag("CFileDownloader::storePart"));
-        return false;
-    };
-    // Its lane flushed and closed it; what is on the disk is checked here.
-    const qint64 size = QFileInfo(partPath).size();
-    if (size != m_stored)
-        return failed(QStringLiteral("%1 bytes on disk, %2 expected").arg(size).arg(m_stored));
-    // A file of the same size put there meanwhile is left as it is.
-    const QFileInfo existing(path);
-    if (existing.isFile() && existing.size() == size) {
-        discardPart();
-        return true;
-    }
-    if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(path).constData()) != 0)
-        return failed(QString::fromLocal8Bit(std::strerror(errno)));
-    m_partPath.clear();
-    CLog::printf("CFileDownloader::writeFileForUrl [%s]=>[%s] size %lld", utf8(OutsideText::quoted(m_fileUrl)).constData(),
-                 utf8(path).constData(), static_cast<long long>(size));
-    return true;
 }

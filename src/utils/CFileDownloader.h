@@ -176,10 +176,7 @@ private:
     // nobody deletes it while its reply or the work map still refers to it.
     ~CFileDownloader() override;
 
-    // Checks the ".part" file and moves it into place: false when that failed.
-    // True without a file for an empty body.
-    bool storePart();
-    // Removes the ".part" file the transfer reported, if any.
+    // Forgets the ".part" file of a transfer that ended.
     void discardPart();
     // Ends the download under way, queued or running, as failed, at once:
     // a running transfer is let go (it removes what it wrote).
@@ -214,8 +211,7 @@ private:
     bool m_reportProgress = false;
     QString m_requestUrl; // the address actually requested (http after a fallback)
     qint64 m_maxBytes = kDefaultMaxBytes;
-    QString m_partPath; // the body so far, while a transfer runs or its outcome is handled
-    qint64 m_stored = 0; // what the transfer wrote to it
+    QString m_partPath; // where the running transfer writes the body
     State m_state = State::Idle;
 
     static QMap<QString, CFileDownloader *> s_works; // by cache path
