@@ -20,8 +20,6 @@ CDownloadTransfer::CDownloadTransfer(CNetworkThread::Lane lane, const QString &p
     , m_partPath(path.isEmpty() ? QString() : path + QStringLiteral(".part"))
     , m_maxBytes(maxBytes)
 {
-    static const int registered = qRegisterMetaType<CDownloadTransfer::Outcome>();
-    Q_UNUSED(registered)
 }
 
 CDownloadTransfer::~CDownloadTransfer()
@@ -58,7 +56,43 @@ void CDownloadTransfer::start(const QNetworkRequest &request)
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] { readHeader(reply); });
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] { takeBody(reply); });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { replyFinished(reply); });
-    connect(reply, &QNetworkReply::downloadProgress, this, &CDownloadTransfer::progress);
+    connect(reply, &QNetworkReply::downloadProgress, this, &CDownloadTransfer::reportProgress);
+}
+
+void CDownloadTransfer::reportProgress(qint64 bytesReceived, qint64 bytesTotal)
+{
+    bool waits = false;
+    {
+        std::lock_guard<std::mutex> lock(m_reportMutex);
+        waits = m_progressWaits;
+        m_progressWaits = true;
+        m_progressReceived = bytesReceived;
+        m_progressTotal = bytesTotal;
+    }
+    // What comes before it is taken is taken with it.
+    if (!waits)
+        emit progressed();
+}
+
+bool CDownloadTransfer::takeProgress(qint64 *bytesReceived, qint64 *bytesTotal)
+{
+    std::lock_guard<std::mutex> lock(m_reportMutex);
+    if (!m_progressWaits)
+        return false;
+    m_progressWaits = false;
+    *bytesReceived = m_progressReceived;
+    *bytesTotal = m_progressTotal;
+    return true;
+}
+
+bool CDownloadTransfer::takeOutcome(Outcome *outcome)
+{
+    std::lock_guard<std::mutex> lock(m_reportMutex);
+    if (!m_outcomeWaits)
+        return false;
+    m_outcomeWaits = false;
+    *outcome = std::move(m_outcome);
+    return true;
 }
 
 void CDownloadTransfer::readHeader(QNetworkReply *reply)
@@ -174,7 +208,12 @@ void CDownloadTransfer::replyFinished(QNetworkReply *reply)
     }
     removePart();
     m_reported = true;
-    emit finished(outcome);
+    {
+        std::lock_guard<std::mutex> lock(m_reportMutex);
+        m_outcome = std::move(outcome);
+        m_outcomeWaits = true;
+    }
+    emit finished();
 }
 
 QString CDownloadTransfer::store()

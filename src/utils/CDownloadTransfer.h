@@ -2,7 +2,6 @@
 
 #include "utils/CNetworkThread.h"
 
-#include <QMetaType>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QObject>
@@ -11,6 +10,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <mutex>
 
 class CBoundedInflater;
 class QFile;
@@ -18,11 +18,13 @@ class QFile;
 // One GET of a CFileDownloader, run on a network lane (the class's files or
 // the students'): the reply's headers are read there, and its body goes to
 // "<path>.part" as it arrives, unpacked when packed, within its bound. The
-// downloader moves it there, starts it with a queued call, hears its
-// progress and outcome through queued signals and deletes it with
-// deleteLater(). Before it reports, the whole file is moved into place (a
+// downloader moves it there, starts it with a call posted to the lane,
+// hears of its progress and outcome through queued signals, takes them and
+// lets it go with the lane's deleteOnLane(). Before it reports, the whole file is moved into place (a
 // file of the same size found there is kept) and anything else written is
 // removed; one let go before it reported removes what it wrote as it goes.
+// Its progress and outcome wait under its own std::mutex (which
+// ThreadSanitizer sees, Qt's event queue is not) for the downloader to take.
 class CDownloadTransfer : public QObject
 {
     Q_OBJECT
@@ -57,9 +59,16 @@ public:
     // non-2xx answers without an error.
     static bool isFileStatus(int statusCode);
 
+    // Any thread: the newest progress since the last take; false when none.
+    bool takeProgress(qint64 *bytesReceived, qint64 *bytesTotal);
+    // Any thread: the outcome, once; false before it is there.
+    bool takeOutcome(Outcome *outcome);
+
 signals:
-    void progress(qlonglong bytesReceived, qlonglong bytesTotal);
-    void finished(const CDownloadTransfer::Outcome &outcome);
+    // Progress waits to be taken.
+    void progressed();
+    // The outcome waits to be taken.
+    void finished();
 
 private:
     // Refuses a body whose announced length is over the bound; prepares
@@ -74,6 +83,7 @@ private:
     // Moves the ".part" file into place; "" when done, else why not.
     QString store();
     void removePart();
+    void reportProgress(qint64 bytesReceived, qint64 bytesTotal);
 
     CNetworkThread::Lane m_lane;
     QString m_path;
@@ -86,6 +96,11 @@ private:
     std::unique_ptr<CBoundedInflater> m_inflater;
     QString m_problem;
     bool m_reported = false;
-};
 
-Q_DECLARE_METATYPE(CDownloadTransfer::Outcome)
+    std::mutex m_reportMutex;
+    bool m_progressWaits = false; // under m_reportMutex, and the two below
+    qint64 m_progressReceived = 0;
+    qint64 m_progressTotal = 0;
+    bool m_outcomeWaits = false; // under m_reportMutex, and the one below
+    Outcome m_outcome;
+};

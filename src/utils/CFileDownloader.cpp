@@ -452,8 +452,9 @@ void CFileDownloader::dropTransfer()
     // Its report must not reach this downloader; it aborts its reply and
     // removes what it wrote as it goes.
     m_pTransfer->disconnect(this);
-    m_pTransfer->deleteLater();
+    m_pTransferLane->deleteOnLane(m_pTransfer);
     m_pTransfer = nullptr;
+    m_pTransferLane = nullptr;
     m_partPath.clear();
 }
 
@@ -501,11 +502,12 @@ void CFileDownloader::startTransfer()
     auto *transfer = new CDownloadTransfer(laneOfTransfer, m_path, m_maxBytes);
     transfer->moveToThread(lane.thread());
     m_pTransfer = transfer;
+    m_pTransferLane = &lane;
     connect(transfer, &CDownloadTransfer::finished, this, &CFileDownloader::filedownloader_fileDownloaded_slot,
             Qt::QueuedConnection);
-    connect(transfer, &CDownloadTransfer::progress, this, &CFileDownloader::filedownloader_progress_slot,
+    connect(transfer, &CDownloadTransfer::progressed, this, &CFileDownloader::filedownloader_transferProgress_slot,
             Qt::QueuedConnection);
-    QMetaObject::invokeMethod(transfer, [transfer, request] { transfer->start(request); });
+    lane.post([transfer, request] { transfer->start(request); });
     if (!m_owner.isEmpty()) {
         // A sender's server may trickle a byte now and then: the transfer
         // time-out alone would never end it.
@@ -651,14 +653,14 @@ int CFileDownloader::transferTimeout()
     return s_transferTimeoutMs;
 }
 
-void CFileDownloader::filedownloader_fileDownloaded_slot(const CDownloadTransfer::Outcome &outcome)
+void CFileDownloader::filedownloader_fileDownloaded_slot()
 {
-    if (!m_pTransfer)
-        return; // a transfer this downloader already let go
+    // None from a transfer this downloader already let go.
+    CDownloadTransfer::Outcome outcome;
+    if (!m_pTransfer || !m_pTransfer->takeOutcome(&outcome))
+        return;
     // It stored the file or removed what it wrote before it reported.
-    m_pTransfer->deleteLater();
-    m_pTransfer = nullptr;
-    m_partPath.clear();
+    dropTransfer();
     const int statusCode = outcome.statusCode;
     const QNetworkReply::NetworkError error = outcome.error;
     CLog::printf("CFileDownloader::filedownloader_fileDownloaded_slot url=%s, length=%lld, statusCode=%d, errorCode=%d",
@@ -723,6 +725,14 @@ void CFileDownloader::filedownloader_fileDownloaded_slot(const CDownloadTransfer
                     CLog::tag("CFileDownloader::storePart"));
     const bool stored = outcome.stored && (m_owner.isEmpty() || keepOwnerFile());
     finish(!stored);
+}
+
+void CFileDownloader::filedownloader_transferProgress_slot()
+{
+    qint64 received = 0;
+    qint64 total = 0;
+    if (m_pTransfer && m_pTransfer->takeProgress(&received, &total))
+        filedownloader_progress_slot(received, total);
 }
 
 void CFileDownloader::filedownloader_progress_slot(qlonglong bytesReceived, qlonglong bytesTotal)

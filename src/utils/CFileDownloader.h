@@ -164,8 +164,9 @@ signals:
     void filedownloader_download_progress_signal(qlonglong bytesReceived, qlonglong bytesTotal);
 
 private slots:
-    void filedownloader_fileDownloaded_slot(const CDownloadTransfer::Outcome &outcome);
+    void filedownloader_fileDownloaded_slot();
     void filedownloader_deadline_slot();
+    void filedownloader_transferProgress_slot();
     void filedownloader_progress_slot(qlonglong bytesReceived, qlonglong bytesTotal);
 
 private:
@@ -201,8 +202,9 @@ private:
     // Puts a copy of `localFile` in place of the cache file `target`.
     static bool replaceCachedFile(const QString &localFile, const QString &target);
 
-    // Lives on a network lane; deleted there (deleteLater).
+    // Lives on a network lane, m_pTransferLane; deleted there (deleteOnLane).
     CDownloadTransfer *m_pTransfer = nullptr;
+    CNetworkThread *m_pTransferLane = nullptr;
     QString m_owner;
     QString m_purpose;
     QTimer *m_pDeadline = nullptr; // owned (child); owners' downloads only

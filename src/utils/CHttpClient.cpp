@@ -15,6 +15,7 @@
 #include <QMutexLocker>
 #include <QDateTime>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QUrl>
 
 #include <algorithm>
@@ -88,15 +89,15 @@ CHttpClient::CHttpClient()
     : m_transfer(new CHttpTransfer)
 {
     m_transfer->moveToThread(CNetworkThread::lane(CNetworkThread::Service).thread());
-    connect(m_transfer, &CHttpTransfer::finished, this, &CHttpClient::takeOutcome, Qt::QueuedConnection);
+    connect(m_transfer, &CHttpTransfer::finished, this, &CHttpClient::takeOutcomes, Qt::QueuedConnection);
 }
 
 CHttpClient::~CHttpClient()
 {
     // Its reply, still under way, is aborted with it, on its thread; what it
-    // sent meanwhile is not delivered to a client that is gone.
+    // finished meanwhile is not delivered to a client that is gone.
     m_transfer->disconnect(this);
-    m_transfer->deleteLater();
+    CNetworkThread::lane(CNetworkThread::Service).deleteOnLane(m_transfer);
 }
 
 CHttpClient *CHttpClient::createClient()
@@ -233,7 +234,9 @@ void CHttpClient::post(const QString &url, const QMap<QString, QString> &params)
     const QByteArray body = buildQueryString(params).toUtf8();
     prepareRequest(QUrl(url, QUrl::TolerantMode));
     setRequestHeaders();
-    QMetaObject::invokeMethod(m_transfer, [transfer = m_transfer, request = m_request, body] { transfer->post(request, body); });
+    CNetworkThread::lane(CNetworkThread::Service).post([transfer = m_transfer, request = m_request, body] {
+        transfer->post(request, body);
+    });
 }
 
 void CHttpClient::get(const QString &url, const QMap<QString, QString> &params)
@@ -241,7 +244,9 @@ void CHttpClient::get(const QString &url, const QMap<QString, QString> &params)
     const QString query = buildQueryString(params);
     prepareRequest(QUrl(query.isEmpty() ? url : url + QLatin1Char('?') + query, QUrl::TolerantMode));
     setRequestHeaders();
-    QMetaObject::invokeMethod(m_transfer, [transfer = m_transfer, request = m_request] { transfer->get(request); });
+    CNetworkThread::lane(CNetworkThread::Service).post([transfer = m_transfer, request = m_request] {
+        transfer->get(request);
+    });
 }
 
 void CHttpClient::postWithFile(const QString &url, const QMap<QString, QString> &params,
@@ -249,20 +254,25 @@ void CHttpClient::postWithFile(const QString &url, const QMap<QString, QString> 
 {
     // The files are opened where they are sent from, off this thread.
     prepareRequest(QUrl(url, QUrl::TolerantMode));
-    QMetaObject::invokeMethod(m_transfer, [transfer = m_transfer, request = m_request, params, files] {
+    CNetworkThread::lane(CNetworkThread::Service).post([transfer = m_transfer, request = m_request, params, files] {
         transfer->postWithFile(request, params, files);
     });
 }
 
-void CHttpClient::takeOutcome(const CHttpTransfer::Outcome &outcome)
+void CHttpClient::takeOutcomes()
 {
-    m_abortReason = outcome.abortReason;
-    m_pieces = outcome.body;
-    if (outcome.error == QNetworkReply::NoError && m_abortReason.isEmpty() && !outcome.cookies.isEmpty())
-        saveReplyCookies(outcome.url.host(QUrl::FullyDecoded), outcome.cookies, outcome.cookiesBeyond);
-    auto *reply = new CFinishedReply(outcome, this);
-    emit requestCommit_signal(reply, m_poolId);
-    reply->deleteLater();
+    const QPointer<CHttpClient> alive(this);
+    for (const CHttpTransfer::Outcome &outcome : m_transfer->takeOutcomes()) {
+        m_abortReason = outcome.abortReason;
+        m_pieces = outcome.body;
+        if (outcome.error == QNetworkReply::NoError && m_abortReason.isEmpty() && !outcome.cookies.isEmpty())
+            saveReplyCookies(outcome.url.host(QUrl::FullyDecoded), outcome.cookies, outcome.cookiesBeyond);
+        auto *reply = new CFinishedReply(outcome, this);
+        emit requestCommit_signal(reply, m_poolId);
+        if (!alive)
+            return; // a receiver deleted it, and the reply with it
+        reply->deleteLater();
+    }
 }
 
 QString CHttpClient::getUserAgent()

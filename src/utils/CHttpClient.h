@@ -135,10 +135,10 @@ private:
     void setRequestCookies(const QUrl &url);
     void saveReplyCookies(const QString &host, const QList<QNetworkCookie> &setByReply, int beyond);
     void prepareRequest(const QUrl &url);
-    void takeOutcome(const CHttpTransfer::Outcome &outcome);
+    void takeOutcomes();
 
     QNetworkRequest m_request;
-    // Lives on the service's network lane; deleted there (deleteLater).
+    // Lives on the service's network lane; deleted there (deleteOnLane).
     CHttpTransfer *m_transfer = nullptr;
     QString m_abortReason;
     QByteArrayList m_pieces; // the last reply's body, joined once taken

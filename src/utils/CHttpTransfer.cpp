@@ -35,8 +35,6 @@ int clampedMs(qint64 ms)
 
 CHttpTransfer::CHttpTransfer()
 {
-    static const int registered = qRegisterMetaType<CHttpTransfer::Outcome>();
-    Q_UNUSED(registered)
     m_deadline.setSingleShot(true);
     m_deadline.setTimerType(Qt::PreciseTimer);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
@@ -433,5 +431,19 @@ void CHttpTransfer::replyFinished(QNetworkReply *reply)
     m_reply = nullptr;
     reply->disconnect(this);
     reply->deleteLater();
-    emit finished(outcome);
+    bool waiting = false;
+    {
+        std::lock_guard<std::mutex> lock(m_outcomesMutex);
+        waiting = !m_outcomes.empty();
+        m_outcomes.push_back(std::move(outcome));
+    }
+    // One call takes all that waits.
+    if (!waiting)
+        emit finished();
+}
+
+std::deque<CHttpTransfer::Outcome> CHttpTransfer::takeOutcomes()
+{
+    std::lock_guard<std::mutex> lock(m_outcomesMutex);
+    return std::exchange(m_outcomes, {});
 }

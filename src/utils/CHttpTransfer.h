@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QMap>
-#include <QMetaType>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkReply>
@@ -17,6 +16,7 @@
 
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 class CBoundedInflater;
@@ -26,8 +26,9 @@ class CTcpSendProgress;
 // (CNetworkThread::Service): the send, its bounds (the reply's size and
 // deadline, an upload's floor), the body as it arrives and the cookies the
 // reply sets, so that nothing of a reply is read on the caller's thread. One
-// per CHttpClient, which moves it there, sends through it with queued calls,
-// hears its outcome through `finished` and deletes it with deleteLater().
+// per CHttpClient, which moves it there, sends through it with calls posted
+// to the lane, hears of its outcomes through `finished`, takes them with
+// takeOutcomes() and lets it go with the lane's deleteOnLane().
 class CHttpTransfer : public QObject
 {
     Q_OBJECT
@@ -65,8 +66,13 @@ public:
     void postWithFile(QNetworkRequest request, const QMap<QString, QString> &params,
                       const QMap<QString, QString> &files);
 
+    // Any thread: the outcomes of the replies finished since the last take,
+    // oldest first.
+    std::deque<Outcome> takeOutcomes();
+
 signals:
-    void finished(const CHttpTransfer::Outcome &outcome);
+    // Outcomes wait to be taken.
+    void finished();
 
 private:
     void prepare();
@@ -118,6 +124,9 @@ private:
     static constexpr int kPieceBytes = 256 * 1024;
     // Unpacks a packed reply as it arrives; none for a plain one.
     std::unique_ptr<CBoundedInflater> m_inflater;
-};
 
-Q_DECLARE_METATYPE(CHttpTransfer::Outcome)
+    // Handed to the client's thread under a std::mutex, which
+    // ThreadSanitizer sees (Qt's event queue is not).
+    std::mutex m_outcomesMutex;
+    std::deque<Outcome> m_outcomes; // under m_outcomesMutex
+};

@@ -1,18 +1,16 @@
 #include "utils/CNetworkThread.h"
 
 #include <QCoreApplication>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QNetworkAccessManager>
-#include <QSemaphore>
 
 #include <array>
 
 namespace {
 
+// std::mutex rather than QMutex: ThreadSanitizer sees it.
 struct NetworkLanes
 {
-    QMutex mutex;
+    std::mutex mutex;
     std::array<CNetworkThread *, CNetworkThread::LaneCount> lanes{};
     bool stopped = false;
 };
@@ -40,20 +38,14 @@ const char *laneName(CNetworkThread::Lane lane)
 CNetworkThread::CNetworkThread(Lane lane, bool start)
 {
     m_thread.setObjectName(QString::fromLatin1(laneName(lane)));
-    if (!start)
+    if (!start) {
+        m_stopping = true;
+        m_ended = true;
         return;
-    // Made on its thread, as Qt wants a manager: before that thread's event
-    // loop runs anything posted to it.
-    QSemaphore made;
-    QObject::connect(
-        &m_thread, &QThread::started, &m_thread,
-        [this, &made] {
-            m_manager = new QNetworkAccessManager;
-            made.release();
-        },
-        Qt::DirectConnection);
+    }
+    // Lives where it runs what is posted to it.
+    moveToThread(&m_thread);
     m_thread.start();
-    made.acquire();
 }
 
 CNetworkThread::~CNetworkThread()
@@ -61,31 +53,107 @@ CNetworkThread::~CNetworkThread()
     stop();
 }
 
-void CNetworkThread::stop()
+void CNetworkThread::post(std::function<void()> call)
 {
-    if (!m_thread.isRunning())
+    enqueue(std::move(call), false);
+}
+
+bool CNetworkThread::enqueue(std::function<void()> call, bool last)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stopping)
+            return false;
+        m_posted.push_back(std::move(call));
+        ++m_postedCount;
+        m_stopping = last;
+        // One wake-up for what gathers before the lane turns to it.
+        if (m_posted.size() > 1)
+            return true;
+    }
+    // By name: no functor made here is read there, all it takes is under m_mutex.
+    QMetaObject::invokeMethod(this, "runPosted", Qt::QueuedConnection);
+    return true;
+}
+
+void CNetworkThread::runPosted()
+{
+    for (;;) {
+        std::deque<std::function<void()>> calls;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            calls.swap(m_posted);
+        }
+        if (calls.empty())
+            return;
+        for (std::function<void()> &call : calls) {
+            call();
+            call = nullptr; // what it holds goes before the lane says it ran
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_ranCount += calls.size();
+        m_ran.notify_all();
+    }
+}
+
+void CNetworkThread::deleteOnLane(QObject *object)
+{
+    if (!object || enqueue([object] { delete object; }, false))
         return;
-    // Queued behind what owners posted before (the deletion of their reply
-    // handlers): those go first, then the manager with what is left.
-    QMetaObject::invokeMethod(m_manager, [this] {
-        delete m_manager;
-        m_manager = nullptr;
-        QThread::currentThread()->quit();
-    });
+    // The lane ends, or has: once it has, nothing runs there any more.
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_ran.wait(lock, [this] { return m_ended; });
+    }
     m_thread.wait();
+    delete object;
 }
 
 void CNetworkThread::waitForPosted()
 {
-    if (!m_thread.isRunning() || QThread::currentThread() == &m_thread)
+    if (QThread::currentThread() == &m_thread)
         return;
-    QMetaObject::invokeMethod(m_manager, [] {}, Qt::BlockingQueuedConnection);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const std::uint64_t posted = m_postedCount;
+    m_ran.wait(lock, [this, posted] { return m_ended || m_ranCount >= posted; });
+}
+
+QNetworkAccessManager *CNetworkThread::manager()
+{
+    Q_ASSERT(QThread::currentThread() == &m_thread);
+    // Made on its thread, as Qt wants a manager.
+    if (!m_manager && !m_managerGone)
+        m_manager = new QNetworkAccessManager;
+    return m_manager;
+}
+
+void CNetworkThread::stop()
+{
+    // Queued behind what owners posted before (the deletion of their reply
+    // handlers): those go first, then the manager with what is left.
+    const bool stopping = enqueue(
+        [this] {
+            delete m_manager;
+            m_manager = nullptr;
+            m_managerGone = true;
+            QThread::currentThread()->quit();
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_ended = true;
+            m_ran.notify_all();
+        },
+        true);
+    if (!stopping)
+        return;
+    m_thread.wait();
+    // QThread::wait joins inside Qt, unseen by ThreadSanitizer: what the
+    // lane did last is seen through its lock.
+    std::lock_guard<std::mutex> lock(m_mutex);
 }
 
 CNetworkThread &CNetworkThread::lane(Lane lane)
 {
     NetworkLanes &all = networkLanes();
-    QMutexLocker lock(&all.mutex);
+    std::lock_guard<std::mutex> lock(all.mutex);
     CNetworkThread *&slot = all.lanes[size_t(lane)];
     if (!slot) {
         // A thread must end before the application object goes.
@@ -102,11 +170,16 @@ CNetworkThread &CNetworkThread::lane(Lane lane)
 void CNetworkThread::stopAll()
 {
     // The lanes stay, stopped: what is posted to one later is never run,
-    // which at the very end is what it should be.
-    NetworkLanes &all = networkLanes();
-    QMutexLocker lock(&all.mutex);
-    all.stopped = true;
-    for (CNetworkThread *lane : all.lanes)
+    // which at the very end is what it should be. Stopped outside the lock:
+    // what a lane runs meanwhile may ask for a lane.
+    std::array<CNetworkThread *, LaneCount> started;
+    {
+        NetworkLanes &all = networkLanes();
+        std::lock_guard<std::mutex> lock(all.mutex);
+        all.stopped = true;
+        started = all.lanes;
+    }
+    for (CNetworkThread *lane : started)
         if (lane)
             lane->stop();
 }

@@ -4,12 +4,16 @@
 #include <QHostAddress>
 #include <QList>
 
+#include <unordered_set>
+
 // What the system says of this process's TCP connections to one server:
 // the bytes the server has acknowledged, and those the system still holds
 // for it (unsent or unacknowledged). Qt's count of an upload moves only as
 // the system takes bytes in, in steps of a third of a send buffer that grows
 // to megabytes; the server's acknowledgements move with the line itself.
-// Used on one thread at a time.
+// Asked of the system over a socket diagnostics query of its own, for the
+// sockets the process holds: no other thread's descriptor is touched. Used on
+// one thread at a time.
 class CTcpSendProgress
 {
 public:
@@ -29,6 +33,11 @@ public:
     Sample sample();
 
 private:
+    // The inodes of the sockets the process holds, as its descriptors name them.
+    static std::unordered_set<quint64> ownSocketInodes();
+    // Adds the connections of one address family to the server to `sample`.
+    void addConnections(int diag, int family, const std::unordered_set<quint64> &own, bool first, Sample *sample);
+
     QList<QHostAddress> m_addresses;
     quint16 m_port;
     QHash<quint64, qint64> m_acknowledgedBy; // by the socket's inode, as last seen
