@@ -940,9 +940,10 @@ void TestFileDownloader::cookieFloodOffThisThread()
 {
     StandInService::Reply flood = StandInService::Reply::raw(pattern(64 * 1024), 200, "image/jpeg");
     // Seconds of reading either way (quadratic, and several times slower
-    // under the sanitizers).
+    // under the sanitizers), well within the download's 30 s on a busy
+    // machine (700 lines took 13 s there under the sanitizers).
 #ifdef VELTRO_SLOW_BUILD
-    const int lines = 700;
+    const int lines = 500;
 #else
     const int lines = 2000;
 #endif

@@ -454,9 +454,9 @@ void TestHttpClient::cookieFloodOffThisThread()
 {
     StandInService::Reply flood = StandInService::Reply::ok();
     // Seconds of reading either way (quadratic, and several times slower
-    // under the sanitizers).
+    // under the sanitizers), well within the reply's 30 s on a busy machine.
 #ifdef VELTRO_SLOW_BUILD
-    const int lines = 700;
+    const int lines = 500;
 #else
     const int lines = 2000;
 #endif
