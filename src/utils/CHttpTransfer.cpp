@@ -335,6 +335,9 @@ void CHttpTransfer::keep(const char *data, int size)
 
 void CHttpTransfer::collect(QNetworkReply *reply)
 {
+    // An aborted reply is closed: nothing more to read.
+    if (!reply->isOpen())
+        return;
     const QByteArray bytes = reply->readAll();
     if (!m_abortReason.isEmpty())
         return;
