@@ -2,13 +2,21 @@
 // honest "gzip" against lists of thousands of codings (one 8 KB line, four
 // such lines, a 97 KB line). First the unpacker's factory alone (processor
 // time per call, memory held by what it returns), then whole replies through
-// the service client from the tests' stand-in service on 127.0.0.1 (time from
-// the send to the reply's end on the thread that reads it).
+// the service client from the tests' stand-in service on 127.0.0.1 (the
+// processor time of the thread that asked, from the send to the reply's
+// end). Last, replies of thousands of Set-Cookie lines (which Qt reads again
+// for each line, on the thread of its network manager) through the service
+// client and as a student's photo through the downloader: the asking
+// thread's longest stall beside that of an honest reply, and the time to the
+// end.
 #include "utils/CBoundedInflater.h"
 #include "utils/CHttpClient.h"
 
+#include "utils/CFileDownloader.h"
+
 #include "BenchFigure.h"
 #include "BenchHome.h"
+#include "GuiStallProbe.h"
 #include "StandInService.h"
 
 #include <QCoreApplication>
@@ -116,6 +124,76 @@ void wholeReply(StandInService &service, const Case &c)
                 BenchFigure::of(samples).text(1e3, 2).c_str(), reason.isEmpty() ? "taken" : qPrintable(reason));
 }
 
+StandInService::Reply cookieReply(int lines, const QByteArray &body, const QByteArray &contentType)
+{
+    StandInService::Reply reply = StandInService::Reply::raw(body, 200, contentType);
+    for (int i = 0; i < lines; ++i)
+        reply.headers.append(qMakePair(QByteArray("Set-Cookie"), "c" + QByteArray::number(i) + "=" + QByteArray(20, 'x')));
+    return reply;
+}
+
+struct StallAndEnd
+{
+    BenchFigure stallMs;
+    BenchFigure endMs;
+};
+
+// The asking thread's longest stall and the wall time until `send` ended.
+template <typename Send>
+StallAndEnd stallWhile(Send send)
+{
+    std::vector<double> stalls;
+    std::vector<double> ends;
+    for (int run = 0; run < bench::scaled(5, 2); ++run) {
+        GuiStallProbe probe;
+        probe.start();
+        QElapsedTimer clock;
+        clock.start();
+        send();
+        ends.push_back(double(clock.elapsed()));
+        probe.stop();
+        stalls.push_back(double(probe.longestStallMs()));
+    }
+    return {BenchFigure::of(stalls), BenchFigure::of(ends)};
+}
+
+void cookieFloods(StandInService &service)
+{
+    const QString path = QStringLiteral("/bench/cookies");
+    int file = 0;
+    const auto viaClient = [&] {
+        std::unique_ptr<CHttpClient> client(CHttpClient::createClient());
+        QSignalSpy commit(client.get(), &CHttpClient::requestCommit_signal);
+        client->post(service.baseUrl() + path, {});
+        if (!commit.wait(120000))
+            std::abort();
+        CHttpClient::removeFromPool(client->poolId());
+    };
+    const auto viaDownloader = [&] {
+        // A new address each time: a file on the disk is not fetched again.
+        const QString address = service.baseUrl() + path + QStringLiteral("?n=%1").arg(++file);
+        CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(address, QStringLiteral("201"), QStringLiteral("photo"));
+        QSignalSpy done(downloader, &CFileDownloader::filedownloader_downloaded_signal);
+        downloader->download(true);
+        if (!done.wait(120000))
+            std::abort();
+    };
+    StallAndEnd reference[2];
+    for (int lines : {1, 100, bench::scaled(2000, 200), bench::scaled(5000, 500)}) {
+        const char *const ways[] = {"service client", "student's photo"};
+        for (int way = 0; way < 2; ++way) {
+            service.setReply(path, way == 0 ? cookieReply(lines, R"({"statusCode":0})", "application/json")
+                                            : cookieReply(lines, QByteArray(64 * 1024, 'p'), "image/jpeg"));
+            const StallAndEnd figure = way == 0 ? stallWhile(viaClient) : stallWhile(viaDownloader);
+            if (lines == 1)
+                reference[way] = figure;
+            std::printf("  %5d Set-Cookie lines, %-15s: longest stall %s ms (an honest reply's %s), ends after %s ms\n",
+                        lines, ways[way], figure.stallMs.text(1, 0).c_str(), reference[way].stallMs.text(1, 0).c_str(),
+                        figure.endMs.text(1, 0).c_str());
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -131,5 +209,7 @@ int main(int argc, char **argv)
     std::printf("Whole replies from the stand-in service on 127.0.0.1:\n");
     for (const Case &c : cases())
         wholeReply(service, c);
+    std::printf("Set-Cookie floods, the asking thread's longest stall:\n");
+    cookieFloods(service);
     return 0;
 }

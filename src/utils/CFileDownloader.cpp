@@ -2,6 +2,7 @@
 
 #include "utils/CBoundedInflater.h"
 #include "utils/CLog.h"
+#include "utils/CNetworkThread.h"
 #include "utils/FileUtils.h"
 #include "utils/GlobalConfig.h"
 #include "utils/LogPace.h"
@@ -65,18 +66,6 @@ QByteArray utf8(const QString &text)
     return text.toUtf8();
 }
 
-// Whether a reply's body is the file: Qt leaves redirections and other
-// non-2xx answers without an error. 0: no HTTP status (another scheme).
-bool isFileStatus(int statusCode)
-{
-    return statusCode == 0 || (statusCode >= 200 && statusCode <= 299);
-}
-
-int statusOf(const QNetworkReply *reply)
-{
-    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-}
-
 } // namespace
 
 bool CFileDownloader::retriesOverHttp(const QString &fileUrl, const QString &requestUrl,
@@ -112,6 +101,10 @@ void CFileDownloader::endAll()
     for (CFileDownloader *downloader : all)
         if (s_all.contains(downloader))
             delete downloader;
+    // Their transfers go on their lanes, and with them what their bodies
+    // left: gone when this returns.
+    CNetworkThread::lane(CNetworkThread::ClassFiles).waitForPosted();
+    CNetworkThread::lane(CNetworkThread::StudentFiles).waitForPosted();
 }
 
 int CFileDownloader::removeStaleParts()
@@ -120,8 +113,8 @@ int CFileDownloader::removeStaleParts()
     // removing them; recordings waiting for their upload live elsewhere.
     QStringList live;
     for (const CFileDownloader *downloader : qAsConst(s_all))
-        if (downloader->m_pPart)
-            live << downloader->m_pPart->fileName();
+        if (!downloader->m_partPath.isEmpty())
+            live << downloader->m_partPath;
     int removed = 0;
     QDirIterator it(FileUtils::getResourceDir(), {QStringLiteral("*.part"), QStringLiteral("*.copy")}, QDir::Files,
                     QDirIterator::Subdirectories);
@@ -329,12 +322,7 @@ CFileDownloader::~CFileDownloader()
 {
     s_all.remove(this);
     leaveQueue();
-    if (m_pReply) {
-        // Its end must not reach a deleted downloader.
-        m_pReply->disconnect(this);
-        m_pReply->abort();
-        m_pReply->deleteLater();
-    }
+    dropTransfer();
     discardPart();
     if (s_works.value(m_path) == this)
         s_works.remove(m_path);
@@ -381,6 +369,14 @@ void CFileDownloader::download(bool joinRunning)
     if (!cached.isEmpty()) {
         CLog::printf("CFileDownloader::download local file(%s) exists. url=%s. emit downloaded",
                      utf8(cached).constData(), utf8(OutsideText::quoted(m_fileUrl)).constData());
+        // A student's file asked for again is his newest, as if fetched
+        // anew: a superseded copy still held would otherwise go with its
+        // first user, while the file it no longer supersedes stays counted.
+        if (!m_owner.isEmpty()) {
+            dropSuperseded();
+            finish(!keepOwnerFile());
+            return;
+        }
         finish(false);
         return;
     }
@@ -409,34 +405,6 @@ void CFileDownloader::download(bool joinRunning)
     dropSuperseded();
     s_queue.append(this);
     startQueued();
-}
-
-namespace {
-
-QNetworkAccessManager *s_sharedManager = nullptr;
-
-// The shared manager's network thread must stop before the application
-// object goes: a timer of its idle connections firing later reaches an
-// application that is no more and crashes the quit. Downloads end first, so
-// that none keeps a reply the manager takes with it.
-void endSharedManager()
-{
-    CFileDownloader::endAll();
-    delete s_sharedManager;
-    s_sharedManager = nullptr;
-}
-
-} // namespace
-
-QNetworkAccessManager *CFileDownloader::manager()
-{
-    // One for every download of the process: one connection pool, one
-    // network thread, however many files are asked for.
-    if (!s_sharedManager) {
-        s_sharedManager = new QNetworkAccessManager;
-        qAddPostRoutine(endSharedManager);
-    }
-    return s_sharedManager;
 }
 
 int CFileDownloader::runningCountOf(const QString &owner)
@@ -472,12 +440,22 @@ bool CFileDownloader::cancel(const QString &fileUrl)
 
 void CFileDownloader::giveUp()
 {
-    if (m_pReply) {
-        m_pReply->abort(); // ends in its finished slot, as a failure
-    } else {
-        leaveQueue();
-        finish(true);
-    }
+    dropTransfer();
+    leaveQueue();
+    finish(true);
+}
+
+void CFileDownloader::dropTransfer()
+{
+    if (!m_pTransfer)
+        return;
+    // Its report must not reach this downloader; it aborts its reply and
+    // removes what it wrote as it goes.
+    m_pTransfer->disconnect(this);
+    m_pTransferLane->deleteOnLane(m_pTransfer);
+    m_pTransfer = nullptr;
+    m_pTransferLane = nullptr;
+    m_partPath.clear();
 }
 
 void CFileDownloader::startQueued()
@@ -507,19 +485,29 @@ void CFileDownloader::startTransfer()
     // Asked for by hand, as Qt would: Qt then leaves a packed body packed,
     // and it is unpacked here within the bound instead of whole at once.
     request.setRawHeader("Accept-Encoding", CBoundedInflater::kAcceptEncoding);
-    m_received = 0;
-    m_stored = 0;
-    m_pInflater.reset();
-    m_problem.clear();
-    QNetworkReply *reply = manager()->get(request);
-    // The network thread reads no further ahead than this: the body goes to
-    // the disk as it comes instead of gathering in memory.
-    reply->setReadBufferSize(kReadBufferBytes);
-    m_pReply = reply;
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] { readHeader(reply); });
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { takeBody(reply); });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { filedownloader_fileDownloaded_slot(reply); });
-    connect(reply, &QNetworkReply::downloadProgress, this, &CFileDownloader::filedownloader_progress_slot);
+    // A file server's cookies are not kept, nor sent to the next one.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // What a student names goes on a lane apart from the class's own files.
+    const CNetworkThread::Lane laneOfTransfer = m_owner.isEmpty() ? CNetworkThread::ClassFiles : CNetworkThread::StudentFiles;
+    CNetworkThread &lane = CNetworkThread::lane(laneOfTransfer);
+    // Downloads end before the lanes stop (the later routine runs first),
+    // so that each transfer removes what it left.
+    static const bool endsBeforeLanes = [] {
+        qAddPostRoutine(&CFileDownloader::endAll);
+        return true;
+    }();
+    Q_UNUSED(endsBeforeLanes)
+    m_partPath = m_path + QStringLiteral(".part");
+    auto *transfer = new CDownloadTransfer(laneOfTransfer, m_path, m_maxBytes);
+    transfer->moveToThread(lane.thread());
+    m_pTransfer = transfer;
+    m_pTransferLane = &lane;
+    connect(transfer, &CDownloadTransfer::finished, this, &CFileDownloader::filedownloader_fileDownloaded_slot,
+            Qt::QueuedConnection);
+    connect(transfer, &CDownloadTransfer::progressed, this, &CFileDownloader::filedownloader_transferProgress_slot,
+            Qt::QueuedConnection);
+    lane.post([transfer, request] { transfer->start(request); });
     if (!m_owner.isEmpty()) {
         // A sender's server may trickle a byte now and then: the transfer
         // time-out alone would never end it.
@@ -534,11 +522,12 @@ void CFileDownloader::startTransfer()
 
 void CFileDownloader::filedownloader_deadline_slot()
 {
-    if (!m_pReply)
+    if (!m_pTransfer)
         return;
     CLog::error(QStringLiteral("download %1 of %2 took over %3 ms, given up").arg(OutsideText::quoted(m_requestUrl), m_owner).arg(kOwnerDeadlineMs),
                 CLog::tag("CFileDownloader::filedownloader_deadline_slot"));
-    m_pReply->abort();
+    // At once, whatever its lane is doing.
+    giveUp();
 }
 
 void CFileDownloader::leaveQueue()
@@ -664,101 +653,21 @@ int CFileDownloader::transferTimeout()
     return s_transferTimeoutMs;
 }
 
-void CFileDownloader::readHeader(QNetworkReply *reply)
+void CFileDownloader::filedownloader_fileDownloaded_slot()
 {
-    if (reply != m_pReply || !m_problem.isEmpty())
+    // None from a transfer this downloader already let go.
+    CDownloadTransfer::Outcome outcome;
+    if (!m_pTransfer || !m_pTransfer->takeOutcome(&outcome))
         return;
-    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (announced.isValid() && announced.toLongLong() > m_maxBytes) {
-        giveUpTransfer(QStringLiteral("%1 bytes announced, over its bound of %2").arg(announced.toLongLong()).arg(m_maxBytes));
-        return;
-    }
-    if (!m_pInflater) {
-        m_pInflater = CBoundedInflater::forContentEncoding(reply->rawHeader("Content-Encoding"), m_maxBytes);
-        // Stored as it came, a body packed in a way this side cannot undo
-        // would pass for the file.
-        if (m_pInflater && !m_pInflater->problem().isEmpty())
-            giveUpTransfer(m_pInflater->problem());
-    }
-}
-
-void CFileDownloader::takeBody(QNetworkReply *reply)
-{
-    if (reply != m_pReply || !m_problem.isEmpty() || !reply->isOpen())
-        return;
-    const qint64 available = reply->bytesAvailable();
-    if (available <= 0)
-        return;
-    if (available > m_maxBytes - m_received) {
-        giveUpTransfer(QStringLiteral("over its bound of %1 bytes").arg(m_maxBytes));
-        return;
-    }
-    const QByteArray bytes = reply->read(available);
-    m_received += bytes.size();
-    // An error page is counted against the bound, but it is not the file.
-    if (!isFileStatus(statusOf(reply)))
-        return;
-    QString problem;
-    if (!m_pInflater) {
-        if (!writePart(bytes.constData(), bytes.size(), &problem))
-            giveUpTransfer(problem);
-        return;
-    }
-    const bool unpacked = m_pInflater->feed(
-        bytes, [this, &problem](const char *data, int size) { return writePart(data, size, &problem); });
-    if (!unpacked)
-        giveUpTransfer(problem.isEmpty() ? m_pInflater->problem() : problem);
-}
-
-bool CFileDownloader::writePart(const char *data, qint64 size, QString *problem)
-{
-    if (!m_pPart) {
-        const QString &path = m_path;
-        if (path.isEmpty()) {
-            *problem = QStringLiteral("no cache path");
-            return false;
-        }
-        // Readers of the cache path see either nothing or the whole file.
-        auto part = std::make_unique<QFile>(path + QStringLiteral(".part"));
-        if (!part->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            *problem = QStringLiteral("%1: %2").arg(part->fileName(), part->errorString());
-            return false;
-        }
-        m_pPart = std::move(part);
-    }
-    if (m_pPart->write(data, size) != size) {
-        *problem = QStringLiteral("%1: %2").arg(m_pPart->fileName(), m_pPart->errorString());
-        return false;
-    }
-    m_stored += size;
-    return true;
-}
-
-void CFileDownloader::giveUpTransfer(const QString &problem)
-{
-    m_problem = problem;
-    CLog::error(QStringLiteral("download %1 given up: %2").arg(OutsideText::quoted(m_requestUrl), problem),
-                CLog::tag("CFileDownloader::giveUpTransfer"));
-    // A finished reply reports in the slot that is running now.
-    if (m_pReply && !m_pReply->isFinished())
-        m_pReply->abort(); // ends in its finished slot, as a failure
-}
-
-void CFileDownloader::filedownloader_fileDownloaded_slot(QNetworkReply *pReply)
-{
-    pReply->deleteLater();
-    if (pReply != m_pReply)
-        return; // a reply this downloader already let go
-    // What arrived since the last readyRead; an aborted reply has nothing.
-    takeBody(pReply);
-    const int statusCode = statusOf(pReply);
-    const QNetworkReply::NetworkError error = pReply->error();
+    // It stored the file or removed what it wrote before it reported.
+    dropTransfer();
+    const int statusCode = outcome.statusCode;
+    const QNetworkReply::NetworkError error = outcome.error;
     CLog::printf("CFileDownloader::filedownloader_fileDownloaded_slot url=%s, length=%lld, statusCode=%d, errorCode=%d",
-                 utf8(OutsideText::quoted(m_requestUrl)).constData(), static_cast<long long>(m_received), statusCode, int(error));
-    m_pReply = nullptr;
+                 utf8(OutsideText::quoted(m_requestUrl)).constData(), static_cast<long long>(outcome.received), statusCode, int(error));
     leaveQueue();
 
-    if (!m_problem.isEmpty()) {
+    if (!outcome.problem.isEmpty()) {
         discardPart();
         finish(true); // logged where it was given up
         return;
@@ -774,12 +683,12 @@ void CFileDownloader::filedownloader_fileDownloaded_slot(QNetworkReply *pReply)
 
     if (error != QNetworkReply::NoError) {
         discardPart();
-        CLog::error(QStringLiteral("downlaod %1 fialed error %2").arg(OutsideText::quoted(m_requestUrl), pReply->errorString()),
+        CLog::error(QStringLiteral("downlaod %1 fialed error %2").arg(OutsideText::quoted(m_requestUrl), outcome.errorString),
                     CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
         finish(true);
         return;
     }
-    if (!isFileStatus(statusCode)) {
+    if (!CDownloadTransfer::isFileStatus(statusCode)) {
         discardPart();
         CLog::error(QStringLiteral("downlaod %1 fialed status %2").arg(OutsideText::quoted(m_requestUrl)).arg(statusCode),
                     CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
@@ -788,19 +697,19 @@ void CFileDownloader::filedownloader_fileDownloaded_slot(QNetworkReply *pReply)
     }
     // A connection closed mid-body can end without an error; the announced
     // length tells, and a packed body that stops short of its end.
-    const QVariant announced = pReply->header(QNetworkRequest::ContentLengthHeader);
-    if (m_received > 0 && m_pInflater && !m_pInflater->atEnd()) {
+    const QVariant &announced = outcome.announced;
+    if (outcome.packedCutShort) {
         discardPart();
-        CLog::error(QStringLiteral("downlaod %1 fialed, packed body cut short after %2 bytes").arg(OutsideText::quoted(m_requestUrl)).arg(m_received),
+        CLog::error(QStringLiteral("downlaod %1 fialed, packed body cut short after %2 bytes").arg(OutsideText::quoted(m_requestUrl)).arg(outcome.received),
                     CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
         finish(true);
         return;
     }
-    if (announced.isValid() && announced.toLongLong() != m_received) {
+    if (announced.isValid() && announced.toLongLong() != outcome.received) {
         discardPart();
         CLog::error(QStringLiteral("downlaod %1 fialed, %2 of %3 bytes")
                         .arg(OutsideText::quoted(m_requestUrl))
-                        .arg(m_received)
+                        .arg(outcome.received)
                         .arg(announced.toLongLong()),
                     CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
         finish(true);
@@ -811,8 +720,19 @@ void CFileDownloader::filedownloader_fileDownloaded_slot(QNetworkReply *pReply)
               CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
     // An empty body writes nothing and is no failure; listeners find no file.
     // A student's file that finds no room beside those in use is no file.
-    const bool stored = storePart() && (m_owner.isEmpty() || keepOwnerFile());
+    if (!outcome.storeProblem.isEmpty())
+        CLog::error(QStringLiteral("write %1.part for %2 failed: %3").arg(m_path, m_fileUrl, outcome.storeProblem),
+                    CLog::tag("CFileDownloader::storePart"));
+    const bool stored = outcome.stored && (m_owner.isEmpty() || keepOwnerFile());
     finish(!stored);
+}
+
+void CFileDownloader::filedownloader_transferProgress_slot()
+{
+    qint64 received = 0;
+    qint64 total = 0;
+    if (m_pTransfer && m_pTransfer->takeProgress(&received, &total))
+        filedownloader_progress_slot(received, total);
 }
 
 void CFileDownloader::filedownloader_progress_slot(qlonglong bytesReceived, qlonglong bytesTotal)
@@ -836,44 +756,7 @@ void CFileDownloader::finish(bool failed)
 
 void CFileDownloader::discardPart()
 {
-    if (!m_pPart)
-        return;
-    m_pPart->close();
-    m_pPart->remove();
-    m_pPart.reset();
-}
-
-bool CFileDownloader::storePart()
-{
-    if (!m_pPart)
-        return true;
-    const QString &path = m_path;
-    const QString partPath = m_pPart->fileName();
-    const auto failed = [&](const QString &problem) {
-        discardPart();
-        CLog::error(QStringLiteral("write %1 for %2 failed: %3").arg(partPath, m_fileUrl, problem),
-                    CLog::tag("CFileDownloader::storePart"));
-        return false;
-    };
-    // A full disk often shows only when the buffer is flushed.
-    if (!m_pPart->flush())
-        return failed(m_pPart->errorString());
-    m_pPart->close();
-    if (m_pPart->error() != QFileDevice::NoError)
-        return failed(m_pPart->errorString());
-    const qint64 size = QFileInfo(partPath).size();
-    if (size != m_stored)
-        return failed(QStringLiteral("%1 bytes on disk, %2 expected").arg(size).arg(m_stored));
-    // A file of the same size put there meanwhile is left as it is.
-    const QFileInfo existing(path);
-    if (existing.isFile() && existing.size() == size) {
-        discardPart();
-        return true;
-    }
-    if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(path).constData()) != 0)
-        return failed(QString::fromLocal8Bit(std::strerror(errno)));
-    m_pPart.reset();
-    CLog::printf("CFileDownloader::writeFileForUrl [%s]=>[%s] size %lld", utf8(OutsideText::quoted(m_fileUrl)).constData(),
-                 utf8(path).constData(), static_cast<long long>(size));
-    return true;
+    // What a transfer wrote is its own to remove (it does before it reports,
+    // or as it goes when let go first).
+    m_partPath.clear();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/CDownloadTransfer.h"
+
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -10,9 +12,6 @@
 
 #include <memory>
 
-class CBoundedInflater;
-class QFile;
-class QNetworkAccessManager;
 class QTimer;
 class QNetworkReply;
 class QUrl;
@@ -26,7 +25,9 @@ class QUrl;
 // download of its own: an owner's download never joins, fails, replaces or
 // removes a file or download of the class, even of the same address.
 //
-// All downloads share one network manager and one queue: at most
+// The transfers run on network lanes of their own (the class's files, the
+// students'), where the replies' headers are read and the bodies written:
+// only their outcome comes to this thread. All downloads share one queue: at most
 // kMaxRunning transfers at a time, at most kMaxRunningPerOwner of one owner
 // (a student whose addresses they are); the class's own downloads (no
 // owner) are started first. An owner's download has kOwnerDeadlineMs in
@@ -163,8 +164,9 @@ signals:
     void filedownloader_download_progress_signal(qlonglong bytesReceived, qlonglong bytesTotal);
 
 private slots:
-    void filedownloader_fileDownloaded_slot(QNetworkReply *pReply);
+    void filedownloader_fileDownloaded_slot();
     void filedownloader_deadline_slot();
+    void filedownloader_transferProgress_slot();
     void filedownloader_progress_slot(qlonglong bytesReceived, qlonglong bytesTotal);
 
 private:
@@ -175,23 +177,12 @@ private:
     // nobody deletes it while its reply or the work map still refers to it.
     ~CFileDownloader() override;
 
-    // Refuses a body whose announced length is over the bound; prepares
-    // the unpacking of a packed one.
-    void readHeader(QNetworkReply *reply);
-    // Writes what has arrived of a 2xx body to the ".part" file, within the bound.
-    void takeBody(QNetworkReply *reply);
-    // Appends to the ".part" file, opened on the first bytes; false with
-    // `problem` set when that failed.
-    bool writePart(const char *data, qint64 size, QString *problem);
-    // Aborts the running transfer as failed, with a log line saying why.
-    void giveUpTransfer(const QString &problem);
-    // Checks the ".part" file and moves it into place: false when that failed.
-    // True without a file for an empty body.
-    bool storePart();
-    // Closes and removes the ".part" file of this transfer, if any.
+    // Forgets the ".part" file of a transfer that ended.
     void discardPart();
-    // Ends the download under way, queued or running, as failed.
+    // Ends the download under way, queued or running, as failed, at once:
+    // a running transfer is let go (it removes what it wrote).
     void giveUp();
+    void dropTransfer();
 
     // Reports what `running` (another downloader of the same address) reports.
     void follow(CFileDownloader *running);
@@ -211,9 +202,9 @@ private:
     // Puts a copy of `localFile` in place of the cache file `target`.
     static bool replaceCachedFile(const QString &localFile, const QString &target);
 
-    static QNetworkAccessManager *manager();
-
-    QNetworkReply *m_pReply = nullptr; // belongs to the shared manager
+    // Lives on a network lane, m_pTransferLane; deleted there (deleteOnLane).
+    CDownloadTransfer *m_pTransfer = nullptr;
+    CNetworkThread *m_pTransferLane = nullptr;
     QString m_owner;
     QString m_purpose;
     QTimer *m_pDeadline = nullptr; // owned (child); owners' downloads only
@@ -222,11 +213,7 @@ private:
     bool m_reportProgress = false;
     QString m_requestUrl; // the address actually requested (http after a fallback)
     qint64 m_maxBytes = kDefaultMaxBytes;
-    std::unique_ptr<QFile> m_pPart; // the body so far, while it arrives
-    qint64 m_received = 0;          // body bytes of the running transfer, as sent
-    qint64 m_stored = 0;            // bytes of the ".part" file
-    std::unique_ptr<CBoundedInflater> m_pInflater; // a packed body's unpacking
-    QString m_problem;              // why this side gave the transfer up; "" if it did not
+    QString m_partPath; // where the running transfer writes the body
     State m_state = State::Idle;
 
     static QMap<QString, CFileDownloader *> s_works; // by cache path

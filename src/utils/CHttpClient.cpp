@@ -2,19 +2,20 @@
 
 #include "platform/http/AppInfo.h"
 #include "utils/CBoundedInflater.h"
+#include "utils/CFinishedReply.h"
 #include "utils/CLog.h"
+#include "utils/CNetworkThread.h"
 #include "utils/CSqliteHelper.h"
 #include "utils/TimeUtils.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
-#include <QHttpMultiPart>
 #include <QMimeDatabase>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QDateTime>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QUrl>
 
 #include <algorithm>
@@ -82,36 +83,21 @@ UploadFloor &uploadFloor()
     return instance;
 }
 
-// A quoted value of a Content-Disposition header: quotes and line breaks would
-// end the value or the header, so they travel percent-encoded as browsers do.
-QByteArray dispositionValue(const QString &text)
-{
-    QByteArray value = text.toUtf8();
-    value.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
-    return '"' + value + '"';
-}
-
 } // namespace
 
 CHttpClient::CHttpClient()
+    : m_transfer(new CHttpTransfer)
 {
-    connect(&m_manager, &QNetworkAccessManager::finished, this, &CHttpClient::serviceRequestFinished);
-    m_deadline.setSingleShot(true);
-    m_deadline.setTimerType(Qt::PreciseTimer);
-    connect(&m_deadline, &QTimer::timeout, this, [this] {
-        if (m_lastReply && !m_lastReply->isFinished())
-            giveUp(m_lastReply, QStringLiteral("no whole reply within %1 ms").arg(m_deadline.interval()));
-    });
-    connect(&m_uploadFloorCheck, &QTimer::timeout, this, &CHttpClient::checkUploadFloor);
+    m_transfer->moveToThread(CNetworkThread::lane(CNetworkThread::Service).thread());
+    connect(m_transfer, &CHttpTransfer::finished, this, &CHttpClient::takeOutcomes, Qt::QueuedConnection);
 }
 
 CHttpClient::~CHttpClient()
 {
-    m_manager.disconnect(this);
-    if (m_lastReply && !m_lastReply->isFinished()) {
-        m_lastReply->disconnect(this);
-        m_lastReply->abort();
-    }
+    // Its reply, still under way, is aborted with it, on its thread; what it
+    // finished meanwhile is not delivered to a client that is gone.
+    m_transfer->disconnect(this);
+    CNetworkThread::lane(CNetworkThread::Service).deleteOnLane(m_transfer);
 }
 
 CHttpClient *CHttpClient::createClient()
@@ -206,10 +192,16 @@ qint64 CHttpClient::systemSendBufferBytes()
 
 int CHttpClient::uploadWindowMs()
 {
-    // Two of the steps in which a line at the sized pace is seen to move.
-    const qint64 sizedPace = uploadFloorBytesPerSecond() * kUploadWindowPaceFactor;
-    const qint64 stepsMs = 2 * (systemSendBufferBytes() / 3) * 1000 / sizedPace;
-    return int(std::min<qint64>(std::max<qint64>(uploadFloor().shortestWindowMs, stepsMs), std::numeric_limits<int>::max()));
+    return uploadFloor().shortestWindowMs;
+}
+
+int CHttpClient::uploadStallMs()
+{
+    // One step in which the system takes bytes in (a third of its send
+    // buffer, with what Qt keeps beside it) at the floor's pace.
+    const qint64 stepBytes = systemSendBufferBytes() / 3 + 64 * 1024;
+    const qint64 ms = stepBytes * 1000 / uploadFloorBytesPerSecond();
+    return int(std::min<qint64>(std::max<qint64>(uploadWindowMs(), ms), std::numeric_limits<int>::max()));
 }
 
 int CHttpClient::poolId() const
@@ -220,199 +212,21 @@ int CHttpClient::poolId() const
 QByteArray CHttpClient::takeBody()
 {
     const QByteArrayList pieces = std::exchange(m_pieces, QByteArrayList());
-    m_bodySize = 0;
     return pieces.size() == 1 ? pieces.first() : pieces.join();
-}
-
-bool CHttpClient::fitsLastPiece(int size) const
-{
-    // Room made for it already (an announced length), or small reads that
-    // together stay small: a body sent a few bytes at a time is not kept as
-    // thousands of arrays.
-    if (m_pieces.isEmpty())
-        return false;
-    const QByteArray &last = m_pieces.last();
-    return last.capacity() - last.size() >= size || last.size() + size <= kPieceBytes;
-}
-
-void CHttpClient::keep(const QByteArray &bytes)
-{
-    if (bytes.isEmpty())
-        return;
-    // A large read is kept as Qt handed it over, without a copy.
-    if (fitsLastPiece(bytes.size()))
-        m_pieces.last().append(bytes);
-    else
-        m_pieces.append(bytes);
-    m_bodySize += bytes.size();
-}
-
-void CHttpClient::keep(const char *data, int size)
-{
-    // The unpacker's output lives in its buffer: a piece of its own is a copy.
-    keep(fitsLastPiece(size) ? QByteArray::fromRawData(data, size) : QByteArray(data, size));
 }
 
 void CHttpClient::prepareRequest(const QUrl &url)
 {
     m_request = QNetworkRequest(url);
     m_request.setTransferTimeout(transferTimeout());
+    // The cookies are this client's to send and keep: the lane's manager,
+    // shared by every client, keeps none of its own.
+    m_request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    m_request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     // What the last send left.
-    m_uploadFloorCheck.stop();
     m_abortReason.clear();
-    m_inflater.reset();
     m_pieces.clear();
-    m_bodySize = 0;
     setRequestCookies(url);
-}
-
-void CHttpClient::guard(QNetworkReply *reply, qint64 uploadBytes)
-{
-    // The body is taken as it arrives and Qt reads no further ahead than
-    // this, so a body never costs much more than the limit, however fast it
-    // comes. Qt takes the size only once it started the send (queued after
-    // this), and not at all when a deferred start came later: then from the
-    // headers on.
-    auto readAhead = [reply] { reply->setReadBufferSize(kReadAheadBytes); };
-    QMetaObject::invokeMethod(reply, readAhead, Qt::QueuedConnection);
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, readAhead] {
-        readAhead();
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid())
-            checkSize(reply, length.toLongLong(), true);
-        // The room a plain body of announced length needs, at once: it then
-        // arrives into one block, written once. (What a packed body unpacks
-        // to is not announced.)
-        if (length.isValid() && m_abortReason.isEmpty() && m_pieces.isEmpty()
-            && !reply->hasRawHeader("Content-Encoding") && length.toLongLong() > 0) {
-            m_pieces.append(QByteArray());
-            m_pieces.last().reserve(int(length.toLongLong()));
-        }
-        if (!m_inflater) {
-            m_inflater = CBoundedInflater::forContentEncoding(reply->rawHeader("Content-Encoding"), kMaxReplyBytes);
-            // Packed in a way this side cannot undo: refused before any byte.
-            if (m_inflater && !m_inflater->problem().isEmpty() && m_abortReason.isEmpty())
-                giveUp(reply, QStringLiteral("reply body %1").arg(m_inflater->problem()));
-        }
-    });
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { collect(reply); });
-    if (uploadBytes <= 0) {
-        m_deadline.start(deadline());
-        return;
-    }
-    // An upload goes on as long as its bytes move at the floor's pace over
-    // the window, however long it takes; one slower than that ends. The
-    // reply's deadline starts with the last byte handed to the system, which
-    // may still hold up to its send buffer of them: those get the time they
-    // take at the slowest line allowed. (Qt's own transfer time-out is off
-    // for an upload: it would count the time the system sends what it holds
-    // as a stall.)
-    m_deadline.stop();
-    m_uploadClock.start();
-    m_uploadWindowMs = uploadWindowMs();
-    m_uploadSent.assign(1, {0, 0});
-    // Judged often enough that an upload ends soon after it fell short.
-    m_uploadFloorCheck.start(std::max(100, m_uploadWindowMs / 16));
-    m_halfSentAtMs = -1;
-    connect(reply, &QNetworkReply::uploadProgress, this, [this, reply, uploadBytes](qint64 sent, qint64 total) {
-        if (reply != m_lastReply || !m_abortReason.isEmpty() || m_deadline.isActive())
-            return;
-        if (total <= 0 || sent < total) {
-            // Counts within a tenth of a second make one: a fast upload
-            // reports every few kilobytes.
-            const qint64 now = m_uploadClock.elapsed();
-            if (m_uploadSent.size() > 1 && now - m_uploadSent.back().first < 100)
-                m_uploadSent.back() = {now, sent};
-            else
-                m_uploadSent.emplace_back(now, sent);
-            if (total > 0 && sent * 2 >= total && m_halfSentAtMs < 0) {
-                m_halfSentAtMs = m_uploadClock.elapsed();
-                m_halfSentBytes = sent;
-            }
-            return;
-        }
-        m_uploadFloorCheck.stop();
-        // The line's pace as the second half went, when it took a while to
-        // tell; a line slower than the slowest allowed gets its own time.
-        qint64 rate = minUploadBytesPerSecond();
-        const qint64 secondHalfMs = m_uploadClock.elapsed() - m_halfSentAtMs;
-        if (m_halfSentAtMs >= 0 && secondHalfMs >= 1000)
-            rate = std::min(rate, std::max<qint64>(1, (total - m_halfSentBytes) * 1000 / secondHalfMs));
-        const qint64 held = std::min(uploadBytes, systemSendBufferBytes());
-        const qint64 ms = deadline() + held * 1000 / rate;
-        m_deadline.start(int(std::min<qint64>(ms, std::numeric_limits<int>::max())));
-    });
-}
-
-void CHttpClient::checkUploadFloor()
-{
-    if (!m_lastReply || m_lastReply->isFinished() || !m_abortReason.isEmpty())
-        return;
-    const qint64 now = m_uploadClock.elapsed();
-    if (now < m_uploadWindowMs)
-        return;
-    // What was handed over when the window began: the last count before it.
-    const qint64 windowStart = now - m_uploadWindowMs;
-    while (m_uploadSent.size() > 1 && m_uploadSent[1].first <= windowStart)
-        m_uploadSent.pop_front();
-    const qint64 moved = m_uploadSent.back().second - m_uploadSent.front().second;
-    const qint64 floor = uploadFloorBytesPerSecond() * m_uploadWindowMs / 1000;
-    if (moved < floor)
-        giveUp(m_lastReply, QStringLiteral("upload stalled: %1 bytes sent in the last %2 ms, under the floor of %3")
-                                .arg(moved)
-                                .arg(m_uploadWindowMs)
-                                .arg(floor));
-}
-
-void CHttpClient::collect(QNetworkReply *reply)
-{
-    const QByteArray bytes = reply->readAll();
-    if (!m_abortReason.isEmpty())
-        return;
-    if (!m_inflater) {
-        // Judged before it is kept: a body past the limit is not grown to
-        // hold what is given up anyway.
-        checkSize(reply, m_bodySize + bytes.size(), false);
-        if (m_abortReason.isEmpty())
-            keep(bytes);
-        return;
-    }
-    const bool unpacked = m_inflater->feed(bytes, [this](const char *data, int size) {
-        keep(data, size);
-        return true;
-    });
-    if (!unpacked)
-        giveUp(reply, QStringLiteral("reply body %1").arg(m_inflater->problem()));
-}
-
-void CHttpClient::checkSize(QNetworkReply *reply, qint64 bytes, bool announced)
-{
-    if (bytes <= kMaxReplyBytes || !m_abortReason.isEmpty())
-        return;
-    giveUp(reply, QStringLiteral("reply body %1 %2 bytes, over the limit of %3")
-                      .arg(announced ? QStringLiteral("announced as") : QStringLiteral("past"))
-                      .arg(bytes)
-                      .arg(kMaxReplyBytes));
-}
-
-void CHttpClient::giveUp(QNetworkReply *reply, const QString &reason)
-{
-    m_abortReason = reason;
-    m_pieces.clear();
-    m_bodySize = 0;
-    m_deadline.stop();
-    m_uploadFloorCheck.stop();
-    CLog::printf("CHttpClient::giveUp %s: %s", reply->url().toString().toUtf8().constData(),
-                 reason.toUtf8().constData());
-    // Not from inside the reply's own signal: its failure's receivers may
-    // spin an event loop.
-    QMetaObject::invokeMethod(
-        reply,
-        [reply] {
-            if (!reply->isFinished())
-                reply->abort();
-        },
-        Qt::QueuedConnection);
 }
 
 void CHttpClient::post(const QString &url, const QMap<QString, QString> &params)
@@ -420,8 +234,9 @@ void CHttpClient::post(const QString &url, const QMap<QString, QString> &params)
     const QByteArray body = buildQueryString(params).toUtf8();
     prepareRequest(QUrl(url, QUrl::TolerantMode));
     setRequestHeaders();
-    m_lastReply = m_manager.post(m_request, body);
-    guard(m_lastReply, 0);
+    CNetworkThread::lane(CNetworkThread::Service).post([transfer = m_transfer, request = m_request, body] {
+        transfer->post(request, body);
+    });
 }
 
 void CHttpClient::get(const QString &url, const QMap<QString, QString> &params)
@@ -429,53 +244,35 @@ void CHttpClient::get(const QString &url, const QMap<QString, QString> &params)
     const QString query = buildQueryString(params);
     prepareRequest(QUrl(query.isEmpty() ? url : url + QLatin1Char('?') + query, QUrl::TolerantMode));
     setRequestHeaders();
-    m_lastReply = m_manager.get(m_request);
-    guard(m_lastReply, 0);
+    CNetworkThread::lane(CNetworkThread::Service).post([transfer = m_transfer, request = m_request] {
+        transfer->get(request);
+    });
 }
 
 void CHttpClient::postWithFile(const QString &url, const QMap<QString, QString> &params,
                                const QMap<QString, QString> &files)
 {
-    const QUrl target(url, QUrl::TolerantMode);
-    // The body and the files it reads go with the reply, which frees them
-    // after the last byte has been sent (or the send was given up).
-    auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    qint64 uploadBytes = 0;
+    // The files are opened where they are sent from, off this thread.
+    prepareRequest(QUrl(url, QUrl::TolerantMode));
+    CNetworkThread::lane(CNetworkThread::Service).post([transfer = m_transfer, request = m_request, params, files] {
+        transfer->postWithFile(request, params, files);
+    });
+}
 
-    for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        const QString &path = it.value();
-        const QString mimeType = getMimeType(path);
-        CLog::printf("CHttpClient::postWithFile fileName %s", path.toUtf8().constData());
-        auto *file = new QFile(path, multiPart);
-        if (file->size() <= 0 || !file->open(QIODevice::ReadOnly)) {
-            delete file;
-            continue;
-        }
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentTypeHeader, mimeType);
-        // Only the file's name: the local path is nobody else's business.
-        part.setRawHeader("Content-Disposition", "form-data; name=" + dispositionValue(it.key())
-                                                     + "; filename=" + dispositionValue(QFileInfo(path).fileName()));
-        part.setBodyDevice(file);
-        multiPart->append(part);
-        uploadBytes += file->size();
+void CHttpClient::takeOutcomes()
+{
+    const QPointer<CHttpClient> alive(this);
+    for (const CHttpTransfer::Outcome &outcome : m_transfer->takeOutcomes()) {
+        m_abortReason = outcome.abortReason;
+        m_pieces = outcome.body;
+        if (outcome.error == QNetworkReply::NoError && m_abortReason.isEmpty() && !outcome.cookies.isEmpty())
+            saveReplyCookies(outcome.url.host(QUrl::FullyDecoded), outcome.cookies, outcome.cookiesBeyond);
+        auto *reply = new CFinishedReply(outcome, this);
+        emit requestCommit_signal(reply, m_poolId);
+        if (!alive)
+            return; // a receiver deleted it, and the reply with it
+        reply->deleteLater();
     }
-    for (auto it = params.cbegin(); it != params.cend(); ++it) {
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
-        part.setRawHeader("Content-Disposition", "form-data; name=" + dispositionValue(it.key()));
-        part.setBody(it.value().toUtf8());
-        multiPart->append(part);
-    }
-
-    prepareRequest(target);
-    if (uploadBytes > 0)
-        m_request.setTransferTimeout(0); // see guard()
-    QNetworkReply *reply = m_manager.post(m_request, multiPart);
-    multiPart->setParent(reply);
-    m_lastReply = reply;
-    guard(reply, uploadBytes);
-    CLog::printf("CHttpClient::postWithFile done : %s", url.toUtf8().constData());
 }
 
 QString CHttpClient::getUserAgent()
@@ -520,13 +317,9 @@ void CHttpClient::setRequestCookies(const QUrl &url)
         m_request.setHeader(QNetworkRequest::CookieHeader, QVariant::fromValue(cookies));
 }
 
-void CHttpClient::saveReplyCookies(QNetworkReply *reply)
+void CHttpClient::saveReplyCookies(const QString &host, const QList<QNetworkCookie> &setByReply, int beyond)
 {
-    const QList<QNetworkCookie> setByReply =
-        reply->header(QNetworkRequest::SetCookieHeader).value<QList<QNetworkCookie>>();
-    if (setByReply.isEmpty())
-        return; // a reply that sets nothing keeps what the host set before
-    const QString host = reply->url().host(QUrl::FullyDecoded);
+    // A reply that sets nothing keeps what the host set before.
     const QDateTime now = currentDateTime();
     SharedCookies &shared = sharedCookies();
     QMutexLocker lock(&shared.mutex);
@@ -536,9 +329,9 @@ void CHttpClient::saveReplyCookies(QNetworkReply *reply)
     // They go back with every request: a host keeps its newest few, each
     // small, as browsers do, so that its requests never outgrow what a server
     // takes. What a reply sets beyond them would be dropped anyway.
-    int dropped = std::max(0, setByReply.size() - kMaxCookiesPerHost);
+    int dropped = beyond + std::max(0, setByReply.size() - kMaxCookiesPerHost);
     // A cookie replaces the one of the same name; an expired one removes it.
-    for (auto it = setByReply.cbegin() + dropped; it != setByReply.cend(); ++it) {
+    for (auto it = setByReply.cbegin() + std::max(0, setByReply.size() - kMaxCookiesPerHost); it != setByReply.cend(); ++it) {
         const QNetworkCookie &cookie = *it;
         if (cookie.name().size() + cookie.value().size() > kMaxCookieBytes) {
             ++dropped;
@@ -568,25 +361,4 @@ QList<QNetworkCookie> CHttpClient::loadCookiesFromDb(const QString &host)
 void CHttpClient::saveCookiesToDb(const QString &host, const QList<QNetworkCookie> &cookies)
 {
     CSqliteHelper::saveCookies(host, cookies);
-}
-
-void CHttpClient::serviceRequestFinished(QNetworkReply *reply)
-{
-    CLog::printf("CHttpClient::serviceRequestFinished %s, errorCode=%d",
-                 reply->url().toString().toUtf8().constData(), int(reply->error()));
-    m_lastReply = reply;
-    m_deadline.stop();
-    m_uploadFloorCheck.stop();
-    // What came after the last readyRead (a body over the limit fails here).
-    collect(reply);
-    if (m_abortReason.isEmpty() && m_inflater && !m_inflater->atEnd() && reply->error() == QNetworkReply::NoError)
-        giveUp(reply, QStringLiteral("packed reply body cut short"));
-    if (reply->error() == QNetworkReply::NoError && m_abortReason.isEmpty())
-        saveReplyCookies(reply);
-    // The upload's files are done with: close them before receivers may
-    // delete them.
-    for (QFile *file : reply->findChildren<QFile *>())
-        file->close();
-    emit requestCommit_signal(reply, m_poolId);
-    reply->deleteLater();
 }

@@ -1,22 +1,15 @@
 #pragma once
 
+#include "utils/CHttpTransfer.h"
+
 #include <QByteArrayList>
-#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
-#include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkRequest>
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QTimer>
 
-#include <deque>
-#include <memory>
-#include <utility>
-
-class CBoundedInflater;
 class QNetworkReply;
 class QUrl;
 
@@ -27,10 +20,12 @@ class QUrl;
 // successful reply sets replaces the cookie of that name (an expired one
 // removes it); the others stay until the service changes them.
 // Clients are made through a process-wide pool that numbers them; a client
-// lives on the thread that made it. Whatever the service does, a reply ends:
-// its body is bounded as it arrives, an upload that moves less than a floor
-// over a window ends and the reply has a deadline; a reply given up for any
-// of these finishes as an aborted one (abortReason says why).
+// lives on the thread that made it, its send on the service's network lane
+// (CHttpTransfer), so that no reply's headers are read on the client's
+// thread. Whatever the service does, a reply ends: its body is bounded as it
+// arrives, an upload the server takes in slower than a floor over a window
+// ends and the reply has a deadline; a reply given up for any of these
+// finishes as an aborted one (abortReason says why).
 class CHttpClient : public QObject
 {
     Q_OBJECT
@@ -44,22 +39,25 @@ public:
     static constexpr qint64 kMaxReplyBytes = 16 * 1024 * 1024;
     // Every send fails when its whole reply is not in within this long. An
     // upload has no deadline while its bytes move; its reply's deadline
-    // starts when the last byte has been handed to the system, with the time
-    // the bytes the system may still hold (its send buffer,
-    // systemSendBufferBytes()) take at kMinUploadBytesPerSecond on top, or at
-    // the pace the upload went when that was slower.
+    // starts when the server has acknowledged the last byte (where the
+    // system shows the server's side of the connection), or else when the
+    // last byte has been handed to the system, with the time the bytes it
+    // may still hold (its send buffer, systemSendBufferBytes()) take at
+    // kMinUploadBytesPerSecond on top, or at the pace the upload went when
+    // that was slower, never faster than the floor.
     static constexpr int kDefaultDeadlineMs = 30000;
     static constexpr qint64 kMinUploadBytesPerSecond = 64 * 1024;
-    // Until its last byte has been handed over, an upload ends when less than
-    // the floor went over the last window: the file stays with its owner, to
-    // be sent again later. The system takes bytes in as a third of its send
-    // buffer has left, so bytes are seen to move only in steps that far
-    // apart: the window is long enough for two such steps of a line at
-    // kUploadWindowPaceFactor times the floor (32 KB/s; for 4 MB, 85 s), and
-    // never shorter than kUploadWindowMs.
+    // Until the server has taken its last byte, an upload ends when the
+    // server took less than the floor over the last window (kUploadWindowMs),
+    // as its acknowledgements show: the file stays with its owner, to be sent
+    // again later. Where the system does not show the server's side (a proxy
+    // in between), only Qt's count is seen, which moves in steps of a third
+    // of the send buffer as the system takes bytes in: the upload then ends
+    // when nothing was handed over for as long as one such step takes at
+    // the floor (uploadStallMs(), 357 s for 4 MB), so that every line above
+    // the floor completes.
     static constexpr qint64 kUploadFloorBytesPerSecond = 4 * 1024;
     static constexpr int kUploadWindowMs = 60000;
-    static constexpr int kUploadWindowPaceFactor = 8;
     // The most the system holds of a send, as it says (its largest send
     // buffer), or 4 MB when it does not.
     static qint64 systemSendBufferBytes();
@@ -92,12 +90,15 @@ public:
     // for; 0 or less restores kMinUploadBytesPerSecond.
     static void setMinUploadRateForTesting(qint64 bytesPerSecond);
     static qint64 minUploadBytesPerSecond();
-    // Tests only: an upload's floor and shortest window; 0 or less restores
-    // the defaults.
+    // Tests only: an upload's floor and window; 0 or less restores the
+    // defaults.
     static void setUploadFloorForTesting(qint64 bytesPerSecond, int windowMs);
     static qint64 uploadFloorBytesPerSecond();
-    // The window over which an upload's floor is judged.
+    // The window over which the server's progress is judged.
     static int uploadWindowMs();
+    // How long Qt's count of an upload may stand still where the server's
+    // side is unseen.
+    static int uploadStallMs();
 
     int poolId() const;
     // Why this client gave up the reply of its last send before it finished
@@ -123,53 +124,23 @@ public:
     static void saveCookiesToDb(const QString &host, const QList<QNetworkCookie> &cookies);
 
 signals:
+    // `reply` stands for the finished reply on this client's thread (its
+    // request, error, status and headers); it goes once the signal returns.
     void requestCommit_signal(QNetworkReply *reply, int indexInPool);
-
-private slots:
-    void serviceRequestFinished(QNetworkReply *reply);
 
 private:
     CHttpClient();
 
     void setRequestHeaders();
     void setRequestCookies(const QUrl &url);
-    void saveReplyCookies(QNetworkReply *reply);
+    void saveReplyCookies(const QString &host, const QList<QNetworkCookie> &setByReply, int beyond);
     void prepareRequest(const QUrl &url);
-    // Bounds the reply of a send that uploads `uploadBytes`: its size as it
-    // arrives, and its whole time.
-    void guard(QNetworkReply *reply, qint64 uploadBytes);
-    void collect(QNetworkReply *reply);
-    // Adds arrived bytes to the body, as a piece of its own or onto the last.
-    void keep(const QByteArray &bytes);
-    void keep(const char *data, int size);
-    bool fitsLastPiece(int size) const;
-    void checkSize(QNetworkReply *reply, qint64 bytes, bool announced);
-    void checkUploadFloor();
-    void giveUp(QNetworkReply *reply, const QString &reason);
+    void takeOutcomes();
 
-    QPointer<QNetworkReply> m_lastReply;
     QNetworkRequest m_request;
-    QNetworkAccessManager m_manager;
-    QTimer m_deadline;
-    QTimer m_uploadFloorCheck; // judges an upload's floor
-    QElapsedTimer m_uploadClock;
-    // What the upload had handed over when (ms on m_uploadClock), back to
-    // the last one before its window.
-    std::deque<std::pair<qint64, qint64>> m_uploadSent;
-    int m_uploadWindowMs = 0;
-    qint64 m_halfSentAtMs = -1; // when half the upload was handed over
-    qint64 m_halfSentBytes = 0;
+    // Lives on the service's network lane; deleted there (deleteOnLane).
+    CHttpTransfer *m_transfer = nullptr;
     QString m_abortReason;
-    // The body as it arrived, in pieces joined once it is taken. Grown in
-    // one block it would be copied whole whenever it outgrew its room: for a
-    // body near the limit, megabytes of fresh memory written in one go on
-    // the thread that reads it (mostly the GUI thread). A body whose length
-    // was announced is one piece, made room for at the headers.
-    QByteArrayList m_pieces;
-    qint64 m_bodySize = 0;
-    // Reads smaller than this are gathered onto the last piece.
-    static constexpr int kPieceBytes = 256 * 1024;
-    // Unpacks a packed reply as it arrives; none for a plain one.
-    std::unique_ptr<CBoundedInflater> m_inflater;
+    QByteArrayList m_pieces; // the last reply's body, joined once taken
     int m_poolId = 0;
 };

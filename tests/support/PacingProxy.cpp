@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 namespace {
@@ -13,6 +14,14 @@ constexpr int kTickMs = 10;
 // Small socket buffers on the proxy's side, so that the sender's bytes wait
 // in the sender, not here.
 constexpr int kSocketBufferBytes = 4096;
+
+// Nothing waits from the sender, here or in the system.
+bool isIdle(QTcpSocket *socket)
+{
+    int waiting = 0;
+    return socket->bytesAvailable() == 0
+           && (::ioctl(int(socket->socketDescriptor()), FIONREAD, &waiting) != 0 || waiting == 0);
+}
 
 } // namespace
 
@@ -86,8 +95,13 @@ void PacingProxy::pace()
     for (Link *link : qAsConst(m_links)) {
         if (link->server->state() != QAbstractSocket::ConnectedState)
             continue;
-        // A pause of the event loop is not made up for by a burst.
-        link->budget = std::min(link->budget + allowance, m_bytesPerSecond * kTickMs * 2 / 1000 + 1);
+        // A real line keeps its pace whatever this side does: a pause of the
+        // event loop (a busy machine) is made up for, up to a second's worth
+        // (what one tick forwards stays within what the buffers hold); time
+        // the line stood idle is not.
+        link->budget = std::min(link->budget + allowance, m_bytesPerSecond + 1);
+        if (isIdle(link->client))
+            link->budget = std::min(link->budget, m_bytesPerSecond * kTickMs * 2 / 1000 + 1);
         qint64 take = std::min(link->budget, link->client->bytesAvailable());
         if (m_stallAfterBytes >= 0)
             take = std::min(take, std::max<qint64>(0, m_stallAfterBytes - m_forwarded));

@@ -167,6 +167,8 @@ private slots:
     void studentsFilesAreBounded_data();
     void studentsFilesAreBounded();
     void filesInUseStay();
+    void fileAskedForAgainIsNewest();
+    void cookieFloodOffThisThread();
 
 private:
     QString url(const QString &path) const { return m_service.baseUrl() + path; }
@@ -898,6 +900,69 @@ void TestFileDownloader::filesInUseStay()
     CFileDownloader::unpinOwnerFile(b);
     QVERIFY(fetch(QStringLiteral("c"), QStringLiteral("202")));
     QVERIFY(!QFileInfo::exists(b));
+}
+
+// A student's superseded file still in use, asked for again, is served from
+// the disk as his newest: it outlives its first user, and the file it
+// supersedes now goes.
+void TestFileDownloader::fileAskedForAgainIsNewest()
+{
+    CFileDownloader::removeEarlierOwnerFiles();
+    const auto fetch = [this](const QString &name) {
+        const QString path = QStringLiteral("/dl/again-") + name;
+        m_service.setReply(path, StandInService::Reply::raw(pattern(100 * 1024), 200, "image/jpeg"));
+        const QString address = url(path);
+        CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(address, QStringLiteral("201"), QStringLiteral("photo"));
+        Listener listener(downloader);
+        downloader->download(true);
+        return listener.waitForEnd() && listener.events == succeeded(address);
+    };
+    const QString a = CFileDownloader::ownerFilePath(url(QStringLiteral("/dl/again-a")));
+    const QString b = CFileDownloader::ownerFilePath(url(QStringLiteral("/dl/again-b")));
+    QVERIFY(fetch(QStringLiteral("a")));
+    CFileDownloader::pinOwnerFile(a);
+    QVERIFY(fetch(QStringLiteral("b")));
+    const int requestsOfA = m_service.requestsTo(QStringLiteral("/dl/again-a")).size();
+    QVERIFY(fetch(QStringLiteral("a")));
+    QCOMPARE(m_service.requestsTo(QStringLiteral("/dl/again-a")).size(), requestsOfA); // from the disk
+    QVERIFY(!QFileInfo::exists(b));
+    CFileDownloader::unpinOwnerFile(a);
+    QVERIFY(QFileInfo::exists(a));
+    QCOMPARE(CFileDownloader::ownerFilesBytes(), qint64(100 * 1024));
+    // The next start still clears it.
+    QCOMPARE(CFileDownloader::removeEarlierOwnerFiles(), 1);
+}
+
+// A student's photo address answering thousands of Set-Cookie lines, which
+// Qt reads again for each line: read on the students' network lane, the
+// GUI thread keeps turning, and the photo is stored.
+void TestFileDownloader::cookieFloodOffThisThread()
+{
+    StandInService::Reply flood = StandInService::Reply::raw(pattern(64 * 1024), 200, "image/jpeg");
+    // Seconds of reading either way (quadratic, and several times slower
+    // under the sanitizers), well within the download's 30 s on a busy
+    // machine (700 lines took 13 s there under the sanitizers).
+#ifdef VELTRO_SLOW_BUILD
+    const int lines = 500;
+#else
+    const int lines = 2000;
+#endif
+    for (int i = 0; i < lines; ++i)
+        flood.headers.append({"Set-Cookie", "f" + QByteArray::number(i) + "=" + QByteArray(20, 'x')});
+    m_service.setReply(QStringLiteral("/dl/cookie-flood.jpg"), flood);
+    const QString address = url(QStringLiteral("/dl/cookie-flood.jpg"));
+    CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(address, QStringLiteral("201"), QStringLiteral("photo"));
+    Listener listener(downloader);
+    GuiStallProbe probe;
+    probe.start();
+    downloader->download(true);
+    QVERIFY(listener.waitForEnd());
+    probe.stop();
+    std::fprintf(stderr, "longest stall of the GUI thread: %s\n", qPrintable(probe.longestStallText()));
+    // Read here, the lines held it for seconds.
+    QVERIFY2(probe.longestStallMs() < 1000, qPrintable(probe.longestStallText()));
+    QCOMPARE(listener.events, succeeded(address));
+    QVERIFY(FileUtils::getFileContent(CFileDownloader::getDownloadedOwnerFile(address)) == flood.body);
 }
 
 VELTRO_TEST_MAIN_WITH_CHILD(TestFileDownloader, childMain)

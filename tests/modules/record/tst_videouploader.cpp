@@ -475,7 +475,7 @@ void TestVideoUploader::retryComesByItself()
 }
 
 // A line that barely moves ends the upload once its window shows less than
-// the floor (scaled down here: 64 KB/s over 5.3 s for a send buffer of 4 MB),
+// the floor (scaled down here: 64 KB/s over 2 s),
 // instead of holding every newer recording back for hours: the recording
 // stays where it is, and a later try over a good line takes it.
 void TestVideoUploader::tricklingUploadEndsAndIsTriedAgain()

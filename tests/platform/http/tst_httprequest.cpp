@@ -511,12 +511,15 @@ void TestHttpRequest::boundedReplies_data()
     StandInService::Reply quick = body(R"({"statusCode":0})");
     quick.trickleMs = 20;
     QTest::newRow("trickle within the deadline") << quick << 0 << QString() << 0 << 0;
-    // An upload is given the time its file takes at the slowest rate allowed
-    // (128 KB: 2 s more); a form call is not.
     StandInService::Reply slow = StandInService::Reply::ok();
     slow.delayMs = 2500;
     QTest::newRow("slow answer") << slow << network << "no whole reply within 2000 ms" << 0 << 0;
-    QTest::newRow("slow answer to an upload") << slow << 0 << QString() << 0 << 128;
+    // An upload's reply has its deadline once the server has taken the last
+    // byte (128 KB, taken at once here), seen at the latest a look at the
+    // upload later (3.75 s): an answer later than both ends as late.
+    StandInService::Reply slower = StandInService::Reply::ok();
+    slower.delayMs = 6500;
+    QTest::newRow("slow answer to an upload") << slower << network << "no whole reply within 2000 ms" << 0 << 128;
 }
 
 // Whatever the service sends, a reply ends: too large as it arrives, too

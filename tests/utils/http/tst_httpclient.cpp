@@ -1,5 +1,6 @@
 // The transport against the local stand-in: form bodies, headers, multipart
 // uploads, the client pool and cookies that survive a restart.
+#include "GuiStallProbe.h"
 #include "PacingProxy.h"
 #include "RequestProbe.h"
 #include "StandInService.h"
@@ -9,6 +10,7 @@
 #include "platform/http/httpRequest.h"
 #include "utils/CCustomNetworkAccessManagerFactory.h"
 #include "utils/CHttpClient.h"
+#include "utils/CTcpSendProgress.h"
 #include "utils/FileUtils.h"
 #include "utils/GlobalConfig.h"
 
@@ -21,6 +23,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <optional>
 
 Q_DECLARE_METATYPE(StandInService::Reply)
 
@@ -68,6 +72,7 @@ private slots:
     void slowUplink_data();
     void slowUplink();
     void cookies();
+    void cookieFloodOffThisThread();
     void qmlNetworkCache();
 
 private:
@@ -222,43 +227,52 @@ void TestHttpClient::slowUplink_data()
     QTest::addColumn<int>("uploadKb");
     QTest::addColumn<int>("kbPerSecond"); // the line's pace towards the service
     QTest::addColumn<int>("stallAfterKb"); // the line stops after this much; -1: never
+    QTest::addColumn<int>("floorKb");      // the upload's floor, a second; 0: the real one
     QTest::addColumn<StandInService::Reply>("reply");
     QTest::addColumn<QString>("reason"); // why the client gave up; "" when the upload succeeds
 
+    // Lines at the real floor's scale, each row a few seconds: a file of four
+    // seconds of its line. The server's acknowledgements move with the line,
+    // whatever the system's send buffer, so an honest line just over the
+    // floor completes (once a window sized for 32 KB/s ended everything
+    // under 12 KB/s when the buffer was 4 MB), and one under it ends.
+    const StandInService::Reply ok = StandInService::Reply::ok();
+    QTest::newRow("5 KB/s, just over the floor") << 20 << 5 << -1 << 0 << ok << QString();
+    QTest::newRow("8 KB/s") << 32 << 8 << -1 << 0 << ok << QString();
+    QTest::newRow("12 KB/s") << 48 << 12 << -1 << 0 << ok << QString();
+    QTest::newRow("32 KB/s") << 128 << 32 << -1 << 0 << ok << QString();
+    QTest::newRow("3 KB/s, under the floor") << 24 << 3 << -1 << 0 << ok << QStringLiteral("upload stalled: ");
+
     // The system takes in some megabytes of an upload at once on 127.0.0.1,
-    // and its time shows only for a larger one. With the reply's deadline at
-    // 500 ms and the slowest line allowed set to 1 MB/s, an upload once had
-    // 500 ms and its file's time at 1 MB/s in all: 8.5 s for these 8 MB,
-    // which the line takes 10 s for.
-    QTest::newRow("steady, slower than the slowest allowed") << 8192 << 800 << -1 << StandInService::Reply::ok()
-                                                             << QString();
+    // and its time shows only for a larger one. With the slowest line allowed
+    // set to 1 MB/s, an upload once had the reply's deadline and its file's
+    // time at 1 MB/s in all after Qt handed the last byte over, less than
+    // these 8 MB take the line.
+    QTest::newRow("steady, slower than the slowest allowed") << 8192 << 800 << -1 << 64 << ok << QString();
     // The system takes more in only when a third of what it holds has left:
-    // on this line its bytes are seen to move every 2.7 s, and the floor's
-    // window is long enough for that (once 1 s without a count ended it).
-    QTest::newRow("steady at eight times the floor") << 6144 << 512 << -1 << StandInService::Reply::ok() << QString();
+    // Qt's count moves every 2.7 s on this line, the server's all along.
+    QTest::newRow("steady at eight times the floor") << 6144 << 512 << -1 << 64 << ok << QString();
     // Bytes that stop, or barely move, end the upload once its window shows
     // less than the floor (the file is larger than what the system takes in
     // at once).
-    QTest::newRow("line stops mid-upload") << 8192 << 256 << 64 << StandInService::Reply::ok()
-                                          << QStringLiteral("upload stalled: ");
-    QTest::newRow("line trickles under the floor") << 8192 << 16 << -1 << StandInService::Reply::ok()
-                                                   << QStringLiteral("upload stalled: ");
+    QTest::newRow("line stops mid-upload") << 8192 << 256 << 64 << 64 << ok << QStringLiteral("upload stalled: ");
+    QTest::newRow("line trickles under the floor") << 8192 << 16 << -1 << 64 << ok << QStringLiteral("upload stalled: ");
     // Once the upload is in, its reply has its deadline as any reply does.
     StandInService::Reply trickle = StandInService::Reply::ok({{"long", QString(200, QLatin1Char('x'))}});
     trickle.trickleMs = 50;
-    QTest::newRow("reply trickles after the upload") << 64 << 1024 << -1 << trickle
+    QTest::newRow("reply trickles after the upload") << 64 << 1024 << -1 << 64 << trickle
                                                      << QStringLiteral("no whole reply within");
 }
 
-// An upload over a slow line goes on while its bytes move at the floor's pace,
-// however long it takes; a line under the floor and a late reply end it. The
-// floor and its window are scaled down (64 KB/s over at least 2 s; the window
-// is then 5.3 s for a send buffer of 4 MB), the rates with them.
+// An upload over a slow line goes on while the server takes its bytes at the
+// floor's pace, however long it takes; a line under the floor and a late
+// reply end it, the file kept. The window is scaled down to 3 s.
 void TestHttpClient::slowUplink()
 {
     QFETCH(int, uploadKb);
     QFETCH(int, kbPerSecond);
     QFETCH(int, stallAfterKb);
+    QFETCH(int, floorKb);
     QFETCH(StandInService::Reply, reply);
     QFETCH(QString, reason);
 
@@ -267,10 +281,14 @@ void TestHttpClient::slowUplink()
     if (stallAfterKb >= 0)
         line.setStallAfterBytes(stallAfterKb * 1024);
     QVERIFY(line.listen());
-    CHttpClient::setDeadlineForTesting(500);
+    // The reply's deadline starts once the stand-in line acknowledged the
+    // last byte: it takes a few KB in ahead of its pace (its socket's
+    // buffer), which a line at a few KB/s takes a second or two for, and the
+    // service (on this thread) then reads megabytes of multipart.
+    CHttpClient::setDeadlineForTesting(5000);
     CHttpClient::setMinUploadRateForTesting(1024 * 1024);
     CHttpClient::setTransferTimeout(1000);
-    CHttpClient::setUploadFloorForTesting(64 * 1024, 2000);
+    CHttpClient::setUploadFloorForTesting(floorKb * 1024, 3000);
     const auto restore = qScopeGuard([] {
         CHttpClient::setDeadlineForTesting(0);
         CHttpClient::setMinUploadRateForTesting(0);
@@ -288,29 +306,44 @@ void TestHttpClient::slowUplink()
 
     std::unique_ptr<CHttpClient> client(CHttpClient::createClient());
     const auto leave = qScopeGuard([&client] { CHttpClient::removeFromPool(client->poolId()); });
-    qRegisterMetaType<QNetworkReply *>();
-    QSignalSpy commit(client.get(), &CHttpClient::requestCommit_signal);
+    // What the reply said, read as it is handed over (it goes afterwards).
+    std::optional<QNetworkReply::NetworkError> error;
+    QString errorString;
+    connect(client.get(), &CHttpClient::requestCommit_signal, this, [&](QNetworkReply *finished) {
+        error = finished->error();
+        errorString = finished->errorString();
+    });
+    // The send buffer the system grew for the upload, as it says.
+    CTcpSendProgress sender({QHostAddress(QHostAddress::LocalHost)}, quint16(QUrl(line.baseUrl()).port()));
+    qint64 sendBuffer = 0;
     QElapsedTimer clock;
     clock.start();
     client->postWithFile(line.baseUrl() + kPath, {{"k", "v"}}, {{"binary_file", path}});
-    QVERIFY(commit.wait(60000));
-    auto *finished = commit.first().first().value<QNetworkReply *>();
-    std::fprintf(stderr, "%s: ended after %lld ms, %lld KB through the line, %s\n", QTest::currentDataTag(),
-                 static_cast<long long>(clock.elapsed()), static_cast<long long>(line.forwarded() / 1024),
-                 qPrintable(client->abortReason() + (finished->error() ? finished->errorString() : QString())));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            sendBuffer = std::max(sendBuffer, sender.sample().sendBufferBytes);
+            return error.has_value();
+        },
+        120000));
+    std::fprintf(stderr, "%s: ended after %lld ms, %lld KB through the line, send buffer %lld KB; %s\n",
+                 QTest::currentDataTag(), static_cast<long long>(clock.elapsed()),
+                 static_cast<long long>(line.forwarded() / 1024), static_cast<long long>(sendBuffer / 1024),
+                 qPrintable(client->abortReason() + (*error ? errorString : QString())));
 
+    QVERIFY(QFile::exists(path)); // the file stays with its owner
     const auto seen = m_service.requestsTo(kPath);
     if (reason.isEmpty()) {
-        QCOMPARE(finished->error(), QNetworkReply::NoError);
+        QCOMPARE(*error, QNetworkReply::NoError);
         QCOMPARE(client->abortReason(), QString());
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen[0].parts.size(), 2);
         QVERIFY(seen[0].parts[0].data == segment);
+        // It went at the line's pace, not past it.
+        QVERIFY2(clock.elapsed() >= qint64(uploadKb) * 1000 / kbPerSecond * 3 / 4, qPrintable(QString::number(clock.elapsed())));
         return;
     }
-    QCOMPARE(finished->error(), QNetworkReply::OperationCanceledError);
-    QVERIFY2((client->abortReason() + finished->errorString()).contains(reason),
-             qPrintable(client->abortReason() + finished->errorString()));
+    QCOMPARE(*error, QNetworkReply::OperationCanceledError);
+    QVERIFY2((client->abortReason() + errorString).contains(reason), qPrintable(client->abortReason() + errorString));
     // A line under the floor never delivered the file.
     if (reason.startsWith(QLatin1String("upload stalled")))
         QVERIFY(seen.isEmpty());
@@ -412,6 +445,40 @@ void TestHttpClient::cookies()
     const QByteArray bounded = m_service.requestsTo(kPath).value(0).header("Cookie");
     QVERIFY2(bounded.startsWith("sid=new") && bounded.endsWith("c199=199") && !bounded.contains("huge"),
              bounded.left(200).constData());
+}
+
+// A reply of thousands of Set-Cookie lines, which Qt reads again for each
+// line, is read off the thread that asked: it keeps turning, and what the
+// host keeps stays bounded.
+void TestHttpClient::cookieFloodOffThisThread()
+{
+    StandInService::Reply flood = StandInService::Reply::ok();
+    // Seconds of reading either way (quadratic, and several times slower
+    // under the sanitizers), well within the reply's 30 s on a busy machine.
+#ifdef VELTRO_SLOW_BUILD
+    const int lines = 500;
+#else
+    const int lines = 2000;
+#endif
+    for (int i = 0; i < lines; ++i)
+        flood.headers.append({"Set-Cookie", "f" + QByteArray::number(i) + "=" + QByteArray(20, 'x')});
+    m_service.setReply(kPath, flood);
+    std::unique_ptr<CHttpClient> client(CHttpClient::createClient());
+    const auto leave = qScopeGuard([&client] { CHttpClient::removeFromPool(client->poolId()); });
+    GuiStallProbe probe;
+    probe.start();
+    QSignalSpy commit(client.get(), &CHttpClient::requestCommit_signal);
+    client->post(m_service.baseUrl() + kPath, {});
+    QVERIFY(commit.wait(120000));
+    probe.stop();
+    std::fprintf(stderr, "longest stall of this thread: %s\n", qPrintable(probe.longestStallText()));
+    // Read here, the lines held it for seconds.
+    QVERIFY2(probe.longestStallMs() < 1000, qPrintable(probe.longestStallText()));
+    QCOMPARE(client->abortReason(), QString());
+    const QList<QNetworkCookie> kept = CHttpClient::loadCookiesFromDb(QStringLiteral("127.0.0.1"));
+    QVERIFY(kept.size() <= CHttpClient::kMaxCookiesPerHost);
+    const QByteArray newest = "f" + QByteArray::number(lines - 1);
+    QVERIFY(std::any_of(kept.cbegin(), kept.cend(), [&](const QNetworkCookie &c) { return c.name() == newest; }));
 }
 
 // The managers QML gets keep what they fetched in the data folder.

@@ -309,10 +309,11 @@ void TestCourseService::weekAndPastSchedules()
 
 void TestCourseService::pastReplyFirst()
 {
-    // The week's reply is slow; each list is passed on when it arrives.
+    // The week's reply is slow; each list is passed on when it arrives. Slow
+    // enough that the other's round trip is shorter on a busy machine too.
     StandInService::Reply slow =
         StandInService::Reply::ok({{"course_schedules", QJsonArray{QJsonObject{{"course_schedule_id", "slow"}}}}});
-    slow.delayMs = 300;
+    slow.delayMs = 2000;
     m_service.queueReply(ApiPaths::kGetCourseSchedulesForLecturer, slow);
     CourseViewModel model(&m_courses);
     CourseResults results(model);

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QByteArrayList>
+#include <QElapsedTimer>
+#include <QList>
+#include <QMap>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+class CBoundedInflater;
+class CTcpSendProgress;
+
+// The part of a service call that runs on the service's network lane
+// (CNetworkThread::Service): the send, its bounds (the reply's size and
+// deadline, an upload's floor), the body as it arrives and the cookies the
+// reply sets, so that nothing of a reply is read on the caller's thread. One
+// per CHttpClient, which moves it there, sends through it with calls posted
+// to the lane, hears of its outcomes through `finished`, takes them with
+// takeOutcomes() and lets it go with the lane's deleteOnLane().
+class CHttpTransfer : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the caller's thread learns of a finished reply.
+    struct Outcome
+    {
+        QNetworkRequest request;
+        QUrl url;
+        QNetworkAccessManager::Operation operation = QNetworkAccessManager::UnknownOperation;
+        QNetworkReply::NetworkError error = QNetworkReply::NoError;
+        QString errorString;
+        QVariant statusCode;
+        QVariant reasonPhrase;
+        QVariant contentLength;
+        QByteArray contentType;
+        QByteArray contentEncoding; // null when the reply named none
+        QString abortReason;        // why this side gave up; "" when it did not
+        QByteArrayList body;        // as it arrived; empty when given up
+        // The newest cookies the reply set (at most the most a host keeps),
+        // and how many older ones it set beyond them.
+        QList<QNetworkCookie> cookies;
+        int cookiesBeyond = 0;
+    };
+
+    CHttpTransfer();
+    ~CHttpTransfer() override;
+
+    // On the lane's thread. A send replaces what the last one left.
+    void post(QNetworkRequest request, const QByteArray &body);
+    void get(QNetworkRequest request);
+    // Multipart: one part per existing, non-empty file (field name -> local
+    // path, named by its file name only), then one text part per parameter.
+    void postWithFile(QNetworkRequest request, const QMap<QString, QString> &params,
+                      const QMap<QString, QString> &files);
+
+    // Any thread: the outcomes of the replies finished since the last take,
+    // oldest first.
+    std::deque<Outcome> takeOutcomes();
+
+signals:
+    // Outcomes wait to be taken.
+    void finished();
+
+private:
+    void prepare();
+    // Bounds the reply of a send that uploads `uploadBytes`: its size as it
+    // arrives, and its whole time.
+    void guard(QNetworkReply *reply, qint64 uploadBytes);
+    void watchUpload(QNetworkReply *reply, qint64 uploadBytes);
+    void uploadProgressed(QNetworkReply *reply, qint64 sent, qint64 total);
+    void checkUpload();
+    // The reply's deadline once the system took the whole upload in: its
+    // time for what it may still hold on top.
+    void startDeadlineAfterUpload();
+    void collect(QNetworkReply *reply);
+    // Adds arrived bytes to the body, as a piece of its own or onto the last.
+    void keep(const QByteArray &bytes);
+    void keep(const char *data, int size);
+    bool fitsLastPiece(int size) const;
+    void checkSize(QNetworkReply *reply, qint64 bytes, bool announced);
+    void giveUp(QNetworkReply *reply, const QString &reason);
+    void replyFinished(QNetworkReply *reply);
+
+    QPointer<QNetworkReply> m_reply;
+    QTimer m_deadline{this};
+    QTimer m_uploadCheck{this}; // judges an upload's floor (children: they move with it)
+    QElapsedTimer m_uploadClock;
+    qint64 m_uploadBytes = 0;
+    // The server's side of an upload, once its address is known: what it
+    // acknowledged when (ms on m_uploadClock), back to the last one before
+    // the window.
+    std::unique_ptr<CTcpSendProgress> m_peer;
+    int m_peerLookup = -1;
+    std::deque<std::pair<qint64, qint64>> m_acknowledged;
+    qint64 m_peerSeenSinceMs = -1;
+    // Qt's count of the upload: what it handed to the system, and when that
+    // last moved; when half of it was handed over.
+    qint64 m_handed = 0;
+    qint64 m_handedAtMs = 0;
+    bool m_allHanded = false;
+    qint64 m_halfHandedAtMs = -1;
+    qint64 m_halfHandedBytes = 0;
+    QString m_abortReason;
+    // The body as it arrived, in pieces joined once it is taken. Grown in
+    // one block it would be copied whole whenever it outgrew its room. A
+    // body whose length was announced is one piece, made room for at the
+    // headers.
+    QByteArrayList m_pieces;
+    qint64 m_bodySize = 0;
+    // Reads smaller than this are gathered onto the last piece.
+    static constexpr int kPieceBytes = 256 * 1024;
+    // Unpacks a packed reply as it arrives; none for a plain one.
+    std::unique_ptr<CBoundedInflater> m_inflater;
+
+    // Handed to the client's thread under a std::mutex, which
+    // ThreadSanitizer sees (Qt's event queue is not).
+    std::mutex m_outcomesMutex;
+    std::deque<Outcome> m_outcomes; // under m_outcomesMutex
+};
