@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,9 +18,12 @@
 
 namespace {
 
-// Small reads, as Qt's reader makes them: the device is asked again soon, and
-// a decode whose time is up stops soon, even in a small hostile file.
-constexpr int kReadBytes = 4096;
+// Reads large enough that libjpeg's fast entropy decoder, which wants a few
+// kilobytes ahead of it in one piece, takes nearly every block: with reads
+// of 4 KB as Qt's reader makes them from a file, it took one in four and
+// decoding a phone photo took a fifth longer. Whether to stop is asked as
+// the decoder works (Progress), not only at reads.
+constexpr int kReadBytes = 64 * 1024;
 
 // libjpeg leaves through error_exit, which must not return: it jumps back to
 // the decode, past libjpeg's frames and the source's, which hold nothing to
@@ -92,6 +96,22 @@ void endSource(j_decompress_ptr)
 {
 }
 
+// libjpeg asks this between rows of blocks as it reads a picture of many
+// scans and at every row it gives: a decode that should stop ends there,
+// between reads too (a few kilobytes of scans can keep it busy long).
+struct Progress
+{
+    jpeg_progress_mgr manager;
+    const std::function<bool()> *stop;
+};
+
+void askProgress(j_common_ptr info)
+{
+    const auto *progress = reinterpret_cast<const Progress *>(info->progress);
+    if ((*progress->stop)())
+        leave(info);
+}
+
 // Everything the decode touches after its jump point lives here, on the
 // heap, reached through a pointer that does not change.
 struct Decoding
@@ -99,6 +119,7 @@ struct Decoding
     jpeg_decompress_struct info{};
     Errors errors{};
     Source source{};
+    Progress progress{};
     QImage picture;
     std::vector<JSAMPLE> row;
     // Scaling as the rows come: a band of decoded rows at a time.
@@ -119,7 +140,7 @@ void cmykToRgb(const JSAMPLE *in, QRgb *out, JDIMENSION width)
 
 } // namespace
 
-QImage CJpegDecoder::decode(QIODevice *device, int eighths, QSize size)
+QImage CJpegDecoder::decode(QIODevice *device, int eighths, QSize size, const std::function<bool()> &stop)
 {
     const std::unique_ptr<Decoding> d = std::make_unique<Decoding>();
     jpeg_decompress_struct *const info = &d->info;
@@ -138,6 +159,11 @@ QImage CJpegDecoder::decode(QIODevice *device, int eighths, QSize size)
     d->source.manager.resync_to_restart = jpeg_resync_to_restart;
     d->source.manager.term_source = endSource;
     info->src = &d->source.manager;
+    if (stop) {
+        d->progress.manager.progress_monitor = askProgress;
+        d->progress.stop = &stop;
+        info->progress = &d->progress.manager;
+    }
     // The colour profile, as Qt's reader keeps it.
     jpeg_save_markers(info, JPEG_APP0 + 2, 0xffff);
     if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK) {

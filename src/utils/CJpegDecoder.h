@@ -2,6 +2,8 @@
 
 #include <QImage>
 
+#include <functional>
+
 class QIODevice;
 
 // A JPEG decoded by libjpeg itself, so that its decoder scales it by any
@@ -18,8 +20,10 @@ public:
     // come (CPictureScaler: the decoder's whole picture is never held), with
     // its colour profile. Null when it cannot be read or a read failed.
     // Bytes that end early leave the rest of the picture grey, as Qt's
-    // reader does.
-    static QImage decode(QIODevice *device, int eighths, QSize size = QSize());
+    // reader does. `stop`, when given, is asked as the decoder works: true
+    // ends the decode (null).
+    static QImage decode(QIODevice *device, int eighths, QSize size = QSize(),
+                         const std::function<bool()> &stop = {});
 
 private:
     CJpegDecoder() = delete;

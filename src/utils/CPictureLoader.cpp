@@ -178,7 +178,8 @@ public:
             // From the start of the bytes: Qt's reader has read the header.
             if (!mDevice.seek(0))
                 return QImage();
-            return CJpegDecoder::decode(&mDevice, CPictureHeader::jpegReadEighths(mStored, stored), stored);
+            return CJpegDecoder::decode(&mDevice, CPictureHeader::jpegReadEighths(mStored, stored), stored,
+                                        [this] { return mDevice.stopping(); });
         } else if (stored != mStored && header.pngScaledAsRead(header.pixelFormat())) {
             mReader.setScaledSize(stored);
         }

@@ -44,9 +44,9 @@ public:
     static constexpr qint64 kMaxJpegScanBlocks = 24LL * 1000 * 1000;
     // A JPEG whose coefficients are kept for the whole picture (progressive)
     // has at most this many blocks of 8 x 8 (128 bytes each): its decoder
-    // zeroes them all and goes over them once more after the last read of
-    // the file, where the time limit cannot stop it, and a few kilobytes can
-    // claim them. Phone photos of 16 MP in colour as cameras code it (a
+    // zeroes them all before it reads a scan, where the time limit cannot
+    // stop it, and goes over them once more after the last read of the file,
+    // and a few kilobytes can claim them. Phone photos of 16 MP in colour as cameras code it (a
     // chroma sample for 2 x 2 pixels: 375 K blocks, or for 2 x 1: 500 K),
     // of 12 MP with full colour resolution (570 K), a page scanned at 300 dpi
     // in full colour (410 K) and 38 MP in grey are taken; 16 MP with full

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -78,10 +79,39 @@ QImage CPictureScaler::inFourBytes(const QImage &picture)
     return converted;
 }
 
-// libswscale's area scaling, rows handed to it as they come and the result
-// written straight into the picture. Colours go through libswscale's own
-// colour model at full colour resolution both ways (no chroma is shared
-// between neighbours), and opacity as a channel of its own.
+namespace {
+
+// A libswscale context on the calling thread alone; null when it cannot be
+// made.
+SwsContext *scalerContext(QSize from, AVPixelFormat fromPixels, QSize to, AVPixelFormat toPixels, int flags)
+{
+    SwsContext *context = sws_alloc_context();
+    if (!context)
+        return nullptr;
+    av_opt_set_int(context, "srcw", from.width(), 0);
+    av_opt_set_int(context, "srch", from.height(), 0);
+    av_opt_set_int(context, "src_format", fromPixels, 0);
+    av_opt_set_int(context, "dstw", to.width(), 0);
+    av_opt_set_int(context, "dsth", to.height(), 0);
+    av_opt_set_int(context, "dst_format", toPixels, 0);
+    av_opt_set_int(context, "sws_flags", flags, 0);
+    av_opt_set_int(context, "threads", 1, 0);
+    if (sws_init_context(context, nullptr, nullptr) < 0) {
+        sws_freeContext(context);
+        return nullptr;
+    }
+    return context;
+}
+
+} // namespace
+
+// libswscale's area scaling, rows handed to it as they come. It scales into
+// planes of red, green and blue (and opacity, as a channel of its own), and
+// each row it makes is laid into the picture as it comes (libswscale's own
+// conversion, which moves the bytes alone): a picture of four bytes a pixel
+// written by libswscale goes through its colour model and its slow paths at
+// three times the cost, where planes are scaled channel by channel by its
+// fast ones, to the same values.
 struct CPictureScaler::Work
 {
     Work(QSize from, QSize to, QImage::Format format)
@@ -90,28 +120,40 @@ struct CPictureScaler::Work
     {
         // RGB32 and ARGB32_Premultiplied as they lie in memory.
         const AVPixelFormat pixels = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB;
-        scaler = sws_alloc_context();
-        if (!scaler || picture.isNull())
+        const bool opacity = format != QImage::Format_RGB32;
+        const AVPixelFormat planar = opacity ? AV_PIX_FMT_GBRAP : AV_PIX_FMT_GBRP;
+        const qsizetype planeBytes = qsizetype(to.width()) * to.height();
+        if (picture.isNull())
             return;
-        av_opt_set_int(scaler, "srcw", from.width(), 0);
-        av_opt_set_int(scaler, "srch", from.height(), 0);
-        av_opt_set_int(scaler, "src_format", pixels, 0);
-        av_opt_set_int(scaler, "dstw", to.width(), 0);
-        av_opt_set_int(scaler, "dsth", to.height(), 0);
-        av_opt_set_int(scaler, "dst_format", pixels, 0);
-        av_opt_set_int(scaler, "sws_flags",
-                       SWS_AREA | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP | SWS_ACCURATE_RND, 0);
-        // On the calling thread alone.
-        av_opt_set_int(scaler, "threads", 1, 0);
-        ready = sws_init_context(scaler, nullptr, nullptr) >= 0;
+        planes.reset(new (std::nothrow) uint8_t[size_t(planeBytes) * (opacity ? 4 : 3)]);
+        if (!planes)
+            return;
+        // libswscale's order of planes: green, blue, red, opacity.
+        for (int plane = 0; plane < (opacity ? 4 : 3); ++plane) {
+            planeStart[plane] = planes.get() + plane * planeBytes;
+            planeStride[plane] = to.width();
+        }
+        scaler = scalerContext(from, pixels, to, planar, SWS_AREA | SWS_FULL_CHR_H_INP | SWS_ACCURATE_RND);
+        // Laid in as they are: no scaling, no colour model.
+        layer = scalerContext(to, planar, to, pixels, SWS_POINT);
+        ready = scaler && layer;
     }
-    ~Work() { sws_freeContext(scaler); }
+    ~Work()
+    {
+        sws_freeContext(scaler);
+        sws_freeContext(layer);
+    }
 
     const QSize from;
     QImage picture;
+    std::unique_ptr<uint8_t[]> planes;
+    uint8_t *planeStart[4] = {};
+    int planeStride[4] = {};
     SwsContext *scaler = nullptr;
+    SwsContext *layer = nullptr;
     bool ready = false;
     int rowsIn = 0;
+    int rowsOut = 0;
 };
 
 CPictureScaler::CPictureScaler(QSize from, QSize to, QImage::Format format)
@@ -127,18 +169,27 @@ bool CPictureScaler::addRows(const uchar *first, int count, qsizetype stride)
         return false;
     const uint8_t *const in[4] = {first, nullptr, nullptr, nullptr};
     const int inStride[4] = {int(stride), 0, 0, 0};
-    uint8_t *const out[4] = {d->picture.bits(), nullptr, nullptr, nullptr};
-    const int outStride[4] = {int(d->picture.bytesPerLine()), 0, 0, 0};
-    sws_scale(d->scaler, in, inStride, d->rowsIn, count, out, outStride);
+    const int made = sws_scale(d->scaler, in, inStride, d->rowsIn, count, d->planeStart, d->planeStride);
     d->rowsIn += count;
+    // The rows made are laid into the picture while they are in the cache.
+    if (made > 0) {
+        const uint8_t *madePlanes[4] = {};
+        for (int plane = 0; plane < 4 && d->planeStart[plane]; ++plane)
+            madePlanes[plane] = d->planeStart[plane] + qsizetype(d->rowsOut) * d->planeStride[plane];
+        uint8_t *const out[4] = {d->picture.bits(), nullptr, nullptr, nullptr};
+        const int outStride[4] = {int(d->picture.bytesPerLine()), 0, 0, 0};
+        sws_scale(d->layer, madePlanes, d->planeStride, d->rowsOut, made, out, outStride);
+        d->rowsOut += made;
+    }
     return true;
 }
 
 QImage CPictureScaler::result()
 {
-    if (!d->ready || d->rowsIn != d->from.height())
+    if (!d->ready || d->rowsIn != d->from.height() || d->rowsOut != d->picture.height())
         return QImage();
     d->ready = false;
+    d->planes.reset();
     return d->picture;
 }
 

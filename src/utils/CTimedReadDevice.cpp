@@ -24,12 +24,17 @@ bool CTimedReadDevice::seek(qint64 pos)
     return QIODevice::seek(pos) && mSource->seek(pos);
 }
 
+bool CTimedReadDevice::stopping()
+{
+    if (mDeadline.hasExpired() || (mCancelled && mCancelled->load(std::memory_order_relaxed)))
+        mTimeUp = true;
+    return mTimeUp;
+}
+
 qint64 CTimedReadDevice::readData(char *data, qint64 maxSize)
 {
-    if (mDeadline.hasExpired() || (mCancelled && mCancelled->load(std::memory_order_relaxed))) {
-        mTimeUp = true;
+    if (stopping())
         return -1;
-    }
     return mSource->read(data, maxSize);
 }
 

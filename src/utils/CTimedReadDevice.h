@@ -19,6 +19,9 @@ public:
     bool openForReading();
     // Whether a read was refused because the time was up.
     bool timeUp() const { return mTimeUp; }
+    // Whether the next read would be refused, for a decoder that works long
+    // on the bytes it has: once true, timeUp() is too.
+    bool stopping();
 
     bool isSequential() const override { return false; }
     qint64 size() const override;

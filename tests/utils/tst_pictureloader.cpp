@@ -7,6 +7,7 @@
 #include "utils/CPictureHeader.h"
 #include "utils/CPictureImageProvider.h"
 #include "utils/CPictureLoader.h"
+#include "utils/CPictureScaler.h"
 
 #include "CameraJpeg.h"
 #include "HeldPhoto.h"
@@ -33,6 +34,9 @@
 #include <optional>
 #include <thread>
 #include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <sys/syscall.h>
 #include <zlib.h>
@@ -193,6 +197,34 @@ QSet<qint64> sharedLaneThreads()
     return threads;
 }
 
+// A picture whose channels each vary on their own, across and down, with
+// edges between: a channel taken for another, or a row or a column out of
+// place, shows.
+QImage channelPattern(QSize size, QImage::Format format)
+{
+    QImage picture(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            row[x] = qRgba(x * 255 / std::max(1, size.width() - 1), ((x / 7 + y / 5) % 2) * 200 + 20,
+                           y * 255 / std::max(1, size.height() - 1), format == QImage::Format_RGB32 ? 255 : (x + 2 * y) % 256);
+    }
+    return picture.convertToFormat(format);
+}
+
+// The exact average of what each pixel of `size` covers in `picture`
+// (premultiplied channels as they are stored), as floats.
+cv::Mat exactAverage(const QImage &picture, QSize size)
+{
+    const cv::Mat wrapped(picture.height(), picture.width(), CV_8UC4, const_cast<uchar *>(picture.constBits()),
+                          size_t(picture.bytesPerLine()));
+    cv::Mat floats;
+    wrapped.convertTo(floats, CV_32FC4);
+    cv::Mat exact;
+    cv::resize(floats, exact, cv::Size(size.width(), size.height()), 0, 0, cv::INTER_AREA);
+    return exact;
+}
+
 } // namespace
 
 class TestPictureLoader : public QObject
@@ -211,6 +243,8 @@ private slots:
     void photosShowAsHeld();
     void exifFromOutsideIsBounded_data();
     void exifFromOutsideIsBounded();
+    void scalingAveragesWhatEachPixelCovers_data();
+    void scalingAveragesWhatEachPixelCovers();
     void sharedDecodesTakeNoOtherThread();
     void svgNeverDrawsTheFileItNames();
     void headerSaysWhatTheReaderSays_data();
@@ -554,6 +588,64 @@ void TestPictureLoader::exifFromOutsideIsBounded()
     // The segment alone, as a header's last bytes.
     QCOMPARE(CPictureLoader::decodeBytes(QByteArray("\xff\xd8", 2) + segment, QSize()).outcome,
              CPictureLoader::Outcome::Unreadable);
+}
+
+void TestPictureLoader::scalingAveragesWhatEachPixelCovers_data()
+{
+    QTest::addColumn<QSize>("from");
+    QTest::addColumn<QSize>("to");
+    QTest::addColumn<int>("format");
+
+    const int opaque = int(QImage::Format_RGB32);
+    const int premultiplied = int(QImage::Format_ARGB32_Premultiplied);
+    // What a decoder at eighths leaves to be scaled: a little, a third, by
+    // whole and by uneven steps; a picture a line high; with opacity.
+    QTest::newRow("630 x 473 to 512 x 384") << QSize(630, 473) << QSize(512, 384) << opaque;
+    QTest::newRow("378 x 284 to 320 x 240") << QSize(378, 284) << QSize(320, 240) << opaque;
+    QTest::newRow("400 x 300 to 100 x 75") << QSize(400, 300) << QSize(100, 75) << opaque;
+    QTest::newRow("301 x 203 to 123 x 77") << QSize(301, 203) << QSize(123, 77) << opaque;
+    QTest::newRow("1000 x 1 to 37 x 1") << QSize(1000, 1) << QSize(37, 1) << opaque;
+    QTest::newRow("with opacity, 301 x 203 to 123 x 77") << QSize(301, 203) << QSize(123, 77) << premultiplied;
+}
+
+void TestPictureLoader::scalingAveragesWhatEachPixelCovers()
+{
+    QFETCH(QSize, from);
+    QFETCH(QSize, to);
+    QFETCH(int, format);
+
+    const QImage picture = channelPattern(from, QImage::Format(format));
+    const QImage whole = CPictureScaler::scaled(picture, to);
+    QCOMPARE(whole.size(), to);
+    QCOMPARE(whole.format(), QImage::Format(format));
+    // Rows handed on a few at a time, as a decoder does, make the same.
+    CPictureScaler scaler(from, to, QImage::Format(format));
+    for (int y = 0; y < from.height(); y += 16)
+        QVERIFY(scaler.addRows(picture.constScanLine(y), std::min(16, from.height() - y), picture.bytesPerLine()));
+    QVERIFY(!scaler.addRows(picture.constScanLine(0), 1, picture.bytesPerLine()));
+    const QImage banded = scaler.result();
+    QCOMPARE(banded, whole);
+
+    // Each channel within a step or two of the exact average, opacity too:
+    // the planes come back in their places.
+    const cv::Mat exact = exactAverage(picture, to);
+    double worst = 0;
+    for (int y = 0; y < to.height(); ++y) {
+        const uchar *seen = whole.constScanLine(y);
+        const float *meant = exact.ptr<float>(y);
+        for (int i = 0; i < to.width() * 4; ++i)
+            worst = std::max(worst, std::abs(double(seen[i]) - double(meant[i])));
+    }
+    QVERIFY2(worst <= 2.0, qPrintable(QString::number(worst)));
+    // Premultiplied stays so: no colour above its opacity.
+    if (format == int(QImage::Format_ARGB32_Premultiplied)) {
+        for (int y = 0; y < to.height(); ++y) {
+            const auto *row = reinterpret_cast<const QRgb *>(whole.constScanLine(y));
+            for (int x = 0; x < to.width(); ++x)
+                QVERIFY(qRed(row[x]) <= qAlpha(row[x]) && qGreen(row[x]) <= qAlpha(row[x])
+                        && qBlue(row[x]) <= qAlpha(row[x]));
+        }
+    }
 }
 
 void TestPictureLoader::sharedDecodesTakeNoOtherThread()
