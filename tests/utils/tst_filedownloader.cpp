@@ -3,6 +3,7 @@
 #include "utils/OutsideText.h"
 #include "utils/GlobalConfig.h"
 
+#include "CookieFlood.h"
 #include "GuiStallProbe.h"
 #include "SilentServer.h"
 #include "StandInService.h"
@@ -939,16 +940,7 @@ void TestFileDownloader::fileAskedForAgainIsNewest()
 void TestFileDownloader::cookieFloodOffThisThread()
 {
     StandInService::Reply flood = StandInService::Reply::raw(pattern(64 * 1024), 200, "image/jpeg");
-    // Seconds of reading either way (quadratic, and several times slower
-    // under the sanitizers), well within the download's 30 s on a busy
-    // machine (700 lines took 13 s there under the sanitizers).
-#ifdef VELTRO_SLOW_BUILD
-    const int lines = 500;
-#else
-    const int lines = 2000;
-#endif
-    for (int i = 0; i < lines; ++i)
-        flood.headers.append({"Set-Cookie", "f" + QByteArray::number(i) + "=" + QByteArray(20, 'x')});
+    addCookieFlood(flood);
     m_service.setReply(QStringLiteral("/dl/cookie-flood.jpg"), flood);
     const QString address = url(QStringLiteral("/dl/cookie-flood.jpg"));
     CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(address, QStringLiteral("201"), QStringLiteral("photo"));

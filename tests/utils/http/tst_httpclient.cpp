@@ -1,5 +1,6 @@
 // The transport against the local stand-in: form bodies, headers, multipart
 // uploads, the client pool and cookies that survive a restart.
+#include "CookieFlood.h"
 #include "GuiStallProbe.h"
 #include "PacingProxy.h"
 #include "RequestProbe.h"
@@ -453,15 +454,7 @@ void TestHttpClient::cookies()
 void TestHttpClient::cookieFloodOffThisThread()
 {
     StandInService::Reply flood = StandInService::Reply::ok();
-    // Seconds of reading either way (quadratic, and several times slower
-    // under the sanitizers), well within the reply's 30 s on a busy machine.
-#ifdef VELTRO_SLOW_BUILD
-    const int lines = 500;
-#else
-    const int lines = 2000;
-#endif
-    for (int i = 0; i < lines; ++i)
-        flood.headers.append({"Set-Cookie", "f" + QByteArray::number(i) + "=" + QByteArray(20, 'x')});
+    addCookieFlood(flood);
     m_service.setReply(kPath, flood);
     std::unique_ptr<CHttpClient> client(CHttpClient::createClient());
     const auto leave = qScopeGuard([&client] { CHttpClient::removeFromPool(client->poolId()); });
