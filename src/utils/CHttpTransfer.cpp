@@ -3,7 +3,6 @@
 #include "utils/CBoundedInflater.h"
 #include "utils/CHttpClient.h"
 #include "utils/CLog.h"
-#include "utils/CNetworkThread.h"
 #include "utils/CTcpSendProgress.h"
 
 #include <QFile>
@@ -75,26 +74,24 @@ void CHttpTransfer::prepare()
     m_bodySize = 0;
 }
 
-namespace {
-
-QNetworkAccessManager *serviceManager()
+QNetworkAccessManager *CHttpTransfer::manager()
 {
-    return CNetworkThread::lane(CNetworkThread::Service).manager();
+    if (!m_manager)
+        m_manager = new QNetworkAccessManager(this);
+    return m_manager;
 }
-
-} // namespace
 
 void CHttpTransfer::post(QNetworkRequest request, const QByteArray &body)
 {
     prepare();
-    m_reply = serviceManager()->post(request, body);
+    m_reply = manager()->post(request, body);
     guard(m_reply, 0);
 }
 
 void CHttpTransfer::get(QNetworkRequest request)
 {
     prepare();
-    m_reply = serviceManager()->get(request);
+    m_reply = manager()->get(request);
     guard(m_reply, 0);
 }
 
@@ -133,7 +130,7 @@ void CHttpTransfer::postWithFile(QNetworkRequest request, const QMap<QString, QS
     }
     if (uploadBytes > 0)
         request.setTransferTimeout(0); // see guard()
-    QNetworkReply *reply = serviceManager()->post(request, multiPart);
+    QNetworkReply *reply = manager()->post(request, multiPart);
     multiPart->setParent(reply);
     m_reply = reply;
     guard(reply, uploadBytes);

@@ -93,7 +93,13 @@ private:
     void checkSize(QNetworkReply *reply, qint64 bytes, bool announced);
     void giveUp(QNetworkReply *reply, const QString &reason);
     void replyFinished(QNetworkReply *reply);
+    // This client's own manager, made on the lane on first use: each client
+    // has a connection pool of its own, so a caller's slow or stalled calls
+    // (a look-up the service takes seconds over, an upload on a slow line)
+    // never hold the connections the others' calls wait for.
+    QNetworkAccessManager *manager();
 
+    QNetworkAccessManager *m_manager = nullptr; // a child, on the lane
     QPointer<QNetworkReply> m_reply;
     QTimer m_deadline{this};
     QTimer m_uploadCheck{this}; // judges an upload's floor (children: they move with it)
