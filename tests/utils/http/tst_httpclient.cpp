@@ -26,6 +26,7 @@
 #include <QtTest>
 
 #include <optional>
+#include <vector>
 
 Q_DECLARE_METATYPE(StandInService::Reply)
 
@@ -74,6 +75,7 @@ private slots:
     void slowUplink();
     void cookies();
     void cookieFloodOffThisThread();
+    void slowCallsHoldNoOtherClient();
     void qmlNetworkCache();
 
 private:
@@ -454,7 +456,7 @@ void TestHttpClient::cookies()
 void TestHttpClient::cookieFloodOffThisThread()
 {
     StandInService::Reply flood = StandInService::Reply::ok();
-    addCookieFlood(flood);
+    const int lines = addCookieFlood(flood);
     m_service.setReply(kPath, flood);
     std::unique_ptr<CHttpClient> client(CHttpClient::createClient());
     const auto leave = qScopeGuard([&client] { CHttpClient::removeFromPool(client->poolId()); });
@@ -472,6 +474,39 @@ void TestHttpClient::cookieFloodOffThisThread()
     QVERIFY(kept.size() <= CHttpClient::kMaxCookiesPerHost);
     const QByteArray newest = "f" + QByteArray::number(lines - 1);
     QVERIFY(std::any_of(kept.cbegin(), kept.cend(), [&](const QNetworkCookie &c) { return c.name() == newest; }));
+}
+
+// Calls the service takes long over (a flood of look-ups of made-up ids)
+// hold no connection another client's call needs: it is answered while
+// they all still wait, more of them than a connection pool has connections.
+void TestHttpClient::slowCallsHoldNoOtherClient()
+{
+    constexpr int kSlowCalls = 8;
+    const QString slowPath = QStringLiteral("/biz_mv/edu/test/slow");
+    StandInService::Reply slow = StandInService::Reply::ok();
+    slow.delayMs = 120000;
+    m_service.setReply(slowPath, slow);
+    std::vector<std::unique_ptr<CHttpClient>> slowClients;
+    std::vector<std::unique_ptr<QSignalSpy>> slowAnswered;
+    const auto leave = qScopeGuard([&slowClients] {
+        for (const std::unique_ptr<CHttpClient> &client : slowClients)
+            CHttpClient::removeFromPool(client->poolId());
+    });
+    for (int i = 0; i < kSlowCalls; ++i) {
+        slowClients.emplace_back(CHttpClient::createClient());
+        slowAnswered.push_back(
+            std::make_unique<QSignalSpy>(slowClients.back().get(), &CHttpClient::requestCommit_signal));
+        slowClients.back()->post(m_service.baseUrl() + slowPath, {});
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.requestsTo(slowPath).size(), kSlowCalls, 60000);
+
+    std::unique_ptr<CHttpClient> client(CHttpClient::createClient());
+    const auto leaveToo = qScopeGuard([&client] { CHttpClient::removeFromPool(client->poolId()); });
+    QSignalSpy commit(client.get(), &CHttpClient::requestCommit_signal);
+    client->post(m_service.baseUrl() + kPath, {});
+    QVERIFY(commit.wait(120000));
+    for (const std::unique_ptr<QSignalSpy> &answered : slowAnswered)
+        QCOMPARE(answered->size(), 0);
 }
 
 // The managers QML gets keep what they fetched in the data folder.
