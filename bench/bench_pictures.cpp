@@ -122,6 +122,9 @@ void phonePhotoAgainstQt()
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
+    // Every decode measured runs to its end, however busy or slow the build:
+    // the time limit is a test's, not a figure's.
+    CPictureLoader::setTimeLimitForTesting(10 * 60 * 1000);
     if (argc > 1 && QByteArray(argv[1]) == "--phone") {
         phonePhotoAgainstQt();
         return 0;
