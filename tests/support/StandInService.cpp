@@ -150,6 +150,14 @@ public:
         connect(m_socket, &QTcpSocket::readyRead, this, [this] { readSome(); });
         connect(m_socket, &QTcpSocket::disconnected, this, [this] { deleteLater(); });
         connect(m_socket, &QTcpSocket::bytesWritten, this, [this](qint64 bytes) { m_service->countSent(bytes); });
+        // Queued to this thread: a reply held here is always stored before
+        // the release that sends it arrives.
+        connect(service, &StandInService::repliesReleased, this, [this](const QString &path) {
+            if (m_heldPath.isEmpty() || m_heldPath != path)
+                return;
+            m_heldPath.clear();
+            dispatch(m_heldReply);
+        });
     }
 
 private:
@@ -167,11 +175,21 @@ private:
                 return;
             m_busy = true;
             const StandInService::Reply reply = m_service->asSent(request, m_service->answer(request));
-            if (reply.delayMs > 0)
-                QTimer::singleShot(reply.delayMs, this, [this, reply] { send(reply); });
-            else
-                send(reply);
+            if (m_service->repliesHeld(request.path)) {
+                m_heldPath = request.path;
+                m_heldReply = reply;
+                return;
+            }
+            dispatch(reply);
         }
+    }
+
+    void dispatch(const StandInService::Reply &reply)
+    {
+        if (reply.delayMs > 0)
+            QTimer::singleShot(reply.delayMs, this, [this, reply] { send(reply); });
+        else
+            send(reply);
     }
 
     bool takeRequest(StandInService::Request &request)
@@ -358,6 +376,8 @@ private:
     QTcpSocket *m_socket;
     QByteArray m_buffer;
     bool m_busy = false;
+    QString m_heldPath; // the path of the reply waiting for its release
+    StandInService::Reply m_heldReply;
 };
 
 class StandInListener : public QTcpServer
@@ -492,6 +512,27 @@ QString StandInService::normalise(const QString &path)
     return path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path;
 }
 
+void StandInService::holdReplies(const QString &path)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_held.insert(normalise(path));
+}
+
+void StandInService::releaseReplies(const QString &path)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_held.remove(normalise(path));
+    }
+    emit repliesReleased(normalise(path));
+}
+
+bool StandInService::repliesHeld(const QString &path) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_held.contains(normalise(path));
+}
+
 void StandInService::setReply(const QString &path, const Reply &reply)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -581,10 +622,17 @@ void StandInService::setHandler(const QString &path, const Handler &handler)
 
 void StandInService::clearReplies()
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_queued.clear();
-    m_standing.clear();
-    m_handlers.clear();
+    QSet<QString> held;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_queued.clear();
+        m_standing.clear();
+        m_handlers.clear();
+        held.swap(m_held);
+    }
+    // Nothing a test held waits into the next one.
+    for (const QString &path : qAsConst(held))
+        emit repliesReleased(path);
 }
 
 void StandInService::setFixtureRoot(const QString &dir)

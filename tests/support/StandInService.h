@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QUrlQuery>
 
@@ -110,6 +111,12 @@ public:
     // look-up: the service as a class meets it.
     void keepClientUploads();
     void clearReplies();
+    // While held, the replies to `path` wait (their requests recorded) until
+    // released: what a client shows while a call is on its way can be seen
+    // however fast the answer would have come.
+    void holdReplies(const QString &path);
+    void releaseReplies(const QString &path);
+    bool repliesHeld(const QString &path) const;
 
     // A folder that mirrors URL paths: "<dir>/biz_mv/edu/user/loginCheck.json"
     // answers POST /biz_mv/edu/user/loginCheck; any other file answers a GET of
@@ -178,6 +185,7 @@ public:
 
 signals:
     void requestReceived(const QString &path);
+    void repliesReleased(const QString &path);
 
 private:
     static QString normalise(const QString &path);
@@ -207,6 +215,7 @@ private:
     QHash<QString, QList<Reply>> m_queued;
     QHash<QString, Reply> m_standing;
     QHash<QString, Handler> m_handlers;
+    QSet<QString> m_held;
     QString m_fixtureRoot;
     int m_uploadsKept = 0; // numbers the kept uploads' addresses
     const QString m_runTag; // makes them differ from another run's

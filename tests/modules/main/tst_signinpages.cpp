@@ -300,9 +300,13 @@ void TestSignInPages::signInModes()
         item(window, "passwordInput")->setProperty("text", "stale");
         typeInto(window, "codeInput", code);
     }
+    // The answer waits until the overlay is seen: the key press alone lets a
+    // loopback service answer and the lists load.
+    m_service.holdReplies(kLoginCheck);
     keyClick(window, Qt::Key(key));
     QVERIFY(visible(window, "loadingItem"));
     QCOMPARE(item(window, "loadingItem")->property("loadingTextStr").toString(), QStringLiteral("登录中..."));
+    m_service.releaseReplies(kLoginCheck);
     QTRY_VERIFY(!visible(window, "loginItem"));
 
     const QList<StandInService::Request> signIns = m_service.requestsTo(kLoginCheck);
@@ -456,10 +460,12 @@ void TestSignInPages::changeOrganisation()
 
     // "确定" switches: stored, sent with the lists, named in the left bar.
     click(window, roleEntry(window, 102));
+    m_service.holdReplies(kScheduleList);
     click(window, item(window, "roleConfirmButton"));
     QVERIFY(!visible(window, "roleSelectItem"));
     QVERIFY(visible(window, "loadingItem"));
     QCOMPARE(item(window, "loadingItem")->property("loadingTextStr").toString(), QStringLiteral("加载中..."));
+    m_service.releaseReplies(kScheduleList);
     QCOMPARE(KV::get("10001key_selected_org_id"), QStringLiteral("102"));
     QCOMPARE(text(window, "orgLine"), kSecondOrg);
     QTRY_COMPARE(listOrgIDs(m_service), (QStringList{"102", "102"}));
