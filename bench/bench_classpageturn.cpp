@@ -24,7 +24,7 @@
 //
 // --cores: the whole program (the window, its threads, the stand-ins) is
 // pinned to the first N cores it may use (default 3; "taskset -c 5-7" from
-// outside chooses which); --rounds: rounds (default 21, 3 in a quick run);
+// outside chooses which); --rounds: rounds (default 21, 2 in a quick run);
 // --progressive: the photos progressive, whose decoder keeps every block.
 #include "BenchFigure.h"
 #include "BenchHome.h"
@@ -171,13 +171,6 @@ QJsonObject handoutCourse(ClassHarness &harness, int pages)
     return course;
 }
 
-// Waits for `done`, the window's events handled meanwhile.
-template <class Condition>
-bool waitFor(Condition done, int ms)
-{
-    return QTest::qWaitFor(done, ms);
-}
-
 // Lets the class run for `ms`.
 void settle(int ms)
 {
@@ -294,8 +287,10 @@ public:
     {
         QQuickView *view = mWindow->quickView();
         QQuickItem *next = nullptr;
-        if (!waitFor([&] { return (next = visibleQuickItem(view->rootObject(), QStringLiteral("nextPageButton"))); },
-                     kSetUpMs))
+        const auto shown = [&] {
+            return (next = visibleQuickItem(view->rootObject(), QStringLiteral("nextPageButton"))) != nullptr;
+        };
+        if (!QTest::qWaitFor(shown, kSetUpMs))
             fail("no next-page button");
         const int target = pageIndex() + 1;
         Turn turn;
@@ -333,13 +328,16 @@ private:
 };
 
 // What a flood left behind is fetched, examined and decoded; the class quiet.
+// Twice: a hand-in examined in the first pass is decoded for the review then.
 void drain()
 {
-    if (!waitFor([] { return CFileDownloader::runningCount() == 0 && CFileDownloader::queuedCount() == 0; },
-                 kSetUpMs))
-        fail("the students' photos were not fetched within two minutes");
-    CPictureLoader::waitForDone();
-    settle(bench::scaled(300, 100));
+    for (int pass = 0; pass < 2; ++pass) {
+        if (!QTest::qWaitFor([] { return CFileDownloader::runningCount() == 0 && CFileDownloader::queuedCount() == 0; },
+                             kSetUpMs))
+            fail("the students' photos were not fetched within two minutes");
+        CPictureLoader::waitForDone();
+        settle(bench::scaled(150, 50));
+    }
 }
 
 struct Row
@@ -364,7 +362,7 @@ struct Row
 int main(int argc, char *argv[])
 {
     int cores = 3;
-    int rounds = bench::runs();
+    int rounds = bench::scaled(bench::kRuns, 2);
     bool progressive = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--cores") == 0 && i + 1 < argc)
@@ -409,7 +407,7 @@ int main(int argc, char *argv[])
         students.push_back(student);
     }
     CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
-    if (!waitFor(
+    if (!QTest::qWaitFor(
             [&] {
                 for (int i = 0; i < kStudents; ++i) {
                     const CParticipantBean *p = course ? course->getParticipant(kFirstStudent + i) : nullptr;
@@ -431,7 +429,7 @@ int main(int argc, char *argv[])
     const TQTeachingAssistant *assistant = window->getTeachingAssistant();
     // The handout's first page on the board and its previews in the assistant.
     if (!board.isReady()
-        || !waitFor(
+        || !QTest::qWaitFor(
             [&] {
                 return board.pageIndex() == 0 && ClassBoard::drawn(board.viewOf(0)) && assistant
                        && !assistant->isDownloading() && assistant->downloadQueue().empty();
