@@ -58,13 +58,16 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QQuickItem>
+#include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -81,6 +84,35 @@ const QSize kPage(2480, 3508);
 const QSize kPhoto(4032, 3024);
 
 void silent(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+// Processor seconds of the whole program so far, all its threads.
+double processSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Lets the class run for `ms` in an event loop of its own, which sleeps
+// while nothing happens, as the window's own does. (processEvents with a
+// time limit never waits for events: a loop of it would keep a processor
+// busy beside the class.)
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The same; the processors the program kept busy meanwhile.
+double busyCoresOver(int ms)
+{
+    const double start = processSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    settle(ms);
+    return (processSeconds() - start) / std::max(1e-3, double(clock.nsecsElapsed()) / 1e9);
+}
 
 [[noreturn]] void fail(const char *what)
 {
@@ -169,15 +201,6 @@ QJsonObject handoutCourse(ClassHarness &harness, int pages)
     materials.replace(0, handout);
     course.insert(QStringLiteral("course_materials"), materials);
     return course;
-}
-
-// Lets the class run for `ms`.
-void settle(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
 }
 
 // The students' hand-ins: each student a new photo every kPhotoEveryMs,
@@ -294,6 +317,9 @@ public:
             fail("no next-page button");
         const int target = pageIndex() + 1;
         Turn turn;
+        // Wakes the wait below now and then, should nothing else come.
+        QTimer tick;
+        tick.start(100);
         QElapsedTimer clock;
         clock.start();
         QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, quickItemCentre(next));
@@ -313,7 +339,8 @@ public:
                              target + 1, pageIndex() + 1);
                 fail("a page was not drawn");
             }
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            // Sleeps until the next event: the page's picture comes as one.
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
         if (!showsBandOf(target))
             fail("the board's layer does not show the page turned to");
@@ -446,11 +473,14 @@ int main(int argc, char *argv[])
     std::fflush(stdout);
     board.turnToNext(); // the readers loaded, the board's first turn made
     drain();
+    const int floodSettleMs = bench::scaled(kPhotoEveryMs + 500, 500);
+    const double idleCores = busyCoresOver(floodSettleMs);
     Row alone;
     Row flooded;
     std::vector<double> ratios;
     int sequence = 0;
     int sent = 0;
+    std::vector<double> floodCores;
     for (int r = 0; r < rounds; ++r) {
         Turn a;
         Turn f;
@@ -459,7 +489,7 @@ int main(int argc, char *argv[])
                 a = board.turnToNext();
             } else {
                 PhotoFlood flood(*harness, students, photos, &sequence);
-                settle(bench::scaled(kPhotoEveryMs + 500, 500));
+                floodCores.push_back(busyCoresOver(floodSettleMs));
                 f = board.turnToNext();
                 flood.stop();
                 sent += flood.sent();
@@ -475,7 +505,9 @@ int main(int argc, char *argv[])
         fetched += request.path.startsWith(QLatin1String("/files/homework/"));
     alone.print("page turn alone");
     flooded.print("beside 20 students' 12 MP photos");
-    std::printf("  photos handed in %d, fetched %d\n", sent, fetched);
+    std::printf("  photos handed in %d, fetched %d; processors the program kept busy: %.2f with the class idle, "
+                "%s in the flood before its turn\n",
+                sent, fetched, idleCores, BenchFigure::of(floodCores).text(1.0, 2).c_str());
     std::printf("  ratio flood/alone      %s  (goal: within 1.3)\n", BenchFigure::of(ratios).text(1.0, 2).c_str());
     std::fflush(stdout);
     harness->close();
