@@ -3,22 +3,25 @@
 // on 127.0.0.1, the real-time SDK), its board showing a handout of scanned A4
 // pages (2480 x 3508, progressive, served by the service as the course's
 // material), 20 students in its channels and the photo answer for all of them
-// open ("拍照答题", the homework review): every student hands in a 12 MP
-// phone photo (sequential, a chroma sample for 2 x 2 pixels, as most phones
-// code it) every 2 s, each fetched, its scans walked in his turn and the
-// shown student's decoded for the review's board, as the class takes a whole
-// class's pictures. The teacher turns to the next page with the window's own
-// "下一页"; a turn is timed from the click until the new page's picture is
-// decoded and laid on the board's layer (its image in the layer's view of
-// the page; checked afterwards in the layer's picture by the page's own
-// colour band), and split into the board's taking the turn, the page's file
-// at hand with its decode asked for, and the picture laid. Every turn goes
-// to a page not shown before, so none is a decoded picture kept. Rows: the
-// turn alone (the review open, no photos) and during the flood, the two in
+// open ("拍照答题", the homework review, minimised so that the board is in
+// view, as a teacher who goes on teaching leaves it): every student hands in
+// a 12 MP phone photo (sequential, a chroma sample for 2 x 2 pixels, as most
+// phones code it) every 2 s, each fetched, its scans walked in his turn and
+// the shown student's decoded for the review's board, as the class takes a
+// whole class's pictures. The teacher turns to the next page with the
+// window's own "下一页"; a turn is timed from the click until the new page's
+// picture is decoded and laid on the board's layer (its image in the layer's
+// view of the page; checked afterwards in the layer's picture by the page's
+// own colour band), and split into the board's taking the turn, the page's
+// file at hand with its decode asked for, and the picture laid. Every turn
+// goes to a page not shown before, so none is a decoded picture kept. Rows:
+// the turn alone (the review open, no photos) and during the flood, the two in
 // each round (taking turns to go first, the flood's leftovers fetched and
 // decoded before the next turn); the ratio is flood/alone by round. Goal:
-// within 1.3. It fails only when the class cannot be set up or a page is not
-// drawn within a minute; no time is judged.
+// within 1.3. Also printed: the processors the program keeps busy, the
+// class idle and in the flood (what the flood takes of the cores). It fails
+// only when the class cannot be set up or a page is not drawn within a
+// minute; no time is judged.
 //
 //   bench_classpageturn [--cores N] [--rounds N] [--progressive]
 //
@@ -210,18 +213,18 @@ QJsonObject handoutCourse(ClassHarness &harness, int pages)
 class PhotoFlood
 {
 public:
-    PhotoFlood(ClassHarness &harness, const std::vector<SimStudent *> &students,
-               const std::vector<QByteArray> &photos, int *sequence)
+    PhotoFlood(ClassHarness &harness, const std::vector<SimStudent *> &students, const QByteArray &photo,
+               int *sequence)
     {
         StandInService *service = &harness.service();
         const QString base = service->baseUrl();
-        mThread = std::thread([this, service, base, students, photos, sequence] {
+        mThread = std::thread([this, service, base, students, photo, sequence] {
             auto next = std::chrono::steady_clock::now();
             for (int k = 0; !mStop.load(); ++k) {
                 const size_t who = size_t(k % kStudents);
                 const int n = (*sequence)++;
                 const QString path = QStringLiteral("/files/homework/%1-%2.jpg").arg(kFirstStudent + qint64(who)).arg(n);
-                service->setReply(path, StandInService::Reply::raw(photos[size_t(n) % photos.size()], 200, "image/jpeg"));
+                service->setReply(path, StandInService::Reply::raw(photo, 200, "image/jpeg"));
                 sendPhotoNotice(*students[who], kFirstStudent + qint64(who), base + path);
                 ++mSent;
                 next += std::chrono::milliseconds(kPhotoEveryMs / kStudents);
@@ -409,12 +412,10 @@ int main(int argc, char *argv[])
     if (bench::quick())
         CPictureLoader::setTimeLimitForTesting(60000);
 
-    std::vector<QByteArray> photos;
-    for (int i = 0; i < bench::scaled(4, 1); ++i) {
-        photos.push_back(cameraJpeg(kPhoto, CameraJpegCoding{progressive, 2, 2}));
-        if (photos.back().isEmpty())
-            fail("no photo");
-    }
+    // The same bytes for every hand-in, each at an address of its own.
+    const QByteArray photo = cameraJpeg(kPhoto, CameraJpegCoding{progressive, 2, 2});
+    if (photo.isEmpty())
+        fail("no photo");
     // The first page, one turn to warm up, then two new pages a round.
     const int pages = 2 + 2 * rounds;
     delete TQDataModelBean::m_pOngoingCourse;
@@ -488,7 +489,7 @@ int main(int argc, char *argv[])
             if ((half == 0) == (r % 2 == 0)) {
                 a = board.turnToNext();
             } else {
-                PhotoFlood flood(*harness, students, photos, &sequence);
+                PhotoFlood flood(*harness, students, photo, &sequence);
                 floodCores.push_back(busyCoresOver(floodSettleMs));
                 f = board.turnToNext();
                 flood.stop();
