@@ -168,23 +168,29 @@ double turn(TQBinaryTransporterManager &transporter, const std::vector<QString> 
         TQVirtualImageView *image = layer.viewCount() > 0 ? layer.viewAt(0)->imageView() : nullptr;
         return image && image->image() && !image->image()->isNull();
     };
+    // Wakes the wait below now and then, should nothing else come.
+    QTimer tick;
+    tick.start(100);
     while (!drawn()) {
         if (clock.elapsed() > 60000) {
             std::fprintf(stderr, "page %d not drawn within a minute\n", page);
             std::exit(1);
         }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        // Sleeps until the next event (the picture comes as one): with a time
+        // limit, processEvents never waits, and its loop would keep a
+        // processor busy beside the turn it times.
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
-// Lets the flood or the spinners settle in for `ms` before the turns.
+// Lets the flood or the spinners settle in for `ms` before the turns, in an
+// event loop that sleeps while nothing happens.
 void settle(int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace
