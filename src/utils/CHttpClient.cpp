@@ -219,8 +219,8 @@ void CHttpClient::prepareRequest(const QUrl &url)
 {
     m_request = QNetworkRequest(url);
     m_request.setTransferTimeout(transferTimeout());
-    // The cookies are this client's to send and keep: the lane's manager,
-    // shared by every client, keeps none of its own.
+    // The cookies are this client's to send and keep (shared by host with
+    // the other clients): its manager on the lane keeps none of its own.
     m_request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     m_request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     // What the last send left.

@@ -1,9 +1,14 @@
 #include "PacingProxy.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
+#include <QList>
+#include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -25,91 +30,159 @@ bool isIdle(QTcpSocket *socket)
 
 } // namespace
 
-struct PacingProxy::Link
+// The line itself, on the proxy's thread from its first connection on.
+class PacingLine : public QObject
 {
-    QTcpSocket *client = nullptr; // owned by the proxy's server (child)
-    QTcpSocket *server = nullptr; // owned (child of the proxy)
-    qint64 budget = 0;            // bytes the pace allows now
+public:
+    PacingLine(quint16 targetPort, qint64 bytesPerSecond, const std::atomic<qint64> &stallAfterBytes,
+               std::atomic<qint64> &forwarded)
+        : m_targetPort(targetPort)
+        , m_bytesPerSecond(bytesPerSecond)
+        , m_stallAfterBytes(stallAfterBytes)
+        , m_forwarded(forwarded)
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, &PacingLine::accept);
+        m_tick.setInterval(kTickMs);
+        connect(&m_tick, &QTimer::timeout, this, &PacingLine::pace);
+        m_clock.start();
+    }
+
+    ~PacingLine() override { qDeleteAll(m_links); }
+
+    bool listen()
+    {
+        if (!m_server.listen(QHostAddress::LocalHost))
+            return false;
+        // Set on the listening socket, so that a connection starts with a
+        // small window instead of one it can only shrink later.
+        const int size = kSocketBufferBytes;
+        ::setsockopt(int(m_server.socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+        return true;
+    }
+
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    struct Link
+    {
+        QTcpSocket *client = nullptr; // owned by the line's server (child)
+        QTcpSocket *server = nullptr; // owned (child of the line)
+        qint64 budget = 0;            // bytes the pace allows now
+    };
+
+    void accept()
+    {
+        while (QTcpSocket *client = m_server.nextPendingConnection()) {
+            auto *link = new Link;
+            link->client = client;
+            // What one tick may forward, no more.
+            client->setReadBufferSize(std::max<qint64>(kSocketBufferBytes, m_bytesPerSecond * kTickMs / 1000 * 2));
+            client->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kSocketBufferBytes);
+            link->server = new QTcpSocket(this);
+            link->server->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSocketBufferBytes);
+            link->server->connectToHost(QHostAddress::LocalHost, m_targetPort);
+            m_links.append(link);
+            // The answers go back as they come.
+            connect(link->server, &QTcpSocket::readyRead, this, [link] { link->client->write(link->server->readAll()); });
+            connect(link->server, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+            connect(client, &QTcpSocket::disconnected, link->server, &QTcpSocket::disconnectFromHost);
+        }
+        if (!m_tick.isActive()) {
+            m_lastTickMs = m_clock.elapsed();
+            m_tick.start();
+        }
+    }
+
+    void pace()
+    {
+        const qint64 now = m_clock.elapsed();
+        const qint64 allowance = (now - m_lastTickMs) * m_bytesPerSecond / 1000;
+        m_lastTickMs = now;
+        const qint64 stallAfter = m_stallAfterBytes;
+        for (Link *link : qAsConst(m_links)) {
+            if (link->server->state() != QAbstractSocket::ConnectedState)
+                continue;
+            // A real line keeps its pace whatever this side does: a pause of
+            // this thread (a busy machine) is made up for, up to a second's
+            // worth (what one tick forwards stays within what the buffers
+            // hold); time the line stood idle is not.
+            link->budget = std::min(link->budget + allowance, m_bytesPerSecond + 1);
+            if (isIdle(link->client))
+                link->budget = std::min(link->budget, m_bytesPerSecond * kTickMs * 2 / 1000 + 1);
+            qint64 take = std::min(link->budget, link->client->bytesAvailable());
+            if (stallAfter >= 0)
+                take = std::min(take, std::max<qint64>(0, stallAfter - m_forwarded));
+            if (take <= 0)
+                continue;
+            const QByteArray bytes = link->client->read(take);
+            link->budget -= bytes.size();
+            m_forwarded += bytes.size();
+            link->server->write(bytes);
+        }
+    }
+
+    // Children, so that they move to the line's thread with it.
+    QTcpServer m_server{this};
+    QTimer m_tick{this};
+    QElapsedTimer m_clock;
+    QList<Link *> m_links;
+    quint16 m_targetPort;
+    qint64 m_bytesPerSecond;
+    qint64 m_lastTickMs = 0;
+    const std::atomic<qint64> &m_stallAfterBytes; // the proxy's
+    std::atomic<qint64> &m_forwarded;             // the proxy's
 };
 
 PacingProxy::PacingProxy(quint16 targetPort, qint64 bytesPerSecond, QObject *parent)
     : QObject(parent)
-    , m_targetPort(targetPort)
-    , m_bytesPerSecond(bytesPerSecond)
+    , m_line(new PacingLine(targetPort, bytesPerSecond, m_stallAfterBytes, m_forwarded))
 {
-    connect(&m_server, &QTcpServer::newConnection, this, &PacingProxy::accept);
-    m_tick.setInterval(kTickMs);
-    connect(&m_tick, &QTimer::timeout, this, &PacingProxy::pace);
-    m_clock.start();
+    m_thread.setObjectName(QStringLiteral("PacingProxy"));
+    // The line and its connections go on their thread as it ends, the last
+    // this code does there.
+    connect(
+        &m_thread, &QThread::finished, &m_thread,
+        [this] {
+            delete m_line;
+            std::lock_guard<std::mutex> lock(m_ended);
+        },
+        Qt::DirectConnection);
 }
 
 PacingProxy::~PacingProxy()
 {
-    qDeleteAll(m_links);
+    if (!m_thread.isRunning() && !m_thread.isFinished()) {
+        delete m_line; // never started
+        return;
+    }
+    m_thread.quit();
+    m_thread.wait();
+    std::lock_guard<std::mutex> lock(m_ended);
+}
+
+void PacingProxy::setStallAfterBytes(qint64 bytes)
+{
+    m_stallAfterBytes = bytes;
 }
 
 bool PacingProxy::listen()
 {
-    if (!m_server.listen(QHostAddress::LocalHost))
+    // Here, before the thread starts: nothing crosses to it but through its
+    // start.
+    if (m_thread.isRunning() || !m_line->listen())
         return false;
-    // Set on the listening socket, so that a connection starts with a small
-    // window instead of one it can only shrink later.
-    const int size = kSocketBufferBytes;
-    ::setsockopt(int(m_server.socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+    m_port = m_line->port();
+    m_line->moveToThread(&m_thread);
+    m_thread.start();
     return true;
 }
 
 QString PacingProxy::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
 }
 
-void PacingProxy::accept()
+qint64 PacingProxy::forwarded() const
 {
-    while (QTcpSocket *client = m_server.nextPendingConnection()) {
-        auto *link = new Link;
-        link->client = client;
-        // What one tick may forward, no more.
-        client->setReadBufferSize(std::max<qint64>(kSocketBufferBytes, m_bytesPerSecond * kTickMs / 1000 * 2));
-        client->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kSocketBufferBytes);
-        link->server = new QTcpSocket(this);
-        link->server->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSocketBufferBytes);
-        link->server->connectToHost(QHostAddress::LocalHost, m_targetPort);
-        m_links.append(link);
-        // The answers go back as they come.
-        connect(link->server, &QTcpSocket::readyRead, this, [link] { link->client->write(link->server->readAll()); });
-        connect(link->server, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
-        connect(client, &QTcpSocket::disconnected, link->server, &QTcpSocket::disconnectFromHost);
-    }
-    if (!m_tick.isActive()) {
-        m_lastTickMs = m_clock.elapsed();
-        m_tick.start();
-    }
-}
-
-void PacingProxy::pace()
-{
-    const qint64 now = m_clock.elapsed();
-    const qint64 allowance = (now - m_lastTickMs) * m_bytesPerSecond / 1000;
-    m_lastTickMs = now;
-    for (Link *link : qAsConst(m_links)) {
-        if (link->server->state() != QAbstractSocket::ConnectedState)
-            continue;
-        // A real line keeps its pace whatever this side does: a pause of the
-        // event loop (a busy machine) is made up for, up to a second's worth
-        // (what one tick forwards stays within what the buffers hold); time
-        // the line stood idle is not.
-        link->budget = std::min(link->budget + allowance, m_bytesPerSecond + 1);
-        if (isIdle(link->client))
-            link->budget = std::min(link->budget, m_bytesPerSecond * kTickMs * 2 / 1000 + 1);
-        qint64 take = std::min(link->budget, link->client->bytesAvailable());
-        if (m_stallAfterBytes >= 0)
-            take = std::min(take, std::max<qint64>(0, m_stallAfterBytes - m_forwarded));
-        if (take <= 0)
-            continue;
-        const QByteArray bytes = link->client->read(take);
-        link->budget -= bytes.size();
-        m_forwarded += bytes.size();
-        link->server->write(bytes);
-    }
+    return m_forwarded;
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QElapsedTimer>
-#include <QList>
 #include <QObject>
-#include <QTcpServer>
-#include <QTimer>
+#include <QThread>
 
-class QTcpSocket;
+#include <atomic>
+#include <mutex>
+
+class PacingLine;
 
 // A slow uplink on 127.0.0.1: forwards every connection to a server on
 // 127.0.0.1, the bytes towards it paced to a set rate (what reaches the
@@ -14,31 +14,29 @@ class QTcpSocket;
 // It reads no further ahead than its pace, so the sender's socket fills and
 // the sender sees the line's speed. After stallAfterBytes towards the server
 // it takes nothing more and leaves the connection open: a line that stopped.
-// GUI thread.
+// The line runs on a thread of its own, as a real one keeps its pace
+// whatever the test's thread does meanwhile (waits that sleep between
+// looks, a machine busy with others). Made, set and asked on one thread.
 class PacingProxy : public QObject
 {
     Q_OBJECT
 public:
     explicit PacingProxy(quint16 targetPort, qint64 bytesPerSecond, QObject *parent = nullptr);
     ~PacingProxy() override;
+    // Before listen().
+    void setStallAfterBytes(qint64 bytes);
     bool listen();
     QString baseUrl() const;
-    void setStallAfterBytes(qint64 bytes) { m_stallAfterBytes = bytes; }
     // Bytes forwarded towards the server, all connections together.
-    qint64 forwarded() const { return m_forwarded; }
+    qint64 forwarded() const;
 
 private:
-    struct Link;
-    void accept();
-    void pace();
-
-    QTcpServer m_server;
-    QTimer m_tick;
-    QElapsedTimer m_clock;
-    QList<Link *> m_links;
-    quint16 m_targetPort;
-    qint64 m_bytesPerSecond;
-    qint64 m_stallAfterBytes = -1;
-    qint64 m_forwarded = 0;
-    qint64 m_lastTickMs = 0;
+    std::atomic<qint64> m_stallAfterBytes{-1};
+    std::atomic<qint64> m_forwarded{0};
+    PacingLine *m_line; // on m_thread once listening; deleted there as it ends
+    QThread m_thread;
+    quint16 m_port = 0;
+    // Taken last on the line's thread and here after it ended: QThread::wait
+    // joins in a way thread checkers cannot see.
+    std::mutex m_ended;
 };

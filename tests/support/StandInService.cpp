@@ -461,14 +461,13 @@ QString StandInService::keptUploadPath(int number, const QString &suffix) const
 StandInService::~StandInService()
 {
     if (m_thread) {
-        // The thread deletes its listener and connections as it finishes.
-        m_listener->deleteLater();
+        // The listener and its connections go as the thread ends (listen()).
         m_thread->quit();
         m_thread->wait();
-        delete m_thread;
-        // Pairs with the server thread's last answer, which QThread::wait
-        // does in a way thread checkers cannot see.
+        // Pairs with the lock the server thread took last: QThread::wait
+        // joins in a way thread checkers cannot see.
         std::lock_guard<std::mutex> lock(m_mutex);
+        delete m_thread;
     }
 }
 
@@ -483,6 +482,17 @@ bool StandInService::listen(quint16 port)
         m_thread = new QThread;
         m_thread->setObjectName(QStringLiteral("StandInService"));
         m_listener->moveToThread(m_thread);
+        // On the server thread as it ends, the last our code does there: its
+        // connections, deleted with the listener, let go of their signals
+        // from this object, which reads it. The lock then orders all of it
+        // before the destructor, where a thread checker sees it.
+        connect(
+            m_thread, &QThread::finished, m_thread,
+            [this] {
+                delete m_listener;
+                std::lock_guard<std::mutex> lock(m_mutex);
+            },
+            Qt::DirectConnection);
         m_thread->start();
         return ok;
     }

@@ -22,15 +22,25 @@ const char kModeArgument[] = "--veltro-child";
 TestChildProcess::Result waitFor(QProcess &process, int timeoutMs)
 {
     TestChildProcess::Result result;
+    QByteArray ending;
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished(2000);
+        ending = "child killed: not finished within " + QByteArray::number(timeoutMs) + " ms";
     } else {
         result.finished = process.exitStatus() == QProcess::NormalExit;
         result.exitCode = process.exitCode();
+        // A child ended by a signal (SIGKILL among them) may say nothing itself.
+        if (!result.finished)
+            ending = "child crashed or was killed: " + process.errorString().toUtf8();
+        else if (result.exitCode != 0)
+            ending = "child exited with code " + QByteArray::number(result.exitCode);
     }
     result.out = process.readAllStandardOutput();
     result.err = process.readAllStandardError();
+    // First: a failed check shows only the start of what it is given.
+    if (!ending.isEmpty())
+        result.err.prepend("[" + ending + "]\n");
     return result;
 }
 

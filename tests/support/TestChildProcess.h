@@ -26,15 +26,20 @@ public:
         QByteArray err;
     };
 
+    // How long a child may take before it counts as hung: the wait ends as
+    // soon as it finishes. Under a sanitizer on a machine busy with others a
+    // child took over 9 s only to load its libraries, and over 30 s in all.
+    static constexpr int kTimeoutMs = 180000;
+
     // Starts this executable in child `mode`. A non-empty `dataHome` becomes
     // the child's XDG_DATA_HOME (its data folder is <dataHome>/VeltroTeacher);
     // otherwise the child shares the parent's.
-    static Result run(const QString &mode, const QString &dataHome = QString(), int timeoutMs = 30000);
+    static Result run(const QString &mode, const QString &dataHome = QString(), int timeoutMs = kTimeoutMs);
     // As run(), but when this process is root the child runs as the
     // unprivileged user `kNobodyId` (through setpriv), with its whole home
     // (data, config, cache, runtime folders) under `dataHome`, handed to that
     // user first. Permission checks then hold as they do for a teacher.
-    static Result runUnprivileged(const QString &mode, const QString &dataHome, int timeoutMs = 30000);
+    static Result runUnprivileged(const QString &mode, const QString &dataHome, int timeoutMs = kTimeoutMs);
     static constexpr int kNobodyId = 65534;
     // Whether runUnprivileged() drops privileges (this process is root).
     static bool dropsPrivileges();

@@ -401,7 +401,10 @@ void TestFileDownloader::cacheFileAppearsWhileRunning()
     QFETCH(QByteArray, placed);
     QFETCH(QByteArray, expected);
     const QString path = QStringLiteral("/dl/appears-%1").arg(placed.size());
-    m_service.setReply(path, delayed(pattern(6000), 400));
+    m_service.setReply(path, StandInService::Reply::raw(pattern(6000)));
+    // The reply waits until the file is placed: the request runs all that
+    // while, however slow the machine.
+    m_service.holdReplies(path);
     const QString address = url(path);
 
     QPointer<CFileDownloader> downloader = CFileDownloader::getDownloaderWork(address);
@@ -420,6 +423,7 @@ void TestFileDownloader::cacheFileAppearsWhileRunning()
     QCOMPARE(second.events, QStringList());
     QTest::qWait(50);
     QVERIFY(!downloader.isNull());
+    m_service.releaseReplies(path);
 
     QVERIFY(first.waitForEnd());
     QVERIFY(second.waitForEnd());

@@ -6,6 +6,10 @@
 #include <QThreadPool>
 #include <QThreadStorage>
 
+#include <deque>
+#include <mutex>
+#include <optional>
+
 namespace {
 
 void waitForParsesAtQuit();
@@ -27,6 +31,50 @@ void waitForParsesAtQuit()
 {
     parseThreads().waitForDone();
 }
+
+// What the parse threads run, and what they hand back, crosses under a
+// std::mutex, which ThreadSanitizer sees: the pool's and the future's own
+// locks it does not, and a job made on one thread and freed on another, or
+// a reply made there and read here, would look unguarded.
+struct ParseJobs
+{
+    std::mutex mutex;
+    std::deque<std::function<void()>> waiting; // under mutex
+};
+
+ParseJobs &parseJobs()
+{
+    static ParseJobs instance;
+    return instance;
+}
+
+// Runs `job` on a parse thread; it is freed there too.
+void startOnParseThreads(std::function<void()> job)
+{
+    ParseJobs &jobs = parseJobs();
+    {
+        std::lock_guard<std::mutex> lock(jobs.mutex);
+        jobs.waiting.push_back(std::move(job));
+    }
+    // One start a job: the pool carries nothing but the turn to take one.
+    parseThreads().start([] {
+        ParseJobs &jobs = parseJobs();
+        std::function<void()> next;
+        {
+            std::lock_guard<std::mutex> lock(jobs.mutex);
+            next = std::move(jobs.waiting.front());
+            jobs.waiting.pop_front();
+        }
+        next();
+    });
+}
+
+// A parse's result, from its thread to the queue's.
+struct ParseResult
+{
+    std::mutex mutex;
+    std::optional<ServerReply> reply; // under mutex
+};
 
 } // namespace
 
@@ -68,34 +116,40 @@ void ServerReplyQueue::parse(const QByteArray &body, QObject *receiver, Parsed d
     entry->receiver = receiver;
     m_entries.push_back(entry);
 
-    auto *watcher = new QFutureWatcher<ServerReply>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, entry, done = std::move(done)] {
-        // Once only: the empty future set below says "finished" again, from
-        // whatever event loop runs next, maybe one inside this entry's own
-        // callback.
+    auto result = std::make_shared<ParseResult>();
+    auto *watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, entry, result, done = std::move(done)] {
+        // Once only, whatever event loop runs next (maybe one inside this
+        // entry's own callback).
         watcher->disconnect(this);
-        auto reply = std::make_shared<ServerReply>(watcher->future().resultCount() > 0
-                                                       ? watcher->result()
-                                                       : ServerReply::fromBody(QByteArray())); // a parse error
-        // The future lets go of its copy here, so that the reply's tree is
-        // freed by the worker below.
-        watcher->setFuture(QFuture<ServerReply>());
         watcher->deleteLater();
+        std::shared_ptr<ServerReply> reply;
+        {
+            std::lock_guard<std::mutex> lock(result->mutex);
+            if (result->reply)
+                reply = std::make_shared<ServerReply>(std::move(*result->reply));
+        }
+        if (!reply)
+            reply = std::make_shared<ServerReply>(ServerReply::fromBody(QByteArray())); // a parse error
         entry->run = [done, reply]() mutable {
             done(*reply);
             // Freeing a tree of a hundred thousand values takes as long as a
             // good part of its parse: done by a worker too, when the
             // callbacks kept nothing of it.
-            parseThreads().start([dropped = std::move(reply)] {});
+            startOnParseThreads([dropped = std::move(reply)] {});
         };
         entry->ready = true;
         runReady();
     });
-    QFutureInterface<ServerReply> future;
+    QFutureInterface<void> future;
     future.reportStarted();
     watcher->setFuture(future.future());
-    parseThreads().start([future, body]() mutable {
-        future.reportResult(ServerReply::fromBody(body));
+    startOnParseThreads([future, result, body]() mutable {
+        ServerReply parsed = ServerReply::fromBody(body);
+        {
+            std::lock_guard<std::mutex> lock(result->mutex);
+            result->reply = std::move(parsed);
+        }
         future.reportFinished();
     });
 }
@@ -114,6 +168,6 @@ void ServerReplyQueue::runReady()
             run();
         else if (run)
             // What it holds (a large reply) is freed off this thread too.
-            parseThreads().start([dropped = std::move(run)] {});
+            startOnParseThreads([dropped = std::move(run)] {});
     }
 }

@@ -454,8 +454,11 @@ void TestHttpRequest::boundedReplies_data()
     QTest::newRow("announces 2 GB") << lying << network << "announced as 2147483648" << 1 << 0;
     // Unpacked bytes count, and a packed body is unpacked as it arrives: a
     // quarter of a megabyte that unpacks to 256 MB never takes them.
-    StandInService::Reply packed = body(QByteArray(2 * limit, ' '));
-    packed.gzip = true;
+    // Packed here, not as the stand-in sends it: its time to pack 32 MB (tens
+    // of seconds under a sanitizer on a busy machine) is no part of the bound.
+    StandInService::Reply packed = StandInService::Reply::raw(StandInService::gzipped(QByteArray(2 * limit, ' ')), 200,
+                                                              "application/json");
+    packed.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
     QTest::newRow("gzip of 32 MB") << packed << network << "unpacks to over" << 40 << 0;
     StandInService::Reply bomb = StandInService::Reply::raw(StandInService::packedZeros(256 << 20), 200,
                                                             "application/json");
@@ -553,7 +556,8 @@ void TestHttpRequest::boundedReplies()
     QElapsedTimer clock;
     clock.start();
     RequestProbe request(new httpRequest(kPath, {}, files));
-    QVERIFY(request.execAndWait(30000));
+    // Whatever happens the deadline ends it: the wait outlasts that.
+    QVERIFY(request.execAndWait(deadlineMs + 60000));
     const qint64 tookMs = clock.elapsed();
     probe.stop();
     m_service.clearReplies();

@@ -490,10 +490,11 @@ void TestBinaryDownloadManager::studentNeverTouchesCourseFiles()
     const QByteArray body = steps == QLatin1String("large") ? QByteArray(40 * 1024 * 1024, 'v')
                             : steps == QLatin1String("superseded") ? QByteArray(2 * 1024 * 1024, 'p')
                                                                    : QByteArray("course video bytes");
-    StandInService::Reply reply = StandInService::Reply::raw(body, 200, "video/mp4");
-    // Both downloads are under way at once.
-    reply.delayMs = steps == QLatin1String("cached") ? 0 : 400;
-    server.setReply(course.mid(server.baseUrl().size()), reply);
+    // Both downloads are under way at once: the replies wait until both
+    // requests are in, however slow the machine.
+    server.setReply(course.mid(server.baseUrl().size()), StandInService::Reply::raw(body, 200, "video/mp4"));
+    if (steps != QLatin1String("cached"))
+        server.holdReplies(course.mid(server.baseUrl().size()));
     server.setReply(QStringLiteral("/sent/next.jpg"), StandInService::Reply::raw(QByteArray(), 404));
     if (steps == QLatin1String("cached"))
         cache(video, body);
@@ -514,6 +515,7 @@ void TestBinaryDownloadManager::studentNeverTouchesCourseFiles()
         if (steps == QLatin1String("superseded"))
             QVERIFY(manager.downloadStudentUrl(server.baseUrl() + QStringLiteral("/sent/next.jpg"), QStringLiteral("20001"),
                                                QStringLiteral("photo")));
+        server.releaseReplies(course.mid(server.baseUrl().size()));
     }
     // The class's file whole in its place, whatever became of his.
     QTRY_VERIFY_WITH_TIMEOUT(done.count(course) >= (steps == QLatin1String("cached") ? 1 : 2), 60000);
