@@ -391,6 +391,12 @@ void TestDrawingActions::parses_data()
     QTest::newRow("line point at int limits") << line + "0,(-2147483648,2147483647,0),(00000000003,4,0)"
                                               << "[1,0,9,0,0,0,3280,2080,3,1,0,7,0,5,000000FF,0,(-2147483648,2147483647,0),"
                                                  "(3,4,0)]";
+    QTest::newRow("line point of 25 digits") << line + "0,(1000000000000000000000003,2,0),(3,4,0)" << "";
+    QTest::newRow("line ending in a digit") << line + "0,(1,2,0),(3,4,05"
+                                            << "[1,0,9,0,0,0,3280,2080,3,1,0,7,0,5,000000FF,0,(1,2,0),(3,4,0)]";
+    QTest::newRow("line ending in a sign") << line + "0,(1,2,0),(3,4,-" << "";
+    QTest::newRow("line ending in a sign after a digit") << line + "0,(1,2,0),(3,4,0-"
+                                                         << "[1,0,9,0,0,0,3280,2080,3,1,0,7,0,5,000000FF,0,(1,2,0),(3,4,0)]";
     QTest::newRow("line points starting in the colour element") << "1,0,9,0,0,0,3280,2080,3,1,0,7,0,5,(1,2,0),(3,4,0)"
                                                                 << "[1,0,9,0,0,0,3280,2080,3,1,0,7,0,5,000000FF,2,(1,2,0),(3,4,0)]";
     QTest::newRow("circle eraser comes back as type 0 width 3")

@@ -429,6 +429,10 @@ void TestPackaging::linesReadAsWhenAlone_data()
     QTest::newRow("last header element differs") << QStringList{a, lineOf(2, "1", "000000FF", "0", points), b} << 3;
     QTest::newRow("colour and flag differ")
         << QStringList{a, lineOf(2, "0", "FF0000FF", "0", points), lineOf(3, "0", "FF0000FF", "1", points), b} << 4;
+    QTest::newRow("material differs") << QStringList{a, QString(a).replace(",123456,", ",123457,"), a} << 3;
+    QTest::newRow("short colour repeated")
+        << QStringList{lineOf(1, "0", "0", "0", points), lineOf(2, "0", "0", "0", points), lineOf(3, "0", "1", "0", points)}
+        << 3;
     QTest::newRow("flag that starts as the last one did") << QStringList{a, lineOf(2, "0", "000000FF", "05", points)}
                                                          << 2;
     // Fifteen elements: the first point follows the colour.

@@ -59,6 +59,50 @@ size_t pointOpenFrom(std::string_view text, size_t from)
     return std::string_view::npos;
 }
 
+// Whether the size bytes at a and b are the same. The memo's parts are a
+// few dozen bytes: compared eight at a time in place, without a library call.
+inline bool sameBytes(const char *a, const char *b, size_t size)
+{
+    if (size < 8)
+        return std::memcmp(a, b, size) == 0;
+    quint64 x;
+    quint64 y;
+    for (size_t i = 0; i + 8 < size; i += 8) {
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y)
+            return false;
+    }
+    std::memcpy(&x, a + size - 8, 8);
+    std::memcpy(&y, b + size - 8, 8);
+    return x == y;
+}
+
+// TQActionFields::readPlainInt32, for a text whose last byte is no digit
+// (closed): a run of digits then ends inside the text, and its digits are
+// read without a test of the end each.
+inline bool readPointNumber(const char **cursor, const char *end, bool closed, char stop, int *value)
+{
+    if (!closed)
+        return TQActionFields::readPlainInt32(cursor, end, stop, value);
+    const char *at = *cursor;
+    if (at < end && *at == '-')
+        ++at;
+    if (at == end)
+        return false;
+    const bool negative = at != *cursor;
+    const char *const digits = at;
+    quint64 magnitude = 0;
+    for (unsigned digit; (digit = unsigned(*at) - unsigned('0')) <= 9; ++at)
+        magnitude = magnitude * 10 + digit;
+    // A run of more than ten digits is refused before its value counts.
+    if (at == digits || at - digits > 10 || magnitude > (negative ? 2147483648ULL : 2147483647ULL) || *at != stop)
+        return false;
+    *value = negative ? int(-qint64(magnitude)) : int(magnitude);
+    *cursor = at + 1;
+    return true;
+}
+
 // A point piece under the full rules: without its last character, split at
 // "," with at least three elements, the first three numeric.
 bool pointFromPiece(std::string_view piece, TQPointW *point)
@@ -162,14 +206,14 @@ TQDrawingActionLine *TQDrawingActionLine::lineFromText(std::string_view text, He
         // as they did: their values are taken, and the positions of 1-12 are
         // never needed after this loop.
         if (memo && count == 1 && !memo->middle.empty() && size_t(end - at) >= memo->middle.size()
-            && std::memcmp(at, memo->middle.data(), memo->middle.size()) == 0) {
+            && sameBytes(at, memo->middle.data(), memo->middle.size())) {
             std::copy(std::begin(memo->middleValues), std::end(memo->middleValues), values + 1);
             count = 13;
             at += memo->middle.size() - 1; // on the "," after element 12
             continue;
         }
         if (memo && count == 14 && !memo->tail.empty() && size_t(end - at) >= memo->tail.size()
-            && std::memcmp(at, memo->tail.data(), memo->tail.size()) == 0
+            && sameBytes(at, memo->tail.data(), memo->tail.size())
             && (at + memo->tail.size() == end || at[memo->tail.size()] == ',')) {
             fieldStart[14] = at;
             fieldEnd[14] = at + memo->colourLength;
@@ -212,6 +256,7 @@ TQDrawingActionLine *TQDrawingActionLine::lineFromText(std::string_view text, He
     // When none of the elements read above opens the points, they lie beyond them.
     if (open == std::string_view::npos)
         open = pointOpenFrom(text, size_t(fieldEnd[count - 1] - text.data()));
+    const bool closed = unsigned(text.back()) - unsigned('0') > 9;
     while (open != std::string_view::npos) {
         const size_t start = open + 1;
         // The form we write, "x,y,cid)" followed by ",(" or the end, read in
@@ -222,15 +267,14 @@ TQDrawingActionLine *TQDrawingActionLine::lineFromText(std::string_view text, He
         int cid = 0;
         // The third number is nearly always "0": a number of its own is
         // read only when it is not.
-        const auto readCid = [&cursor, end, &cid] {
+        const auto readCid = [&cursor, end, closed, &cid] {
             if (end - cursor >= 2 && cursor[0] == '0' && cursor[1] == ')') {
                 cursor += 2;
                 return true;
             }
-            return TQActionFields::readPlainInt32(&cursor, end, ')', &cid);
+            return readPointNumber(&cursor, end, closed, ')', &cid);
         };
-        if (TQActionFields::readPlainInt32(&cursor, end, ',', &x) && TQActionFields::readPlainInt32(&cursor, end, ',', &y)
-            && readCid()) {
+        if (readPointNumber(&cursor, end, closed, ',', &x) && readPointNumber(&cursor, end, closed, ',', &y) && readCid()) {
             const bool last = cursor == end;
             if (last || (cursor + 1 < end && cursor[0] == ',' && cursor[1] == '(')) {
                 TQPointW &point = points.add(open);
