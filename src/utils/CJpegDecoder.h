@@ -6,11 +6,11 @@
 
 class QIODevice;
 
-// A JPEG decoded by libjpeg itself, so that its decoder scales it by any
-// eighth as it reads it (Qt's reader asks only for halves, quarters and
-// eighths): a phone photo shown at 2048 wide is read at five eighths instead
-// of whole. The bytes are read from the device as the decoder needs them: a
-// read the device refuses (its time is up) ends the decode. Any thread.
+// A JPEG decoded by libjpeg itself, so that its decoder scales it by eighths
+// as it reads it and, where the picture is scaled after, hands its planes of
+// luma and chroma to the scaler before it makes colours of them. The bytes
+// are read from the device as the decoder needs them: a read the device
+// refuses (its time is up) ends the decode. Any thread.
 class CJpegDecoder
 {
 public:
