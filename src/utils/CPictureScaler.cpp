@@ -81,8 +81,6 @@ QImage CPictureScaler::inFourBytes(const QImage &picture)
 
 namespace {
 
-// A libswscale context on the calling thread alone; null when it cannot be
-// made.
 // Where a JPEG's chroma sample lies among the pixels it stands for (their
 // centre), in libswscale's 256ths of a pixel from the first.
 int centredChroma(int pixelsPerSample)
@@ -90,7 +88,8 @@ int centredChroma(int pixelsPerSample)
     return (pixelsPerSample - 1) * 128;
 }
 
-// With `planes`, the pixels come as a JPEG's luma and chroma planes.
+// A libswscale context on the calling thread alone; null when it cannot be
+// made. With `planes`, the pixels come as a JPEG's luma and chroma planes.
 SwsContext *scalerContext(QSize from, AVPixelFormat fromPixels, QSize to, AVPixelFormat toPixels, int flags,
                           const CPictureScaler::Planes *planes = nullptr)
 {
@@ -118,10 +117,6 @@ SwsContext *scalerContext(QSize from, AVPixelFormat fromPixels, QSize to, AVPixe
     }
     return context;
 }
-
-} // namespace
-
-namespace {
 
 // libswscale's layout of such planes; none for others.
 AVPixelFormat planeFormat(const CPictureScaler::Planes &planes)
