@@ -16,6 +16,10 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+extern "C" {
+#include <libavutil/mem.h>
+}
+
 namespace {
 
 // Reads large enough that libjpeg's fast entropy decoder, which wants a few
@@ -125,7 +129,90 @@ struct Decoding
     // Scaling as the rows come: a band of decoded rows at a time.
     std::unique_ptr<CPictureScaler> scaler;
     QImage band;
+    // A JPEG's planes as its decoder leaves them, a row of blocks at a
+    // time, each plane's rows into one buffer.
+    struct Plane
+    {
+        std::unique_ptr<JSAMPLE, decltype(&av_free)> samples{nullptr, &av_free};
+        int stride = 0;
+        std::vector<JSAMPROW> rows;
+    };
+    Plane planes[3];
 };
+
+// Eighths from which a JPEG is read whole where it is scaled after, from
+// its planes. libjpeg-turbo's vector code does the inverse DCT by 1, 2, 4
+// and 8 eighths alone: at 5 to 7 its plain C one (for chroma at twice the size, to spare
+// upsampling it) took 41 ms for a 12 MP photo, the whole read into planes
+// 22, and scaling from them to 2048 wide 13 more.
+constexpr int kWholeFromEighths = 5;
+
+bool planesOf(const jpeg_decompress_struct &info, CPictureScaler::Planes *planes);
+
+// Sets the scale the decoder reads `info` at for `size` (any when invalid),
+// asked to read `eighths` / 8 a side; true when it is read into `planes`
+// and scaled from them: libjpeg then neither upsamples the chroma nor makes
+// colours of the picture at its own size, libswscale does both at the size
+// shown, in the pass that scales it (12 MP to 1280 and 626 wide: 5-8% less
+// time than scaling the decoder's colours).
+bool chooseScale(jpeg_decompress_struct *info, int eighths, QSize size, CPictureScaler::Planes *planes)
+{
+    info->scale_num = unsigned(std::clamp(eighths, 1, 8));
+    info->scale_denom = 8;
+    jpeg_calc_output_dimensions(info);
+    // Read at the size shown: nothing to scale.
+    if (!size.isValid() || size.isEmpty() || size == QSize(int(info->output_width), int(info->output_height)))
+        return false;
+    // Shown at more than seven eighths, colours made by the decoder, from
+    // chroma it upsampled to nearly the size shown: libswscale's upsampling
+    // straight to that size from the planes strays further from the exact
+    // average of what each pixel covers (sharp colour edges at 15/16: 34 dB
+    // from it against Qt's reader's 53).
+    if (info->scale_num == 8)
+        return false;
+    if (info->scale_num >= unsigned(kWholeFromEighths)) {
+        info->scale_num = 8;
+        jpeg_calc_output_dimensions(info);
+        if (planesOf(*info, planes))
+            return true;
+        info->scale_num = unsigned(std::clamp(eighths, 1, 8));
+    } else if (info->scale_num == 3) {
+        // By halves, with the vector code: a third more pixels to scale cost
+        // less than the C inverse DCT (12 MP to 1280 wide: 26 ms against 29).
+        info->scale_num = 4;
+    }
+    jpeg_calc_output_dimensions(info);
+    return planesOf(*info, planes);
+}
+
+// The planes of a YCbCr JPEG as libswscale takes them, as they come from
+// the decoder (which makes chroma at a higher scale than luma where that
+// spares upsampling it); false for any other layout (grey, CMYK, RGB,
+// samplings libswscale has no layout for): read as colours instead.
+bool planesOf(const jpeg_decompress_struct &info, CPictureScaler::Planes *planes)
+{
+    const jpeg_component_info *const luma = info.comp_info;
+    if (info.jpeg_color_space != JCS_YCbCr || info.num_components != 3)
+        return false;
+    if (luma->h_samp_factor != info.max_h_samp_factor || luma->v_samp_factor != info.max_v_samp_factor
+        || luma->DCT_scaled_size != info.min_DCT_scaled_size || luma->downsampled_width != info.output_width
+        || luma->downsampled_height != info.output_height)
+        return false;
+    const jpeg_component_info &blue = info.comp_info[1];
+    const jpeg_component_info &red = info.comp_info[2];
+    if (blue.h_samp_factor != red.h_samp_factor || blue.v_samp_factor != red.v_samp_factor
+        || blue.DCT_scaled_size != red.DCT_scaled_size)
+        return false;
+    const int across = luma->h_samp_factor * luma->DCT_scaled_size;
+    const int down = luma->v_samp_factor * luma->DCT_scaled_size;
+    const int chromaAcross = blue.h_samp_factor * blue.DCT_scaled_size;
+    const int chromaDown = blue.v_samp_factor * blue.DCT_scaled_size;
+    if (across % chromaAcross != 0 || down % chromaDown != 0)
+        return false;
+    planes->chromaWidth = across / chromaAcross;
+    planes->chromaHeight = down / chromaDown;
+    return CPictureScaler::takes(*planes);
+}
 
 constexpr int kBandRows = 16;
 
@@ -136,6 +223,23 @@ void cmykToRgb(const JSAMPLE *in, QRgb *out, JDIMENSION width)
         const int k = in[3];
         out[x] = qRgb(k * in[0] / 255, k * in[1] / 255, k * in[2] / 255);
     }
+}
+
+// The picture decoded, with its colour profile; the decoder ends. Called
+// under the decode's jump point.
+QImage finished(Decoding *d)
+{
+    jpeg_decompress_struct *const info = &d->info;
+    JOCTET *profile = nullptr;
+    unsigned int profileBytes = 0;
+    if (!d->picture.isNull() && jpeg_read_icc_profile(info, &profile, &profileBytes)) {
+        d->picture.setColorSpace(
+            QColorSpace::fromIccProfile(QByteArray(reinterpret_cast<const char *>(profile), int(profileBytes))));
+        std::free(profile);
+    }
+    jpeg_finish_decompress(info);
+    jpeg_destroy_decompress(info);
+    return d->picture;
 }
 
 } // namespace
@@ -174,11 +278,54 @@ QImage CJpegDecoder::decode(QIODevice *device, int eighths, QSize size, const st
     // Four bytes a pixel in the order of RGB32 in memory.
     info->out_color_space = cmyk ? JCS_CMYK
                                  : (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB);
-    info->scale_num = unsigned(std::clamp(eighths, 1, 8));
-    info->scale_denom = 8;
-    jpeg_start_decompress(info);
+    CPictureScaler::Planes planes;
+    const bool fromPlanes = chooseScale(info, eighths, size, &planes);
+    const bool scaling = size.isValid() && !size.isEmpty();
     const QSize decoded(int(info->output_width), int(info->output_height));
-    if (size.isValid() && !size.isEmpty() && size != decoded) {
+    if (fromPlanes) {
+        info->raw_data_out = TRUE;
+        jpeg_start_decompress(info);
+        d->scaler = std::make_unique<CPictureScaler>(decoded, size, planes);
+        const int lines = info->max_v_samp_factor * info->min_DCT_scaled_size;
+        JSAMPARRAY arrays[3] = {};
+        const uchar *starts[3] = {};
+        int strides[3] = {};
+        for (int c = 0; c < info->num_components; ++c) {
+            const jpeg_component_info &component = info->comp_info[c];
+            Decoding::Plane &plane = d->planes[c];
+            // Whole blocks of whole MCUs, as the decoder writes them;
+            // libswscale reads in steps of up to 64 bytes.
+            const int blocks = int(component.width_in_blocks + JDIMENSION(component.h_samp_factor) - 1)
+                               / component.h_samp_factor * component.h_samp_factor;
+            plane.stride = (blocks * component.DCT_scaled_size + 63) / 64 * 64;
+            const int rows = component.v_samp_factor * component.DCT_scaled_size;
+            // libswscale's vector code reads a little past a row's end.
+            plane.samples.reset(static_cast<JSAMPLE *>(av_malloc(size_t(plane.stride) * size_t(rows) + 64)));
+            if (!plane.samples) {
+                jpeg_destroy_decompress(info);
+                return QImage();
+            }
+            plane.rows.resize(size_t(rows));
+            for (int y = 0; y < rows; ++y)
+                plane.rows[size_t(y)] = plane.samples.get() + qsizetype(y) * plane.stride;
+            arrays[c] = plane.rows.data();
+            starts[c] = plane.samples.get();
+            strides[c] = plane.stride;
+        }
+        while (info->output_scanline < info->output_height) {
+            const int y = int(info->output_scanline);
+            if (jpeg_read_raw_data(info, arrays, JDIMENSION(lines)) == 0)
+                break;
+            if (!d->scaler->addPlaneRows(starts, strides, std::min(lines, decoded.height() - y))) {
+                jpeg_destroy_decompress(info);
+                return QImage();
+            }
+        }
+        d->picture = d->scaler->result();
+        return finished(d.get());
+    }
+    jpeg_start_decompress(info);
+    if (scaling && size != decoded) {
         d->scaler = std::make_unique<CPictureScaler>(decoded, size, QImage::Format_RGB32);
         d->band = QImage(decoded.width(), kBandRows, QImage::Format_RGB32);
     } else {
@@ -207,14 +354,5 @@ QImage CJpegDecoder::decode(QIODevice *device, int eighths, QSize size, const st
     }
     if (d->scaler)
         d->picture = d->scaler->result();
-    JOCTET *profile = nullptr;
-    unsigned int profileBytes = 0;
-    if (jpeg_read_icc_profile(info, &profile, &profileBytes)) {
-        d->picture.setColorSpace(
-            QColorSpace::fromIccProfile(QByteArray(reinterpret_cast<const char *>(profile), int(profileBytes))));
-        std::free(profile);
-    }
-    jpeg_finish_decompress(info);
-    jpeg_destroy_decompress(info);
-    return d->picture;
+    return finished(d.get());
 }

@@ -81,13 +81,28 @@ QImage CPictureScaler::inFourBytes(const QImage &picture)
 
 namespace {
 
+// Where a JPEG's chroma sample lies among the pixels it stands for (their
+// centre), in libswscale's 256ths of a pixel from the first.
+int centredChroma(int pixelsPerSample)
+{
+    return (pixelsPerSample - 1) * 128;
+}
+
 // A libswscale context on the calling thread alone; null when it cannot be
-// made.
-SwsContext *scalerContext(QSize from, AVPixelFormat fromPixels, QSize to, AVPixelFormat toPixels, int flags)
+// made. With `planes`, the pixels come as a JPEG's luma and chroma planes.
+SwsContext *scalerContext(QSize from, AVPixelFormat fromPixels, QSize to, AVPixelFormat toPixels, int flags,
+                          const CPictureScaler::Planes *planes = nullptr)
 {
     SwsContext *context = sws_alloc_context();
     if (!context)
         return nullptr;
+    if (planes) {
+        // JPEG's YCbCr: every step of 0-255 used, chroma centred.
+        av_opt_set_int(context, "src_range", 1, 0);
+        av_opt_set_int(context, "dst_range", 1, 0);
+        av_opt_set_int(context, "src_h_chr_pos", centredChroma(planes->chromaWidth), 0);
+        av_opt_set_int(context, "src_v_chr_pos", centredChroma(planes->chromaHeight), 0);
+    }
     av_opt_set_int(context, "srcw", from.width(), 0);
     av_opt_set_int(context, "srch", from.height(), 0);
     av_opt_set_int(context, "src_format", fromPixels, 0);
@@ -103,6 +118,25 @@ SwsContext *scalerContext(QSize from, AVPixelFormat fromPixels, QSize to, AVPixe
     return context;
 }
 
+// libswscale's layout of such planes; none for others.
+AVPixelFormat planeFormat(const CPictureScaler::Planes &planes)
+{
+    switch (planes.chromaWidth * 10 + planes.chromaHeight) {
+    case 11:
+        return AV_PIX_FMT_YUV444P;
+    case 21:
+        return AV_PIX_FMT_YUV422P;
+    case 22:
+        return AV_PIX_FMT_YUV420P;
+    case 12:
+        return AV_PIX_FMT_YUV440P;
+    case 41:
+        return AV_PIX_FMT_YUV411P;
+    default:
+        return AV_PIX_FMT_NONE;
+    }
+}
+
 } // namespace
 
 // libswscale's area scaling, rows handed to it as they come. It scales into
@@ -111,11 +145,16 @@ SwsContext *scalerContext(QSize from, AVPixelFormat fromPixels, QSize to, AVPixe
 // conversion, which moves the bytes alone): a picture of four bytes a pixel
 // written by libswscale goes through its colour model and its slow paths at
 // three times the cost, where planes are scaled channel by channel by its
-// fast ones, to the same values.
+// fast ones, to the same values. A JPEG's planes of luma and chroma are made
+// colours in the same pass, at full chroma resolution (to four bytes a
+// pixel straight, that took twice the time, or halved the chroma).
 struct CPictureScaler::Work
 {
-    Work(QSize from, QSize to, QImage::Format format)
+    // `input` the layout of the rows given; `jpeg` the JPEG's planes when
+    // they are given as such.
+    Work(QSize from, QSize to, QImage::Format format, AVPixelFormat input, const CPictureScaler::Planes *jpeg)
         : from(from)
+        , fromPlanes(jpeg)
         , picture(to, format)
     {
         // RGB32 and ARGB32_Premultiplied as they lie in memory.
@@ -123,7 +162,7 @@ struct CPictureScaler::Work
         const bool opacity = format != QImage::Format_RGB32;
         const AVPixelFormat planar = opacity ? AV_PIX_FMT_GBRAP : AV_PIX_FMT_GBRP;
         const qsizetype planeBytes = qsizetype(to.width()) * to.height();
-        if (picture.isNull())
+        if (picture.isNull() || input == AV_PIX_FMT_NONE)
             return;
         planes.reset(new (std::nothrow) uint8_t[size_t(planeBytes) * (opacity ? 4 : 3)]);
         if (!planes)
@@ -133,7 +172,8 @@ struct CPictureScaler::Work
             planeStart[plane] = planes.get() + plane * planeBytes;
             planeStride[plane] = to.width();
         }
-        scaler = scalerContext(from, pixels, to, planar, SWS_AREA | SWS_FULL_CHR_H_INP | SWS_ACCURATE_RND);
+        scaler = scalerContext(from, input, to, planar,
+                               SWS_AREA | SWS_ACCURATE_RND | (jpeg ? 0 : SWS_FULL_CHR_H_INP), jpeg);
         // Laid in as they are: no scaling, no colour model.
         layer = scalerContext(to, planar, to, pixels, SWS_POINT);
         ready = scaler && layer;
@@ -144,7 +184,28 @@ struct CPictureScaler::Work
         sws_freeContext(layer);
     }
 
+    // The next `count` rows in the input's layout, scaled, the rows made
+    // laid into the picture while they are in the cache.
+    bool add(const uint8_t *const in[4], const int inStride[4], int count)
+    {
+        if (!ready || count < 0 || count > from.height() - rowsIn)
+            return false;
+        const int made = sws_scale(scaler, in, inStride, rowsIn, count, planeStart, planeStride);
+        rowsIn += count;
+        if (made > 0) {
+            const uint8_t *madePlanes[4] = {};
+            for (int plane = 0; plane < 4 && planeStart[plane]; ++plane)
+                madePlanes[plane] = planeStart[plane] + qsizetype(rowsOut) * planeStride[plane];
+            uint8_t *const out[4] = {picture.bits(), nullptr, nullptr, nullptr};
+            const int outStride[4] = {int(picture.bytesPerLine()), 0, 0, 0};
+            sws_scale(layer, madePlanes, planeStride, rowsOut, made, out, outStride);
+            rowsOut += made;
+        }
+        return true;
+    }
+
     const QSize from;
+    const bool fromPlanes;
     QImage picture;
     std::unique_ptr<uint8_t[]> planes;
     uint8_t *planeStart[4] = {};
@@ -157,31 +218,35 @@ struct CPictureScaler::Work
 };
 
 CPictureScaler::CPictureScaler(QSize from, QSize to, QImage::Format format)
-    : d(std::make_unique<Work>(from, to, format))
+    : d(std::make_unique<Work>(from, to, format,
+                               Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB, nullptr))
+{
+}
+
+CPictureScaler::CPictureScaler(QSize from, QSize to, Planes planes)
+    : d(std::make_unique<Work>(from, to, QImage::Format_RGB32, planeFormat(planes), &planes))
 {
 }
 
 CPictureScaler::~CPictureScaler() = default;
 
+bool CPictureScaler::takes(Planes planes)
+{
+    return planeFormat(planes) != AV_PIX_FMT_NONE;
+}
+
 bool CPictureScaler::addRows(const uchar *first, int count, qsizetype stride)
 {
-    if (!d->ready || count < 0 || count > d->from.height() - d->rowsIn)
-        return false;
     const uint8_t *const in[4] = {first, nullptr, nullptr, nullptr};
     const int inStride[4] = {int(stride), 0, 0, 0};
-    const int made = sws_scale(d->scaler, in, inStride, d->rowsIn, count, d->planeStart, d->planeStride);
-    d->rowsIn += count;
-    // The rows made are laid into the picture while they are in the cache.
-    if (made > 0) {
-        const uint8_t *madePlanes[4] = {};
-        for (int plane = 0; plane < 4 && d->planeStart[plane]; ++plane)
-            madePlanes[plane] = d->planeStart[plane] + qsizetype(d->rowsOut) * d->planeStride[plane];
-        uint8_t *const out[4] = {d->picture.bits(), nullptr, nullptr, nullptr};
-        const int outStride[4] = {int(d->picture.bytesPerLine()), 0, 0, 0};
-        sws_scale(d->layer, madePlanes, d->planeStride, d->rowsOut, made, out, outStride);
-        d->rowsOut += made;
-    }
-    return true;
+    return !d->fromPlanes && d->add(in, inStride, count);
+}
+
+bool CPictureScaler::addPlaneRows(const uchar *const planes[3], const int strides[3], int count)
+{
+    const uint8_t *const in[4] = {planes[0], planes[1], planes[2], nullptr};
+    const int inStride[4] = {strides[0], strides[1], strides[2], 0};
+    return d->fromPlanes && d->add(in, inStride, count);
 }
 
 QImage CPictureScaler::result()

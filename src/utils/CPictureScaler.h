@@ -28,6 +28,20 @@ public:
     // decoder hands its rows on a few at a time and the picture is never
     // held whole.
     CPictureScaler(QSize from, QSize to, QImage::Format format);
+    // A JPEG's planes as its decoder gives them before it makes colours of
+    // them: luma at `from`, blue and red chroma at one sample for
+    // `chromaWidth` x `chromaHeight` pixels (1, 2 or 4 across, 1 or 2 down;
+    // sides rounded up), centred among the pixels it stands for (full
+    // range, BT.601), scaled to `to` in RGB32, made colours as they are
+    // scaled: at the size shown, not at the decoder's.
+    struct Planes
+    {
+        int chromaWidth = 1;
+        int chromaHeight = 1;
+    };
+    // Whether such planes are taken.
+    static bool takes(Planes planes);
+    CPictureScaler(QSize from, QSize to, Planes planes);
     ~CPictureScaler();
     CPictureScaler(const CPictureScaler &) = delete;
     CPictureScaler &operator=(const CPictureScaler &) = delete;
@@ -35,6 +49,11 @@ public:
     // The next `count` rows, `stride` bytes apart; false when there was no
     // memory for the scaler, or more rows than the picture has.
     bool addRows(const uchar *first, int count, qsizetype stride);
+    // The next `count` rows of luma (a multiple of chromaHeight but for the
+    // last), with the chroma rows that go with them, for scalers made from
+    // planes: `planes` luma, blue, red, `strides` the bytes from a row to the
+    // next in each.
+    bool addPlaneRows(const uchar *const planes[3], const int strides[3], int count);
     // The picture at `to` once every row came; null until then.
     QImage result();
 

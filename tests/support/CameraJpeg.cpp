@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include <jpeglib.h>
@@ -30,9 +32,8 @@ void pageRow(int y, QSize size, std::vector<JSAMPLE> &row)
     }
 }
 
-} // namespace
-
-QByteArray cameraJpeg(QSize size, CameraJpegCoding coding)
+// The picture whose rows of red, green and blue `rgbRow` writes.
+QByteArray encoded(QSize size, CameraJpegCoding coding, const std::function<void(int, std::vector<JSAMPLE> &)> &rgbRow)
 {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
@@ -43,20 +44,36 @@ QByteArray cameraJpeg(QSize size, CameraJpegCoding coding)
     jpeg_mem_dest(&info, &out, &outSize);
     info.image_width = JDIMENSION(size.width());
     info.image_height = JDIMENSION(size.height());
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    const bool cmyk = coding.colours == CameraJpegCoding::Colours::Cmyk;
+    info.input_components = cmyk ? 4 : 3;
+    info.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 90, TRUE);
-    info.comp_info[0].h_samp_factor = coding.chromaWidth;
-    info.comp_info[0].v_samp_factor = coding.chromaHeight;
-    for (int c = 1; c < 3; ++c)
-        info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    if (coding.colours == CameraJpegCoding::Colours::Grey) {
+        jpeg_set_colorspace(&info, JCS_GRAYSCALE);
+    } else {
+        info.comp_info[0].h_samp_factor = coding.chromaWidth;
+        info.comp_info[0].v_samp_factor = coding.chromaHeight;
+        for (int c = 1; c < info.num_components; ++c)
+            info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    }
     if (coding.progressive)
         jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(size_t(size.width()) * 3);
+    std::vector<JSAMPLE> rgb(size_t(size.width()) * 3);
+    std::vector<JSAMPLE> row(size_t(size.width()) * size_t(info.input_components));
     while (info.next_scanline < info.image_height) {
-        pageRow(int(info.next_scanline), size, row);
+        rgbRow(int(info.next_scanline), rgb);
+        if (cmyk) {
+            // Adobe's inverted inks: each colour as it is, black at 255.
+            for (int x = 0; x < size.width(); ++x) {
+                for (int c = 0; c < 3; ++c)
+                    row[size_t(x) * 4 + size_t(c)] = rgb[size_t(x) * 3 + size_t(c)];
+                row[size_t(x) * 4 + 3] = 255;
+            }
+        } else {
+            row = rgb;
+        }
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
     }
@@ -65,4 +82,19 @@ QByteArray cameraJpeg(QSize size, CameraJpegCoding coding)
     const QByteArray bytes(reinterpret_cast<const char *>(out), int(outSize));
     std::free(out);
     return bytes;
+}
+
+} // namespace
+
+QByteArray cameraJpeg(QSize size, CameraJpegCoding coding)
+{
+    return encoded(size, coding, [size](int y, std::vector<JSAMPLE> &row) { pageRow(y, size, row); });
+}
+
+QByteArray cameraJpeg(const QImage &picture, CameraJpegCoding coding)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    return encoded(rgb.size(), coding, [&rgb](int y, std::vector<JSAMPLE> &row) {
+        std::copy_n(rgb.constScanLine(y), row.size(), row.begin());
+    });
 }

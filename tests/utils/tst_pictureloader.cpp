@@ -26,6 +26,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -227,6 +228,8 @@ cv::Mat exactAverage(const QImage &picture, QSize size)
 
 } // namespace
 
+Q_DECLARE_METATYPE(CameraJpegCoding)
+
 class TestPictureLoader : public QObject
 {
     Q_OBJECT
@@ -245,6 +248,8 @@ private slots:
     void exifFromOutsideIsBounded();
     void scalingAveragesWhatEachPixelCovers_data();
     void scalingAveragesWhatEachPixelCovers();
+    void scaledPhotosAreAsCloseAsQtsReader_data();
+    void scaledPhotosAreAsCloseAsQtsReader();
     void sharedDecodesTakeNoOtherThread();
     void svgNeverDrawsTheFileItNames();
     void headerSaysWhatTheReaderSays_data();
@@ -646,6 +651,94 @@ void TestPictureLoader::scalingAveragesWhatEachPixelCovers()
                         && qBlue(row[x]) <= qAlpha(row[x]));
         }
     }
+}
+
+void TestPictureLoader::scaledPhotosAreAsCloseAsQtsReader_data()
+{
+    QTest::addColumn<QSize>("full");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<CameraJpegCoding>("coding");
+
+    using Colours = CameraJpegCoding::Colours;
+    const QSize full(1600, 1200);
+    // Five eighths or more of a photo of subsampled chroma: read whole as
+    // planes, scaled from them; every sampling libswscale has planes for.
+    QTest::newRow("2 x 2 chroma, five eighths") << full << 990 << CameraJpegCoding{false, 2, 2};
+    QTest::newRow("2 x 2 chroma, progressive") << full << 990 << CameraJpegCoding{true, 2, 2};
+    QTest::newRow("2 x 1 chroma") << full << 990 << CameraJpegCoding{false, 2, 1};
+    QTest::newRow("1 x 2 chroma") << full << 990 << CameraJpegCoding{false, 1, 2};
+    QTest::newRow("4 x 1 chroma") << full << 990 << CameraJpegCoding{false, 4, 1};
+    QTest::newRow("2 x 2 chroma, seven eighths") << full << 1390 << CameraJpegCoding{false, 2, 2};
+    // Shown at more than seven eighths: as the decoder makes its colours.
+    QTest::newRow("2 x 2 chroma, a little smaller") << full << 1500 << CameraJpegCoding{false, 2, 2};
+    QTest::newRow("2 x 2 chroma, odd sides, odd width")
+        << QSize(1603, 1201) << 991 << CameraJpegCoding{true, 2, 2};
+    // Three eighths read by halves; a quarter as it is asked.
+    QTest::newRow("2 x 2 chroma, three eighths") << full << 560 << CameraJpegCoding{false, 2, 2};
+    QTest::newRow("2 x 2 chroma, a quarter") << full << 380 << CameraJpegCoding{true, 2, 2};
+    // Read as colours by the decoder, then scaled.
+    QTest::newRow("full colour, five eighths") << full << 990 << CameraJpegCoding{false, 1, 1};
+    QTest::newRow("grey, five eighths") << full << 990 << CameraJpegCoding{false, 1, 1, Colours::Grey};
+    QTest::newRow("CMYK, five eighths") << full << 990 << CameraJpegCoding{false, 1, 1, Colours::Cmyk};
+}
+
+// A photo shown smaller is at least as close to the exact average of what
+// each pixel covers (in Qt's reader's whole picture) as Qt's reader makes
+// it: a chroma plane taken for another, colours of the wrong range, chroma
+// out of place or a band of rows left out would each take it well below.
+void TestPictureLoader::scaledPhotosAreAsCloseAsQtsReader()
+{
+    QFETCH(QSize, full);
+    QFETCH(int, width);
+    QFETCH(CameraJpegCoding, coding);
+
+    CPictureLoader::setTimeLimitForTesting(10 * 60 * 1000);
+    const QByteArray bytes = cameraJpeg(channelPattern(full, QImage::Format_RGB32), coding);
+    const QSize shown(width, full.height());
+    const QSize size = CPictureLoader::decodeSize(full, shown);
+    const CPictureLoader::Result result = CPictureLoader::decodeBytes(bytes, shown);
+    QVERIFY2(result.decoded(), qPrintable(result.describe()));
+    QCOMPARE(result.picture.size(), size);
+    QCOMPARE(result.picture.format(), QImage::Format_RGB32);
+
+    const auto read = [&bytes](QSize scaled) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "jpeg");
+        reader.setScaledSize(scaled);
+        return reader.read().convertToFormat(QImage::Format_RGB32);
+    };
+    const cv::Mat exact = exactAverage(read(QSize()), size);
+    // Peak signal to noise against the exact average, over the colours.
+    const auto psnr = [&exact](const QImage &picture) {
+        double squares = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            const uchar *seen = picture.constScanLine(y);
+            const float *meant = exact.ptr<float>(y);
+            for (int x = 0; x < picture.width(); ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    const double d = double(seen[x * 4 + c]) - double(meant[x * 4 + c]);
+                    squares += d * d;
+                }
+            }
+        }
+        const double mse = squares / (3.0 * picture.width() * picture.height());
+        return mse <= 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+    };
+    const double loader = psnr(result.picture);
+    const double qt = psnr(read(size));
+    std::fprintf(stderr, "PSNR against the exact average: the loader %.1f dB, Qt's reader %.1f dB\n", loader, qt);
+    QVERIFY2(loader >= qt - 0.5, qPrintable(QStringLiteral("%1 dB, Qt's reader %2 dB").arg(loader).arg(qt)));
+    // Each colour's mean kept, as averaging keeps it: colours read in
+    // another range or by another matrix move it.
+    const cv::Mat seen(size.height(), size.width(), CV_8UC4, const_cast<uchar *>(result.picture.constBits()),
+                       size_t(result.picture.bytesPerLine()));
+    const cv::Scalar seenMean = cv::mean(seen);
+    const cv::Scalar exactMean = cv::mean(exact);
+    for (int c = 0; c < 3; ++c)
+        QVERIFY2(std::abs(seenMean[c] - exactMean[c]) < 1.0,
+                 qPrintable(QStringLiteral("channel %1: %2 against %3").arg(c).arg(seenMean[c]).arg(exactMean[c])));
 }
 
 void TestPictureLoader::sharedDecodesTakeNoOtherThread()
