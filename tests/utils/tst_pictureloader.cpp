@@ -226,6 +226,22 @@ cv::Mat exactAverage(const QImage &picture, QSize size)
     return exact;
 }
 
+// Why this process's resident peak says nothing of what a decode takes,
+// or null when it does (the peak is reset for the caller).
+const char *peakMemoryUnmeasured()
+{
+#if defined(__SANITIZE_THREAD__)
+    return "ThreadSanitizer's shadow takes several times what is allocated";
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    return "ThreadSanitizer's shadow takes several times what is allocated";
+#endif
+#endif
+    if (!resetPeakResident() || peakResidentBytes() < 0)
+        return "the kernel does not say the resident peak";
+    return nullptr;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(CameraJpegCoding)
@@ -887,15 +903,8 @@ void TestPictureLoader::claimsInTheHeaderTakeNothing()
     // decoding them takes more than the picture does.
     QFETCH(QByteArray, bytes);
     QFETCH(int, outcome);
-#if defined(__SANITIZE_THREAD__)
-    QSKIP("ThreadSanitizer's shadow takes several times what is allocated");
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-    QSKIP("ThreadSanitizer's shadow takes several times what is allocated");
-#endif
-#endif
-    if (!resetPeakResident() || peakResidentBytes() < 0)
-        QSKIP("the kernel does not say the resident peak");
+    if (const char *why = peakMemoryUnmeasured())
+        QSKIP(why);
     QTemporaryDir dir;
     const QString path = writeFile(dir.filePath(QStringLiteral("page.png")), bytes);
     QVERIFY(!path.isEmpty());
@@ -1005,15 +1014,8 @@ void TestPictureLoader::decoderMemoryIsCounted_data()
 void TestPictureLoader::decoderMemoryIsCounted()
 {
     QFETCH(QByteArray, bytes);
-#if defined(__SANITIZE_THREAD__)
-    QSKIP("ThreadSanitizer's shadow takes several times what is allocated");
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-    QSKIP("ThreadSanitizer's shadow takes several times what is allocated");
-#endif
-#endif
-    if (!resetPeakResident() || peakResidentBytes() < 0)
-        QSKIP("the kernel does not say the resident peak");
+    if (const char *why = peakMemoryUnmeasured())
+        QSKIP(why);
     // What the decoder takes, however slow the machine.
     CPictureLoader::setTimeLimitForTesting(10 * 60 * 1000);
     const qint64 before = peakResidentBytes();
