@@ -16,6 +16,7 @@
 #include "SimStudent.h"
 #include "TQRealTimeManagerProbe.h"
 #include "TestClock.h"
+#include "TestLogCapture.h"
 #include "ToastTexts.h"
 
 #include "base/dialog/CMessageBox.h"
@@ -409,6 +410,9 @@ void TestClassReplies::lateStudentLookUp()
 
     QSignalSpy hands(c.window->teachingAssistant(), &TQTeachingAssistant::addRaiseHandMessage_signal);
     const QString said = QStringLiteral("老师好%1").arg(userId);
+    TQRealTimeManager *manager = c.window->context()->m_pRealTimeManager;
+    const quint64 takenBefore = TQRealTimeManagerProbe::studentMessagesTaken(*manager);
+    TestLogCapture log;
     SimStudent *late = c.harness.addStudent(userId);
     QVERIFY(late);
     // He writes on his board (many envelopes while the answer is late),
@@ -424,6 +428,13 @@ void TestClassReplies::lateStudentLookUp()
         // Refused: he is nobody for a while, and what he sent goes.
         QTRY_VERIFY(asked() >= 1 && !course()->getParticipant(userId));
         QVERIFY(ClassHarness::waitForReplies());
+        // The refusal is handled and all he sent has reached the class and
+        // gone, before the quiet time is made to pass: in a class the
+        // envelopes come within moments, the quiet time is 30 s.
+        const QString forgotten = QStringLiteral("user %1 is no participant the service knows: forgotten").arg(userId);
+        QTRY_VERIFY(!log.messages().filter(forgotten).isEmpty());
+        QTRY_VERIFY(TQRealTimeManagerProbe::studentMessagesTaken(*manager) >= takenBefore + 3
+                    && TQRealTimeManagerProbe::studentMessagesWaiting(*manager) == 0);
         // The service has put him in the course since; after the quiet
         // time he speaks again.
         c.harness.clock().advance(CourseDetailBean::kRefusedIdQuietMs + 1000);
