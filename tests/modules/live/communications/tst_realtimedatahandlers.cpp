@@ -17,6 +17,7 @@
 
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include "RecordingRealTimeEngines.h"
@@ -373,13 +374,30 @@ void TestRealTimeDataHandlers::inboxKeepsEachSendersOrder()
         last[m.uid] = n;
         ++handled;
     });
+    // Students of the class: each is taken in his turn and has a student's
+    // bound, so that nothing is dropped however slowly this thread reads.
+    // (An id neither listed nor in the channel waits behind those who are,
+    // and has a smaller bound: a thread run ahead while its ids were out of
+    // the channel lost their messages here on a busy machine.)
+    std::vector<long> students;
+    for (long uid = 100; uid < 100 + kThreads * kSendersPerThread; ++uid)
+        students.push_back(uid);
+    inbox.setListed(students);
     std::atomic<int> done{0};
+    std::atomic<bool> stop{false};
     std::vector<std::thread> sdk;
+    // A failed check below still ends the threads before the inbox goes.
+    const auto joinAll = qScopeGuard([&sdk, &stop] {
+        stop = true;
+        for (std::thread &thread : sdk)
+            if (thread.joinable())
+                thread.join();
+    });
     for (int t = 0; t < kThreads; ++t) {
-        sdk.emplace_back([&inbox, &done, t] {
-            for (int n = 1; n <= kEach; ++n) {
+        sdk.emplace_back([&inbox, &done, &stop, t] {
+            for (int n = 1; n <= kEach && !stop; ++n) {
                 // Within the bounds: nothing is dropped.
-                while (inbox.waiting() > TQStudentInbox::kMaxWaiting / 2)
+                while (inbox.waiting() > TQStudentInbox::kMaxWaiting / 2 && !stop)
                     std::this_thread::yield();
                 for (int s = 0; s < kSendersPerThread; ++s) {
                     const long uid = 100 + t * kSendersPerThread + s;
@@ -394,8 +412,6 @@ void TestRealTimeDataHandlers::inboxKeepsEachSendersOrder()
         });
     }
     QTRY_VERIFY_WITH_TIMEOUT(done == kThreads && handled == kThreads * kSendersPerThread * kEach, 30000);
-    for (std::thread &thread : sdk)
-        thread.join();
     QVERIFY(inOrder);
     QCOMPARE(int(last.size()), kThreads * kSendersPerThread);
     QCOMPARE(inbox.waiting(), 0);
