@@ -250,8 +250,12 @@ void TestMainWindow::startWithoutAccountShowsSignIn()
 
     // The fixture teacher signs in with a code on the page.
     item(window, "phoneInput")->setProperty("text", ServiceFixtures::kTeacherPhone);
+    // Held until the overlay is seen: the click alone lets the loopback
+    // service answer and the lists load.
+    m_service.holdReplies(kLoginCheck);
     QVERIFY(click(window, "loginButton"));
     QVERIFY(visible(window, "loadingItem"));
+    m_service.releaseReplies(kLoginCheck);
     QTRY_COMPARE(cards(window, "weekRepeater"), 7);
     QVERIFY(!visible(window, "loginItem"));
     const QList<StandInService::Request> signIns = m_service.requestsTo(kLoginCheck);
@@ -387,9 +391,11 @@ void TestMainWindow::refreshEntryPaceAndFailure()
             return StandInService::Reply::json(past);
         return slow;
     });
+    m_service.holdReplies(kScheduleList); // until the overlay is seen
     QVERIFY(click(window, "refreshEntry"));
     QVERIFY(visible(window, "loadingItem"));
     QCOMPARE(item(window, "loadingItem")->property("loadingTextStr").toString(), QStringLiteral("加载中..."));
+    m_service.releaseReplies(kScheduleList);
     clock.advance(4000);
     QVERIFY(click(window, "refreshEntry"));
     QTRY_COMPARE(m_service.requestsTo(kScheduleList).size(), 4);
