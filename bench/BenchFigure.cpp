@@ -1,5 +1,8 @@
 #include "BenchFigure.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -33,4 +36,11 @@ bool bench::quick()
         return value && *value && std::string(value) != "0";
     }();
     return set;
+}
+
+void bench::settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }

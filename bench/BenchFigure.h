@@ -62,6 +62,20 @@ inline double threadSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+// Processor time of the whole program so far, all its threads, in seconds.
+inline double processSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Lets the program run for `ms` in an event loop of its own, which sleeps
+// while nothing happens, as a window's own does. (processEvents with a time
+// limit never waits for events: a loop of it keeps a processor busy beside
+// what is measured.)
+void settle(int ms);
+
 template <class Work>
 double secondsOf(int calls, Work &work)
 {

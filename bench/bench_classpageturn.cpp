@@ -88,33 +88,14 @@ const QSize kPhoto(4032, 3024);
 
 void silent(QtMsgType, const QMessageLogContext &, const QString &) {}
 
-// Processor seconds of the whole program so far, all its threads.
-double processSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-// Lets the class run for `ms` in an event loop of its own, which sleeps
-// while nothing happens, as the window's own does. (processEvents with a
-// time limit never waits for events: a loop of it would keep a processor
-// busy beside the class.)
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// The same; the processors the program kept busy meanwhile.
+// bench::settle(ms); the processors the program kept busy meanwhile.
 double busyCoresOver(int ms)
 {
-    const double start = processSeconds();
+    const double start = bench::processSeconds();
     QElapsedTimer clock;
     clock.start();
-    settle(ms);
-    return (processSeconds() - start) / std::max(1e-3, double(clock.nsecsElapsed()) / 1e9);
+    bench::settle(ms);
+    return (bench::processSeconds() - start) / std::max(1e-3, double(clock.nsecsElapsed()) / 1e9);
 }
 
 [[noreturn]] void fail(const char *what)
@@ -366,7 +347,7 @@ void drain()
                              kSetUpMs))
             fail("the students' photos were not fetched within two minutes");
         CPictureLoader::waitForDone();
-        settle(bench::scaled(150, 50));
+        bench::settle(bench::scaled(150, 50));
     }
 }
 

@@ -184,15 +184,6 @@ double turn(TQBinaryTransporterManager &transporter, const std::vector<QString> 
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
-// Lets the flood or the spinners settle in for `ms` before the turns, in an
-// event loop that sleeps while nothing happens.
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -240,13 +231,13 @@ int main(int argc, char *argv[])
         double s = 0;
         {
             Spinners spinners;
-            settle(200);
+            bench::settle(200);
             s = turn(transporter, pages, r + 1);
         }
         double f = 0;
         {
             PhotoFlood flood(photos);
-            settle(bench::scaled(2000, 300));
+            bench::settle(bench::scaled(2000, 300));
             f = turn(transporter, pages, r + 2);
             photosAnswered += flood.answered;
             photosDecoded += flood.decoded;
