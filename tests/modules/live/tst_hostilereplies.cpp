@@ -57,6 +57,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QQuickWidget>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTextLayout>
 #include <QJsonArray>
@@ -258,11 +259,14 @@ class TestHostileReplies : public QObject
     int m_sound = 0; // sound uploads sent so far
 
     StandInService &service() { return m_harness->service(); }
-    // Whether a message holds the injected 4242 anywhere but in the
-    // stand-in's own address, whose port may hold it.
+    // Whether a message holds the injected 4242 as a value of its own
+    // anywhere but in the stand-in's own address, whose port may hold it.
+    // Digits around it make another number (a snapshot's clock reading
+    // 432442421 is not the injection).
     bool holdsInjectedValue(const QString &tqMsg)
     {
-        return QString(tqMsg).remove(service().baseUrl()).contains(QStringLiteral("4242"));
+        static const QRegularExpression injected(QStringLiteral("(?<![0-9])4242(?![0-9])"));
+        return QString(tqMsg).remove(service().baseUrl()).contains(injected);
     }
     tempView *view() const { return m_window->quickView(); }
     TQLiveMaterialListLayout *chooser() const
