@@ -151,7 +151,7 @@ void compareWithJson(const char *what, const std::vector<std::string> &envelopes
     std::printf("    QJsonDocument::fromJson  %s us\n", c.reference.text(1e6).c_str());
     std::printf("    unpackMessage            %s us, %s ns per point\n", c.subject.text(1e6).c_str(),
                 c.subject.text(1e9 / double(points)).c_str());
-    std::printf("    ratio to fromJson        %s  (goal: 3 or less)\n", c.ratio.text(1.0, 2).c_str());
+    std::printf("    ratio to fromJson        %s  (goal: 2 or less)\n", c.ratio.text(1.0, 2).c_str());
 }
 
 void benchUnpack()

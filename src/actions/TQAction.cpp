@@ -1,12 +1,5 @@
 #include "actions/TQAction.h"
 
-TQAction::TQAction(int code)
-    : type(code)
-{
-}
-
-TQAction::~TQAction() = default;
-
 void TQAction::toString(std::string &out) const
 {
     out = "TQAction";

@@ -12,8 +12,12 @@ public:
     // Receiver value meaning every member of the class channel.
     static constexpr int GENERAL_AUDIENCE = -1;
 
-    explicit TQAction(int code);
-    virtual ~TQAction();
+    // Inline: records are made and dropped by the hundred per envelope.
+    explicit TQAction(int code)
+        : type(code)
+    {
+    }
+    virtual ~TQAction() = default;
 
     // Writes the record's text, brackets included, into out (replacing it).
     virtual void toString(std::string &out) const;

@@ -1,10 +1,5 @@
 #include "actions/TQDrawingAction.h"
 
-TQDrawingAction::TQDrawingAction(int code)
-    : TQAction(code)
-{
-}
-
 void TQDrawingAction::toString(std::string &out) const
 {
     out = "TQDrawingAction";

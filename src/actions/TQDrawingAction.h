@@ -9,7 +9,10 @@
 class TQDrawingAction : public TQAction
 {
 public:
-    explicit TQDrawingAction(int code = 0);
+    explicit TQDrawingAction(int code = 0)
+        : TQAction(code)
+    {
+    }
 
     // Writes "TQDrawingAction" (the base has no text form of its own).
     void toString(std::string &out) const override;

@@ -12,11 +12,6 @@
 #include <typeinfo>
 #include <utility>
 
-TQDrawingActionLine::TQDrawingActionLine()
-    : TQDrawingActionCopyable(0)
-{
-}
-
 void TQDrawingActionLine::toString(std::string &out) const
 {
     TQActionTextWriter writer(out);
@@ -144,11 +139,14 @@ public:
         return spill(open);
     }
     size_t size() const { return m_spilled ? m_points.size() : m_count; }
-    std::vector<TQPointW> take()
+    // Hands the points to the line's own list, which is empty: made there
+    // in place rather than through a list returned and moved again.
+    void moveInto(std::vector<TQPointW> &target)
     {
-        if (!m_spilled)
-            m_points.assign(onStack(), onStack() + m_count);
-        return std::move(m_points);
+        if (m_spilled)
+            target.swap(m_points);
+        else
+            target.assign(onStack(), onStack() + m_count);
     }
 
 private:
@@ -320,7 +318,7 @@ TQDrawingActionLine *TQDrawingActionLine::lineFromText(std::string_view text, He
     // Texts written without the alpha flag have their first point here.
     if (count >= 16 && (fieldEnd[15] == fieldStart[15] || *fieldStart[15] != '('))
         line->alphaFlag = values[15];
-    line->points = points.take();
+    points.moveInto(line->points);
     if (memo) {
         // Kept only for headers whose elements hold no point: a later line
         // that repeats them then reads its points from the same place on.

@@ -17,7 +17,10 @@ public:
     // Most points one merged line carries.
     static constexpr int kMaxMergedPoints = 70;
 
-    TQDrawingActionLine();
+    TQDrawingActionLine()
+        : TQDrawingActionCopyable(0)
+    {
+    }
 
     void toString(std::string &out) const override;
     // Joins the next piece of the same stroke while the two hold at most 70
