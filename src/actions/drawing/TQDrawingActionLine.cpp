@@ -10,7 +10,6 @@
 #include <new>
 #include <type_traits>
 #include <typeinfo>
-#include <utility>
 
 void TQDrawingActionLine::toString(std::string &out) const
 {
