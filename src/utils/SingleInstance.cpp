@@ -70,15 +70,18 @@ bool lockHeldOn(ino_t inode)
 
 // Opens the lock file for flock(), which a read-only descriptor serves as
 // well: a file another user left, or a folder in its place, still locks.
+// Never through a link: one in the file's place (dangling or not) would have
+// the program create or lock a file anywhere the link points; it fails with
+// ELOOP instead, and the caller replaces the link.
 int openLockFile(const QByteArray &path)
 {
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd >= 0)
         return fd;
     const int error = errno;
     if (error != EACCES && error != EPERM && error != EISDIR && error != EROFS)
         return -1;
-    const int readOnly = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    const int readOnly = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     // No file to read: what failed is the making of it.
     if (readOnly < 0 && errno == ENOENT)
         errno = error;
@@ -98,8 +101,19 @@ Step takeLock(const QString &path, int &fd, SingleInstanceCheck &check)
         if (fd < 0) {
             const int error = errno;
             struct stat status{};
-            if ((error == EACCES || error == EPERM) && ::stat(encoded.constData(), &status) == 0
-                && S_ISREG(status.st_mode)) {
+            const bool named = ::lstat(encoded.constData(), &status) == 0;
+            if (error == ELOOP && named && S_ISLNK(status.st_mode)) {
+                // A link holds no lock of ours: no copy of the program makes
+                // one, so it is a file another left. The link goes, never
+                // what it points to.
+                if (::unlink(encoded.constData()) == 0 || errno == ENOENT) {
+                    CLog::log(QStringLiteral("%1 was a link; replaced").arg(path), logTag());
+                    continue;
+                }
+                check = failed(QStringLiteral("open"), path, errno);
+                return Step::Done;
+            }
+            if ((error == EACCES || error == EPERM) && named && S_ISREG(status.st_mode)) {
                 // Another user's file no process locks (a start under sudo left
                 // it): ours to replace. One a process locks is a running copy.
                 if (lockHeldOn(status.st_ino)) {
@@ -142,7 +156,9 @@ Step takeLock(const QString &path, int &fd, SingleInstanceCheck &check)
         }
         struct stat held{};
         struct stat named{};
-        if (::fstat(fd, &held) == 0 && ::stat(encoded.constData(), &named) == 0 && held.st_dev == named.st_dev
+        // The name itself must be the locked file, not a link put in its place
+        // since: lstat, so that a link to it does not pass.
+        if (::fstat(fd, &held) == 0 && ::lstat(encoded.constData(), &named) == 0 && held.st_dev == named.st_dev
             && held.st_ino == named.st_ino) {
             check.outcome = SingleInstanceCheck::Held;
             return Step::Done;

@@ -10,7 +10,8 @@
 //
 // A lock file the program cannot write (left by a start under another user,
 // or a folder in its place) is locked through a read-only descriptor; one it
-// cannot open at all is replaced when no process holds a lock on it. On a
+// cannot open at all is replaced when no process holds a lock on it, and a
+// link in its place is replaced too, never followed. On a
 // file system that takes no locks the lock is taken on a file in the temp
 // folder named after the data folder instead, which every copy over that data
 // folder then meets as well.

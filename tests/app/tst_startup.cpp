@@ -284,9 +284,11 @@ void TestStartup::startSucceedsAfterFirstCopyWasKilled()
 // over a folder in the file's place, a file left by a start under another user
 // (the test runs as root, so the program runs as "nobody" beside root's file)
 // and a file system without locks, and a second copy in the same state is
-// still refused while it runs. A lock file that cannot be opened at all stops
-// the start with a box that names the file and what failed, never with the
-// box of a running copy.
+// still refused while it runs. A link in the file's place is replaced by the
+// file, never followed: nothing is created or locked where it points. A lock
+// file that cannot be opened nor replaced (a link in a folder not the user's)
+// stops the start with a box that names the file and what failed, never with
+// the box of a running copy.
 void TestStartup::lockNoCopyHolds_data()
 {
     QTest::addColumn<QString>("state");
@@ -294,7 +296,10 @@ void TestStartup::lockNoCopyHolds_data()
     QTest::newRow("folder in the file's place") << "folder" << true;
     QTest::newRow("file left by another user") << "stranger" << true;
     QTest::newRow("file system without locks") << "nolocks" << true;
-    QTest::newRow("symbolic link to itself") << "loop" << false;
+    QTest::newRow("link to itself") << "loop" << true;
+    QTest::newRow("dangling link out of the data folder") << "dangling" << true;
+    QTest::newRow("link to a file outside") << "outside" << true;
+    QTest::newRow("link in a folder not the user's") << "foreign link" << false;
 }
 
 void TestStartup::lockNoCopyHolds()
@@ -305,6 +310,8 @@ void TestStartup::lockNoCopyHolds()
     QVERIFY(home.isValid());
     const QString dataFolder = home.path() + QStringLiteral("/data/VeltroTeacher");
     const QString lockPath = dataFolder + QStringLiteral("/Veltro.lock");
+    // Where a link in the lock file's place points: outside the data folder.
+    const QString outside = home.path() + QStringLiteral("/outside.lock");
     QStringList environment = home.environment();
     environment << QStringLiteral("QT_PLUGIN_PATH=") + qEnvironmentVariable("VELTRO_TEST_PLUGIN_PATH")
                 << QStringLiteral("QT_QPA_GENERIC_PLUGINS=veltroautoanswer:first");
@@ -327,8 +334,28 @@ void TestStartup::lockNoCopyHolds()
     } else if (state == QLatin1String("nolocks")) {
         environment << QStringLiteral("LD_PRELOAD=") + qEnvironmentVariable("VELTRO_NO_LOCKS_SHIM")
                     << QStringLiteral("VELTRO_NO_LOCKS_UNDER=") + dataFolder;
-    } else {
+    } else if (state == QLatin1String("loop")) {
         QVERIFY(QFile::link(lockPath, lockPath));
+    } else if (state == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(outside, lockPath));
+    } else if (state == QLatin1String("outside")) {
+        QFile file(outside);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write("kept"), qint64(4));
+        file.close();
+        QVERIFY(QFile::link(outside, lockPath));
+    } else {
+        // The user's own home but for the data folder, which another made and
+        // left a link in: the link cannot be removed.
+        QVERIFY(QFile::link(outside, lockPath));
+        QCOMPARE(QProcess::execute(QStringLiteral("chown"),
+                                   {QStringLiteral("-R"), QStringLiteral("65534:65534"), home.path()}),
+                 0);
+        QCOMPARE(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-h"), QStringLiteral("0:0"),
+                                                              dataFolder, lockPath}),
+                 0);
+        asUser = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                             QStringLiteral("--clear-groups")};
     }
 
     Running first = start(environment, asUser);
@@ -338,8 +365,9 @@ void TestStartup::lockNoCopyHolds()
         QCOMPARE(first.process->exitCode(), 255);
         QVERIFY2(output.contains(QStringLiteral("autoanswer: box [Veltro] [Veltro无法打开它的锁文件")), qPrintable(output));
         QVERIFY2(output.contains(QStringLiteral("文件：") + lockPath + QLatin1Char('\n')), qPrintable(output));
-        QVERIFY2(output.contains(QStringLiteral("原因：") + QString::fromLocal8Bit(std::strerror(ELOOP))),
+        QVERIFY2(output.contains(QStringLiteral("原因：") + QString::fromLocal8Bit(std::strerror(EACCES))),
                  qPrintable(output));
+        QVERIFY(!QFile::exists(outside));
         QVERIFY(!output.contains(kBoxLine));
         QVERIFY(!output.contains(QStringLiteral("another copy is running")));
         QVERIFY(!output.contains(kSystemInfo));
@@ -352,6 +380,16 @@ void TestStartup::lockNoCopyHolds()
         QCOMPARE(QFileInfo(lockPath).ownerId(), 65534u);
     if (state == QLatin1String("nolocks"))
         QVERIFY2(first.read().contains(QStringLiteral("takes no locks; locking ")), qPrintable(first.read()));
+    if (QStringList{QStringLiteral("loop"), QStringLiteral("dangling"), QStringLiteral("outside")}.contains(state)) {
+        QVERIFY(!QFileInfo(lockPath).isSymLink());
+        QVERIFY(QFileInfo(lockPath).isFile());
+        QCOMPARE(QFile::exists(outside), state == QLatin1String("outside"));
+        if (state == QLatin1String("outside")) {
+            QFile file(outside);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("kept"));
+        }
+    }
 
     Running second = start(environment, asUser);
     QVERIFY(second.process->waitForFinished(kHangGuardMs));
