@@ -1,5 +1,6 @@
 // A class entered twice, the board kept as a teacher keeps it ("保留板书"),
-// through the class harness (stand-in service on 127.0.0.1, stand-in SDK,
+// through the class harness (stand-in service on 127.0.0.1, stand-in SDK
+// whose every channel runs through the loopback relay in a child process,
 // simulated students who raise their hands and chat). The names a teacher
 // reads are checked where she reads them: the tiles, the raised-hand notices,
 // the discussion's headers and the student list's records.
@@ -10,6 +11,7 @@
 //   login waits for a place; entered again, a newcomer who is not in the
 //   message channel is looked up and seen with his hand.
 
+#include "../../../relay/ChildProgram.h"
 #include "ClassHarness.h"
 #include "ClassroomDialogKit.h"
 #include "MadeUpIdFlood.h"
@@ -138,6 +140,7 @@ class TestClassReentry : public QObject
 {
     Q_OBJECT
 
+    ChildProgram m_relay{qEnvironmentVariable("VELTRO_RELAY_BINARY")};
     std::unique_ptr<ClassHarness> m_harness;
 
     QQuickView *view() const { return m_harness->window()->quickView(); }
@@ -160,6 +163,11 @@ private slots:
 
 void TestClassReentry::initTestCase()
 {
+    // The SDK reads its relay at its first use: before the harness.
+    m_relay.start({QStringLiteral("--port"), QStringLiteral("0")});
+    QVERIFY2(m_relay.waitForLine(QStringLiteral("listening on 127.0.0.1:")), qPrintable(m_relay.dump()));
+    const QString line = m_relay.firstLine(QStringLiteral("listening on"));
+    qputenv("RTSDK_RELAY", "127.0.0.1:" + line.section(QLatin1Char(':'), -1).trimmed().toLatin1());
     m_harness = std::make_unique<ClassHarness>();
     QVERIFY(m_harness->isReady());
 }
@@ -169,6 +177,7 @@ void TestClassReentry::cleanupTestCase()
     if (m_harness)
         m_harness->close();
     m_harness.reset();
+    m_relay.kill();
 }
 
 bool TestClassReentry::enter(bool again)
@@ -277,9 +286,10 @@ qint64 TestClassReentry::newcomerSeen(qint64 userId)
     SimStudent newcomer(userId, ClassHarness::kCourseScheduleID);
     QElapsedTimer elapsed;
     elapsed.start();
-    const QString login = QStringLiteral("%1_rtm").arg(userId);
+    const auto away = qScopeGuard([&newcomer] { newcomer.leave(); });
     const qint64 teacher = LoginManager::getUserID().toLongLong();
-    if (newcomer.sendAsLogin(login, teacher, {QStringLiteral("[-1,110,%1]").arg(userId)}, kControlEnvelope) != 0)
+    if (!newcomer.logIn()
+        || newcomer.sendEnvelopeToPeer(teacher, QStringLiteral("[-1,110,%1]").arg(userId), kControlEnvelope) != 0)
         return -1;
     if (!QTest::qWaitFor([&] { return handsShown(hands, userId) == 1; }, kWaitMs))
         return -1;
@@ -316,12 +326,18 @@ void TestClassReentry::newcomerAfterEnteringAgain()
                                  course()->mArrayOfNewlyAddedStudents.end(),
                                  [](const CParticipantBean *p) { return p->bystander == "4"; }));
     };
-    {
-        MadeUpIdFlood flood(kMadeUp, CourseDetailBean::kMostPlaceholders, ClassHarness::kCourseScheduleID,
-                            LoginManager::getUserID().toLongLong());
-        flood.start();
-        QTRY_VERIFY_WITH_TIMEOUT(placeholders() >= CourseDetailBean::kMostPlaceholders, kWaitMs);
+    // Ids outside the channel that speak to the teacher take the places
+    // for them; logins in the channel the rest, and one waits.
+    std::vector<std::unique_ptr<SimStudent>> senders;
+    for (int i = 0; i < CourseDetailBean::kMostPlaceholders; ++i) {
+        senders.push_back(std::make_unique<SimStudent>(kMadeUp + i, ClassHarness::kCourseScheduleID));
+        QVERIFY(senders.back()->logIn());
+        QCOMPARE(senders.back()->sendEnvelopeToPeer(LoginManager::getUserID().toLongLong(),
+                                                     MadeUpIdFlood::chatRecord(kMadeUp + i, QStringLiteral("在吗")),
+                                                     kPublicEnvelope),
+                 0);
     }
+    QTRY_VERIFY_WITH_TIMEOUT(placeholders() >= CourseDetailBean::kMostPlaceholders, kWaitMs);
     std::vector<std::unique_ptr<SimStudent>> logins;
     for (int i = 0; i <= CourseDetailBean::kChannelPlaceholders; ++i) {
         logins.push_back(std::make_unique<SimStudent>(kLogins + i, ClassHarness::kCourseScheduleID));
@@ -332,6 +348,7 @@ void TestClassReentry::newcomerAfterEnteringAgain()
     // She leaves, and the logins after her, unseen by any class.
     m_harness->close();
     logins.clear();
+    senders.clear();
     QVERIFY(enter(true));
     QCOMPARE(course()->waitingForPlace(), 0);
     const qint64 again = newcomerSeen(kNewcomer);
