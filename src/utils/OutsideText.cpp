@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -97,13 +98,13 @@ bool isTag(uint c)
     return c >= 0xE0020 && c <= 0xE007F;
 }
 
-// What emoji sequences are built of: pictographs, and the keycap bases.
+// What emoji sequences are built of: pictographs and their skin tones, as
+// ICU's emoji properties tell.
 bool isPictographic(uint c)
 {
-    return c == 0x00A9 || c == 0x00AE || c == 0x203C || c == 0x2049 || c == 0x2122 || c == 0x2139
-        || (c >= 0x2194 && c <= 0x21AA) || (c >= 0x231A && c <= 0x23FF) || c == 0x24C2 || (c >= 0x25AA && c <= 0x25FE)
-        || (c >= 0x2600 && c <= 0x27BF) || c == 0x2934 || c == 0x2935 || (c >= 0x2B05 && c <= 0x2B55) || c == 0x3030
-        || c == 0x303D || c == 0x3297 || c == 0x3299 || (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x1FC00 && c <= 0x1FFFD);
+    const auto point = UChar32(c);
+    return c != 0
+        && (u_hasBinaryProperty(point, UCHAR_EXTENDED_PICTOGRAPHIC) || u_hasBinaryProperty(point, UCHAR_EMOJI_MODIFIER));
 }
 
 bool isKeycapBase(uint c)
@@ -111,33 +112,36 @@ bool isKeycapBase(uint c)
     return (c >= '0' && c <= '9') || c == '#' || c == '*';
 }
 
-// Scripts whose letters take another shape beside a joiner or non-joiner:
-// there the two draw something.
-bool shapesAroundJoiners(uint c)
+// Qt lays it out with no width: it stands for an object the text has none of.
+constexpr uint kObjectReplacement = 0xFFFC;
+constexpr uint kEmojiPresentation = 0xFE0F;
+
+// How a letter joins its neighbours, as ICU tells (Arabic, Syriac, N'Ko,
+// Mongolian and the other scripts whose letters take another shape beside
+// a joined one); marks are transparent to it.
+UJoiningType joiningOf(uint c)
 {
-    if (!QChar::isLetter(c) && !QChar::isMark(c))
-        return false;
-    switch (QChar::script(c)) {
-    case QChar::Script_Arabic:
-    case QChar::Script_Syriac:
-    case QChar::Script_Nko:
-    case QChar::Script_Mongolian:
-    case QChar::Script_Devanagari:
-    case QChar::Script_Bengali:
-    case QChar::Script_Gurmukhi:
-    case QChar::Script_Gujarati:
-    case QChar::Script_Oriya:
-    case QChar::Script_Tamil:
-    case QChar::Script_Telugu:
-    case QChar::Script_Kannada:
-    case QChar::Script_Malayalam:
-    case QChar::Script_Sinhala:
-    case QChar::Script_Myanmar:
-    case QChar::Script_Khmer:
-        return true;
-    default:
-        return false;
-    }
+    return c == 0 ? U_JT_NON_JOINING : UJoiningType(u_getIntPropertyValue(UChar32(c), UCHAR_JOINING_TYPE));
+}
+
+// Joins the letter after it, toward the end of the text.
+bool joinsFollowing(UJoiningType type)
+{
+    return type == U_JT_DUAL_JOINING || type == U_JT_LEFT_JOINING || type == U_JT_JOIN_CAUSING;
+}
+
+// Joins the letter before it.
+bool joinsPreceding(UJoiningType type)
+{
+    return type == U_JT_DUAL_JOINING || type == U_JT_RIGHT_JOINING || type == U_JT_JOIN_CAUSING;
+}
+
+// Letters and signs of the Brahmic scripts (Devanagari to Khmer), whose
+// conjuncts and half forms a joiner or non-joiner beside them shapes, as
+// ICU's Indic categories tell.
+bool isIndic(uint c)
+{
+    return c != 0 && u_getIntPropertyValue(UChar32(c), UCHAR_INDIC_SYLLABIC_CATEGORY) != U_INSC_OTHER;
 }
 
 // The code point of `text` at `i` (0 past its end or at half a pair), and
@@ -172,6 +176,107 @@ bool closedTagRun(const QString &text, int i)
     return false;
 }
 
+// One pictograph of a possible emoji sequence and what shapes it (its
+// presentation selector, its skin tone), where it ends in the text, and
+// whether a joiner stands right after it.
+struct EmojiElement
+{
+    int start;
+    int end;
+    uint first;
+    bool selected;
+    bool joinerAfter;
+};
+
+// The elements of an emoji sequence ICU knows (Unicode's recommended ZWJ
+// sequences) hold at most this many pictographs.
+constexpr int kMostSequenceElements = 8;
+
+bool isZwjSequence(const QString &text)
+{
+    return u_stringHasBinaryProperty(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()),
+                                     UCHAR_RGI_EMOJI_ZWJ_SEQUENCE);
+}
+
+// Elements `from` to `to` as sent, and with the presentation selector each
+// may leave out (a client may send the sequence without them): whether
+// either is a sequence.
+bool formsSequence(const QString &raw, const std::vector<EmojiElement> &elements, size_t from, size_t to)
+{
+    const QString sent = raw.mid(elements[from].start, elements[to].end - elements[from].start);
+    if (isZwjSequence(sent))
+        return true;
+    QString qualified;
+    for (size_t k = from; k <= to; ++k) {
+        const EmojiElement &e = elements[k];
+        const int firstUnits = QChar::requiresSurrogates(e.first) ? 2 : 1;
+        qualified += raw.midRef(e.start, firstUnits);
+        if (!e.selected && !u_hasBinaryProperty(UChar32(e.first), UCHAR_EMOJI_PRESENTATION))
+            qualified += QChar(kEmojiPresentation);
+        qualified += raw.midRef(e.start + firstUnits, e.end - e.start - firstUnits);
+        if (k < to)
+            qualified += QChar(kZeroWidthJoiner);
+    }
+    return qualified != sent && isZwjSequence(qualified);
+}
+
+// Where in `raw` the joiners stand that hold an emoji sequence together:
+// a joiner between pictographs that form none draws nothing, as the two
+// are drawn side by side.
+std::vector<int> sequenceJoiners(const QString &raw)
+{
+    std::vector<EmojiElement> elements;
+    std::vector<int> joiners;
+    const auto flush = [&] {
+        for (size_t k = 0; k + 1 < elements.size();) {
+            size_t longest = k;
+            for (size_t to = std::min(elements.size() - 1, k + kMostSequenceElements - 1); to > k; --to) {
+                if (formsSequence(raw, elements, k, to)) {
+                    longest = to;
+                    break;
+                }
+            }
+            for (size_t j = k; j < longest; ++j)
+                joiners.push_back(elements[j].end);
+            k = longest + 1;
+        }
+        elements.clear();
+    };
+    const int size = raw.size();
+    for (int i = 0; i < size;) {
+        int units = 1;
+        const uint c = codePointAt(raw, i, &units);
+        if (!isPictographic(c) || u_hasBinaryProperty(UChar32(c), UCHAR_EMOJI_MODIFIER)) {
+            flush();
+            i += units;
+            continue;
+        }
+        EmojiElement element{i, i + units, c, false, false};
+        i += units;
+        // Its presentation selector and skin tone.
+        uint next = codePointAt(raw, i, &units);
+        if (next == kEmojiPresentation) {
+            element.selected = true;
+            i += units;
+            next = codePointAt(raw, i, &units);
+        }
+        if (u_hasBinaryProperty(UChar32(next), UCHAR_EMOJI_MODIFIER)) {
+            i += units;
+            next = codePointAt(raw, i, &units);
+        }
+        element.end = i;
+        element.joinerAfter = next == kZeroWidthJoiner;
+        elements.push_back(element);
+        if (!element.joinerAfter) {
+            flush();
+            continue;
+        }
+        i += units; // the joiner: the next element follows it, or the run ends
+    }
+    flush();
+    return joiners;
+}
+
 } // namespace
 
 bool OutsideText::isDroppedFromName(uint c)
@@ -196,6 +301,8 @@ QString OutsideText::name(const QString &sent)
     bool more = !readWhole; // read to its bound, the name may go on
     bool rightToLeft = false;
     uint last = 0; // the last code point kept
+    UJoiningType lastJoining = U_JT_NON_JOINING; // how the last letter kept joins, marks passed over
+    const std::vector<int> joiners = sequenceJoiners(raw);
     int marksOnLast = 0; // the marks the last letter kept has
     bool inFlagTags = false;
     const int size = raw.size();
@@ -216,10 +323,15 @@ QString OutsideText::name(const QString &sent)
         if (c == kZeroWidthJoiner || c == kZeroWidthNonJoiner) {
             int nextUnits = 1;
             const uint next = codePointAt(raw, i, &nextUnits);
-            const bool emoji =
-                c == kZeroWidthJoiner && (isPictographic(last) || last == 0xFE0F) && isPictographic(next);
-            const bool letters = shapesAroundJoiners(last) && shapesAroundJoiners(next);
-            if (!emoji && !letters)
+            const bool emoji = c == kZeroWidthJoiner && std::binary_search(joiners.begin(), joiners.end(), at);
+            // Between letters that join, the non-joiner parts them; the
+            // joiner joins whichever side joins toward it. Elsewhere they
+            // shape nothing, but for the conjuncts of the Brahmic scripts.
+            const UJoiningType after = joiningOf(next);
+            const bool joining = c == kZeroWidthNonJoiner ? joinsFollowing(lastJoining) && joinsPreceding(after)
+                                                          : joinsFollowing(lastJoining) || joinsPreceding(after);
+            const bool indic = isIndic(last) && isIndic(next);
+            if (!emoji && !joining && !indic)
                 continue;
         } else if (isVariationSelector(c)) {
             const bool emoji = (c == 0xFE0E || c == 0xFE0F) && (isPictographic(last) || isKeycapBase(last));
@@ -233,7 +345,7 @@ QString OutsideText::name(const QString &sent)
                 continue;
             if (c == kCancelTag)
                 inFlagTags = false;
-        } else if (drawsNothing(c)) {
+        } else if (drawsNothing(c) || c == kObjectReplacement) {
             continue;
         }
         // Marks are counted with their letter: a letter they compose with
@@ -252,6 +364,8 @@ QString OutsideText::name(const QString &sent)
         }
         kept.append(raw.midRef(at, units));
         last = c;
+        if (const UJoiningType joining = joiningOf(c); joining != U_JT_TRANSPARENT)
+            lastJoining = joining;
     }
     // Nor one after it.
     while (!more && !kept.isEmpty() && kept.back().isSpace())
@@ -313,8 +427,22 @@ const USpoofChecker *spoofChecker()
 
 } // namespace
 
-QString OutsideText::lookAlikeKey(const QString &name)
+QString OutsideText::lookAlikeKey(const QString &shown)
 {
+    // Compatibility forms are drawn like what they stand for (a full-width
+    // bracket or digit, a circled number), and what draws nothing in its
+    // place (joiners, selectors, tags, isolates, the object replacement)
+    // tells nothing apart: both before ICU's skeleton, which keeps them.
+    const QString compatible = shown.normalized(QString::NormalizationForm_KC);
+    QString name;
+    name.reserve(compatible.size());
+    for (int i = 0; i < compatible.size();) {
+        int units = 1;
+        const uint c = codePointAt(compatible, i, &units);
+        if (c != 0 && !drawsNothing(c) && c != kObjectReplacement && !isDroppedFromName(c))
+            name += compatible.midRef(i, units);
+        i += units;
+    }
     const USpoofChecker *checker = spoofChecker();
     if (!checker || name.isEmpty())
         return name;

@@ -17,9 +17,13 @@ public:
     // A name as the program keeps it: composed (NFC), without the
     // characters that steer text direction or break lines, nor those that
     // draw nothing, whatever block they come from (ICU's default ignorables
-    // and format characters, noncharacters, the braille blank; joiners,
-    // variation selectors and tags unless inside the emoji sequence, flag
-    // or joining letters they belong to; blanks before and after it), so
+    // and format characters, noncharacters, the braille blank, the object
+    // replacement U+FFFC; variation selectors and tags unless inside the
+    // emoji sequence or flag they belong to; a joiner unless inside an
+    // emoji sequence ICU knows, or beside a letter that joins toward it; a
+    // non-joiner unless between two letters that would join, as ICU's
+    // joining types tell, or beside the Brahmic letters whose conjuncts
+    // they shape; blanks before and after it), so
     // that two names differ only where they are drawn apart; each letter
     // with two marks over or under it at most, so that it draws within its
     // line; cut after kNameChars code points of its final composed text,
@@ -30,9 +34,12 @@ public:
 
     // What two names that look alike have in common, as ICU's confusable
     // check tells (its skeleton: "Anna" with a Latin or a Cyrillic "A",
-    // "Oscar" with a Latin or a Greek "O", a letter composed or not): names
+    // "Oscar" with a Latin or a Greek "O", a letter composed or not), of
+    // the text as drawn: compatibility forms as what they stand for (a
+    // full-width bracket or digit as the plain one), and without what draws
+    // nothing in its place (joiners, selectors, isolates, U+FFFC). Texts
     // with the same key look alike.
-    static QString lookAlikeKey(const QString &name);
+    static QString lookAlikeKey(const QString &shown);
 
     // What a name drops: the characters that steer text direction
     // (embeddings, overrides, isolates and marks), control characters and

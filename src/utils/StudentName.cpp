@@ -1,8 +1,10 @@
 #include "utils/StudentName.h"
 
+#include "utils/OutsideText.h"
 #include "utils/TextCut.h"
 
 #include <QFontMetricsF>
+#include <QStringList>
 #include <QVariant>
 
 #include <algorithm>
@@ -30,6 +32,56 @@ StudentName::StudentName(QObject *parent)
 QString StudentName::numbered(const QString &name, qint64 userId)
 {
     return name + QStringLiteral("（%1）").arg(userId);
+}
+
+namespace {
+
+// What a number's parts look like: its brackets and digits as look-alike
+// keys.
+struct NumberForm
+{
+    QString open = OutsideText::lookAlikeKey(QStringLiteral("（"));
+    QString close = OutsideText::lookAlikeKey(QStringLiteral("）"));
+    QStringList digits;
+    NumberForm()
+    {
+        for (char digit = '0'; digit <= '9'; ++digit)
+            digits << OutsideText::lookAlikeKey(QString(QLatin1Char(digit)));
+    }
+};
+
+// `key` up to `end` with the blanks before `end` passed over.
+int skipBlanksBack(const QString &key, int end)
+{
+    while (end > 0 && key.at(end - 1).isSpace())
+        --end;
+    return end;
+}
+
+} // namespace
+
+bool StudentName::imitatesNumber(const QString &name)
+{
+    static const NumberForm form;
+    const QString key = OutsideText::lookAlikeKey(name);
+    int end = skipBlanksBack(key, key.size());
+    if (form.close.isEmpty() || !key.leftRef(end).endsWith(form.close))
+        return false;
+    end = skipBlanksBack(key, end - form.close.size());
+    int digits = 0;
+    for (bool found = true; found;) {
+        found = false;
+        for (const QString &digit : form.digits) {
+            if (!digit.isEmpty() && key.leftRef(end).endsWith(digit)) {
+                end -= digit.size();
+                ++digits;
+                found = true;
+                break;
+            }
+        }
+    }
+    end = skipBlanksBack(key, end);
+    return digits > 0 && key.leftRef(end).endsWith(form.open);
 }
 
 QString StudentName::numberIn(const QString &shown, qint64 userId)

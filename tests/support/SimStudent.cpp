@@ -190,19 +190,24 @@ QString SimStudent::issuedLoginToken(const QString &loginId)
     return QString::fromStdString(rtsdk::issueMessageToken(secret, loginId.toStdString()));
 }
 
-bool SimStudent::enter(int timeoutMs)
+bool SimStudent::logIn(int timeoutMs)
 {
     const QString token = mLoginToken.isEmpty() ? issuedLoginToken(loginId()) : mLoginToken;
     if (!mService || mService->login(token.toUtf8().constData(), loginId().toUtf8().constData()) != 0)
         return false;
-    auto has = [this](const QString &event) { return [this, event] { return events().contains(event); }; };
     // A refused login says so at once: no need to wait for the time-out.
     const auto answered = [this] {
         const QStringList seen = events();
         return seen.contains(QStringLiteral("login ok")) || !seen.filter(QStringLiteral("login failed")).isEmpty();
     };
-    if (!waitUntil(answered, timeoutMs) || !events().contains(QStringLiteral("login ok")))
+    return waitUntil(answered, timeoutMs) && events().contains(QStringLiteral("login ok"));
+}
+
+bool SimStudent::enter(int timeoutMs)
+{
+    if (!logIn(timeoutMs))
         return false;
+    auto has = [this](const QString &event) { return [this, event] { return events().contains(event); }; };
     if (!mMain)
         mMain = mService->createChannel(mainChannel().toUtf8().constData(), &mListeners->main);
     if (!mAlt)

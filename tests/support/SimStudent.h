@@ -80,6 +80,9 @@ public:
     static QString issuedLoginToken(const QString &loginId);
     // Logs in and joins both channels; true once the SDK reported all three.
     bool enter(int timeoutMs = 5000);
+    // Logs in without joining the class's channels, as a client that talks
+    // to the teacher in peer messages only; true once the SDK reported it.
+    bool logIn(int timeoutMs = 5000);
     // Leaves both channels and logs out.
     void leave();
     // Tells the class the student is here and asks for the board history,

@@ -40,6 +40,8 @@ QString u(uint c)
 
 const QString kFamily = u(0x1F468) + u(0x200D) + u(0x1F469) + u(0x200D) + u(0x1F467);
 const QString kHeart = u(0x2764) + u(0xFE0F);
+const QString kKiss = u(0x1F469) + u(0x1F3FB) + u(0x200D) + u(0x2764) + u(0xFE0F) + u(0x200D) + u(0x1F48B) + u(0x200D)
+                      + u(0x1F468) + u(0x1F3FC);
 const QString kScotland = u(0x1F3F4) + u(0xE0067) + u(0xE0062) + u(0xE0073) + u(0xE0063) + u(0xE0074) + u(0xE007F);
 // Persian: the non-joiner keeps two letters from joining.
 const QString kPersian = QString::fromUtf8("\xd9\x85\xdb\x8c") + u(0x200C) + QString::fromUtf8("\xd8\xae\xd9\x88");
@@ -97,6 +99,24 @@ void TestOutsideText::invisibleCharacters_data()
     QTest::newRow("Arabic number sign") << u(0x0600) + "12" << u(0x0600) + "12";
     // Mongolian's selectors and vowel separator shape its letters; elsewhere they go.
     QTest::newRow("Mongolian vowel separator") << u(0x1828) + u(0x180E) + u(0x1820) << u(0x1828) + u(0x180E) + u(0x1820);
+    QTest::newRow("object replacement") << "An" + u(0xFFFC) + "na" + u(0xFFFC) << "Anna";
+    // Reh joins nothing after it, hamza nothing before it: a non-joiner
+    // there parts nothing.
+    QTest::newRow("non-joiner after a letter that joins nothing after it")
+        << u(0x631) + u(0x200C) + u(0x628) << u(0x2068) + u(0x631) + u(0x628) + u(0x2069);
+    QTest::newRow("non-joiner before a letter that joins nothing before it")
+        << u(0x628) + u(0x200C) + u(0x621) << u(0x2068) + u(0x628) + u(0x621) + u(0x2069);
+    QTest::newRow("non-joiner after a mark of a letter that joins")
+        << u(0x628) + u(0x64E) + u(0x200C) + u(0x628) << u(0x2068) + u(0x628) + u(0x64E) + u(0x200C) + u(0x628) + u(0x2069);
+    QTest::newRow("joiner after a letter that joins") << u(0x628) + u(0x200D) << u(0x2068) + u(0x628) + u(0x200D) + u(0x2069);
+    QTest::newRow("non-joiner after a virama") << u(0x915) + u(0x94D) + u(0x200C) + u(0x937)
+                                               << u(0x915) + u(0x94D) + u(0x200C) + u(0x937);
+    QTest::newRow("joiner between pictographs of no sequence") << u(0x1F600) + u(0x200D) + u(0x1F600)
+                                                               << u(0x1F600) + u(0x1F600);
+    QTest::newRow("joiner after a sequence") << kFamily + u(0x200D) + u(0x1F600) << kFamily + u(0x1F600);
+    QTest::newRow("rainbow flag without its selector")
+        << u(0x1F3F3) + u(0x200D) + u(0x1F308) << u(0x1F3F3) + u(0x200D) + u(0x1F308);
+    QTest::newRow("kiss with skin tones") << kKiss << kKiss;
     QTest::newRow("Mongolian selector after Latin") << "An" + u(0x180E) + "na" + u(0x180B) << "Anna";
 }
 
@@ -128,6 +148,9 @@ void TestOutsideText::drawnAlikeIsTheSameName_data()
     QTest::newRow("a braille blank after") << "Li Gang" << "Li Gang" + u(0x2800) << true;
     QTest::newRow("an interlinear annotation mark inside") << "Anna" << "An" + u(0xFFF9) + "na" << true;
     QTest::newRow("a blank inside") << "LiGang" << "Li Gang" << false;
+    QTest::newRow("an object replacement inside") << "Anna" << "An" + u(0xFFFC) + "na" << true;
+    QTest::newRow("a non-joiner after reh") << u(0x631) + u(0x628) << u(0x631) + u(0x200C) + u(0x628) << true;
+    QTest::newRow("a joiner between two smileys") << u(0x263A) + u(0x263A) << u(0x263A) + u(0x200D) + u(0x263A) << true;
 }
 
 void TestOutsideText::drawnAlikeIsTheSameName()

@@ -19,6 +19,8 @@ private slots:
     void withinUnits();
     void studentNameHead_data();
     void studentNameHead();
+    void imitatedNumbers_data();
+    void imitatedNumbers();
 };
 
 namespace {
@@ -114,6 +116,33 @@ void TestTextCut::studentNameHead()
     QCOMPARE(StudentName::head(shown, userId, 8, QStringLiteral("...")), head);
     StudentName names;
     QCOMPARE(names.cut(shown, QString::number(userId), 8, QStringLiteral("...")), head);
+}
+
+void TestTextCut::imitatedNumbers_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("imitates");
+    QTest::newRow("the number's own form") << QStringLiteral("Anna（501）") << true;
+    QTest::newRow("plain brackets") << QStringLiteral("Anna(501)") << true;
+    QTest::newRow("full-width digits") << QStringLiteral("Anna（５０１）") << true;
+    QTest::newRow("blanks inside") << QStringLiteral("Anna ( 501 ) ") << true;
+    QTest::newRow("letters drawn as digits") << QStringLiteral("Anna(lO1)") << true;
+    QTest::newRow("a parenthesised digit") << QStringLiteral("Anna⑴") << true;
+    QTest::newRow("a number alone") << QStringLiteral("（7）") << true;
+    QTest::newRow("set apart for right-to-left letters") << QChar(0x2068) + QStringLiteral("שרה（1）") + QChar(0x2069)
+                                                         << true;
+    QTest::newRow("words in brackets") << QStringLiteral("小明（三班）") << false;
+    QTest::newRow("a number before the end") << QStringLiteral("Anna（501）x") << false;
+    QTest::newRow("empty brackets") << QStringLiteral("Anna（）") << false;
+    QTest::newRow("digits without brackets") << QStringLiteral("Anna501") << false;
+    QTest::newRow("no name") << QString() << false;
+}
+
+void TestTextCut::imitatedNumbers()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, imitates);
+    QCOMPARE(StudentName::imitatesNumber(name), imitates);
 }
 
 QTEST_GUILESS_MAIN(TestTextCut)

@@ -24,6 +24,7 @@
 #include "utils/CDataHelper.h"
 #include "utils/CLog.h"
 #include "utils/SenderLog.h"
+#include "utils/StudentName.h"
 #include "utils/DeleteOnce.h"
 #include "utils/OutsideText.h"
 #include "utils/TextFill.h"
@@ -300,6 +301,10 @@ void CourseDetailBean::resetParticipantsForNewSession()
             mRetiredParticipants.append(p);
     }
     mArrayOfNewlyAddedStudents.clear();
+    // Who waited for a place waited in the last session's channel: its join
+    // order means nothing now, and he is in the new one only once it says so.
+    mWaitingForPlace.clear();
+    mWaitingSince.clear();
 
     const std::pair<QList<CParticipantBean *> *, const char *> groups[] = {
         {&participants, "0"}, {&bystanders, "1"}, {&supervisors, "2"}, {&mFourthGroup, "3"}};
@@ -675,25 +680,110 @@ bool CourseDetailBean::transferNewlyAddedParticipant(const CParticipantBean *s)
 
 QList<CParticipantBean *> CourseDetailBean::markLookAlikeNames()
 {
-    // One key for each student's name as the class shows it.
-    std::vector<std::pair<CParticipantBean *, QString>> keyed;
-    QHash<QString, int> students;
+    // The texts as shown are compared: a name numbered for one likeness may
+    // become like another's shown text ("Anna（501）" of student 503 beside
+    // the numbered "Anna" of 501), so numbers are given until no two shown
+    // texts are alike but those that both carry their own numbers. A name
+    // that draws nothing, or that imitates a number, always carries its own.
+    struct Shown
+    {
+        CParticipantBean *p;
+        QString name;
+        bool numbered;
+        QString key;
+    };
+    std::vector<Shown> shown;
     for (CParticipantBean *p : qAsConst(participants)) {
         if (!p)
             continue;
-        const std::string &name = !p->remarkName.empty() ? p->remarkName : p->userBriefInfo.userNickName;
-        keyed.emplace_back(p, OutsideText::lookAlikeKey(QString::fromStdString(name)));
-        ++students[keyed.back().second];
+        const std::string &raw = !p->remarkName.empty() ? p->remarkName : p->userBriefInfo.userNickName;
+        const QString name = QString::fromStdString(!raw.empty() ? raw : std::string("无备注"));
+        const bool numbered = OutsideText::lookAlikeKey(QString::fromStdString(raw)).isEmpty()
+                              || StudentName::imitatesNumber(name);
+        shown.push_back({p, name, numbered, QString()});
+    }
+    const auto keyOf = [](const Shown &s) {
+        return OutsideText::lookAlikeKey(s.numbered ? StudentName::numbered(s.name, s.p->mUserId) : s.name);
+    };
+    for (Shown &s : shown)
+        s.key = keyOf(s);
+    // Each round numbers at least one more student, or ends.
+    for (bool more = true; more;) {
+        more = false;
+        QHash<QString, int> alike;
+        for (const Shown &s : shown)
+            ++alike[s.key];
+        for (Shown &s : shown) {
+            if (s.numbered || alike.value(s.key) < 2)
+                continue;
+            s.numbered = true;
+            s.key = keyOf(s);
+            more = true;
+        }
     }
     QList<CParticipantBean *> changed;
-    for (const auto &[p, key] : keyed) {
-        // A name that draws nothing tells nobody apart either.
-        const bool alike = key.isEmpty() || students.value(key) > 1;
-        if (p->mNameLooksAlike != alike)
-            changed.append(p);
-        p->mNameLooksAlike = alike;
+    for (const Shown &s : shown) {
+        if (s.p->mNameLooksAlike != s.numbered)
+            changed.append(s.p);
+        s.p->mNameLooksAlike = s.numbered;
     }
     return changed;
+}
+
+void CourseDetailBean::takeListing(const QJsonObject &json)
+{
+    // The records of the last entry by id: a student listed again keeps his
+    // (whatever still points at it sees his name of today), the others are
+    // kept aside with the record.
+    QHash<int, CParticipantBean *> before;
+    QList<CParticipantBean *> all;
+    for (QList<CParticipantBean *> *list : {&participants, &bystanders, &supervisors, &mArrayOfNewlyAddedStudents}) {
+        for (CParticipantBean *p : qAsConst(*list)) {
+            if (!all.contains(p))
+                all.append(p);
+            if (!before.contains(p->mUserId))
+                before.insert(p->mUserId, p);
+        }
+        list->clear();
+    }
+    mUserMap.clear();
+    listingChanged();
+
+    const auto take = [&](const char *key, QList<CParticipantBean *> &list, int skipUserId, bool skip) {
+        QList<CParticipantBean *> read;
+        readParticipants(json.value(QLatin1String(key)), read, skipUserId, skip);
+        for (CParticipantBean *record : qAsConst(read)) {
+            CParticipantBean *kept = before.take(record->mUserId);
+            if (!kept || list.contains(kept)) {
+                list.append(record);
+                continue;
+            }
+            kept->courseId = record->courseId;
+            kept->courseScheduleId = record->courseScheduleId;
+            kept->participantUserId = record->participantUserId;
+            kept->bystander = record->bystander;
+            kept->goldCupNum = record->goldCupNum;
+            kept->silverCupNum = record->silverCupNum;
+            kept->handPickNum = record->handPickNum;
+            kept->handRaiseNum = record->handRaiseNum;
+            kept->remarkName = record->remarkName;
+            kept->learnSituation = record->learnSituation;
+            kept->userBriefInfo = record->userBriefInfo;
+            all.removeOne(kept);
+            list.append(kept);
+            delete record;
+        }
+    };
+    take("bystanders", bystanders, 0, false);
+    take("participants", participants, CDataHelper::getIntFromString(lecture_teacher_user_id), true);
+    take("supervisors", supervisors, 0, false);
+    mRetiredParticipants.append(all);
+    CLog::printf("CourseDetailBean::takeListing participants size %d", int(participants.size()));
+
+    for (QList<CParticipantBean *> *list : {&participants, &bystanders, &supervisors, &mFourthGroup})
+        for (CParticipantBean *p : qAsConst(*list))
+            addUserToHashMap(p);
+    markLookAlikeNames();
 }
 
 void CourseDetailBean::onsiteHomeworkStatusToOneOrThree(qint64 userId)

@@ -97,7 +97,9 @@ public:
     CParticipantBean *getParticipant(qint64 userId) const;
 
     // Class set-up: every listed participant and the lecturer back to the
-    // start of a class, the placeholders dropped, the map refiled.
+    // start of a class, the placeholders dropped and nobody waiting for one
+    // (the channel's joins of the new session make the waiting list
+    // afresh), the map refiled.
     void resetParticipantsForNewSession();
     void resetOnsiteHomeworkStatus();
     void setParticipantsShouldAudioOn(bool on);
@@ -149,11 +151,18 @@ public:
     // course's record of him; true when he is now a listed participant (role
     // 0). The caller keeps `serverRecord`.
     bool transferNewlyAddedParticipant(const CParticipantBean *serverRecord);
-    // Marks the listed students whose names look alike (the same
-    // OutsideText::lookAlikeKey, the same name too) or who have none, so
-    // that their numbers show wherever they are named; those whose mark
-    // changed are returned.
+    // Marks the listed students to be shown with their numbers wherever
+    // they are named: those whose shown texts look alike (the same
+    // OutsideText::lookAlikeKey, a number given counted), so that no two
+    // shown texts are alike unless both carry their own numbers; those
+    // whose names draw nothing; and those whose names imitate a number
+    // (StudentName::imitatesNumber). Those whose mark changed are returned.
     QList<CParticipantBean *> markLookAlikeNames();
+    // The listing of a class entry that keeps this record (and its board):
+    // the participant, bystander and supervisor lists of `returnResult`,
+    // whose names and records replace those of the last entry, a student
+    // still listed keeping his record; the names' numbers marked anew.
+    void takeListing(const QJsonObject &returnResult);
 
     void onsiteHomeworkStatusToOneOrThree(qint64 userId);
     void onsiteHomeworkStatusToTwo(qint64 userId);

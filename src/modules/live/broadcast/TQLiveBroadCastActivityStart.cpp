@@ -192,6 +192,9 @@ bool TQLiveBroadCastActivity::admitCourse(const QJsonObject &reply)
             return false;
         // Only the first button keeps the board; a dismissed box starts afresh.
         keepBoard = answer == 0;
+        // The board is the last entry's, the students are today's.
+        if (keepBoard)
+            current->takeListing(reply);
     }
 
     if (!keepBoard) {

@@ -3,6 +3,8 @@
 #include "modules/live/bean/TQInClassMessage.h"
 #include "modules/live/communications/TQCallQualityStats.h"
 #include "modules/login/LoginManager.h"
+#include "utils/OutsideText.h"
+#include "utils/StudentName.h"
 #include "utils/TimeUtils.h"
 
 #include <QCameraInfo>
@@ -72,11 +74,13 @@ private slots:
     void placeholderBecomesParticipant();
     void transferRefusesListedParticipant();
     void channelUsersWaitForAPlace();
+    void newSessionWaitsAfresh();
     void bystanderNeverLeavesEveryList();
     void resetKeepsMovedBystanderAndDropsPlaceholder();
     void homeworkStatus();
     void lookAlikeNames_data();
     void lookAlikeNames();
+    void listingOfAnotherEntry();
     void envelopeStamps_data();
     void envelopeStamps();
     void clockHistories_data();
@@ -429,6 +433,37 @@ void TestCourseParticipants::channelUsersWaitForAPlace()
     QCOMPARE(c->admitNextWaiting(inChannel), qint64(20001));
 }
 
+// A new session (a class entered again, the record kept) forgets who
+// waited in the last one's channel: a newcomer outside the channel is looked
+// up at once, and the channel's joins of the new session wait in their
+// order.
+void TestCourseParticipants::newSessionWaitsAfresh()
+{
+    auto c = course({entry("1", "0")});
+    c->resetParticipantsForNewSession();
+    const int places = CourseDetailBean::kMostPlaceholders + CourseDetailBean::kChannelPlaceholders;
+    for (int i = 0; i < places; ++i)
+        QVERIFY(c->checkStudentStatus(5000 + i, true, quint64(1 + i)));
+    QVERIFY(!c->checkStudentStatus(901, true, 100));
+    QCOMPARE(c->waitingForPlace(), 1);
+
+    c->resetParticipantsForNewSession();
+    QCOMPARE(c->waitingForPlace(), 0);
+    QVERIFY(!c->isWaitingForPlace(901));
+    QVERIFY(!c->placeholdersFull(false));
+    // Seen only on the data stream.
+    QVERIFY(!c->dropsUntracked(777, false));
+    QVERIFY(c->checkStudentStatus(777, true, 0));
+    QCOMPARE(c->getParticipant(777)->bystander, std::string("4"));
+    // The new session's joins, in their order.
+    for (int i = 1; i < places; ++i)
+        QVERIFY(c->checkStudentStatus(6000 + i, true, quint64(i)));
+    QVERIFY(!c->checkStudentStatus(902, true, 200));
+    QVERIFY(!c->checkStudentStatus(901, true, 100));
+    QVERIFY(c->forgetPlaceholder(777, false));
+    QCOMPARE(c->admitNextWaiting([](qint64) { return true; }), qint64(901));
+}
+
 void TestCourseParticipants::bystanderNeverLeavesEveryList()
 {
     auto c = course({entry("1", "0")}, {entry("30", "1", "家长"), entry("31", "1")});
@@ -528,6 +563,30 @@ void TestCourseParticipants::lookAlikeNames_data()
     QTest::newRow("names that draw nothing")
         << QStringList{QString(QChar(0x2800)), QString(QChar(0x3164)), QString(QChar(0xFFA0)), "Leo"}
         << QStringList{"无备注（1）", "无备注（2）", "无备注（3）", "Leo"};
+    // A name like another's shown text, number and all.
+    QTest::newRow("another's number taken") << QStringList{"Anna", "Anna", "Anna（1）"}
+                                            << QStringList{"Anna（1）", "Anna（2）", "Anna（1）（3）"};
+    QTest::newRow("another's number drawn alike")
+        << QStringList{"Anna", "Anna", "Anna(1)", QStringLiteral("Anna（１）"), "Anna ( 2 )"}
+        << QStringList{"Anna（1）", "Anna（2）", "Anna(1)（3）", QStringLiteral("Anna（１）（4）"), "Anna ( 2 )（5）"};
+    QTest::newRow("a number imitated with nobody alike") << QStringList{"Leo", "Anna（7）"}
+                                                         << QStringList{"Leo", "Anna（7）（2）"};
+    QTest::newRow("a number with letters drawn as digits")
+        << QStringList{"Anna", "Anna", "Anna(l)"} << QStringList{"Anna（1）", "Anna（2）", "Anna(l)（3）"};
+    QTest::newRow("brackets that are no number") << QStringList{"小明（三班）", "Leo(B)"}
+                                                 << QStringList{"小明（三班）", "Leo(B)"};
+    // The nameless carries his number: the student named so stands apart.
+    QTest::newRow("the nameless and a student named so")
+        << QStringList{QString(), QStringLiteral("无备注")} << QStringList{"无备注（1）", "无备注"};
+    // Numbered, "Anna" of 1 shows as "Anna（1）": the name that shows so,
+    // and the next that then shows like it, are numbered in turn.
+    QTest::newRow("a chain of likenesses") << QStringList{"Anna", QStringLiteral("Аnna"), "Anna（1）", "Anna（1）（3）"}
+                                           << QStringList{"Anna（1）", QStringLiteral("Аnna（2）"), "Anna（1）（3）",
+                                                          "Anna（1）（3）（4）"};
+    QTest::newRow("a right-to-left name imitating a number")
+        << QStringList{QStringLiteral("שרה（1）"), QStringLiteral("שרה")}
+        << QStringList{QChar(0x2068) + QStringLiteral("שרה（1）") + QChar(0x2069) + "（1）",
+                       QChar(0x2068) + QStringLiteral("שרה") + QChar(0x2069)};
 }
 
 void TestCourseParticipants::lookAlikeNames()
@@ -545,6 +604,47 @@ void TestCourseParticipants::lookAlikeNames()
         got << QString::fromStdString(p->getDisplayName());
     QCOMPARE(got, shown);
     QVERIFY(c->markLookAlikeNames().isEmpty());
+    // No two shown texts alike, but where both carry their own numbers.
+    for (const CParticipantBean *a : c->participants) {
+        for (const CParticipantBean *b : c->participants) {
+            const QString shownA = QString::fromStdString(a->getDisplayName());
+            const QString shownB = QString::fromStdString(b->getDisplayName());
+            if (a == b || OutsideText::lookAlikeKey(shownA) != OutsideText::lookAlikeKey(shownB))
+                continue;
+            QVERIFY2(!StudentName::numberIn(shownA, a->mUserId).isEmpty()
+                         && !StudentName::numberIn(shownB, b->mUserId).isEmpty(),
+                     qPrintable(shownA + " / " + shownB));
+        }
+    }
+}
+
+// A class entered again with the board kept takes the course detail's
+// listing of that entry: a renamed student shows his new name and numbers
+// are given anew; a student listed again keeps his record, one no longer
+// listed is let go, a new one is there.
+void TestCourseParticipants::listingOfAnotherEntry()
+{
+    auto c = course({entry("1", "0", "Anna"), entry("2", "0", "Anna"), entry("3", "0", "Leo")},
+                    {entry("30", "1", "家长")});
+    c->resetParticipantsForNewSession();
+    CParticipantBean *first = c->getParticipant(1);
+    QCOMPARE(first->getDisplayName(), std::string("Anna（1）"));
+    const quint64 listing = c->listingGeneration();
+
+    c->takeListing(QJsonObject{
+        {"participants", QJsonArray{entry(QString::number(kTeacherId), "0", "老师"), entry("1", "0", "Anna"),
+                                    entry("2", "0", "Bea"), entry("4", "0", "Leo")}},
+        {"bystanders", QJsonArray{entry("30", "1", "王家长")}}});
+    c->resetParticipantsForNewSession();
+    QCOMPARE(ids(c->participants), (QStringList{"1", "2", "4"}));
+    QCOMPARE(c->getParticipant(1), first);
+    QCOMPARE(first->getDisplayName(), std::string("Anna"));
+    QCOMPARE(c->getParticipant(2)->getDisplayName(), std::string("Bea"));
+    QCOMPARE(c->getParticipant(4)->getDisplayName(), std::string("Leo"));
+    QCOMPARE(c->getParticipant(30)->getDisplayName(), std::string("王家长"));
+    QVERIFY(!c->getParticipant(3));
+    QVERIFY(!c->getParticipant(kTeacherId) || c->getParticipant(kTeacherId)->bystander != "0");
+    QVERIFY(c->listingGeneration() != listing);
 }
 
 QTEST_GUILESS_MAIN(TestCourseParticipants)
