@@ -355,12 +355,18 @@ void TestHttpClient::uploadsJudgedApart_data()
     QTest::addColumn<int>("kbPerSecond");  // the first upload's line
     QTest::addColumn<int>("stallAfterKb"); // it stops after this much; -1: never
     QTest::addColumn<bool>("beside");      // a second upload to the server moves meanwhile
+    QTest::addColumn<int>("replyDelayMs"); // the service answers this late
+    QTest::addColumn<QString>("reason");   // why the first was given up; "" when it succeeds
 
-    QTest::newRow("stalled, alone") << 1024 << 512 << 64 << false;
+    const QString stalled = QStringLiteral("upload stalled: ");
+    QTest::newRow("stalled, alone") << 1024 << 512 << 64 << false << 0 << stalled;
     // Once the stalled upload went on as long as the other moved: the
     // progress of every connection to the server was counted as its own.
-    QTest::newRow("stalled, beside a moving upload") << 1024 << 512 << 64 << true;
-    QTest::newRow("5 KB/s, beside a moving upload") << 20 << 5 << -1 << true;
+    QTest::newRow("stalled, beside a moving upload") << 1024 << 512 << 64 << true << 0 << stalled;
+    QTest::newRow("5 KB/s, beside a moving upload") << 20 << 5 << -1 << true << 0 << QString();
+    // Once its reply's deadline waited for the other's unsent bytes.
+    QTest::newRow("late reply, beside a moving upload")
+        << 64 << 512 << -1 << true << 60000 << QStringLiteral("no whole reply within 5000 ms");
 }
 
 // Two uploads to the same server, each over a line of its own: the first
@@ -374,7 +380,12 @@ void TestHttpClient::uploadsJudgedApart()
     QFETCH(int, kbPerSecond);
     QFETCH(int, stallAfterKb);
     QFETCH(bool, beside);
+    QFETCH(int, replyDelayMs);
+    QFETCH(QString, reason);
 
+    StandInService::Reply reply = StandInService::Reply::ok();
+    reply.delayMs = replyDelayMs;
+    m_service.setReply(kPath, reply);
     // The second upload: larger than its line takes in the longest the
     // first may honestly take, so that it still moves when the first ends.
     PacingProxy line(m_service.port(), 2 * 1024 * 1024);
@@ -397,8 +408,8 @@ void TestHttpClient::uploadsJudgedApart()
     };
     const QByteArray segment(uploadKb * 1024, 'v');
     const QString path = fileOf(QStringLiteral("first.mp4"), segment);
-    const QString besidePath = fileOf(QStringLiteral("second.mp4"), QByteArray(24 * 1024 * 1024, 's'));
-    QVERIFY(!path.isEmpty() && !besidePath.isEmpty());
+    const QString besidePath = fileOf(QStringLiteral("second.mp4"), "s");
+    QVERIFY(!path.isEmpty() && QFile::resize(besidePath, 24 * 1024 * 1024));
 
     std::unique_ptr<CHttpClient> first(CHttpClient::createClient());
     std::unique_ptr<CHttpClient> second(CHttpClient::createClient());
@@ -440,7 +451,7 @@ void TestHttpClient::uploadsJudgedApart()
         return seen;
     };
 
-    if (stallAfterKb < 0) {
+    if (reason.isEmpty()) {
         QCOMPARE(*error, QNetworkReply::NoError);
         QCOMPARE(first->abortReason(), QString());
         QCOMPARE(firstSeen().size(), 1);
@@ -449,7 +460,9 @@ void TestHttpClient::uploadsJudgedApart()
         return;
     }
     QCOMPARE(*error, QNetworkReply::OperationCanceledError);
-    QVERIFY2(first->abortReason().startsWith(QLatin1String("upload stalled: ")), qPrintable(first->abortReason()));
+    QVERIFY2(first->abortReason().startsWith(reason), qPrintable(first->abortReason()));
+    if (!reason.startsWith(QLatin1String("upload stalled")))
+        return;
     QVERIFY(firstSeen().isEmpty());
 
     // Sent again as its owner does, it takes a connection of its own, which
