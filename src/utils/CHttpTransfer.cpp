@@ -68,6 +68,7 @@ void CHttpTransfer::prepare()
         QHostInfo::abortHostLookup(m_peerLookup);
     m_peerLookup = -1;
     m_peer.reset();
+    dropUploadManager();
     m_abortReason.clear();
     m_inflater.reset();
     m_pieces.clear();
@@ -79,6 +80,14 @@ QNetworkAccessManager *CHttpTransfer::manager()
     if (!m_manager)
         m_manager = new QNetworkAccessManager(this);
     return m_manager;
+}
+
+void CHttpTransfer::dropUploadManager()
+{
+    // Its reply (a child) goes with it, if it has not gone already.
+    if (m_uploadManager)
+        m_uploadManager->deleteLater();
+    m_uploadManager = nullptr;
 }
 
 void CHttpTransfer::post(QNetworkRequest request, const QByteArray &body)
@@ -128,9 +137,17 @@ void CHttpTransfer::postWithFile(QNetworkRequest request, const QMap<QString, QS
         part.setBody(it.value().toUtf8());
         multiPart->append(part);
     }
-    if (uploadBytes > 0)
+    QNetworkAccessManager *sender = manager();
+    if (uploadBytes > 0) {
         request.setTransferTimeout(0); // see guard()
-    QNetworkReply *reply = manager()->post(request, multiPart);
+        // A connection of its own, opened after this, that carries nothing
+        // else: the system's account of it is the upload's alone (see
+        // CTcpSendProgress).
+        m_socketsBeforeUpload = CTcpSendProgress::socketsNow();
+        m_uploadManager = new QNetworkAccessManager(this);
+        sender = m_uploadManager;
+    }
+    QNetworkReply *reply = sender->post(request, multiPart);
     multiPart->setParent(reply);
     m_reply = reply;
     guard(reply, uploadBytes);
@@ -198,12 +215,12 @@ void CHttpTransfer::watchUpload(QNetworkReply *reply, qint64 uploadBytes)
     const QString host = url.host();
     QHostAddress literal;
     if (literal.setAddress(host)) {
-        m_peer = std::make_unique<CTcpSendProgress>(QList<QHostAddress>{literal}, port);
+        m_peer = std::make_unique<CTcpSendProgress>(QList<QHostAddress>{literal}, port, std::move(m_socketsBeforeUpload));
     } else {
         m_peerLookup = QHostInfo::lookupHost(host, this, [this, port, reply](const QHostInfo &info) {
             m_peerLookup = -1;
             if (reply == m_reply && info.error() == QHostInfo::NoError)
-                m_peer = std::make_unique<CTcpSendProgress>(info.addresses(), port);
+                m_peer = std::make_unique<CTcpSendProgress>(info.addresses(), port, std::move(m_socketsBeforeUpload));
         });
     }
     // Judged often enough that an upload ends soon after it fell short.
@@ -258,8 +275,8 @@ void CHttpTransfer::checkUpload()
     if (!m_reply || m_reply->isFinished() || !m_abortReason.isEmpty() || m_deadline.isActive())
         return;
     const qint64 now = m_uploadClock.elapsed();
-    const CTcpSendProgress::Sample server = m_peer ? m_peer->sample() : CTcpSendProgress::Sample();
-    if (server.connections > 0) {
+    const CTcpSendProgress::Sample server = m_peer ? m_peer->sample(m_handed) : CTcpSendProgress::Sample();
+    if (server.found) {
         if (m_peerSeenSinceMs < 0) {
             m_peerSeenSinceMs = now;
             m_acknowledged.clear();
@@ -286,7 +303,8 @@ void CHttpTransfer::checkUpload()
                                 .arg(floor));
         return;
     }
-    // The server's side unseen (yet): Qt's count moves only in the steps in
+    // The server's side unseen (yet), or no connection known as the
+    // upload's: Qt's count moves only in the steps in
     // which the system takes bytes in, so only a pause longer than one such
     // step takes at the floor tells that the line is under it.
     m_peerSeenSinceMs = -1;
@@ -431,6 +449,9 @@ void CHttpTransfer::replyFinished(QNetworkReply *reply)
     m_reply = nullptr;
     reply->disconnect(this);
     reply->deleteLater();
+    // The upload's connection is closed with its manager, not kept idle.
+    m_peer.reset();
+    dropUploadManager();
     bool waiting = false;
     {
         std::lock_guard<std::mutex> lock(m_outcomesMutex);

@@ -17,6 +17,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 #include <utility>
 
 class CBoundedInflater;
@@ -98,8 +99,13 @@ private:
     // (a look-up the service takes seconds over, an upload on a slow line)
     // never hold the connections the others' calls wait for.
     QNetworkAccessManager *manager();
+    void dropUploadManager();
 
     QNetworkAccessManager *m_manager = nullptr; // a child, on the lane
+    // An upload's own manager, so that it goes on a connection of its own
+    // (a child, made for each upload; its reply is its child).
+    QNetworkAccessManager *m_uploadManager = nullptr;
+    std::unordered_set<quint64> m_socketsBeforeUpload;
     QPointer<QNetworkReply> m_reply;
     QTimer m_deadline{this};
     QTimer m_uploadCheck{this}; // judges an upload's floor (children: they move with it)

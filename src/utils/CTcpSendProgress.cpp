@@ -1,11 +1,9 @@
 #include "utils/CTcpSendProgress.h"
 
 #include <algorithm>
-#include <cstdlib>
-
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <mutex>
 
 #include <dirent.h>
 #include <linux/inet_diag.h>
@@ -44,39 +42,123 @@ bool isPeer(const sockaddr_storage &peer, const QList<QHostAddress> &addresses, 
     });
 }
 
+// What Qt itself may hold of an upload beside the system: it hands a
+// socket more only while that keeps under 32 KB, at most 16 KB at a time.
+constexpr qint64 kQtHeldBytes = 64 * 1024;
+
+// The connections some upload of the process follows, so that two sent at
+// once never follow the same one.
+struct Followed
+{
+    std::mutex mutex;
+    std::unordered_set<quint64> inodes; // under mutex
+};
+
+Followed &followed()
+{
+    static Followed instance;
+    return instance;
+}
+
 } // namespace
 
-CTcpSendProgress::CTcpSendProgress(const QList<QHostAddress> &addresses, quint16 port)
+CTcpSendProgress::CTcpSendProgress(const QList<QHostAddress> &addresses, quint16 port, std::unordered_set<quint64> before)
     : m_addresses(addresses)
     , m_port(port)
+    , m_before(std::move(before))
 {
 }
 
-CTcpSendProgress::Sample CTcpSendProgress::sample()
+CTcpSendProgress::~CTcpSendProgress()
+{
+    release();
+}
+
+void CTcpSendProgress::release()
+{
+    if (m_followed == 0)
+        return;
+    {
+        Followed &all = followed();
+        std::lock_guard<std::mutex> lock(all.mutex);
+        all.inodes.erase(m_followed);
+    }
+    m_followed = 0;
+    m_followedAcknowledged = 0;
+}
+
+CTcpSendProgress::Sample CTcpSendProgress::sample(qint64 handed)
 {
     Sample sample;
     if (m_addresses.isEmpty())
         return sample;
-    const bool first = !m_sampled;
-    m_sampled = true;
     // The system's own account of the process's connections, asked over a
     // socket of this call's own: a descriptor of another thread is never
     // touched, only named (another thread may close it and open another
     // under the same number meanwhile).
-    const std::unordered_set<quint64> own = ownSocketInodes();
+    const std::unordered_set<quint64> own = socketsNow();
     if (own.empty())
         return sample;
     const int diag = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
     if (diag < 0)
         return sample;
+    std::vector<Connection> connections;
     for (const int family : {AF_INET, AF_INET6})
-        addConnections(diag, family, own, first, &sample);
+        addConnections(diag, family, own, &connections);
     ::close(diag);
+
+    const Connection *carrier = nullptr;
+    if (m_followed != 0) {
+        const auto it = std::find_if(connections.cbegin(), connections.cend(),
+                                     [this](const Connection &connection) { return connection.inode == m_followed; });
+        if (it != connections.cend())
+            carrier = &*it;
+        else
+            release(); // ended: Qt may send again on another
+    }
+    if (!carrier)
+        carrier = claim(connections, handed);
+    if (!carrier) {
+        sample.acknowledged = m_acknowledged;
+        return sample;
+    }
+    m_acknowledged += std::max<qint64>(0, carrier->acknowledged - m_followedAcknowledged);
+    m_followedAcknowledged = carrier->acknowledged;
+    sample.found = true;
     sample.acknowledged = m_acknowledged;
+    sample.held = carrier->held;
+    sample.sendBufferBytes = carrier->sendBufferBytes;
     return sample;
 }
 
-std::unordered_set<quint64> CTcpSendProgress::ownSocketInodes()
+const CTcpSendProgress::Connection *CTcpSendProgress::claim(const std::vector<Connection> &connections, qint64 handed)
+{
+    // Qt hands bytes over only once its connection is up: before that,
+    // another's new connection may be the only new one there is.
+    if (handed <= 0)
+        return nullptr;
+    Followed &all = followed();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    const Connection *fits = nullptr;
+    for (const Connection &connection : connections) {
+        if (m_before.count(connection.inode) != 0 || all.inodes.count(connection.inode) != 0)
+            continue;
+        // One that took in much less than Qt handed over carries another's.
+        if (connection.acknowledged + connection.held + kQtHeldBytes < handed)
+            continue;
+        if (fits)
+            return nullptr; // two fit: neither is known as this upload's
+        fits = &connection;
+    }
+    if (!fits)
+        return nullptr;
+    all.inodes.insert(fits->inode);
+    m_followed = fits->inode;
+    m_followedAcknowledged = 0; // new since the upload was sent: all of it is the upload's
+    return fits;
+}
+
+std::unordered_set<quint64> CTcpSendProgress::socketsNow()
 {
     std::unordered_set<quint64> inodes;
     DIR *dir = ::opendir("/proc/self/fd");
@@ -99,8 +181,8 @@ std::unordered_set<quint64> CTcpSendProgress::ownSocketInodes()
     return inodes;
 }
 
-void CTcpSendProgress::addConnections(int diag, int family, const std::unordered_set<quint64> &own, bool first,
-                                      Sample *sample)
+void CTcpSendProgress::addConnections(int diag, int family, const std::unordered_set<quint64> &own,
+                                      std::vector<Connection> *found) const
 {
     struct
     {
@@ -163,18 +245,16 @@ void CTcpSendProgress::addConnections(int diag, int family, const std::unordered
             }
             if (!info)
                 continue;
-            ++sample->connections;
             quint64 bytesAcked = 0;
             std::memcpy(&bytesAcked, reinterpret_cast<const char *>(info) + offsetof(tcp_info, tcpi_bytes_acked), sizeof(bytesAcked));
-            const qint64 acknowledged = qint64(bytesAcked);
-            const quint64 inode = connection->idiag_inode;
-            const auto known = m_acknowledgedBy.constFind(inode);
-            const qint64 before = known != m_acknowledgedBy.constEnd() ? known.value() : first ? acknowledged : 0;
-            m_acknowledged += std::max<qint64>(0, acknowledged - before);
-            m_acknowledgedBy.insert(inode, acknowledged);
+            Connection seen;
+            seen.inode = connection->idiag_inode;
+            // The system counts the connection's opening as one byte acknowledged.
+            seen.acknowledged = std::max<qint64>(0, qint64(bytesAcked) - 1);
             // Unsent or unacknowledged, as the system counts it for the connection.
-            sample->held += qint64(connection->idiag_wqueue);
-            sample->sendBufferBytes = std::max(sample->sendBufferBytes, sendBuffer);
+            seen.held = qint64(connection->idiag_wqueue);
+            seen.sendBufferBytes = sendBuffer;
+            found->push_back(seen);
         }
     }
 }

@@ -35,11 +35,12 @@ class PacingLine : public QObject
 {
 public:
     PacingLine(quint16 targetPort, qint64 bytesPerSecond, const std::atomic<qint64> &stallAfterBytes,
-               std::atomic<qint64> &forwarded)
+               std::atomic<qint64> &forwarded, std::atomic<int> &connections)
         : m_targetPort(targetPort)
         , m_bytesPerSecond(bytesPerSecond)
         , m_stallAfterBytes(stallAfterBytes)
         , m_forwarded(forwarded)
+        , m_connections(connections)
     {
         connect(&m_server, &QTcpServer::newConnection, this, &PacingLine::accept);
         m_tick.setInterval(kTickMs);
@@ -62,12 +63,23 @@ public:
 
     quint16 port() const { return m_server.serverPort(); }
 
+    // Before the line moves to its thread.
+    void setFirstConnection(qint64 bytesPerSecond, qint64 stallAfterBytes)
+    {
+        m_firstBytesPerSecond = bytesPerSecond;
+        m_firstStallAfterBytes = stallAfterBytes;
+    }
+
 private:
     struct Link
     {
         QTcpSocket *client = nullptr; // owned by the line's server (child)
         QTcpSocket *server = nullptr; // owned (child of the line)
         qint64 budget = 0;            // bytes the pace allows now
+        qint64 bytesPerSecond = 0;
+        // Where the link stops by its own count; -1: by the proxy's.
+        qint64 stallAfterBytes = -1;
+        qint64 forwarded = 0;
     };
 
     void accept()
@@ -75,8 +87,14 @@ private:
         while (QTcpSocket *client = m_server.nextPendingConnection()) {
             auto *link = new Link;
             link->client = client;
+            link->bytesPerSecond = m_bytesPerSecond;
+            if (m_links.isEmpty() && m_firstBytesPerSecond > 0) {
+                link->bytesPerSecond = m_firstBytesPerSecond;
+                link->stallAfterBytes = m_firstStallAfterBytes;
+            }
+            ++m_connections;
             // What one tick may forward, no more.
-            client->setReadBufferSize(std::max<qint64>(kSocketBufferBytes, m_bytesPerSecond * kTickMs / 1000 * 2));
+            client->setReadBufferSize(std::max<qint64>(kSocketBufferBytes, link->bytesPerSecond * kTickMs / 1000 * 2));
             client->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kSocketBufferBytes);
             link->server = new QTcpSocket(this);
             link->server->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSocketBufferBytes);
@@ -96,7 +114,7 @@ private:
     void pace()
     {
         const qint64 now = m_clock.elapsed();
-        const qint64 allowance = (now - m_lastTickMs) * m_bytesPerSecond / 1000;
+        const qint64 elapsedMs = now - m_lastTickMs;
         m_lastTickMs = now;
         const qint64 stallAfter = m_stallAfterBytes;
         for (Link *link : qAsConst(m_links)) {
@@ -106,16 +124,20 @@ private:
             // this thread (a busy machine) is made up for, up to a second's
             // worth (what one tick forwards stays within what the buffers
             // hold); time the line stood idle is not.
-            link->budget = std::min(link->budget + allowance, m_bytesPerSecond + 1);
+            const qint64 rate = link->bytesPerSecond;
+            link->budget = std::min(link->budget + elapsedMs * rate / 1000, rate + 1);
             if (isIdle(link->client))
-                link->budget = std::min(link->budget, m_bytesPerSecond * kTickMs * 2 / 1000 + 1);
+                link->budget = std::min(link->budget, rate * kTickMs * 2 / 1000 + 1);
             qint64 take = std::min(link->budget, link->client->bytesAvailable());
-            if (stallAfter >= 0)
+            if (link->stallAfterBytes >= 0)
+                take = std::min(take, std::max<qint64>(0, link->stallAfterBytes - link->forwarded));
+            else if (stallAfter >= 0)
                 take = std::min(take, std::max<qint64>(0, stallAfter - m_forwarded));
             if (take <= 0)
                 continue;
             const QByteArray bytes = link->client->read(take);
             link->budget -= bytes.size();
+            link->forwarded += bytes.size();
             m_forwarded += bytes.size();
             link->server->write(bytes);
         }
@@ -129,13 +151,16 @@ private:
     quint16 m_targetPort;
     qint64 m_bytesPerSecond;
     qint64 m_lastTickMs = 0;
+    qint64 m_firstBytesPerSecond = -1;
+    qint64 m_firstStallAfterBytes = -1;
     const std::atomic<qint64> &m_stallAfterBytes; // the proxy's
     std::atomic<qint64> &m_forwarded;             // the proxy's
+    std::atomic<int> &m_connections;              // the proxy's
 };
 
 PacingProxy::PacingProxy(quint16 targetPort, qint64 bytesPerSecond, QObject *parent)
     : QObject(parent)
-    , m_line(new PacingLine(targetPort, bytesPerSecond, m_stallAfterBytes, m_forwarded))
+    , m_line(new PacingLine(targetPort, bytesPerSecond, m_stallAfterBytes, m_forwarded, m_connections))
 {
     m_thread.setObjectName(QStringLiteral("PacingProxy"));
     // The line and its connections go on their thread as it ends, the last
@@ -165,6 +190,12 @@ void PacingProxy::setStallAfterBytes(qint64 bytes)
     m_stallAfterBytes = bytes;
 }
 
+void PacingProxy::setFirstConnection(qint64 bytesPerSecond, qint64 stallAfterBytes)
+{
+    if (!m_thread.isRunning())
+        m_line->setFirstConnection(bytesPerSecond, stallAfterBytes);
+}
+
 bool PacingProxy::listen()
 {
     // Here, before the thread starts: nothing crosses to it but through its
@@ -185,4 +216,9 @@ QString PacingProxy::baseUrl() const
 qint64 PacingProxy::forwarded() const
 {
     return m_forwarded;
+}
+
+int PacingProxy::connections() const
+{
+    return m_connections;
 }

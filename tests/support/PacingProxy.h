@@ -25,14 +25,21 @@ public:
     ~PacingProxy() override;
     // Before listen().
     void setStallAfterBytes(qint64 bytes);
+    // Before listen(): the first connection gets a pace of its own and stops
+    // after stallAfterBytes of its own (-1: never); the later ones keep the
+    // proxy's. Two senders to the same server over lines of their own.
+    void setFirstConnection(qint64 bytesPerSecond, qint64 stallAfterBytes);
     bool listen();
     QString baseUrl() const;
     // Bytes forwarded towards the server, all connections together.
     qint64 forwarded() const;
+    // Connections taken so far.
+    int connections() const;
 
 private:
     std::atomic<qint64> m_stallAfterBytes{-1};
     std::atomic<qint64> m_forwarded{0};
+    std::atomic<int> m_connections{0};
     PacingLine *m_line; // on m_thread once listening; deleted there as it ends
     QThread m_thread;
     quint16 m_port = 0;

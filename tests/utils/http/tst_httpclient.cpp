@@ -22,10 +22,13 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 Q_DECLARE_METATYPE(StandInService::Reply)
@@ -73,6 +76,9 @@ private slots:
     void multipartWithoutFile();
     void slowUplink_data();
     void slowUplink();
+    void uploadsJudgedApart_data();
+    void uploadsJudgedApart();
+    void uploadConnectionFound();
     void cookies();
     void cookieFloodOffThisThread();
     void slowCallsHoldNoOtherClient();
@@ -316,21 +322,12 @@ void TestHttpClient::slowUplink()
         error = finished->error();
         errorString = finished->errorString();
     });
-    // The send buffer the system grew for the upload, as it says.
-    CTcpSendProgress sender({QHostAddress(QHostAddress::LocalHost)}, quint16(QUrl(line.baseUrl()).port()));
-    qint64 sendBuffer = 0;
     QElapsedTimer clock;
     clock.start();
     client->postWithFile(line.baseUrl() + kPath, {{"k", "v"}}, {{"binary_file", path}});
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            sendBuffer = std::max(sendBuffer, sender.sample().sendBufferBytes);
-            return error.has_value();
-        },
-        120000));
-    std::fprintf(stderr, "%s: ended after %lld ms, %lld KB through the line, send buffer %lld KB; %s\n",
-                 QTest::currentDataTag(), static_cast<long long>(clock.elapsed()),
-                 static_cast<long long>(line.forwarded() / 1024), static_cast<long long>(sendBuffer / 1024),
+    QVERIFY(QTest::qWaitFor([&] { return error.has_value(); }, 120000));
+    std::fprintf(stderr, "%s: ended after %lld ms, %lld KB through the line; %s\n", QTest::currentDataTag(),
+                 static_cast<long long>(clock.elapsed()), static_cast<long long>(line.forwarded() / 1024),
                  qPrintable(client->abortReason() + (*error ? errorString : QString())));
 
     QVERIFY(QFile::exists(path)); // the file stays with its owner
@@ -350,6 +347,199 @@ void TestHttpClient::slowUplink()
     // A line under the floor never delivered the file.
     if (reason.startsWith(QLatin1String("upload stalled")))
         QVERIFY(seen.isEmpty());
+}
+
+void TestHttpClient::uploadsJudgedApart_data()
+{
+    QTest::addColumn<int>("uploadKb");
+    QTest::addColumn<int>("kbPerSecond");  // the first upload's line
+    QTest::addColumn<int>("stallAfterKb"); // it stops after this much; -1: never
+    QTest::addColumn<bool>("beside");      // a second upload to the server moves meanwhile
+    QTest::addColumn<int>("replyDelayMs"); // the service answers this late
+    QTest::addColumn<QString>("reason");   // why the first was given up; "" when it succeeds
+
+    const QString stalled = QStringLiteral("upload stalled: ");
+    QTest::newRow("stalled, alone") << 1024 << 512 << 64 << false << 0 << stalled;
+    // Once the stalled upload went on as long as the other moved: the
+    // progress of every connection to the server was counted as its own.
+    QTest::newRow("stalled, beside a moving upload") << 1024 << 512 << 64 << true << 0 << stalled;
+    QTest::newRow("5 KB/s, beside a moving upload") << 20 << 5 << -1 << true << 0 << QString();
+    // Once its reply's deadline waited for the other's unsent bytes.
+    QTest::newRow("late reply, beside a moving upload")
+        << 64 << 512 << -1 << true << 60000 << QStringLiteral("no whole reply within 5000 ms");
+}
+
+// Two uploads to the same server, each over a line of its own: the first
+// is judged by its own connection only, whatever the second's does. One
+// that stops ends once its window shows less than the floor (the real floor,
+// the window scaled down to 3 s) and succeeds when sent again; an honest slow
+// one completes.
+void TestHttpClient::uploadsJudgedApart()
+{
+    QFETCH(int, uploadKb);
+    QFETCH(int, kbPerSecond);
+    QFETCH(int, stallAfterKb);
+    QFETCH(bool, beside);
+    QFETCH(int, replyDelayMs);
+    QFETCH(QString, reason);
+
+    StandInService::Reply reply = StandInService::Reply::ok();
+    reply.delayMs = replyDelayMs;
+    m_service.setReply(kPath, reply);
+    // The second upload: larger than its line takes in the longest the
+    // first may honestly take, so that it still moves when the first ends.
+    PacingProxy line(m_service.port(), 2 * 1024 * 1024);
+    line.setFirstConnection(kbPerSecond * 1024, stallAfterKb < 0 ? -1 : qint64(stallAfterKb) * 1024);
+    QVERIFY(line.listen());
+    CHttpClient::setDeadlineForTesting(5000);
+    CHttpClient::setTransferTimeout(1000);
+    CHttpClient::setUploadFloorForTesting(0, 3000);
+    const auto restore = qScopeGuard([] {
+        CHttpClient::setDeadlineForTesting(0);
+        CHttpClient::setTransferTimeout(0);
+        CHttpClient::setUploadFloorForTesting(0, 0);
+    });
+
+    QTemporaryDir dir;
+    const auto fileOf = [&dir](const QString &name, const QByteArray &bytes) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? path : QString();
+    };
+    const QByteArray segment(uploadKb * 1024, 'v');
+    const QString path = fileOf(QStringLiteral("first.mp4"), segment);
+    const QString besidePath = fileOf(QStringLiteral("second.mp4"), "s");
+    QVERIFY(!path.isEmpty() && QFile::resize(besidePath, 24 * 1024 * 1024));
+
+    std::unique_ptr<CHttpClient> first(CHttpClient::createClient());
+    std::unique_ptr<CHttpClient> second(CHttpClient::createClient());
+    const auto leave = qScopeGuard([&] {
+        CHttpClient::removeFromPool(first->poolId());
+        CHttpClient::removeFromPool(second->poolId());
+    });
+    std::optional<QNetworkReply::NetworkError> error;
+    QString errorString;
+    connect(first.get(), &CHttpClient::requestCommit_signal, this, [&](QNetworkReply *finished) {
+        error = finished->error();
+        errorString = finished->errorString();
+    });
+    QSignalSpy secondDone(second.get(), &CHttpClient::requestCommit_signal);
+
+    QElapsedTimer clock;
+    clock.start();
+    first->postWithFile(line.baseUrl() + kPath, {{"k", "first"}}, {{"binary_file", path}});
+    // The first takes the line's first connection.
+    QTRY_COMPARE_WITH_TIMEOUT(line.connections(), 1, 10000);
+    if (beside)
+        second->postWithFile(line.baseUrl() + kPath, {{"k", "second"}}, {{"binary_file", besidePath}});
+    QTRY_VERIFY_WITH_TIMEOUT(error.has_value(), 60000);
+    const qint64 firstMs = clock.elapsed();
+    const bool secondWasMoving = beside && secondDone.isEmpty() && line.connections() == 2;
+    std::fprintf(stderr, "%s: the first ended after %lld ms, %lld KB through the line; %s\n", QTest::currentDataTag(),
+                 static_cast<long long>(firstMs), static_cast<long long>(line.forwarded() / 1024),
+                 qPrintable(first->abortReason() + (*error ? errorString : QString())));
+    // Judged while the other still moved, not after it.
+    if (beside)
+        QVERIFY(secondWasMoving);
+    QVERIFY(QFile::exists(path));
+    const auto firstSeen = [this] {
+        QList<StandInService::Request> seen;
+        for (const StandInService::Request &request : m_service.requestsTo(kPath)) {
+            if (request.parts.size() == 2 && request.parts[1].data == "first")
+                seen.append(request);
+        }
+        return seen;
+    };
+
+    if (reason.isEmpty()) {
+        QCOMPARE(*error, QNetworkReply::NoError);
+        QCOMPARE(first->abortReason(), QString());
+        QCOMPARE(firstSeen().size(), 1);
+        QVERIFY(firstSeen()[0].parts[0].data == segment);
+        QVERIFY2(firstMs >= qint64(uploadKb) * 1000 / kbPerSecond * 3 / 4, qPrintable(QString::number(firstMs)));
+        return;
+    }
+    QCOMPARE(*error, QNetworkReply::OperationCanceledError);
+    QVERIFY2(first->abortReason().startsWith(reason), qPrintable(first->abortReason()));
+    if (!reason.startsWith(QLatin1String("upload stalled")))
+        return;
+    QVERIFY(firstSeen().isEmpty());
+
+    // Sent again as its owner does, it takes a connection of its own, which
+    // moves: the stopped one holds nothing up.
+    error.reset();
+    first->postWithFile(line.baseUrl() + kPath, {{"k", "first"}}, {{"binary_file", path}});
+    QTRY_VERIFY_WITH_TIMEOUT(error.has_value(), 60000);
+    QCOMPARE(*error, QNetworkReply::NoError);
+    QCOMPARE(firstSeen().size(), 1);
+    QVERIFY(firstSeen()[0].parts[0].data == segment);
+}
+
+// Which of the process's connections to a server is an upload's, over real
+// sockets: one opened after it was sent, followed by no other upload, that
+// took in about what Qt handed over, and only when one alone fits.
+void TestHttpClient::uploadConnectionFound()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    std::vector<std::unique_ptr<QTcpSocket>> accepted;
+    connect(&server, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            accepted.emplace_back(socket);
+            connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
+        }
+    });
+    const QList<QHostAddress> at{QHostAddress(QHostAddress::LocalHost)};
+    const auto connected = [&server](QTcpSocket &socket) {
+        socket.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        return socket.waitForConnected(10000);
+    };
+    constexpr qint64 kBytes = 100 * 1024;
+
+    QTcpSocket before;
+    QVERIFY(connected(before));
+    const std::unordered_set<quint64> beforeSent = CTcpSendProgress::socketsNow();
+    CTcpSendProgress upload(at, server.serverPort(), beforeSent);
+    QVERIFY(before.write(QByteArray(kBytes, 'b')) == kBytes);
+    QTRY_VERIFY(before.bytesToWrite() == 0);
+    // A connection that was there before the upload is never its own.
+    QVERIFY(!upload.sample(kBytes).found);
+
+    QTcpSocket own;
+    QVERIFY(connected(own));
+    QTcpSocket another;
+    QVERIFY(connected(another));
+    // Nothing handed over yet: its connection may not be up.
+    QVERIFY(!upload.sample(0).found);
+    // Two new ones that both fit: neither is known as the upload's.
+    QVERIFY(!upload.sample(1).found);
+    QVERIFY(own.write(QByteArray(kBytes, 'o')) == kBytes);
+    QTRY_VERIFY(own.bytesToWrite() == 0);
+    // The other took in far less than was handed over.
+    CTcpSendProgress::Sample sample;
+    QTRY_VERIFY((sample = upload.sample(kBytes)).found && sample.held == 0);
+    QCOMPARE(sample.acknowledged, kBytes);
+
+    // A second upload sent at the same time never follows the first's.
+    {
+        CTcpSendProgress beside(at, server.serverPort(), beforeSent);
+        QVERIFY(!beside.sample(kBytes).found);
+        const CTcpSendProgress::Sample other = beside.sample(1);
+        QVERIFY(other.found);
+        QCOMPARE(other.acknowledged, 0);
+        // Followed from then on, whatever is handed over.
+        QVERIFY(beside.sample(kBytes).found);
+    }
+    // Once given up, another may take it.
+    CTcpSendProgress later(at, server.serverPort(), beforeSent);
+    QVERIFY(later.sample(1).found);
+
+    // The upload's connection ends: what it was acknowledged stays counted,
+    // and none is followed until another fits.
+    own.abort();
+    sample = upload.sample(kBytes);
+    QVERIFY(!sample.found);
+    QCOMPARE(sample.acknowledged, kBytes);
 }
 
 void TestHttpClient::multipartWithoutFile()
