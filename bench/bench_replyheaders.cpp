@@ -8,7 +8,10 @@
 // for each line, on the thread of its network manager) through the service
 // client and as a student's photo through the downloader: the asking
 // thread's longest stall beside that of an honest reply, and the time to the
-// end.
+// end. Then a student's honest 64x64 photo while two classmates' addresses
+// answer thousands of Set-Cookie lines, each classmate with as many
+// downloads running as his share allows: the wall time from the ask to the
+// stored file, against the same photo asked for alone.
 #include "utils/CBoundedInflater.h"
 #include "utils/CHttpClient.h"
 
@@ -19,8 +22,10 @@
 #include "GuiStallProbe.h"
 #include "StandInService.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QNetworkReply>
 #include <QSignalSpy>
 
@@ -194,6 +199,72 @@ void cookieFloods(StandInService &service)
     }
 }
 
+// The wall time of an honest student's photo, in ms, or -1 when it failed,
+// asked for while two classmates' addresses answer `lines` Set-Cookie lines
+// (none: alone). Returns once every download of the round has ended.
+double honestPhotoMs(StandInService &service, int lines, int round)
+{
+    const QString flood = QStringLiteral("/bench/flood");
+    if (lines > 0)
+        service.setReply(flood, cookieReply(lines, QByteArray(64 * 1024, 'p'), "image/jpeg"));
+    std::vector<std::unique_ptr<QSignalSpy>> ends;
+    for (int student = 0; lines > 0 && student < 2; ++student) {
+        for (int i = 0; i < CFileDownloader::kMaxRunningPerOwner; ++i) {
+            const QString address = service.baseUrl() + flood + QStringLiteral("?r=%1&s=%2&i=%3").arg(round).arg(student).arg(i);
+            // Purposes of their own: none supersedes another.
+            CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(
+                address, QString::number(301 + student), QStringLiteral("homework-%1").arg(i));
+            ends.push_back(std::make_unique<QSignalSpy>(downloader, &CFileDownloader::filedownloader_downloaded_signal));
+            downloader->download(true);
+        }
+    }
+    const QString address = service.baseUrl() + QStringLiteral("/bench/honest.jpg?r=%1").arg(round);
+    CFileDownloader *honest = CFileDownloader::getOwnerDownloaderWork(address, QStringLiteral("303"), QStringLiteral("photo"));
+    QSignalSpy failed(honest, &CFileDownloader::filedownloader_downlaoded_failed_signal);
+    QSignalSpy done(honest, &CFileDownloader::filedownloader_downloaded_signal);
+    QElapsedTimer clock;
+    clock.start();
+    honest->download(true);
+    if (done.isEmpty() && !done.wait(120000))
+        std::abort();
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    for (const auto &end : ends)
+        if (end->isEmpty() && !end->wait(120000))
+            std::abort();
+    return failed.isEmpty() ? ms : -1;
+}
+
+void honestBesideFloods(StandInService &service)
+{
+    QImage photo(64, 64, QImage::Format_RGB32);
+    photo.fill(QColor(40, 120, 200));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "JPEG");
+    service.setReply(QStringLiteral("/bench/honest.jpg"), StandInService::Reply::raw(jpeg, 200, "image/jpeg"));
+    int round = 0;
+    BenchFigure alone;
+    for (int lines : {0, bench::scaled(3000, 300), bench::scaled(6000, 600)}) {
+        std::vector<double> samples;
+        int failures = 0;
+        for (int run = 0; run < bench::scaled(5, 1); ++run) {
+            const double ms = honestPhotoMs(service, lines, ++round);
+            if (ms < 0)
+                ++failures;
+            else
+                samples.push_back(ms);
+        }
+        const BenchFigure figure = BenchFigure::of(samples);
+        if (lines == 0)
+            alone = figure;
+        std::printf("  beside %4d Set-Cookie lines: the honest photo in %s ms (%.1fx alone), %d of %d failed\n", lines,
+                    samples.empty() ? "-" : figure.text(1, 1).c_str(),
+                    samples.empty() || alone.median <= 0 ? 0.0 : figure.median / alone.median, failures,
+                    bench::scaled(5, 1));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -211,5 +282,7 @@ int main(int argc, char **argv)
         wholeReply(service, c);
     std::printf("Set-Cookie floods, the asking thread's longest stall:\n");
     cookieFloods(service);
+    std::printf("A student's honest photo while two classmates' addresses answer Set-Cookie floods:\n");
+    honestBesideFloods(service);
     return 0;
 }

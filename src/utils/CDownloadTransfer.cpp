@@ -1,5 +1,6 @@
 #include "utils/CDownloadTransfer.h"
 
+#include "utils/CBoundedHttpReply.h"
 #include "utils/CBoundedInflater.h"
 #include "utils/CFileDownloader.h"
 #include "utils/CLog.h"
@@ -33,6 +34,16 @@ CDownloadTransfer::~CDownloadTransfer()
     // Let go before it reported: what the body left is nobody's file.
     if (!m_reported)
         removePart();
+    // Let go after it stored the file but before its downloader took the
+    // outcome: the download ends as failed (superseded, past its deadline),
+    // and a file it placed would be nobody's, never counted.
+    bool untaken = false;
+    {
+        std::lock_guard<std::mutex> lock(m_reportMutex);
+        untaken = m_outcomeWaits;
+    }
+    if (untaken && m_placed)
+        QFile::remove(m_path);
 }
 
 bool CDownloadTransfer::Outcome::isWholeFile() const
@@ -48,7 +59,11 @@ bool CDownloadTransfer::isFileStatus(int statusCode)
 
 void CDownloadTransfer::start(const QNetworkRequest &request)
 {
-    QNetworkReply *reply = CNetworkThread::lane(m_lane).manager()->get(request);
+    // What a student names is fetched by a reply that bounds its headers
+    // before it parses them: Qt's manager reads them whole, however many.
+    QNetworkReply *reply = CNetworkThread::isStudentFilesLane(m_lane)
+                               ? new CBoundedHttpReply(request)
+                               : CNetworkThread::lane(m_lane).manager()->get(request);
     // Qt reads no further ahead than this: the body goes to the disk as it
     // comes instead of gathering in memory.
     reply->setReadBufferSize(CFileDownloader::kReadBufferBytes);
@@ -230,6 +245,7 @@ QString CDownloadTransfer::store()
         return QString();
     if (std::rename(QFile::encodeName(m_partPath).constData(), QFile::encodeName(m_path).constData()) != 0)
         return QString::fromLocal8Bit(std::strerror(errno));
+    m_placed = true;
     m_part.reset();
     return QString();
 }

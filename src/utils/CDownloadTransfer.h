@@ -16,13 +16,15 @@ class CBoundedInflater;
 class QFile;
 
 // One GET of a CFileDownloader, run on a network lane (the class's files or
-// the students'): the reply's headers are read there, and its body goes to
+// one of the students'): the reply's headers are read there (a student's
+// within CBoundedHttpReply's bounds), and its body goes to
 // "<path>.part" as it arrives, unpacked when packed, within its bound. The
 // downloader moves it there, starts it with a call posted to the lane,
 // hears of its progress and outcome through queued signals, takes them and
 // lets it go with the lane's deleteOnLane(). Before it reports, the whole file is moved into place (a
 // file of the same size found there is kept) and anything else written is
-// removed; one let go before it reported removes what it wrote as it goes.
+// removed; one let go before it reported removes what it wrote as it goes,
+// and one let go before its outcome was taken removes the file it placed.
 // Its progress and outcome wait under its own std::mutex (which
 // ThreadSanitizer sees, Qt's event queue is not) for the downloader to take.
 class CDownloadTransfer : public QObject
@@ -96,6 +98,7 @@ private:
     std::unique_ptr<CBoundedInflater> m_inflater;
     QString m_problem;
     bool m_reported = false;
+    bool m_placed = false; // the file at m_path is the one this transfer moved there
 
     std::mutex m_reportMutex;
     bool m_progressWaits = false; // under m_reportMutex, and the two below

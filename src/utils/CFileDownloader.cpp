@@ -24,6 +24,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -103,8 +105,7 @@ void CFileDownloader::endAll()
             delete downloader;
     // Their transfers go on their lanes, and with them what their bodies
     // left: gone when this returns.
-    CNetworkThread::lane(CNetworkThread::ClassFiles).waitForPosted();
-    CNetworkThread::lane(CNetworkThread::StudentFiles).waitForPosted();
+    CNetworkThread::waitForAllPosted();
 }
 
 int CFileDownloader::removeStaleParts()
@@ -223,16 +224,25 @@ bool CFileDownloader::adoptOwnerFile(const QString &fileUrl)
 bool CFileDownloader::keepOwnerFile()
 {
     const qint64 bytes = QFileInfo(m_path).size();
-    // The same address again counts once, as the newest; what a later
-    // address of the same owner and purpose superseded goes (once nobody
-    // uses it).
+    // The same address again counts once, as the newest, for everyone who
+    // named it before or now; in other files, this file's students lose
+    // their interest of the same purpose, and a file nobody wants any more
+    // goes (once nobody uses it).
+    QList<Interest> interests = m_interests;
     for (int i = s_ownerFiles.size() - 1; i >= 0; --i) {
-        const OwnerFile &file = s_ownerFiles.at(i);
+        OwnerFile &file = s_ownerFiles[i];
         if (file.url == m_fileUrl) {
+            for (const Interest &earlier : qAsConst(file.interests))
+                if (!interests.contains(earlier))
+                    interests.append(earlier);
             s_ownerFiles.removeAt(i);
-        } else if (!m_purpose.isEmpty() && file.owner == m_owner && file.purpose == m_purpose) {
-            dropOwnerFile(i);
+            continue;
         }
+        bool lost = false;
+        for (const Interest &interest : qAsConst(m_interests))
+            lost = (!interest.purpose.isEmpty() && file.interests.removeAll(interest) > 0) || lost;
+        if (lost && file.interests.isEmpty())
+            dropOwnerFile(i);
     }
     // The oldest not in use go first while the students' files are over
     // their share. A superseded file still in use is not counted: it goes
@@ -269,7 +279,7 @@ bool CFileDownloader::keepOwnerFile()
     // file fetched again where it is in use is counted as it is.)
     const bool fits = total <= s_ownerFilesCap || total == bytes || isOwnerFilePinned(m_path);
     if (fits) {
-        s_ownerFiles.append({m_fileUrl, m_path, m_owner, m_purpose, bytes});
+        s_ownerFiles.append({m_fileUrl, m_path, interests, bytes});
     } else {
         CLog::error(QStringLiteral("%1 of %2 (%3 bytes) refused: the students' files in use take %4 of %5 bytes")
                         .arg(OutsideText::quoted(m_fileUrl), m_owner)
@@ -339,7 +349,13 @@ CFileDownloader *CFileDownloader::getOwnerDownloaderWork(const QString &fileUrl,
 {
     QDir().mkpath(ownerFilesDir());
     CFileDownloader *downloader = workFor(fileUrl, ownerFilePath(fileUrl));
-    downloader->setOwner(owner, purpose);
+    const Interest interest{owner, purpose};
+    const bool joins = downloader->m_state == State::Running && !downloader->m_interests.contains(interest);
+    downloader->addInterest(interest);
+    // He joins a download under way: what he named before for the same
+    // purpose is superseded now, as download() would have it.
+    if (joins)
+        downloader->dropSupersededBy(interest);
     return downloader;
 }
 
@@ -390,6 +406,7 @@ void CFileDownloader::download(bool joinRunning)
     // started: one GET serves both.
     CFileDownloader *running = s_works.value(m_path);
     if (running && running != this && joinRunning) {
+        dropSuperseded();
         follow(running);
         return;
     }
@@ -413,12 +430,13 @@ int CFileDownloader::runningCountOf(const QString &owner)
                              [&](const CFileDownloader *d) { return d->m_owner == owner; }));
 }
 
-void CFileDownloader::setOwner(const QString &owner, const QString &purpose)
+void CFileDownloader::addInterest(const Interest &interest)
 {
-    if (m_state != State::Idle)
+    if (m_state == State::Done || m_interests.contains(interest))
         return;
-    m_owner = owner;
-    m_purpose = purpose;
+    if (m_interests.isEmpty())
+        m_owner = interest.owner;
+    m_interests.append(interest);
 }
 
 void CFileDownloader::setMaxBytes(qint64 bytes)
@@ -488,8 +506,11 @@ void CFileDownloader::startTransfer()
     // A file server's cookies are not kept, nor sent to the next one.
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    // What a student names goes on a lane apart from the class's own files.
-    const CNetworkThread::Lane laneOfTransfer = m_owner.isEmpty() ? CNetworkThread::ClassFiles : CNetworkThread::StudentFiles;
+    // What a student names goes on a lane apart from the class's own files,
+    // and from his classmates' as far as the lanes go.
+    m_studentLane = m_owner.isEmpty() ? -1 : studentLaneFor(m_owner);
+    const CNetworkThread::Lane laneOfTransfer =
+        m_owner.isEmpty() ? CNetworkThread::ClassFiles : CNetworkThread::studentFilesLane(m_studentLane);
     CNetworkThread &lane = CNetworkThread::lane(laneOfTransfer);
     // Downloads end before the lanes stop (the later routine runs first),
     // so that each transfer removes what it left.
@@ -520,6 +541,36 @@ void CFileDownloader::startTransfer()
     }
 }
 
+int CFileDownloader::studentLaneFor(const QString &owner) const
+{
+    std::array<QSet<QString>, CNetworkThread::kStudentFilesLanes> owners;
+    std::array<int, CNetworkThread::kStudentFilesLanes> transfers{};
+    for (const CFileDownloader *d : qAsConst(s_running)) {
+        if (d == this || !d->m_pTransfer || d->m_studentLane < 0)
+            continue;
+        // Where his others run: what his servers cost stays on his lane.
+        if (d->m_owner == owner)
+            return d->m_studentLane;
+        owners[size_t(d->m_studentLane)].insert(d->m_owner);
+        ++transfers[size_t(d->m_studentLane)];
+    }
+    int chosen = 0;
+    for (int i = 1; i < CNetworkThread::kStudentFilesLanes; ++i) {
+        const auto load = [&](int lane) { return std::make_pair(owners[size_t(lane)].size(), transfers[size_t(lane)]); };
+        if (load(i) < load(chosen))
+            chosen = i;
+    }
+    return chosen;
+}
+
+int CFileDownloader::studentLaneOf(const QString &owner)
+{
+    for (const CFileDownloader *d : qAsConst(s_running))
+        if (d->m_owner == owner && d->m_pTransfer && d->m_studentLane >= 0)
+            return d->m_studentLane;
+    return -1;
+}
+
 void CFileDownloader::filedownloader_deadline_slot()
 {
     if (!m_pTransfer)
@@ -540,22 +591,43 @@ void CFileDownloader::leaveQueue()
 
 void CFileDownloader::dropSuperseded()
 {
-    if (m_owner.isEmpty() || m_purpose.isEmpty())
+    const QList<Interest> interests = m_interests;
+    for (const Interest &interest : interests)
+        dropSupersededBy(interest);
+}
+
+void CFileDownloader::dropSupersededBy(const Interest &interest)
+{
+    if (interest.owner.isEmpty() || interest.purpose.isEmpty())
         return;
     QList<CFileDownloader *> earlier;
-    for (CFileDownloader *d : s_queue + s_running)
-        if (d != this && d->m_owner == m_owner && d->m_purpose == m_purpose && d->m_state == State::Running)
+    for (CFileDownloader *d : s_queue + s_running) {
+        if (d == this || d->m_path == m_path || d->m_state != State::Running || d->m_interests.removeAll(interest) == 0)
+            continue;
+        if (d->m_interests.isEmpty()) {
+            CLog::log(QStringLiteral("download %1 of %2 (%3) superseded by %4")
+                          .arg(OutsideText::quoted(d->m_fileUrl), interest.owner, interest.purpose, OutsideText::quoted(m_fileUrl)),
+                      CLog::tag("CFileDownloader::dropSuperseded"));
             earlier.append(d);
-    for (CFileDownloader *d : earlier) {
-        CLog::log(QStringLiteral("download %1 of %2 (%3) superseded by %4").arg(OutsideText::quoted(d->m_fileUrl), m_owner, m_purpose, OutsideText::quoted(m_fileUrl)),
+            continue;
+        }
+        // Another student named it too: it goes on for him, in his share.
+        const auto sameOwner = [&interest](const Interest &other) { return other.owner == interest.owner; };
+        if (d->m_owner == interest.owner && std::none_of(d->m_interests.cbegin(), d->m_interests.cend(), sameOwner))
+            d->m_owner = d->m_interests.first().owner;
+        CLog::log(QStringLiteral("download %1 no longer of %2 (%3), superseded by %4; still of %5")
+                      .arg(OutsideText::quoted(d->m_fileUrl), interest.owner, interest.purpose, OutsideText::quoted(m_fileUrl), d->m_owner),
                   CLog::tag("CFileDownloader::dropSuperseded"));
-        d->giveUp();
     }
+    for (CFileDownloader *d : earlier)
+        d->giveUp();
 }
 
 void CFileDownloader::follow(CFileDownloader *running)
 {
     m_state = State::Running;
+    for (const Interest &interest : qAsConst(m_interests))
+        running->addInterest(interest);
     connect(running, &CFileDownloader::filedownloader_downlaoded_failed_signal, this,
             &CFileDownloader::filedownloader_downlaoded_failed_signal);
     connect(running, &CFileDownloader::filedownloader_download_progress_signal, this,

@@ -27,12 +27,18 @@ class QUrl;
 //
 // The transfers run on network lanes of their own (the class's files, the
 // students'), where the replies' headers are read and the bodies written:
-// only their outcome comes to this thread. All downloads share one queue: at most
+// only their outcome comes to this thread. A student's transfer goes to the
+// students' lane where his others run, else to the one with the fewest
+// students running (then the fewest transfers), so that what his servers
+// answer holds up his own files, not his classmates' (as far as there are
+// lanes); its reply's headers are bounded before they are read
+// (CBoundedHttpReply). All downloads share one queue: at most
 // kMaxRunning transfers at a time, at most kMaxRunningPerOwner of one owner
 // (a student whose addresses they are); the class's own downloads (no
 // owner) are started first. An owner's download has kOwnerDeadlineMs in
-// all; a later one of the same owner and purpose drops the earlier one,
-// queued or running, as superseded.
+// all; a later one of the same owner and purpose drops his interest in the
+// earlier one, queued or running: one nobody else named ends as superseded,
+// one another student named too goes on for him (and counts in his share).
 //
 // A body goes to "<cache path>.part" as it arrives (a packed one unpacked on
 // the way), at most its bound of bytes (setMaxBytes): one whose header
@@ -66,7 +72,9 @@ public:
     static CFileDownloader *getDownloaderWork(const QString &fileUrl);
     // The same for an address a student (`owner`) named, for `purpose`
     // ("photo"): fetched into the students' files. One already fetching the
-    // address for another student is shared.
+    // address for another student is shared: it serves every student and
+    // purpose that named it, and a later address of one of them drops only
+    // his interest (the download goes on while anyone else's remains).
     static CFileDownloader *getOwnerDownloaderWork(const QString &fileUrl, const QString &owner,
                                                    const QString &purpose);
 
@@ -127,6 +135,9 @@ public:
     static int runningCount() { return s_running.size(); }
     static int queuedCount() { return s_queue.size(); }
     static int runningCountOf(const QString &owner);
+    // The students' lane (0 to CNetworkThread::kStudentFilesLanes - 1) where
+    // `owner`'s transfers run now; -1 when none runs.
+    static int studentLaneOf(const QString &owner);
 
     // The cache path of `fileUrl` when a file is there, else "". Never downloads.
     static QString getDownloadedFile(const QString &fileUrl);
@@ -184,11 +195,23 @@ private:
     void giveUp();
     void dropTransfer();
 
-    // Reports what `running` (another downloader of the same address) reports.
+    // A student (owner) and what he named an address for ("photo").
+    struct Interest
+    {
+        QString owner;
+        QString purpose;
+        bool operator==(const Interest &other) const { return owner == other.owner && purpose == other.purpose; }
+    };
+
+    // Reports what `running` (another downloader of the same address)
+    // reports; the students this one serves are served by it.
     void follow(CFileDownloader *running);
-    // Whose address this is (a student's id) and what for ("photo"); before
-    // download().
-    void setOwner(const QString &owner, const QString &purpose);
+    // One more student who named this address, and what for.
+    void addInterest(const Interest &interest);
+    // Drops the interest of `interest`'s owner and purpose in every other
+    // address's download: a download nobody wants any more ends as
+    // superseded.
+    void dropSupersededBy(const Interest &interest);
     // Leaves the work map, emits the ending signals and schedules deletion.
     void finish(bool failed);
     // Sends the request now; the queue decided it may go.
@@ -197,7 +220,9 @@ private:
     void leaveQueue();
     // Starts what the queue allows.
     static void startQueued();
-    // Drops the downloads of the same owner and purpose as this one.
+    // The students' lane for a transfer of `owner` now.
+    int studentLaneFor(const QString &owner) const;
+    // Drops the interests this download's students had in other addresses.
     void dropSuperseded();
     // Puts a copy of `localFile` in place of the cache file `target`.
     static bool replaceCachedFile(const QString &localFile, const QString &target);
@@ -205,8 +230,11 @@ private:
     // Lives on a network lane, m_pTransferLane; deleted there (deleteOnLane).
     CDownloadTransfer *m_pTransfer = nullptr;
     CNetworkThread *m_pTransferLane = nullptr;
+    int m_studentLane = -1; // the students' lane of the transfer; -1: the class's
+    // The student in whose share the download runs (the first whose
+    // interest remains); "" for the class's own.
     QString m_owner;
-    QString m_purpose;
+    QList<Interest> m_interests; // every student who named the address
     QTimer *m_pDeadline = nullptr; // owned (child); owners' downloads only
     QString m_fileUrl;
     QString m_path; // where the file goes: the class's or the students' cache path
@@ -226,8 +254,7 @@ private:
     {
         QString url;
         QString path;
-        QString owner;
-        QString purpose;
+        QList<Interest> interests; // whom it serves; none once all superseded it
         qint64 bytes = 0;
         bool superseded = false; // goes when its last pin goes
     };

@@ -21,15 +21,15 @@ NetworkLanes &networkLanes()
     return instance;
 }
 
-const char *laneName(CNetworkThread::Lane lane)
+QString laneName(CNetworkThread::Lane lane)
 {
     switch (lane) {
     case CNetworkThread::Service:
-        return "network: service";
+        return QStringLiteral("network: service");
     case CNetworkThread::ClassFiles:
-        return "network: class files";
+        return QStringLiteral("network: class files");
     default:
-        return "network: student files";
+        return QStringLiteral("network: student files %1").arg(int(lane) - int(CNetworkThread::StudentFiles) + 1);
     }
 }
 
@@ -37,7 +37,7 @@ const char *laneName(CNetworkThread::Lane lane)
 
 CNetworkThread::CNetworkThread(Lane lane, bool start)
 {
-    m_thread.setObjectName(QString::fromLatin1(laneName(lane)));
+    m_thread.setObjectName(laneName(lane));
     if (!start) {
         m_stopping = true;
         m_ended = true;
@@ -165,6 +165,25 @@ CNetworkThread &CNetworkThread::lane(Lane lane)
         slot = new CNetworkThread(lane, !all.stopped);
     }
     return *slot;
+}
+
+CNetworkThread::Lane CNetworkThread::studentFilesLane(int index)
+{
+    Q_ASSERT(index >= 0 && index < kStudentFilesLanes);
+    return Lane(StudentFiles + qBound(0, index, kStudentFilesLanes - 1));
+}
+
+void CNetworkThread::waitForAllPosted()
+{
+    std::array<CNetworkThread *, LaneCount> started;
+    {
+        NetworkLanes &all = networkLanes();
+        std::lock_guard<std::mutex> lock(all.mutex);
+        started = all.lanes;
+    }
+    for (CNetworkThread *lane : started)
+        if (lane)
+            lane->waitForPosted();
 }
 
 void CNetworkThread::stopAll()

@@ -15,8 +15,12 @@ class QNetworkAccessManager;
 // lives on it. Qt reads a reply's headers on its manager's thread (each
 // Set-Cookie line again for every one, so thousands of them take seconds):
 // there, what a server answers never holds the thread that asked for it.
-// Three lanes, so that an address a student names never delays the service's
-// calls or the class's own files.
+// Lanes apart, so that an address a student names never delays the service's
+// calls or the class's own files, and one student's addresses never delay
+// another's: the students' files have kStudentFilesLanes lanes of their own
+// (studentFilesLane), a student's transfers on one of them at a time
+// (CFileDownloader chooses which), so a class of any size costs a fixed
+// number of threads.
 //
 // Objects that handle a reply are moved to thread(); their owner hands them
 // work with post() and lets them go with deleteOnLane(), never directly. They
@@ -34,11 +38,21 @@ class CNetworkThread : public QObject
     Q_OBJECT
 
 public:
-    enum Lane { Service, ClassFiles, StudentFiles, LaneCount };
+    // As many as there are students whose transfers can all run at once
+    // at their full share (CFileDownloader's kMaxRunning over
+    // kMaxRunningPerOwner).
+    static constexpr int kStudentFilesLanes = 4;
+    // StudentFiles is the first of the students' lanes.
+    enum Lane { Service, ClassFiles, StudentFiles, LaneCount = StudentFiles + kStudentFilesLanes };
 
     static CNetworkThread &lane(Lane lane);
+    // The students' lane `index` (0 to kStudentFilesLanes - 1).
+    static Lane studentFilesLane(int index);
+    static bool isStudentFilesLane(Lane lane) { return lane >= StudentFiles && lane < LaneCount; }
     // Stops every lane started. At quit.
     static void stopAll();
+    // Returns once every lane started has run what was posted to it before.
+    static void waitForAllPosted();
 
     // Any thread: runs `call` on the lane, after what was posted before.
     void post(std::function<void()> call);

@@ -1,4 +1,6 @@
+#include "utils/CBoundedHttpReply.h"
 #include "utils/CFileDownloader.h"
+#include "utils/CNetworkThread.h"
 #include "utils/FileUtils.h"
 #include "utils/OutsideText.h"
 #include "utils/GlobalConfig.h"
@@ -19,9 +21,11 @@
 #include <QScopeGuard>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -132,6 +136,68 @@ int childMain(const QString &mode)
     return 0;
 }
 
+// An HTTP server on 127.0.0.1 that answers every request with the bytes it
+// is given, as they are, then closes the connection; it keeps the requests'
+// heads. GUI thread.
+class ScriptedServer : public QObject
+{
+public:
+    explicit ScriptedServer(const QByteArray &reply)
+        : m_reply(reply)
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                    QByteArray &head = m_heads[socket];
+                    if (head.endsWith("\r\n\r\n"))
+                        return;
+                    head += socket->readAll();
+                    if (!head.endsWith("\r\n\r\n"))
+                        return;
+                    heads << head;
+                    socket->write(m_reply);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+
+    QList<QByteArray> heads;
+
+private:
+    QTcpServer m_server;
+    QByteArray m_reply;
+    QHash<QTcpSocket *, QByteArray> m_heads;
+};
+
+// Holds a network lane: a call posted to it waits until release(), which
+// the holder's end does at the latest.
+class LaneHold
+{
+public:
+    explicit LaneHold(CNetworkThread::Lane lane)
+    {
+        std::shared_future<void> released = m_release.get_future().share();
+        CNetworkThread::lane(lane).post([released] { released.wait(); });
+    }
+    ~LaneHold() { release(); }
+    void release()
+    {
+        if (!m_released)
+            m_release.set_value();
+        m_released = true;
+    }
+    LaneHold(const LaneHold &) = delete;
+    LaneHold &operator=(const LaneHold &) = delete;
+
+private:
+    std::promise<void> m_release;
+    bool m_released = false;
+};
+
 } // namespace
 
 class TestFileDownloader : public QObject
@@ -169,7 +235,14 @@ private slots:
     void studentsFilesAreBounded();
     void filesInUseStay();
     void fileAskedForAgainIsNewest();
-    void cookieFloodOffThisThread();
+    void sharedDownloadServesEveryone_data();
+    void sharedDownloadServesEveryone();
+    void replyHeadersAreBounded_data();
+    void replyHeadersAreBounded();
+    void studentRepliesReadAsSent_data();
+    void studentRepliesReadAsSent();
+    void honestPhotoBesideFloods();
+    void heldLaneHoldsOnlyItsStudents();
 
 private:
     QString url(const QString &path) const { return m_service.baseUrl() + path; }
@@ -938,15 +1011,174 @@ void TestFileDownloader::fileAskedForAgainIsNewest()
     QCOMPARE(CFileDownloader::removeEarlierOwnerFiles(), 1);
 }
 
-// A student's photo address answering thousands of Set-Cookie lines, which
-// Qt reads again for each line: read on the students' network lane, the
-// GUI thread keeps turning, and the photo is stored.
-void TestFileDownloader::cookieFloodOffThisThread()
+// Two students who name the same address share one download, whose
+// interests are its students' own: one who moves on (a newer address of the
+// same purpose) drops only his, the download and the stored file serve
+// whoever still wants them, a pinned file waits for its pin, and the
+// students' files are counted exactly (once, while on the disk). Each ask:
+// "<owner> <purpose> <name>"; the names are addresses of their own sizes.
+void TestFileDownloader::sharedDownloadServesEveryone_data()
 {
-    StandInService::Reply flood = StandInService::Reply::raw(pattern(64 * 1024), 200, "image/jpeg");
-    addCookieFlood(flood);
-    m_service.setReply(QStringLiteral("/dl/cookie-flood.jpg"), flood);
-    const QString address = url(QStringLiteral("/dl/cookie-flood.jpg"));
+    QTest::addColumn<QStringList>("asks");
+    QTest::addColumn<bool>("madeFirst");        // every downloader got before any download() starts
+    QTest::addColumn<QStringList>("outcomes");  // per ask: "stored" or "failed"
+    QTest::addColumn<QStringList>("kept");      // the names on the disk once all ended
+    QTest::addColumn<QString>("pinned");        // a name pinned then, "" for none
+    QTest::addColumn<QStringList>("later");     // asks then, each to its end
+    QTest::addColumn<QStringList>("keptLater"); // the names on the disk then
+    QTest::addColumn<QStringList>("keptUnpinned"); // and once the pin goes
+
+    const QStringList none;
+    const QStringList stored3{"stored", "stored", "stored"};
+    QTest::newRow("one student moves on: the download goes on for the other")
+        << QStringList{"201 photo s", "202 photo s", "201 photo n"} << false << stored3 << QStringList{"s", "n"}
+        << QString() << QStringList{"202 photo m"} << QStringList{"n", "m"} << QStringList{"n", "m"};
+    QTest::newRow("the student who joined moves on")
+        << QStringList{"201 photo s", "202 photo s", "202 photo m"} << false << stored3 << QStringList{"s", "m"}
+        << QString() << QStringList{"201 photo n"} << QStringList{"m", "n"} << QStringList{"m", "n"};
+    QTest::newRow("both move on: superseded for both")
+        << QStringList{"201 photo s", "202 photo s", "201 photo n", "202 photo m"} << false
+        << QStringList{"failed", "failed", "stored", "stored"} << QStringList{"n", "m"} << QString() << none
+        << QStringList{"n", "m"} << QStringList{"n", "m"};
+    QTest::newRow("made before either started, one moves on")
+        << QStringList{"201 photo s", "202 photo s", "201 photo n"} << true << stored3 << QStringList{"s", "n"}
+        << QString() << QStringList{"202 photo m"} << QStringList{"n", "m"} << QStringList{"n", "m"};
+    QTest::newRow("made before either started, both move on")
+        << QStringList{"201 photo s", "202 photo s", "201 photo n", "202 photo m"} << true
+        << QStringList{"failed", "failed", "stored", "stored"} << QStringList{"n", "m"} << QString() << none
+        << QStringList{"n", "m"} << QStringList{"n", "m"};
+    QTest::newRow("one student, two purposes: the other purpose keeps it")
+        << QStringList{"201 photo s", "201 homework s", "201 photo n"} << false << stored3 << QStringList{"s", "n"}
+        << QString() << QStringList{"201 homework h"} << QStringList{"n", "h"} << QStringList{"n", "h"};
+    QTest::newRow("a shared file in use outlives both, then goes")
+        << QStringList{"201 photo s", "202 photo s"} << false << QStringList{"stored", "stored"} << QStringList{"s"}
+        << QStringLiteral("s") << QStringList{"201 photo n", "202 photo m"} << QStringList{"s", "n", "m"}
+        << QStringList{"n", "m"};
+    QTest::newRow("a stored file asked for by another is his too")
+        << QStringList{"201 photo s"} << false << QStringList{"stored"} << QStringList{"s"} << QString()
+        << QStringList{"202 photo s", "201 photo n"} << QStringList{"s", "n"} << QStringList{"s", "n"};
+    QTest::newRow("a student alone: his newer supersedes")
+        << QStringList{"201 photo s", "201 photo n"} << false << QStringList{"failed", "stored"} << QStringList{"n"}
+        << QString() << none << QStringList{"n"} << QStringList{"n"};
+}
+
+void TestFileDownloader::sharedDownloadServesEveryone()
+{
+    QFETCH(QStringList, asks);
+    QFETCH(bool, madeFirst);
+    QFETCH(QStringList, outcomes);
+    QFETCH(QStringList, kept);
+    QFETCH(QString, pinned);
+    QFETCH(QStringList, later);
+    QFETCH(QStringList, keptLater);
+    QFETCH(QStringList, keptUnpinned);
+    CFileDownloader::removeEarlierOwnerFiles();
+    const QStringList names{"s", "n", "m", "h"};
+    const QString row = QString::number(qHash(QString::fromLatin1(QTest::currentDataTag())));
+    const auto address = [&](const QString &name) { return url(QStringLiteral("/dl/share-%1-%2").arg(row, name)); };
+    for (int i = 0; i < names.size(); ++i)
+        m_service.setReply(QStringLiteral("/dl/share-%1-%2").arg(row, names.at(i)),
+                           StandInService::Reply::raw(pattern(10000 + 1000 * i), 200, "image/jpeg"));
+    const auto get = [&](const QString &ask) {
+        const QStringList parts = ask.split(QLatin1Char(' '));
+        return CFileDownloader::getOwnerDownloaderWork(address(parts.at(2)), parts.at(0), parts.at(1));
+    };
+    // What is on the disk is what is counted.
+    const auto onDisk = [&] {
+        QStringList found;
+        qint64 bytes = 0;
+        for (const QString &name : names) {
+            const QString file = CFileDownloader::getDownloadedOwnerFile(address(name));
+            if (!file.isEmpty()) {
+                found << name;
+                bytes += QFileInfo(file).size();
+            }
+        }
+        return std::make_pair(found, bytes);
+    };
+    const auto sameNames = [](QStringList a, QStringList b) {
+        a.sort();
+        b.sort();
+        return a == b;
+    };
+
+    std::vector<std::unique_ptr<Listener>> listeners;
+    std::vector<CFileDownloader *> made;
+    for (const QString &ask : asks) {
+        CFileDownloader *downloader = get(ask);
+        listeners.push_back(std::make_unique<Listener>(downloader));
+        made.push_back(downloader);
+        if (!madeFirst)
+            downloader->download(true);
+    }
+    if (madeFirst)
+        for (CFileDownloader *downloader : made)
+            downloader->download(true);
+    for (int i = 0; i < asks.size(); ++i) {
+        QVERIFY2(listeners[size_t(i)]->waitForEnd(), qPrintable(asks.at(i)));
+        const QString name = address(asks.at(i).section(QLatin1Char(' '), 2));
+        QCOMPARE(listeners[size_t(i)]->events, outcomes.at(i) == QLatin1String("stored") ? succeeded(name) : failed(name));
+    }
+    QTRY_COMPARE(CFileDownloader::runningCount(), 0);
+    auto disk = onDisk();
+    QVERIFY2(sameNames(disk.first, kept), qPrintable(disk.first.join(',')));
+    QCOMPARE(CFileDownloader::ownerFilesBytes(), disk.second);
+
+    const QString pinnedPath = pinned.isEmpty() ? QString() : CFileDownloader::ownerFilePath(address(pinned));
+    if (!pinnedPath.isEmpty())
+        CFileDownloader::pinOwnerFile(pinnedPath);
+    for (const QString &ask : later) {
+        CFileDownloader *downloader = get(ask);
+        Listener listener(downloader);
+        downloader->download(true);
+        QVERIFY2(listener.waitForEnd(), qPrintable(ask));
+        QCOMPARE(listener.events, succeeded(address(ask.section(QLatin1Char(' '), 2))));
+    }
+    disk = onDisk();
+    QVERIFY2(sameNames(disk.first, keptLater), qPrintable(disk.first.join(',')));
+    QCOMPARE(CFileDownloader::ownerFilesBytes(), disk.second);
+    if (!pinnedPath.isEmpty())
+        CFileDownloader::unpinOwnerFile(pinnedPath);
+    disk = onDisk();
+    QVERIFY2(sameNames(disk.first, keptUnpinned), qPrintable(disk.first.join(',')));
+    QCOMPARE(CFileDownloader::ownerFilesBytes(), disk.second);
+    QCOMPARE(CFileDownloader::removeEarlierOwnerFiles(), keptUnpinned.size());
+}
+
+// A student's reply whose header block is over its bounds (lines or bytes,
+// Set-Cookie lines counted like any) fails before its headers are parsed,
+// with no file and no ".part"; an honest one a little within them is stored.
+void TestFileDownloader::replyHeadersAreBounded_data()
+{
+    QTest::addColumn<int>("lines");     // extra header lines
+    QTest::addColumn<int>("lineBytes"); // each of about this many bytes
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("refusal"); // "" when stored
+    const int most = CBoundedHttpReply::kMaxHeaderLines;
+    // The stand-in's own lines: Content-Type, Content-Length, Connection.
+    QTest::newRow("honest: a few cookies") << 10 << 40 << QByteArray("Set-Cookie") << QString();
+    QTest::newRow("the most lines") << most - 3 << 40 << QByteArray("X-Field") << QString();
+    QTest::newRow("one line too many") << most - 2 << 40 << QByteArray("X-Field") << QStringLiteral("Headers over 100 lines");
+    QTest::newRow("thousands of Set-Cookie lines") << 3000 << 30 << QByteArray("Set-Cookie") << QStringLiteral("Headers over 100 lines");
+    QTest::newRow("one line over the bytes") << 1 << CBoundedHttpReply::kMaxHeaderBytes << QByteArray("X-Field")
+                                             << QStringLiteral("Headers over 65536 bytes");
+    QTest::newRow("a few long lines over the bytes") << 9 << 8000 << QByteArray("Set-Cookie")
+                                                     << QStringLiteral("Headers over 65536 bytes");
+}
+
+void TestFileDownloader::replyHeadersAreBounded()
+{
+    QFETCH(int, lines);
+    QFETCH(int, lineBytes);
+    QFETCH(QByteArray, name);
+    QFETCH(QString, refusal);
+    StandInService::Reply reply = StandInService::Reply::raw(pattern(64 * 1024), 200, "image/jpeg");
+    for (int i = 0; i < lines; ++i)
+        reply.headers.append({name, "f" + QByteArray::number(i) + "=" + QByteArray(lineBytes, 'x')});
+    const QString path = QStringLiteral("/dl/headers-%1").arg(qHash(QString::fromLatin1(QTest::currentDataTag())));
+    m_service.setReply(path, reply);
+    const QString address = url(path);
+    TestLogCapture log;
     CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(address, QStringLiteral("201"), QStringLiteral("photo"));
     Listener listener(downloader);
     GuiStallProbe probe;
@@ -954,11 +1186,179 @@ void TestFileDownloader::cookieFloodOffThisThread()
     downloader->download(true);
     QVERIFY(listener.waitForEnd());
     probe.stop();
-    std::fprintf(stderr, "longest stall of the GUI thread: %s\n", qPrintable(probe.longestStallText()));
-    // Read here, the lines held it for seconds.
     QVERIFY2(probe.longestStallMs() < 1000, qPrintable(probe.longestStallText()));
+    if (refusal.isEmpty()) {
+        QCOMPARE(listener.events, succeeded(address));
+        QVERIFY(FileUtils::getFileContent(CFileDownloader::getDownloadedOwnerFile(address)) == reply.body);
+    } else {
+        QCOMPARE(listener.events, failed(address));
+        QCOMPARE(CFileDownloader::getDownloadedOwnerFile(address), QString());
+        QCOMPARE(log.messages().filter(refusal).size(), 1);
+    }
+    QVERIFY(!QFileInfo::exists(CFileDownloader::ownerFilePath(address) + QStringLiteral(".part")));
+}
+
+// A student's reply is read by hand: every way a server may end its header
+// block and body, and what it must not send, as the bytes come.
+void TestFileDownloader::studentRepliesReadAsSent_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QByteArray>("file");  // stored; null when it fails
+    QTest::addColumn<QString>("refusal");  // the failure's log words
+
+    const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+    QTest::newRow("by its length") << ok + "Content-Length: 5\r\n\r\nhello" << QByteArray("hello") << QString();
+    QTest::newRow("to the connection's end") << QByteArray("HTTP/1.0 200 OK\r\n\r\nhello world")
+                                             << QByteArray("hello world") << QString();
+    QTest::newRow("chunked, an extension and a trailer")
+        << ok + "Transfer-Encoding: chunked\r\n\r\n5;x=y\r\nhello\r\n6\r\n world\r\n0\r\nX-Sum: 1\r\n\r\n"
+        << QByteArray("hello world") << QString();
+    QTest::newRow("lines ended by LF alone") << QByteArray("HTTP/1.1 200 OK\nContent-Length: 2\n\nhi") << QByteArray("hi")
+                                             << QString();
+    QTest::newRow("an interim reply first") << "HTTP/1.1 100 Continue\r\n\r\n" + ok + "Content-Length: 2\r\n\r\nok"
+                                            << QByteArray("ok") << QString();
+    QTest::newRow("packed") << ok + "Content-Encoding: gzip\r\n\r\n" + StandInService::gzipped("packed photo")
+                            << QByteArray("packed photo") << QString();
+    QTest::newRow("cut short of its length") << ok + "Content-Length: 10\r\n\r\nhello" << QByteArray()
+                                             << QStringLiteral("before the reply's end");
+    QTest::newRow("chunked, cut short") << ok + "Transfer-Encoding: chunked\r\n\r\n5\r\nhel" << QByteArray()
+                                        << QStringLiteral("before the reply's end");
+    QTest::newRow("two lengths") << ok + "Content-Length: 5\r\nContent-Length: 6\r\n\r\nhello!" << QByteArray()
+                                 << QStringLiteral("No single Content-Length");
+    QTest::newRow("a length that is no number") << ok + "Content-Length: -5\r\n\r\nhello" << QByteArray()
+                                                << QStringLiteral("No single Content-Length");
+    QTest::newRow("no HTTP") << QByteArray("SSH-2.0-OpenSSH_9.2\r\n\r\n") << QByteArray()
+                             << QStringLiteral("No HTTP reply");
+    QTest::newRow("a chunk's size line without end")
+        << ok + "Transfer-Encoding: chunked\r\n\r\n5;" + QByteArray(4000, 'x') + "\r\nhello\r\n0\r\n\r\n" << QByteArray()
+        << QStringLiteral("A chunk's size line over 1024 bytes");
+    QTest::newRow("a chunk's size that is no number") << ok + "Transfer-Encoding: chunked\r\n\r\nzz\r\nhello\r\n"
+                                                      << QByteArray() << QStringLiteral("A chunk's size is no number");
+    QTest::newRow("a chunk longer than its size") << ok + "Transfer-Encoding: chunked\r\n\r\n2\r\nhello\r\n0\r\n\r\n"
+                                                  << QByteArray() << QStringLiteral("A chunk runs past its size");
+    QTest::newRow("a header line that never ends") << ok + "X-Field: " + QByteArray(70 * 1024, 'x') << QByteArray()
+                                                   << QStringLiteral("Headers over 65536 bytes");
+    QTest::newRow("a trailer over the lines")
+        << ok + "Transfer-Encoding: chunked\r\n\r\n2\r\nhi\r\n0\r\n" + QByteArray("X: y\r\n").repeated(200) + "\r\n"
+        << QByteArray() << QStringLiteral("Headers over 100 lines");
+    QTest::newRow("not found") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nnop") << QByteArray()
+                               << QStringLiteral("fialed status 404");
+}
+
+void TestFileDownloader::studentRepliesReadAsSent()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, refusal);
+    ScriptedServer server(reply);
+    QVERIFY(server.listen());
+    const QString address = server.baseUrl() + QStringLiteral("/raw/%1?a=1&b=%20c").arg(qHash(QString::fromLatin1(QTest::currentDataTag())));
+    TestLogCapture log;
+    CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(address, QStringLiteral("201"), QStringLiteral("photo"));
+    Listener listener(downloader);
+    downloader->download(true);
+    QVERIFY(listener.waitForEnd());
+    // One request, as the address names it, on a connection of its own.
+    QCOMPARE(server.heads.size(), 1);
+    const QByteArray head = server.heads.first();
+    QVERIFY2(head.startsWith("GET " + QUrl(address).path(QUrl::FullyEncoded).toLatin1() + "?a=1&b=%20c HTTP/1.1\r\n"), head.constData());
+    QVERIFY2(head.contains("\r\nHost: " + QUrl(address).authority().toLatin1() + "\r\n"), head.constData());
+    QVERIFY2(head.contains("\r\nConnection: close\r\n"), head.constData());
+    QVERIFY2(head.contains("\r\nAccept-Encoding: "), head.constData());
+    if (!file.isNull()) {
+        QCOMPARE(listener.events, succeeded(address));
+        QCOMPARE(FileUtils::getFileContent(CFileDownloader::getDownloadedOwnerFile(address)), file);
+    } else {
+        QCOMPARE(listener.events, failed(address));
+        QCOMPARE(CFileDownloader::getDownloadedOwnerFile(address), QString());
+        QVERIFY2(!log.messages().filter(refusal).isEmpty(), qPrintable(log.messages().join('\n')));
+    }
+    QVERIFY(!QFileInfo::exists(CFileDownloader::ownerFilePath(address) + QStringLiteral(".part")));
+}
+
+// Two students' servers answer thousands of Set-Cookie lines to every
+// download their share allows, while a classmate's honest server serves his
+// photo: each student's transfers run on a lane of his own, the floods are
+// refused on their header lines, and the honest photo is stored.
+void TestFileDownloader::honestPhotoBesideFloods()
+{
+    StandInService honest;
+    QVERIFY(honest.listen());
+    const QByteArray photo = pattern(12 * 1024);
+    honest.setReply(QStringLiteral("/photo.jpg"), StandInService::Reply::raw(photo, 200, "image/jpeg"));
+    StandInService::Reply flood = StandInService::Reply::raw(pattern(64 * 1024), 200, "image/jpeg");
+    addCookieFlood(flood);
+    m_service.setReply(QStringLiteral("/dl/flood.jpg"), flood);
+    TestLogCapture log;
+    std::vector<std::unique_ptr<Listener>> floods;
+    const QStringList flooders{QStringLiteral("301"), QStringLiteral("302")};
+    for (const QString &student : flooders) {
+        for (int i = 0; i < CFileDownloader::kMaxRunningPerOwner; ++i) {
+            CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(
+                url(QStringLiteral("/dl/flood.jpg?s=%1&i=%2").arg(student).arg(i)), student, QStringLiteral("homework-%1").arg(i));
+            floods.push_back(std::make_unique<Listener>(downloader));
+            downloader->download(true);
+        }
+    }
+    const QString address = honest.baseUrl() + QStringLiteral("/photo.jpg");
+    CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(address, QStringLiteral("303"), QStringLiteral("photo"));
+    Listener listener(downloader);
+    GuiStallProbe probe;
+    probe.start();
+    downloader->download(true);
+    const QList<int> lanes{CFileDownloader::studentLaneOf(flooders.at(0)), CFileDownloader::studentLaneOf(flooders.at(1)),
+                           CFileDownloader::studentLaneOf(QStringLiteral("303"))};
+    QVERIFY(lanes.at(0) >= 0 && lanes.at(1) >= 0 && lanes.at(2) >= 0);
+    QCOMPARE(QSet<int>(lanes.begin(), lanes.end()).size(), 3);
+    QVERIFY(listener.waitForEnd());
+    for (const auto &l : floods)
+        QVERIFY(l->waitForEnd());
+    probe.stop();
     QCOMPARE(listener.events, succeeded(address));
-    QVERIFY(FileUtils::getFileContent(CFileDownloader::getDownloadedOwnerFile(address)) == flood.body);
+    QVERIFY(FileUtils::getFileContent(CFileDownloader::getDownloadedOwnerFile(address)) == photo);
+    for (const auto &l : floods)
+        QCOMPARE(l->events.first().left(7), QStringLiteral("failed "));
+    QCOMPARE(log.messages().filter(QStringLiteral("Headers over 100 lines")).size(), int(floods.size()));
+    QVERIFY2(probe.longestStallMs() < 1000, qPrintable(probe.longestStallText()));
+}
+
+// Whatever holds a student's lane (here a call that waits on it) holds only
+// the students whose transfers run there: a classmate's photo is fetched on
+// a lane of its own.
+void TestFileDownloader::heldLaneHoldsOnlyItsStudents()
+{
+    SilentServer silent;
+    QVERIFY(silent.listen());
+    std::vector<std::unique_ptr<Listener>> stalled;
+    {
+        const ShortTransferTimeout stallBound;
+        for (const QString &student : {QStringLiteral("401"), QStringLiteral("402")}) {
+            CFileDownloader *downloader =
+                CFileDownloader::getOwnerDownloaderWork(silent.baseUrl() + QStringLiteral("/held-") + student, student, QStringLiteral("photo"));
+            stalled.push_back(std::make_unique<Listener>(downloader));
+            downloader->download(true);
+        }
+    }
+    const int first = CFileDownloader::studentLaneOf(QStringLiteral("401"));
+    const int second = CFileDownloader::studentLaneOf(QStringLiteral("402"));
+    QVERIFY(first >= 0 && second >= 0 && first != second);
+    LaneHold holdFirst(CNetworkThread::studentFilesLane(first));
+    LaneHold holdSecond(CNetworkThread::studentFilesLane(second));
+
+    m_service.setReply(QStringLiteral("/dl/beside-held.jpg"), StandInService::Reply::raw(pattern(4096), 200, "image/jpeg"));
+    const QString address = url(QStringLiteral("/dl/beside-held.jpg"));
+    CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(address, QStringLiteral("403"), QStringLiteral("photo"));
+    Listener listener(downloader);
+    downloader->download(true);
+    QVERIFY(listener.waitForEnd());
+    QCOMPARE(listener.events, succeeded(address));
+    // The held students' transfers are still where they were.
+    for (const auto &l : stalled)
+        QVERIFY(l->events.isEmpty());
+    holdFirst.release();
+    holdSecond.release();
+    for (const auto &l : stalled)
+        QVERIFY(l->waitForEnd());
 }
 
 VELTRO_TEST_MAIN_WITH_CHILD(TestFileDownloader, childMain)
