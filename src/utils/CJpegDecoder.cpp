@@ -17,6 +17,7 @@
 #include <jerror.h>
 
 extern "C" {
+#include <libavutil/imgutils.h>
 #include <libavutil/mem.h>
 }
 
@@ -126,9 +127,9 @@ struct Decoding
     Progress progress{};
     QImage picture;
     std::vector<JSAMPLE> row;
-    // Scaling as the rows come: a band of decoded rows at a time.
+    // Scaling as the rows come: a band of decoded rows at a time, written
+    // into the scaler's own.
     std::unique_ptr<CPictureScaler> scaler;
-    QImage band;
     // A JPEG's planes as its decoder leaves them, a row of blocks at a
     // time, each plane's rows into one buffer.
     struct Plane
@@ -214,7 +215,7 @@ bool planesOf(const jpeg_decompress_struct &info, CPictureScaler::Planes *planes
     return CPictureScaler::takes(*planes);
 }
 
-constexpr int kBandRows = 16;
+constexpr int kBandRows = CPictureScaler::kBandRows;
 
 // Adobe's CMYK as JPEG encoders write it (inverted), as Qt's reader takes it.
 void cmykToRgb(const JSAMPLE *in, QRgb *out, JDIMENSION width)
@@ -293,18 +294,20 @@ QImage CJpegDecoder::decode(QIODevice *device, int eighths, QSize size, const st
         for (int c = 0; c < info->num_components; ++c) {
             const jpeg_component_info &component = info->comp_info[c];
             Decoding::Plane &plane = d->planes[c];
-            // Whole blocks of whole MCUs, as the decoder writes them;
-            // libswscale reads in steps of up to 64 bytes.
+            // Whole blocks of whole MCUs, as the decoder writes them, in
+            // libswscale's own layout (it reads whole vectors past a row's
+            // end).
             const int blocks = int(component.width_in_blocks + JDIMENSION(component.h_samp_factor) - 1)
                                / component.h_samp_factor * component.h_samp_factor;
-            plane.stride = (blocks * component.DCT_scaled_size + 63) / 64 * 64;
             const int rows = component.v_samp_factor * component.DCT_scaled_size;
-            // libswscale's vector code reads a little past a row's end.
-            plane.samples.reset(static_cast<JSAMPLE *>(av_malloc(size_t(plane.stride) * size_t(rows) + 64)));
-            if (!plane.samples) {
+            uint8_t *data[4] = {};
+            int linesizes[4] = {};
+            if (av_image_alloc(data, linesizes, blocks * component.DCT_scaled_size, rows, AV_PIX_FMT_GRAY8, 64) < 0) {
                 jpeg_destroy_decompress(info);
                 return QImage();
             }
+            plane.samples.reset(data[0]);
+            plane.stride = linesizes[0];
             plane.rows.resize(size_t(rows));
             for (int y = 0; y < rows; ++y)
                 plane.rows[size_t(y)] = plane.samples.get() + qsizetype(y) * plane.stride;
@@ -325,13 +328,11 @@ QImage CJpegDecoder::decode(QIODevice *device, int eighths, QSize size, const st
         return finished(d.get());
     }
     jpeg_start_decompress(info);
-    if (scaling && size != decoded) {
+    if (scaling && size != decoded)
         d->scaler = std::make_unique<CPictureScaler>(decoded, size, QImage::Format_RGB32);
-        d->band = QImage(decoded.width(), kBandRows, QImage::Format_RGB32);
-    } else {
+    else
         d->picture = QImage(decoded, QImage::Format_RGB32);
-    }
-    if ((d->scaler ? d->band.isNull() : d->picture.isNull()) || info->output_components != 4) {
+    if ((d->scaler ? !d->scaler->bandRow(0) : d->picture.isNull()) || info->output_components != 4) {
         jpeg_destroy_decompress(info);
         return QImage();
     }
@@ -339,15 +340,14 @@ QImage CJpegDecoder::decode(QIODevice *device, int eighths, QSize size, const st
         d->row.resize(size_t(info->output_width) * 4);
     while (info->output_scanline < info->output_height) {
         const int y = int(info->output_scanline);
-        uchar *line = d->scaler ? d->band.scanLine(y % kBandRows) : d->picture.scanLine(y);
+        uchar *line = d->scaler ? d->scaler->bandRow(y % kBandRows) : d->picture.scanLine(y);
         JSAMPROW rows[1] = {cmyk ? d->row.data() : line};
         if (jpeg_read_scanlines(info, rows, 1) != 1)
             break;
         if (cmyk)
             cmykToRgb(d->row.data(), reinterpret_cast<QRgb *>(line), info->output_width);
         const int inBand = y % kBandRows + 1;
-        if (d->scaler && (inBand == kBandRows || y + 1 == decoded.height())
-            && !d->scaler->addRows(d->band.constBits(), inBand, d->band.bytesPerLine())) {
+        if (d->scaler && (inBand == kBandRows || y + 1 == decoded.height()) && !d->scaler->addBand(inBand)) {
             jpeg_destroy_decompress(info);
             return QImage();
         }
