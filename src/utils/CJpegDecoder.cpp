@@ -150,6 +150,30 @@ constexpr int kWholeFromEighths = 5;
 
 bool planesOf(const jpeg_decompress_struct &info, CPictureScaler::Planes *planes);
 
+// Whether a side scaled to `eighths` keeps the picture's colours: its last
+// pixel is partly the block's padding, a small share of the side (as
+// CPictureHeader::jpegReadEighths chooses).
+bool littlePadding(int side, int eighths)
+{
+    const qint64 scaled = qint64(side) * eighths;
+    return 16 * ((8 - scaled % 8) % 8) <= scaled;
+}
+
+// Whether the decoder, at its scale, makes chroma sampled more than twice
+// over on a side at fewer samples than `size` has pixels.
+bool chromaShortOf(const jpeg_decompress_struct &info, QSize size)
+{
+    if (info.jpeg_color_space != JCS_YCbCr || info.num_components != 3
+        || (info.max_h_samp_factor <= 2 && info.max_v_samp_factor <= 2))
+        return false;
+    for (int c = 1; c < info.num_components; ++c) {
+        const jpeg_component_info &chroma = info.comp_info[c];
+        if (int(chroma.downsampled_width) < size.width() || int(chroma.downsampled_height) < size.height())
+            return true;
+    }
+    return false;
+}
+
 // Sets the scale the decoder reads `info` at for `size` (any when invalid),
 // asked to read `eighths` / 8 a side; true when it is read into `planes`
 // and scaled from them: libjpeg then neither upsamples the chroma nor makes
@@ -161,8 +185,19 @@ bool chooseScale(jpeg_decompress_struct *info, int eighths, QSize size, CPicture
     info->scale_num = unsigned(std::clamp(eighths, 1, 8));
     info->scale_denom = 8;
     jpeg_calc_output_dimensions(info);
+    if (!size.isValid() || size.isEmpty())
+        return false;
+    // Chroma sampled more than twice over on a side (4:1:1, 3 x 1): scaled,
+    // the decoder makes it at a fraction of the luma's resolution, and
+    // colours bleed over sharp edges (29-31 dB from Qt's reader at a
+    // photo answer's tile). Read, and scaled after, where it reaches the
+    // size shown.
+    while (info->scale_num < 8 && chromaShortOf(*info, size)) {
+        ++info->scale_num;
+        jpeg_calc_output_dimensions(info);
+    }
     // Read at the size shown: nothing to scale.
-    if (!size.isValid() || size.isEmpty() || size == QSize(int(info->output_width), int(info->output_height)))
+    if (size == QSize(int(info->output_width), int(info->output_height)))
         return false;
     // Shown at more than seven eighths, colours made by the decoder, from
     // chroma it upsampled to nearly the size shown: libswscale's upsampling
@@ -172,12 +207,14 @@ bool chooseScale(jpeg_decompress_struct *info, int eighths, QSize size, CPicture
     if (info->scale_num == 8)
         return false;
     if (info->scale_num >= unsigned(kWholeFromEighths)) {
+        const unsigned chosen = info->scale_num;
         info->scale_num = 8;
         jpeg_calc_output_dimensions(info);
         if (planesOf(*info, planes))
             return true;
-        info->scale_num = unsigned(std::clamp(eighths, 1, 8));
-    } else if (info->scale_num == 3) {
+        info->scale_num = chosen;
+    } else if (info->scale_num == 3 && littlePadding(int(info->image_width), 4)
+               && littlePadding(int(info->image_height), 4)) {
         // By halves, with the vector code: a third more pixels to scale cost
         // less than the C inverse DCT (12 MP to 1280 wide: 26 ms against 29).
         info->scale_num = 4;

@@ -472,8 +472,9 @@ qint64 CPictureHeader::decoderBytes(QSize full, QImage::Format pixels, QSize dec
 
 bool CPictureHeader::pngScaledAsRead(QImage::Format pixels) const
 {
-    return mKind == Kind::Png && !mInterlaced && pixels != QImage::Format_Invalid
-           && QImage::toPixelFormat(pixels).bitsPerPixel() == 32;
+    // Not with opacity: Qt's row scaler averages colours unweighted by it,
+    // and the colour of invisible pixels shows as a rim.
+    return mKind == Kind::Png && !mInterlaced && pixels == QImage::Format_RGB32;
 }
 
 int CPictureHeader::jpegScaledSide(int side, int eighths)
@@ -481,11 +482,26 @@ int CPictureHeader::jpegScaledSide(int side, int eighths)
     return int(divUp(qint64(side) * eighths, 8));
 }
 
+namespace {
+
+// Whether a side scaled to `eighths` by the decoder keeps the picture's
+// colours: its last pixel, where the side is no whole multiple of eighths,
+// is partly the block's padding, which must be a small share of the side (a
+// JPEG of 7 px read at seven eighths is a different picture).
+bool littlePadding(int side, int eighths)
+{
+    const qint64 scaled = qint64(side) * eighths;
+    return 16 * ((8 - scaled % 8) % 8) <= scaled;
+}
+
+} // namespace
+
 int CPictureHeader::jpegReadEighths(QSize full, QSize decoded)
 {
     for (int eighths = 1; eighths < 8; ++eighths) {
         if (jpegScaledSide(full.width(), eighths) >= decoded.width()
-            && jpegScaledSide(full.height(), eighths) >= decoded.height())
+            && jpegScaledSide(full.height(), eighths) >= decoded.height()
+            && littlePadding(full.width(), eighths) && littlePadding(full.height(), eighths))
             return eighths;
     }
     return 8;

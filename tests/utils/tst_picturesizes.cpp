@@ -1,5 +1,6 @@
 // Pictures of extreme shapes decoded by the loader at every size they may be
-// shown at. libjpeg and libswscale are not built with the
+// shown at, and pictures that are hard to scale well compared with what Qt's
+// own reader shows. libjpeg and libswscale are not built with the
 // sanitizers: a write past a buffer they are handed lands where ASan does
 // not look. So this test is also built without the sanitizers and run under
 // glibc's checking allocator (tst_picturesizes_checked), which ends the
@@ -15,6 +16,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -156,6 +159,57 @@ std::vector<QSize> shownSizes(Sizes which)
     return sizes;
 }
 
+// Peak signal to noise of `seen` against `meant`, both premultiplied, over
+// every channel (opacity too: an invisible pixel's colour counts for
+// nothing, a rim of it shows).
+double psnr(const QImage &seen, const QImage &meant)
+{
+    const QImage a = seen.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage b = meant.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (a.size() != b.size())
+        return 0;
+    double squares = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar *p = a.constScanLine(y);
+        const uchar *q = b.constScanLine(y);
+        for (int i = 0; i < a.width() * 4; ++i)
+            squares += double(p[i] - q[i]) * double(p[i] - q[i]);
+    }
+    const double mse = squares / (4.0 * a.width() * a.height());
+    return mse <= 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+// Sharp edges between saturated colours, across and down, with a few thin
+// lines: what bleeds shows. `opacity`: the background is invisible, in a
+// loud colour of its own that must never show.
+QImage sharpColours(QSize size, bool opacity)
+{
+    QImage picture(size, QImage::Format_ARGB32);
+    const QRgb colours[] = {qRgb(230, 20, 20), qRgb(20, 200, 40), qRgb(30, 40, 230), qRgb(250, 240, 20),
+                            qRgb(255, 255, 255), qRgb(10, 10, 10)};
+    for (int y = 0; y < size.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int band = (x * 3 / std::max(1, size.width()) + y * 2 / std::max(1, size.height()) * 3) % 6;
+            QRgb colour = colours[band];
+            if (opacity && ((x / 5 + y / 7) % 3 == 0))
+                colour = qRgba(0, 255, 0, 0);
+            row[x] = colour;
+        }
+    }
+    return picture;
+}
+
+// A picture of a few pixels, each of its own colour.
+QImage tinyColours(QSize size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            picture.setPixel(x, y, qRgb((x * 97 + y * 31) % 256, (x * 53 + y * 151) % 256, (x * 11 + y * 201) % 256));
+    return picture;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Kind)
@@ -169,6 +223,8 @@ private slots:
     void initTestCase();
     void extremeShapesAtEverySize_data();
     void extremeShapesAtEverySize();
+    void picturesLookAsQtsReaderShowsThem_data();
+    void picturesLookAsQtsReaderShowsThem();
 };
 
 void TestPictureSizes::initTestCase()
@@ -232,6 +288,54 @@ void TestPictureSizes::extremeShapesAtEverySize()
         }
         QVERIFY2(worst <= 6, qPrintable(at + QStringLiteral(": a colour off by %1").arg(worst)));
     }
+}
+
+void TestPictureSizes::picturesLookAsQtsReaderShowsThem_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("shown");
+
+    // Reduced with opacity: no rim in the colour of the invisible pixels.
+    const QImage seeThrough = sharpColours(QSize(600, 400), true);
+    for (const QSize shown : {QSize(250, 250), QSize(97, 97), QSize(13, 13)})
+        QTest::addRow("PNG with invisible parts in %dx%d", shown.width(), shown.height())
+            << pngOf(seeThrough) << shown;
+    QTest::addRow("PNG palette with invisible parts in 97x97")
+        << pngOf(seeThrough.convertToFormat(QImage::Format_Indexed8)) << QSize(97, 97);
+    // Under 8 px a side, shown at its own size.
+    for (const QSize small : {QSize(3, 2), QSize(1, 1), QSize(5, 7), QSize(7, 7), QSize(7, 3)})
+        for (const CameraJpegCoding coding : {CameraJpegCoding{false, 1, 1}, CameraJpegCoding{false, 2, 2}})
+            QTest::addRow("JPEG %dx%d of %dx%d chroma at its size", small.width(), small.height(),
+                          coding.chromaWidth, coding.chromaHeight)
+                << cameraJpeg(tinyColours(small), coding) << small;
+    // Sharp colour edges shown very small, in samplings libswscale has no
+    // layout for and one it has.
+    const QImage sharp = sharpColours(QSize(1600, 1200), false);
+    for (const CameraJpegCoding coding : {CameraJpegCoding{false, 4, 1}, CameraJpegCoding{false, 3, 1},
+                                         CameraJpegCoding{false, 3, 2}, CameraJpegCoding{false, 2, 2}})
+        for (const QSize shown : {QSize(1, 1), QSize(3, 3), QSize(8, 8), QSize(40, 40), QSize(200, 200)})
+            QTest::addRow("JPEG of %dx%d chroma in %dx%d", coding.chromaWidth, coding.chromaHeight, shown.width(),
+                          shown.height())
+                << cameraJpeg(sharp, coding) << shown;
+}
+
+// Shown as Qt's reader shows it: its whole picture, turned as the camera was
+// held, smoothly scaled to the size the loader decodes at.
+void TestPictureSizes::picturesLookAsQtsReaderShowsThem()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, shown);
+
+    const QImage whole = qtRead(bytes);
+    QVERIFY(!whole.isNull());
+    const CPictureLoader::Result result = CPictureLoader::decodeBytes(bytes, shown);
+    QVERIFY2(result.decoded(), qPrintable(result.describe()));
+    const QSize size = CPictureLoader::decodeSize(whole.size(), shown);
+    QCOMPARE(result.picture.size(), size);
+    const QImage meant = whole.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const double db = psnr(result.picture, meant);
+    std::fprintf(stderr, "%.1f dB from Qt's reader\n", db);
+    QVERIFY2(db >= 35.0, qPrintable(QStringLiteral("%1 dB from Qt's reader").arg(db, 0, 'f', 1)));
 }
 
 QTEST_GUILESS_MAIN(TestPictureSizes)
