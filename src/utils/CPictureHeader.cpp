@@ -472,9 +472,15 @@ qint64 CPictureHeader::decoderBytes(QSize full, QImage::Format pixels, QSize dec
 
 bool CPictureHeader::pngScaledAsRead(QImage::Format pixels) const
 {
-    // Not with opacity: Qt's row scaler averages colours unweighted by it,
-    // and the colour of invisible pixels shows as a rim.
-    return mKind == Kind::Png && !mInterlaced && pixels == QImage::Format_RGB32;
+    if (mKind != Kind::Png || mInterlaced || pixels == QImage::Format_Invalid
+        || QImage::toPixelFormat(pixels).bitsPerPixel() != 32)
+        return false;
+    // With opacity, decoded whole and scaled premultiplied where that takes
+    // at most 128 MB (16 MP): Qt's row scaler averages colours unweighted by
+    // their opacity, and the colour of invisible pixels shows as a rim. A
+    // larger one is still shown, with the rim.
+    constexpr qint64 kMostWholeWithOpacity = 16LL * 1024 * 1024;
+    return pixels == QImage::Format_RGB32 || qint64(mSize.width()) * mSize.height() > kMostWholeWithOpacity;
 }
 
 int CPictureHeader::jpegScaledSide(int side, int eighths)
