@@ -133,13 +133,13 @@ QImage qtRead(const QByteArray &bytes)
 }
 
 // Which of the sizes below a picture is shown at.
-enum class Sizes { Every, Squares, Few };
+enum class Sizes { Every, Few };
 
-// The sizes a picture may be shown at: 1 to 16 px on a side (a square bound
-// and, for Every, one side bound with the other free), and the views'
-// sizes: the camera tile, a photo answer's tile, the student's tile, the
-// preview, the board and the photo panel (no bound: the loader's largest
-// side). Few: a pixel and the tile.
+// The sizes a picture may be shown at: 1 to 16 px on a side (a square bound,
+// and one side bound with the other free), and the views' sizes: the camera
+// tile, a photo answer's tile, the student's tile, the preview, the board
+// and the photo panel (no bound: the loader's largest side). Few: a pixel
+// and the tile.
 std::vector<QSize> shownSizes(Sizes which)
 {
     if (which == Sizes::Few)
@@ -148,10 +148,8 @@ std::vector<QSize> shownSizes(Sizes which)
     constexpr int kFree = 1 << 20;
     for (int side = 1; side <= 16; ++side) {
         sizes.emplace_back(side, side);
-        if (which == Sizes::Every) {
-            sizes.emplace_back(side, kFree);
-            sizes.emplace_back(kFree, side);
-        }
+        sizes.emplace_back(side, kFree);
+        sizes.emplace_back(kFree, side);
     }
     for (const QSize view : {QSize(160, 120), QSize(240, 240), QSize(288, 288), QSize(626, 626), QSize(1280, 720),
                              QSize()})
@@ -240,19 +238,22 @@ void TestPictureSizes::extremeShapesAtEverySize_data()
     QTest::addColumn<Sizes>("sizes");
 
     // A camera's frame 3 wide, a line of pixels, a long screenshot, a
-    // panorama. Of the two large shapes (whose decode takes from a few
-    // milliseconds to more than a second each), two kinds go to every size,
-    // the kinds that are decoded whole (progressive JPEG; PNG but of 8-bit
-    // colour, which Qt's reader scales as it reads) to a few, the rest to
-    // the squares and the views' sizes: each reaches libswscale in a layout
-    // another kind reaches it in at every size.
+    // panorama. A large shape's picture takes a tenth of a second or more to
+    // make and, for a PNG, to decode (one of 16 bits with opacity more than
+    // one): of those, one kind a way to libswscale goes to every size (the
+    // planes of a JPEG, the colours of a JPEG), the other JPEGs and the PNGs
+    // of the two layouts it takes them in (colours with and without
+    // opacity), and Qt's scaled read, to a few; the other kinds of PNG reach
+    // it in one of those layouts, and go to every size as small shapes.
     for (const QSize full : {QSize(3, 250), QSize(1, 5000), QSize(1080, 8000), QSize(8000, 1080)}) {
         const bool large = full.width() * full.height() > 1000000;
         for (int k = 0; k <= int(Kind::PngInterlaced); ++k) {
             const Kind kind = Kind(k);
             Sizes sizes = Sizes::Every;
+            if (large && kind > Kind::PngGrey)
+                continue;
             if (large && kind != Kind::Jpeg420 && kind != Kind::JpegGrey)
-                sizes = kind == Kind::JpegProgressive420 || kind > Kind::PngColour ? Sizes::Few : Sizes::Squares;
+                sizes = Sizes::Few;
             QTest::addRow("%dx%d %s", full.width(), full.height(), kindName(kind)) << full << kind << sizes;
         }
     }
