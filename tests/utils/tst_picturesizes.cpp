@@ -257,6 +257,11 @@ void TestPictureSizes::extremeShapesAtEverySize_data()
             QTest::addRow("%dx%d %s", full.width(), full.height(), kindName(kind)) << full << kind << sizes;
         }
     }
+    // Students' pictures that ended the program: a line of a photo at the
+    // preview's size, camera frames of 64 x 6000 and 3 x 1000 at the tiles.
+    for (const QSize full : {QSize(1, 999), QSize(64, 6000), QSize(3, 1000)})
+        QTest::addRow("%dx%d %s", full.width(), full.height(), kindName(Kind::Jpeg420))
+            << full << Kind::Jpeg420 << Sizes::Every;
 }
 
 // Decoded at every size, each picture is of the size the loader says, and
