@@ -6,7 +6,8 @@
 // same size in the same rounds: the refusal reads the markers up to the scan
 // that goes over the loader's limit, so it should cost a small share of the
 // decode whatever the number of scans. Last, a 12 MP phone photo read for
-// 626, 1280 and 2048 wide by the loader (libjpeg scaling by eighths as it
+// 626, 1280 and 2048 wide (and one in full colour at the photo panel's 2048)
+// by the loader (libjpeg scaling by eighths as it
 // reads, libswscale the rest, on the calling thread alone) against Qt's
 // reader asked for the same size (its decoder by halves, its smooth scaling
 // the rest), paired by round, in wall-clock time since Qt's scaling may take
@@ -72,16 +73,27 @@ double psnr(const QImage &picture, const cv::Mat &exact)
 void phonePhotoAgainstQt()
 {
     const QSize full(4032, 3024);
-    std::printf("A 12 MP phone photo (4032 x 3024, 2x2 chroma) read for the width shown: wall-clock ms, median "
-                "(min-max) of %d rounds\n",
+    std::printf("A 12 MP phone photo (4032 x 3024, 2x2 chroma; and in full colour, as some cameras and editors "
+                "save it, for the photo panel) read for the width shown: wall-clock ms, median (min-max) of %d "
+                "rounds\n",
                 bench::runs());
-    for (const bool progressive : {false, true}) {
-        const QByteArray bytes = cameraJpeg(full, CameraJpegCoding{progressive, 2, 2});
+    const struct
+    {
+        const char *name;
+        CameraJpegCoding coding;
+        std::vector<int> widths;
+    } kCodings[] = {
+        {"sequential", {false, 2, 2}, {626, 1280, 2048}},
+        {"progressive", {true, 2, 2}, {626, 1280, 2048}},
+        {"4:4:4", {false, 1, 1}, {2048}},
+    };
+    for (const auto &coding : kCodings) {
+        const QByteArray bytes = cameraJpeg(full, coding.coding);
         QImage whole = qtScaledRead(bytes, QSize()).convertToFormat(QImage::Format_RGB32);
         const cv::Mat wholeMat(whole.height(), whole.width(), CV_8UC4, whole.bits(), size_t(whole.bytesPerLine()));
         cv::Mat wholeFloat;
         wholeMat.convertTo(wholeFloat, CV_32FC4);
-        for (const int width : {626, 1280, 2048}) {
+        for (const int width : coding.widths) {
             const QSize size = CPictureLoader::decodeSize(full, QSize(width, full.height()));
             std::vector<double> qt, loader, ratios;
             QImage fromQt, fromLoader;
@@ -110,7 +122,7 @@ void phonePhotoAgainstQt()
             cv::resize(wholeFloat, exact, cv::Size(size.width(), size.height()), 0, 0, cv::INTER_AREA);
             std::printf("  %-11s at %4d wide: Qt's reader %s ms, the loader %s ms, ratio loader/Qt %s (goal: within "
                         "1.1); PSNR Qt %.1f dB, loader %.1f dB\n",
-                        progressive ? "progressive" : "sequential", width, BenchFigure::of(qt).text(1, 1).c_str(),
+                        coding.name, width, BenchFigure::of(qt).text(1, 1).c_str(),
                         BenchFigure::of(loader).text(1, 1).c_str(), BenchFigure::of(ratios).text(1, 2).c_str(),
                         psnr(fromQt, exact), psnr(fromLoader, exact));
         }

@@ -17,6 +17,7 @@
 #include <jerror.h>
 
 extern "C" {
+#include <libavutil/imgutils.h>
 #include <libavutil/mem.h>
 }
 
@@ -126,9 +127,9 @@ struct Decoding
     Progress progress{};
     QImage picture;
     std::vector<JSAMPLE> row;
-    // Scaling as the rows come: a band of decoded rows at a time.
+    // Scaling as the rows come: a band of decoded rows at a time, written
+    // into the scaler's own.
     std::unique_ptr<CPictureScaler> scaler;
-    QImage band;
     // A JPEG's planes as its decoder leaves them, a row of blocks at a
     // time, each plane's rows into one buffer.
     struct Plane
@@ -149,6 +150,30 @@ constexpr int kWholeFromEighths = 5;
 
 bool planesOf(const jpeg_decompress_struct &info, CPictureScaler::Planes *planes);
 
+// Whether a side scaled to `eighths` keeps the picture's colours: its last
+// pixel is partly the block's padding, a small share of the side (as
+// CPictureHeader::jpegReadEighths chooses).
+bool littlePadding(int side, int eighths)
+{
+    const qint64 scaled = qint64(side) * eighths;
+    return 16 * ((8 - scaled % 8) % 8) <= scaled;
+}
+
+// Whether the decoder, at its scale, makes chroma sampled more than twice
+// over on a side at fewer samples than `size` has pixels.
+bool chromaShortOf(const jpeg_decompress_struct &info, QSize size)
+{
+    if (info.jpeg_color_space != JCS_YCbCr || info.num_components != 3
+        || (info.max_h_samp_factor <= 2 && info.max_v_samp_factor <= 2))
+        return false;
+    for (int c = 1; c < info.num_components; ++c) {
+        const jpeg_component_info &chroma = info.comp_info[c];
+        if (int(chroma.downsampled_width) < size.width() || int(chroma.downsampled_height) < size.height())
+            return true;
+    }
+    return false;
+}
+
 // Sets the scale the decoder reads `info` at for `size` (any when invalid),
 // asked to read `eighths` / 8 a side; true when it is read into `planes`
 // and scaled from them: libjpeg then neither upsamples the chroma nor makes
@@ -160,8 +185,19 @@ bool chooseScale(jpeg_decompress_struct *info, int eighths, QSize size, CPicture
     info->scale_num = unsigned(std::clamp(eighths, 1, 8));
     info->scale_denom = 8;
     jpeg_calc_output_dimensions(info);
+    if (!size.isValid() || size.isEmpty())
+        return false;
+    // Chroma sampled more than twice over on a side (4:1:1, 3 x 1): scaled,
+    // the decoder makes it at a fraction of the luma's resolution, and
+    // colours bleed over sharp edges (29-31 dB from Qt's reader at a
+    // photo answer's tile). Read, and scaled after, where it reaches the
+    // size shown.
+    while (info->scale_num < 8 && chromaShortOf(*info, size)) {
+        ++info->scale_num;
+        jpeg_calc_output_dimensions(info);
+    }
     // Read at the size shown: nothing to scale.
-    if (!size.isValid() || size.isEmpty() || size == QSize(int(info->output_width), int(info->output_height)))
+    if (size == QSize(int(info->output_width), int(info->output_height)))
         return false;
     // Shown at more than seven eighths, colours made by the decoder, from
     // chroma it upsampled to nearly the size shown: libswscale's upsampling
@@ -171,12 +207,14 @@ bool chooseScale(jpeg_decompress_struct *info, int eighths, QSize size, CPicture
     if (info->scale_num == 8)
         return false;
     if (info->scale_num >= unsigned(kWholeFromEighths)) {
+        const unsigned chosen = info->scale_num;
         info->scale_num = 8;
         jpeg_calc_output_dimensions(info);
         if (planesOf(*info, planes))
             return true;
-        info->scale_num = unsigned(std::clamp(eighths, 1, 8));
-    } else if (info->scale_num == 3) {
+        info->scale_num = chosen;
+    } else if (info->scale_num == 3 && littlePadding(int(info->image_width), 4)
+               && littlePadding(int(info->image_height), 4)) {
         // By halves, with the vector code: a third more pixels to scale cost
         // less than the C inverse DCT (12 MP to 1280 wide: 26 ms against 29).
         info->scale_num = 4;
@@ -214,7 +252,7 @@ bool planesOf(const jpeg_decompress_struct &info, CPictureScaler::Planes *planes
     return CPictureScaler::takes(*planes);
 }
 
-constexpr int kBandRows = 16;
+constexpr int kBandRows = CPictureScaler::kBandRows;
 
 // Adobe's CMYK as JPEG encoders write it (inverted), as Qt's reader takes it.
 void cmykToRgb(const JSAMPLE *in, QRgb *out, JDIMENSION width)
@@ -293,18 +331,20 @@ QImage CJpegDecoder::decode(QIODevice *device, int eighths, QSize size, const st
         for (int c = 0; c < info->num_components; ++c) {
             const jpeg_component_info &component = info->comp_info[c];
             Decoding::Plane &plane = d->planes[c];
-            // Whole blocks of whole MCUs, as the decoder writes them;
-            // libswscale reads in steps of up to 64 bytes.
+            // Whole blocks of whole MCUs, as the decoder writes them, in
+            // libswscale's own layout (it reads whole vectors past a row's
+            // end).
             const int blocks = int(component.width_in_blocks + JDIMENSION(component.h_samp_factor) - 1)
                                / component.h_samp_factor * component.h_samp_factor;
-            plane.stride = (blocks * component.DCT_scaled_size + 63) / 64 * 64;
             const int rows = component.v_samp_factor * component.DCT_scaled_size;
-            // libswscale's vector code reads a little past a row's end.
-            plane.samples.reset(static_cast<JSAMPLE *>(av_malloc(size_t(plane.stride) * size_t(rows) + 64)));
-            if (!plane.samples) {
+            uint8_t *data[4] = {};
+            int linesizes[4] = {};
+            if (av_image_alloc(data, linesizes, blocks * component.DCT_scaled_size, rows, AV_PIX_FMT_GRAY8, 64) < 0) {
                 jpeg_destroy_decompress(info);
                 return QImage();
             }
+            plane.samples.reset(data[0]);
+            plane.stride = linesizes[0];
             plane.rows.resize(size_t(rows));
             for (int y = 0; y < rows; ++y)
                 plane.rows[size_t(y)] = plane.samples.get() + qsizetype(y) * plane.stride;
@@ -325,13 +365,11 @@ QImage CJpegDecoder::decode(QIODevice *device, int eighths, QSize size, const st
         return finished(d.get());
     }
     jpeg_start_decompress(info);
-    if (scaling && size != decoded) {
+    if (scaling && size != decoded)
         d->scaler = std::make_unique<CPictureScaler>(decoded, size, QImage::Format_RGB32);
-        d->band = QImage(decoded.width(), kBandRows, QImage::Format_RGB32);
-    } else {
+    else
         d->picture = QImage(decoded, QImage::Format_RGB32);
-    }
-    if ((d->scaler ? d->band.isNull() : d->picture.isNull()) || info->output_components != 4) {
+    if ((d->scaler ? !d->scaler->bandRow(0) : d->picture.isNull()) || info->output_components != 4) {
         jpeg_destroy_decompress(info);
         return QImage();
     }
@@ -339,15 +377,14 @@ QImage CJpegDecoder::decode(QIODevice *device, int eighths, QSize size, const st
         d->row.resize(size_t(info->output_width) * 4);
     while (info->output_scanline < info->output_height) {
         const int y = int(info->output_scanline);
-        uchar *line = d->scaler ? d->band.scanLine(y % kBandRows) : d->picture.scanLine(y);
+        uchar *line = d->scaler ? d->scaler->bandRow(y % kBandRows) : d->picture.scanLine(y);
         JSAMPROW rows[1] = {cmyk ? d->row.data() : line};
         if (jpeg_read_scanlines(info, rows, 1) != 1)
             break;
         if (cmyk)
             cmykToRgb(d->row.data(), reinterpret_cast<QRgb *>(line), info->output_width);
         const int inBand = y % kBandRows + 1;
-        if (d->scaler && (inBand == kBandRows || y + 1 == decoded.height())
-            && !d->scaler->addRows(d->band.constBits(), inBand, d->band.bytesPerLine())) {
+        if (d->scaler && (inBand == kBandRows || y + 1 == decoded.height()) && !d->scaler->addBand(inBand)) {
             jpeg_destroy_decompress(info);
             return QImage();
         }

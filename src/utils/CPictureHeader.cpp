@@ -472,8 +472,15 @@ qint64 CPictureHeader::decoderBytes(QSize full, QImage::Format pixels, QSize dec
 
 bool CPictureHeader::pngScaledAsRead(QImage::Format pixels) const
 {
-    return mKind == Kind::Png && !mInterlaced && pixels != QImage::Format_Invalid
-           && QImage::toPixelFormat(pixels).bitsPerPixel() == 32;
+    if (mKind != Kind::Png || mInterlaced || pixels == QImage::Format_Invalid
+        || QImage::toPixelFormat(pixels).bitsPerPixel() != 32)
+        return false;
+    // With opacity, decoded whole and scaled premultiplied where that takes
+    // at most 128 MB (16 MP): Qt's row scaler averages colours unweighted by
+    // their opacity, and the colour of invisible pixels shows as a rim. A
+    // larger one is still shown, with the rim.
+    constexpr qint64 kMostWholeWithOpacity = 16LL * 1024 * 1024;
+    return pixels == QImage::Format_RGB32 || qint64(mSize.width()) * mSize.height() > kMostWholeWithOpacity;
 }
 
 int CPictureHeader::jpegScaledSide(int side, int eighths)
@@ -481,11 +488,26 @@ int CPictureHeader::jpegScaledSide(int side, int eighths)
     return int(divUp(qint64(side) * eighths, 8));
 }
 
+namespace {
+
+// Whether a side scaled to `eighths` by the decoder keeps the picture's
+// colours: its last pixel, where the side is no whole multiple of eighths,
+// is partly the block's padding, which must be a small share of the side (a
+// JPEG of 7 px read at seven eighths is a different picture).
+bool littlePadding(int side, int eighths)
+{
+    const qint64 scaled = qint64(side) * eighths;
+    return 16 * ((8 - scaled % 8) % 8) <= scaled;
+}
+
+} // namespace
+
 int CPictureHeader::jpegReadEighths(QSize full, QSize decoded)
 {
     for (int eighths = 1; eighths < 8; ++eighths) {
         if (jpegScaledSide(full.width(), eighths) >= decoded.width()
-            && jpegScaledSide(full.height(), eighths) >= decoded.height())
+            && jpegScaledSide(full.height(), eighths) >= decoded.height()
+            && littlePadding(full.width(), eighths) && littlePadding(full.height(), eighths))
             return eighths;
     }
     return 8;

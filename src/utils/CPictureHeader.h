@@ -61,11 +61,13 @@ public:
     // holds only some components, keeps every coefficient of the picture.
     qint64 decoderBytes(QSize full, QImage::Format pixels, QSize decoded) const;
     // Whether a PNG read as `pixels` is scaled row by row as it is read (8-bit
-    // colour, not interlaced); any other is decoded whole.
+    // colour, not interlaced; with opacity only over 16 MP); any other is
+    // decoded whole.
     bool pngScaledAsRead(QImage::Format pixels) const;
     // The eighths (1 to 8) a JPEG of `full` pixels is scaled to by its
     // decoder as it is read to be shown at `decoded`: the fewest that leave it
-    // at least that size (the rest is scaled after).
+    // at least that size (the rest is scaled after) with the block's padding
+    // at most a sixteenth of a side.
     static int jpegReadEighths(QSize full, QSize decoded);
     // What the decoder gives of a side of `side` pixels read at `eighths`.
     static int jpegScaledSide(int side, int eighths);

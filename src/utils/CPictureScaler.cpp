@@ -1,5 +1,6 @@
 #include "utils/CPictureScaler.h"
 
+#include <QColorSpace>
 #include <QPainter>
 
 #include <algorithm>
@@ -7,6 +8,8 @@
 #include <new>
 
 extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/mem.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -137,6 +140,63 @@ AVPixelFormat planeFormat(const CPictureScaler::Planes &planes)
     }
 }
 
+// libswscale's own layout of a picture: each row starts on a multiple of
+// this, and the buffer has room past the last row, as av_image_alloc and
+// av_frame_get_buffer make them. Its vector code reads and writes whole
+// vectors of up to 64 bytes, past the end of a row.
+constexpr int kAlign = 64;
+
+// An image buffer of libswscale's layout, freed with it.
+struct SwsImage
+{
+    uint8_t *data[4] = {};
+    int stride[4] = {};
+
+    SwsImage() = default;
+    SwsImage(const SwsImage &) = delete;
+    SwsImage &operator=(const SwsImage &) = delete;
+    ~SwsImage() { av_freep(&data[0]); }
+
+    bool allocate(QSize size, AVPixelFormat pixels)
+    {
+        av_freep(&data[0]);
+        if (av_image_alloc(data, stride, size.width(), size.height(), pixels, kAlign) < 0) {
+            data[0] = nullptr;
+            return false;
+        }
+        return true;
+    }
+    // Handed over to the caller, who frees it with av_free.
+    uint8_t *release()
+    {
+        uint8_t *const kept = data[0];
+        data[0] = nullptr;
+        return kept;
+    }
+};
+
+// Under this many pixels a side libswscale's scalers write past the planes
+// they are given and its slice handling fails (a 4:2:0 picture made 1-5 px
+// tall reads outside its own buffers); and it fails on a side made far
+// smaller at once (a column of 5000 pixels made 8 tall ends the program).
+// A picture shown so small is made at a whole multiple of its size within
+// both, and each block of that averaged.
+constexpr int kLeastSide = 8;
+constexpr int kMostReduction = 64;
+
+// How many times `side` libswscale makes from `from`.
+int timesMade(int from, int side)
+{
+    const int least = side >= kLeastSide ? 1 : (kLeastSide + side - 1) / side;
+    const int reduced = int((qint64(from) + qint64(side) * kMostReduction - 1) / (qint64(side) * kMostReduction));
+    return std::max(least, reduced);
+}
+
+void freeAvBuffer(void *buffer)
+{
+    av_free(buffer);
+}
+
 } // namespace
 
 // libswscale's area scaling, rows handed to it as they come. It scales into
@@ -147,36 +207,32 @@ AVPixelFormat planeFormat(const CPictureScaler::Planes &planes)
 // three times the cost, where planes are scaled channel by channel by its
 // fast ones, to the same values. A JPEG's planes of luma and chroma are made
 // colours in the same pass, at full chroma resolution (to four bytes a
-// pixel straight, that took twice the time, or halved the chroma).
+// pixel straight, that took twice the time, or halved the chroma). Every
+// buffer libswscale reads or writes is of its own layout: the rows given
+// are copied into one (or written there by the caller, `band`), and the
+// picture made is one, kept by the QImage it becomes.
 struct CPictureScaler::Work
 {
     // `input` the layout of the rows given; `jpeg` the JPEG's planes when
     // they are given as such.
     Work(QSize from, QSize to, QImage::Format format, AVPixelFormat input, const CPictureScaler::Planes *jpeg)
         : from(from)
+        , to(to)
+        , made(to.width() * timesMade(from.width(), to.width()), to.height() * timesMade(from.height(), to.height()))
+        , format(format)
         , fromPlanes(jpeg)
-        , picture(to, format)
     {
-        // RGB32 and ARGB32_Premultiplied as they lie in memory.
-        const AVPixelFormat pixels = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB;
         const bool opacity = format != QImage::Format_RGB32;
         const AVPixelFormat planar = opacity ? AV_PIX_FMT_GBRAP : AV_PIX_FMT_GBRP;
-        const qsizetype planeBytes = qsizetype(to.width()) * to.height();
-        if (picture.isNull() || input == AV_PIX_FMT_NONE)
+        if (from.isEmpty() || to.isEmpty() || input == AV_PIX_FMT_NONE || !planes.allocate(made, planar)
+            || !picture.allocate(to, kPixels) || (!jpeg && !rows.allocate(QSize(from.width(), kBandRows), kPixels)))
             return;
-        planes.reset(new (std::nothrow) uint8_t[size_t(planeBytes) * (opacity ? 4 : 3)]);
-        if (!planes)
-            return;
-        // libswscale's order of planes: green, blue, red, opacity.
-        for (int plane = 0; plane < (opacity ? 4 : 3); ++plane) {
-            planeStart[plane] = planes.get() + plane * planeBytes;
-            planeStride[plane] = to.width();
-        }
-        scaler = scalerContext(from, input, to, planar,
+        scaler = scalerContext(from, input, made, planar,
                                SWS_AREA | SWS_ACCURATE_RND | (jpeg ? 0 : SWS_FULL_CHR_H_INP), jpeg);
         // Laid in as they are: no scaling, no colour model.
-        layer = scalerContext(to, planar, to, pixels, SWS_POINT);
-        ready = scaler && layer;
+        if (made == to)
+            layer = scalerContext(to, planar, to, kPixels, SWS_POINT);
+        ready = scaler && (layer || made != to);
     }
     ~Work()
     {
@@ -190,26 +246,102 @@ struct CPictureScaler::Work
     {
         if (!ready || count < 0 || count > from.height() - rowsIn)
             return false;
-        const int made = sws_scale(scaler, in, inStride, rowsIn, count, planeStart, planeStride);
+        const int rowsMade = sws_scale(scaler, in, inStride, rowsIn, count, planes.data, planes.stride);
         rowsIn += count;
-        if (made > 0) {
+        if (rowsMade > 0 && layer) {
             const uint8_t *madePlanes[4] = {};
-            for (int plane = 0; plane < 4 && planeStart[plane]; ++plane)
-                madePlanes[plane] = planeStart[plane] + qsizetype(rowsOut) * planeStride[plane];
-            uint8_t *const out[4] = {picture.bits(), nullptr, nullptr, nullptr};
-            const int outStride[4] = {int(picture.bytesPerLine()), 0, 0, 0};
-            sws_scale(layer, madePlanes, planeStride, rowsOut, made, out, outStride);
-            rowsOut += made;
+            for (int plane = 0; plane < 4 && planes.data[plane]; ++plane)
+                madePlanes[plane] = planes.data[plane] + qsizetype(rowsOut) * planes.stride[plane];
+            sws_scale(layer, madePlanes, planes.stride, rowsOut, rowsMade, picture.data, picture.stride);
+        }
+        rowsOut += std::max(rowsMade, 0);
+        return true;
+    }
+
+    // The rows given, `stride` bytes apart, through the band.
+    bool addCopied(const uchar *first, int count, qsizetype stride)
+    {
+        if (!ready || fromPlanes || count < 0 || count > from.height() - rowsIn)
+            return false;
+        for (int done = 0; done < count;) {
+            const int now = std::min(kBandRows, count - done);
+            for (int y = 0; y < now; ++y)
+                std::memcpy(rows.data[0] + qsizetype(y) * rows.stride[0], first + (done + y) * stride,
+                            size_t(from.width()) * 4);
+            if (!addBand(now))
+                return false;
+            done += now;
         }
         return true;
     }
 
+    bool addBand(int count)
+    {
+        if (fromPlanes || count > kBandRows)
+            return false;
+        const uint8_t *const in[4] = {rows.data[0], nullptr, nullptr, nullptr};
+        const int inStride[4] = {rows.stride[0], 0, 0, 0};
+        return add(in, inStride, count);
+    }
+
+    // The picture made at a multiple of the size shown, each block of it
+    // averaged into one pixel of the picture (opacity 255 without a plane
+    // of it).
+    void averageBlocks()
+    {
+        const int across = made.width() / to.width();
+        const int down = made.height() / to.height();
+        const int area = across * down;
+        // libswscale's order of planes: green, blue, red, opacity; RGB32's
+        // bytes in memory: blue, green, red, opacity.
+        const int planeOfByte[4] = {1, 0, 2, 3};
+        for (int y = 0; y < to.height(); ++y) {
+            uint8_t *out = picture.data[0] + qsizetype(y) * picture.stride[0];
+            for (int x = 0; x < to.width(); ++x) {
+                for (int byte = 0; byte < 4; ++byte) {
+                    const uint8_t *plane = planes.data[planeOfByte[byte]];
+                    if (!plane) {
+                        out[x * 4 + byte] = 255;
+                        continue;
+                    }
+                    int sum = 0;
+                    for (int j = 0; j < down; ++j) {
+                        const uint8_t *row = plane + qsizetype(y * down + j) * planes.stride[planeOfByte[byte]];
+                        for (int i = 0; i < across; ++i)
+                            sum += row[x * across + i];
+                    }
+                    out[x * 4 + byte] = uint8_t((sum + area / 2) / area);
+                }
+            }
+        }
+    }
+
+    QImage result()
+    {
+        if (!ready || rowsIn != from.height() || rowsOut != made.height())
+            return QImage();
+        ready = false;
+        if (made != to)
+            averageBlocks();
+        const int stride = picture.stride[0];
+        uint8_t *const pixels = picture.release();
+        return QImage(pixels, to.width(), to.height(), stride, format, freeAvBuffer, pixels);
+    }
+
+    // RGB32 and ARGB32_Premultiplied as they lie in memory.
+    static constexpr AVPixelFormat kPixels = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB;
+    static constexpr int kBandRows = CPictureScaler::kBandRows;
+
     const QSize from;
+    const QSize to;
+    // What libswscale makes: the size shown, or a multiple of it where that
+    // is too small for libswscale.
+    const QSize made;
+    const QImage::Format format;
     const bool fromPlanes;
-    QImage picture;
-    std::unique_ptr<uint8_t[]> planes;
-    uint8_t *planeStart[4] = {};
-    int planeStride[4] = {};
+    SwsImage rows;
+    SwsImage planes;
+    SwsImage picture;
     SwsContext *scaler = nullptr;
     SwsContext *layer = nullptr;
     bool ready = false;
@@ -218,8 +350,7 @@ struct CPictureScaler::Work
 };
 
 CPictureScaler::CPictureScaler(QSize from, QSize to, QImage::Format format)
-    : d(std::make_unique<Work>(from, to, format,
-                               Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB, nullptr))
+    : d(std::make_unique<Work>(from, to, format, Work::kPixels, nullptr))
 {
 }
 
@@ -237,9 +368,19 @@ bool CPictureScaler::takes(Planes planes)
 
 bool CPictureScaler::addRows(const uchar *first, int count, qsizetype stride)
 {
-    const uint8_t *const in[4] = {first, nullptr, nullptr, nullptr};
-    const int inStride[4] = {int(stride), 0, 0, 0};
-    return !d->fromPlanes && d->add(in, inStride, count);
+    return d->addCopied(first, count, stride);
+}
+
+uchar *CPictureScaler::bandRow(int y)
+{
+    if (!d->ready || d->fromPlanes || y < 0 || y >= kBandRows)
+        return nullptr;
+    return d->rows.data[0] + qsizetype(y) * d->rows.stride[0];
+}
+
+bool CPictureScaler::addBand(int count)
+{
+    return d->addBand(count);
 }
 
 bool CPictureScaler::addPlaneRows(const uchar *const planes[3], const int strides[3], int count)
@@ -251,23 +392,27 @@ bool CPictureScaler::addPlaneRows(const uchar *const planes[3], const int stride
 
 QImage CPictureScaler::result()
 {
-    if (!d->ready || d->rowsIn != d->from.height() || d->rowsOut != d->picture.height())
-        return QImage();
-    d->ready = false;
-    d->planes.reset();
-    return d->picture;
+    return d->result();
 }
 
 QImage CPictureScaler::scaled(const QImage &picture, QSize size)
 {
     if (picture.isNull() || size.isEmpty())
         return QImage();
-    const QImage four = inFourBytes(picture);
-    if (four.isNull())
-        return QImage();
-    CPictureScaler scaler(four.size(), size, four.format());
-    if (!scaler.addRows(four.constBits(), four.height(), four.bytesPerLine()))
-        return QImage();
+    // Converted a band at a time into the scaler's own rows.
+    FourByteRows rows(picture);
+    CPictureScaler scaler(picture.size(), size, rows.format());
+    for (int y = 0; y < picture.height(); ++y) {
+        const quint32 *row = rows.row(y);
+        uchar *into = scaler.bandRow(y % kBandRows);
+        if (!row || !into)
+            return QImage();
+        std::memcpy(into, row, size_t(picture.width()) * 4);
+        if ((y + 1) % kBandRows == 0 || y + 1 == picture.height()) {
+            if (!scaler.addBand(y % kBandRows + 1))
+                return QImage();
+        }
+    }
     QImage out = scaler.result();
     if (!out.isNull())
         out.setColorSpace(picture.colorSpace());

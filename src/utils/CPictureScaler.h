@@ -46,15 +46,26 @@ public:
     CPictureScaler(const CPictureScaler &) = delete;
     CPictureScaler &operator=(const CPictureScaler &) = delete;
 
-    // The next `count` rows, `stride` bytes apart; false when there was no
-    // memory for the scaler, or more rows than the picture has.
+    // The next `count` rows, `stride` bytes apart (copied); false when there
+    // was no memory for the scaler, or more rows than the picture has.
     bool addRows(const uchar *first, int count, qsizetype stride);
+    // Row `y` (below kBandRows) of the scaler's own band, for a caller to
+    // write a row of `from` pixels into, which addBand then takes with the
+    // rows above it: no copy. Null for scalers made from planes, or when
+    // there was no memory for the scaler.
+    static constexpr int kBandRows = 16;
+    uchar *bandRow(int y);
+    bool addBand(int count);
     // The next `count` rows of luma (a multiple of chromaHeight but for the
     // last), with the chroma rows that go with them, for scalers made from
     // planes: `planes` luma, blue, red, `strides` the bytes from a row to the
-    // next in each.
+    // next in each. libswscale reads them by whole vectors: each plane laid
+    // out as av_image_alloc lays one out (rows a multiple of 64 bytes apart,
+    // room after the last).
     bool addPlaneRows(const uchar *const planes[3], const int strides[3], int count);
-    // The picture at `to` once every row came; null until then.
+    // The picture at `to` once every row came; null until then. Made at
+    // least 8 px a side by libswscale and averaged down where it is shown
+    // smaller, as libswscale writes outside its buffers below that.
     QImage result();
 
 private:
