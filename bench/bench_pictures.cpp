@@ -25,7 +25,7 @@
 // alone, on the loader's own lanes and time limit. Goal: a few seconds.
 // Last (alone with --priorities) an honest photo decoded on a thread of the
 // scheduling class and nice value each row names while the machine is busy
-// with 4 busy programs for each core, in sessions of their own (other
+// with 4 busy programs for each core it may use, in sessions of their own (other
 // programs) or in this one's: wall-clock and processor time of the decode.
 #include "utils/CPictureHeader.h"
 #include "utils/CPictureLoader.h"
@@ -59,6 +59,7 @@
 #include <jpeglib.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -308,7 +309,7 @@ void honestPhotoBesideCostlySenders(const QByteArray &costly)
     {
         const CPictureHeader header = CPictureHeader::of(costly);
         std::printf("An honest 12 MP photo (sequential, 2x2 chroma) sent beside %d students each sending 2 pictures "
-                    "of %d x %d with %lld kept blocks and %.1f M scan blocks (%d KB); the loader's time limit: "
+                    "of %d x %d with %lld kept blocks and %.1f M scan blocks (%d KB) shown as a 288 tile; the loader's time limit: "
                     "wall-clock ms from sending to answer, median (min-max) of %d rounds\n",
                     kSenders, header.size().width(), header.size().height(),
                     header.jpegBufferedBlocks(header.size()),
@@ -327,7 +328,7 @@ void honestPhotoBesideCostlySenders(const QByteArray &costly)
             if (flood)
                 for (int n = 0; n < 2; ++n)
                     for (int i = 0; i < kSenders; ++i)
-                        CPictureLoader::decodeBytesLater(costly, QSize(), context.get(), [](const CPictureLoader::Result &) {},
+                        CPictureLoader::decodeBytesLater(costly, QSize(288, 288), context.get(), [](const CPictureLoader::Result &) {},
                                                          QStringLiteral("costly %1").arg(i));
             QElapsedTimer clock;
             clock.start();
@@ -371,7 +372,10 @@ struct Scheduling
 void decodeWhileBusy()
 {
     const QByteArray photo = cameraJpeg(QSize(4032, 3024), CameraJpegCoding{true, 2, 2});
-    const int busyCount = 4 * int(std::thread::hardware_concurrency());
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    const int busyCount = 4 * std::max(1, CPU_COUNT(&allowed));
     const Scheduling rows[] = {{"normal, nice 0", SCHED_OTHER, 0},
                                {"batch, nice 10", SCHED_BATCH, 10},
                                {"batch, nice 19", SCHED_BATCH, 19},
@@ -384,6 +388,8 @@ void decodeWhileBusy()
         for (int i = 0; i < busyCount; ++i) {
             const pid_t child = fork();
             if (child == 0) {
+                // Gone with the benchmark, however it ends.
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
                 if (ownSessions)
                     setsid();
                 for (volatile unsigned long spin = 0;; spin = spin + 1) {
@@ -392,6 +398,7 @@ void decodeWhileBusy()
             busy.push_back(child);
         }
         std::printf("  busy programs in %s\n", ownSessions ? "sessions of their own" : "this program's session");
+        std::fflush(stdout);
         for (const Scheduling &row : rows) {
             std::vector<double> wall, processor;
             for (int i = 0; i < bench::scaled(3, 1); ++i) {
@@ -411,6 +418,7 @@ void decodeWhileBusy()
             }
             std::printf("    %-16s %s (%s) ms\n", row.name, BenchFigure::of(wall).text(1, 0).c_str(),
                         BenchFigure::of(processor).text(1, 0).c_str());
+            std::fflush(stdout);
         }
         for (const pid_t child : busy) {
             kill(child, SIGKILL);

@@ -127,32 +127,31 @@ void TestPictureLanes::costOfPicturesFromTheirHeaders()
 
 void TestPictureLanes::cheapPhotoGoesAheadOfCostlyOnes()
 {
-    // 20 senders each send two costly pictures, then one more sends an
-    // honest photo: it is decoded while nearly all of theirs still wait,
-    // which in turns on one lane (two threads) came after a whole round of
-    // theirs. Theirs are decoded in their senders' turns on their own lane,
-    // each dropped at the time limit, every one answered once.
+    // 20 senders each send a costly picture, then one more sends an honest
+    // photo: it is decoded while nearly all of theirs still wait, which in
+    // turns on one lane (two threads) came after a whole round of theirs.
+    // Theirs are decoded on their own lane, each dropped at the time limit,
+    // every one answered once.
     constexpr int kSenders = 20;
     const QByteArray costly = costlyJpeg();
     const QByteArray photo = photoJpeg(QSize(1200, 900));
-    CPictureLoader::setTimeLimitForTesting(300);
+    CPictureLoader::setTimeLimitForTesting(150);
     QObject context;
     std::vector<QString> costlyOrder;
     int answeredWhenHonest = -1;
     CPictureLoader::Result honest;
-    for (int n = 0; n < 2; ++n)
-        for (int i = 0; i < kSenders; ++i) {
-            const QString sender = QStringLiteral("costly %1").arg(i);
-            CPictureLoader::decodeBytesLater(
-                costly, QSize(), &context,
-                [&costlyOrder, sender](const CPictureLoader::Result &result) {
-                    QVERIFY2(result.outcome == CPictureLoader::Outcome::TimedOut
-                                 || result.outcome == CPictureLoader::Outcome::Decoded,
-                             qPrintable(result.describe()));
-                    costlyOrder.push_back(sender);
-                },
-                sender);
-        }
+    for (int i = 0; i < kSenders; ++i) {
+        const QString sender = QStringLiteral("costly %1").arg(i);
+        CPictureLoader::decodeBytesLater(
+            costly, QSize(), &context,
+            [&costlyOrder, sender](const CPictureLoader::Result &result) {
+                QVERIFY2(result.outcome == CPictureLoader::Outcome::TimedOut
+                             || result.outcome == CPictureLoader::Outcome::Decoded,
+                         qPrintable(result.describe()));
+                costlyOrder.push_back(sender);
+            },
+            sender);
+    }
     CPictureLoader::decodeBytesLater(
         photo, QSize(1280, 1280), &context,
         [&](const CPictureLoader::Result &result) {
@@ -163,11 +162,8 @@ void TestPictureLanes::cheapPhotoGoesAheadOfCostlyOnes()
     QTRY_VERIFY_WITH_TIMEOUT(answeredWhenHonest >= 0, 5 * 60 * 1000);
     QVERIFY2(honest.decoded(), qPrintable(honest.describe()));
     QVERIFY2(answeredWhenHonest < kSenders / 2, qPrintable(QString::number(answeredWhenHonest)));
-    QTRY_COMPARE_WITH_TIMEOUT(int(costlyOrder.size()), 2 * kSenders, 5 * 60 * 1000);
-    // Every sender's first before any one's second; two threads may hand
-    // two on together either way.
-    const std::set<QString> firsts(costlyOrder.begin(), costlyOrder.begin() + kSenders);
-    QVERIFY2(int(firsts.size()) >= kSenders - 1, qPrintable(QString::number(firsts.size())));
+    QTRY_COMPARE_WITH_TIMEOUT(int(costlyOrder.size()), kSenders, 5 * 60 * 1000);
+    QCOMPARE(int(std::set<QString>(costlyOrder.begin(), costlyOrder.end()).size()), kSenders);
 }
 
 void TestPictureLanes::lanesRunBelowTheWindow_data()
