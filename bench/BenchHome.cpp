@@ -32,6 +32,23 @@ int removeEntry(const char *path, const struct stat *, int, struct FTW *)
     return ::remove(path) == 0 || errno == ENOENT ? 0 : -1;
 }
 
+// The value of `name` in `envp`, or null.
+const char *valueIn(char **envp, const char *name)
+{
+    const size_t n = std::strlen(name);
+    for (char **e = envp; *e; ++e) {
+        if (std::strncmp(*e, name, n) == 0 && (*e)[n] == '=')
+            return *e + n + 1;
+    }
+    return nullptr;
+}
+
+bool setIn(char **envp, const char *name)
+{
+    const char *value = valueIn(envp, name);
+    return value && *value;
+}
+
 bool replaced(const char *entry)
 {
     for (const char *name : kReplaced) {
@@ -65,7 +82,8 @@ void runInTemporaryHome(int, char **argv, char **envp)
     size_t count = 0;
     while (envp[count])
         ++count;
-    char **environment = static_cast<char **>(std::calloc(count + std::size(kReplaced) + 1, sizeof(char *)));
+    // Two more for what Qt needs to draw without a screen.
+    char **environment = static_cast<char **>(std::calloc(count + std::size(kReplaced) + 3, sizeof(char *)));
     if (!environment)
         fail("out of memory for", home);
     size_t used = 0;
@@ -82,6 +100,23 @@ void runInTemporaryHome(int, char **argv, char **envp)
         if (*kFolders[i] && ::mkdir(entry + std::strlen(kReplaced[i]) + 1, 0700) != 0)
             fail("cannot prepare", home);
         environment[used++] = entry;
+    }
+
+    // Qt Quick has no OpenGL on the offscreen platform: without its software
+    // renderer a program that shows a scene ends in the scene graph's
+    // context failure without a word. And without a screen at all, the
+    // offscreen platform is taken. Each said.
+    const bool noScreen = !setIn(envp, "QT_QPA_PLATFORM") && !setIn(envp, "DISPLAY") && !setIn(envp, "WAYLAND_DISPLAY");
+    if (noScreen) {
+        environment[used++] = const_cast<char *>("QT_QPA_PLATFORM=offscreen");
+        std::fprintf(stderr, "bench: no screen (DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM unset): "
+                             "QT_QPA_PLATFORM=offscreen\n");
+    }
+    const char *platform = noScreen ? "offscreen" : valueIn(envp, "QT_QPA_PLATFORM");
+    if (platform && std::strncmp(platform, "offscreen", 9) == 0 && !setIn(envp, "QT_QUICK_BACKEND")
+        && !setIn(envp, "QMLSCENE_DEVICE")) {
+        environment[used++] = const_cast<char *>("QT_QUICK_BACKEND=software");
+        std::fprintf(stderr, "bench: the offscreen platform has no OpenGL for Qt Quick: QT_QUICK_BACKEND=software\n");
     }
 
     // The terminal's interrupt reaches the child too; the parent stays to tidy up.

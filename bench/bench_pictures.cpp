@@ -15,6 +15,20 @@
 // each output pixel covers (the whole picture area-scaled by OpenCV in
 // floating point): PSNR in dB, higher is closer. Goal: the loader within
 // 1.1x of Qt's reader, and at least as close.
+// Then (also alone with --scans) the blocks a 12 MP progressive phone photo's
+// scans go through with several scan scripts, libjpeg's own and finer ones
+// (the photo's coefficients written again with each, as jpegtran -scans
+// does), and what decoding each costs: the bound on scan blocks is set from
+// these. Then (also alone with --senders) an honest 12 MP photo sent by one
+// student while 20 others each send pictures just under the loader's bounds
+// (the most kept blocks and scan blocks it takes): how long the honest one
+// waits from its sending until it is answered, against the same photo sent
+// alone, on the loader's own lanes and time limit. Goal: a few seconds.
+// Last (alone with --priorities) an honest photo decoded on a thread of the
+// scheduling class and nice value each row names while the machine is busy
+// with 4 busy programs for each core it may use, in sessions of their own (other
+// programs) or in this one's: wall-clock and processor time of the decode.
+#include "utils/CPictureHeader.h"
 #include "utils/CPictureLoader.h"
 
 #include "BenchFigure.h"
@@ -26,14 +40,31 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QThread>
+#include <QTimer>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <thread>
 #include <vector>
+
+#include <jpeglib.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -129,6 +160,285 @@ void phonePhotoAgainstQt()
     }
 }
 
+// `jpeg`'s coefficients written again with the scans of `script` (none:
+// libjpeg's own progressive scans), lossless, as jpegtran -scans does.
+QByteArray withScans(const QByteArray &jpeg, const std::vector<jpeg_scan_info> &script)
+{
+    jpeg_decompress_struct in{};
+    jpeg_error_mgr inErrors{};
+    in.err = jpeg_std_error(&inErrors);
+    jpeg_create_decompress(&in);
+    jpeg_mem_src(&in, reinterpret_cast<const unsigned char *>(jpeg.constData()), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&in, TRUE);
+    jvirt_barray_ptr *coefficients = jpeg_read_coefficients(&in);
+    jpeg_compress_struct out{};
+    jpeg_error_mgr outErrors{};
+    out.err = jpeg_std_error(&outErrors);
+    jpeg_create_compress(&out);
+    unsigned char *bytes = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&out, &bytes, &size);
+    jpeg_copy_critical_parameters(&in, &out);
+    if (script.empty()) {
+        jpeg_simple_progression(&out);
+    } else {
+        out.scan_info = script.data();
+        out.num_scans = int(script.size());
+    }
+    jpeg_write_coefficients(&out, coefficients);
+    jpeg_finish_compress(&out);
+    jpeg_destroy_compress(&out);
+    jpeg_finish_decompress(&in);
+    jpeg_destroy_decompress(&in);
+    const QByteArray written(reinterpret_cast<const char *>(bytes), int(size));
+    std::free(bytes);
+    return written;
+}
+
+jpeg_scan_info scan(std::initializer_list<int> components, int ss, int se, int ah, int al)
+{
+    jpeg_scan_info info{};
+    info.comps_in_scan = int(components.size());
+    int i = 0;
+    for (const int c : components)
+        info.component_index[i++] = c;
+    info.Ss = ss, info.Se = se, info.Ah = ah, info.Al = al;
+    return info;
+}
+
+void scanBlocksOfHonestPhotos()
+{
+    const QSize full(4032, 3024);
+    struct Script
+    {
+        const char *name;
+        std::vector<jpeg_scan_info> scans;
+    };
+    std::vector<Script> scripts;
+    scripts.push_back({"libjpeg's own (cjpeg -progressive, jpegtran -progressive)", {}});
+    {
+        // Each component's AC coefficients in ten bands, no refinement.
+        std::vector<jpeg_scan_info> bands{scan({0, 1, 2}, 0, 0, 0, 0)};
+        const int edges[] = {1, 3, 6, 10, 15, 21, 28, 36, 45, 55, 64};
+        for (int c = 0; c < 3; ++c)
+            for (int b = 0; b + 1 < int(std::size(edges)); ++b)
+                bands.push_back(scan({c}, edges[b], edges[b + 1] - 1, 0, 0));
+        scripts.push_back({"ten bands a component, 31 scans", bands});
+    }
+    {
+        // Every coefficient refined bit by bit: four scans a component.
+        std::vector<jpeg_scan_info> refined{scan({0, 1, 2}, 0, 0, 0, 2), scan({0, 1, 2}, 0, 0, 2, 1),
+                                            scan({0, 1, 2}, 0, 0, 1, 0)};
+        for (int c = 0; c < 3; ++c) {
+            refined.push_back(scan({c}, 1, 63, 0, 3));
+            for (int bit = 3; bit > 0; --bit)
+                refined.push_back(scan({c}, 1, 63, bit, bit - 1));
+        }
+        scripts.push_back({"refined bit by bit, 15 scans", refined});
+    }
+    {
+        // Both: four bands a component, each refined twice.
+        std::vector<jpeg_scan_info> both{scan({0, 1, 2}, 0, 0, 0, 1), scan({0, 1, 2}, 0, 0, 1, 0)};
+        const int edges[] = {1, 6, 15, 28, 64};
+        for (int c = 0; c < 3; ++c)
+            for (int b = 0; b < 4; ++b) {
+                both.push_back(scan({c}, edges[b], edges[b + 1] - 1, 0, 2));
+                both.push_back(scan({c}, edges[b], edges[b + 1] - 1, 2, 1));
+                both.push_back(scan({c}, edges[b], edges[b + 1] - 1, 1, 0));
+            }
+        scripts.push_back({"four bands a component refined twice, 38 scans", both});
+    }
+    {
+        // Each coefficient in a scan of its own: no encoder's choice.
+        std::vector<jpeg_scan_info> each{scan({0, 1, 2}, 0, 0, 0, 0)};
+        for (int c = 0; c < 3; ++c)
+            for (int k = 1; k < 64; ++k)
+                each.push_back(scan({c}, k, k, 0, 0));
+        scripts.push_back({"a scan for every coefficient, 190 scans", each});
+    }
+    std::printf("Scan blocks of a 12 MP progressive photo (4032 x 3024) by scan script; the loader's bound %lld, "
+                "its cheap lane up to %lld blocks of cost; decode at 2048 on one thread, processor ms, median of %d\n",
+                CPictureLoader::kMaxJpegScanBlocks, CPictureLoader::kMaxCheapDecodeBlocks, bench::scaled(3, 1));
+    for (const auto &[chromaWidth, chromaHeight] : {std::pair{2, 2}, std::pair{2, 1}, std::pair{1, 1}}) {
+        const QByteArray sequential = cameraJpeg(full, CameraJpegCoding{false, chromaWidth, chromaHeight});
+        for (const Script &script : scripts) {
+            const QByteArray bytes = withScans(sequential, script.scans);
+            const CPictureHeader header = CPictureHeader::of(bytes);
+            const qint64 scanBlocks = header.jpegScanBlocks(bytes, header.size(), std::numeric_limits<qint64>::max());
+            const qint64 kept = header.jpegBufferedBlocks(header.size());
+            std::vector<double> samples;
+            CPictureLoader::Outcome outcome = CPictureLoader::Outcome::Decoded;
+            for (int i = 0; i < bench::scaled(3, 1); ++i) {
+                const double start = bench::threadSeconds();
+                outcome = CPictureLoader::decodeBytes(bytes, QSize()).outcome;
+                samples.push_back(bench::threadSeconds() - start);
+            }
+            std::printf("  %dx%d chroma, %-58s %6.2f M scan blocks (%4.1f per kept block), cost %5.2f M: %s, %s ms\n",
+                        chromaWidth, chromaHeight, script.name, double(scanBlocks) / 1e6,
+                        double(scanBlocks) / double(kept), double(scanBlocks + kept) / 1e6,
+                        outcome == CPictureLoader::Outcome::Decoded ? "decoded" : "refused",
+                        BenchFigure::of(samples).text(1e3, 0).c_str());
+        }
+    }
+    // A PNG of the same photo, for its cost against its decode.
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        CPictureLoader::decodeBytes(cameraJpeg(full, CameraJpegCoding{}), QSize(full.width(), full.height()))
+            .picture.convertToFormat(QImage::Format_RGB888)
+            .save(&buffer, "PNG");
+    }
+    std::vector<double> samples;
+    for (int i = 0; i < bench::scaled(3, 1); ++i) {
+        const double start = bench::threadSeconds();
+        if (!CPictureLoader::decodeBytes(png, QSize()).decoded())
+            std::abort();
+        samples.push_back(bench::threadSeconds() - start);
+    }
+    std::printf("  the same photo as an RGB PNG (%d KB), cost %5.2f M: decoded, %s ms\n", int(png.size() >> 10),
+                double(full.width()) * full.height() * 4 / 16 / 1e6, BenchFigure::of(samples).text(1e3, 0).c_str());
+}
+
+// A progressive JPEG just under the loader's bounds: kept blocks up to
+// kMaxJpegBufferedBlocks (3 full-resolution components) and scans of its
+// luma repeated up to kMaxJpegScanBlocks, or up to a cost of `mostCost`
+// (its scan blocks and its kept blocks), as a hostile student makes them.
+QByteArray costlyJpeg(qint64 mostCost)
+{
+    const int blocksASide = int(std::sqrt(double(CPictureLoader::kMaxJpegBufferedBlocks) / 3));
+    const QSize size(blocksASide * 8, blocksASide * 8);
+    const qint64 perComponent = qint64(blocksASide) * blocksASide;
+    const qint64 scanBlocks = std::min(CPictureLoader::kMaxJpegScanBlocks, mostCost - 3 * perComponent);
+    const int scans = int((scanBlocks - 3 * perComponent) / perComponent);
+    return progressiveJpeg(size, scans);
+}
+
+void honestPhotoBesideCostlySenders(const QByteArray &costly)
+{
+    constexpr int kSenders = 20;
+    const QByteArray photo = cameraJpeg(QSize(4032, 3024), CameraJpegCoding{false, 2, 2});
+    {
+        const CPictureHeader header = CPictureHeader::of(costly);
+        std::printf("An honest 12 MP photo (sequential, 2x2 chroma) sent beside %d students each sending 2 pictures "
+                    "of %d x %d with %lld kept blocks and %.1f M scan blocks (%d KB) shown as a 288 tile; the loader's time limit: "
+                    "wall-clock ms from sending to answer, median (min-max) of %d rounds\n",
+                    kSenders, header.size().width(), header.size().height(),
+                    header.jpegBufferedBlocks(header.size()),
+                    double(header.jpegScanBlocks(costly, header.size(), std::numeric_limits<qint64>::max())) / 1e6,
+                    int(costly.size() >> 10), bench::scaled(3, 1));
+        const double start = bench::threadSeconds();
+        const CPictureLoader::Result alone = CPictureLoader::decodeBytes(costly, QSize());
+        std::printf("  one of theirs decoded alone: %s, %.0f ms of processor time\n", qPrintable(alone.describe()),
+                    (bench::threadSeconds() - start) * 1e3);
+    }
+    CPictureLoader::setTimeLimitForTesting(0);
+    std::vector<double> alone, beside, ratios;
+    for (int round = 0; round < bench::scaled(3, 1); ++round) {
+        const auto honestWait = [&](bool flood) {
+            auto context = std::make_unique<QObject>();
+            if (flood)
+                for (int n = 0; n < 2; ++n)
+                    for (int i = 0; i < kSenders; ++i)
+                        CPictureLoader::decodeBytesLater(costly, QSize(288, 288), context.get(), [](const CPictureLoader::Result &) {},
+                                                         QStringLiteral("costly %1").arg(i));
+            QElapsedTimer clock;
+            clock.start();
+            double waited = -1;
+            CPictureLoader::decodeBytesLater(
+                photo, QSize(), context.get(),
+                [&](const CPictureLoader::Result &result) {
+                    waited = double(clock.nsecsElapsed()) / 1e6;
+                    if (!result.decoded())
+                        std::printf("    the honest photo: %s\n", qPrintable(result.describe()));
+                },
+                QStringLiteral("honest"));
+            while (waited < 0)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            // The rest are dropped: those waiting never start, those running
+            // stop at their next read.
+            context.reset();
+            CPictureLoader::waitForDone();
+            QCoreApplication::processEvents();
+            return waited;
+        };
+        alone.push_back(honestWait(false));
+        beside.push_back(honestWait(true));
+        ratios.push_back(beside.back() / alone.back());
+    }
+    std::printf("  honest photo alone              %s ms\n", BenchFigure::of(alone).text(1, 0).c_str());
+    std::printf("  honest photo beside %d senders  %s ms\n", kSenders, BenchFigure::of(beside).text(1, 0).c_str());
+    std::printf("  ratio beside/alone              %s (goal: a few seconds beside them)\n",
+                BenchFigure::of(ratios).text(1, 1).c_str());
+    CPictureLoader::setTimeLimitForTesting(10 * 60 * 1000);
+}
+
+// A thread's scheduling, as the row says.
+struct Scheduling
+{
+    const char *name;
+    int policy;
+    int nice;
+};
+
+void decodeWhileBusy()
+{
+    const QByteArray photo = cameraJpeg(QSize(4032, 3024), CameraJpegCoding{true, 2, 2});
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    const int busyCount = 4 * std::max(1, CPU_COUNT(&allowed));
+    const Scheduling rows[] = {{"normal, nice 0", SCHED_OTHER, 0},
+                               {"batch, nice 10", SCHED_BATCH, 10},
+                               {"batch, nice 19", SCHED_BATCH, 19},
+                               {"idle class", SCHED_IDLE, 0}};
+    std::printf("A 12 MP progressive photo decoded at 2048 on a thread of each scheduling while %d busy programs "
+                "run: wall-clock (processor) ms, median of %d\n",
+                busyCount, bench::scaled(3, 1));
+    for (const bool ownSessions : {true, false}) {
+        std::vector<pid_t> busy;
+        for (int i = 0; i < busyCount; ++i) {
+            const pid_t child = fork();
+            if (child == 0) {
+                // Gone with the benchmark, however it ends.
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                if (ownSessions)
+                    setsid();
+                for (volatile unsigned long spin = 0;; spin = spin + 1) {
+                }
+            }
+            busy.push_back(child);
+        }
+        std::printf("  busy programs in %s\n", ownSessions ? "sessions of their own" : "this program's session");
+        std::fflush(stdout);
+        for (const Scheduling &row : rows) {
+            std::vector<double> wall, processor;
+            for (int i = 0; i < bench::scaled(3, 1); ++i) {
+                std::thread decoding([&] {
+                    sched_param parameters{};
+                    pthread_setschedparam(pthread_self(), row.policy, &parameters);
+                    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), row.nice);
+                    QElapsedTimer clock;
+                    clock.start();
+                    const double start = bench::threadSeconds();
+                    if (!CPictureLoader::decodeBytes(photo, QSize()).decoded())
+                        std::abort();
+                    processor.push_back((bench::threadSeconds() - start) * 1e3);
+                    wall.push_back(double(clock.nsecsElapsed()) / 1e6);
+                });
+                decoding.join();
+            }
+            std::printf("    %-16s %s (%s) ms\n", row.name, BenchFigure::of(wall).text(1, 0).c_str(),
+                        BenchFigure::of(processor).text(1, 0).c_str());
+            std::fflush(stdout);
+        }
+        for (const pid_t child : busy) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -139,6 +449,23 @@ int main(int argc, char *argv[])
     CPictureLoader::setTimeLimitForTesting(10 * 60 * 1000);
     if (argc > 1 && QByteArray(argv[1]) == "--phone") {
         phonePhotoAgainstQt();
+        return 0;
+    }
+    if (argc > 1 && QByteArray(argv[1]) == "--scans") {
+        scanBlocksOfHonestPhotos();
+        return 0;
+    }
+    // Just under every bound, and just under the cost of the lane of
+    // honest photos.
+    const QByteArray costly = costlyJpeg(std::numeric_limits<qint64>::max());
+    const QByteArray underCheap = costlyJpeg(CPictureLoader::kMaxCheapDecodeBlocks);
+    if (argc > 1 && QByteArray(argv[1]) == "--senders") {
+        honestPhotoBesideCostlySenders(costly);
+        honestPhotoBesideCostlySenders(underCheap);
+        return 0;
+    }
+    if (argc > 1 && QByteArray(argv[1]) == "--priorities") {
+        decodeWhileBusy();
         return 0;
     }
     const QSize size(1000, 1000);
@@ -189,5 +516,8 @@ int main(int argc, char *argv[])
                     c.ratio.text(1.0, 3).c_str());
     }
     phonePhotoAgainstQt();
+    scanBlocksOfHonestPhotos();
+    honestPhotoBesideCostlySenders(underCheap);
+    honestPhotoBesideCostlySenders(costly);
     return 0;
 }

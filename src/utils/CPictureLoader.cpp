@@ -1,5 +1,6 @@
 #include "utils/CPictureLoader.h"
 
+#include "utils/CDecodeTimeLimit.h"
 #include "utils/CJpegDecoder.h"
 #include "utils/CPictureHeader.h"
 #include "utils/CPictureScaler.h"
@@ -7,7 +8,6 @@
 
 #include <QBuffer>
 #include <QColorSpace>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureInterface>
@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,12 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -85,9 +92,11 @@ QImage countedPicture(const QImage &picture, qint64 reserved)
 // from the bytes alone: its format, its pixels, what its decoder holds and,
 // for a JPEG, how many blocks its decoder keeps and, with `countScans`, its
 // scans go through (what decoding it costs in time; `whole` is every byte of
-// it then).
+// it then). With `countScans`, `cost` is what its decode costs in blocks
+// of 64 samples (CPictureLoader::kMaxCheapDecodeBlocks).
 CPictureLoader::Outcome judge(const CPictureHeader &header, const QByteArray &whole, QSize shown,
-                              CPictureLoader::Result &result, QSize *decodeAt, bool countScans)
+                              CPictureLoader::Result &result, QSize *decodeAt, bool countScans,
+                              qint64 *cost = nullptr)
 {
     result.format = header.name();
     if (!header.taken())
@@ -132,20 +141,29 @@ CPictureLoader::Outcome judge(const CPictureHeader &header, const QByteArray &wh
                             .arg(CPictureLoader::kMaxJpegScanBlocks);
         return CPictureLoader::Outcome::TooLarge;
     }
+    if (cost) {
+        // A JPEG's kept blocks are gone over once more to make its pixels; a
+        // PNG's bytes are unpacked and unfiltered once, each 16 taking its
+        // reader about as long as a JPEG's block.
+        *cost = header.kind() == CPictureHeader::Kind::Jpeg
+                    ? scanBlocks + bufferedBlocks
+                    : qint64(stored.width()) * stored.height()
+                          * std::max(1, int(QImage::toPixelFormat(header.pixelFormat()).bitsPerPixel())) / 8 / 16;
+    }
     return CPictureLoader::Outcome::Decoded;
 }
 
 // A picture's bytes and the reader of their format alone, reading them
-// until `deadline` or until `cancelled` is set.
+// until the time limit or until `cancelled` is set.
 class PictureSource
 {
 public:
-    PictureSource(const QByteArray &bytes, QDeadlineTimer deadline, const std::atomic<bool> *cancelled)
+    PictureSource(const QByteArray &bytes, const CDecodeTimeLimit &limit, const std::atomic<bool> *cancelled)
         : header(CPictureHeader::of(bytes))
         , mWhole(bytes)
         , mBytes(header.readerBytes(bytes))
         , mBuffer(&mBytes)
-        , mDevice(&mBuffer, deadline, cancelled)
+        , mDevice(&mBuffer, limit, cancelled)
     {
         mBuffer.open(QIODevice::ReadOnly);
         mDevice.openForReading();
@@ -156,10 +174,10 @@ public:
         mReader.setAutoTransform(false);
     }
 
-    CPictureLoader::Outcome examine(QSize shown, CPictureLoader::Result &result, QSize *decodeAt)
+    CPictureLoader::Outcome examine(QSize shown, CPictureLoader::Result &result, QSize *decodeAt, qint64 *cost)
     {
         mStored = header.size();
-        return judge(header, mWhole, shown, result, decodeAt, true);
+        return judge(header, mWhole, shown, result, decodeAt, true, cost);
     }
 
     bool timeUp() const { return mDevice.timeUp(); }
@@ -237,17 +255,37 @@ CPictureLoader::Result fileTooLarge(const QByteArray &start, qint64 size)
 // over its global thread pool for the moment (the teacher's own pages).
 enum class Scaling { OwnThread, Pooled };
 
-// Decodes the picture `bytes` hold before `deadline`, unless `cancelled` is
-// set meanwhile.
-CPictureLoader::Result decodeFrom(const QByteArray &bytes, QSize shown, QDeadlineTimer deadline,
-                                  const std::atomic<bool> *cancelled, Scaling scaling = Scaling::OwnThread)
+// What a decode may cost on the thread it runs on: a picture over
+// `mostBlocks` is not decoded there, and `*over` says so.
+struct CostBound
+{
+    qint64 mostBlocks = std::numeric_limits<qint64>::max();
+    bool *over = nullptr;
+};
+
+// The time limit of a decode on the calling thread, from now.
+CDecodeTimeLimit limitFromNow()
+{
+    return CDecodeTimeLimit::startOnThisThread(CPictureLoader::timeLimitMs(), CPictureLoader::kWallTimeLimitMs);
+}
+
+// Decodes the picture `bytes` hold within `limit`, unless `cancelled` is set
+// meanwhile, or `bound` says it is not for this thread.
+CPictureLoader::Result decodeFrom(const QByteArray &bytes, QSize shown, const CDecodeTimeLimit &limit,
+                                  const std::atomic<bool> *cancelled, Scaling scaling = Scaling::OwnThread,
+                                  CostBound bound = CostBound())
 {
     CPictureLoader::Result result;
-    PictureSource source(bytes, deadline, cancelled);
+    PictureSource source(bytes, limit, cancelled);
     QSize size;
-    result.outcome = source.examine(shown, result, &size);
+    qint64 cost = 0;
+    result.outcome = source.examine(shown, result, &size, &cost);
     if (result.outcome != CPictureLoader::Outcome::Decoded)
         return result;
+    if (cost > bound.mostBlocks) {
+        *bound.over = true;
+        return CPictureLoader::Result();
+    }
     const qint64 reserved = result.decoderBytes;
     if (!reservePictureBytes(reserved)) {
         result.outcome = CPictureLoader::Outcome::OverBudget;
@@ -281,8 +319,9 @@ CPictureLoader::Result decodeFrom(const QByteArray &bytes, QSize shown, QDeadlin
     return result;
 }
 
-CPictureLoader::Result decodeFileBefore(const QString &path, QSize shown, QDeadlineTimer deadline,
-                                        const std::atomic<bool> *cancelled, Scaling scaling = Scaling::OwnThread)
+CPictureLoader::Result decodeFileWithin(const QString &path, QSize shown, const CDecodeTimeLimit &limit,
+                                        const std::atomic<bool> *cancelled, Scaling scaling = Scaling::OwnThread,
+                                        CostBound bound = CostBound())
 {
     qint64 size = 0;
     const QByteArray bytes = fileBytes(path, kMostFileBytes, &size);
@@ -290,28 +329,42 @@ CPictureLoader::Result decodeFileBefore(const QString &path, QSize shown, QDeadl
         return CPictureLoader::Result();
     if (size > kMostFileBytes)
         return fileTooLarge(bytes, size);
-    return decodeFrom(bytes, shown, deadline, cancelled, scaling);
+    return decodeFrom(bytes, shown, limit, cancelled, scaling, bound);
 }
 
-// One decode handed to a worker: its deadline, counted from when a thread
+// One decode handed to a worker: its time limit, counted from when a thread
 // takes it, whether the one waiting for it has stopped waiting, and its
 // result once the worker has it.
 struct DecodeJob
 {
     bool timed = true;
-    QDeadlineTimer deadline; // set by the thread that runs it
+    // Set by the thread that takes it, read by the one waiting while that
+    // thread is in it: the limit goes by that thread's clock.
+    CDecodeTimeLimit limit; // under resultMutex
+    bool onThread = false; // under resultMutex
     std::atomic<bool> cancelled{false};
+    // Decoded on the costly pictures' lane: no bound on its cost there.
+    bool costly = false;
+    // Set by its work on its thread: it costs more than that thread takes.
+    bool overCost = false;
     std::mutex resultMutex;
     CPictureLoader::Result result; // under resultMutex
+
+    // What a decode of the shared lane may cost where it runs now.
+    CostBound costBound()
+    {
+        return costly ? CostBound() : CostBound{CPictureLoader::kMaxCheapDecodeBlocks, &overCost};
+    }
 };
 
-using JobWork = std::function<CPictureLoader::Result(const DecodeJob &)>;
+using JobWork = std::function<CPictureLoader::Result(DecodeJob &)>;
 
 struct PendingDecode
 {
     std::shared_ptr<DecodeJob> job;
     JobWork work;
     QFutureInterface<void> finished;
+    QString sender;
 };
 
 // The decodes handed to one lane's threads: senders take turns, each one's
@@ -325,6 +378,8 @@ struct PendingDecode
 struct DecodeLane
 {
     QThreadPool threads;
+    // Its threads run below the window's priority.
+    bool belowWindow = true;
     std::mutex mutex;
     // Under mutex: each sender's queue, and the senders with work queued in
     // the order of their turns.
@@ -333,11 +388,11 @@ struct DecodeLane
     std::vector<std::shared_ptr<DecodeJob>> running; // under mutex
     bool ended = false; // under mutex
 
-    void queue(const QString &sender, PendingDecode decode)
+    void queue(PendingDecode decode)
     {
-        std::deque<PendingDecode> &own = pending[sender];
+        std::deque<PendingDecode> &own = pending[decode.sender];
         if (own.empty())
-            turns.push_back(sender);
+            turns.push_back(decode.sender);
         own.push_back(std::move(decode));
     }
 
@@ -364,19 +419,24 @@ void endAtQuit()
     CPictureLoader::end();
 }
 
-// The lanes: the students' (Shared), the teacher's pages, and the walks over
+// The lanes: the students' (Shared), the teacher's pages, the walks over
 // the files of students' photos and hand-ins (bounded by the file, no
-// decode: they wait behind no decode, and none behind them).
-constexpr int kLaneCount = 3;
+// decode: they wait behind no decode, and none behind them), and the
+// students' pictures that cost more than an honest photo.
+constexpr int kLaneCount = 4;
+constexpr int kTeacherPagesLane = 1;
 constexpr int kExamineLane = 2;
+constexpr int kCostlyLane = 3;
 
 DecodeLane &decodeLaneAt(int index)
 {
     static DecodeLane *const lanes = [] {
         auto *made = new DecodeLane[kLaneCount];
         made[0].threads.setMaxThreadCount(CPictureLoader::kThreads);
-        made[1].threads.setMaxThreadCount(CPictureLoader::kTeacherPageThreads);
+        made[kTeacherPagesLane].threads.setMaxThreadCount(CPictureLoader::kTeacherPageThreads);
+        made[kTeacherPagesLane].belowWindow = false;
         made[kExamineLane].threads.setMaxThreadCount(1);
+        made[kCostlyLane].threads.setMaxThreadCount(CPictureLoader::kCostlyThreads);
         // Before the application object's end unloads the image readers.
         qAddPostRoutine(endAtQuit);
         return made;
@@ -386,11 +446,54 @@ DecodeLane &decodeLaneAt(int index)
 
 DecodeLane &decodeLane(CPictureLoader::Lane lane)
 {
-    return decodeLaneAt(lane == CPictureLoader::Lane::TeacherPages ? 1 : 0);
+    return decodeLaneAt(lane == CPictureLoader::Lane::TeacherPages ? kTeacherPagesLane : 0);
+}
+
+// The calling thread, one of a lane's, below the window's threads for the
+// rest of its life: in the batch class (it never preempts another thread as
+// it wakes) and niced, so that the window and its page turns take the
+// processor first. Not the idle class: there a decode on a machine busy with
+// other work would wait for seconds at a time.
+void runBelowWindow()
+{
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    sched_param parameters{};
+    parameters.sched_priority = 0;
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &parameters);
+    // Linux keeps a nice value for each thread; this one's is the window's
+    // (the thread's that made it), and a program started niced goes lower.
+    const id_t thread = id_t(syscall(SYS_gettid));
+    errno = 0;
+    const int own = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, thread, std::min(19, own + CPictureLoader::kDecodeNice));
+}
+
+void runNextPendingDecode(DecodeLane *lane);
+
+// A decode that costs more than its lane takes goes on in its sender's turn
+// on the costly pictures' lane; at the program's end it is dropped there as
+// anything queued.
+void moveToCostlyLane(PendingDecode decode)
+{
+    DecodeLane &costly = decodeLaneAt(kCostlyLane);
+    {
+        const std::lock_guard<std::mutex> lock(costly.mutex);
+        if (costly.ended)
+            return;
+        decode.job->costly = true;
+        costly.queue(std::move(decode));
+    }
+    costly.threads.start([&costly] { runNextPendingDecode(&costly); });
 }
 
 void runNextPendingDecode(DecodeLane *lane)
 {
+    if (lane->belowWindow)
+        runBelowWindow();
     PendingDecode next;
     {
         const std::lock_guard<std::mutex> lock(lane->mutex);
@@ -404,20 +507,68 @@ void runNextPendingDecode(DecodeLane *lane)
     // Dropped while it waited (its context went, or the program ends): never started.
     if (!next.job)
         return;
-    // The time limit starts now, here and for the one waiting.
-    next.job->deadline = next.job->timed ? QDeadlineTimer(CPictureLoader::timeLimitMs())
-                                         : QDeadlineTimer(QDeadlineTimer::Forever);
-    next.finished.reportStarted();
-    CPictureLoader::Result result = next.work(*next.job);
+    DecodeJob &job = *next.job;
+    // The time limit starts now, on this thread, here and for the one waiting.
     {
-        const std::lock_guard<std::mutex> lock(next.job->resultMutex);
-        next.job->result = std::move(result);
+        const std::lock_guard<std::mutex> lock(job.resultMutex);
+        job.limit = job.timed ? limitFromNow() : CDecodeTimeLimit();
+        job.onThread = true;
+    }
+    // Once: a decode moved to the costly lane has started already.
+    next.finished.reportStarted();
+    job.overCost = false;
+    CPictureLoader::Result result = next.work(job);
+    {
+        const std::lock_guard<std::mutex> lock(job.resultMutex);
+        job.onThread = false;
+        job.result = std::move(result);
     }
     {
         const std::lock_guard<std::mutex> lock(lane->mutex);
         lane->running.erase(std::find(lane->running.begin(), lane->running.end(), next.job));
     }
+    if (job.overCost) {
+        moveToCostlyLane(std::move(next));
+        return;
+    }
     next.finished.reportFinished();
+}
+
+// Tells the one waiting that `watchedJob` was dropped at its time limit,
+// unless it is answered first: asked after `afterMs`, the least time before
+// the limit can pass, of the decoding thread's clock (or of the backstop's),
+// and again as long as it has not passed. While no thread is in the decode
+// (moved between lanes, or its result on its way) nothing is counted.
+void watchTimeLimit(QFutureWatcher<void> *watcher, const CPictureLoader::Done &done,
+                    const std::shared_ptr<bool> &answered, const std::weak_ptr<DecodeJob> &watchedJob, qint64 afterMs)
+{
+    const int after = int(std::min<qint64>(afterMs, std::numeric_limits<int>::max()));
+    // The timer outlives a context that goes before it fires: it must not
+    // keep the job, and the picture the job may hold, until then.
+    QTimer::singleShot(after, watcher, [watcher, done, answered, watchedJob] {
+        if (*answered)
+            return;
+        const std::shared_ptr<DecodeJob> running = watchedJob.lock();
+        if (!running)
+            return;
+        qint64 left = CPictureLoader::timeLimitMs();
+        {
+            const std::lock_guard<std::mutex> lock(running->resultMutex);
+            if (running->onThread)
+                left = running->limit.msLeft();
+        }
+        if (left > 0) {
+            watchTimeLimit(watcher, done, answered, watchedJob, left);
+            return;
+        }
+        *answered = true;
+        running->cancelled = true;
+        watcher->disconnect();
+        watcher->deleteLater();
+        CPictureLoader::Result result;
+        result.outcome = CPictureLoader::Outcome::TimedOut;
+        done(result);
+    });
 }
 
 // Runs `work` on a thread of `lane` and answers `done` on the thread of
@@ -455,22 +606,9 @@ void runDecodeLater(DecodeLane &lane, JobWork work, QObject *context, CPictureLo
     });
     if (timed) {
         // Counted from when a thread took it: waiting in the queue is not
-        // the picture's fault. The timer outlives a context that goes before
-        // it fires: it must not keep the job, and the picture the job may
-        // hold, until then.
+        // the picture's fault.
         QObject::connect(watcher, &QFutureWatcherBase::started, context, [watcher, done, answered, watchedJob] {
-            QTimer::singleShot(CPictureLoader::timeLimitMs(), watcher, [watcher, done, answered, watchedJob] {
-                if (*answered)
-                    return;
-                *answered = true;
-                if (const std::shared_ptr<DecodeJob> running = watchedJob.lock())
-                    running->cancelled = true;
-                watcher->disconnect();
-                watcher->deleteLater();
-                CPictureLoader::Result result;
-                result.outcome = CPictureLoader::Outcome::TimedOut;
-                done(result);
-            });
+            watchTimeLimit(watcher, done, answered, watchedJob, CPictureLoader::timeLimitMs());
         });
     }
     QFutureInterface<void> finished;
@@ -480,7 +618,7 @@ void runDecodeLater(DecodeLane &lane, JobWork work, QObject *context, CPictureLo
         // After the end nothing starts: the watcher goes with its context.
         if (lane.ended)
             return;
-        lane.queue(sender, PendingDecode{job, std::move(work), finished});
+        lane.queue(PendingDecode{job, std::move(work), finished, sender});
     }
     lane.threads.start([&lane] { runNextPendingDecode(&lane); });
 }
@@ -573,12 +711,12 @@ CPictureLoader::Result CPictureLoader::examine(const QString &path, bool countSc
 
 CPictureLoader::Result CPictureLoader::decodeFile(const QString &path, QSize shown)
 {
-    return decodeFileBefore(path, shown, QDeadlineTimer(timeLimitMs()), nullptr);
+    return decodeFileWithin(path, shown, limitFromNow(), nullptr);
 }
 
 CPictureLoader::Result CPictureLoader::decodeBytes(const QByteArray &bytes, QSize shown)
 {
-    return decodeFrom(bytes, shown, QDeadlineTimer(timeLimitMs()), nullptr);
+    return decodeFrom(bytes, shown, limitFromNow(), nullptr);
 }
 
 void CPictureLoader::decodeFileLater(const QString &path, QSize shown, QObject *context, Done done, Lane lane,
@@ -586,9 +724,10 @@ void CPictureLoader::decodeFileLater(const QString &path, QSize shown, QObject *
 {
     runDecodeLater(
         decodeLane(lane),
-        [path, shown, lane](const DecodeJob &job) {
-            return decodeFileBefore(path, shown, job.deadline, &job.cancelled,
-                                    lane == Lane::TeacherPages ? Scaling::Pooled : Scaling::OwnThread);
+        [path, shown, lane](DecodeJob &job) {
+            if (lane == Lane::TeacherPages)
+                return decodeFileWithin(path, shown, job.limit, &job.cancelled, Scaling::Pooled);
+            return decodeFileWithin(path, shown, job.limit, &job.cancelled, Scaling::OwnThread, job.costBound());
         },
         context, std::move(done), true, sender);
 }
@@ -597,7 +736,10 @@ void CPictureLoader::decodeBytesLater(const QByteArray &bytes, QSize shown, QObj
                                       const QString &sender)
 {
     runDecodeLater(
-        decodeLane(Lane::Shared), [bytes, shown](const DecodeJob &job) { return decodeFrom(bytes, shown, job.deadline, &job.cancelled); },
+        decodeLane(Lane::Shared),
+        [bytes, shown](DecodeJob &job) {
+            return decodeFrom(bytes, shown, job.limit, &job.cancelled, Scaling::OwnThread, job.costBound());
+        },
         context, std::move(done), true, sender);
 }
 
@@ -606,7 +748,7 @@ void CPictureLoader::examineFileLater(const QString &path, QObject *context, Don
     // Not timed: the walk over the scans stops at the scan that goes over
     // the bound, within the file's bound.
     runDecodeLater(
-        decodeLaneAt(kExamineLane), [path](const DecodeJob &) { return examineFile(path); }, context, std::move(done),
+        decodeLaneAt(kExamineLane), [path](DecodeJob &) { return examineFile(path); }, context, std::move(done),
         false, sender);
 }
 
@@ -616,7 +758,7 @@ void CPictureLoader::runLater(std::function<void()> work, QObject *context, std:
     // What it decodes keeps to the time limit of its own decodes.
     runDecodeLater(
         decodeLane(lane),
-        [work](const DecodeJob &) {
+        [work](DecodeJob &) {
             work();
             return Result();
         },

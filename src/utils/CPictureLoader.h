@@ -22,7 +22,9 @@ class QObject;
 // moment of a turn); and the pictures decoded here and still alive, with
 // the decodes running, hold at most kMaxHeldBytes between them (a decode
 // that would go over is refused); the senders of pictures take turns on a
-// lane. Any thread.
+// lane, a picture whose decode costs more than an honest phone photo's is
+// decoded on a lane of its own, and the students' lanes run below the
+// window's priority. Any thread.
 class CPictureLoader
 {
 public:
@@ -38,10 +40,15 @@ public:
     static constexpr qint64 kMaxHeldBytes = 256LL * 1024 * 1024;
     // One picture while it is decoded, its decoder's own memory included.
     static constexpr qint64 kMaxPictureBytes = 200LL * 1024 * 1024;
-    // A JPEG's scans go through at most this many blocks of 8 x 8 in all: a
-    // progressive photo of 11 MP takes some 2 million, a picture whose scans
-    // are repeated without end billions (seconds of a decoding thread).
-    static constexpr qint64 kMaxJpegScanBlocks = 24LL * 1000 * 1000;
+    // A JPEG's scans go through at most this many blocks of 8 x 8 in all. A
+    // 12 MP progressive phone photo takes 1.5 to 2.7 million with libjpeg's
+    // own scans (cjpeg -progressive, jpegtran -progressive: about 5 for each
+    // of its blocks), up to 8 million with finer scripts (38 scans, 14 for
+    // each block of one in full colour); the largest progressive picture
+    // taken (kept blocks at kMaxJpegBufferedBlocks) 8.6 million with those.
+    // A scan for every coefficient (64 for each block, no encoder's choice)
+    // is refused, and so is a picture whose scans are repeated without end.
+    static constexpr qint64 kMaxJpegScanBlocks = 12LL * 1000 * 1000;
     // A JPEG whose coefficients are kept for the whole picture (progressive)
     // has at most this many blocks of 8 x 8 (128 bytes each): its decoder
     // zeroes them all before it reads a scan, where the time limit cannot
@@ -52,18 +59,40 @@ public:
     // in full colour (410 K) and 38 MP in grey are taken; 16 MP with full
     // colour resolution (750 K) is not.
     static constexpr qint64 kMaxJpegBufferedBlocks = 600LL * 1024;
-    // A decode not done within this long after a thread started it is
+    // A decode that has taken this much of its thread's processor time is
     // dropped: the one waiting is told at once, and the decoder stops at its
-    // next read of the picture's bytes. Time spent queued does not count.
+    // next read of the picture's bytes. Processor time, not the clock's: a
+    // machine busy with other work makes a decode slower, never dropped.
+    // Time spent queued does not count.
     static constexpr int kTimeLimitMs = 5000;
+    // And one not done within this long on the clock after a thread started
+    // it, whatever its processor time: so that nothing waits for ever, far
+    // beyond what an honest photo takes on the busiest machine.
+    static constexpr int kWallTimeLimitMs = 120 * 1000;
+    // What a decode costs, in blocks of 64 samples its decoder goes through:
+    // a JPEG's scans' blocks and its kept blocks once more, a PNG's bytes of
+    // pixels over 16. Pictures that cost more go to a lane of their own, so
+    // that however many of them are sent, an honest photo waits only behind
+    // cheaper ones: a 12 MP phone photo costs 1.8 to 3.3 million with
+    // libjpeg's own scans (2 x 2 chroma to full colour), sequential 16 MP
+    // 0.4 and 48 MP 1.1 million, a 12 MP PNG 3 million.
+    static constexpr qint64 kMaxCheapDecodeBlocks = 4LL * 1000 * 1000;
     // Decoding threads: a flood of pictures queues here, not on the machine.
     // A dropped decode keeps its thread until its decoder stops.
     static constexpr int kThreads = 2;
+    // Threads of the pictures above kMaxCheapDecodeBlocks.
+    static constexpr int kCostlyThreads = 1;
+    // What the threads of students' pictures add to the window's nice value
+    // (up to 19): a page turn takes the processor before them.
+    static constexpr int kDecodeNice = 10;
     // Threads of the teacher's own pages, apart from the others.
     static constexpr int kTeacherPageThreads = 1;
 
     // Where a decode queues: the teacher's own pages (the board's) never
-    // wait behind students' pictures or the work on them.
+    // wait behind students' pictures or the work on them, and run at the
+    // window's priority. A decode on the shared lane that costs more than
+    // kMaxCheapDecodeBlocks moves to the costly pictures' lane once its
+    // header is read, in its sender's turn there.
     enum class Lane { Shared, TeacherPages };
 
     // TooLarge: over kMaxPixels, a decoder over kMaxPictureBytes, scans over
@@ -119,14 +148,16 @@ public:
     // file than its header, judged from the bytes alone, for the GUI thread.
     static Result examineFileHeader(const QString &path);
 
-    // Decodes now, on the calling thread (a worker's), within the time limit.
+    // Decodes now, on the calling thread (a worker's), within the time limit
+    // of the calling thread's processor time.
     static Result decodeFile(const QString &path, QSize shown);
     static Result decodeBytes(const QByteArray &bytes, QSize shown);
 
     // Decodes on a worker thread; `done` runs on the thread of `context`
     // (the GUI thread for a view) once, with the picture or, at the time
-    // limit, with TimedOut; and not at all when `context` is gone by then,
-    // nor once the loader has ended.
+    // limit of the decoding thread's processor time (or the clock's
+    // kWallTimeLimitMs), with TimedOut; and not at all when `context` is
+    // gone by then, nor once the loader has ended.
     // `sender` names whose picture it is (a student's id): on a lane,
     // senders take turns, so that what one queues never holds up another's
     // for more than one of his; decodes of no sender named are one sender's.

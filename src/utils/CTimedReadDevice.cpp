@@ -1,8 +1,8 @@
 #include "utils/CTimedReadDevice.h"
 
-CTimedReadDevice::CTimedReadDevice(QIODevice *source, QDeadlineTimer deadline, const std::atomic<bool> *cancelled)
+CTimedReadDevice::CTimedReadDevice(QIODevice *source, const CDecodeTimeLimit &limit, const std::atomic<bool> *cancelled)
     : mSource(source)
-    , mDeadline(deadline)
+    , mLimit(limit)
     , mCancelled(cancelled)
 {
 }
@@ -26,7 +26,7 @@ bool CTimedReadDevice::seek(qint64 pos)
 
 bool CTimedReadDevice::stopping()
 {
-    if (mDeadline.hasExpired() || (mCancelled && mCancelled->load(std::memory_order_relaxed)))
+    if (mLimit.hasExpired() || (mCancelled && mCancelled->load(std::memory_order_relaxed)))
         mTimeUp = true;
     return mTimeUp;
 }

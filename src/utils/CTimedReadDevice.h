@@ -1,19 +1,20 @@
 #pragma once
 
-#include <QDeadlineTimer>
+#include "utils/CDecodeTimeLimit.h"
+
 #include <QIODevice>
 
 #include <atomic>
 
 // A read-only view of another device for a decoder that must stop in time:
-// once its deadline has passed, or the one waiting for the decode has given
+// once its time limit has passed, or the one waiting for the decode has given
 // up, it reports the end of the data, and the decoder ends at its next read
 // instead of working on. Seeks go through to the source. Lives on the
 // decoding thread; `cancelled` may be set from any thread.
 class CTimedReadDevice : public QIODevice
 {
 public:
-    CTimedReadDevice(QIODevice *source, QDeadlineTimer deadline, const std::atomic<bool> *cancelled = nullptr);
+    CTimedReadDevice(QIODevice *source, const CDecodeTimeLimit &limit, const std::atomic<bool> *cancelled = nullptr);
 
     // Opens for reading, unbuffered: a decoder's reads reach readData.
     bool openForReading();
@@ -33,7 +34,7 @@ protected:
 
 private:
     QIODevice *mSource;
-    QDeadlineTimer mDeadline;
+    CDecodeTimeLimit mLimit;
     const std::atomic<bool> *mCancelled;
     bool mTimeUp = false;
 };

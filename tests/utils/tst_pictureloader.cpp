@@ -133,7 +133,7 @@ bool resetPeakResident()
 // loader's limit on scans.
 QByteArray slowJpeg()
 {
-    return progressiveJpeg(QSize(1400, 1400), 700);
+    return progressiveJpeg(QSize(1400, 1400), 250);
 }
 
 // What a thread of this process has done so far: its processor time in
