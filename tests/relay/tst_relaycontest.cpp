@@ -137,8 +137,11 @@ void TestRelayContest::blindPresserNeverWins()
         QStringList wins;
         for (const auto &entry : tally)
             wins << QStringLiteral("%1 won %2").arg(entry.first).arg(entry.second);
-        figures << QStringLiteral("blind every %1 ms (%2): %3").arg(blindEveryMs).arg(blindUid).arg(wins.join(", "));
-        qWarning("%s of %d contests", qPrintable(figures.last()), kContests);
+        figures << QStringLiteral("blind every %1 ms (%2): %3 of %4")
+                       .arg(blindEveryMs)
+                       .arg(blindUid)
+                       .arg(wins.join(QLatin1String(", ")))
+                       .arg(kContests);
         QVERIFY2(tally.count(blindUid) == 0, qPrintable(figures.join(QLatin1String("; "))));
         // His presses in each contest are told once; the honest never are.
         QCOMPARE(linesWith(log, QStringLiteral("TQContestPresses user %1 pressed blind before contest").arg(blindUid)),
@@ -147,6 +150,7 @@ void TestRelayContest::blindPresserNeverWins()
             QCOMPARE(linesWith(log, QStringLiteral("TQContestPresses user %1 ").arg(uid)), 0);
         students.kill();
     }
+    qWarning("contests won: %s", qPrintable(figures.join(QLatin1String("; "))));
     QVERIFY(harness.close());
 }
 

@@ -3,6 +3,18 @@
 #include "utils/CLog.h"
 #include "utils/SenderLog.h"
 
+namespace {
+
+void tooMany(int sender)
+{
+    SenderLog::write(CLog::LEVEL_LOG, QString(), sender, QStringLiteral("contest presses beyond those remembered"), 0,
+                     QStringLiteral("TQContestPresses user %1 pressed while %2 pressers are remembered, dropped")
+                         .arg(sender)
+                         .arg(TQContestPresses::kMostSenders));
+}
+
+} // namespace
+
 TQContestPresses::Round TQContestPresses::started(bool contest)
 {
     Round round;
@@ -26,10 +38,7 @@ bool TQContestPresses::contestPressCounts(int sender, const Round &round, qint64
 {
     Sender *his = entry(sender);
     if (!his) {
-        SenderLog::write(CLog::LEVEL_LOG, QString(), sender, QStringLiteral("contest presses beyond those remembered"), 0,
-                         QStringLiteral("TQContestPresses user %1 pressed while %2 pressers are remembered, dropped")
-                             .arg(sender)
-                             .arg(kMostSenders));
+        tooMany(sender);
         return false;
     }
     if (his->markedFor != round.contest && arrivedAt < startedAt + kSeeAndPressMs) {
@@ -79,10 +88,7 @@ void TQContestPresses::blind(int sender, quint64 last, quint64 next)
 {
     Sender *his = entry(sender);
     if (!his) {
-        SenderLog::write(CLog::LEVEL_LOG, QString(), sender, QStringLiteral("contest presses beyond those remembered"), 0,
-                         QStringLiteral("TQContestPresses user %1 pressed while %2 pressers are remembered, dropped")
-                             .arg(sender)
-                             .arg(kMostSenders));
+        tooMany(sender);
         return;
     }
     // His press or answer for the last interaction, sent before its end
