@@ -115,9 +115,10 @@ void TestRelayContest::blindPresserNeverWins()
             QTRY_VERIFY_WITH_TIMEOUT((contest = context->m_pCompetitiveAnswerDialog) && contest->isVisible(),
                                      kWaitMs);
             // She takes a moment to choose, as long as the blind client
-            // takes to press again.
+            // takes to press again (a press of his, not the second copy of
+            // one sent before, which comes within moments of the first).
             const qint64 opened = monotonicMillis();
-            QTRY_VERIFY_WITH_TIMEOUT(blind->mLastHeardAtMs > opened, kWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(blind->mLastHeardAtMs > opened + blindEveryMs, kWaitMs);
             const int pressedBefore = students.count(QStringLiteral("pressed in contest"));
             QVERIFY(click(contest, "duration_15"));
             QCOMPARE(contest->state(), int(TQCompetitiveAnswerDialog::kAnswering));
@@ -129,7 +130,11 @@ void TestRelayContest::blindPresserNeverWins()
             // Both honest students pressed in this one.
             QVERIFY2(students.waitForLine(QStringLiteral("pressed in contest"), pressedBefore + 2, kWaitMs),
                      qPrintable(students.dump()));
-            // The closing seconds run out; the winner goes on stage.
+            // The closing seconds run out (the blind client presses in them,
+            // as he does a dozen times in their real 3 s); the winner goes
+            // on stage.
+            const qint64 decided = monotonicMillis();
+            QTRY_VERIFY_WITH_TIMEOUT(blind->mLastHeardAtMs > decided + blindEveryMs, kWaitMs);
             clock.advance(TQCompetitiveAnswerDialog::kClosingSeconds * 1000);
             contest->tick();
             QTRY_VERIFY_WITH_TIMEOUT(contest.isNull(), kWaitMs);
@@ -143,9 +148,12 @@ void TestRelayContest::blindPresserNeverWins()
                        .arg(wins.join(QLatin1String(", ")))
                        .arg(kContests);
         QVERIFY2(tally.count(blindUid) == 0, qPrintable(figures.join(QLatin1String("; "))));
-        // His presses in each contest are told once; the honest never are.
-        QCOMPARE(linesWith(log, QStringLiteral("TQContestPresses user %1 pressed blind before contest").arg(blindUid)),
-                 kContests);
+        // His dropped presses are told once a contest at most (none where a
+        // press of his in its first moments marked him and no other came
+        // before it was decided); the honest are never told of.
+        const int told =
+            linesWith(log, QStringLiteral("TQContestPresses user %1 pressed blind before contest").arg(blindUid));
+        QVERIFY2(told >= 1 && told <= kContests, qPrintable(QString::number(told)));
         for (int uid = blindUid + 1; uid < blindUid + kStudentsEach; ++uid)
             QCOMPARE(linesWith(log, QStringLiteral("TQContestPresses user %1 ").arg(uid)), 0);
         students.kill();
