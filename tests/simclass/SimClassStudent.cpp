@@ -145,6 +145,8 @@ SimClassStudent::SimClassStudent(qint64 uid, qint64 courseId, qint64 courseSched
     connect(&mVideo, &QTimer::timeout, this, &SimClassStudent::pushFrame);
     connect(&mChat, &QTimer::timeout, this, &SimClassStudent::talk);
     connect(&mHand, &QTimer::timeout, this, &SimClassStudent::raiseHandAgain);
+    connect(&mBlind, &QTimer::timeout, this, &SimClassStudent::pressBlind);
+    mBlind.setTimerType(Qt::PreciseTimer);
 }
 
 SimClassStudent::~SimClassStudent()
@@ -310,6 +312,17 @@ void SimClassStudent::startTalking()
     };
     startAfterAWhile(mChat, mBehaviour.chatEveryMs);
     startAfterAWhile(mHand, mBehaviour.handEveryMs);
+    if (mBehaviour.blindPressEveryMs > 0 && !mBlind.isActive()) {
+        mBlind.start(mBehaviour.blindPressEveryMs);
+        say(QStringLiteral("presses blind every %1 ms").arg(mBehaviour.blindPressEveryMs));
+    }
+}
+
+void SimClassStudent::pressBlind()
+{
+    // The same press an honest client sends, whatever the class shows.
+    mStudent.sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope);
+    ++mBlindPresses;
 }
 
 void SimClassStudent::talk()
@@ -530,7 +543,9 @@ void SimClassStudent::followSnapshot(const QString &record)
     if (mBehaviour.pressContest && status->interactionType == kContest && status->interactionID != mLastContestId) {
         mLastContestId = status->interactionID;
         const int contest = mLastContestId;
-        QTimer::singleShot(300 + QRandomGenerator::global()->bounded(2500), this, [this, contest] {
+        const int after = mBehaviour.contestPressAfterMs >= 0 ? mBehaviour.contestPressAfterMs
+                                                              : 300 + QRandomGenerator::global()->bounded(2500);
+        QTimer::singleShot(after, Qt::PreciseTimer, this, [this, contest] {
             mStudent.sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope);
             say(QStringLiteral("pressed in contest %1").arg(contest));
         });

@@ -30,6 +30,12 @@ struct SimClassBehaviour
     bool answerChoice = true; // answers (116) each choice question the class snapshot announces
     bool signIn = true; // signs in (116) to each sign-in the class snapshot announces
     bool pressContest = true; // presses (116) in each competitive answer the class snapshot announces, after a random delay
+    // How long after a contest's snapshot reached him he presses; below 0, a
+    // random 0.3-2.8 s.
+    int contestPressAfterMs = -1;
+    // A modified client: presses (116) every this many ms, contest or not,
+    // from the moment the class is in (0: never).
+    int blindPressEveryMs = 0;
     bool media = true; // joins the media channel
     bool video = true; // pushes a moving test pattern there (needs media)
     bool handInHomework = true; // a photo of written work when the onsite homework (112) starts or a photo is asked of him
@@ -82,8 +88,9 @@ public:
     // reported) is asked again, after a back-off that grows to a few
     // seconds, for as long as the program runs.
     void enter();
-    // Starts chatting and raising hands at the behaviour's intervals, if any
-    // (once the whole class is in: talk while others log in slows them).
+    // Starts chatting, raising hands and pressing blind at the behaviour's
+    // intervals, if any (once the whole class is in: talk while others log
+    // in slows them).
     void startTalking();
 
 signals:
@@ -131,6 +138,7 @@ private:
     void pushFrame();
     void talk();
     void raiseHandAgain();
+    void pressBlind();
     // Says how much he talked, at most every few seconds.
     void sayTalked();
     void say(const QString &line);
@@ -165,6 +173,8 @@ private:
     QTimer mVideo;
     QTimer mChat;
     QTimer mHand;
+    QTimer mBlind;
+    int mBlindPresses = 0;
     int mChatsSent = 0;
     int mHandsRaised = 0;
     int mChatsHeard = 0;

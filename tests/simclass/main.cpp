@@ -7,7 +7,9 @@
 // greeted as on entering. With --relay the SDK reaches the client of another
 // process through the loopback relay. Writes one line per thing a student
 // did or heard. With --chat-every and --hand-every the students keep
-// talking: a chat line and a raised hand at those intervals each.
+// talking: a chat line and a raised hand at those intervals each. With
+// --blind-every the first student presses in competitive answers blind, at
+// that interval, whatever the class shows.
 #include "SimClassStudent.h"
 
 #include <QCommandLineParser>
@@ -56,7 +58,16 @@ int main(int argc, char *argv[])
                                                     "media tokens from, as http://127.0.0.1:port."),
                                      QStringLiteral("url"));
     parser.addOptions({ relay, course, schedule, students, firstUid, choices, choiceKey, service });
-    parser.addOptions({ chatEvery, handEvery });
+    const QCommandLineOption pressAfter(QStringLiteral("press-after"),
+                                        QStringLiteral("Each student presses in a competitive answer this many ms "
+                                                       "after its snapshot reached him (default: a random 0.3-2.8 s)."),
+                                        QStringLiteral("ms"), QStringLiteral("-1"));
+    const QCommandLineOption blindEvery(QStringLiteral("blind-every"),
+                                        QStringLiteral("The first student is a modified client: he presses every this "
+                                                       "many ms, contest or not, and never in answer to one (default "
+                                                       "0: nobody does)."),
+                                        QStringLiteral("ms"), QStringLiteral("0"));
+    parser.addOptions({ chatEvery, handEvery, pressAfter, blindEvery });
     struct Switch
     {
         const char *name;
@@ -115,6 +126,13 @@ int main(int argc, char *argv[])
         return 2;
     }
     behaviour.service = parser.value(service);
+    bool pressOk = false, blindOk = false;
+    behaviour.contestPressAfterMs = parser.value(pressAfter).toInt(&pressOk);
+    const int blindMs = parser.value(blindEvery).toInt(&blindOk);
+    if (!pressOk || !blindOk || blindMs < 0) {
+        QTextStream(stderr) << "--press-after and --blind-every take a number of ms" << Qt::endl;
+        return 2;
+    }
 
     const SimClassRoll roll { first, count };
     std::vector<std::unique_ptr<SimClassStudent>> classroom;
@@ -126,8 +144,12 @@ int main(int argc, char *argv[])
             student->startTalking();
         out << "class ready: " << count << " students in " << csid << Qt::endl;
     };
+    SimClassBehaviour blind = behaviour;
+    blind.pressContest = false;
+    blind.blindPressEveryMs = blindMs;
     for (int i = 0; i < count; ++i) {
-        classroom.push_back(std::make_unique<SimClassStudent>(first + i, courseId, csid, roll, behaviour, out));
+        const SimClassBehaviour &his = i == 0 && blindMs > 0 ? blind : behaviour;
+        classroom.push_back(std::make_unique<SimClassStudent>(first + i, courseId, csid, roll, his, out));
         QObject::connect(classroom.back().get(), &SimClassStudent::entered, &app, [&] {
             if (++entered == count)
                 ready();

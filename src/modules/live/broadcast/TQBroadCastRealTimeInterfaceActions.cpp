@@ -29,6 +29,7 @@
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/broadcast/TQStageTimeSpan.h"
 #include "modules/live/exercises/competitiveanswer/TQCompetitiveAnswerDialog.h"
+#include "modules/live/exercises/competitiveanswer/TQContestPresses.h"
 #include "modules/live/exercises/choicequestion/TQMultiChoiceQuestionLayout.h"
 #include "modules/live/exercises/signin/TQSignInRunningDialog.h"
 #include "modules/live/broadcast/TQStageTimeTracker.h"
@@ -561,7 +562,10 @@ void TQBroadCastRealTimeInterface::handleAnswer(const TQAction *action, const CP
     // unless even the latest he can have sent it (`sentAt`, when it came) is
     // before that one started: then it was meant for another. His stamp
     // cannot tell a late answer to the last question from one sent after a
-    // clock put back a little, and an honest press always counts.
+    // clock put back a little, and an honest press always counts. Presses
+    // that came while nothing took one, or before a contest could have
+    // reached him, were sent blind: TQContestPresses keeps them from the
+    // next contest.
     const std::vector<std::string> &answers = static_cast<const TQControlAnswerMachineAnswer *>(action)->mAnswers;
     const auto drop = [sender](const char *why) {
         SenderLog::write(CLog::LEVEL_DEBUG, QString(), sender, QStringLiteral("answers dropped: %1").arg(QLatin1String(why)),
@@ -571,12 +575,24 @@ void TQBroadCastRealTimeInterface::handleAnswer(const TQAction *action, const CP
     const auto sentBefore = [sentAt](const TQClassroomDialog *running) {
         return running->startedAtMillis() > 0 && sentAt < running->startedAtMillis();
     };
+    // A sign-in or a press is one touch: several options answer a question.
+    const bool press = answers.size() <= 1;
+    TQContestPresses *presses = context->m_pContestPresses;
+    // A touch that came before the interaction running now came while
+    // nothing took one.
+    const auto touchedBefore = [&](const TQClassroomDialog *running) {
+        if (press)
+            presses->pressedBefore(sender, running->round());
+    };
     if (TQMultiChoiceQuestionLayout *question = context->m_pRunningMultiChoice) {
         // The tally counts the course's students only.
         if (participant->getRoleType() != 0)
             return drop("is no student of the course");
-        if (sentBefore(question))
+        if (sentBefore(question)) {
+            touchedBefore(question);
             return drop("answered before the question started");
+        }
+        presses->answered(sender, question->round());
         QString letters;
         QList<int> indexes;
         if (!readAnswers(answers, &letters, &indexes))
@@ -589,23 +605,44 @@ void TQBroadCastRealTimeInterface::handleAnswer(const TQAction *action, const CP
         question->updateUserChoiceData(sender, QString::fromStdString(participant->getDisplayName()), indexes);
         return;
     }
-    // A sign-in or a press is one touch: several options answer a question.
-    const bool press = answers.size() <= 1;
     if (TQSignInRunningDialog *signIn = context->m_pRunningSignIn) {
         if (!press)
             return drop("sent a question's answer to the sign-in");
-        if (sentBefore(signIn))
+        if (sentBefore(signIn)) {
+            touchedBefore(signIn);
             return drop("signed in before the sign-in started");
+        }
+        presses->answered(sender, signIn->round());
         signIn->updateStudentSignIn(sender, QString::fromStdString(participant->getDisplayName()));
         return;
     }
-    if (TQCompetitiveAnswerDialog *contest = context->m_pCompetitiveAnswerDialog) {
-        if (!press)
-            return drop("sent a question's answer to the contest");
-        if (sentBefore(contest))
-            return drop("pressed before the contest started");
-        contest->updateUserCome(sender, QString::fromStdString(participant->getDisplayName()));
+    TQCompetitiveAnswerDialog *contest = context->m_pCompetitiveAnswerDialog;
+    if (!press) {
+        if (contest)
+            drop("sent a question's answer to the contest");
+        return;
     }
+    // A press while nothing that takes one runs, or before a contest was
+    // shown to the students, was sent blind (or late for the last one).
+    if (!contest || contest->state() == TQCompetitiveAnswerDialog::kNotStarted) {
+        presses->pressedWhileNothingRan(sender);
+        if (contest)
+            contest->updateUserCome(sender, QString::fromStdString(participant->getDisplayName()));
+        return;
+    }
+    if (contest->state() == TQCompetitiveAnswerDialog::kFinished) {
+        // Decided: a press changes nothing, and may be an honest one that
+        // came late.
+        presses->answered(sender, contest->round());
+        if (!presses->isMarkedFor(sender, contest->round()))
+            contest->updateUserCome(sender, QString::fromStdString(participant->getDisplayName()));
+        return;
+    }
+    if (sentBefore(contest))
+        drop("pressed before the contest started");
+    if (!presses->contestPressCounts(sender, contest->round(), contest->startedAtMillis(), sentAt))
+        return;
+    contest->updateUserCome(sender, QString::fromStdString(participant->getDisplayName()));
 }
 
 void TQBroadCastRealTimeInterface::handleUserResponse(const TQAction *action, CParticipantBean *participant,

@@ -7,6 +7,7 @@
 #include "modules/live/communications/binary/TQBroadCastBinaryTransporterInterface.h"
 #include "modules/live/draws/TQStudentWritingManager.h"
 #include "modules/live/exercises/competitiveanswer/TQCompetitiveAnswerDialog.h"
+#include "modules/live/exercises/competitiveanswer/TQContestPresses.h"
 #include "modules/live/exercises/countdown/TQCountDownLayout.h"
 #include "modules/live/exercises/countdown/TQCountDownSettingDialog.h"
 #include "modules/live/exercises/choicequestion/TQChoiceQuestionDialog.h"
@@ -27,6 +28,7 @@ TQLiveBroadCastContext::TQLiveBroadCastContext()
     m_pBinaryTransporter = new TQBinaryTransporterManager();
     m_pTransporterInterface = new TQBroadCastBinaryTransporterInterface(m_pRealTimeManager);
     m_pBinaryTransporter->setTransporterInterface(m_pTransporterInterface);
+    m_pContestPresses = new TQContestPresses();
 
     mDrawSourceContext.downloadManager = m_pDownloadManager;
     mDrawSourceContext.realTimeManager = m_pRealTimeManager;
@@ -43,6 +45,7 @@ TQLiveBroadCastContext::~TQLiveBroadCastContext()
     delete m_pCameraPlayer;
     delete m_pBinaryTransporter;
     delete m_pTransporterInterface;
+    delete m_pContestPresses;
     if (m_pRealTimeManager) {
         m_pRealTimeManager->clearDelegate();
         m_pRealTimeManager->deleteLater();

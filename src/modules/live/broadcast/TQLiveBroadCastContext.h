@@ -11,6 +11,7 @@ class TQCameraPlayer;
 class TQChoiceQuestionDialog;
 class TQChoiceQuestionInterface;
 class TQCompetitiveAnswerDialog;
+class TQContestPresses;
 class TQCountDownLayout;
 class TQCountDownSettingDialog;
 class TQLiveAudioPlayerLayout;
@@ -63,6 +64,9 @@ public:
     TQLivePopoverManager *m_pPopoverManager = nullptr;                // owned
     TQBinaryTransporterManager *m_pBinaryTransporter = nullptr;       // owned
     TQBroadCastBinaryTransporterInterface *m_pTransporterInterface = nullptr; // owned
+    // Which students' contest presses count: the class's interactions that
+    // take presses number themselves here.
+    TQContestPresses *m_pContestPresses = nullptr;                    // owned
 
     TQOnsiteHomeworkLayout *m_pRunningOnsiteHomework = nullptr;       // not owned
     // The class's homework review with its callbacks and board source, idle

@@ -2,6 +2,7 @@
 
 #include "base/dialog/CCommonDialog.h"
 #include "modules/live/broadcast/TQLiveClassAccess.h"
+#include "modules/live/exercises/competitiveanswer/TQContestPresses.h"
 
 // Base of the classroom dialogs (count-down, sign-in and the like): one QML
 // panel under its context name, parented to the class window, deleted on
@@ -24,9 +25,13 @@ public:
     // steps (monotonicMillis); 0 before. An answer a student sent earlier
     // was meant for another one.
     qint64 startedAtMillis() const { return mStartedAtMs; }
+    // Its numbers among the class's interactions that take presses, once
+    // started.
+    TQContestPresses::Round round() const { return mRound; }
 
 protected:
-    void markStarted();
+    // Takes answers from now on; `contest`: presses race.
+    void markStarted(bool contest = false);
 
     // Sets `entry` to null when it points at this dialog.
     template <class T>
@@ -38,4 +43,5 @@ protected:
 
 private:
     qint64 mStartedAtMs = 0;
+    TQContestPresses::Round mRound;
 };

@@ -70,6 +70,14 @@ QList<QRect> coverBoardsSeen(const SimStudent &student, QSize *board)
     return boards;
 }
 
+int linesWith(const TestLogCapture &log, const QString &needle)
+{
+    int n = 0;
+    for (const QString &m : log.messages())
+        n += m.contains(needle) ? 1 : 0;
+    return n;
+}
+
 int onStage(const CourseDetailBean *course, qint64 uid)
 {
     const CParticipantBean *p = course ? course->getParticipant(uid) : nullptr;
@@ -135,6 +143,7 @@ private slots:
     void pressAfterClockPutBack_data();
     void pressAfterClockPutBack();
     void contestWithoutPressPutsNobodyOnStage();
+    void latePressKeepsHisNextContest();
     void randomPickPutsThePickedStudentOnStage();
     void coverBoardPlaces_data();
     void coverBoardPlaces();
@@ -212,7 +221,8 @@ void TestClassInteractions::contestWinnerGoesOnStage()
     QVERIFY(panelItem(contest, "closeButton"));
     QVERIFY(!saveTestPicture(pictureOf(contest), QStringLiteral("contest_choose")).isEmpty());
 
-    // A press before the start (no student was told of a contest) wins nothing.
+    // A press before the start (no student was told of a contest) wins
+    // nothing, and was sent blind: his presses in this contest are dropped.
     QCOMPARE(first->sendEnvelope(kPress, kControlEnvelope), 0);
     QVERIFY(logged(log, QStringLiteral("TQCompetitiveAnswerDialog::updateUserCome %1 before the start").arg(kFirst)));
     QCOMPARE(contest->state(), int(TQCompetitiveAnswerDialog::kNotStarted));
@@ -251,11 +261,16 @@ void TestClassInteractions::contestWinnerGoesOnStage()
     QCOMPARE(contest->state(), int(TQCompetitiveAnswerDialog::kAnswering));
     QCOMPARE(contest->winnerId(), -1);
 
-    // The second student is faster; the first's press is logged and loses.
+    // The second student presses; the first's press, which would have come
+    // first, is dropped and told once.
+    QCOMPARE(first->sendEnvelope(kPress, kControlEnvelope), 0);
+    QVERIFY(logged(log, QStringLiteral("TQContestPresses user %1 pressed blind before contest").arg(kFirst)));
+    QCOMPARE(contest->winnerId(), -1);
     QCOMPARE(second->sendEnvelope(kPress, kControlEnvelope), 0);
     QTRY_COMPARE_WITH_TIMEOUT(contest->winnerId(), int(kSecond), kWaitMs);
-    QCOMPARE(first->sendEnvelope(kPress, kControlEnvelope), 0);
-    QVERIFY(logged(log, QStringLiteral("TQCompetitiveAnswerDialog::updateUserCome %1 not number one").arg(kFirst)));
+    // A later press of the second is logged and loses.
+    QCOMPARE(second->sendEnvelope(kPress, kControlEnvelope), 0);
+    QVERIFY(logged(log, QStringLiteral("TQCompetitiveAnswerDialog::updateUserCome %1 not number one").arg(kSecond)));
     QCOMPARE(contest->winnerId(), int(kSecond));
     const QString winner = QString::fromStdString(course->getParticipant(kSecond)->getDisplayName());
     QTRY_COMPARE(textOf(contest, "winnerText"), winner + QStringLiteral("抢答成功"));
@@ -334,6 +349,36 @@ void TestClassInteractions::pressAfterClockPutBack()
     if (chatty)
         QVERIFY2(record->mClockOffsetMs >= learnt + backMs / 2,
                  qPrintable(QStringLiteral("%1 learnt, %2 now").arg(learnt).arg(record->mClockOffsetMs)));
+    QVERIFY(c.harness.close());
+}
+
+void TestClassInteractions::latePressKeepsHisNextContest()
+{
+    // A slow line: his press for a contest reaches the teacher after it
+    // closed. No blind press: in the next contest his press counts.
+    TeachingClass c;
+    QVERIFY(c.open());
+    TestLogCapture log;
+    TestClock &clock = c.harness.clock();
+    QPointer<TQCompetitiveAnswerDialog> contest = c.openContest();
+    QVERIFY(contest);
+    QVERIFY(click(contest, "duration_15"));
+    QTRY_VERIFY_WITH_TIMEOUT(monotonicMillis() >= contest->startedAtMillis() + 200, kWaitMs);
+    QCOMPARE(c.second->sendEnvelope(kPress, kControlEnvelope), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(contest->winnerId(), int(kSecond), kWaitMs);
+    clock.advance(TQCompetitiveAnswerDialog::kClosingSeconds * 1000);
+    contest->tick();
+    QTRY_VERIFY_WITH_TIMEOUT(contest.isNull(), kWaitMs);
+    QCOMPARE(c.first->sendEnvelope(kPress, kControlEnvelope), 0);
+    QVERIFY(logged(log, QStringLiteral("TQContestPresses user %1 pressed after the end, taken as late").arg(kFirst)));
+
+    contest = c.openContest();
+    QVERIFY(contest);
+    QVERIFY(click(contest, "duration_15"));
+    QTRY_VERIFY_WITH_TIMEOUT(monotonicMillis() >= contest->startedAtMillis() + 200, kWaitMs);
+    QCOMPARE(c.first->sendEnvelope(kPress, kControlEnvelope), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(contest->winnerId(), int(kFirst), kWaitMs);
+    QCOMPARE(linesWith(log, QStringLiteral("TQContestPresses user %1 pressed while no contest").arg(kFirst)), 0);
     QVERIFY(c.harness.close());
 }
 
