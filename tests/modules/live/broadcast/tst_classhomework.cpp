@@ -421,6 +421,7 @@ private slots:
     void reviewAsTheTeacherRunsIt();
     void pictureIsReviewedWhole_data();
     void pictureIsReviewedWhole();
+    void cardGivesWayToThePhotoPanel();
     void phonePhotoIsReviewedWithTheStudentsPictures();
     void endingPastesUnderTheContent_data();
     void endingPastesUnderTheContent();
@@ -685,6 +686,55 @@ void TestClassHomework::pictureIsReviewedWhole()
         red = p.red() - std::max(p.green(), p.blue()) > 60;
     }
     QVERIFY2(red, "the mark where she drew it");
+}
+
+// "学生拍照" on the student's card: the photo panel opens in the class
+// window and the card closes, so nothing covers the panel and the window
+// takes her clicks again ("旋转" there answers at once).
+void TestClassHomework::cardGivesWayToThePhotoPanel()
+{
+    ClassHarness harness;
+    TQLiveBroadCastActivity *window = harness.openTeaching();
+    QVERIFY(window);
+    QVERIFY(harness.addStudent(20001));
+    QQuickView *view = window->quickView();
+    QVERIFY(clickStudentTile(view, 20001));
+    QPointer<TQStudentControlDialog> card = window->context()->m_pPopoverManager->studentDialog();
+    QVERIFY(card);
+    QTRY_VERIFY(card->isVisible());
+    auto *cardPanel = card->findChild<QQuickWidget *>();
+    QVERIFY(cardPanel && cardPanel->rootObject());
+    QQuickItem *takePhoto = cardPanel->rootObject()->findChild<QQuickItem *>(QStringLiteral("takePhoto"));
+    QVERIFY(takePhoto);
+    QTest::mouseClick(cardPanel, Qt::LeftButton, Qt::NoModifier, quickItemCentre(takePhoto));
+
+    QQuickItem *panel = view->rootObject()->findChild<QQuickItem *>(QStringLiteral("takePictureLayout"));
+    QTRY_VERIFY(panel && panel->isVisible());
+    const bool cardClosed = QTest::qWaitFor([&] { return card.isNull(); }, kWaitMs);
+    // What she sees: the class window with every window of the program
+    // still shown over it (the screen here composes nothing).
+    QImage seen = grabQuickView(view);
+    {
+        QPainter painter(&seen);
+        for (QWidget *other : QApplication::topLevelWidgets())
+            if (other != window && other->isVisible() && !other->isAncestorOf(window))
+                painter.drawPixmap(other->geometry().topLeft() - view->mapToGlobal(QPoint(0, 0)), other->grab());
+    }
+    QVERIFY(!saveTestPicture(seen, QStringLiteral("class_photo_panel_after_card")).isEmpty());
+    QVERIFY(cardClosed);
+    QVERIFY(!window->context()->m_pPopoverManager->studentDialog());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    // No other window of the program lies over the panel.
+    const QRect panelOnScreen(view->mapToGlobal(panel->mapToScene(QPointF(0, 0)).toPoint()),
+                              QSize(int(panel->width()), int(panel->height())));
+    for (QWidget *other : QApplication::topLevelWidgets())
+        if (other != window && other->isVisible() && !other->isAncestorOf(window))
+            QVERIFY2(!other->frameGeometry().intersects(panelOnScreen), qPrintable(other->metaObject()->className()));
+
+    // The window takes her click: "旋转" before any photo says there is none.
+    clearAllToasts();
+    QVERIFY(clickShown(view, QStringLiteral("takePictureRotate")));
+    QTRY_VERIFY(allToastTexts().contains(QStringLiteral("还没有图片可以旋转")));
 }
 
 void TestClassHomework::phonePhotoIsReviewedWithTheStudentsPictures()
