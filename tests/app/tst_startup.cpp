@@ -5,6 +5,7 @@
 #include "ServiceFixtures.h"
 #include "ProgramHome.h"
 #include "StandInService.h"
+#include "TestPictures.h"
 #include "TiedChild.h"
 
 #include "utils/FileUtils.h"
@@ -331,6 +332,9 @@ void TestStartup::lockNoCopyHolds()
         QVERIFY(QFile::link(lockPath, lockPath));
     }
 
+    const QString boxPicture = home.path() + QStringLiteral("/box.png");
+    if (!starts)
+        environment << QStringLiteral("VELTRO_AUTOANSWER_GRAB=") + boxPicture;
     Running first = start(environment, asUser);
     if (!starts) {
         QVERIFY(first.process->waitForFinished(kHangGuardMs));
@@ -338,8 +342,16 @@ void TestStartup::lockNoCopyHolds()
         QCOMPARE(first.process->exitCode(), 255);
         QVERIFY2(output.contains(QStringLiteral("autoanswer: box [Veltro] [Veltro无法打开它的锁文件")), qPrintable(output));
         QVERIFY2(output.contains(QStringLiteral("文件：") + lockPath + QLatin1Char('\n')), qPrintable(output));
-        QVERIFY2(output.contains(QStringLiteral("原因：") + QString::fromLocal8Bit(std::strerror(ELOOP))),
-                 qPrintable(output));
+        // The reason in the teacher's words, as every other text of the
+        // program; the system's English text goes to the log only.
+        QVERIFY2(output.contains(QStringLiteral("原因：符号链接的层数过多]")), qPrintable(output));
+        const QString systemText = QString::fromLocal8Bit(std::strerror(ELOOP));
+        QVERIFY2(output.contains(QStringLiteral("failed: ") + systemText), qPrintable(output));
+        QVERIFY2(!output.contains(QStringLiteral("原因：") + systemText), qPrintable(output));
+        // The box as she saw it, to be looked at.
+        const QImage box(boxPicture);
+        QVERIFY2(!box.isNull(), qPrintable(boxPicture));
+        QVERIFY(!saveTestPicture(box, QStringLiteral("startup_lock_failure_box")).isEmpty());
         QVERIFY(!output.contains(kBoxLine));
         QVERIFY(!output.contains(QStringLiteral("another copy is running")));
         QVERIFY(!output.contains(kSystemInfo));
