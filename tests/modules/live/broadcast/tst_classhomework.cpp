@@ -1119,8 +1119,13 @@ void TestClassHomework::heldHomeworkIsReviewedAndMarkedAsHeld()
     QCOMPARE(files.size(), 1);
     const QImage marked = QImage::fromData(files.first().data);
     QVERIFY(!saveTestPicture(marked, QStringLiteral("class_homework_marked_held_%1").arg(orientation)).isEmpty());
-    QVERIFY(sameShape(marked.size(), seen));
-    QCOMPARE(quadrantsOf(marked, marked.rect()), kQuadrantsUpright);
+    // The copy is the board as she marked it: the picture upright, where
+    // the board showed it.
+    const QRect boardRect = c.review->boardRect();
+    QCOMPARE(marked.width(), boardRect.width());
+    const QRect picture = TQOnsiteHomeworkLayout::pictureRectOnBoard(seen, boardRect.size());
+    QVERIFY(sameShape(picture.size(), seen));
+    QCOMPARE(quadrantsOf(marked, picture), kQuadrantsUpright);
     // The student is told the address of what went up.
     const QString sent = c.url(service.keptUploadPath(1, QStringLiteral("jpg")));
     QTRY_COMPARE_WITH_TIMEOUT(controlsSeen(*c.students[0], QStringLiteral("[-1,151,20001,%1,").arg(sent)), 1, kWaitMs);
