@@ -29,6 +29,48 @@ QString reasonOf(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// What failed, said to the teacher in her language as the rest of the
+// program speaks to her (the system's own texts are English here, whatever
+// the desktop's language); the log keeps the system's text.
+QString reasonForTeacher(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有权限");
+    case ENOENT:
+        return QStringLiteral("文件或文件夹不存在");
+    case ENOTDIR:
+        return QStringLiteral("路径中有一项不是文件夹");
+    case EISDIR:
+        return QStringLiteral("这是一个文件夹");
+    case ELOOP:
+        return QStringLiteral("符号链接的层数过多");
+    case ENAMETOOLONG:
+        return QStringLiteral("文件名太长");
+    case EROFS:
+        return QStringLiteral("文件系统是只读的");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("磁盘空间不足");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("打开的文件太多");
+    case ENOMEM:
+        return QStringLiteral("内存不足");
+    case EIO:
+        return QStringLiteral("读写出错");
+    case ENOLCK:
+        return QStringLiteral("文件系统不支持加锁");
+    case EAGAIN:
+        return QStringLiteral("锁文件一再被替换");
+    case EINTR:
+        return QStringLiteral("操作被打断");
+    default:
+        return QStringLiteral("系统错误（错误号 %1）").arg(error);
+    }
+}
+
 SingleInstanceCheck failed(const QString &what, const QString &path, int error)
 {
     CLog::error(QStringLiteral("%1 %2 failed: %3").arg(what, path, reasonOf(error)), logTag());
@@ -36,7 +78,7 @@ SingleInstanceCheck failed(const QString &what, const QString &path, int error)
     check.outcome = SingleInstanceCheck::Failed;
     check.failure = QStringLiteral("Veltro无法%1它的锁文件，没有启动。\n文件：%2\n原因：%3")
                         .arg(what == QLatin1String("lock") ? QStringLiteral("锁定") : QStringLiteral("打开"), path,
-                             reasonOf(error));
+                             reasonForTeacher(error));
     return check;
 }
 

@@ -22,7 +22,8 @@ struct SingleInstanceCheck
         Held,
         // A running copy holds it.
         HeldByAnotherCopy,
-        // It could not be taken; `failure` says what failed and where.
+        // It could not be taken; `failure` says what failed and where, in
+        // the words the teacher reads.
         Failed,
     };
     Outcome outcome = Failed;

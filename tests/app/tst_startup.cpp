@@ -5,6 +5,7 @@
 #include "ServiceFixtures.h"
 #include "ProgramHome.h"
 #include "StandInService.h"
+#include "TestPictures.h"
 #include "TiedChild.h"
 
 #include "utils/FileUtils.h"
@@ -358,6 +359,9 @@ void TestStartup::lockNoCopyHolds()
                              QStringLiteral("--clear-groups")};
     }
 
+    const QString boxPicture = home.path() + QStringLiteral("/box.png");
+    if (!starts)
+        environment << QStringLiteral("VELTRO_AUTOANSWER_GRAB=") + boxPicture;
     Running first = start(environment, asUser);
     if (!starts) {
         QVERIFY(first.process->waitForFinished(kHangGuardMs));
@@ -365,9 +369,17 @@ void TestStartup::lockNoCopyHolds()
         QCOMPARE(first.process->exitCode(), 255);
         QVERIFY2(output.contains(QStringLiteral("autoanswer: box [Veltro] [Veltro无法打开它的锁文件")), qPrintable(output));
         QVERIFY2(output.contains(QStringLiteral("文件：") + lockPath + QLatin1Char('\n')), qPrintable(output));
-        QVERIFY2(output.contains(QStringLiteral("原因：") + QString::fromLocal8Bit(std::strerror(EACCES))),
-                 qPrintable(output));
+        // The reason in the teacher's words, as every other text of the
+        // program; the system's English text goes to the log only.
+        QVERIFY2(output.contains(QStringLiteral("原因：没有权限]")), qPrintable(output));
+        const QString systemText = QString::fromLocal8Bit(std::strerror(EACCES));
+        QVERIFY2(output.contains(QStringLiteral("failed: ") + systemText), qPrintable(output));
+        QVERIFY2(!output.contains(QStringLiteral("原因：") + systemText), qPrintable(output));
         QVERIFY(!QFile::exists(outside));
+        // The box as she saw it, to be looked at.
+        const QImage box(boxPicture);
+        QVERIFY2(!box.isNull(), qPrintable(boxPicture));
+        QVERIFY(!saveTestPicture(box, QStringLiteral("startup_lock_failure_box")).isEmpty());
         QVERIFY(!output.contains(kBoxLine));
         QVERIFY(!output.contains(QStringLiteral("another copy is running")));
         QVERIFY(!output.contains(kSystemInfo));

@@ -131,8 +131,8 @@ void TestRelaySimClass::studentsSeenHeardAndSwitched()
         frames[uid] = 0;
     ClassHarness harness;
     QVERIFY(harness.isReady());
-    const QString files = harness.service().baseUrl() + QStringLiteral("/files/pages/");
-    LiveConfig::getInstance()->default_live_profiles = QStringList{ files + "page1.png", files + "page2.png" };
+    const QString files = harness.service().baseUrl() + QStringLiteral("/files/avatar/");
+    LiveConfig::getInstance()->default_live_profiles = QStringList{ files + "default_men.png", files + "default_women.png" };
     ChildProgram students(qEnvironmentVariable("VELTRO_SIMCLASS_BINARY"));
     students.start({ "--relay", m_address, "--service", harness.service().baseUrl(), "--course",
                      QString::number(ClassHarness::kCourseID), "--schedule",

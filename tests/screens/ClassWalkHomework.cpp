@@ -146,12 +146,8 @@ void walkPhotoAnswer(ClassWalk &walk)
     }
     QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier,
                       takePhoto->mapToScene(QPointF(takePhoto->width() / 2, takePhoto->height() / 2)).toPoint());
-    // The card stays until its "×".
-    if (QQuickItem *close = panel->rootObject()->findChild<QQuickItem *>(QStringLiteral("closeButton"))) {
-        QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier,
-                          close->mapToScene(QPointF(close->width() / 2, close->height() / 2)).toPoint());
-        waitFor([&] { return card.isNull(); }, "the card to close");
-    }
+    // The card closes itself as the photo panel opens.
+    waitFor([&] { return card.isNull(); }, "the card to close");
     QQuickItem *photo = walk.item(QStringLiteral("takePictureLayout"));
     if (!waitFor([&] { return photo && photo->isVisible(); }, "the photo answer"))
         return;

@@ -86,11 +86,10 @@ TQTakePictureLayout *askForPhoto(TQLiveBroadCastActivity *window, int userId, in
         return nullptr;
     auto *cardPanel = card->findChild<QQuickWidget *>();
     QQuickItem *takePhoto = cardPanel->rootObject()->findChild<QQuickItem *>(QStringLiteral("takePhoto"));
-    QQuickItem *close = cardPanel->rootObject()->findChild<QQuickItem *>(QStringLiteral("closeButton"));
-    if (!takePhoto || !close)
+    if (!takePhoto)
         return nullptr;
+    // The card closes itself as the photo panel opens.
     QTest::mouseClick(cardPanel, Qt::LeftButton, Qt::NoModifier, quickItemCentre(takePhoto));
-    QTest::mouseClick(cardPanel, Qt::LeftButton, Qt::NoModifier, quickItemCentre(close));
     QQuickItem *panel = window->quickView()->rootObject()->findChild<QQuickItem *>(QStringLiteral("takePictureLayout"));
     if (!QTest::qWaitFor([&] { return card.isNull() && panel && panel->isVisible(); }, timeoutMs))
         return nullptr;

@@ -20,7 +20,7 @@ QQuickItem *studentTile(QQuickView *view, int userId, int timeoutMs = 10000);
 bool clickStudentTile(QQuickView *view, int userId, int timeoutMs = 10000);
 // Clicks the page's item of that name once it is shown; false when it never is.
 bool clickShown(QQuickView *view, const QString &name, int timeoutMs = 10000);
-// "学生拍照" on the student's card, opened from his tile and closed with its
-// "×" (the card stays until then): the class's running photo once its panel
-// shows, or null when a step found nothing.
+// "学生拍照" on the student's card, opened from his tile: the class's running
+// photo once its panel shows and the card has closed, or null when a step
+// found nothing.
 TQTakePictureLayout *askForPhoto(TQLiveBroadCastActivity *window, int userId, int timeoutMs = 10000);

@@ -2,10 +2,15 @@
 // (QT_PLUGIN_PATH plus QT_QPA_GENERIC_PLUGINS=veltroautoanswer:<answer>), so
 // the modal boxes of that program answer themselves without any hook in the
 // program. Every box it sees is reported on stderr as one line
-// "autoanswer: box [title] [text] [button|button]".
+// "autoanswer: box [title] [text] [button|button]". With
+// VELTRO_AUTOANSWER_GRAB set to a file path, the first box is also saved
+// there as a picture, as the user saw it, for a test to look at.
 #include "ModalAnswerer.h"
 
+#include <QApplication>
 #include <QGenericPlugin>
+#include <QPixmap>
+#include <QWidget>
 
 #include <cstdio>
 
@@ -31,6 +36,13 @@ public:
                                                          .toUtf8();
                              std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
                              std::fflush(stderr);
+                             static bool grabbed = false;
+                             const QString grabTo = qEnvironmentVariable("VELTRO_AUTOANSWER_GRAB");
+                             QWidget *box = QApplication::activeModalWidget();
+                             if (!grabbed && !grabTo.isEmpty() && box) {
+                                 grabbed = true;
+                                 box->grab().save(grabTo, "PNG");
+                             }
                          });
         return answerer;
     }

@@ -363,7 +363,8 @@ void TestRemoteConfig::liveFetchInstallsAndStores()
     QVERIFY(current != earlier);
     QCOMPARE(earlier->live_profile, QStringLiteral("old.png"));
     QCOMPARE(current->default_live_profiles,
-             QStringList({m_service.baseUrl() + "/files/pages/page1.png", m_service.baseUrl() + "/files/pages/page2.png"}));
+             QStringList({m_service.baseUrl() + "/files/avatar/default_men.png",
+                          m_service.baseUrl() + "/files/avatar/default_women.png"}));
     QVERIFY(current->isCameraOn());
     QCOMPARE(KV::getJsonValue(LiveConfig::kStoreKey).toObject(), current->toJson());
     const auto request = m_service.requestsTo(ApiPaths::kGetLiveConfig).value(0);

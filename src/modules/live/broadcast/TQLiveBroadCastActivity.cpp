@@ -237,6 +237,11 @@ void TQLiveBroadCastActivity::initConnections()
     connect(m_pRecordVideoPlayerLayout, SIGNAL(checkLiveStreamInfo()), this, SLOT(checkLiveInfo()));
     connect(this, &TQLiveBroadCastActivity::rtmpPublisherDisconnect_signal, this,
             &TQLiveBroadCastActivity::lbca_rtmpPublisherDisconnect_slot);
+    // The photo panel opens in this window, which a student's card (its own
+    // window, modal over this one) would cover and hold until closed: the
+    // card's work is done once the photo is asked for.
+    connect(m_pTakePictureLayout, &TQTakePictureLayout::showTakePictureLayout_signal, m_pContext->m_pPopoverManager,
+            &TQLivePopoverManager::closeStudentDialog);
 }
 
 void TQLiveBroadCastActivity::requestCourseDetail()

@@ -118,6 +118,16 @@ void TQLivePopoverManager::refreshStudentDialog(int type, int userId, TQPopoverR
     delete record;
 }
 
+void TQLivePopoverManager::closeStudentDialog()
+{
+    if (!m_pStudentDialog)
+        return;
+    CLog::log(QStringLiteral("student control dialog closed for the photo"));
+    m_pStudentDialog->close();
+    if (mCurrentType == kStudentIcon)
+        mCurrentType = -1;
+}
+
 void TQLivePopoverManager::popupWindowDismiss_slot()
 {
     CLog::log(QStringLiteral("popup window dismiss"));

@@ -66,6 +66,8 @@ public:
 
 public slots:
     void popupWindowDismiss_slot();
+    // Closes the student dialog when one is open (it deletes itself).
+    void closeStudentDialog();
 
 private:
     TQPopoverInterface *m_pPopoverInterface = nullptr;

@@ -110,6 +110,8 @@ void TQSelectRectWidget::buildUi()
     titleLayout->addWidget(m_pTool);
     titleLayout->addWidget(m_pQuitIcon);
     titleLayout->addWidget(m_pQuitText);
+    // The same margin at the right edge as before the dot at the left.
+    titleLayout->addSpacing(u);
 
     m_pStartButton = new QPushButton(QStringLiteral("开始屏幕共享"), this);
     m_pStartButton->setFont(QFont(QStringLiteral("Microsoft YaHei"), 15));

@@ -419,6 +419,9 @@ class TestClassHomework : public QObject
 
 private slots:
     void reviewAsTheTeacherRunsIt();
+    void pictureIsReviewedWhole_data();
+    void pictureIsReviewedWhole();
+    void cardGivesWayToThePhotoPanel();
     void phonePhotoIsReviewedWithTheStudentsPictures();
     void endingPastesUnderTheContent_data();
     void endingPastesUnderTheContent();
@@ -588,6 +591,150 @@ void TestClassHomework::reviewAsTheTeacherRunsIt()
     // His latest picture lies under what the page held.
     QTRY_COMPARE_WITH_TIMEOUT(pictureTop(window->drawManager(), secondUrl), bottomBefore, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(window->drawManager()->getContentBottom() > bottomBefore, kWaitMs);
+}
+
+void TestClassHomework::pictureIsReviewedWhole_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("portrait photo") << QSize(900, 1200);
+    QTest::newRow("long hand-in") << QSize(600, 2400);
+    QTest::newRow("landscape photo") << QSize(1600, 900);
+}
+
+// A student's picture comes onto the review board whole, within what the
+// board shows, its shape kept and as large as fits, so the teacher never
+// scrolls to see it: a portrait one as tall as the board and centred
+// across, a landscape one as wide. A mark made on it is where she drew it in
+// the marked copy.
+void TestClassHomework::pictureIsReviewedWhole()
+{
+    QFETCH(QSize, size);
+    ReviewClass c;
+    QVERIFY(c.ready());
+    const QString path = QStringLiteral("/files/homework/20001-whole.jpg");
+    c.harness.service().setReply(path, StandInService::Reply::raw(photoJpeg(size), 200, "image/jpeg"));
+    const QString address = c.url(path);
+    sendPhotoNotice(*c.students[0], 20001, address);
+    QVERIFY(c.pictureArrived(20001, address));
+    QTRY_COMPARE(c.review->currentStudentId(), 20001L);
+    QQuickItem *board = nullptr;
+    QTRY_VERIFY((board = visibleQuickItem(c.page, QStringLiteral("onsiteHomeWorkDrawLayout"))) != nullptr);
+    auto *layer = c.page->findChild<QQuickItem *>(QStringLiteral("onsiteHomeWork"))
+                      ->findChild<TQDrawBackgroundLayout *>(QStringLiteral("tqdrawbackgroundLayout"));
+    QVERIFY(layer);
+    const QString local = TQBinaryDownloadManager::studentPictureFile(address);
+    QTRY_VERIFY_WITH_TIMEOUT(layer->viewCount() > 0 && layer->viewAt(0)->imageView()
+                                 && layer->viewAt(0)->imageView()->imagePath() == local,
+                             kWaitMs);
+
+    // Where it lies, against what the board shows.
+    const QRectF visible = board->mapRectToScene(QRectF(0, 0, board->width(), board->height()));
+    const QRectF shown = layer->mapRectToScene(QRectF(layer->viewAt(0)->absoluteRect()));
+    const QString where = QStringLiteral("picture at %1,%2 %3x%4 on a board at %5,%6 %7x%8")
+                              .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())
+                              .arg(visible.x()).arg(visible.y()).arg(visible.width()).arg(visible.height());
+    QVERIFY2(visible.adjusted(-1, -1, 1, 1).contains(shown), qPrintable(where));
+    QVERIFY2(qAbs(shown.width() / shown.height() - double(size.width()) / size.height()) < 0.02, qPrintable(where));
+    const bool portrait = size.width() * visible.height() < size.height() * visible.width();
+    if (portrait) {
+        QVERIFY2(qAbs(shown.height() - visible.height()) <= 2, qPrintable(where));
+        QVERIFY2(qAbs((shown.left() - visible.left()) - (visible.right() - shown.right())) <= 2, qPrintable(where));
+    } else {
+        QVERIFY2(qAbs(shown.width() - visible.width()) <= 2, qPrintable(where));
+    }
+
+    // What she sees: the photo's blue band at its top and its paper at its
+    // bottom, both on the board; beside a portrait photo, no photo.
+    const auto near = [](const QColor &c, const QColor &want) {
+        return qAbs(c.red() - want.red()) < 24 && qAbs(c.green() - want.green()) < 24
+               && qAbs(c.blue() - want.blue()) < 24;
+    };
+    const QColor band("#2a5bd7");
+    const QColor paper("#f6f3ea");
+    const QPoint top(int(shown.center().x()), int(shown.top() + shown.height() / 40));
+    QTRY_VERIFY_WITH_TIMEOUT(near(grabQuickView(c.view).pixelColor(top), band), kWaitMs);
+    const QImage seen = grabQuickView(c.view);
+    QVERIFY(!saveTestPicture(seen, QStringLiteral("class_homework_whole_%1x%2").arg(size.width()).arg(size.height()))
+                 .isEmpty());
+    QVERIFY(near(seen.pixelColor(QPoint(int(shown.center().x()), int(shown.bottom() - 4))), paper));
+    if (portrait)
+        QVERIFY(!near(seen.pixelColor(QPoint(int(visible.left() + 4), top.y())), band));
+
+    // A mark across the picture's middle is across the marked copy's
+    // middle: the copy holds the picture where the board showed it.
+    QVERIFY(c.mark(0.45));
+    const QString marked = c.url(QStringLiteral("/files/homework/20001-whole-marked.jpg"));
+    c.harness.service().setReply(ApiPaths::kPushParticipantCourseScheduleBinaryRecord, uploadReply(marked, 200, 0));
+    QVERIFY(c.click("homeworkPasteToggle"));
+    TQSingleOnsiteData *record = c.review->findRecord(20001);
+    QTRY_VERIFY_WITH_TIMEOUT(!record->critiquedImageFile.empty(), kWaitMs);
+    const QImage copy(QString::fromStdString(record->critiquedImageFile));
+    QVERIFY(!copy.isNull());
+    QVERIFY(!saveTestPicture(copy, QStringLiteral("class_homework_whole_marked_%1x%2")
+                                       .arg(size.width())
+                                       .arg(size.height()))
+                 .isEmpty());
+    QCOMPARE(copy.width(), int(visible.width()));
+    const QRectF inCopy = shown.translated(-visible.topLeft());
+    QVERIFY(near(copy.pixelColor(QPoint(int(inCopy.center().x()), int(inCopy.top() + inCopy.height() / 40))), band));
+    // The thin red line, paler on the paper once the copy is a JPEG.
+    const int x = int(visible.width() * 45 / 100);
+    const int y = int(visible.height() * 50 / 100);
+    bool red = false;
+    for (int dy = -8; dy <= 8 && !red; ++dy) {
+        const QColor p = copy.pixelColor(x, qBound(0, y + dy, copy.height() - 1));
+        red = p.red() - std::max(p.green(), p.blue()) > 60;
+    }
+    QVERIFY2(red, "the mark where she drew it");
+}
+
+// "学生拍照" on the student's card: the photo panel opens in the class
+// window and the card closes, so nothing covers the panel and the window
+// takes her clicks again ("旋转" there answers at once).
+void TestClassHomework::cardGivesWayToThePhotoPanel()
+{
+    ClassHarness harness;
+    TQLiveBroadCastActivity *window = harness.openTeaching();
+    QVERIFY(window);
+    QVERIFY(harness.addStudent(20001));
+    QQuickView *view = window->quickView();
+    QVERIFY(clickStudentTile(view, 20001));
+    QPointer<TQStudentControlDialog> card = window->context()->m_pPopoverManager->studentDialog();
+    QVERIFY(card);
+    QTRY_VERIFY(card->isVisible());
+    auto *cardPanel = card->findChild<QQuickWidget *>();
+    QVERIFY(cardPanel && cardPanel->rootObject());
+    QQuickItem *takePhoto = cardPanel->rootObject()->findChild<QQuickItem *>(QStringLiteral("takePhoto"));
+    QVERIFY(takePhoto);
+    QTest::mouseClick(cardPanel, Qt::LeftButton, Qt::NoModifier, quickItemCentre(takePhoto));
+
+    QQuickItem *panel = view->rootObject()->findChild<QQuickItem *>(QStringLiteral("takePictureLayout"));
+    QTRY_VERIFY(panel && panel->isVisible());
+    const bool cardClosed = QTest::qWaitFor([&] { return card.isNull(); }, kWaitMs);
+    // What she sees: the class window with every window of the program
+    // still shown over it (the screen here composes nothing).
+    QImage seen = grabQuickView(view);
+    {
+        QPainter painter(&seen);
+        for (QWidget *other : QApplication::topLevelWidgets())
+            if (other != window && other->isVisible() && !other->isAncestorOf(window))
+                painter.drawPixmap(other->geometry().topLeft() - view->mapToGlobal(QPoint(0, 0)), other->grab());
+    }
+    QVERIFY(!saveTestPicture(seen, QStringLiteral("class_photo_panel_after_card")).isEmpty());
+    QVERIFY(cardClosed);
+    QVERIFY(!window->context()->m_pPopoverManager->studentDialog());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    // No other window of the program lies over the panel.
+    const QRect panelOnScreen(view->mapToGlobal(panel->mapToScene(QPointF(0, 0)).toPoint()),
+                              QSize(int(panel->width()), int(panel->height())));
+    for (QWidget *other : QApplication::topLevelWidgets())
+        if (other != window && other->isVisible() && !other->isAncestorOf(window))
+            QVERIFY2(!other->frameGeometry().intersects(panelOnScreen), qPrintable(other->metaObject()->className()));
+
+    // The window takes her click: "旋转" before any photo says there is none.
+    clearAllToasts();
+    QVERIFY(clickShown(view, QStringLiteral("takePictureRotate")));
+    QTRY_VERIFY(allToastTexts().contains(QStringLiteral("还没有图片可以旋转")));
 }
 
 void TestClassHomework::phonePhotoIsReviewedWithTheStudentsPictures()
@@ -972,8 +1119,13 @@ void TestClassHomework::heldHomeworkIsReviewedAndMarkedAsHeld()
     QCOMPARE(files.size(), 1);
     const QImage marked = QImage::fromData(files.first().data);
     QVERIFY(!saveTestPicture(marked, QStringLiteral("class_homework_marked_held_%1").arg(orientation)).isEmpty());
-    QVERIFY(sameShape(marked.size(), seen));
-    QCOMPARE(quadrantsOf(marked, marked.rect()), kQuadrantsUpright);
+    // The copy is the board as she marked it: the picture upright, where
+    // the board showed it.
+    const QRect boardRect = c.review->boardRect();
+    QCOMPARE(marked.width(), boardRect.width());
+    const QRect picture = TQOnsiteHomeworkLayout::pictureRectOnBoard(seen, boardRect.size());
+    QVERIFY(sameShape(picture.size(), seen));
+    QCOMPARE(quadrantsOf(marked, picture), kQuadrantsUpright);
     // The student is told the address of what went up.
     const QString sent = c.url(service.keptUploadPath(1, QStringLiteral("jpg")));
     QTRY_COMPARE_WITH_TIMEOUT(controlsSeen(*c.students[0], QStringLiteral("[-1,151,20001,%1,").arg(sent)), 1, kWaitMs);

@@ -34,6 +34,7 @@
 #include "utils/CFileDownloader.h"
 #include "utils/CClickLabel.h"
 #include "utils/CustomLabel.h"
+#include "utils/TextMetrics.h"
 #include "utils/screenShot/CScreenShot.h"
 #include "utils/screenShot/CScreenShotTool.h"
 
@@ -310,7 +311,22 @@ void TestClassSharing::shareKeepsTheBoardSizeAndThePlace()
     QVERIFY2(quit->width() >= quit->fontMetrics().horizontalAdvance(quit->text()),
              qPrintable(QStringLiteral("%1 < %2").arg(quit->width()).arg(quit->fontMetrics().horizontalAdvance(quit->text()))));
     QVERIFY(quit->parentWidget()->rect().contains(quit->geometry()));
-    QVERIFY(!saveTestPicture(share->selectRect()->grab().toImage(), QStringLiteral("share_region_frame")).isEmpty());
+    // Away from the frame's right edge by a unit, as the dot is from its
+    // left edge; the unit as the layout measures it.
+    const int unit = layoutUnit().height();
+    QVERIFY(unit > 0);
+    const QWidget *titleBar = quit->parentWidget();
+    const int rightMargin = titleBar->width() - (quit->geometry().right() + 1);
+    QVERIFY2(rightMargin >= unit, qPrintable(QStringLiteral("%1 < %2").arg(rightMargin).arg(unit)));
+    const QImage frameSeen = share->selectRect()->grab().toImage();
+    QVERIFY(!saveTestPicture(frameSeen, QStringLiteral("share_region_frame")).isEmpty());
+    // What she sees there: nothing of the red text within that margin.
+    const QPoint barAt = titleBar->mapTo(share->selectRect(), QPoint(0, 0));
+    for (int x = titleBar->width() - rightMargin; x < titleBar->width(); ++x)
+        for (int y = 0; y < titleBar->height(); ++y) {
+            const QColor c = frameSeen.pixelColor(barAt + QPoint(x, y));
+            QVERIFY2(c.red() - c.blue() < 60, qPrintable(QStringLiteral("red at %1,%2").arg(x).arg(y)));
+        }
 
     clickItem(view, pageItem(window, "stopShareButton"));
     QVERIFY(!share->isSharing());

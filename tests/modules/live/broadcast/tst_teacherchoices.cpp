@@ -14,6 +14,7 @@
 #include "ClassroomDialogKit.h"
 #include "CameraSettings.h"
 #include "SimStudent.h"
+#include "TestPictures.h"
 #include "VisibleQuickItem.h"
 
 #include "common/remoteconfig/LiveConfig.h"
@@ -180,9 +181,27 @@ using Script = std::function<void(Walk &)>;
 void storeServiceLiveConfig(ClassHarness &harness)
 {
     const QString base = harness.service().baseUrl();
-    const QJsonArray pictures{base + QStringLiteral("/files/pages/page1.png"),
-                              base + QStringLiteral("/files/pages/page2.png")};
+    const QJsonArray pictures{base + QStringLiteral("/files/avatar/default_men.png"),
+                              base + QStringLiteral("/files/avatar/default_women.png")};
     LiveConfig::updateFromServer(QJsonObject{{"camera_on", 1}, {"default_live_profiles", pictures}});
+}
+
+// How far two pictures are apart, on average per channel of a pixel (0 to
+// 255), once `b` is scaled to `a`'s size.
+double meanDifference(const QImage &a, const QImage &b)
+{
+    if (a.isNull() || b.isNull())
+        return 255;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.scaled(a.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    qint64 sum = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row);
+            const QRgb q = y.pixel(col, row);
+            sum += qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q));
+        }
+    return double(sum) / (3.0 * x.width() * x.height());
 }
 
 // The live configuration fields the class sent to the service.
@@ -225,6 +244,32 @@ Script cameraOffAndBackOn(bool picturesKnown)
         if (picturesKnown)
             off << QStringLiteral("liveProfileURL=") + defaults.value(0);
         QTRY_COMPARE_WITH_TIMEOUT(liveConfigSent(w.harness.service()), off, kWaitMs);
+        if (picturesKnown) {
+            // Her own tile shows the head she chose, never a page of the
+            // class: as the service's picture looks, and unlike the page.
+            const QString root = StandInService::defaultFixtureRoot();
+            const QImage head(root + QStringLiteral("/files/avatar/default_men.png"));
+            const QImage page(root + QStringLiteral("/files/pages/page1.png"));
+            QVERIFY(!head.isNull() && !page.isNull());
+            QQuickItem *tile = w.item("teacherVideo");
+            QVERIFY(tile);
+            // A click on the panel's layer over her tile puts the panel away.
+            QVERIFY(w.clickOn(tile));
+            QTRY_VERIFY(!panel->isVisible());
+            const auto tileSeen = [&] {
+                const QRect at = tile->mapRectToScene(QRectF(0, 0, tile->width(), tile->height())).toAlignedRect();
+                return grabQuickView(w.view).copy(at);
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(meanDifference(tileSeen(), head) < 12, kWaitMs);
+            const QImage seen = tileSeen();
+            QVERIFY(!saveTestPicture(seen, QStringLiteral("class_teacher_tile_head")).isEmpty());
+            QVERIFY2(meanDifference(seen, page) > 3 * meanDifference(seen, head),
+                     qPrintable(QStringLiteral("head %1, page %2")
+                                    .arg(meanDifference(seen, head))
+                                    .arg(meanDifference(seen, page))));
+            QVERIFY(w.click("teacherVideo"));
+            QTRY_VERIFY(panel->isVisible());
+        }
 
         QVERIFY(w.clickOn(find(panel, QStringLiteral("headCamera"))));
         QTRY_VERIFY(!c->mTeacherVideoOff);

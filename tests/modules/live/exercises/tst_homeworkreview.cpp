@@ -287,22 +287,29 @@ void TestHomeworkReview::firstNoticeShowsStudentOnBoard()
     // The red pen went on the board with the first picture.
     QVERIFY(s.layout.penChosen());
     QCOMPARE(s.layout.boardController()->brush(), TQBrushStyle(1, 102, 3, 0));
-    // A picture wider than the board keeps its own size.
+    // A picture wider than the board fills its width, on the board's own
+    // canvas.
     const TQSingleOnsiteData *record = s.layout.findRecord(20001);
     QVERIFY(record->isHaveToSee);
     QCOMPARE(record->images.size(), size_t(4));
     QCOMPARE(record->backgroundElements.size(), 1);
     const TQDrawingElement *element = record->backgroundElements.first();
-    QCOMPARE(QSize(element->width, element->height), QSize(board.width() * 2, board.height()));
+    QCOMPARE(QRect(element->x, element->y, element->width, element->height),
+             QRect(0, 0, board.width(), board.height() / 2));
+    QCOMPARE(element->canvasWidth, board.width());
 
-    // A tall picture fills the board's width.
+    // A tall picture fills the board's height, centred across: all of it
+    // is seen without scrolling.
     const QString tall = s.serve(QStringLiteral("tall"), QSize(500, 1000));
     s.layout.homeworkSubmitted(20002, "张华", tall.toStdString());
     QVERIFY(s.pictureArrived(20002));
     s.click(QStringLiteral("homeworkStudentRow20002"));
     QCOMPARE(s.layout.currentStudentId(), 20002L);
     const TQDrawingElement *tallElement = s.layout.findRecord(20002)->backgroundElements.first();
-    QCOMPARE(QSize(tallElement->width, tallElement->height), QSize(board.width(), board.width() * 2));
+    const int tallWidth = board.height() / 2;
+    QCOMPARE(QRect(tallElement->x, tallElement->y, tallElement->width, tallElement->height),
+             QRect((board.width() - tallWidth) / 2, 0, tallWidth, board.height()));
+    QCOMPARE(tallElement->canvasWidth, board.width());
 }
 
 void TestHomeworkReview::marksStayWithTheirStudent()

@@ -343,12 +343,16 @@ void TestSelectRect::drawingOverTheSharedArea()
 
     // In drawing mode the title bar still moves the frame and draws nothing;
     // the stroke stays where it was drawn on the desktop.
+    // Rightwards as far as the screen leaves room for the widened frame,
+    // which stays on the screen.
+    const int dx = qMin(20, QGuiApplication::primaryScreen()->virtualSize().width() - frame.width() - frame.x());
+    QVERIFY2(dx >= 5, qPrintable(QStringLiteral("frame %1 wide at %2").arg(frame.width()).arg(frame.x())));
     const QPoint title(5, frame.titleBar()->height() / 2);
-    dragBy(&frame, title, QPoint(20, 10));
-    QCOMPARE(frame.pos(), QPoint(30, 60));
+    dragBy(&frame, title, QPoint(dx, 10));
+    QCOMPARE(frame.pos(), QPoint(10 + dx, 60));
     QCOMPARE(frame.canvas().shapeCount(), 1);
     const QImage moved = frame.grab().toImage();
-    QVERIFY(isRed(moved.pixelColor(from + QPoint(75, 25) - QPoint(20, 10))));
+    QVERIFY(isRed(moved.pixelColor(from + QPoint(75, 25) - QPoint(dx, 10))));
 
     // "关闭涂鸦" erases every stroke and leaves drawing mode.
     QTest::mouseClick(frame.tool()->closeDrawItem(), Qt::LeftButton);
@@ -356,7 +360,7 @@ void TestSelectRect::drawingOverTheSharedArea()
     QCOMPARE(frame.canvas().shapeCount(), 0);
     // Presses now move the frame.
     dragBy(&frame, from, QPoint(-10, 10));
-    QCOMPARE(frame.pos(), QPoint(20, 70));
+    QCOMPARE(frame.pos(), QPoint(dx, 70));
     QVERIFY(!frame.isStrokeInProgress());
 
     // The eraser switches drawing on by itself.

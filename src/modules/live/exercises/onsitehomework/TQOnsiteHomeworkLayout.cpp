@@ -28,6 +28,7 @@
 #include <QDebug>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -408,25 +409,32 @@ void TQOnsiteHomeworkLayout::refreshBackgroundWith(std::string url, long userId)
     }
     auto *element = new TQDrawingElement(nextSequenceNumber(true));
     element->kind = TQDrawingElement::PageImage;
-    const int boardWidth = mBoardRect.width();
-    const int boardHeight = mBoardRect.height();
-    // A picture relatively wider than the board keeps its own size; any
-    // other fills the board's width.
-    const bool wider = boardHeight > 0 && size.width() * 100 / size.height() > boardWidth * 100 / boardHeight;
-    if (wider || boardWidth < 1) {
-        element->width = size.width();
-        element->height = size.height();
-    } else {
-        element->width = boardWidth;
-        element->height = int(qint64(size.height()) * boardWidth / size.width());
-    }
+    // In board pixels: the teacher sees the whole picture without scrolling,
+    // a portrait photo as well as a landscape one.
+    const QRect placed = pictureRectOnBoard(size, mBoardRect.size());
+    element->x = placed.x();
+    element->y = placed.y();
+    element->width = placed.width();
+    element->height = placed.height();
     element->url = QString::fromStdString(url);
-    element->canvasWidth = element->width;
+    element->canvasWidth = mBoardRect.width() > 0 ? mBoardRect.width() : placed.width();
     record->setBackgroundElements({element});
     CLog::log(QStringLiteral("queue turn page"));
     if (mBoardController)
         mBoardController->requestTurnPage(element->tag, 0, 0, LoginManager::getUserID().toInt());
     emit setUserImageVisible_signal(true);
+}
+
+QRect TQOnsiteHomeworkLayout::pictureRectOnBoard(QSize picture, QSize board)
+{
+    if (picture.width() < 1 || picture.height() < 1)
+        return QRect();
+    // A board not laid out yet: the picture's own size.
+    if (board.width() < 1 || board.height() < 1)
+        return QRect(QPoint(0, 0), picture);
+    const QSize fitted = picture.scaled(board, Qt::KeepAspectRatio);
+    const QSize shown(std::max(1, fitted.width()), std::max(1, fitted.height()));
+    return QRect(QPoint((board.width() - shown.width()) / 2, 0), shown);
 }
 
 void TQOnsiteHomeworkLayout::boardTouched()

@@ -69,6 +69,11 @@ public:
     // Whether this layout ran the homework `id` in this class.
     bool ranHomework(long id) const { return id >= 1 && mHomeworkIds.contains(id); }
     void refreshBackgroundWith(std::string url, long userId);
+    // Where a picture of `picture` pixels lies on a board of `board`: whole
+    // within the board's visible area, its aspect kept, as large as fits,
+    // at the top and centred across. The marked copy puts it in the same
+    // place, so that marks stay where the teacher drew them.
+    static QRect pictureRectOnBoard(QSize picture, QSize board);
     // Flattens the marks with the picture on a worker thread and uploads
     // the result; true when that work began. The upload's success counts the
     // marks as sent (not `selecting`: with the notice to the teacher).

@@ -62,7 +62,8 @@ struct MarkedCopyJob
 {
     QString background;
     int width = 0;
-    int pictureHeight = 0;
+    // Where the picture lies, as on the review board.
+    QRect picture;
     int height = 0;
     std::vector<MarkStroke> strokes;
     QString file;
@@ -103,7 +104,7 @@ void makeMarkedCopy(MarkedCopyJob &job)
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         if (!picture.isNull())
-            painter.drawImage(QRect(0, 0, job.width, job.pictureHeight), picture);
+            painter.drawImage(job.picture, picture);
         painter.drawImage(QRect(0, 0, job.width, job.height), marks);
     }
     CLog::log(QStringLiteral("save image as %1, width:%2,height:%3").arg(job.file).arg(job.width).arg(job.height));
@@ -289,9 +290,11 @@ bool TQOnsiteHomeworkLayout::startMarkedCopy(TQSingleOnsiteData *record, bool se
     }
 
     auto job = std::make_shared<MarkedCopyJob>();
+    // The copy is the review board as she marked it: the picture where the
+    // board showed it, the marks over it.
     job->width = mBoardRect.width();
-    job->pictureHeight = int(qint64(img->size.height()) * job->width / img->size.width());
-    job->height = job->pictureHeight;
+    job->picture = pictureRectOnBoard(img->size, mBoardRect.size());
+    job->height = job->picture.bottom() + 1;
     TQPenFactory pens;
     for (const TQPath *path : record->paths) {
         if (!dynamic_cast<const TQPathLine *>(path))
