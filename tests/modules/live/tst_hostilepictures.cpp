@@ -731,8 +731,7 @@ void TestHostilePictures::longHeadersOffTheWindow()
             QVERIFY(clickShown(view, QStringLiteral("homeworkStudentRow%1").arg(kStudent), kWaitMs));
     }
     QVERIFY(QTest::qWaitFor([&] { return refused() || seen(); }, kWaitMs));
-    if (!shown && !notice.isEmpty())
-        QTRY_VERIFY(allToastTexts().contains(notice));
+    const bool told = notice.isEmpty() || QTest::qWaitFor([&] { return allToastTexts().contains(notice); }, 5000);
     CPictureLoader::waitForDone();
     QCoreApplication::processEvents();
     probe.stop();
@@ -740,6 +739,7 @@ void TestHostilePictures::longHeadersOffTheWindow()
                              .arg(figures(QTest::currentDataTag(), probe))
                              .arg(probe.threadReadBytes() / 1024);
     std::fprintf(stderr, "%s\n", qPrintable(said));
+    QVERIFY2(told, qPrintable(allToastTexts().join('\n')));
     // Shown, or refused and told, as any other picture.
     QVERIFY2(shown ? seen() && !refused() : refused(), qPrintable(log.messages().filter(QStringLiteral("refused")).join('\n')));
     // The window read a few headers' first bytes, never a file through:
