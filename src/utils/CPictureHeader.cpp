@@ -46,10 +46,19 @@ constexpr qint64 kPngChunkFrame = 12;
 // The largest chunk length the format allows.
 constexpr qint64 kPngMostChunkLength = 0x7fffffff;
 
-bool isPngTextChunk(const QByteArray &bytes, int at)
+// Whether the four bytes at `at` (within the bytes) are `type`: compared in
+// place, as a walk over millions of chunks must not make a copy of each.
+bool isType(const char *at, const char (&type)[5])
 {
-    const QByteArray type = bytes.mid(at + 4, 4);
-    return type == "tEXt" || type == "zTXt" || type == "iTXt";
+    return std::memcmp(at, type, 4) == 0;
+}
+
+bool isPngTextChunk(const QByteArray &bytes, qint64 at)
+{
+    if (at + 8 > bytes.size())
+        return false;
+    const char *type = bytes.constData() + at + 4;
+    return isType(type, "tEXt") || isType(type, "zTXt") || isType(type, "iTXt");
 }
 
 qint64 divUp(qint64 a, qint64 b)
@@ -177,7 +186,7 @@ void CPictureHeader::readPng(const QByteArray &start, qint64 fileSize)
     // before any reader makes room for it.
     bool transparency = false;
     qint64 at = 8;
-    for (;;) {
+    for (int chunks = 0;; ++chunks) {
         if (at + 8 > start.size()) {
             mNeedsMore = at + 8 <= fileSize;
             if (!mNeedsMore)
@@ -185,21 +194,25 @@ void CPictureHeader::readPng(const QByteArray &start, qint64 fileSize)
             return;
         }
         const qint64 length = bigEndian32(start, int(at));
-        const QByteArray type = start.mid(int(at) + 4, 4);
+        const char *type = start.constData() + at + 4;
         if (length > kPngMostChunkLength || at + kPngChunkFrame + length > fileSize) {
             mFault = QStringLiteral("chunk \"%1\" of %2 bytes goes past the end of the file (%3 bytes): cut short")
-                         .arg(QString::fromLatin1(type.toPercentEncoding()))
+                         .arg(QString::fromLatin1(QByteArray(type, 4).toPercentEncoding()))
                          .arg(length)
                          .arg(fileSize);
             return;
         }
-        if (type == "IDAT")
+        if (isType(type, "IDAT"))
             break;
-        if (type == "IEND") {
+        if (isType(type, "IEND")) {
             mFault = QStringLiteral("no image data");
             return;
         }
-        transparency = transparency || type == "tRNS";
+        if (chunks == kMostPartsBeforeImage) {
+            mFault = QStringLiteral("over %1 chunks before its image data").arg(kMostPartsBeforeImage);
+            return;
+        }
+        transparency = transparency || isType(type, "tRNS");
         at += kPngChunkFrame + length;
     }
     mSize = QSize(int(width), int(height));
@@ -229,7 +242,7 @@ QByteArray CPictureHeader::readerBytes(const QByteArray &whole) const
     while (at + 8 <= whole.size()) {
         const qint64 length = bigEndian32(whole, int(at));
         const qint64 end = std::min<qint64>(whole.size(), at + kPngChunkFrame + std::min(length, kPngMostChunkLength));
-        if (isPngTextChunk(whole, int(at))) {
+        if (isPngTextChunk(whole, at)) {
             kept.append(whole.constData() + keptUpTo, int(at - keptUpTo));
             keptUpTo = end;
         }
@@ -247,10 +260,14 @@ void CPictureHeader::readJpeg(const QByteArray &start, qint64 fileSize)
     mName = QStringLiteral("jpeg");
     bool progressive = false;
     bool sawScan = false;
+    int segments = 0;
+    const char *data = start.constData();
     int at = 2;
     while (at + 4 <= start.size()) {
+        // Bytes between segments are skipped to the next marker at once.
         if (byteAt(start, at) != 0xff) {
-            ++at;
+            const void *mark = std::memchr(data + at, 0xff, size_t(start.size() - at));
+            at = mark ? int(static_cast<const char *>(mark) - data) : start.size();
             continue;
         }
         const int marker = byteAt(start, at + 1);
@@ -265,8 +282,12 @@ void CPictureHeader::readJpeg(const QByteArray &start, qint64 fileSize)
         const int length = bigEndian16(start, at + 2);
         if (length < 2 || marker == 0xd9)
             break;
+        if (marker != 0xda && ++segments > kMostPartsBeforeImage) {
+            mFault = QStringLiteral("over %1 segments before its first scan").arg(kMostPartsBeforeImage);
+            return;
+        }
         const int body = at + 4;
-        if (marker == 0xe1 && start.mid(body, 6) == QByteArray("Exif\0\0", 6))
+        if (marker == 0xe1 && body + 6 <= start.size() && std::memcmp(data + body, "Exif\0\0", 6) == 0)
             readExif(start, body + 6, length - 2 - 6);
         const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
         if (frame && mComponents.empty()) {

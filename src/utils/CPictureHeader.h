@@ -21,6 +21,13 @@ class CPictureHeader
 public:
     enum class Kind { NoPicture, Png, Jpeg, OtherPicture };
 
+    // A PNG's chunks, or a JPEG's segments, before its image data, at most:
+    // an honest picture has tens (a colour profile in its 255 largest pieces
+    // and a phone's extended metadata in some hundred more stay well under),
+    // and each costs its walk and its reader a step, however few its bytes.
+    // A picture with more is refused as unreadable.
+    static constexpr int kMostPartsBeforeImage = 1000;
+
     // Reads the header from a picture's bytes; a JPEG's frame and scan
     // headers may come after its application segments (EXIF and its
     // thumbnail, colour profiles), so all of them are passed.
@@ -35,7 +42,8 @@ public:
     QImage::Format pixelFormat() const { return mPixels; }
     // Why a PNG or JPEG cannot be read, from its header: a chunk longer than
     // the file (cut short, or a claim of memory), samples of more than 8
-    // bits. Empty when nothing is wrong.
+    // bits, more than kMostPartsBeforeImage chunks or segments before the
+    // image data. Empty when nothing is wrong.
     QString fault() const { return mFault; }
     // Whether `start` ended before the header did: the rest of the file is
     // needed to judge it.

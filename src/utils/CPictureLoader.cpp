@@ -220,9 +220,6 @@ private:
 // download of a page whose size the course does not list, and far more than
 // any picture the loader decodes takes.
 constexpr qint64 kMostFileBytes = 128LL * 1024 * 1024;
-// What is read of a file to judge its header; more only when its header
-// goes on past it.
-constexpr qint64 kHeaderReadBytes = 1024 * 1024;
 
 // The first `most` bytes of a file, read (never mapped: a file cut short or
 // a page the disk cannot give while it is mapped ends the program). Null
@@ -234,6 +231,10 @@ QByteArray fileBytes(const QString &path, qint64 most, qint64 *size)
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return QByteArray();
     *size = file.size();
+    // A file over the bound is refused for its size: what it is, its first
+    // bytes say.
+    if (*size > kMostFileBytes)
+        most = std::min(most, CPictureLoader::kHeaderReadBytes);
     QByteArray bytes = file.read(std::min(most, *size));
     // An empty file reads as no picture, not as a file that did not open.
     return bytes.isNull() ? QByteArray("") : bytes;
@@ -639,6 +640,10 @@ QString CPictureLoader::Result::describe() const
         return QStringLiteral("refused for its format: %1, not JPEG or PNG").arg(format);
     case Outcome::TimedOut:
         return QStringLiteral("not decoded within %1 ms, dropped").arg(timeLimitMs());
+    case Outcome::Unjudged:
+        return QStringLiteral("%1 whose header goes on past its first %2 KB, not judged from them")
+            .arg(format)
+            .arg(kHeaderReadBytes >> 10);
     case Outcome::Unreadable:
         // Bytes of no picture at all say how they start.
         if (format.startsWith(QLatin1String("no picture")))
@@ -688,24 +693,27 @@ CPictureLoader::Result CPictureLoader::examineFileHeader(const QString &path)
     return examine(path, false);
 }
 
-CPictureLoader::Result CPictureLoader::examine(const QString &path, bool countScans)
+CPictureLoader::Result CPictureLoader::examine(const QString &path, bool wholeFile)
 {
     Result result;
     qint64 fileSize = 0;
-    // The header alone is read where the scans are not counted; all of it
-    // where they are, or where the header goes on past the first bytes.
-    QByteArray bytes = fileBytes(path, countScans ? kMostFileBytes : kHeaderReadBytes, &fileSize);
+    // The whole file where the scans are counted (a decoding thread); only
+    // its first bytes otherwise, however far its header goes on: the GUI
+    // thread reads no more, and leaves the rest to the examining thread.
+    const QByteArray bytes = fileBytes(path, wholeFile ? kMostFileBytes : kHeaderReadBytes, &fileSize);
     if (bytes.isNull())
         return result;
-    CPictureHeader header = CPictureHeader::of(bytes, fileSize);
-    if (header.needsMore() && fileSize > bytes.size()) {
-        bytes = fileBytes(path, kMostFileBytes, &fileSize);
-        header = CPictureHeader::of(bytes, fileSize);
-    }
+    const CPictureHeader header = CPictureHeader::of(bytes, fileSize);
     if (fileSize > kMostFileBytes && header.taken())
         return fileTooLarge(bytes, fileSize);
+    if (header.needsMore()) {
+        result.outcome = Outcome::Unjudged;
+        result.format = header.name();
+        result.fullSize = header.heldSize(header.size());
+        return result;
+    }
     QSize size;
-    result.outcome = judge(header, bytes, QSize(), result, &size, countScans);
+    result.outcome = judge(header, bytes, QSize(), result, &size, wholeFile);
     return result;
 }
 

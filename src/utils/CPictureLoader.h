@@ -95,11 +95,17 @@ public:
     // header is read, in its sender's turn there.
     enum class Lane { Shared, TeacherPages };
 
+    // What examineFileHeader reads of a file at most: a header that goes on
+    // past it is judged by examineFile, on the examining thread.
+    static constexpr qint64 kHeaderReadBytes = 1024 * 1024;
+
     // TooLarge: over kMaxPixels, a decoder over kMaxPictureBytes, scans over
     // kMaxJpegScanBlocks or kept coefficients over kMaxJpegBufferedBlocks.
     // WrongFormat: a picture, but not JPEG or PNG. TimedOut: not decoded
-    // within the time limit.
-    enum class Outcome { Decoded, Unreadable, TooLarge, OverBudget, WrongFormat, TimedOut };
+    // within the time limit. Unjudged (examineFileHeader alone): a JPEG or
+    // PNG whose header goes on past kHeaderReadBytes, not read any further;
+    // examineFileLater judges it.
+    enum class Outcome { Decoded, Unreadable, TooLarge, OverBudget, WrongFormat, TimedOut, Unjudged };
 
     struct Result
     {
@@ -128,8 +134,9 @@ public:
     static QSize decodeSize(QSize full, QSize shown);
 
     // The header of a file: its pixel size and whether it is within the
-    // limit, without decoding nor counting a JPEG's scans (any thread). An
-    // invalid size when it is no picture.
+    // limit, without decoding nor counting a JPEG's scans, from its first
+    // kHeaderReadBytes (any thread). An invalid size when it is no picture,
+    // or its header goes on past those bytes.
     static QSize headerSize(const QString &path);
     static bool isWithinLimit(QSize full);
     // What a file's bytes say of decoding it, without decoding: outcome
@@ -144,8 +151,11 @@ public:
     static void examineFileLater(const QString &path, QObject *context, Done done,
                                  const QString &sender = QString());
     // The same as examineFile but for a JPEG's scans, which only the whole
-    // file says (they are counted when it is decoded): reads no more of the
-    // file than its header, judged from the bytes alone, for the GUI thread.
+    // file says (they are counted when it is decoded), for the GUI thread:
+    // reads the file's first kHeaderReadBytes at most, and judges its header
+    // from them alone. A JPEG or PNG whose header goes on past them is
+    // Unjudged (its format, and its size where they say it): the caller
+    // that needs more asks examineFileLater, never the GUI thread.
     static Result examineFileHeader(const QString &path);
 
     // Decodes now, on the calling thread (a worker's), within the time limit
@@ -187,5 +197,5 @@ public:
 
 private:
     CPictureLoader() = delete;
-    static Result examine(const QString &path, bool countScans);
+    static Result examine(const QString &path, bool wholeFile);
 };

@@ -58,6 +58,7 @@ QString CPictureRoomWait::notice(const QString &picture, CPictureLoader::Outcome
         return picture + QStringLiteral("无法打开");
     case CPictureLoader::Outcome::Decoded:
     case CPictureLoader::Outcome::OverBudget:
+    case CPictureLoader::Outcome::Unjudged:
         break;
     }
     return QString();

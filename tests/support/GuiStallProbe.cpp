@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
 GuiStallProbe::GuiStallProbe(int tickMs, QObject *parent)
     : QObject(parent)
@@ -25,6 +26,8 @@ void GuiStallProbe::start()
     m_longestStallOnCpuMs = -1;
     m_startResident = residentBytes();
     m_peakResident = m_startResident;
+    m_readBytes = 0;
+    m_lastReadTotal = threadReadTotal();
     m_clock.start();
     m_lastTickNs = 0;
     m_timer.start();
@@ -45,6 +48,13 @@ void GuiStallProbe::tick()
 {
     if (!m_clock.isValid())
         return;
+    // What others read on the thread since the last tick, before this tick
+    // reads anything of its own.
+    const qint64 readTotal = threadReadTotal();
+    if (readTotal >= 0 && m_lastReadTotal >= 0 && m_readBytes >= 0)
+        m_readBytes += readTotal - m_lastReadTotal;
+    else
+        m_readBytes = -1;
     const qint64 now = m_clock.nsecsElapsed();
     const qint64 readyWait = readyWaitNs();
     const qint64 crowdedNs = readyWait >= 0 && m_lastReadyWaitNs >= 0 ? readyWait - m_lastReadyWaitNs : 0;
@@ -61,6 +71,7 @@ void GuiStallProbe::tick()
     m_lastTickNs = now;
     m_lastReadyWaitNs = readyWait;
     m_peakResident = qMax(m_peakResident, residentBytes());
+    m_lastReadTotal = threadReadTotal();
 }
 
 qint64 GuiStallProbe::residentBytes()
@@ -114,6 +125,23 @@ qint64 schedstatField(int index)
 }
 
 } // namespace
+
+qint64 GuiStallProbe::threadReadTotal()
+{
+    const int fd = ::open("/proc/thread-self/io", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    char text[512];
+    const ssize_t got = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (got <= 0)
+        return -1;
+    text[got] = '\0';
+    // The first line: "rchar: <bytes>"; the kernel counts a read after it
+    // is done, so this read of the file is not in it.
+    const char *at = std::strchr(text, ':');
+    return at ? qint64(std::strtoll(at + 1, nullptr, 10)) : -1;
+}
 
 qint64 GuiStallProbe::readyWaitNs()
 {

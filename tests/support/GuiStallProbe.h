@@ -50,6 +50,10 @@ public:
     qint64 residentGrowthBytes() const;
     // The largest resident size seen at a tick since start(), less the start.
     qint64 peakResidentGrowthBytes() const { return m_peakResident - m_startResident; }
+    // The bytes the thread read (files, sockets, pipes) between start() and
+    // stop(), the probe's own reads left out; -1 where the kernel does not
+    // say. A count of work rather than of time: it holds on any machine.
+    qint64 threadReadBytes() const { return m_readBytes; }
 
     // The process's resident set (VmRSS), in bytes; 0 when unreadable.
     static qint64 residentBytes();
@@ -61,6 +65,9 @@ private:
     // How long the calling thread has run on a processor, in nanoseconds;
     // -1 where the kernel does not say.
     static qint64 onCpuNs();
+    // The bytes the calling thread has read since it started; -1 where the
+    // kernel does not say.
+    static qint64 threadReadTotal();
 
     void tick();
 
@@ -74,5 +81,8 @@ private:
     qint64 m_longestCrowdedMs = 0;
     qint64 m_startResident = 0;
     qint64 m_peakResident = 0;
+    // What the thread had read at the end of the last tick, and since start().
+    qint64 m_lastReadTotal = -1;
+    qint64 m_readBytes = 0;
     int m_tickMs;
 };

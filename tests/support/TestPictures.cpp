@@ -11,6 +11,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <vector>
 
 QString saveTestPicture(const QImage &image, const QString &name)
@@ -240,6 +241,33 @@ QByteArray withPngChunk(const QByteArray &png, const char *type, const QByteArra
     QByteArray chunk;
     appendPngChunk(chunk, type, data);
     return at < 8 ? png : png.left(at) + chunk + png.mid(at);
+}
+
+QByteArray withEmptyPngChunks(const QByteArray &png, qint64 totalBytes)
+{
+    const int at = png.indexOf("IDAT") - 4;
+    QByteArray chunk;
+    appendPngChunk(chunk, "emPt", QByteArray());
+    const qint64 count = std::max<qint64>(0, (totalBytes - png.size()) / chunk.size());
+    return at < 8 ? png : png.left(at) + chunk.repeated(int(count)) + png.mid(at);
+}
+
+QByteArray withJpegSegments(const QByteArray &jpeg, int marker, const QByteArray &body, int count)
+{
+    QByteArray segment;
+    appendJpegSegment(segment, marker, body);
+    return jpeg.left(2) + segment.repeated(count) + jpeg.mid(2);
+}
+
+QByteArray solidJpeg(QSize size, const QColor &colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
 }
 
 QByteArray svgDrawingFile(const QString &path)

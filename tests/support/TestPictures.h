@@ -47,5 +47,15 @@ QByteArray scanPerComponentJpeg(QSize size);
 QByteArray twelveBitJpeg(QSize size);
 // `png` with a chunk of `type` and `data` put before its image data.
 QByteArray withPngChunk(const QByteArray &png, const char *type, const QByteArray &data);
+// `png` with empty chunks of a private kind put before its image data, as
+// many as take the file to `totalBytes` (12 bytes each): legal, and a reader
+// goes over each of them before it finds the image.
+QByteArray withEmptyPngChunks(const QByteArray &png, qint64 totalBytes);
+// `jpeg` with `count` segments of `marker` of `body` each put right after its
+// start (an APP1 of extended XMP, say: a phone's depth map or first take
+// comes so, megabytes before the frame header).
+QByteArray withJpegSegments(const QByteArray &jpeg, int marker, const QByteArray &body, int count);
+// A JPEG of one colour.
+QByteArray solidJpeg(QSize size, const QColor &colour);
 // An SVG whose picture is the file at `path` of the machine that draws it.
 QByteArray svgDrawingFile(const QString &path);

@@ -357,6 +357,17 @@ void TestPictureLoader::outcomes_data()
         << chopped(solidPng(QSize(300, 200), Qt::darkCyan), 40) << "page.png" << QSize() << unreadable << QSize(0, 0);
     QTest::newRow("57-byte png claiming a 1 GiB text chunk")
         << textClaimPng() << "page.png" << QSize() << unreadable << QSize(0, 0);
+    // A thousand chunks or segments before the image data at most: no
+    // honest picture has that many, and each costs every reader a step.
+    const QByteArray cyan = solidPng(QSize(300, 200), Qt::darkCyan);
+    const int most = CPictureHeader::kMostPartsBeforeImage;
+    QTest::newRow("png of nearly the most chunks before its image data")
+        << withEmptyPngChunks(cyan, cyan.size() + (most - 10) * 12) << "page.png" << QSize() << ok << QSize(300, 200);
+    QTest::newRow("png of one chunk more") << withEmptyPngChunks(cyan, cyan.size() + most * 12) << "page.png"
+                                           << QSize() << unreadable << QSize(0, 0);
+    QTest::newRow("jpeg of a segment too many before its scan")
+        << withJpegSegments(encoded(QSize(64, 48), "JPG"), 0xfe, "note", most) << "photo.jpg" << QSize()
+        << unreadable << QSize(0, 0);
     QTest::newRow("12-bit jpeg") << twelveBitJpeg(QSize(64, 48)) << "photo.jpg" << QSize() << unreadable
                                  << QSize(0, 0);
     // Text is never unpacked: a picture with 64 MB of it in packed chunks

@@ -189,6 +189,8 @@ private slots:
     void addressFlood();
     void teacherPageNeverWaits_data();
     void teacherPageNeverWaits();
+    void longHeadersOffTheWindow_data();
+    void longHeadersOffTheWindow();
     void cleanupTestCase();
 
 private:
@@ -624,6 +626,127 @@ void TestHostilePictures::teacherPageNeverWaits()
     QCOMPARE(allToastTexts().filter(QStringLiteral("超时")), QStringList());
     QVERIFY(log.messages().filter(QStringLiteral("refused")).isEmpty());
     QVERIFY(QFile::exists(local));
+}
+
+void TestHostilePictures::longHeadersOffTheWindow_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("refusal"); // the log line's words; none when it is shown
+    QTest::addColumn<QString>("notice");  // what she is told, where she asked
+
+    // A download takes 32 MB of a student's picture, a camera picture 8 MB.
+    const qint64 downloaded = 32 * kMB - 64 * 1024;
+    const qint64 sent = 8 * kMB - 64 * 1024;
+    const QByteArray jade = solidPng(QSize(600, 400), kJadeColour);
+    // A phone's photo whose extended XMP (a depth map, the first take) comes
+    // before its frame header: 1.5 MB of header, then 1200 x 900 of jade.
+    QByteArray xmp("http://ns.adobe.com/xmp/extension/\0", 35);
+    xmp.append(QByteArray(65000, 'x'));
+    const QByteArray honest = withJpegSegments(solidJpeg(QSize(1200, 900), kJadeColour), 0xe1, xmp, 24);
+    // A scan is 13 bytes of file; of 64 x 64 pixels, millions of them go
+    // through far more blocks than the loader takes.
+    const auto manyScans = [](qint64 bytes) { return progressiveJpeg(QSize(64, 64), int(bytes / 13) - 20); };
+    for (const char *path : {"photo answer", "homework picture", "camera frame"}) {
+        const bool camera = QLatin1String(path) == QLatin1String("camera frame");
+        const qint64 most = camera ? sent : downloaded;
+        const QString place = QLatin1String(path) == QLatin1String("photo answer") ? QStringLiteral("学生的图片")
+                                                                                  : QStringLiteral("作业图片");
+        const QString unreadable = camera ? QStringLiteral("snapshot of %1 refused").arg(kStudent)
+                                          : QStringLiteral("refused: not a readable png");
+        QTest::newRow(qPrintable(QStringLiteral("%1, png of empty chunks").arg(QLatin1String(path))))
+            << QString::fromLatin1(path) << withEmptyPngChunks(jade, most) << unreadable
+            << (camera ? QString() : place + QStringLiteral("无法打开"));
+        QTest::newRow(qPrintable(QStringLiteral("%1, jpeg of scans without end").arg(QLatin1String(path))))
+            << QString::fromLatin1(path) << manyScans(most)
+            << (camera ? unreadable : QStringLiteral("too large jpeg 64x64: its scans go through"))
+            << (camera ? QString() : place + QStringLiteral("太大，无法显示"));
+        QTest::newRow(qPrintable(QStringLiteral("%1, honest photo of a long header").arg(QLatin1String(path))))
+            << QString::fromLatin1(path) << honest << QString() << QString();
+    }
+}
+
+// Pictures whose header goes on for megabytes (millions of empty chunks, an
+// honest phone's metadata) or whose scans do: the window reads no more of
+// them than a header's first bytes, whatever the machine, and shows or
+// refuses them as before.
+void TestHostilePictures::longHeadersOffTheWindow()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, refusal);
+    QFETCH(QString, notice);
+    const bool camera = path == QLatin1String("camera frame");
+    const bool homework = path == QLatin1String("homework picture");
+    const bool shown = refusal.isEmpty();
+    QVERIFY(classFor(path, QStringLiteral("png")));
+    ClassHarness &harness = *m_class;
+    QQuickView *view = m_window->quickView();
+    const QString served = QStringLiteral("/files/hostile/long-%1.%2")
+                               .arg(qHash(QLatin1String(QTest::currentDataTag())))
+                               .arg(bytes.startsWith("\x89PNG") ? QStringLiteral("png") : QStringLiteral("jpg"));
+    const QString url = harness.service().baseUrl() + served;
+    StandInService::Reply reply = StandInService::Reply::raw(bytes, 200, "application/octet-stream");
+    // Packed, a body of empty chunks is some 65 KB on the line.
+    reply.gzip = true;
+    harness.service().setReply(served, reply);
+    if (camera)
+        QVERIFY(studentTile(view, kStudent, kWaitMs));
+    if (path == QLatin1String("photo answer") && !m_window->context()->m_pRunningTakePicture)
+        QVERIFY(askForPhoto(m_window, kStudent, kWaitMs));
+    clearAllToasts();
+    QVERIFY(QTest::qWaitFor([this] { return windowPicturesSettled(m_window); }, kWaitMs));
+    TestLogCapture log;
+    GuiStallProbe probe;
+    probe.start();
+    if (camera) {
+        std::atomic<int> refusedSends{-1};
+        std::thread sender([&] {
+            refusedSends = m_student->sendImage(QStringLiteral("user/image/%1/long").arg(kStudent), bytes, 1, true);
+        });
+        (void)QTest::qWaitFor([&] { return refusedSends >= 0; }, kWaitMs);
+        sender.join();
+        QCOMPARE(refusedSends.load(), 0);
+    } else {
+        sendPhotoNotice(*m_student, kStudent, url);
+    }
+    const auto shownPicture = [&] {
+        if (camera) {
+            QQuickItem *tile = studentTile(view, kStudent, kWaitMs);
+            auto *snapshot = tile ? tile->findChild<TQPreviewView *>(QStringLiteral("videoBitmapWidget")) : nullptr;
+            return snapshot ? snapshot->currentPicture() : QImage();
+        }
+        return grabQuickView(view);
+    };
+    const QString expected = shown ? QStringLiteral("refused") : refusal;
+    const auto refused = [&] { return !log.messages().filter(expected).isEmpty(); };
+    const auto seen = [&] { return pixelsNear(shownPicture(), kJadeColour) > 1000; };
+    if (homework) {
+        const auto current = [&] {
+            const TQSingleOnsiteData *record = m_window->context()->m_pRunningOnsiteHomework->findRecord(kStudent);
+            return record && QString::fromStdString(record->currentImageUrl) == url;
+        };
+        QVERIFY(QTest::qWaitFor([&] { return current() || refused(); }, kWaitMs));
+        if (current())
+            QVERIFY(clickShown(view, QStringLiteral("homeworkStudentRow%1").arg(kStudent), kWaitMs));
+    }
+    QVERIFY(QTest::qWaitFor([&] { return refused() || seen(); }, kWaitMs));
+    const bool told = notice.isEmpty() || QTest::qWaitFor([&] { return allToastTexts().contains(notice); }, 5000);
+    CPictureLoader::waitForDone();
+    QCoreApplication::processEvents();
+    probe.stop();
+    const QString said = QStringLiteral("%1, the window read %2 KB of files and sockets")
+                             .arg(figures(QTest::currentDataTag(), probe))
+                             .arg(probe.threadReadBytes() / 1024);
+    std::fprintf(stderr, "%s\n", qPrintable(said));
+    QVERIFY2(told, qPrintable(allToastTexts().join('\n')));
+    // Shown, or refused and told, as any other picture.
+    QVERIFY2(shown ? seen() && !refused() : refused(), qPrintable(log.messages().filter(QStringLiteral("refused")).join('\n')));
+    // The window read a few headers' first bytes, never a file through:
+    // what holds on any machine. The stall is printed for the report.
+    QVERIFY(probe.threadReadBytes() >= 0);
+    QVERIFY2(probe.threadReadBytes() < 3 * CPictureLoader::kHeaderReadBytes, qPrintable(said));
+    QVERIFY2(probe.longestStallMs() < kStallBoundMs, qPrintable(said));
 }
 
 void TestHostilePictures::addressFlood()

@@ -242,27 +242,53 @@ bool TQDrawBackgroundLayout::showCachedFile(TQDrawBackgroundElementLayout *targe
     }
     // Not decoded before: the header tells whether the file is a picture the
     // class takes, how large, and what decoding it takes, without decoding it
-    // (nor reading more of it than its header: its scans are counted where
-    // it is decoded).
+    // (nor reading more of it than its header's first bytes: its scans are
+    // counted where it is decoded).
     const CPictureLoader::Result header = CPictureLoader::examineFileHeader(local);
     if (header.outcome == CPictureLoader::Outcome::Unreadable && !header.unreadablePicture())
         return false;
     target->setImage(local, QImage());
+    if (header.outcome == CPictureLoader::Outcome::Unjudged) {
+        examineLater(url, local, key);
+        return true;
+    }
+    headerJudged(url, local, key, header);
+    return true;
+}
+
+void TQDrawBackgroundLayout::examineLater(const QString &url, const QString &local, const QString &key)
+{
+    // On its way meanwhile: its other views wait for the same answer.
+    mDecoding.insert(key);
+    CPictureLoader::examineFileLater(local, this, [this, url, local, key](const CPictureLoader::Result &header) {
+        mDecoding.remove(key);
+        if (header.outcome == CPictureLoader::Outcome::Unreadable && !header.unreadablePicture()) {
+            CLog::log(QStringLiteral("imageFile error url=%1  localFile=%2: %3").arg(url, local, header.describe()),
+                      kBackgroundTag);
+            unreadable(url, key, header);
+            return;
+        }
+        headerJudged(url, local, key, header);
+    });
+}
+
+void TQDrawBackgroundLayout::headerJudged(const QString &url, const QString &local, const QString &key,
+                                          const CPictureLoader::Result &header)
+{
     if (header.outcome == CPictureLoader::Outcome::TimedOut) {
         // Its header not read in time on a busy machine: it is tried again
         // when the page is built again.
         CLog::log(QStringLiteral("picture %1 not shown this time: %2").arg(url, header.describe()), kBackgroundTag);
-        return true;
+        return;
     }
     if (header.outcome != CPictureLoader::Outcome::Decoded) {
         // Refused for good: asking for the file again would bring the same.
         refusePicture(url, key, header);
-        return true;
+        return;
     }
     // Never on the GUI thread, however small: the decoder's time is the
     // sender's to choose.
     decodeLater(url, local, key, header.fullSize);
-    return true;
 }
 
 QSize TQDrawBackgroundLayout::shownSize(QSize full) const
@@ -303,6 +329,7 @@ void TQDrawBackgroundLayout::pictureDecoded(const QString &url, const QString &l
         return;
     case CPictureLoader::Outcome::Unreadable:
     case CPictureLoader::Outcome::Decoded:
+    case CPictureLoader::Outcome::Unjudged: // never a decode's
         break;
     }
     const QImage &picture = result.picture;

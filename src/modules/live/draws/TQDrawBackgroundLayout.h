@@ -83,6 +83,12 @@ private:
     // before, or the placeholder until a worker thread has decoded it. False
     // when there is no such file or its header does not read.
     bool showCachedFile(TQDrawBackgroundElementLayout *target, const QString &url, const QString &local);
+    // The file's header goes on past what the GUI thread reads of it: judged
+    // on the loader's examining thread, then decoded or refused as any other.
+    void examineLater(const QString &url, const QString &local, const QString &key);
+    // What its header said of the file `local`: decoded, or refused.
+    void headerJudged(const QString &url, const QString &local, const QString &key,
+                      const CPictureLoader::Result &header);
     // Decodes the file `local`, of `full` pixels as its header says, on a
     // worker thread.
     void decodeLater(const QString &url, const QString &local, const QString &key, QSize full);

@@ -98,15 +98,6 @@ void TQTakePictureLayout::imageViewSizeChanged(int width, int height)
     mViewSize = QSize(width, height);
 }
 
-QSize TQTakePictureLayout::showImage(const QString &path)
-{
-    if (path.size() < 2)
-        return QSize(0, 0);
-    // The header only: the view decodes the picture on its own thread, at
-    // the size it shows it.
-    return showImage(path, CPictureLoader::examineFileHeader(path));
-}
-
 QSize TQTakePictureLayout::showImage(const QString &path, const CPictureLoader::Result &header)
 {
     if (path.size() < 2)
@@ -123,7 +114,13 @@ QSize TQTakePictureLayout::showImage(const QString &path, const CPictureLoader::
                                   301, 3000);
         return QSize(-1, -1);
     }
-    if (size.width() < 2)
+    return showSized(path, size);
+}
+
+QSize TQTakePictureLayout::showSized(const QString &path, QSize size)
+{
+    // The view decodes the picture on its own thread, at the size it shows it.
+    if (path.size() < 2 || size.width() < 2)
         return QSize(0, 0);
     const int viewWidth = mViewSize.width() > 0 ? mViewSize.width() : size.width();
     const int height = int(qint64(size.height()) * viewWidth / size.width());
@@ -217,7 +214,7 @@ void TQTakePictureLayout::onRotate()
     if (next->url.size() > 2) {
         mTurnIndex = nextIndex;
         const QString cached = CFileDownloader::getDownloadedFile(QString::fromStdString(next->url));
-        showImage(cached.isEmpty() ? QString::fromStdString(next->localFile) : cached);
+        showSized(cached.isEmpty() ? QString::fromStdString(next->localFile) : cached, next->size);
         return;
     }
     if (next->localFile.size() < 2) {
@@ -257,6 +254,7 @@ void TQTakePictureLayout::saveTurn(int index, QImage picture)
     }
     TQHomeworkImage *next = mImages[size_t(index)];
     next->localFile = file.toStdString();
+    next->size = picture.size();
     CLog::printf("TQTakePictureLayout::onRotate angle %d %p local addr %s", index, static_cast<void *>(next),
                  next->localFile.c_str());
     showTurn(index);
@@ -266,7 +264,7 @@ void TQTakePictureLayout::showTurn(int index)
 {
     TQHomeworkImage *next = mImages[size_t(index)];
     mTurnIndex = index;
-    next->size = showImage(QString::fromStdString(next->localFile));
+    showSized(QString::fromStdString(next->localFile), next->size);
     const int key = mTurnIndex * 1000 + mRequestId;
     mAwaitedIds.push_back(key);
     if (mInterface)

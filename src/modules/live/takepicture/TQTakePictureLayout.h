@@ -77,14 +77,15 @@ public slots:
     virtual void pictureTakingUploaded(const QString &localFile, const QString &url);
 
 private:
-    // Shows a picture file at the view's width; its pixel size, (0, 0) when
-    // it is no picture, (-1, -1) when the picture loader refuses it (for its
-    // format or size, with a toast).
-    // Judged by its header alone (a JPEG's scans are counted where it is
-    // decoded): for the turned copies of a photo already shown.
-    QSize showImage(const QString &path);
-    // The same, with what examining the whole file on a decoding thread said.
+    // Shows a picture file at the view's width, as examining the whole file
+    // on the loader's thread judged it: its pixel size, (0, 0) when it is no
+    // picture, (-1, -1) when the picture loader refuses it (for its format or
+    // size, with a toast).
     QSize showImage(const QString &path, const CPictureLoader::Result &header);
+    // Shows a picture file whose size is known (the photo as it was judged
+    // when it came, a turned copy as it was made): nothing of it is read
+    // here. Its size, (0, 0) when it has none.
+    QSize showSized(const QString &path, QSize size);
     // The rest of binaryDownloaded once the file of `url` has been examined.
     void photoExamined(const QString &url, const QString &local, const CPictureLoader::Result &header);
     // The turn shown, when its copy is uploaded; the caller owns it.

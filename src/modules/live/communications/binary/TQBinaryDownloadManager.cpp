@@ -300,8 +300,11 @@ bool keepCachedPicture(const QString &url)
     const QString local = CFileDownloader::getDownloadedOwnerFile(url);
     if (local.isEmpty())
         return false;
-    // Its header alone says whether it is a picture; one its reader cannot
-    // read is kept as one the class refuses.
+    // Its first bytes alone say whether it is a picture (read at most a
+    // header's worth here, on the GUI thread, at the end of every student's
+    // download); one its reader cannot read, or whose header goes on past
+    // them, is kept: the view that shows it has it judged whole on the
+    // loader's thread.
     const CPictureLoader::Result header = CPictureLoader::examineFileHeader(local);
     if (header.outcome != CPictureLoader::Outcome::Unreadable || header.unreadablePicture())
         return true;

@@ -22,7 +22,6 @@
 #include "modules/login/LoginManager.h"
 #include "utils/CFileDownloader.h"
 #include "utils/CLog.h"
-#include "utils/CPictureLoader.h"
 #include "utils/OutsideText.h"
 
 #include <QDebug>
@@ -383,26 +382,21 @@ void TQOnsiteHomeworkLayout::refreshBackgroundWith(std::string url, long userId)
         CLog::log(QStringLiteral("find student failed %1").arg(userId));
         return;
     }
-    const QString local = TQBinaryDownloadManager::studentPictureFile(QString::fromStdString(url));
-    // The header says its size, and whether it is over the pixel limit or
-    // its decoder would take too much (a hand-in's scans were counted on a
-    // decoding thread when it came; a turned copy is the class's own).
-    const CPictureLoader::Result header = CPictureLoader::examineFileHeader(local);
-    const bool measured = header.outcome == CPictureLoader::Outcome::Decoded
-                          || header.outcome == CPictureLoader::Outcome::TooLarge;
-    const QSize size = measured ? header.fullSize : QSize(0, 0);
+    // Its size as it was judged when it came (a hand-in, its whole file
+    // examined on the loader's thread and refused there if the class does
+    // not take it) or made (a turned copy, the class's own): nothing of the
+    // file is read on the GUI thread. The board decodes it on a lane.
+    QSize size(0, 0);
+    for (const TQHomeworkImage *version : record->images) {
+        if (version->url == url) {
+            size = version->size;
+            break;
+        }
+    }
     // A picture that is not there never leaves the board showing the one
     // before it.
-    if (size.width() < 2) {
+    if (size.width() < 2 || size.height() < 1) {
         CLog::log(QStringLiteral("error image size %1,%2").arg(size.width()).arg(size.height()));
-        if (userId == mCurrentStudentId)
-            emit setUserImageVisible_signal(false);
-        return;
-    }
-    if (header.outcome == CPictureLoader::Outcome::TooLarge) {
-        CLog::error(QStringLiteral("homework picture %1 of %2 refused: %3").arg(local).arg(userId).arg(header.describe()));
-        if (mCallbacks)
-            mCallbacks->showHomeworkMessage("作业图片太大，无法显示", 301, 3000);
         if (userId == mCurrentStudentId)
             emit setUserImageVisible_signal(false);
         return;
