@@ -240,7 +240,7 @@ void TestHostilePictures::initTestCase()
         writer.setProgressiveScanWrite(true);
         QVERIFY(writer.write(page));
     }
-    m_slowPicture = progressiveJpeg(QSize(1400, 1400), 700);
+    m_slowPicture = progressiveJpeg(QSize(1400, 1400), 250);
     m_attacks = {
         {"png 20000x20000", huge, "png", QStringLiteral("too large 20000x20000"), true},
         {"svg drawing a file", svgDrawingFile(m_secretPath), "svg", QStringLiteral("refused for its format: svg"), false},

@@ -361,7 +361,7 @@ void TestMaterialComments::noteWaitsForRoom()
 void TestMaterialComments::noteThatKeepsRunningOutOfTimeIsGivenUp()
 {
     m_service.setReply(QStringLiteral("/notes%1/0_1.png").arg(m_round),
-                       StandInService::Reply::raw(progressiveJpeg(QSize(1400, 1400), 700), 200, "image/jpeg"));
+                       StandInService::Reply::raw(progressiveJpeg(QSize(1400, 1400), 250), 200, "image/jpeg"));
     TQMaterialComments window;
     QVERIFY(open(window, 0, 0));
     clearAllToasts();

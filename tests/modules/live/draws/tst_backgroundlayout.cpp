@@ -478,7 +478,7 @@ void TestBackgroundLayout::timedOutPage()
     QFETCH(bool, timeToDecode);
     const QString url = QStringLiteral("http://127.0.0.1/course/slow-%1.jpg").arg(timeToDecode);
     // A real progressive JPEG that takes a tenth of a second or more.
-    const QByteArray slow = progressiveJpeg(QSize(1400, 1400), 700);
+    const QByteArray slow = progressiveJpeg(QSize(1400, 1400), 250);
     const QString local = FileUtils::getResourceFileFromUrl(url);
     QVERIFY(FileUtils::putFileContent(local, slow));
     const QColor colour = QImage::fromData(slow).pixelColor(700, 700);
