@@ -23,7 +23,9 @@
 // student while 20 others each send pictures just under the loader's bounds
 // (the most kept blocks and scan blocks it takes): how long the honest one
 // waits from its sending until it is answered, against the same photo sent
-// alone, on the loader's own lanes and time limit. Goal: a few seconds.
+// alone, on the loader's own lanes and time limit; with --senders, also a
+// progressive one (2x2 chroma, full colour) beside those just under the
+// cost of the lane of honest photos. Goal: a few seconds.
 // Last (alone with --priorities) an honest photo decoded on a thread of the
 // scheduling class and nice value each row names while the machine is busy
 // with 4 busy programs for each core it may use, in sessions of their own (other
@@ -314,16 +316,19 @@ QByteArray costlyJpeg(qint64 mostCost)
     return progressiveJpeg(size, scans);
 }
 
-void honestPhotoBesideCostlySenders(const QByteArray &costly)
+void honestPhotoBesideCostlySenders(const QByteArray &costly,
+                                     CameraJpegCoding coding = CameraJpegCoding{false, 2, 2})
 {
     constexpr int kSenders = 20;
-    const QByteArray photo = cameraJpeg(QSize(4032, 3024), CameraJpegCoding{false, 2, 2});
+    const QByteArray photo = cameraJpeg(QSize(4032, 3024), coding);
     {
         const CPictureHeader header = CPictureHeader::of(costly);
-        std::printf("An honest 12 MP photo (sequential, 2x2 chroma) sent beside %d students each sending 2 pictures "
+        std::printf("An honest 12 MP photo (%s, %s) sent beside %d students each sending 2 pictures "
                     "of %d x %d with %lld kept blocks and %.1f M scan blocks (%d KB) shown as a 288 tile; the loader's time limit: "
                     "wall-clock ms from sending to answer, median (min-max) of %d rounds\n",
-                    kSenders, header.size().width(), header.size().height(),
+                    coding.progressive ? "progressive" : "sequential",
+                    coding.chromaWidth == 1 ? "full colour" : "2x2 chroma", kSenders, header.size().width(),
+                    header.size().height(),
                     header.jpegBufferedBlocks(header.size()),
                     double(header.jpegScanBlocks(costly, header.size(), std::numeric_limits<qint64>::max())) / 1e6,
                     int(costly.size() >> 10), bench::scaled(3, 1));
@@ -462,6 +467,9 @@ int main(int argc, char *argv[])
     if (argc > 1 && QByteArray(argv[1]) == "--senders") {
         honestPhotoBesideCostlySenders(costly);
         honestPhotoBesideCostlySenders(underCheap);
+        // Honest photos that cost more, each in a tier below theirs.
+        honestPhotoBesideCostlySenders(underCheap, CameraJpegCoding{true, 2, 2});
+        honestPhotoBesideCostlySenders(underCheap, CameraJpegCoding{true, 1, 1});
         return 0;
     }
     if (argc > 1 && QByteArray(argv[1]) == "--priorities") {

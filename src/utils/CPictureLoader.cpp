@@ -21,10 +21,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -53,10 +57,64 @@ bool reservePictureBytes(qint64 bytes)
     return true;
 }
 
+void tellRoomFreed();
+
 void unreservePictureBytes(qint64 bytes)
 {
     s_heldPictureBytes.fetch_sub(bytes);
+    tellRoomFreed();
 }
+
+// What decodes under way hold of the budget, and the wait of a decode for
+// room: they give it back within their time limit.
+std::atomic<qint64> s_decodingBytes{0};
+std::mutex s_roomMutex;
+std::condition_variable s_roomFreed;
+
+void tellRoomFreed()
+{
+    const std::lock_guard<std::mutex> lock(s_roomMutex);
+    s_roomFreed.notify_all();
+}
+
+// Takes `bytes` from the budget for a decode. While decodes under way hold
+// the room it needs it waits for them (a picture is never refused for what
+// others hold for a moment), unless `cancelled` is set; false when the room
+// is held by pictures alive, which only their views give back.
+bool reserveForDecode(qint64 bytes, const std::atomic<bool> *cancelled)
+{
+    std::unique_lock<std::mutex> lock(s_roomMutex);
+    for (;;) {
+        if (reservePictureBytes(bytes)) {
+            s_decodingBytes.fetch_add(bytes);
+            return true;
+        }
+        if (s_decodingBytes.load() <= 0 || (cancelled && cancelled->load()))
+            return false;
+        // Looked at again now and then: a decode told to stop is not told here.
+        s_roomFreed.wait_for(lock, std::chrono::milliseconds(50));
+    }
+}
+
+// The end of a decode's hold taken by reserveForDecode, whatever became of it.
+class DecodingBytes
+{
+public:
+    explicit DecodingBytes(qint64 bytes)
+        : mBytes(bytes)
+    {
+    }
+    ~DecodingBytes()
+    {
+        s_decodingBytes.fetch_sub(mBytes);
+        tellRoomFreed();
+    }
+    DecodingBytes(const DecodingBytes &) = delete;
+    DecodingBytes &operator=(const DecodingBytes &) = delete;
+
+private:
+    const qint64 mBytes;
+};
 
 struct HeldPicture
 {
@@ -256,12 +314,12 @@ CPictureLoader::Result fileTooLarge(const QByteArray &start, qint64 size)
 // over its global thread pool for the moment (the teacher's own pages).
 enum class Scaling { OwnThread, Pooled };
 
-// What a decode may cost on the thread it runs on: a picture over
-// `mostBlocks` is not decoded there, and `*over` says so.
+// What a decode may cost on the thread it runs on: asked with the cost
+// once the header is read, before anything is decoded; false when it is not
+// to be decoded there now.
 struct CostBound
 {
-    qint64 mostBlocks = std::numeric_limits<qint64>::max();
-    bool *over = nullptr;
+    std::function<bool(qint64 cost)> decodeNow;
 };
 
 // The time limit of a decode on the calling thread, from now.
@@ -283,15 +341,14 @@ CPictureLoader::Result decodeFrom(const QByteArray &bytes, QSize shown, const CD
     result.outcome = source.examine(shown, result, &size, &cost);
     if (result.outcome != CPictureLoader::Outcome::Decoded)
         return result;
-    if (cost > bound.mostBlocks) {
-        *bound.over = true;
+    if (bound.decodeNow && !bound.decodeNow(cost))
         return CPictureLoader::Result();
-    }
     const qint64 reserved = result.decoderBytes;
-    if (!reservePictureBytes(reserved)) {
+    if (!reserveForDecode(reserved, cancelled)) {
         result.outcome = CPictureLoader::Outcome::OverBudget;
         return result;
     }
+    const DecodingBytes decoding(reserved);
     // Decoded and scaled as stored, then turned as held: the turn costs a
     // copy of the picture shown, never a second decode.
     const QSize stored = source.header.heldSize(size);
@@ -333,6 +390,8 @@ CPictureLoader::Result decodeFileWithin(const QString &path, QSize shown, const 
     return decodeFrom(bytes, shown, limit, cancelled, scaling, bound);
 }
 
+struct DecodeLane;
+
 // One decode handed to a worker: its time limit, counted from when a thread
 // takes it, whether the one waiting for it has stopped waiting, and its
 // result once the worker has it.
@@ -346,16 +405,18 @@ struct DecodeJob
     std::atomic<bool> cancelled{false};
     // Decoded on the costly pictures' lane: no bound on its cost there.
     bool costly = false;
-    // Set by its work on its thread: it costs more than that thread takes.
-    bool overCost = false;
+    // On its lane's threads alone: the lane it was taken from, its cost once
+    // its header is read (-1 before), whether it has waited in its cost's
+    // tier already, and whether its work set it aside to queue again.
+    DecodeLane *lane = nullptr;
+    qint64 cost = -1;
+    bool tiered = false;
+    bool putBack = false;
     std::mutex resultMutex;
     CPictureLoader::Result result; // under resultMutex
 
-    // What a decode of the shared lane may cost where it runs now.
-    CostBound costBound()
-    {
-        return costly ? CostBound() : CostBound{CPictureLoader::kMaxCheapDecodeBlocks, &overCost};
-    }
+    // What a decode of the shared lane may cost where it runs now (below).
+    CostBound costBound();
 };
 
 using JobWork = std::function<CPictureLoader::Result(DecodeJob &)>;
@@ -368,52 +429,136 @@ struct PendingDecode
     QString sender;
 };
 
-// The decodes handed to one lane's threads: senders take turns, each one's
-// first come first taken, so that however much one sender queues, another's
-// next picture waits for at most one of his. Each is taken out under the
-// lock by the pool task started for it, and its result goes back under the
-// job's own lock: what one thread made is seen, by ThreadSanitizer too, to
-// pass to the other before it is used or freed. Never destroyed: its threads
-// may still run while the process's statics go, and the program's end waits
-// for them (CPictureLoader::end) before that.
+// The tier of a decode by its cost, below each top in turn: twice the cost
+// of the tier before, from a 12 MP sequential photo's (a quarter of a
+// million blocks), up to a 12 MP progressive photo in full colour with
+// libjpeg's own scans (3.3 million) below the last top; the last tier up to
+// kMaxCheapDecodeBlocks. A decode whose cost is not known yet (before its
+// header is read, or work that is no decode) in the first.
+constexpr qint64 kTierTops[] = {250 * 1000, 500 * 1000, 1000 * 1000, 2000 * 1000, 3500 * 1000};
+constexpr int kTierCount = int(std::size(kTierTops)) + 2;
+int costTier(qint64 cost)
+{
+    if (cost < 0)
+        return 0;
+    int tier = 1;
+    for (const qint64 top : kTierTops) {
+        if (cost < top)
+            return tier;
+        ++tier;
+    }
+    return tier;
+}
+// A tier with work passed over this many times for costlier decodes is
+// taken next, so that no picture waits for ever behind a flood of cheaper
+// ones (reading a header is not counted: each decode's is read once).
+constexpr int kMostPassedOver = 16;
+
+// The decodes handed to one lane's threads, in tiers by their cost: the
+// cheapest tier is taken first (a decode of unknown cost first of all, to
+// read its header), and within a tier senders take turns, each one's first
+// come first taken, so that however much one sender queues, another's next
+// picture waits for at most one of his of no greater cost. Each is taken out
+// under the lock by the pool task started for it, and its result goes back
+// under the job's own lock: what one thread made is seen, by
+// ThreadSanitizer too, to pass to the other before it is used or freed.
+// Never destroyed: its threads may still run while the process's statics go,
+// and the program's end waits for them (CPictureLoader::end) before that.
 struct DecodeLane
 {
+    // One tier's senders: each one's queue, and the senders with work
+    // queued in the order of their turns; and how often it was passed over.
+    struct Tier
+    {
+        std::map<QString, std::deque<PendingDecode>> pending;
+        std::deque<QString> turns;
+        int passedOver = 0;
+    };
+
     QThreadPool threads;
     // Its threads run below the window's priority.
     bool belowWindow = true;
     std::mutex mutex;
-    // Under mutex: each sender's queue, and the senders with work queued in
-    // the order of their turns.
-    std::map<QString, std::deque<PendingDecode>> pending;
-    std::deque<QString> turns;
+    Tier tiers[kTierCount]; // under mutex
     std::vector<std::shared_ptr<DecodeJob>> running; // under mutex
     bool ended = false; // under mutex
 
     void queue(PendingDecode decode)
     {
-        std::deque<PendingDecode> &own = pending[decode.sender];
+        Tier &tier = tiers[costTier(decode.job->cost)];
+        std::deque<PendingDecode> &own = tier.pending[decode.sender];
         if (own.empty())
-            turns.push_back(decode.sender);
+            tier.turns.push_back(decode.sender);
         own.push_back(std::move(decode));
     }
 
-    // The next decode, of the sender whose turn it is; false when none.
+    // Whether work of a tier below `tier` waits.
+    bool cheaperWaits(int tier) const
+    {
+        for (int below = 0; below < tier; ++below)
+            if (!tiers[below].turns.empty())
+                return true;
+        return false;
+    }
+
+    // The next decode, of the sender whose turn it is in the cheapest tier
+    // with work (or in one passed over too often); false when none.
     bool takeNext(PendingDecode *next)
     {
-        if (turns.empty())
+        Tier *taken = nullptr;
+        for (Tier &tier : tiers) {
+            if (tier.turns.empty())
+                continue;
+            if (!taken)
+                taken = &tier;
+            else if (tier.passedOver >= kMostPassedOver) {
+                taken = &tier;
+                break;
+            }
+        }
+        if (!taken)
             return false;
-        const QString sender = turns.front();
-        turns.pop_front();
-        const auto own = pending.find(sender);
+        if (taken != &tiers[0])
+            for (Tier &tier : tiers)
+                if (&tier > taken && !tier.turns.empty())
+                    ++tier.passedOver;
+        taken->passedOver = 0;
+        const QString sender = taken->turns.front();
+        taken->turns.pop_front();
+        const auto own = taken->pending.find(sender);
         *next = std::move(own->second.front());
         own->second.pop_front();
         if (own->second.empty())
-            pending.erase(own);
+            taken->pending.erase(own);
         else
-            turns.push_back(sender);
+            taken->turns.push_back(sender);
         return true;
     }
 };
+
+CostBound DecodeJob::costBound()
+{
+    if (costly)
+        return CostBound();
+    // On its thread, once the header is read: a decode that costs more than
+    // an honest photo goes to the costly lane; one whose cost it learns now
+    // waits in its tier if cheaper work waits.
+    return CostBound{[this](qint64 decodeCost) {
+        cost = decodeCost;
+        if (cost > CPictureLoader::kMaxCheapDecodeBlocks) {
+            putBack = true;
+            return false;
+        }
+        if (tiered)
+            return true;
+        tiered = true;
+        {
+            const std::lock_guard<std::mutex> lock(lane->mutex);
+            putBack = lane->cheaperWaits(costTier(cost));
+        }
+        return !putBack;
+    }};
+}
 
 void endAtQuit()
 {
@@ -475,20 +620,22 @@ void runBelowWindow()
 
 void runNextPendingDecode(DecodeLane *lane);
 
-// A decode that costs more than its lane takes goes on in its sender's turn
-// on the costly pictures' lane; at the program's end it is dropped there as
-// anything queued.
-void moveToCostlyLane(PendingDecode decode)
+// A decode set aside by its work goes on in its sender's turn: in its cost's
+// tier on its lane, or, costing more than its lane takes, on the costly
+// pictures' lane; at the program's end it is dropped there as anything
+// queued.
+void queueAgain(PendingDecode decode)
 {
-    DecodeLane &costly = decodeLaneAt(kCostlyLane);
+    const bool costly = decode.job->cost > CPictureLoader::kMaxCheapDecodeBlocks;
+    DecodeLane &lane = costly ? decodeLaneAt(kCostlyLane) : *decode.job->lane;
     {
-        const std::lock_guard<std::mutex> lock(costly.mutex);
-        if (costly.ended)
+        const std::lock_guard<std::mutex> lock(lane.mutex);
+        if (lane.ended)
             return;
-        decode.job->costly = true;
-        costly.queue(std::move(decode));
+        decode.job->costly = decode.job->costly || costly;
+        lane.queue(std::move(decode));
     }
-    costly.threads.start([&costly] { runNextPendingDecode(&costly); });
+    lane.threads.start([&lane] { runNextPendingDecode(&lane); });
 }
 
 void runNextPendingDecode(DecodeLane *lane)
@@ -515,9 +662,10 @@ void runNextPendingDecode(DecodeLane *lane)
         job.limit = job.timed ? limitFromNow() : CDecodeTimeLimit();
         job.onThread = true;
     }
-    // Once: a decode moved to the costly lane has started already.
+    // Once: a decode queued again has started already.
     next.finished.reportStarted();
-    job.overCost = false;
+    job.lane = lane;
+    job.putBack = false;
     CPictureLoader::Result result = next.work(job);
     {
         const std::lock_guard<std::mutex> lock(job.resultMutex);
@@ -528,8 +676,8 @@ void runNextPendingDecode(DecodeLane *lane)
         const std::lock_guard<std::mutex> lock(lane->mutex);
         lane->running.erase(std::find(lane->running.begin(), lane->running.end(), next.job));
     }
-    if (job.overCost) {
-        moveToCostlyLane(std::move(next));
+    if (job.putBack) {
+        queueAgain(std::move(next));
         return;
     }
     next.finished.reportFinished();
@@ -798,12 +946,15 @@ void CPictureLoader::end()
 {
     for (int index = 0; index < kLaneCount; ++index) {
         DecodeLane &lane = decodeLaneAt(index);
-        std::map<QString, std::deque<PendingDecode>> dropped;
+        std::vector<std::map<QString, std::deque<PendingDecode>>> dropped;
         {
             const std::lock_guard<std::mutex> lock(lane.mutex);
             lane.ended = true;
-            std::swap(dropped, lane.pending);
-            lane.turns.clear();
+            for (DecodeLane::Tier &tier : lane.tiers) {
+                dropped.push_back(std::move(tier.pending));
+                tier.pending.clear();
+                tier.turns.clear();
+            }
             // A running decoder stops at its next read; work that is no
             // decode runs to its end.
             for (const std::shared_ptr<DecodeJob> &job : lane.running)

@@ -21,10 +21,12 @@ class QObject;
 // teacher's own pages excepted: Qt scales those, over its thread pool for the
 // moment of a turn); and the pictures decoded here and still alive, with
 // the decodes running, hold at most kMaxHeldBytes between them (a decode
-// that would go over is refused); the senders of pictures take turns on a
-// lane, a picture whose decode costs more than an honest phone photo's is
-// decoded on a lane of its own, and the students' lanes run below the
-// window's priority. Any thread.
+// that would go over waits while other decodes hold the room, and is
+// refused when pictures alive hold it); on a lane the cheapest decodes go
+// first, in tiers of their cost read from the header, the senders of
+// pictures taking turns within a tier; a picture whose decode costs more
+// than an honest phone photo's is decoded on a lane of its own, and the
+// students' lanes run below the window's priority. Any thread.
 class CPictureLoader
 {
 public:
@@ -73,7 +75,8 @@ public:
     // a JPEG's scans' blocks and its kept blocks once more, a PNG's bytes of
     // pixels over 16. Pictures that cost more go to a lane of their own, so
     // that however many of them are sent, an honest photo waits only behind
-    // cheaper ones: a 12 MP phone photo costs 1.8 to 3.3 million with
+    // cheaper ones (and on the shared lane, in tiers of cost, behind those
+    // of its own tier and the decodes running): a 12 MP phone photo costs 1.8 to 3.3 million with
     // libjpeg's own scans (2 x 2 chroma to full colour), sequential 16 MP
     // 0.4 and 48 MP 1.1 million, a 12 MP PNG 3 million.
     static constexpr qint64 kMaxCheapDecodeBlocks = 4LL * 1000 * 1000;
@@ -90,9 +93,11 @@ public:
 
     // Where a decode queues: the teacher's own pages (the board's) never
     // wait behind students' pictures or the work on them, and run at the
-    // window's priority. A decode on the shared lane that costs more than
-    // kMaxCheapDecodeBlocks moves to the costly pictures' lane once its
-    // header is read, in its sender's turn there.
+    // window's priority. A decode on the shared lane is queued again in its
+    // tier of cost once its header is read, if a cheaper one (or one whose
+    // cost is not known yet) waits; one that costs more than
+    // kMaxCheapDecodeBlocks moves to the costly pictures' lane, in its
+    // sender's turn there.
     enum class Lane { Shared, TeacherPages };
 
     // What examineFileHeader reads of a file at most: a header that goes on
@@ -102,9 +107,10 @@ public:
     // TooLarge: over kMaxPixels, a decoder over kMaxPictureBytes, scans over
     // kMaxJpegScanBlocks or kept coefficients over kMaxJpegBufferedBlocks.
     // WrongFormat: a picture, but not JPEG or PNG. TimedOut: not decoded
-    // within the time limit. Unjudged (examineFileHeader alone): a JPEG or
-    // PNG whose header goes on past kHeaderReadBytes, not read any further;
-    // examineFileLater judges it.
+    // within the time limit. OverBudget: no room in kMaxHeldBytes beside the
+    // pictures alive (room other decodes hold is waited for). Unjudged
+    // (examineFileHeader alone): a JPEG or PNG whose header goes on past
+    // kHeaderReadBytes, not read any further; examineFileLater judges it.
     enum class Outcome { Decoded, Unreadable, TooLarge, OverBudget, WrongFormat, TimedOut, Unjudged };
 
     struct Result
@@ -169,8 +175,9 @@ public:
     // kWallTimeLimitMs), with TimedOut; and not at all when `context` is
     // gone by then, nor once the loader has ended.
     // `sender` names whose picture it is (a student's id): on a lane,
-    // senders take turns, so that what one queues never holds up another's
-    // for more than one of his; decodes of no sender named are one sender's.
+    // senders take turns within a tier of cost, so that what one queues
+    // never holds up another's for more than one of his no costlier;
+    // decodes of no sender named are one sender's.
     static void decodeFileLater(const QString &path, QSize shown, QObject *context, Done done,
                                 Lane lane = Lane::Shared, const QString &sender = QString());
     static void decodeBytesLater(const QByteArray &bytes, QSize shown, QObject *context, Done done,

@@ -1,7 +1,10 @@
 // The picture loader's lanes and time limit on its real threads: a cheap
 // honest photo from one student is decoded ahead of the costly pictures of
 // many others (they move to a lane of their own once their header is read,
-// senders taking turns there too); the students' decoding threads run below
+// senders taking turns there too), and the cheapest tier of cost goes first
+// on the shared lane however many senders queue costlier ones; a decode
+// waits for the room that others' decodes hold for a moment, never refused
+// for it; the students' decoding threads run below
 // the window's priority, the teacher's pages' at it; and the time limit
 // counts the decoding thread's own processor time, so a decode held back by
 // a busy processor is still decoded while one that works past the limit is
@@ -86,6 +89,8 @@ private slots:
     void cleanup();
     void costOfPicturesFromTheirHeaders();
     void cheapPhotoGoesAheadOfCostlyOnes();
+    void cheapestTierGoesFirst();
+    void decodeWaitsForRoomOthersDecodesHold();
     void lanesRunBelowTheWindow_data();
     void lanesRunBelowTheWindow();
     void timeLimitCountsTheThreadsProcessorTime();
@@ -164,6 +169,130 @@ void TestPictureLanes::cheapPhotoGoesAheadOfCostlyOnes()
     QVERIFY2(answeredWhenHonest < kSenders / 2, qPrintable(QString::number(answeredWhenHonest)));
     QTRY_COMPARE_WITH_TIMEOUT(int(costlyOrder.size()), kSenders, 5 * 60 * 1000);
     QCOMPARE(int(std::set<QString>(costlyOrder.begin(), costlyOrder.end()).size()), kSenders);
+}
+
+void TestPictureLanes::cheapestTierGoesFirst()
+{
+    // Senders each queue a dear picture, then a middling one (both taken by
+    // the shared lane), then one more sends an honest photo: once the
+    // headers are read, the photo goes first, then every middling one, then
+    // the dear ones; none goes ahead of a cheaper one but those a thread had
+    // started before the cheaper ones were known. Every one answered once.
+    constexpr int kSenders = 8;
+    const QByteArray dear = progressiveJpeg(QSize(800, 800), 110);
+    const QByteArray middling = progressiveJpeg(QSize(800, 800), 30);
+    const QByteArray photo = photoJpeg(QSize(800, 600));
+    const auto cost = [](const QByteArray &jpeg) {
+        const CPictureHeader header = CPictureHeader::of(jpeg);
+        return header.jpegScanBlocks(jpeg, header.size(), CPictureLoader::kMaxJpegScanBlocks)
+               + header.jpegBufferedBlocks(header.size());
+    };
+    // A tier apart from each other, all within the shared lane.
+    QVERIFY(cost(photo) < 250 * 1000);
+    QVERIFY(cost(middling) >= 250 * 1000 && cost(middling) < 500 * 1000);
+    QVERIFY(cost(dear) >= 1000 * 1000 && cost(dear) < CPictureLoader::kMaxCheapDecodeBlocks);
+    // Theirs are dropped soon: the order they are taken in is the test.
+    CPictureLoader::setTimeLimitForTesting(60);
+    QObject context;
+    QString order;
+    const auto answer = [&order](char kind) {
+        return [&order, kind](const CPictureLoader::Result &result) {
+            QVERIFY2(result.outcome == CPictureLoader::Outcome::TimedOut
+                         || result.outcome == CPictureLoader::Outcome::Decoded,
+                     qPrintable(result.describe()));
+            order += QLatin1Char(kind);
+        };
+    };
+    for (int i = 0; i < kSenders; ++i) {
+        const QString sender = QStringLiteral("sender %1").arg(i);
+        CPictureLoader::decodeBytesLater(dear, QSize(), &context, answer('d'), sender);
+        CPictureLoader::decodeBytesLater(middling, QSize(), &context, answer('m'), sender);
+    }
+    CPictureLoader::Result honest;
+    CPictureLoader::decodeBytesLater(
+        photo, QSize(), &context,
+        [&](const CPictureLoader::Result &result) {
+            honest = result;
+            order += QLatin1Char('h');
+        },
+        QStringLiteral("honest"));
+    QTRY_COMPARE_WITH_TIMEOUT(order.size(), 2 * kSenders + 1, 5 * 60 * 1000);
+    QVERIFY2(honest.decoded(), qPrintable(honest.describe()));
+    QCOMPARE(order.count(QLatin1Char('m')), kSenders);
+    // At most the decodes the lane's threads had started before.
+    const QString beforeHonest = order.left(order.indexOf(QLatin1Char('h')));
+    QVERIFY2(beforeHonest.count(QLatin1Char('d')) <= CPictureLoader::kThreads, qPrintable(order));
+    const QString beforeLastMiddling = order.left(order.lastIndexOf(QLatin1Char('m')));
+    QVERIFY2(beforeLastMiddling.count(QLatin1Char('d')) <= CPictureLoader::kThreads, qPrintable(order));
+}
+
+void TestPictureLanes::decodeWaitsForRoomOthersDecodesHold()
+{
+    // The budget filled by pictures alive until a slow decode and an
+    // honest photo's do not fit in it together, though each fits alone:
+    // the photo, sent while the slow one runs, waits for its room and is
+    // decoded. With no decode under way to give room back, a photo that
+    // does not fit is refused at once.
+    const QByteArray slow = progressiveJpeg(QSize(1400, 1400), 100);
+    const QByteArray photo = photoJpeg(QSize(2000, 1500));
+    CPictureLoader::setTimeLimitForTesting(1);
+    const qint64 slowBytes = CPictureLoader::decodeBytes(slow, QSize()).decoderBytes;
+    CPictureLoader::setTimeLimitForTesting(0);
+    const CPictureLoader::Result alone = CPictureLoader::decodeBytes(photo, QSize());
+    QVERIFY2(alone.decoded(), qPrintable(alone.describe()));
+    const qint64 photoBytes = alone.decoderBytes;
+    QVERIFY(slowBytes > 0 && photoBytes > 0);
+    const QByteArray filler = solidPng(QSize(512, 512), Qt::gray);
+    QList<QImage> alive;
+    const auto room = [] { return CPictureLoader::kMaxHeldBytes - CPictureLoader::heldBytes(); };
+    while (room() >= slowBytes + photoBytes) {
+        alive << CPictureLoader::decodeBytes(filler, QSize()).picture;
+        QVERIFY(!alive.last().isNull());
+    }
+    QVERIFY2(room() >= std::max(slowBytes, photoBytes), qPrintable(QString::number(room())));
+
+    CPictureLoader::setTimeLimitForTesting(300);
+    QObject context;
+    CPictureLoader::Result slowResult;
+    CPictureLoader::Result photoResult;
+    bool slowAnswered = false;
+    bool photoAnswered = false;
+    const qint64 heldBefore = CPictureLoader::heldBytes();
+    CPictureLoader::decodeBytesLater(
+        slow, QSize(), &context,
+        [&](const CPictureLoader::Result &result) {
+            slowResult = result;
+            slowAnswered = true;
+        },
+        QStringLiteral("slow"));
+    // Under way: what it holds is taken from the budget.
+    QTRY_VERIFY_WITH_TIMEOUT(CPictureLoader::heldBytes() >= heldBefore + slowBytes || slowAnswered, 60 * 1000);
+    QVERIFY2(!slowAnswered, "the slow decode ended before the photo was sent; make it slower");
+    // The photo's own decode under the usual limit, however slow the build.
+    CPictureLoader::setTimeLimitForTesting(0);
+    CPictureLoader::decodeBytesLater(
+        photo, QSize(), &context,
+        [&](const CPictureLoader::Result &result) {
+            photoResult = result;
+            photoAnswered = true;
+        },
+        QStringLiteral("honest"));
+    QTRY_VERIFY_WITH_TIMEOUT(photoAnswered && slowAnswered, 60 * 1000);
+    QVERIFY2(photoResult.decoded(), qPrintable(photoResult.describe()));
+    QVERIFY2(slowResult.outcome == CPictureLoader::Outcome::TimedOut || slowResult.decoded(),
+             qPrintable(slowResult.describe()));
+    slowResult = CPictureLoader::Result();
+    CPictureLoader::waitForDone();
+    QCoreApplication::processEvents();
+
+    // Room held by pictures alive: refused, not waited for.
+    while (room() >= photoBytes) {
+        alive << CPictureLoader::decodeBytes(filler, QSize()).picture;
+        QVERIFY(!alive.last().isNull());
+    }
+    QCOMPARE(CPictureLoader::decodeBytes(photo, QSize()).outcome, CPictureLoader::Outcome::OverBudget);
+    alive.clear();
+    photoResult = CPictureLoader::Result();
 }
 
 void TestPictureLanes::lanesRunBelowTheWindow_data()
