@@ -264,18 +264,24 @@ bool CBoundedHttpReply::countLine(const QByteArray &line)
     return true;
 }
 
+bool CBoundedHttpReply::nextHeaderLine(QByteArray *line)
+{
+    const int lineEnd = m_in.indexOf('\n');
+    if (lineEnd < 0) {
+        // A line that never ends is held to the same bound.
+        if (m_headerBytes + m_in.size() > kMaxHeaderBytes)
+            end(ProtocolFailure, QStringLiteral("Headers over %1 bytes").arg(kMaxHeaderBytes));
+        return false;
+    }
+    *line = withoutLineEnd(m_in.left(lineEnd));
+    m_in.remove(0, lineEnd + 1);
+    return true;
+}
+
 bool CBoundedHttpReply::takeHead()
 {
-    for (;;) {
-        const int lineEnd = m_in.indexOf('\n');
-        if (lineEnd < 0) {
-            // A line that never ends is held to the same bound.
-            if (m_headerBytes + m_in.size() > kMaxHeaderBytes)
-                end(ProtocolFailure, QStringLiteral("Headers over %1 bytes").arg(kMaxHeaderBytes));
-            return false;
-        }
-        const QByteArray line = withoutLineEnd(m_in.left(lineEnd));
-        m_in.remove(0, lineEnd + 1);
+    QByteArray line;
+    while (nextHeaderLine(&line)) {
         if (m_statusLine.isEmpty()) {
             // The status line counts by its bytes.
             m_headerBytes += line.size() + 2;
@@ -314,24 +320,19 @@ bool CBoundedHttpReply::takeHead()
             continue;
         m_fields.append({name, line.mid(colon + 1).trimmed()});
     }
+    return false;
 }
 
 bool CBoundedHttpReply::takeTrailer()
 {
-    for (;;) {
-        const int lineEnd = m_in.indexOf('\n');
-        if (lineEnd < 0) {
-            if (m_headerBytes + m_in.size() > kMaxHeaderBytes)
-                end(ProtocolFailure, QStringLiteral("Headers over %1 bytes").arg(kMaxHeaderBytes));
-            return false;
-        }
-        const QByteArray line = withoutLineEnd(m_in.left(lineEnd));
-        m_in.remove(0, lineEnd + 1);
+    QByteArray line;
+    while (nextHeaderLine(&line)) {
         if (!countLine(line))
             return false;
         if (line.isEmpty())
             return true;
     }
+    return false;
 }
 
 void CBoundedHttpReply::headerDone()

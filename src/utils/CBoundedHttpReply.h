@@ -51,6 +51,9 @@ private:
     void sendRequest();
     // Reads what the socket holds, as far as the reader's buffer allows.
     void pump();
+    // The next whole line of a header block from m_in, without its line
+    // end; false when it has not all come yet, or failed over the bound.
+    bool nextHeaderLine(QByteArray *line);
     // Takes lines of a header block from m_in; false when it needs more.
     bool takeHead();
     bool takeTrailer();
