@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -140,9 +141,15 @@ void TestStartup::startLogsInOrder()
     }
     QVERIFY(!output.contains(QStringLiteral("check singleton failed")));
 
-    // The eight probes follow in their order.
-    QVERIFY2(messages.size() >= at + 9, qPrintable(output));
-    const QStringList probes = messages.mid(at + 1, 8);
+    // The eight probes follow in their order. The remote configuration is
+    // asked for before them, and its reply, landing meanwhile on a busy
+    // machine, logs its own line among them: the probes' order is judged.
+    QStringList probes = messages.mid(at + 1);
+    probes.erase(std::remove_if(probes.begin(), probes.end(),
+                                [](const QString &line) { return line.startsWith(QStringLiteral("CHttpClient::")); }),
+                 probes.end());
+    QVERIFY2(probes.size() >= 8, qPrintable(output));
+    probes = probes.mid(0, 8);
     QCOMPARE(probes.at(0), getHostName());
     QCOMPARE(probes.at(1), getCpuName());
     QCOMPARE(probes.at(2), getGpuName());
