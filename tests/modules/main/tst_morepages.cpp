@@ -198,7 +198,9 @@ void TestMorePages::menuEntriesAndUpgradeOffer()
     emit window->hasUpgrade_signal(upgradeInfo(QStringLiteral("http://127.0.0.1:1/setup.bin"), QString()));
     QVERIFY(visible(m_window, "upgradeDot"));
     openMenu();
-    QCOMPARE(shownEntries(), (QStringList{"设置", "切换身份", "教务系统", "关于我们", "退出登录", "新版本"}));
+    // The entry that shows only now is placed by the menu's column at its
+    // next layout pass, which a busy machine may not have reached yet.
+    QTRY_COMPARE(shownEntries(), (QStringList{"设置", "切换身份", "教务系统", "关于我们", "退出登录", "新版本"}));
     savePicture(QStringLiteral("morepages_menu_upgrade"));
 }
 
