@@ -54,6 +54,27 @@ QQuickItem *item(QQuickItem *under, const QString &name)
     return findVisualChild(under, name);
 }
 
+QList<QQuickItem *> visibleItems(QQuickItem *under, const QString &name)
+{
+    QList<QQuickItem *> found;
+    for (QQuickItem *child : under->childItems()) {
+        if (!child->isVisible())
+            continue;
+        if (child->objectName() == name)
+            found << child;
+        found << visibleItems(child, name);
+    }
+    return found;
+}
+
+QQuickItem *itemOf(QQuickItem *under, const QString &name, qint64 id)
+{
+    for (QQuickItem *item : visibleItems(under, name))
+        if (item->property("userID").toString() == QString::number(id))
+            return item;
+    return nullptr;
+}
+
 QVariant itemProperty(mainWindow *window, const QString &name, const char *property)
 {
     QQuickItem *found = item(window, name);

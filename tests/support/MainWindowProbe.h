@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -19,6 +20,10 @@ QQuickItem *item(mainWindow *window, const QString &name);
 // The first item of that name at or below `under`, or null (also when
 // `under` is null).
 QQuickItem *item(QQuickItem *under, const QString &name);
+// Every visible item of that name below `under`, in the order of the tree.
+QList<QQuickItem *> visibleItems(QQuickItem *under, const QString &name);
+// The visible item of that name below `under` whose `userID` is `id`, or null.
+QQuickItem *itemOf(QQuickItem *under, const QString &name, qint64 id);
 // A property of the named item; invalid when there is no such item. Not
 // called "property" so that QObject::property of a test class does not hide it.
 QVariant itemProperty(mainWindow *window, const QString &name, const char *property);

@@ -11,6 +11,7 @@
 //   login waits for a place; entered again, a newcomer who is not in the
 //   message channel is looked up and seen with his hand.
 
+#include "MainWindowProbe.h"
 #include "../../../relay/ChildProgram.h"
 #include "ClassHarness.h"
 #include "ClassroomDialogKit.h"
@@ -78,26 +79,8 @@ QJsonObject detailWithNames(const QJsonObject &fixture, const QMap<qint64, QStri
     return detail;
 }
 
-QList<QQuickItem *> visibleItems(QQuickItem *under, const QString &name)
-{
-    QList<QQuickItem *> found;
-    for (QQuickItem *child : under->childItems()) {
-        if (!child->isVisible())
-            continue;
-        if (child->objectName() == name)
-            found << child;
-        found << visibleItems(child, name);
-    }
-    return found;
-}
-
-QQuickItem *itemOf(QQuickItem *under, const QString &name, qint64 id)
-{
-    for (QQuickItem *item : visibleItems(under, name))
-        if (item->property("userID").toString() == QString::number(id))
-            return item;
-    return nullptr;
-}
+using MainWindowProbe::itemOf;
+using MainWindowProbe::visibleItems;
 
 QString textOfChild(QQuickItem *item, const QString &name)
 {

@@ -10,6 +10,7 @@
 // the black-room list opened from the student list's box. Pictures of each
 // are saved.
 
+#include "MainWindowProbe.h"
 #include "ClassHarness.h"
 #include "ClassroomDialogKit.h"
 #include "MadeUpIdFlood.h"
@@ -65,28 +66,8 @@ QString number(qint64 id)
     return QStringLiteral("（%1）").arg(id);
 }
 
-// Every visible item of that name below `under`.
-QList<QQuickItem *> visibleItems(QQuickItem *under, const QString &name)
-{
-    QList<QQuickItem *> found;
-    for (QQuickItem *child : under->childItems()) {
-        if (!child->isVisible())
-            continue;
-        if (child->objectName() == name)
-            found << child;
-        found << visibleItems(child, name);
-    }
-    return found;
-}
-
-// The visible item of that name below `under` whose `userID` is `id`.
-QQuickItem *itemOf(QQuickItem *under, const QString &name, qint64 id)
-{
-    for (QQuickItem *item : visibleItems(under, name))
-        if (item->property("userID").toString() == QString::number(id))
-            return item;
-    return nullptr;
-}
+using MainWindowProbe::itemOf;
+using MainWindowProbe::visibleItems;
 
 // A name text as the teacher reads it: its number is whole at its end, and
 // where the whole name would not fit its room, the name part is what was cut.
