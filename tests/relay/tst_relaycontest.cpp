@@ -40,15 +40,6 @@ constexpr int kStudentsEach = 3;
 const int kBlindEveryMs[] = { 20, 100, 250 };
 constexpr int kContests = 5;
 
-// Lines of the log that hold `needle`.
-int linesWith(const TestLogCapture &log, const QString &needle)
-{
-    int n = 0;
-    for (const QString &m : log.messages())
-        n += m.contains(needle) ? 1 : 0;
-    return n;
-}
-
 } // namespace
 
 class TestRelayContest : public QObject
@@ -152,10 +143,10 @@ void TestRelayContest::blindPresserNeverWins()
         // press of his in its first moments marked him and no other came
         // before it was decided); the honest are never told of.
         const int told =
-            linesWith(log, QStringLiteral("TQContestPresses user %1 pressed blind before contest").arg(blindUid));
+            int(log.messages().filter(QStringLiteral("TQContestPresses user %1 pressed blind before contest").arg(blindUid)).size());
         QVERIFY2(told >= 1 && told <= kContests, qPrintable(QString::number(told)));
         for (int uid = blindUid + 1; uid < blindUid + kStudentsEach; ++uid)
-            QCOMPARE(linesWith(log, QStringLiteral("TQContestPresses user %1 ").arg(uid)), 0);
+            QCOMPARE(int(log.messages().filter(QStringLiteral("TQContestPresses user %1 ").arg(uid)).size()), 0);
         students.kill();
     }
     qWarning("contests won: %s", qPrintable(figures.join(QLatin1String("; "))));

@@ -16,14 +16,6 @@ namespace {
 constexpr int kStudent = 20001;
 constexpr qint64 kStart = 100000;
 
-int linesWith(const TestLogCapture &log, const QString &needle)
-{
-    int n = 0;
-    for (const QString &m : log.messages())
-        n += m.contains(needle) ? 1 : 0;
-    return n;
-}
-
 } // namespace
 
 class TestContestPresses : public QObject
@@ -104,7 +96,7 @@ void TestContestPresses::story()
         }
     }
     QCOMPARE(seen, verdicts);
-    QCOMPARE(linesWith(log, QStringLiteral("TQContestPresses user %1 pressed blind before contest").arg(kStudent)),
+    QCOMPARE(int(log.messages().filter(QStringLiteral("TQContestPresses user %1 pressed blind before contest").arg(kStudent)).size()),
              told);
 }
 
