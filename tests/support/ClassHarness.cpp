@@ -350,3 +350,8 @@ TestClock &ClassHarness::clock()
         m_clock = std::make_unique<TestClock>(currentTimeMillis());
     return *m_clock;
 }
+
+void ClassHarness::releaseClock()
+{
+    m_clock.reset();
+}

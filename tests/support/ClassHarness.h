@@ -105,6 +105,8 @@ public:
 
     // The product's clock, fixed at the current time on first use.
     TestClock &clock();
+    // The product's clock runs on from the current time again.
+    void releaseClock();
 
     // Frees what Qt Quick keeps process-wide after its windows are gone (the
     // image cache, the scene graph's textures), so that a leak check at the

@@ -16,6 +16,7 @@
 #include "modules/live/exercises/choicequestion/TQChoiceQuestionDialog.h"
 #include "modules/live/exercises/choicequestion/TQMultiChoiceQuestionDialog.h"
 #include "modules/live/exercises/competitiveanswer/TQCompetitiveAnswerDialog.h"
+#include "modules/live/exercises/competitiveanswer/TQContestPresses.h"
 #include "modules/live/exercises/countdown/TQCountDownSettingDialog.h"
 #include "modules/live/exercises/randomselect/TQRandomSelectLayout.h"
 
@@ -262,12 +263,19 @@ void TestClassInteractions::contestWinnerGoesOnStage()
     QCOMPARE(contest->winnerId(), -1);
 
     // The second student presses; the first's press, which would have come
-    // first, is dropped and told once.
+    // first, is dropped and told once. Both press after the start has had
+    // time to reach them: a press sooner was sent blind, whoever sent it.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        monotonicMillis() >= contest->startedAtMillis() + 2 * TQContestPresses::kSeeAndPressMs, kWaitMs);
     QCOMPARE(first->sendEnvelope(kPress, kControlEnvelope), 0);
     QVERIFY(logged(log, QStringLiteral("TQContestPresses user %1 pressed blind before contest").arg(kFirst)));
     QCOMPARE(contest->winnerId(), -1);
     QCOMPARE(second->sendEnvelope(kPress, kControlEnvelope), 0);
     QTRY_COMPARE_WITH_TIMEOUT(contest->winnerId(), int(kSecond), kWaitMs);
+    // The closing seconds are held from here (not before: the presses'
+    // times are read against the clock): on a busy machine they would
+    // otherwise run out while the winner is still being looked at.
+    c.harness.clock();
     // A later press of the second is logged and loses.
     QCOMPARE(second->sendEnvelope(kPress, kControlEnvelope), 0);
     QVERIFY(logged(log, QStringLiteral("TQCompetitiveAnswerDialog::updateUserCome %1 not number one").arg(kSecond)));
@@ -277,6 +285,8 @@ void TestClassInteractions::contestWinnerGoesOnStage()
     QVERIFY(!saveTestPicture(pictureOf(contest), QStringLiteral("contest_winner")).isEmpty());
 
     // Three seconds later the window goes and the winner is on stage.
+    QVERIFY(contest);
+    c.harness.releaseClock();
     QTRY_VERIFY_WITH_TIMEOUT(contest.isNull(), kWaitMs);
     QVERIFY(!context->m_pCompetitiveAnswerDialog);
     QCOMPARE(onStage(course, kSecond), 1);
