@@ -213,60 +213,39 @@ QImage tinyColours(QSize size)
 Q_DECLARE_METATYPE(Kind)
 Q_DECLARE_METATYPE(Sizes)
 
-class TestPictureSizes : public QObject
-{
-    Q_OBJECT
+namespace {
 
-private slots:
-    void initTestCase();
-    void extremeShapesAtEverySize_data();
-    void extremeShapesAtEverySize();
-    void picturesLookAsQtsReaderShowsThem_data();
-    void picturesLookAsQtsReaderShowsThem();
-};
-
-void TestPictureSizes::initTestCase()
-{
-    // Every decode runs to its end, however slow the build.
-    CPictureLoader::setTimeLimitForTesting(10 * 60 * 1000);
-}
-
-void TestPictureSizes::extremeShapesAtEverySize_data()
+// A row for each kind of picture of each shape, and the sizes it goes to.
+// Under the checking allocator every kind of every shape goes to every size:
+// the libraries' writes are seen there only. Under ASan, which sees our own
+// code's (alike for every kind), a large shape goes to every size in one
+// kind of each way to libswscale (the planes of a JPEG, the colours of a
+// JPEG), the other JPEGs and the PNGs of the two layouts it takes them in
+// to a few: a large PNG takes a tenth of a second or more to decode.
+void addShapeRows(std::initializer_list<QSize> shapes)
 {
     QTest::addColumn<QSize>("full");
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<Sizes>("sizes");
-
-    // A camera's frame 3 wide, a line of pixels, a long screenshot, a
-    // panorama. A large shape's picture takes a tenth of a second or more to
-    // make and, for a PNG, to decode (one of 16 bits with opacity more than
-    // one): of those, one kind a way to libswscale goes to every size (the
-    // planes of a JPEG, the colours of a JPEG), the other JPEGs and the PNGs
-    // of the two layouts it takes them in (colours with and without
-    // opacity), and Qt's scaled read, to a few; the other kinds of PNG reach
-    // it in one of those layouts, and go to every size as small shapes.
-    for (const QSize full : {QSize(3, 250), QSize(1, 5000), QSize(1080, 8000), QSize(8000, 1080)}) {
+    for (const QSize full : shapes) {
         const bool large = full.width() * full.height() > 1000000;
         for (int k = 0; k <= int(Kind::PngInterlaced); ++k) {
             const Kind kind = Kind(k);
             Sizes sizes = Sizes::Every;
+#ifndef VELTRO_PICTURES_CHECKED
             if (large && kind > Kind::PngGrey)
                 continue;
             if (large && kind != Kind::Jpeg420 && kind != Kind::JpegGrey)
                 sizes = Sizes::Few;
+#endif
             QTest::addRow("%dx%d %s", full.width(), full.height(), kindName(kind)) << full << kind << sizes;
         }
     }
-    // Students' pictures that ended the program: a line of a photo at the
-    // preview's size, camera frames of 64 x 6000 and 3 x 1000 at the tiles.
-    for (const QSize full : {QSize(1, 999), QSize(64, 6000), QSize(3, 1000)})
-        QTest::addRow("%dx%d %s", full.width(), full.height(), kindName(Kind::Jpeg420))
-            << full << Kind::Jpeg420 << Sizes::Every;
 }
 
 // Decoded at every size, each picture is of the size the loader says, and
 // of the picture's own even colour in every pixel.
-void TestPictureSizes::extremeShapesAtEverySize()
+void decodesEvenAtEverySize()
 {
     QFETCH(QSize, full);
     QFETCH(Kind, kind);
@@ -294,6 +273,43 @@ void TestPictureSizes::extremeShapesAtEverySize()
         }
         QVERIFY2(worst <= 6, qPrintable(at + QStringLiteral(": a colour off by %1").arg(worst)));
     }
+}
+
+} // namespace
+
+// Three functions, one for the small shapes and one for each large one, so
+// that the checked run can go in parts side by side.
+class TestPictureSizes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void smallShapesAtEverySize_data();
+    void smallShapesAtEverySize() { decodesEvenAtEverySize(); }
+    void longScreenshotAtEverySize_data() { addShapeRows({QSize(1080, 8000)}); }
+    void longScreenshotAtEverySize() { decodesEvenAtEverySize(); }
+    void panoramaAtEverySize_data() { addShapeRows({QSize(8000, 1080)}); }
+    void panoramaAtEverySize() { decodesEvenAtEverySize(); }
+    void picturesLookAsQtsReaderShowsThem_data();
+    void picturesLookAsQtsReaderShowsThem();
+};
+
+void TestPictureSizes::initTestCase()
+{
+    // Every decode runs to its end, however slow the build.
+    CPictureLoader::setTimeLimitForTesting(10 * 60 * 1000);
+}
+
+// A camera's frame 3 wide, a line of pixels; and students' pictures that
+// ended the program: a line of a photo at the preview's size, camera frames
+// of 64 x 6000 and 3 x 1000 at the tiles.
+void TestPictureSizes::smallShapesAtEverySize_data()
+{
+    addShapeRows({QSize(3, 250), QSize(1, 5000)});
+    for (const QSize full : {QSize(1, 999), QSize(64, 6000), QSize(3, 1000)})
+        QTest::addRow("%dx%d %s", full.width(), full.height(), kindName(Kind::Jpeg420))
+            << full << Kind::Jpeg420 << Sizes::Every;
 }
 
 void TestPictureSizes::picturesLookAsQtsReaderShowsThem_data()
