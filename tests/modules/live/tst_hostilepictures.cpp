@@ -141,6 +141,7 @@ bool windowPicturesSettled(TQLiveBroadCastActivity *window)
 // picture of a PNG named .svg: colours found nowhere else in the class.
 const QColor kSecretColour(255, 0, 255);
 const QColor kJadeColour(0, 168, 107);
+const QColor kAmberColour(230, 150, 20);
 
 // How many pixels of `image` are within a few steps of `colour`.
 int pixelsNear(const QImage &picture, const QColor &colour)
@@ -634,6 +635,7 @@ void TestHostilePictures::longHeadersOffTheWindow_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("refusal"); // the log line's words; none when it is shown
     QTest::addColumn<QString>("notice");  // what she is told, where she asked
+    QTest::addColumn<QColor>("colour");   // the picture's, where it is shown
 
     // A download takes 32 MB of a student's picture, a camera picture 8 MB.
     const qint64 downloaded = 32 * kMB - 64 * 1024;
@@ -648,6 +650,14 @@ void TestHostilePictures::longHeadersOffTheWindow_data()
     // through far more blocks than the loader takes.
     const auto manyScans = [](qint64 bytes) { return progressiveJpeg(QSize(64, 64), int(bytes / 13) - 20); };
     for (const char *path : {"photo answer", "homework picture", "camera frame"}) {
+        // An ordinary photo first, in a colour of its own: the first picture
+        // a class shows in a place pays for the place's first showing (the
+        // review board's page-sized layers painted for the first time, some
+        // 50 ms, whichever picture it is), and the rows after it measure
+        // what their pictures cost.
+        QTest::newRow(qPrintable(QStringLiteral("%1, ordinary photo").arg(QLatin1String(path))))
+            << QString::fromLatin1(path) << solidJpeg(QSize(1200, 900), kAmberColour) << QString() << QString()
+            << kAmberColour;
         const bool camera = QLatin1String(path) == QLatin1String("camera frame");
         const qint64 most = camera ? sent : downloaded;
         const QString place = QLatin1String(path) == QLatin1String("photo answer") ? QStringLiteral("学生的图片")
@@ -656,13 +666,13 @@ void TestHostilePictures::longHeadersOffTheWindow_data()
                                           : QStringLiteral("refused: not a readable png");
         QTest::newRow(qPrintable(QStringLiteral("%1, png of empty chunks").arg(QLatin1String(path))))
             << QString::fromLatin1(path) << withEmptyPngChunks(jade, most) << unreadable
-            << (camera ? QString() : place + QStringLiteral("无法打开"));
+            << (camera ? QString() : place + QStringLiteral("无法打开")) << kJadeColour;
         QTest::newRow(qPrintable(QStringLiteral("%1, jpeg of scans without end").arg(QLatin1String(path))))
             << QString::fromLatin1(path) << manyScans(most)
             << (camera ? unreadable : QStringLiteral("too large jpeg 64x64: its scans go through"))
-            << (camera ? QString() : place + QStringLiteral("太大，无法显示"));
+            << (camera ? QString() : place + QStringLiteral("太大，无法显示")) << kJadeColour;
         QTest::newRow(qPrintable(QStringLiteral("%1, honest photo of a long header").arg(QLatin1String(path))))
-            << QString::fromLatin1(path) << honest << QString() << QString();
+            << QString::fromLatin1(path) << honest << QString() << QString() << kJadeColour;
     }
 }
 
@@ -676,6 +686,7 @@ void TestHostilePictures::longHeadersOffTheWindow()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, refusal);
     QFETCH(QString, notice);
+    QFETCH(QColor, colour);
     const bool camera = path == QLatin1String("camera frame");
     const bool homework = path == QLatin1String("homework picture");
     const bool shown = refusal.isEmpty();
@@ -720,7 +731,7 @@ void TestHostilePictures::longHeadersOffTheWindow()
     };
     const QString expected = shown ? QStringLiteral("refused") : refusal;
     const auto refused = [&] { return !log.messages().filter(expected).isEmpty(); };
-    const auto seen = [&] { return pixelsNear(shownPicture(), kJadeColour) > 1000; };
+    const auto seen = [&] { return pixelsNear(shownPicture(), colour) > 1000; };
     if (homework) {
         const auto current = [&] {
             const TQSingleOnsiteData *record = m_window->context()->m_pRunningOnsiteHomework->findRecord(kStudent);
