@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -339,10 +340,15 @@ QImage CJpegDecoder::decode(QIODevice *device, int eighths, QSize size, const st
             const int rows = component.v_samp_factor * component.DCT_scaled_size;
             uint8_t *data[4] = {};
             int linesizes[4] = {};
-            if (av_image_alloc(data, linesizes, blocks * component.DCT_scaled_size, rows, AV_PIX_FMT_GRAY8, 64) < 0) {
+            const int bytes = av_image_alloc(data, linesizes, blocks * component.DCT_scaled_size, rows,
+                                             AV_PIX_FMT_GRAY8, 64);
+            if (bytes < 0) {
                 jpeg_destroy_decompress(info);
                 return QImage();
             }
+            // libswscale's vectors read the padding too: zero, not what the
+            // memory held.
+            std::memset(data[0], 0, size_t(bytes) + 64);
             plane.samples.reset(data[0]);
             plane.stride = linesizes[0];
             plane.rows.resize(size_t(rows));

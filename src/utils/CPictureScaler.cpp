@@ -160,10 +160,15 @@ struct SwsImage
     bool allocate(QSize size, AVPixelFormat pixels)
     {
         av_freep(&data[0]);
-        if (av_image_alloc(data, stride, size.width(), size.height(), pixels, kAlign) < 0) {
+        const int bytes = av_image_alloc(data, stride, size.width(), size.height(), pixels, kAlign);
+        if (bytes < 0) {
             data[0] = nullptr;
             return false;
         }
+        // What its vectors read past a row's end or the last row (with no
+        // weight in what they make) is zero, not what the memory held: the
+        // picture made is the same every time.
+        std::memset(data[0], 0, size_t(bytes) + kAlign);
         return true;
     }
     // Handed over to the caller, who frees it with av_free.
