@@ -262,9 +262,13 @@ void TestMorePages::settingsCacheRow()
     QVERIFY(window);
 
     // Opening the page counts the cache; the button waits for the count.
+    // The count runs on a thread of its own and may be over by the time the
+    // page has shown: then the size is there with the button.
     openSettings();
-    QCOMPARE(text(m_window, "cacheButton"), QStringLiteral("计算中"));
-    QVERIFY(!isBlue(itemProperty(m_window, "cacheButton", "bgColor")));
+    if (text(m_window, "cacheButton") == QStringLiteral("计算中"))
+        QVERIFY(!isBlue(itemProperty(m_window, "cacheButton", "bgColor")));
+    else
+        QCOMPARE(text(m_window, "cacheSize"), QStringLiteral("3.00Kb"));
     QTRY_COMPARE(text(m_window, "cacheButton"), QStringLiteral("清除缓存"));
     QCOMPARE(text(m_window, "cacheSize"), QStringLiteral("3.00Kb"));
     QVERIFY(isBlue(itemProperty(m_window, "cacheButton", "bgColor")));
