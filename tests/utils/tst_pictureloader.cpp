@@ -1133,7 +1133,10 @@ void TestPictureLoader::droppedDecodesFreeTheirThreads()
     for (int i = 0; i < CPictureLoader::kThreads + 1; ++i)
         CPictureLoader::decodeBytesLater(slow, QSize(), &context, answer);
     CPictureLoader::decodeBytesLater(small, QSize(), &context, answer);
-    QTRY_COMPARE(outcomes.size(), CPictureLoader::kThreads + 2);
+    // The limit counts the decoding threads' own processor time, which they
+    // get below the window's priority: on a busy machine it takes seconds
+    // of the clock.
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), CPictureLoader::kThreads + 2, 60000);
     // Each told once. The slow ones are dropped at the limit, counted from
     // when a thread took each; the small one waited longer than the limit
     // in the queue, and is decoded all the same once a thread is free.
@@ -1166,7 +1169,7 @@ void TestPictureLoader::droppedDecodesFreeTheirThreads()
     QTest::qWait(10 * kLimitMs);
     QVERIFY(outcomes.isEmpty());
     gate.set_value();
-    QTRY_COMPARE(outcomes.size(), 8);
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 8, 60000);
     QCOMPARE(outcomes.count(CPictureLoader::Outcome::Decoded), 8);
 }
 
