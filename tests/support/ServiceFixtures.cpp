@@ -41,3 +41,22 @@ void ServiceFixtures::pointClientAt(const QString &baseUrl)
     config.setValue(QStringLiteral("api_host"), baseUrl);
     config.setValue(QStringLiteral("web_host"), baseUrl);
 }
+
+QJsonObject ServiceFixtures::withNames(const QJsonObject &detail, const QMap<qint64, QString> &names)
+{
+    QJsonObject renamed = detail;
+    QJsonArray participants = renamed.value("participants").toArray();
+    for (int i = 0; i < participants.size(); ++i) {
+        QJsonObject entry = participants.at(i).toObject();
+        QJsonObject brief = entry.value("user_brief_info").toObject();
+        const qint64 id = brief.value("user_id").toString().toLongLong();
+        if (!names.contains(id))
+            continue;
+        brief.insert("user_nick_name", names.value(id));
+        entry.insert("user_brief_info", brief);
+        entry.insert("remark_name", QString());
+        participants[i] = entry;
+    }
+    renamed.insert("participants", participants);
+    return renamed;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QMap>
 #include <QString>
 
 // The stand-in's fixture replies as the client receives them, and the
@@ -20,6 +21,9 @@ public:
     // Points the client's service and web hosts ("api_host", "web_host") at
     // `baseUrl`, the stand-in's address, in the stored settings.
     static void pointClientAt(const QString &baseUrl);
+    // A course detail with these names (by user id) for some of its
+    // participants, their teacher-given remark names cleared.
+    static QJsonObject withNames(const QJsonObject &detail, const QMap<qint64, QString> &names);
 
     static constexpr const char *kTeacherId = "10001";
     static constexpr const char *kTeacherPhone = "13800000001";

@@ -143,6 +143,20 @@ const QColor kSecretColour(255, 0, 255);
 const QColor kJadeColour(0, 168, 107);
 const QColor kAmberColour(230, 150, 20);
 
+// A camera picture named `name` from the student, sent from a thread of its
+// own as it would come from the network, while this thread runs the window;
+// answers how many of its sends were refused.
+int sendCameraPicture(SimStudent &student, const QString &name, const QByteArray &bytes)
+{
+    std::atomic<int> refused{-1};
+    std::thread sender([&] {
+        refused = student.sendImage(QStringLiteral("user/image/%1/%2").arg(kStudent).arg(name), bytes, 1, true);
+    });
+    (void)QTest::qWaitFor([&] { return refused >= 0; }, kWaitMs);
+    sender.join();
+    return refused;
+}
+
 // How many pixels of `image` are within a few steps of `colour`.
 int pixelsNear(const QImage &picture, const QColor &colour)
 {
@@ -380,14 +394,7 @@ void TestHostilePictures::foreignAndCostlyPictures()
     probe.start();
 
     if (camera) {
-        std::atomic<int> refusedSends{-1};
-        std::thread sender([&] {
-            refusedSends = m_student->sendImage(QStringLiteral("user/image/%1/%2").arg(kStudent).arg(attack), bytes, 1,
-                                                true);
-        });
-        QTest::qWaitFor([&] { return refusedSends >= 0; }, kWaitMs);
-        sender.join();
-        QCOMPARE(refusedSends.load(), 0);
+        QCOMPARE(sendCameraPicture(*m_student, QString::number(attack), bytes), 0);
     } else if (photo || homework) {
         sendPhotoNotice(*m_student, kStudent, url);
     } else if (note) {
@@ -711,13 +718,7 @@ void TestHostilePictures::longHeadersOffTheWindow()
     GuiStallProbe probe;
     probe.start();
     if (camera) {
-        std::atomic<int> refusedSends{-1};
-        std::thread sender([&] {
-            refusedSends = m_student->sendImage(QStringLiteral("user/image/%1/long").arg(kStudent), bytes, 1, true);
-        });
-        (void)QTest::qWaitFor([&] { return refusedSends >= 0; }, kWaitMs);
-        sender.join();
-        QCOMPARE(refusedSends.load(), 0);
+        QCOMPARE(sendCameraPicture(*m_student, QStringLiteral("long"), bytes), 0);
     } else {
         sendPhotoNotice(*m_student, kStudent, url);
     }

@@ -16,6 +16,7 @@
 #include "ClassHarness.h"
 #include "ClassroomDialogKit.h"
 #include "MadeUpIdFlood.h"
+#include "ServiceFixtures.h"
 #include "SimStudent.h"
 #include "ToastTexts.h"
 
@@ -29,7 +30,6 @@
 #include "utils/StudentName.h"
 
 #include <QElapsedTimer>
-#include <QJsonArray>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QScopeGuard>
@@ -57,26 +57,6 @@ QString shownName(qint64 id)
 {
     const CParticipantBean *p = course() ? course()->getParticipant(id) : nullptr;
     return p ? QString::fromStdString(p->getDisplayName()) : QString();
-}
-
-// The fixture's course detail with these names of its students.
-QJsonObject detailWithNames(const QJsonObject &fixture, const QMap<qint64, QString> &names)
-{
-    QJsonObject detail = fixture;
-    QJsonArray participants = detail.value("participants").toArray();
-    for (int i = 0; i < participants.size(); ++i) {
-        QJsonObject entry = participants.at(i).toObject();
-        QJsonObject brief = entry.value("user_brief_info").toObject();
-        const qint64 id = brief.value("user_id").toString().toLongLong();
-        if (!names.contains(id))
-            continue;
-        brief.insert("user_nick_name", names.value(id));
-        entry.insert("user_brief_info", brief);
-        entry.insert("remark_name", QString());
-        participants[i] = entry;
-    }
-    detail.insert("participants", participants);
-    return detail;
 }
 
 using MainWindowProbe::itemOf;
@@ -250,13 +230,14 @@ void TestClassReentry::namesOfEachEntry()
     const QJsonObject fixture = m_harness->fixtureCourseDetail();
     const QString imitation = QStringLiteral("Anna（%1）").arg(kFirst);
     m_harness->setCourseDetail(
-        detailWithNames(fixture, {{kFirst, "Anna"}, {kSecond, "Anna"}, {kThird, imitation}}));
+        ServiceFixtures::withNames(fixture, {{kFirst, "Anna"}, {kSecond, "Anna"}, {kThird, imitation}}));
     QVERIFY(enter(false));
     checkNamesShown({{kFirst, StudentName::numbered("Anna", kFirst)},
                      {kSecond, StudentName::numbered("Anna", kSecond)},
                      {kThird, StudentName::numbered(imitation, kThird)}});
 
-    m_harness->setCourseDetail(detailWithNames(fixture, {{kFirst, "Anna"}, {kSecond, "Bea"}, {kThird, "Leo"}}));
+    m_harness->setCourseDetail(
+        ServiceFixtures::withNames(fixture, {{kFirst, "Anna"}, {kSecond, "Bea"}, {kThird, "Leo"}}));
     const int requests = m_harness->courseDetailRequests();
     QVERIFY(enter(true));
     QCOMPARE(m_harness->courseDetailRequests(), requests + 1);

@@ -14,6 +14,7 @@
 #include "ClassHarness.h"
 #include "ClassroomDialogKit.h"
 #include "MadeUpIdFlood.h"
+#include "ServiceFixtures.h"
 #include "SimStudent.h"
 #include "TestPictures.h"
 #include "ToastTexts.h"
@@ -30,7 +31,6 @@
 #include "utils/StudentName.h"
 
 #include <QFontMetricsF>
-#include <QJsonArray>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
@@ -126,26 +126,12 @@ void TestStudentNames::initTestCase()
     m_harness = std::make_unique<ClassHarness>();
     QVERIFY(m_harness->isReady());
     // The three students of the fixture get names drawn alike.
-    QJsonObject detail = m_harness->fixtureCourseDetail();
-    QJsonArray participants = detail.value("participants").toArray();
-    const QMap<QString, QString> names{
-        {QString::number(kLatin), kName},
-        {QString::number(kCyrillic), QChar(0x410) + kName.mid(1)},
-        {QString::number(kAnnotated), kName.left(2) + QChar(0xFFF9) + kName.mid(2)},
+    const QMap<qint64, QString> names{
+        {kLatin, kName},
+        {kCyrillic, QChar(0x410) + kName.mid(1)},
+        {kAnnotated, kName.left(2) + QChar(0xFFF9) + kName.mid(2)},
     };
-    for (int i = 0; i < participants.size(); ++i) {
-        QJsonObject entry = participants.at(i).toObject();
-        QJsonObject brief = entry.value("user_brief_info").toObject();
-        const QString id = brief.value("user_id").toString();
-        if (!names.contains(id))
-            continue;
-        brief.insert("user_nick_name", names.value(id));
-        entry.insert("user_brief_info", brief);
-        entry.insert("remark_name", QString());
-        participants[i] = entry;
-    }
-    detail.insert("participants", participants);
-    m_harness->setCourseDetail(detail);
+    m_harness->setCourseDetail(ServiceFixtures::withNames(m_harness->fixtureCourseDetail(), names));
     m_window = m_harness->openTeaching(TQLiveBroadCastActivity::kLiveClass, QSize(1350, 1500));
     QVERIFY(m_window);
     // One seat in the interactive area: the first to come takes it, the
