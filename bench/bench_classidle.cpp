@@ -35,7 +35,7 @@
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/tempView.h"
 #include "modules/live/userlist/TQAgoraVideoWidget.h"
-#include "utils/QuickBackend.h"
+#include "utils/startup/QuickBackend.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

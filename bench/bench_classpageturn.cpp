@@ -49,8 +49,8 @@
 #include "modules/live/draws/TQDrawBackgroundLayout.h"
 #include "modules/live/draws/TQDrawManager.h"
 #include "modules/live/draws/TQVirtualImageView.h"
-#include "utils/CFileDownloader.h"
-#include "utils/CPictureLoader.h"
+#include "utils/network/CFileDownloader.h"
+#include "utils/pictures/CPictureLoader.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,6 +1,6 @@
 // Cost of one log line against a plain open/append/close of the same line in
 // the same run, from one thread and from eight, written to a temporary file.
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include "BenchFigure.h"
 #include "BenchHome.h"

@@ -1,5 +1,5 @@
 // Throughput of the LZMA zip pack on a 20 MB log file written to a temporary folder.
-#include "utils/CZipLzmaWriter.h"
+#include "utils/log/CZipLzmaWriter.h"
 
 #include "BenchFigure.h"
 

@@ -17,8 +17,8 @@
 #include "modules/live/draws/TQDrawDataSourceInterface.h"
 #include "modules/live/draws/TQDrawingElement.h"
 #include "modules/live/draws/TQVirtualImageView.h"
-#include "utils/CPictureLoader.h"
-#include "utils/FileUtils.h"
+#include "utils/pictures/CPictureLoader.h"
+#include "utils/storage/FileUtils.h"
 
 #include "BenchFigure.h"
 #include "BenchHome.h"

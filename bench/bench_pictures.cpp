@@ -30,8 +30,8 @@
 // scheduling class and nice value each row names while the machine is busy
 // with 4 busy programs for each core it may use, in sessions of their own (other
 // programs) or in this one's: wall-clock and processor time of the decode.
-#include "utils/CPictureHeader.h"
-#include "utils/CPictureLoader.h"
+#include "utils/pictures/CPictureHeader.h"
+#include "utils/pictures/CPictureLoader.h"
 
 #include "BenchFigure.h"
 #include "BenchHome.h"

@@ -12,10 +12,10 @@
 // answer thousands of Set-Cookie lines, each classmate with as many
 // downloads running as his share allows: the wall time from the ask to the
 // stored file, against the same photo asked for alone.
-#include "utils/CBoundedInflater.h"
-#include "utils/CHttpClient.h"
+#include "utils/network/CBoundedInflater.h"
+#include "utils/network/CHttpClient.h"
 
-#include "utils/CFileDownloader.h"
+#include "utils/network/CFileDownloader.h"
 
 #include "BenchFigure.h"
 #include "BenchHome.h"

@@ -1,6 +1,6 @@
 // The log as the fuzz target sees it: every call formats its line as the real
 // log does (so format mistakes still show) and drops it.
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <cstdarg>
 #include <cstdio>

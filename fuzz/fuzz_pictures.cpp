@@ -7,7 +7,7 @@
 // libjpeg and libswscale are not instrumented, so only the allocator's own
 // checks see a write of theirs past a buffer they were handed. Whatever the
 // bytes, the loader answers; a decoded picture is of the size it said.
-#include "utils/CPictureLoader.h"
+#include "utils/pictures/CPictureLoader.h"
 
 #include <QCoreApplication>
 #include <QImage>

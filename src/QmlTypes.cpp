@@ -10,9 +10,9 @@
 #include "modules/live/player/TQVideoFrameView.h"
 #include "modules/live/userlist/TQAgoraVideoWidget.h"
 #include "modules/live/videoprocess/TQPreviewView.h"
-#include "utils/CQrEncodeWidget.h"
-#include "utils/StudentName.h"
-#include "utils/TextCut.h"
+#include "utils/widgets/CQrEncodeWidget.h"
+#include "utils/text/StudentName.h"
+#include "utils/text/TextCut.h"
 
 #include <QtQml>
 

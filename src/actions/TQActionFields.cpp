@@ -1,7 +1,7 @@
 #include "actions/TQActionFields.h"
 
-#include "utils/CLog.h"
-#include "utils/SenderLog.h"
+#include "utils/log/CLog.h"
+#include "utils/log/SenderLog.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #include "actions/TQActionTextWriter.h"
 
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <QByteArray>
 #include <QString>

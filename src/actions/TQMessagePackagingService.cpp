@@ -13,8 +13,8 @@
 #include "actions/message/TQPublicMessageAction.h"
 #include "actions/message/TQStudentDurationAction.h"
 #include "modules/live/communications/binary/TQBinaryPartition.h"
-#include "utils/CLog.h"
-#include "utils/SenderLog.h"
+#include "utils/log/CLog.h"
+#include "utils/log/SenderLog.h"
 #include "utils/TimeUtils.h"
 
 #include <QJsonDocument>

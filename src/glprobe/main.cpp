@@ -2,7 +2,7 @@
 // renderer the machine has. It links Qt GUI only, so the question costs a
 // small program's start, not the client's, and a driver that hangs or crashes
 // on first use takes this program down instead of the client.
-#include "utils/GlRendererProbe.h"
+#include "utils/startup/GlRendererProbe.h"
 
 int main(int argc, char *argv[])
 {

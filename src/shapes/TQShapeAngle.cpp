@@ -4,7 +4,7 @@
 #include "shapes/TQShapeOutline.h"
 #include "shapes/TQShapePoints.h"
 #include "shapes/TQVertex.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <cmath>
 

@@ -3,8 +3,8 @@
 #include "modules/login/LoginManager.h"
 #include "shapes/TQShapeImageBean.h"
 #include "shapes/TQShapeTypeBean.h"
-#include "utils/CLog.h"
-#include "utils/KV.h"
+#include "utils/log/CLog.h"
+#include "utils/storage/KV.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -8,7 +8,7 @@
 #include "modules/login/LoginManager.h"
 #include "shapes/TQShapeOutline.h"
 #include "shapes/TQVertex.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 #include "utils/TimeUtils.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "modules/live/draws/TQDrawManager.h"
 #include "shapes/TQShapeOutline.h"
 #include "shapes/TQVertex.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "utils/CDataHelper.h"
 
-#include "utils/CLog.h"
-#include "utils/KV.h"
+#include "utils/log/CLog.h"
+#include "utils/storage/KV.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -2,8 +2,8 @@
 
 #include "common/uploadfile/UploadFileViewModel.h"
 #include "platform/http/httpRequest.h"
-#include "utils/CLog.h"
-#include "utils/FileUtils.h"
+#include "utils/log/CLog.h"
+#include "utils/storage/FileUtils.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "actions/TQActionParsers.h"
 #include "actions/TQActionsFromNet.h"
 #include "actions/TQMessagePackagingService.h"
-#include "utils/SenderLog.h"
+#include "utils/log/SenderLog.h"
 #include "actions/control/TQControlAnswerMachineAnswer.h"
 #include "actions/control/TQControlBulkMessage.h"
 #include "actions/control/TQControlClearAll.h"

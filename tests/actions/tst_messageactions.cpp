@@ -2,7 +2,7 @@
 
 #include "actions/TQActionsFromNet.h"
 #include "actions/TQMessagePackagingService.h"
-#include "utils/SenderLog.h"
+#include "utils/log/SenderLog.h"
 #include "actions/message/TQPrivateMessageAction.h"
 #include "actions/message/TQPublicMessageAction.h"
 #include "actions/message/TQStudentDurationAction.h"

@@ -4,7 +4,7 @@
 #include "actions/TQControlAction.h"
 #include "actions/TQMessageEnvelope.h"
 #include "actions/TQMessagePackagingService.h"
-#include "utils/SenderLog.h"
+#include "utils/log/SenderLog.h"
 #include "actions/control/TQControlRandomSelectIDsAndRolls.h"
 #include "actions/control/TQControlSilence.h"
 #include "actions/message/TQPrivateMessageAction.h"

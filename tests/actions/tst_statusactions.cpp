@@ -2,7 +2,7 @@
 
 #include "actions/TQActionsFromNet.h"
 #include "actions/TQMessagePackagingService.h"
-#include "utils/SenderLog.h"
+#include "utils/log/SenderLog.h"
 #include "actions/status/TQPPTPlayStatus.h"
 #include "actions/status/TQSessionStatus.h"
 #include "actions/status/TQStatusActionCameraVideo.h"

@@ -8,9 +8,9 @@
 #include "TestPictures.h"
 #include "TiedChild.h"
 
-#include "utils/FileUtils.h"
-#include "utils/SingleInstance.h"
-#include "utils/SystemInfo.h"
+#include "utils/storage/FileUtils.h"
+#include "utils/startup/SingleInstance.h"
+#include "utils/startup/SystemInfo.h"
 
 #include <QEventLoop>
 #include <QFile>

@@ -32,7 +32,7 @@
 #include "modules/live/userlist/TQAgoraVideoWidget.h"
 #include "modules/live/videoprocess/camera/TQCamera.h"
 #include "modules/login/LoginManager.h"
-#include "utils/KV.h"
+#include "utils/storage/KV.h"
 
 #include <QPointer>
 #include <QQuickItem>

@@ -19,7 +19,7 @@
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/broadcast/TQLiveStreamInfo.h"
 #include "modules/live/videoprocess/TQRecordVideoPlayerLayout.h"
-#include "utils/SystemInfo.h"
+#include "utils/startup/SystemInfo.h"
 
 #include <QFile>
 #include <QJsonArray>

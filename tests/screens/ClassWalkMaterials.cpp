@@ -18,7 +18,7 @@
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/material/TQLiveMaterialListLayout.h"
 #include "modules/live/material/TQMaterialDirContentModel.h"
-#include "utils/CClickLabel.h"
+#include "utils/widgets/CClickLabel.h"
 
 #include <QQmlContext>
 #include <QQuickItem>

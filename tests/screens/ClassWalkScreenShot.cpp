@@ -8,7 +8,7 @@
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/draws/TQDrawManager.h"
 #include "modules/live/draws/TQDrawShadeView.h"
-#include "utils/CClickLabel.h"
+#include "utils/widgets/CClickLabel.h"
 #include "utils/screenShot/CScreenShot.h"
 #include "utils/screenShot/CScreenShotTextEdit.h"
 #include "utils/screenShot/CScreenShotTool.h"

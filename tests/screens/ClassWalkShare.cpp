@@ -17,8 +17,8 @@
 #include "modules/live/sharescreen/CScreenRecordTool.h"
 #include "modules/live/sharescreen/TQSelectRectWidget.h"
 #include "modules/live/sharescreen/TQShareScreenManager.h"
-#include "utils/CClickLabel.h"
-#include "utils/CustomLabel.h"
+#include "utils/widgets/CClickLabel.h"
+#include "utils/widgets/CustomLabel.h"
 
 #include <QPushButton>
 #include <QQuickItem>

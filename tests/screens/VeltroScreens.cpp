@@ -26,8 +26,8 @@
 #include "modules/live/broadcast/tempView.h"
 #include "modules/main/mainWindow.h"
 #include "platform/http/ApiPaths.h"
-#include "utils/GlobalConfig.h"
-#include "utils/TextMetrics.h"
+#include "utils/storage/GlobalConfig.h"
+#include "utils/text/TextMetrics.h"
 
 #include <QApplication>
 #include <QDir>

@@ -7,8 +7,8 @@
 #include "shapes/TQShapeData.h"
 #include "shapes/TQShapeImageBean.h"
 #include "shapes/TQShapeTypeBean.h"
-#include "utils/CSqliteHelper.h"
-#include "utils/KV.h"
+#include "utils/storage/CSqliteHelper.h"
+#include "utils/storage/KV.h"
 
 #include <QImage>
 #include <QJsonDocument>

@@ -15,7 +15,7 @@
 #include "platform/http/ApiPaths.h"
 #include "platform/http/AppInfo.h"
 #include "platform/http/httpRequest.h"
-#include "utils/GlobalConfig.h"
+#include "utils/storage/GlobalConfig.h"
 #include "rtsdk/MediaToken.h"
 
 #include <QDate>

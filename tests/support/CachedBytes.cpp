@@ -1,6 +1,6 @@
 #include "CachedBytes.h"
 
-#include "utils/CFileDownloader.h"
+#include "utils/network/CFileDownloader.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "modules/live/videoprocess/camera/TQVideoProcess.h"
-#include "utils/GlobalConfig.h"
+#include "utils/storage/GlobalConfig.h"
 
 #include <QString>
 

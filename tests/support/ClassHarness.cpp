@@ -16,9 +16,9 @@
 #include "platform/http/ApiPaths.h"
 #include "rtsdk/MediaToken.h"
 #include "rtsdk/StandInControl.h"
-#include "utils/CHttpClient.h"
-#include "utils/FileUtils.h"
-#include "utils/TextMetrics.h"
+#include "utils/network/CHttpClient.h"
+#include "utils/storage/FileUtils.h"
+#include "utils/text/TextMetrics.h"
 #include "utils/TimeUtils.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/CPictureLoader.h"
+#include "utils/pictures/CPictureLoader.h"
 
 #include <QObject>
 

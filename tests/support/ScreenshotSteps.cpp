@@ -2,7 +2,7 @@
 
 #include "TopLevelWidgets.h"
 
-#include "utils/CClickLabel.h"
+#include "utils/widgets/CClickLabel.h"
 #include "utils/screenShot/CScreenShot.h"
 #include "utils/screenShot/CScreenShotTool.h"
 

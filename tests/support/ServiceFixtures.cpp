@@ -3,8 +3,8 @@
 #include "StandInService.h"
 
 #include "modules/login/LoginManager.h"
-#include "utils/GlobalConfig.h"
-#include "utils/KV.h"
+#include "utils/storage/GlobalConfig.h"
+#include "utils/storage/KV.h"
 
 #include <QFile>
 #include <QJsonArray>

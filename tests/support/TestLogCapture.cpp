@@ -2,7 +2,7 @@
 
 #include "UnsharedCopy.h"
 
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <QFile>
 

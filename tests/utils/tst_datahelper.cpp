@@ -1,6 +1,6 @@
 #include "TestLogCapture.h"
 #include "utils/CDataHelper.h"
-#include "utils/KV.h"
+#include "utils/storage/KV.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

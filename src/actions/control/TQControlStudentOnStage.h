@@ -1,8 +1,8 @@
 #pragma once
 
 #include "actions/control/TQControlLayouts.h"
-#include "utils/CLog.h"
-#include "utils/SenderLog.h"
+#include "utils/log/CLog.h"
+#include "utils/log/SenderLog.h"
 
 // A student goes on stage (code 111); sent to everybody.
 class TQControlStudentOnStage : public TQControlIntRecord<TQControlStudentOnStage, 111>

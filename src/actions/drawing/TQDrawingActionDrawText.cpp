@@ -2,8 +2,8 @@
 
 #include "actions/TQActionFields.h"
 #include "actions/TQActionTextWriter.h"
-#include "utils/CLog.h"
-#include "utils/SenderLog.h"
+#include "utils/log/CLog.h"
+#include "utils/log/SenderLog.h"
 
 
 TQDrawingActionDrawText::TQDrawingActionDrawText()

@@ -1,8 +1,8 @@
 #include "actions/message/TQPrivateMessageAction.h"
 
 #include "modules/live/bean/TQInClassMessage.h"
-#include "utils/CLog.h"
-#include "utils/SenderLog.h"
+#include "utils/log/CLog.h"
+#include "utils/log/SenderLog.h"
 #include "utils/TimeUtils.h"
 
 #include <utility>

@@ -2,7 +2,7 @@
 
 #include "actions/TQActionFields.h"
 #include "actions/TQActionTextWriter.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <utility>
 

@@ -1,9 +1,9 @@
 #include "base/dialog/CCommonDialog.h"
 
 #include "base/dialog/CDialogArea.h"
-#include "utils/CLog.h"
-#include "utils/GlobalConfig.h"
-#include "utils/TextMetrics.h"
+#include "utils/log/CLog.h"
+#include "utils/storage/GlobalConfig.h"
+#include "utils/text/TextMetrics.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

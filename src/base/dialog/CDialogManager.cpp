@@ -2,7 +2,7 @@
 
 #include "base/dialog/CMessageBox.h"
 #include "base/dialog/CToast.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "base/dialog/CMessageBox.h"
 
-#include "utils/CLog.h"
-#include "utils/TextMetrics.h"
+#include "utils/log/CLog.h"
+#include "utils/text/TextMetrics.h"
 
 #include <QFontMetrics>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "base/dialog/CToast.h"
 
-#include "utils/TextCut.h"
+#include "utils/text/TextCut.h"
 
 #include <QApplication>
 #include <QFontMetrics>

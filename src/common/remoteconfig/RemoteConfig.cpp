@@ -2,7 +2,7 @@
 
 #include "common/remoteconfig/ConfigJson.h"
 #include "utils/CDataHelper.h"
-#include "utils/KV.h"
+#include "utils/storage/KV.h"
 
 #include <QJsonArray>
 

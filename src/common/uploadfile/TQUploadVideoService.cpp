@@ -3,7 +3,7 @@
 #include "common/CommonService.h"
 #include "common/uploadfile/TQUploadVideoContext.h"
 #include "platform/http/httpRequest.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <memory>
 

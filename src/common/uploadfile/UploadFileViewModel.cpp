@@ -4,9 +4,9 @@
 #include "modules/coach/course/CourseService.h"
 #include "platform/http/ApiCall.h"
 #include "platform/http/httpRequest.h"
-#include "utils/CImageCompressorUtil.h"
-#include "utils/CLog.h"
-#include "utils/FileUtils.h"
+#include "utils/pictures/CImageCompressorUtil.h"
+#include "utils/log/CLog.h"
+#include "utils/storage/FileUtils.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "modules/login/LoginManager.h"
 
 #include "platform/http/AppInfo.h"
-#include "utils/CLog.h"
-#include "utils/CSqliteHelper.h"
-#include "utils/KV.h"
+#include "utils/log/CLog.h"
+#include "utils/storage/CSqliteHelper.h"
+#include "utils/storage/KV.h"
 #include "utils/TimeUtils.h"
 
 #include <memory>

@@ -5,7 +5,7 @@
 #include "modules/login/UserService.h"
 #include "platform/http/ApiCall.h"
 #include "utils/CDataHelper.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 LoginViewModel::LoginViewModel(UserService *service) : m_userService(service) {}
 

@@ -1,6 +1,6 @@
 #include "modules/main/ClassModule.h"
 
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "modules/main/CoursePageModel.h"
 
 #include "modules/login/LoginManager.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 #include "utils/TimeUtils.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "modules/record/CXRtmp.h"
 #include "modules/record/StreamConsole.h"
 
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include "modules/record/XAudioRecord.h"
 #include "modules/record/XMediaEncode.h"
 #include "modules/record/XRtmp.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 #include "utils/TimeUtils.h"
 
 #include <QtGlobal>

@@ -8,8 +8,8 @@
 #include "modules/login/LoginManager.h"
 #include "modules/record/TQRecordingHandOver.h"
 #include "modules/record/TQScreenRecord.h"
-#include "utils/CLog.h"
-#include "utils/FileUtils.h"
+#include "utils/log/CLog.h"
+#include "utils/storage/FileUtils.h"
 #include "utils/TimeUtils.h"
 
 #include <QCoreApplication>

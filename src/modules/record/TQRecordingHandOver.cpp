@@ -3,8 +3,8 @@
 
 #include "modules/record/TQScreenRecord.h"
 #include "modules/record/TQVideoUploder.h"
-#include "utils/CLog.h"
-#include "utils/FileUtils.h"
+#include "utils/log/CLog.h"
+#include "utils/storage/FileUtils.h"
 #include "utils/TimeUtils.h"
 
 #include <QCoreApplication>

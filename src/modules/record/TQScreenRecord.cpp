@@ -5,7 +5,7 @@
 #include "modules/live/videoprocess/TQCaptureVideoMainThread.h"
 #include "modules/record/TQVideoMuxer.h"
 #include "modules/record/TQVideoWriter.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 #include "utils/TimeUtils.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "modules/record/VideoRecordTopic.h"
 
 #include "modules/record/VideoWriter.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 extern "C" {
 #include <libavcodec/packet.h>

@@ -4,8 +4,8 @@
 #include "common/CommonService.h"
 #include "common/uploadfile/TQUploadVideoService.h"
 #include "modules/login/LoginManager.h"
-#include "utils/CLog.h"
-#include "utils/FileUtils.h"
+#include "utils/log/CLog.h"
+#include "utils/storage/FileUtils.h"
 #include "utils/TimeUtils.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 #include "modules/record/VideoRecordTopic.h"
 
 #include "modules/live/videoprocess/TQFFmpegInit.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,6 +1,6 @@
 #include "platform/http/ApiCall.h"
 
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 QJsonObject ApiCall::returnResult(const QJsonObject &reply)
 {

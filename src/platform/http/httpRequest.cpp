@@ -2,10 +2,10 @@
 
 #include "platform/http/ServerReply.h"
 #include "platform/http/ServerReplyQueue.h"
-#include "utils/CHttpClient.h"
-#include "utils/CLog.h"
-#include "utils/GlobalConfig.h"
-#include "utils/OutsideText.h"
+#include "utils/network/CHttpClient.h"
+#include "utils/log/CLog.h"
+#include "utils/storage/GlobalConfig.h"
+#include "utils/text/OutsideText.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "utils/screenShot/CScreenDraw.h"
 
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 #include "utils/screenShot/CScreenDrawTool.h"
 
 #include <QBitmap>

@@ -1,7 +1,7 @@
 #include "utils/screenShot/CScreenDrawTool.h"
 
-#include "utils/CClickLabel.h"
-#include "utils/TextMetrics.h"
+#include "utils/widgets/CClickLabel.h"
+#include "utils/text/TextMetrics.h"
 
 #include <QHBoxLayout>
 

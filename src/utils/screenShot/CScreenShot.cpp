@@ -1,6 +1,6 @@
 #include "utils/screenShot/CScreenShot.h"
 
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 #include "utils/screenShot/CScreenShotTextEdit.h"
 #include "utils/screenShot/CScreenShotTool.h"
 

@@ -1,7 +1,7 @@
 #include "utils/screenShot/CScreenShotTool.h"
 
-#include "utils/CClickLabel.h"
-#include "utils/CLog.h"
+#include "utils/widgets/CClickLabel.h"
+#include "utils/log/CLog.h"
 
 #include <QPalette>
 

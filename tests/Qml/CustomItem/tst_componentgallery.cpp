@@ -2,7 +2,7 @@
 // them together render into a picture a person can look at.
 #include "TestLogCapture.h"
 #include "TestPictures.h"
-#include "utils/TextMetrics.h"
+#include "utils/text/TextMetrics.h"
 
 #include <QFile>
 #include <QQmlComponent>

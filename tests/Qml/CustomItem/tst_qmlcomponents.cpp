@@ -1,7 +1,7 @@
 // Runs the tst_*.qml files of this folder against the components compiled
 // into the library.
-#include "utils/GlobalConfig.h"
-#include "utils/TextMetrics.h"
+#include "utils/storage/GlobalConfig.h"
+#include "utils/text/TextMetrics.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>

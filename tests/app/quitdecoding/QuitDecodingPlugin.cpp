@@ -4,7 +4,7 @@
 // <picture>, as turning through a course does, and closes the program's
 // windows 5 ms later, while most of them still wait. It says so on stderr in one line,
 // "quitdecoding: queued 8".
-#include "utils/CPictureLoader.h"
+#include "utils/pictures/CPictureLoader.h"
 
 #include <QApplication>
 #include <QGenericPlugin>

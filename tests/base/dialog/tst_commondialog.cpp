@@ -2,7 +2,7 @@
 
 #include "TestLogCapture.h"
 #include "TestPictures.h"
-#include "utils/TextMetrics.h"
+#include "utils/text/TextMetrics.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

@@ -4,7 +4,7 @@
 #include "TopLevelWidgets.h"
 #include "base/dialog/CDialogManager.h"
 #include "base/dialog/CMessageBox.h"
-#include "utils/TextMetrics.h"
+#include "utils/text/TextMetrics.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "TopLevelWidgets.h"
 #include "base/dialog/CDialogManager.h"
 #include "base/dialog/CToast.h"
-#include "utils/TextMetrics.h"
+#include "utils/text/TextMetrics.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

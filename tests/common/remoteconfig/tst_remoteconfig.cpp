@@ -11,9 +11,9 @@
 #include "common/remoteconfig/RemoteConfig.h"
 #include "common/remoteconfig/RemoteConfigViewModel.h"
 #include "platform/http/ApiPaths.h"
-#include "utils/CHttpClient.h"
-#include "utils/GlobalConfig.h"
-#include "utils/KV.h"
+#include "utils/network/CHttpClient.h"
+#include "utils/storage/GlobalConfig.h"
+#include "utils/storage/KV.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

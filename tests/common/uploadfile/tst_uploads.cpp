@@ -11,9 +11,9 @@
 #include "common/uploadfile/TQUploadVideoService.h"
 #include "common/uploadfile/UploadFileViewModel.h"
 #include "platform/http/ApiPaths.h"
-#include "utils/CHttpClient.h"
-#include "utils/FileUtils.h"
-#include "utils/GlobalConfig.h"
+#include "utils/network/CHttpClient.h"
+#include "utils/storage/FileUtils.h"
+#include "utils/storage/GlobalConfig.h"
 
 #include <QImage>
 #include <QTemporaryDir>

@@ -32,9 +32,9 @@
 #include "modules/live/exercises/onsitehomework/TQSingleOnsiteData.h"
 #include "modules/live/takepicture/TQTakePictureLayout.h"
 #include "modules/live/videoprocess/TQPreviewView.h"
-#include "utils/CFileDownloader.h"
-#include "utils/CPictureLoader.h"
-#include "utils/FileUtils.h"
+#include "utils/network/CFileDownloader.h"
+#include "utils/pictures/CPictureLoader.h"
+#include "utils/storage/FileUtils.h"
 
 #include <QBuffer>
 #include <QDir>

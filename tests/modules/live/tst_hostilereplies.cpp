@@ -49,8 +49,8 @@
 #include "modules/live/popover/TQLivePopoverManager.h"
 #include "modules/live/popover/TQStudentControlDialog.h"
 #include "platform/http/ApiPaths.h"
-#include "utils/CFileDownloader.h"
-#include "utils/CHttpClient.h"
+#include "utils/network/CFileDownloader.h"
+#include "utils/network/CHttpClient.h"
 
 #include <QElapsedTimer>
 #include <QImage>

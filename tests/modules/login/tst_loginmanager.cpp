@@ -4,10 +4,10 @@
 #include "SignInFixture.h"
 #include "modules/login/LoginManager.h"
 #include "platform/http/AppInfo.h"
-#include "utils/CSqliteHelper.h"
-#include "utils/FileUtils.h"
-#include "utils/GlobalConfig.h"
-#include "utils/KV.h"
+#include "utils/storage/CSqliteHelper.h"
+#include "utils/storage/FileUtils.h"
+#include "utils/storage/GlobalConfig.h"
+#include "utils/storage/KV.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "modules/login/UserService.h"
 #include "platform/http/ApiPaths.h"
 #include "platform/http/AppInfo.h"
-#include "utils/GlobalConfig.h"
+#include "utils/storage/GlobalConfig.h"
 
 #include <QJsonDocument>
 #include <QtTest>

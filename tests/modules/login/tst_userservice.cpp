@@ -10,8 +10,8 @@
 #include "platform/http/ApiPaths.h"
 #include "platform/http/ApiRequestParams.h"
 #include "platform/http/AppInfo.h"
-#include "utils/GlobalConfig.h"
-#include "utils/KV.h"
+#include "utils/storage/GlobalConfig.h"
+#include "utils/storage/KV.h"
 
 #include <QJsonDocument>
 #include <QtTest>

@@ -22,10 +22,10 @@
 #include "modules/main/ClassModule.h"
 #include "modules/main/mainWindow.h"
 #include "platform/http/ApiPaths.h"
-#include "utils/FileUtils.h"
-#include "utils/GlobalConfig.h"
-#include "utils/KV.h"
-#include "utils/TextMetrics.h"
+#include "utils/storage/FileUtils.h"
+#include "utils/storage/GlobalConfig.h"
+#include "utils/storage/KV.h"
+#include "utils/text/TextMetrics.h"
 
 #include <QFontMetricsF>
 #include <QJsonArray>

@@ -10,9 +10,9 @@
 
 #include "modules/login/LoginManager.h"
 #include "modules/main/mainWindow.h"
-#include "utils/FileUtils.h"
-#include "utils/GlobalConfig.h"
-#include "utils/TextMetrics.h"
+#include "utils/storage/FileUtils.h"
+#include "utils/storage/GlobalConfig.h"
+#include "utils/text/TextMetrics.h"
 
 #include <QColor>
 #include <QDir>

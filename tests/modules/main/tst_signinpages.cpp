@@ -12,8 +12,8 @@
 #include "modules/login/LoginManager.h"
 #include "modules/main/mainWindow.h"
 #include "platform/http/AppInfo.h"
-#include "utils/KV.h"
-#include "utils/TextMetrics.h"
+#include "utils/storage/KV.h"
+#include "utils/text/TextMetrics.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

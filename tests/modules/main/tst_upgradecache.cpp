@@ -13,9 +13,9 @@
 #include "modules/login/LoginManager.h"
 #include "modules/main/mainWindow.h"
 #include "platform/http/AppInfo.h"
-#include "utils/CFileDownloader.h"
-#include "utils/FileUtils.h"
-#include "utils/KV.h"
+#include "utils/network/CFileDownloader.h"
+#include "utils/storage/FileUtils.h"
+#include "utils/storage/KV.h"
 #include "utils/TimeUtils.h"
 
 #include <QDir>

@@ -26,8 +26,8 @@
 #include "modules/record/TQScreenRecord.h"
 #include "modules/record/TQVideoUploder.h"
 #include "platform/http/ApiPaths.h"
-#include "utils/FileUtils.h"
-#include "utils/GlobalConfig.h"
+#include "utils/storage/FileUtils.h"
+#include "utils/storage/GlobalConfig.h"
 
 #include <QDir>
 #include <QFile>

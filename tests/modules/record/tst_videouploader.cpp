@@ -12,9 +12,9 @@
 #include "modules/login/LoginManager.h"
 #include "modules/record/TQVideoUploder.h"
 #include "platform/http/ApiPaths.h"
-#include "utils/CHttpClient.h"
-#include "utils/FileUtils.h"
-#include "utils/GlobalConfig.h"
+#include "utils/network/CHttpClient.h"
+#include "utils/storage/FileUtils.h"
+#include "utils/storage/GlobalConfig.h"
 
 #include "TestMedia.h"
 

@@ -12,10 +12,10 @@
 #include "platform/http/Failure.h"
 #include "platform/http/ServerReplyQueue.h"
 #include "platform/http/httpRequest.h"
-#include "utils/CBoundedInflater.h"
-#include "utils/CHttpClient.h"
-#include "utils/CLog.h"
-#include "utils/GlobalConfig.h"
+#include "utils/network/CBoundedInflater.h"
+#include "utils/network/CHttpClient.h"
+#include "utils/log/CLog.h"
+#include "utils/storage/GlobalConfig.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

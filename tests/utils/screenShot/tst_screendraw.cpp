@@ -2,7 +2,7 @@
 #include "utils/screenShot/CScreenDrawTool.h"
 
 #include "TestPictures.h"
-#include "utils/TextMetrics.h"
+#include "utils/text/TextMetrics.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -7,8 +7,8 @@
 #include "utils/screenShot/CScreenShotTool.h"
 
 #include "TestPictures.h"
-#include "utils/CClickLabel.h"
-#include "utils/TextMetrics.h"
+#include "utils/widgets/CClickLabel.h"
+#include "utils/text/TextMetrics.h"
 
 #include <QInputMethodEvent>
 #include <QLabel>

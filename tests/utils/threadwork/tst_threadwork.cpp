@@ -10,11 +10,11 @@
 #include "modules/login/UserService.h"
 #include "common/uploadfile/UploadFileViewModel.h"
 #include "platform/http/ApiPaths.h"
-#include "utils/CHttpClient.h"
-#include "utils/CLog.h"
+#include "utils/network/CHttpClient.h"
+#include "utils/log/CLog.h"
 #include "utils/CThreadWork.h"
-#include "utils/FileUtils.h"
-#include "utils/GlobalConfig.h"
+#include "utils/storage/FileUtils.h"
+#include "utils/storage/GlobalConfig.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -5,7 +5,7 @@
 #include "modules/live/bean/CourseScheduleFeedback.h"
 #include "modules/live/bean/SendCourseSchedulePictureBean.h"
 #include "platform/http/ApiPaths.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 namespace {
 

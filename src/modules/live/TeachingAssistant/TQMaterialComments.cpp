@@ -5,11 +5,11 @@
 #include "modules/live/bean/MaterialDetailBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
 #include "modules/live/communications/binary/TQBinaryDownloadManager.h"
-#include "utils/CClickLabel.h"
-#include "utils/CFileDownloader.h"
-#include "utils/CLog.h"
-#include "utils/CPictureLoader.h"
-#include "utils/OutsideText.h"
+#include "utils/widgets/CClickLabel.h"
+#include "utils/network/CFileDownloader.h"
+#include "utils/log/CLog.h"
+#include "utils/pictures/CPictureLoader.h"
+#include "utils/text/OutsideText.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/CPictureRoomWait.h"
+#include "utils/pictures/CPictureRoomWait.h"
 
 #include <QPixmap>
 #include <QString>

@@ -16,8 +16,8 @@
 #include "modules/live/popover/TQPopoverInterface.h"
 #include "modules/login/LoginManager.h"
 #include "utils/CDataHelper.h"
-#include "utils/CFileDownloader.h"
-#include "utils/CLog.h"
+#include "utils/network/CFileDownloader.h"
+#include "utils/log/CLog.h"
 #include "utils/TimeUtils.h"
 
 #include <QDateTime>

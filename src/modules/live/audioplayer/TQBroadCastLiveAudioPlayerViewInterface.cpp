@@ -10,9 +10,9 @@
 #include "modules/live/bean/TQDataModelBean.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/communications/TQRealTimeManager.h"
-#include "utils/CFileDownloadProgressDialog.h"
-#include "utils/CFileDownloader.h"
-#include "utils/SystemInfo.h"
+#include "utils/widgets/CFileDownloadProgressDialog.h"
+#include "utils/network/CFileDownloader.h"
+#include "utils/startup/SystemInfo.h"
 
 TQBroadCastLiveAudioPlayerViewInterface::TQBroadCastLiveAudioPlayerViewInterface(TQBroadCastMethodService *methodService,
                                                                                  TQLiveBroadCastContext *context)

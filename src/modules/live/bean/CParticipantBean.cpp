@@ -5,10 +5,10 @@
 #include "modules/live/communications/TQCallQualityStats.h"
 #include "modules/live/popover/TQPopoverRequestDataStudentIcon.h"
 #include "utils/CDataHelper.h"
-#include "utils/CLog.h"
-#include "utils/OutsideText.h"
-#include "utils/StudentName.h"
-#include "utils/TextFill.h"
+#include "utils/log/CLog.h"
+#include "utils/text/OutsideText.h"
+#include "utils/text/StudentName.h"
+#include "utils/text/TextFill.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "modules/live/bean/UserBriefInfoBean.h"
-#include "utils/LogPace.h"
+#include "utils/log/LogPace.h"
 
 #include <QJsonObject>
 #include <QList>

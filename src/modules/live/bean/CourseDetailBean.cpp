@@ -22,14 +22,14 @@
 #include "modules/live/communications/TQLateRequestFetch.h"
 #include "modules/login/LoginManager.h"
 #include "utils/CDataHelper.h"
-#include "utils/CLog.h"
-#include "utils/SenderLog.h"
-#include "utils/StudentName.h"
+#include "utils/log/CLog.h"
+#include "utils/log/SenderLog.h"
+#include "utils/text/StudentName.h"
 #include "utils/DeleteOnce.h"
-#include "utils/OutsideText.h"
-#include "utils/TextFill.h"
+#include "utils/text/OutsideText.h"
+#include "utils/text/TextFill.h"
 #include "utils/TimeUtils.h"
-#include "utils/Utf8Cut.h"
+#include "utils/text/Utf8Cut.h"
 
 #include <QCameraInfo>
 #include <QHash>

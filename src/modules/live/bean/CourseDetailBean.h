@@ -7,7 +7,7 @@
 #include "modules/live/bean/TQPageVisitTrace.h"
 #include "modules/live/bean/TQSingleNewStudentInfo.h"
 #include "modules/live/bean/TQTeacherMessageLogs.h"
-#include "utils/LogPace.h"
+#include "utils/log/LogPace.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -4,7 +4,7 @@
 #include "modules/live/draws/TQBoardSize.h"
 #include "modules/live/draws/TQDrawingElement.h"
 #include "modules/live/draws/TQPath.h"
-#include "utils/CFileDownloader.h"
+#include "utils/network/CFileDownloader.h"
 #include "utils/DeleteOnce.h"
 
 #include <climits>

@@ -2,7 +2,7 @@
 
 #include "modules/live/draws/TQPreSendingImage.h"
 #include "utils/CDataHelper.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <QJsonArray>
 

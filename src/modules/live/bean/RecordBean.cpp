@@ -1,6 +1,6 @@
 #include "modules/live/bean/RecordBean.h"
 
-#include "utils/TextFill.h"
+#include "utils/text/TextFill.h"
 
 std::string RecordBean::toString() const
 {

@@ -1,6 +1,6 @@
 #include "modules/live/bean/TQInClassMessage.h"
 
-#include "utils/TextFill.h"
+#include "utils/text/TextFill.h"
 #include "utils/TimeUtils.h"
 
 std::string TQInClassMessage::toString() const

@@ -1,6 +1,6 @@
 #include "modules/live/bean/UserBriefInfoBean.h"
 
-#include "utils/TextFill.h"
+#include "utils/text/TextFill.h"
 
 std::string UserBriefInfoBean::toString() const
 {

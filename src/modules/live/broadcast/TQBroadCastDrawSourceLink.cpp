@@ -6,7 +6,7 @@
 #include "modules/live/draws/TQDrawLayout.h"
 #include "modules/live/draws/TQDrawManager.h"
 #include "modules/live/menu/TQTopMenuObject.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 TQBroadCastDrawSourceLink::TQBroadCastDrawSourceLink(TQLiveBroadCastActivity *window,
                                                      TQBroadCastMethodService *service)

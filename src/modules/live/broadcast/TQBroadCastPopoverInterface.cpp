@@ -17,7 +17,7 @@
 #include "modules/live/popover/TQPopoverRequestDataStudentIcon.h"
 #include "modules/live/popover/TQPopoverResponseData.h"
 #include "modules/login/LoginManager.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <memory>
 

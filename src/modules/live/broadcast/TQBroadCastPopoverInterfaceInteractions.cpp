@@ -27,7 +27,7 @@
 #include "modules/live/exercises/signin/TQSignInRunningDialog.h"
 #include "modules/live/takepicture/TQTakePictureLayout.h"
 #include "modules/live/userlist/TQUserListManager.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <QJsonObject>
 

@@ -21,7 +21,7 @@
 #include "modules/live/communications/TQRealTimeManager.h"
 #include "modules/live/userlist/TQUserListManager.h"
 #include "modules/login/LoginManager.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 #include "utils/TimeUtils.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "modules/live/broadcast/TQBroadCastPopoverInterface.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/communications/TQRealTimeManager.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <string>
 

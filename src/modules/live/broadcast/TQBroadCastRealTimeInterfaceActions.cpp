@@ -41,10 +41,10 @@
 #include "modules/live/draws/TQStudentWritingManager.h"
 #include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkLayout.h"
 #include "modules/live/takepicture/TQTakePictureLayout.h"
-#include "utils/CLog.h"
-#include "utils/SenderLog.h"
+#include "utils/log/CLog.h"
+#include "utils/log/SenderLog.h"
 #include "utils/TimeUtils.h"
-#include "utils/OutsideText.h"
+#include "utils/text/OutsideText.h"
 
 #include <algorithm>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "modules/live/broadcast/TQBroadCastMethodService.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 TQBroadCastRtmpPublisherInterface::TQBroadCastRtmpPublisherInterface(TQBroadCastMethodService *methodService)
     : mMethodService(methodService)

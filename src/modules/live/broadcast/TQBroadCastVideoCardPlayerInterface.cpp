@@ -5,9 +5,9 @@
 #include "modules/live/draws/TQDrawLayout.h"
 #include "modules/live/draws/TQDrawManager.h"
 #include "modules/live/videocard/TQVideoCardItem.h"
-#include "utils/CFileDownloader.h"
-#include "utils/CLog.h"
-#include "utils/FileUtils.h"
+#include "utils/network/CFileDownloader.h"
+#include "utils/log/CLog.h"
+#include "utils/storage/FileUtils.h"
 
 #include <algorithm>
 #include <climits>

@@ -5,7 +5,7 @@
 #include "modules/live/bean/SendCourseSchedulePictureBean.h"
 #include "platform/http/ApiCall.h"
 #include "platform/http/httpRequest.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <QJsonDocument>
 

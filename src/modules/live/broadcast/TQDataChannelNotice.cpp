@@ -2,7 +2,7 @@
 
 #include "base/dialog/CDialogManager.h"
 #include "modules/live/communications/TQRealTimeManager.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <QWidget>
 

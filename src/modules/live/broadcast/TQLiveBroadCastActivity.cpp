@@ -59,9 +59,9 @@
 #include "modules/live/takepicture/TQTakePictureLayout.h"
 #include "modules/login/UserService.h"
 #include "platform/http/Failure.h"
-#include "utils/CLog.h"
-#include "utils/SenderLog.h"
-#include "utils/GlobalConfig.h"
+#include "utils/log/CLog.h"
+#include "utils/log/SenderLog.h"
+#include "utils/storage/GlobalConfig.h"
 #include "utils/InClassFlag.h"
 #include "utils/TimeUtils.h"
 

@@ -26,8 +26,8 @@
 #include "shapes/TQShapeGeneric.h"
 #include "shapes/TQShapeImageBean.h"
 #include "shapes/TQShapeParams.h"
-#include "utils/CImageCompressorUtil.h"
-#include "utils/CLog.h"
+#include "utils/pictures/CImageCompressorUtil.h"
+#include "utils/log/CLog.h"
 
 #include <QFileInfo>
 #include <QPixmap>

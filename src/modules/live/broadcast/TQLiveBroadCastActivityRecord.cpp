@@ -12,7 +12,7 @@
 #include "modules/record/RtmpPublisher.h"
 #include "modules/record/TQLiveRecorderManager.h"
 #include "platform/http/Failure.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <QBasicTimer>
 #include <QTimer>

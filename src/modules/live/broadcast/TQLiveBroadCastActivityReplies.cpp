@@ -28,8 +28,8 @@
 #include "modules/login/CUserAccountBean.h"
 #include "platform/http/Failure.h"
 #include "utils/CDataHelper.h"
-#include "utils/CLog.h"
-#include "utils/OutsideText.h"
+#include "utils/log/CLog.h"
+#include "utils/text/OutsideText.h"
 
 #include <QJsonDocument>
 #include <QScopeGuard>

@@ -24,8 +24,8 @@
 #include "modules/live/videoprocess/camera/TQCameraPlayer.h"
 #include "platform/http/Failure.h"
 #include "shapes/TQShapeParams.h"
-#include "utils/CLog.h"
-#include "utils/FileUtils.h"
+#include "utils/log/CLog.h"
+#include "utils/storage/FileUtils.h"
 #include "utils/TimeUtils.h"
 #include "utils/screenShot/CScreenShot.h"
 

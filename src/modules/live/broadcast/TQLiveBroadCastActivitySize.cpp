@@ -9,8 +9,8 @@
 #include "modules/live/broadcast/tempView.h"
 #include "modules/live/draws/TQDrawManager.h"
 #include "modules/live/draws/TQDrawTouchView.h"
-#include "utils/CLog.h"
-#include "utils/SystemInfo.h"
+#include "utils/log/CLog.h"
+#include "utils/startup/SystemInfo.h"
 
 #include <QCursor>
 #include <QFileDialog>

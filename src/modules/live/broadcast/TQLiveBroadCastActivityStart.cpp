@@ -38,8 +38,8 @@
 #include "modules/record/TQLiveRecorderManager.h"
 #include "platform/http/Failure.h"
 #include "utils/CDataHelper.h"
-#include "utils/CLog.h"
-#include "utils/GlobalConfig.h"
+#include "utils/log/CLog.h"
+#include "utils/storage/GlobalConfig.h"
 #include "utils/TimeUtils.h"
 
 #include <QBasicTimer>

@@ -31,7 +31,7 @@
 #include "modules/live/userlist/TQUserListManager.h"
 #include "modules/live/videocard/TQVideoCardPlayerLayout.h"
 #include "modules/login/LoginManager.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 #include "utils/TimeUtils.h"
 
 #include <QBasicTimer>

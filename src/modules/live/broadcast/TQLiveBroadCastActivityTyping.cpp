@@ -7,7 +7,7 @@
 #include "modules/live/draws/TQDrawLayout.h"
 #include "modules/live/draws/TQDrawManager.h"
 #include "modules/login/LoginManager.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <QColor>
 #include <QFont>

@@ -41,11 +41,11 @@
 #include "modules/live/takepicture/TQTakePictureLayout.h"
 #include "modules/live/videoprocess/TQPreviewView.h"
 #include "modules/login/LoginManager.h"
-#include "utils/CCustomNetworkAccessManagerFactory.h"
-#include "utils/CLog.h"
-#include "utils/CPictureImageProvider.h"
-#include "utils/GlobalConfig.h"
-#include "utils/TextMetrics.h"
+#include "utils/network/CCustomNetworkAccessManagerFactory.h"
+#include "utils/log/CLog.h"
+#include "utils/pictures/CPictureImageProvider.h"
+#include "utils/storage/GlobalConfig.h"
+#include "utils/text/TextMetrics.h"
 
 #include <QJsonObject>
 #include <QQmlContext>

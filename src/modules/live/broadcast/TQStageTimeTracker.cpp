@@ -1,6 +1,6 @@
 #include "modules/live/broadcast/TQStageTimeTracker.h"
 
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <climits>
 

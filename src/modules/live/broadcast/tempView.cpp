@@ -1,7 +1,7 @@
 #include "modules/live/broadcast/tempView.h"
 
 #include "modules/live/draws/TQDrawTouchView.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 #include "utils/TimeUtils.h"
 
 #include <QTabletEvent>

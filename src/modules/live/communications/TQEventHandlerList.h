@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <QString>
 

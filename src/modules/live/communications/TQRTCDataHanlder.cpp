@@ -6,8 +6,8 @@
 #include "modules/live/communications/TQRealTimeInterface.h"
 #include "modules/live/communications/TQRealTimeManager.h"
 #include "modules/login/LoginManager.h"
-#include "utils/CLog.h"
-#include "utils/SenderLog.h"
+#include "utils/log/CLog.h"
+#include "utils/log/SenderLog.h"
 #include "utils/TimeUtils.h"
 
 #include <QMetaType>

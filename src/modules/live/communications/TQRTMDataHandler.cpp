@@ -4,8 +4,8 @@
 #include "modules/live/communications/TQRealTimeManager.h"
 #include "modules/live/communications/agora/rtm/TQRTMCommon.h"
 #include "modules/login/LoginManager.h"
-#include "utils/CLog.h"
-#include "utils/SenderLog.h"
+#include "utils/log/CLog.h"
+#include "utils/log/SenderLog.h"
 #include "utils/TimeUtils.h"
 
 #include <utility>

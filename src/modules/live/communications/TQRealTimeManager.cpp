@@ -15,7 +15,7 @@
 #include "modules/live/communications/TQRealTimeEngineFactory.h"
 #include "modules/live/communications/TQRealTimeInterface.h"
 #include "modules/live/videoprocess/ExternalVideoFrame.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 #include "utils/TimeUtils.h"
 
 #include <QBasicTimer>

@@ -16,8 +16,8 @@
 #include "modules/live/communications/TQLateRequestFetch.h"
 #include "modules/live/communications/agora/TQRTCCommon.h"
 #include "modules/live/communications/agora/rtm/TQRTMCommon.h"
-#include "utils/CLog.h"
-#include "utils/SenderLog.h"
+#include "utils/log/CLog.h"
+#include "utils/log/SenderLog.h"
 #include "utils/TimeUtils.h"
 
 #include <QBasicTimer>

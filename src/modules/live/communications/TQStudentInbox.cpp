@@ -1,6 +1,6 @@
 #include "modules/live/communications/TQStudentInbox.h"
 
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 #include "utils/TimeUtils.h"
 
 #include <QElapsedTimer>

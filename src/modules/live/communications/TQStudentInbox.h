@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/LogPace.h"
+#include "utils/log/LogPace.h"
 
 #include <QBasicTimer>
 #include <QByteArray>

@@ -1,8 +1,8 @@
 #include "modules/live/draws/TQBlackboardView.h"
 
 #include "modules/live/draws/TQVirtualImageView.h"
-#include "utils/FileUtils.h"
-#include "utils/TextMetrics.h"
+#include "utils/storage/FileUtils.h"
+#include "utils/text/TextMetrics.h"
 
 #include <QFileInfo>
 

@@ -10,7 +10,7 @@
 #include "modules/live/draws/TQPath.h"
 #include "modules/live/takepicture/TQTakePictureLayout.h"
 #include "modules/login/LoginManager.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #include "modules/live/draws/TQDrawBackgroundDownloader.h"
 
-#include "utils/FileUtils.h"
+#include "utils/storage/FileUtils.h"
 
 TQDrawBackgroundDownloader::~TQDrawBackgroundDownloader() = default;
 

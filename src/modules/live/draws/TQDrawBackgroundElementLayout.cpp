@@ -3,8 +3,8 @@
 #include "modules/live/draws/TQVirtualImageView.h"
 #include "modules/live/draws/TQVirtualLineView.h"
 #include "modules/live/draws/TQVirtualTextView.h"
-#include "utils/CLog.h"
-#include "utils/OutsideText.h"
+#include "utils/log/CLog.h"
+#include "utils/text/OutsideText.h"
 
 #include <QFont>
 #include <QFontMetrics>

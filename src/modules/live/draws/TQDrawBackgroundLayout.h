@@ -1,9 +1,9 @@
 #pragma once
 
 #include "modules/live/draws/TQLayerContent.h"
-#include "utils/CPictureLoader.h"
-#include "utils/CPictureRoomWait.h"
-#include "utils/TQPaintedItem.h"
+#include "utils/pictures/CPictureLoader.h"
+#include "utils/pictures/CPictureRoomWait.h"
+#include "utils/widgets/TQPaintedItem.h"
 
 #include <QCache>
 #include <QHash>

@@ -4,7 +4,7 @@
 #include "modules/live/draws/TQDrawForegroundElementLayout.h"
 #include "modules/live/draws/TQDrawingElement.h"
 #include "modules/live/draws/TQLayerPainting.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "modules/live/draws/TQLayerContent.h"
-#include "utils/TQPaintedItem.h"
+#include "utils/widgets/TQPaintedItem.h"
 
 #include <QImage>
 #include <QRect>

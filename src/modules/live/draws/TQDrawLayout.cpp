@@ -8,7 +8,7 @@
 #include "modules/live/draws/TQDrawTemporalLayout.h"
 #include "modules/live/draws/TQDrawTemporalView.h"
 #include "modules/live/draws/TQDrawTouchView.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 #include "utils/TimedLock.h"
 
 #include <QMetaMethod>

@@ -25,7 +25,7 @@
 #include "modules/live/draws/TQQTActionEvent.h"
 #include "modules/live/draws/TQShapeFreeDraw.h"
 #include "modules/login/LoginManager.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

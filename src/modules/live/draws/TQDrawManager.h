@@ -5,7 +5,7 @@
 #include "modules/live/draws/TQPointWF.h"
 #include "modules/live/draws/TQSavedImageHistory.h"
 #include "shapes/TQShapeParams.h"
-#include "utils/CPictureLoader.h"
+#include "utils/pictures/CPictureLoader.h"
 
 #include <QBasicTimer>
 #include <QDeadlineTimer>

@@ -7,7 +7,7 @@
 #include "modules/live/draws/TQDrawSketchView.h"
 #include "modules/live/draws/TQPath.h"
 #include "modules/live/draws/TQSavedImage.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 void TQDrawManager::undo()
 {

@@ -22,9 +22,9 @@
 #include "modules/live/draws/TQPreSendingImage.h"
 #include "modules/live/draws/TQShapeAbstract.h"
 #include "modules/login/LoginManager.h"
-#include "utils/CLog.h"
-#include "utils/CFileDownloader.h"
-#include "utils/FileUtils.h"
+#include "utils/log/CLog.h"
+#include "utils/network/CFileDownloader.h"
+#include "utils/storage/FileUtils.h"
 #include "utils/TimeUtils.h"
 
 #include <QDir>

@@ -20,7 +20,7 @@
 #include "modules/live/draws/TQPathLineChalkContent.h"
 #include "modules/live/draws/TQPathText.h"
 #include "modules/live/draws/TQSavedImage.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <algorithm>
 #include <utility>

@@ -17,11 +17,11 @@
 #include "modules/live/draws/TQDrawingElement.h"
 #include "modules/live/draws/TQPreSendingImage.h"
 #include "modules/live/draws/TQShapeAbstract.h"
-#include "utils/CFileDownloader.h"
-#include "utils/CLog.h"
-#include "utils/CPictureLoader.h"
-#include "utils/SenderLog.h"
-#include "utils/FileUtils.h"
+#include "utils/network/CFileDownloader.h"
+#include "utils/log/CLog.h"
+#include "utils/pictures/CPictureLoader.h"
+#include "utils/log/SenderLog.h"
+#include "utils/storage/FileUtils.h"
 
 #include <QFileInfo>
 #include <QJsonObject>

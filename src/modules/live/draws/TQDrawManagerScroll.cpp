@@ -21,7 +21,7 @@
 #include "modules/live/draws/TQPathImage.h"
 #include "modules/live/draws/TQPathLine.h"
 #include "shapes/TQShapeGeneric.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <QQuickItem>
 

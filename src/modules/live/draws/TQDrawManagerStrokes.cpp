@@ -15,7 +15,7 @@
 #include "modules/live/draws/TQPathLineChalkContent.h"
 #include "modules/live/draws/TQPathLinePenContent.h"
 #include "modules/live/draws/TQPathText.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <QList>
 

@@ -21,7 +21,7 @@
 #include "shapes/TQShapeFactory.h"
 #include "shapes/TQShapeGeneric.h"
 #include "shapes/TQVertex.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 #include "utils/TimeUtils.h"
 
 #include <QQuickItem>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/TQPaintedItem.h"
+#include "utils/widgets/TQPaintedItem.h"
 
 #include <QRect>
 

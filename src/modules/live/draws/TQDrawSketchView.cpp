@@ -8,7 +8,7 @@
 #include "modules/live/draws/TQPathImage.h"
 #include "modules/live/draws/TQPathLine.h"
 #include "modules/live/draws/TQPathText.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 #include "utils/TimeUtils.h"
 
 #include <QFileInfo>

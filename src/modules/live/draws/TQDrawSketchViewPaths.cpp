@@ -9,7 +9,7 @@
 #include "modules/live/draws/TQPathText.h"
 #include "modules/live/draws/TQPenFactory.h"
 #include "modules/live/draws/TQVirtualImageView.h"
-#include "utils/CFileDownloader.h"
+#include "utils/network/CFileDownloader.h"
 
 #include <QCache>
 #include <QImage>

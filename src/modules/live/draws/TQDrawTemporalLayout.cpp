@@ -5,7 +5,7 @@
 #include "modules/live/draws/TQLayerPainting.h"
 #include "modules/live/draws/TQPointW.h"
 #include "modules/live/draws/TQVirtualImageView.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <QPainter>
 

@@ -3,7 +3,7 @@
 #include "modules/live/draws/TQEditHandleInfo.h"
 #include "modules/live/draws/TQLayerContent.h"
 #include "modules/live/draws/TQVirtualFrameLayout.h"
-#include "utils/TQPaintedItem.h"
+#include "utils/widgets/TQPaintedItem.h"
 
 #include <QSize>
 

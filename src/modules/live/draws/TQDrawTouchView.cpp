@@ -3,7 +3,7 @@
 #include "modules/live/draws/TQDrawDataSourceInterface.h"
 #include "modules/live/draws/TQDrawManager.h"
 #include "modules/live/draws/TQTouchInputProcessor.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 #include "utils/TimeUtils.h"
 
 #include <QMouseEvent>

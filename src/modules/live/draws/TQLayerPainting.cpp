@@ -1,6 +1,6 @@
 #include "modules/live/draws/TQLayerPainting.h"
 
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -1,7 +1,7 @@
 #include "modules/live/draws/TQPathText.h"
 
-#include "utils/CLog.h"
-#include "utils/TextMetrics.h"
+#include "utils/log/CLog.h"
+#include "utils/text/TextMetrics.h"
 
 #include <cstdlib>
 #include <map>

@@ -5,7 +5,7 @@
 #include "modules/live/draws/TQPointGeometry.h"
 #include "modules/login/LoginManager.h"
 #include "shapes/TQShapePoints.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 #include "utils/TimeUtils.h"
 
 TQShapeFreeDraw::TQShapeFreeDraw(const TQShapeParams &params)

@@ -10,8 +10,8 @@
 #include "modules/live/draws/TQDrawDataSourceInterface.h"
 #include "modules/live/draws/TQDrawManager.h"
 #include "modules/login/LoginManager.h"
-#include "utils/CLog.h"
-#include "utils/SenderLog.h"
+#include "utils/log/CLog.h"
+#include "utils/log/SenderLog.h"
 #include "utils/TimeUtils.h"
 
 #include <QTimerEvent>

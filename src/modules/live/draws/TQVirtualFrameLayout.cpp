@@ -1,6 +1,6 @@
 #include "modules/live/draws/TQVirtualFrameLayout.h"
 
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 TQVirtualFrameLayout::TQVirtualFrameLayout(TQVirtualView *parent)
     : TQVirtualView(parent)

@@ -13,7 +13,7 @@
 #include "modules/live/material/TQMaterialDirContentModel.h"
 #include "platform/http/Failure.h"
 #include "utils/CDataHelper.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <QJsonDocument>
 #include <QQmlEngine>

@@ -1,7 +1,7 @@
 #include "modules/live/material/TQMaterialDirContentModel.h"
 
 #include "utils/CDataHelper.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <QDateTime>
 #include <QJsonValue>

@@ -1,7 +1,7 @@
 #include "modules/live/menu/TQBroadCastRightMenuInterface.h"
 
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 TQBroadCastRightMenuInterface::TQBroadCastRightMenuInterface(TQBroadCastMethodService *methodService,
                                                              TQLiveBroadCastContext *context)

@@ -2,7 +2,7 @@
 
 #include "actions/TQBrushColor.h"
 #include "modules/live/draws/TQDrawManager.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <QJsonArray>
 

@@ -5,7 +5,7 @@
 #include "shapes/TQShapeData.h"
 #include "shapes/TQShapeImageBean.h"
 #include "shapes/TQShapeTypeBean.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -11,7 +11,7 @@
 #include "modules/live/menu/TQShapeLayout.h"
 #include "modules/live/popover/TQPopoverInterface.h"
 #include "modules/login/LoginManager.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <QFileDialog>
 

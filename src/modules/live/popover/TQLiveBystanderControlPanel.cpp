@@ -2,7 +2,7 @@
 
 #include "modules/live/bean/CParticipantBean.h"
 #include "modules/live/popover/TQPopoverRequestLiveBystanderData.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <QJsonArray>
 

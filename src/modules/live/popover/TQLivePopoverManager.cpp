@@ -9,7 +9,7 @@
 #include "modules/live/popover/TQStudentControlDialog.h"
 #include "modules/live/popover/TQStudentControlPanel.h"
 #include "modules/live/popover/TQTeacherControlPanel.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "modules/live/bean/TQDataModelBean.h"
 #include "modules/live/popover/TQPopoverInterface.h"
 #include "modules/live/popover/TQPopoverRequestDataStudentIcon.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "modules/live/popover/TQPopoverInterface.h"
 #include "modules/live/popover/TQPopoverRequestDataStudentIcon.h"
 #include "modules/live/popover/TQStudentControlActions.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 using Guard = TQStudentControlActions::Guard;
 

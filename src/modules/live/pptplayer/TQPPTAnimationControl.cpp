@@ -1,7 +1,7 @@
 #include "modules/live/pptplayer/TQPPTAnimationControl.h"
 
 #include "modules/live/pptplayer/TQPPTPlayerLayout.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <QUrl>
 

@@ -2,9 +2,9 @@
 
 #include "actions/TQActionHelpers.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
-#include "utils/CFileDownloadProgressDialog.h"
-#include "utils/CFileDownloader.h"
-#include "utils/CLog.h"
+#include "utils/widgets/CFileDownloadProgressDialog.h"
+#include "utils/network/CFileDownloader.h"
+#include "utils/log/CLog.h"
 #include "utils/TimeUtils.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "modules/live/sharescreen/CScreenRecordTool.h"
 
 #include "modules/live/sharescreen/CScreenRecordToolCallback.h"
-#include "utils/CClickLabel.h"
+#include "utils/widgets/CClickLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

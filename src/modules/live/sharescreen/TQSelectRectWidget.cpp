@@ -3,9 +3,9 @@
 #include "modules/live/sharescreen/CScreenRecordTool.h"
 #include "platform/x11/X11InputCatcher.h"
 #include "platform/x11/X11WindowShape.h"
-#include "utils/CLog.h"
-#include "utils/CustomLabel.h"
-#include "utils/TextMetrics.h"
+#include "utils/log/CLog.h"
+#include "utils/widgets/CustomLabel.h"
+#include "utils/text/TextMetrics.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

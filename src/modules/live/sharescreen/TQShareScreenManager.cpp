@@ -7,7 +7,7 @@
 #include "modules/live/communications/binary/TQBinaryTransporterManager.h"
 #include "modules/live/sharescreen/TQSelectRectWidget.h"
 #include "modules/live/videoprocess/ExternalVideoFrame.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 #include "utils/TimeUtils.h"
 #include "utils/TimedLock.h"
 

@@ -11,7 +11,7 @@
 #include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkInterface.h"
 #include "modules/live/takepicture/TQTakePictureLayout.h"
 #include "modules/login/LoginManager.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <QPointer>
 

@@ -3,11 +3,11 @@
 #include "modules/live/communications/binary/TQBinaryDownloadManager.h"
 #include "modules/live/exercises/onsitehomework/TQHomeworkImage.h"
 #include "modules/live/takepicture/TQTakePictureInterface.h"
-#include "utils/CFileDownloader.h"
-#include "utils/CLog.h"
-#include "utils/CPictureLoader.h"
-#include "utils/FileUtils.h"
-#include "utils/OutsideText.h"
+#include "utils/network/CFileDownloader.h"
+#include "utils/log/CLog.h"
+#include "utils/pictures/CPictureLoader.h"
+#include "utils/storage/FileUtils.h"
+#include "utils/text/OutsideText.h"
 
 #include <QImage>
 #include <QTransform>

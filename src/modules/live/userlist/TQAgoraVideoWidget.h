@@ -1,7 +1,7 @@
 #pragma once
 
 #include "modules/live/userlist/TQVideoFrameCopy.h"
-#include "utils/TQPaintedItem.h"
+#include "utils/widgets/TQPaintedItem.h"
 
 #include "agora/IAgoraRtcEngine.h"
 #include "tessel/ITesselRtcEngine.h"

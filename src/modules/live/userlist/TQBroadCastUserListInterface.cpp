@@ -14,7 +14,7 @@
 #include "modules/live/userlist/TQRemoteUser.h"
 #include "modules/live/userlist/TQUserListManager.h"
 #include "modules/login/LoginManager.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "modules/live/broadcast/TQBroadCastMethodService.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/userlist/TQUserListManager.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 TQClassRotateSettingDialog::TQClassRotateSettingDialog(TQBroadCastMethodService *methodService,
                                                        TQLiveBroadCastContext *context,

@@ -9,8 +9,8 @@
 #include "modules/live/communications/TQRealTimeManager.h"
 #include "modules/live/communications/agora/TQRTCCommon.h"
 #include "modules/live/communications/binary/TQBinaryTransporterManager.h"
-#include "utils/CLog.h"
-#include "utils/CPictureLoader.h"
+#include "utils/log/CLog.h"
+#include "utils/pictures/CPictureLoader.h"
 #include "utils/TimeUtils.h"
 
 #include <QBasicTimer>

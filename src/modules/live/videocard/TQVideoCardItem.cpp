@@ -1,8 +1,8 @@
 #include "modules/live/videocard/TQVideoCardItem.h"
 
-#include "utils/CFileDownloader.h"
-#include "utils/CLog.h"
-#include "utils/FileUtils.h"
+#include "utils/network/CFileDownloader.h"
+#include "utils/log/CLog.h"
+#include "utils/storage/FileUtils.h"
 
 #include <QJsonArray>
 #include <QUrl>

@@ -5,9 +5,9 @@
 #include "modules/live/bean/MaterialDetailBean.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/communications/binary/TQBinaryDownloadManager.h"
-#include "utils/CFileDownloadProgressDialog.h"
-#include "utils/CFileDownloader.h"
-#include "utils/CLog.h"
+#include "utils/widgets/CFileDownloadProgressDialog.h"
+#include "utils/network/CFileDownloader.h"
+#include "utils/log/CLog.h"
 
 #include <QFutureInterface>
 #include <QFutureWatcher>

@@ -1,6 +1,6 @@
 #include "modules/live/videocard/TQVideoFragment.h"
 
-#include "utils/CFileDownloader.h"
+#include "utils/network/CFileDownloader.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
 #include "modules/live/videoprocess/TQCaptureAudioAgoraThread.h"
 
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 #include "modules/live/videoprocess/TQLiveCustomFilter.h"
 
 #include "modules/live/videoprocess/TQVideoFrame.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 TQLiveCustomFilter::TQLiveCustomFilter(int type)
 {

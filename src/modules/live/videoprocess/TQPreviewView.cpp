@@ -1,10 +1,10 @@
 #include "modules/live/videoprocess/TQPreviewView.h"
 
 #include "common/remoteconfig/LiveConfig.h"
-#include "utils/CFileDownloader.h"
-#include "utils/CLog.h"
-#include "utils/CPictureLoader.h"
-#include "utils/FileUtils.h"
+#include "utils/network/CFileDownloader.h"
+#include "utils/log/CLog.h"
+#include "utils/pictures/CPictureLoader.h"
+#include "utils/storage/FileUtils.h"
 
 #include <QFile>
 #include <QPainter>

@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "modules/live/draws/TQDrawLayout.h"
-#include "utils/TQPaintedItem.h"
+#include "utils/widgets/TQPaintedItem.h"
 
 // The teacher's camera preview ("videoPreview") and the students' pictures
 // in image mode ("videoBitmapWidget"): the last picture delivered (a camera

@@ -2,7 +2,7 @@
 
 #include <QTimerEvent>
 
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 TQRecordVideoPlayerLayout::TQRecordVideoPlayerLayout() = default;
 

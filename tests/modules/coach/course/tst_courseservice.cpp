@@ -13,7 +13,7 @@
 #include "platform/http/ApiRequestParams.h"
 #include "platform/http/AppInfo.h"
 #include "platform/http/httpRequest.h"
-#include "utils/GlobalConfig.h"
+#include "utils/storage/GlobalConfig.h"
 
 #include <QDate>
 #include <QJsonArray>

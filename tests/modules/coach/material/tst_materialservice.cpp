@@ -11,7 +11,7 @@
 #include "platform/http/ApiPaths.h"
 #include "platform/http/ApiRequestParams.h"
 #include "platform/http/AppInfo.h"
-#include "utils/GlobalConfig.h"
+#include "utils/storage/GlobalConfig.h"
 
 #include <QJsonArray>
 #include <QtTest>

@@ -14,8 +14,8 @@
 #include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
 #include "modules/live/communications/binary/TQBinaryDownloadManager.h"
-#include "utils/CClickLabel.h"
-#include "utils/CPictureLoader.h"
+#include "utils/widgets/CClickLabel.h"
+#include "utils/pictures/CPictureLoader.h"
 
 #include <QBuffer>
 #include <QJsonArray>

@@ -26,8 +26,8 @@
 #include "modules/live/broadcast/tempView.h"
 #include "modules/live/communications/TQRealTimeManager.h"
 #include "rtsdk/StandInControl.h"
-#include "utils/CFileDownloader.h"
-#include "utils/SystemInfo.h"
+#include "utils/network/CFileDownloader.h"
+#include "utils/startup/SystemInfo.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -3,8 +3,8 @@
 #include "modules/live/bean/TQInClassMessage.h"
 #include "modules/live/communications/TQCallQualityStats.h"
 #include "modules/login/LoginManager.h"
-#include "utils/OutsideText.h"
-#include "utils/StudentName.h"
+#include "utils/text/OutsideText.h"
+#include "utils/text/StudentName.h"
 #include "utils/TimeUtils.h"
 
 #include <QCameraInfo>

@@ -3,7 +3,7 @@
 #include "modules/live/draws/TQBoardSize.h"
 #include "modules/live/draws/TQDrawingElement.h"
 #include "modules/live/draws/TQPath.h"
-#include "utils/FileUtils.h"
+#include "utils/storage/FileUtils.h"
 
 #include <QFile>
 #include <QJsonArray>

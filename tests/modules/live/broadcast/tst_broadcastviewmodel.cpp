@@ -12,7 +12,7 @@
 #include "modules/login/LoginManager.h"
 #include "platform/http/ApiPaths.h"
 #include "platform/http/AppInfo.h"
-#include "utils/GlobalConfig.h"
+#include "utils/storage/GlobalConfig.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>

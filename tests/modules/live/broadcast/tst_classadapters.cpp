@@ -29,7 +29,7 @@
 #include "modules/live/videocard/TQVideoCardItem.h"
 #include "modules/live/videocard/TQVideoCardPlayerLayout.h"
 #include "modules/live/broadcast/tempView.h"
-#include "utils/FileUtils.h"
+#include "utils/storage/FileUtils.h"
 
 #include <QDir>
 #include <QFile>

@@ -45,8 +45,8 @@
 #include "modules/live/popover/TQStudentControlDialog.h"
 #include "modules/live/takepicture/TQTakePictureLayout.h"
 #include "platform/http/ApiPaths.h"
-#include "utils/CFileDownloader.h"
-#include "utils/CPictureLoader.h"
+#include "utils/network/CFileDownloader.h"
+#include "utils/pictures/CPictureLoader.h"
 #include "utils/screenShot/CScreenShot.h"
 
 #include <QBuffer>

@@ -30,8 +30,8 @@
 #include "modules/record/TQLiveRecorderManager.h"
 #include "modules/record/TQScreenRecord.h"
 #include "platform/http/ApiPaths.h"
-#include "utils/FileUtils.h"
-#include "utils/GlobalConfig.h"
+#include "utils/storage/FileUtils.h"
+#include "utils/storage/GlobalConfig.h"
 #include "TestMedia.h"
 
 #include <QFile>

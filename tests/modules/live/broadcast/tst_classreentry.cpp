@@ -27,7 +27,7 @@
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/login/LoginManager.h"
 #include "platform/http/ApiPaths.h"
-#include "utils/StudentName.h"
+#include "utils/text/StudentName.h"
 
 #include <QElapsedTimer>
 #include <QQuickItem>

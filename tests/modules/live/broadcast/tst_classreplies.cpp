@@ -44,8 +44,8 @@
 #include "modules/live/userlist/TQUserListManager.h"
 #include "modules/login/LoginManager.h"
 #include "platform/http/ApiPaths.h"
-#include "utils/CFileDownloader.h"
-#include "utils/FileUtils.h"
+#include "utils/network/CFileDownloader.h"
+#include "utils/storage/FileUtils.h"
 
 #include <QApplication>
 #include <QBuffer>

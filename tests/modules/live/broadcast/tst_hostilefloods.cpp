@@ -40,9 +40,9 @@
 #include "modules/live/exercises/signin/TQSignInCreateDialog.h"
 #include "modules/live/exercises/signin/TQSignInRunningDialog.h"
 #include "modules/live/broadcast/tempView.h"
-#include "utils/CLog.h"
-#include "utils/FileUtils.h"
-#include "utils/SenderLog.h"
+#include "utils/log/CLog.h"
+#include "utils/storage/FileUtils.h"
+#include "utils/log/SenderLog.h"
 
 #include "modules/live/TeachingAssistant/TQTeachingAssistant.h"
 #include "modules/login/LoginManager.h"

@@ -41,8 +41,8 @@
 #include "modules/live/videoprocess/camera/TQCameraPlayer.h"
 #include "modules/live/videoprocess/camera/TQVideoProcess.h"
 #include "platform/http/ApiPaths.h"
-#include "utils/GlobalConfig.h"
-#include "utils/KV.h"
+#include "utils/storage/GlobalConfig.h"
+#include "utils/storage/KV.h"
 
 #include <QJsonObject>
 #include <QPointer>

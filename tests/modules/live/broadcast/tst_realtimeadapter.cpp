@@ -20,7 +20,7 @@
 #include "modules/live/communications/TQRealTimeManager.h"
 #include "modules/live/draws/TQStudentWritingManager.h"
 #include "modules/login/LoginManager.h"
-#include "utils/SenderLog.h"
+#include "utils/log/SenderLog.h"
 #include "utils/TimeUtils.h"
 #include "rtsdk/StandInControl.h"
 

@@ -28,7 +28,7 @@
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/popover/TQLivePopoverManager.h"
 #include "modules/live/popover/TQStudentControlDialog.h"
-#include "utils/StudentName.h"
+#include "utils/text/StudentName.h"
 
 #include <QFontMetricsF>
 #include <QPointer>

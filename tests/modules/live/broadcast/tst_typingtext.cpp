@@ -21,7 +21,7 @@
 #include "modules/live/draws/TQDrawLayout.h"
 #include "modules/live/draws/TQDrawManager.h"
 #include "modules/login/LoginManager.h"
-#include "utils/FileUtils.h"
+#include "utils/storage/FileUtils.h"
 
 #include <QDir>
 #include <QQuickItem>

@@ -16,7 +16,7 @@
 #include "RtcTestPeer.h"
 #include "TestLoadConfig.h"
 #include "rtsdk/StandInControl.h"
-#include "utils/FileUtils.h"
+#include "utils/storage/FileUtils.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>

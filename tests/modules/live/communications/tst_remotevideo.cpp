@@ -13,7 +13,7 @@
 #include "modules/live/communications/agora/TQRTCCommonTessel.h"
 #include "modules/live/userlist/TQAgoraVideoWidget.h"
 #include "modules/login/LoginManager.h"
-#include "utils/GlobalConfig.h"
+#include "utils/storage/GlobalConfig.h"
 
 #include "RtcTestPeer.h"
 #include "TestLoadConfig.h"

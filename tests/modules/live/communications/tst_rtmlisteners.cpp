@@ -7,7 +7,7 @@
 #include "modules/live/communications/agora/rtm/TQRTMCommonTessel.h"
 #include "modules/live/communications/agora/rtm/TQRTMCommonWinImpl.h"
 #include "modules/login/LoginManager.h"
-#include "utils/FileUtils.h"
+#include "utils/storage/FileUtils.h"
 
 #include "rtsdk/StandInControl.h"
 

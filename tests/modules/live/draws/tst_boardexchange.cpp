@@ -35,7 +35,7 @@
 #include "modules/live/communications/binary/TQBinaryTransporterManager.h"
 #include "modules/live/draws/TQStudentWritingManager.h"
 #include "platform/http/ApiPaths.h"
-#include "utils/GlobalConfig.h"
+#include "utils/storage/GlobalConfig.h"
 
 #include "rtsdk/StandInControl.h"
 

@@ -20,8 +20,8 @@
 #include "modules/live/draws/TQPath.h"
 #include "modules/live/draws/TQPathLine.h"
 #include "platform/http/ApiPaths.h"
-#include "utils/FileUtils.h"
-#include "utils/GlobalConfig.h"
+#include "utils/storage/FileUtils.h"
+#include "utils/storage/GlobalConfig.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

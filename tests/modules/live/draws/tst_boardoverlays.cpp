@@ -12,8 +12,8 @@
 #include "modules/live/draws/TQDrawForegroundLayout.h"
 #include "modules/live/draws/TQDrawTemporalLayout.h"
 #include "modules/live/draws/TQPointW.h"
-#include "utils/FileUtils.h"
-#include "utils/TextMetrics.h"
+#include "utils/storage/FileUtils.h"
+#include "utils/text/TextMetrics.h"
 
 #include <QPainter>
 #include <QQuickItem>

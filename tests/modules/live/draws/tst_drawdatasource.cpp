@@ -14,7 +14,7 @@
 #include "modules/live/draws/TQPath.h"
 #include "modules/live/draws/TQPreSendingImage.h"
 #include "modules/login/LoginManager.h"
-#include "utils/FileUtils.h"
+#include "utils/storage/FileUtils.h"
 
 #include <QLabel>
 #include <QtTest>

@@ -10,9 +10,9 @@
 
 #include "actions/drawing/TQDrawingActionMoveUpDown.h"
 #include "modules/live/draws/TQTouchInputProcessor.h"
-#include "utils/CPictureLoader.h"
-#include "utils/FileUtils.h"
-#include "utils/TextMetrics.h"
+#include "utils/pictures/CPictureLoader.h"
+#include "utils/storage/FileUtils.h"
+#include "utils/text/TextMetrics.h"
 
 #include <QDir>
 #include <QFileInfo>

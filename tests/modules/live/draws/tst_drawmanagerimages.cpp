@@ -13,7 +13,7 @@
 #include "base/dialog/CToast.h"
 #include "modules/live/bean/CParticipantBean.h"
 #include "modules/live/draws/TQPathImage.h"
-#include "utils/FileUtils.h"
+#include "utils/storage/FileUtils.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

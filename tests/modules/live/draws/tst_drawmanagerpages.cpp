@@ -21,8 +21,8 @@
 #include "modules/live/draws/TQShapeFreeDraw.h"
 #include "shapes/TQShapeGeneric.h"
 #include "platform/http/ApiPaths.h"
-#include "utils/FileUtils.h"
-#include "utils/GlobalConfig.h"
+#include "utils/storage/FileUtils.h"
+#include "utils/storage/GlobalConfig.h"
 
 #include <QJsonArray>
 #include <QLabel>

@@ -11,7 +11,7 @@
 #include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/draws/TQBlackboardView.h"
 #include "modules/live/draws/TQShapeFreeDraw.h"
-#include "utils/TextMetrics.h"
+#include "utils/text/TextMetrics.h"
 
 #include <QtTest>
 

@@ -5,7 +5,7 @@
 
 #include "modules/live/draws/TQDrawForegroundElementLayout.h"
 #include "modules/live/draws/TQDrawForegroundLayout.h"
-#include "utils/TextMetrics.h"
+#include "utils/text/TextMetrics.h"
 
 #include <QtTest>
 

@@ -3,7 +3,7 @@
 #include "modules/live/draws/TQPathImage.h"
 #include "modules/live/draws/TQPathText.h"
 
-#include "utils/TextMetrics.h"
+#include "utils/text/TextMetrics.h"
 
 #include "TestLogCapture.h"
 

@@ -3,7 +3,7 @@
 #include "TestPictures.h"
 
 #include "modules/live/draws/TQDrawShadeView.h"
-#include "utils/TextMetrics.h"
+#include "utils/text/TextMetrics.h"
 
 #include <QPainter>
 #include <QtTest>

@@ -22,7 +22,7 @@
 #include "modules/live/draws/TQPathLinePenContent.h"
 #include "modules/live/draws/TQPathText.h"
 #include "modules/live/draws/TQPenFactory.h"
-#include "utils/TextMetrics.h"
+#include "utils/text/TextMetrics.h"
 
 #include <QPainter>
 #include <QQuickView>

@@ -6,8 +6,8 @@
 #include "modules/live/draws/TQDrawTemporalLayout.h"
 #include "modules/live/draws/TQPointW.h"
 #include "modules/live/draws/TQVirtualImageView.h"
-#include "utils/FileUtils.h"
-#include "utils/TextMetrics.h"
+#include "utils/storage/FileUtils.h"
+#include "utils/text/TextMetrics.h"
 
 #include <QImage>
 #include <QtTest>

@@ -20,9 +20,9 @@
 #include "modules/login/LoginManager.h"
 #include "shapes/TQShapeData.h"
 #include "shapes/TQShapeImageBean.h"
-#include "utils/CSqliteHelper.h"
-#include "utils/KV.h"
-#include "utils/TextMetrics.h"
+#include "utils/storage/CSqliteHelper.h"
+#include "utils/storage/KV.h"
+#include "utils/text/TextMetrics.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>

@@ -21,7 +21,7 @@
 #include "modules/live/videoprocess/camera/TQCamera.h"
 #include "modules/live/videoprocess/camera/TQCameraPlayer.h"
 #include "modules/live/videoprocess/camera/TQVideoProcess.h"
-#include "utils/KV.h"
+#include "utils/storage/KV.h"
 
 #include <QQmlContext>
 #include <QQuickItem>

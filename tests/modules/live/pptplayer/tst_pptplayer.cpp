@@ -14,7 +14,7 @@
 #include "QmlTypes.h"
 #include "modules/live/pptplayer/TQPPTAnimationControl.h"
 #include "modules/live/pptplayer/TQPPTPlayerLayout.h"
-#include "utils/CFileDownloader.h"
+#include "utils/network/CFileDownloader.h"
 #include "CachedBytes.h"
 
 #include <QQmlContext>

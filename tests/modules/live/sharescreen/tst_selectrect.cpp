@@ -11,9 +11,9 @@
 #include "modules/live/sharescreen/CScreenRecordTool.h"
 #include "modules/live/sharescreen/CScreenRecordToolCallback.h"
 #include "modules/live/sharescreen/TQSelectRectWidget.h"
-#include "utils/CClickLabel.h"
-#include "utils/CustomLabel.h"
-#include "utils/TextMetrics.h"
+#include "utils/widgets/CClickLabel.h"
+#include "utils/widgets/CustomLabel.h"
+#include "utils/text/TextMetrics.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -26,8 +26,8 @@
 #include "modules/live/sharescreen/TQSelectRectWidget.h"
 #include "modules/live/sharescreen/TQShareScreenManager.h"
 #include "platform/x11/X11WindowShape.h"
-#include "utils/CClickLabel.h"
-#include "utils/CustomLabel.h"
+#include "utils/widgets/CClickLabel.h"
+#include "utils/widgets/CustomLabel.h"
 
 #include <QApplication>
 #include <QLabel>

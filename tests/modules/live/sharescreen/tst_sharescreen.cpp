@@ -25,8 +25,8 @@
 #include "modules/live/sharescreen/TQSelectRectWidget.h"
 #include "modules/live/sharescreen/TQShareScreenManager.h"
 #include "modules/live/videoprocess/ExternalVideoFrame.h"
-#include "utils/CClickLabel.h"
-#include "utils/CustomLabel.h"
+#include "utils/widgets/CClickLabel.h"
+#include "utils/widgets/CustomLabel.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

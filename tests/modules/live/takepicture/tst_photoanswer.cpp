@@ -4,8 +4,8 @@
 #include "modules/live/exercises/onsitehomework/TQHomeworkImage.h"
 #include "modules/live/takepicture/TQTakePictureInterface.h"
 #include "modules/live/takepicture/TQTakePictureLayout.h"
-#include "utils/CPictureLoader.h"
-#include "utils/FileUtils.h"
+#include "utils/pictures/CPictureLoader.h"
+#include "utils/storage/FileUtils.h"
 #include "StandInService.h"
 #include "TestPictures.h"
 

@@ -14,7 +14,7 @@
 #include "modules/live/communications/TQRTCEventDelegate.h"
 #include "modules/live/communications/agora/TQRTCCommonAgoraImpl.h"
 #include "modules/live/userlist/TQAgoraVideoWidget.h"
-#include "utils/GlobalConfig.h"
+#include "utils/storage/GlobalConfig.h"
 
 #include "I420Quadrant.h"
 #include "RtcTestPeer.h"

@@ -16,7 +16,7 @@
 #include "modules/live/communications/TQRealTimeManager.h"
 #include "modules/live/communications/binary/TQBinaryTransporterManager.h"
 #include "modules/live/userlist/TQUserListManager.h"
-#include "utils/CPictureLoader.h"
+#include "utils/pictures/CPictureLoader.h"
 
 #include "ClassHarness.h"
 #include "RecordingRealTimeEngines.h"

@@ -29,7 +29,7 @@
 #include "modules/live/userlist/TQClassRotateSettingDialog.h"
 #include "modules/live/userlist/TQRemoteUser.h"
 #include "modules/live/userlist/TQUserListManager.h"
-#include "utils/GlobalConfig.h"
+#include "utils/storage/GlobalConfig.h"
 #include "rtsdk/StandInControl.h"
 
 #include <QJsonArray>

@@ -18,7 +18,7 @@
 #include "modules/live/broadcast/tempView.h"
 #include "modules/live/draws/TQDrawLayout.h"
 #include "modules/live/videocard/TQVideoCardPlayerLayout.h"
-#include "utils/CFileDownloader.h"
+#include "utils/network/CFileDownloader.h"
 #include "CachedBytes.h"
 
 #include <QJsonArray>

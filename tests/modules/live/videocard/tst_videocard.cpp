@@ -16,7 +16,7 @@
 #include "modules/live/bean/MaterialDetailBean.h"
 #include "modules/live/videocard/TQVideoCardItem.h"
 #include "modules/live/videocard/TQVideoCardPlayerLayout.h"
-#include "utils/CFileDownloader.h"
+#include "utils/network/CFileDownloader.h"
 #include "CachedBytes.h"
 
 #include <QJsonArray>

@@ -22,7 +22,7 @@
 #include "modules/live/videoprocess/camera/TQCameraPlayer.h"
 #include "modules/live/videoprocess/camera/TQVideoProcess.h"
 #include "modules/login/LoginManager.h"
-#include "utils/KV.h"
+#include "utils/storage/KV.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

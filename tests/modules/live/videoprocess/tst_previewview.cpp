@@ -7,7 +7,7 @@
 
 #include "modules/live/videoprocess/TQPreviewView.h"
 
-#include "utils/FileUtils.h"
+#include "utils/storage/FileUtils.h"
 
 #include <QBuffer>
 #include <QDir>

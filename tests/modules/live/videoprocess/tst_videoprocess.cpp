@@ -26,8 +26,8 @@
 #include "modules/live/videoprocess/camera/TQCameraPlayer.h"
 #include "modules/live/videoprocess/camera/TQFFmpegCamera.h"
 #include "modules/live/videoprocess/camera/TQVideoProcess.h"
-#include "utils/GlobalConfig.h"
-#include "utils/KV.h"
+#include "utils/storage/GlobalConfig.h"
+#include "utils/storage/KV.h"
 
 #include <QApplication>
 #include <QDir>

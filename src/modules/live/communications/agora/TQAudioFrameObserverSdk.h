@@ -1,7 +1,7 @@
 #pragma once
 
 #include "modules/live/videoprocess/TQCaptureAudioAgoraThread.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 #include "utils/TimeUtils.h"
 
 #include <atomic>

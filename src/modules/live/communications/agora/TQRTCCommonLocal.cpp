@@ -3,7 +3,7 @@
 #include "modules/live/communications/TQRTCEventDelegate.h"
 #include "modules/live/videoprocess/ExternalVideoFrame.h"
 #include "modules/login/LoginManager.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 TQRTCCommonLocal::TQRTCCommonLocal()
 {

@@ -5,8 +5,8 @@
 #include "modules/live/communications/agora/TQRTCCommon.h"
 #include "modules/live/videoprocess/ExternalVideoFrame.h"
 #include "modules/login/LoginManager.h"
-#include "utils/CLog.h"
-#include "utils/FileUtils.h"
+#include "utils/log/CLog.h"
+#include "utils/storage/FileUtils.h"
 
 #include <QDateTime>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "modules/live/communications/TQAudioVolumeInfo.h"
 #include "modules/live/communications/TQRTCEventDelegate.h"
 #include "modules/login/LoginManager.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "modules/live/userlist/TQAgoraVideoWidget.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <QCoreApplication>
 #include <QObject>

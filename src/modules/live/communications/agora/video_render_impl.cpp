@@ -1,7 +1,7 @@
 #include "modules/live/communications/agora/video_render_impl.h"
 
 #include "utils/CDataHelper.h"
-#include "utils/GlobalConfig.h"
+#include "utils/storage/GlobalConfig.h"
 #include "utils/TimeUtils.h"
 
 #include "tessel/ITesselRtcEngine.h"

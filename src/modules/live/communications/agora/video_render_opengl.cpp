@@ -1,7 +1,7 @@
 #include "modules/live/communications/agora/video_render_opengl.h"
 
-#include "utils/CLog.h"
-#include "utils/TextMetrics.h"
+#include "utils/log/CLog.h"
+#include "utils/text/TextMetrics.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>

@@ -3,11 +3,11 @@
 #include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/bean/MaterialDetailBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
-#include "utils/CFileDownloader.h"
-#include "utils/CLog.h"
-#include "utils/CPictureLoader.h"
-#include "utils/FileUtils.h"
-#include "utils/OutsideText.h"
+#include "utils/network/CFileDownloader.h"
+#include "utils/log/CLog.h"
+#include "utils/pictures/CPictureLoader.h"
+#include "utils/storage/FileUtils.h"
+#include "utils/text/OutsideText.h"
 
 #include <QFile>
 #include <QFileInfo>

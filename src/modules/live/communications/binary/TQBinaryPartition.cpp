@@ -1,8 +1,8 @@
 #include "modules/live/communications/binary/TQBinaryPartition.h"
 
 #include "actions/TQJsonValues.h"
-#include "utils/CLog.h"
-#include "utils/SenderLog.h"
+#include "utils/log/CLog.h"
+#include "utils/log/SenderLog.h"
 
 #include <QJsonDocument>
 

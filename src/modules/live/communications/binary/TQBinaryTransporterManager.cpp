@@ -4,8 +4,8 @@
 #include "modules/live/communications/binary/TQBinaryPartition.h"
 #include "modules/live/communications/binary/TQBinaryTransporterInterface.h"
 #include "modules/login/LoginManager.h"
-#include "utils/CFileDownloader.h"
-#include "utils/CLog.h"
+#include "utils/network/CFileDownloader.h"
+#include "utils/log/CLog.h"
 #include "utils/TimeUtils.h"
 
 #include <QFile>

@@ -2,10 +2,10 @@
 #include "modules/live/communications/binary/TQBinaryTransporterManager.h"
 
 #include "modules/live/communications/binary/TQBinaryPartition.h"
-#include "utils/CLog.h"
-#include "utils/SenderLog.h"
+#include "utils/log/CLog.h"
+#include "utils/log/SenderLog.h"
 #include "utils/TimeUtils.h"
-#include "utils/OutsideText.h"
+#include "utils/text/OutsideText.h"
 
 #include <QMetaMethod>
 

@@ -1,6 +1,6 @@
 #include "modules/live/exercises/choicequestion/TQChoiceTally.h"
 
-#include "utils/StudentName.h"
+#include "utils/text/StudentName.h"
 
 #include <QJsonObject>
 #include <QTimerEvent>

@@ -8,8 +8,8 @@
 #include "modules/live/broadcast/TQStageTimeTracker.h"
 #include "modules/live/exercises/choicequestion/TQAnswerQuestionUserBean.h"
 #include "modules/live/exercises/choicequestion/TQChoiceTally.h"
-#include "utils/CLog.h"
-#include "utils/SenderLog.h"
+#include "utils/log/CLog.h"
+#include "utils/log/SenderLog.h"
 #include "utils/TimeUtils.h"
 
 #include <QTimerEvent>

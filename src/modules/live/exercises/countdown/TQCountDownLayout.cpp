@@ -6,7 +6,7 @@
 #include "modules/live/broadcast/TQBroadCastMethodService.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <QTimerEvent>
 

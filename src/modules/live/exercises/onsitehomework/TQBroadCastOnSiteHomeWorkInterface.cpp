@@ -14,8 +14,8 @@
 #include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkLayout.h"
 #include "modules/live/userlist/TQUserListManager.h"
 #include "modules/login/LoginManager.h"
-#include "utils/CLog.h"
-#include "utils/OutsideText.h"
+#include "utils/log/CLog.h"
+#include "utils/text/OutsideText.h"
 
 #include <QFileInfo>
 #include <QPointer>

@@ -20,9 +20,9 @@
 #include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkInterface.h"
 #include "modules/live/exercises/onsitehomework/TQSingleOnsiteData.h"
 #include "modules/login/LoginManager.h"
-#include "utils/CFileDownloader.h"
-#include "utils/CLog.h"
-#include "utils/OutsideText.h"
+#include "utils/network/CFileDownloader.h"
+#include "utils/log/CLog.h"
+#include "utils/text/OutsideText.h"
 
 #include <QDebug>
 #include <QTimer>

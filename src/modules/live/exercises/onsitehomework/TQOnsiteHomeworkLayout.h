@@ -13,7 +13,7 @@
 #include <string>
 
 #include "modules/live/broadcast/TQLiveClassAccess.h"
-#include "utils/CPictureLoader.h"
+#include "utils/pictures/CPictureLoader.h"
 
 class QTimer;
 class TQBinaryDownloadManager;

@@ -10,10 +10,10 @@
 #include "modules/live/exercises/onsitehomework/TQHomeworkImage.h"
 #include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkInterface.h"
 #include "modules/live/exercises/onsitehomework/TQSingleOnsiteData.h"
-#include "utils/CFileDownloader.h"
-#include "utils/CLog.h"
-#include "utils/CPictureLoader.h"
-#include "utils/OutsideText.h"
+#include "utils/network/CFileDownloader.h"
+#include "utils/log/CLog.h"
+#include "utils/pictures/CPictureLoader.h"
+#include "utils/text/OutsideText.h"
 
 #include <QFile>
 #include <QFileInfo>

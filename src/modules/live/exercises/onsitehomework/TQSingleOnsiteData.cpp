@@ -3,8 +3,8 @@
 #include "modules/live/draws/TQDrawingElement.h"
 #include "modules/live/draws/TQPath.h"
 #include "modules/live/exercises/onsitehomework/TQHomeworkImage.h"
-#include "utils/CFileDownloader.h"
-#include "utils/CLog.h"
+#include "utils/network/CFileDownloader.h"
+#include "utils/log/CLog.h"
 
 #include <QString>
 

@@ -2,9 +2,9 @@
 
 #include "modules/live/videoprocess/TQFilterChain.h"
 #include "modules/live/videoprocess/TQVideoFrame.h"
-#include "utils/CLog.h"
-#include "utils/GlobalConfig.h"
-#include "utils/KV.h"
+#include "utils/log/CLog.h"
+#include "utils/storage/GlobalConfig.h"
+#include "utils/storage/KV.h"
 
 #include <QCameraInfo>
 #include <QMetaMethod>

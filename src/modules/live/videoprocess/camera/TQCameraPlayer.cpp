@@ -12,7 +12,7 @@
 #include "modules/live/videoprocess/camera/TQCamera.h"
 #include "modules/live/videoprocess/camera/TQVideoProcess.h"
 #include "modules/login/LoginManager.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <QBuffer>
 

@@ -2,7 +2,7 @@
 
 #include "modules/live/videoprocess/TQVideoFrame.h"
 #include "modules/live/videoprocess/camera/TQVideoCaptureReader.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 #include "utils/TimeUtils.h"
 
 #include <QElapsedTimer>

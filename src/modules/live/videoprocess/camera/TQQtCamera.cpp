@@ -2,7 +2,7 @@
 
 #include "modules/live/videoprocess/TQVideoFrame.h"
 #include "modules/live/videoprocess/camera/TQQCameraSurface.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <QCameraViewfinderSettings>
 #include <QImage>

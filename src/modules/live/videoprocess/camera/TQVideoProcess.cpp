@@ -10,9 +10,9 @@
 #include "modules/live/videoprocess/camera/TQFFmpegCamera.h"
 #include "modules/live/videoprocess/camera/TQOpenCvCamera.h"
 #include "modules/live/videoprocess/camera/TQQtCamera.h"
-#include "utils/CLog.h"
-#include "utils/GlobalConfig.h"
-#include "utils/KV.h"
+#include "utils/log/CLog.h"
+#include "utils/storage/GlobalConfig.h"
+#include "utils/storage/KV.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -12,7 +12,7 @@
 #include "modules/live/communications/agora/tessel_video_render_impl.h"
 #include "modules/live/communications/agora/video_render_impl.h"
 #include "modules/live/userlist/TQAgoraVideoWidget.h"
-#include "utils/GlobalConfig.h"
+#include "utils/storage/GlobalConfig.h"
 
 #include "I420Quadrant.h"
 #include "TestClock.h"

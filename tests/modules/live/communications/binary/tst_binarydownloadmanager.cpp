@@ -11,7 +11,7 @@
 #include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/bean/MaterialDetailBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
-#include "utils/FileUtils.h"
+#include "utils/storage/FileUtils.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -20,7 +20,7 @@
 #include "GuiStallProbe.h"
 #include "StandInService.h"
 #include "TestLogCapture.h"
-#include "utils/CFileDownloader.h"
+#include "utils/network/CFileDownloader.h"
 
 #include <QElapsedTimer>
 

@@ -14,8 +14,8 @@
 #include "modules/live/communications/TQRealTimeEngineFactory.h"
 #include "modules/live/communications/TQRealTimeManager.h"
 #include "modules/live/communications/binary/TQBinaryPartition.h"
-#include "utils/FileUtils.h"
-#include "utils/SenderLog.h"
+#include "utils/storage/FileUtils.h"
+#include "utils/log/SenderLog.h"
 
 #include "rtsdk/StandInControl.h"
 

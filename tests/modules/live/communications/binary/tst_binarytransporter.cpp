@@ -13,7 +13,7 @@
 #include "modules/live/communications/binary/TQBinaryPartition.h"
 #include "modules/live/communications/binary/TQBinaryTransporterInterface.h"
 #include "modules/login/LoginManager.h"
-#include "utils/FileUtils.h"
+#include "utils/storage/FileUtils.h"
 #include "utils/TimeUtils.h"
 
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 #include "modules/live/communications/agora/rtm/TQRTMCommonLocal.h"
 
 #include "modules/live/communications/TQRTMEventDelegate.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 TQRTMCommonLocal::TQRTMCommonLocal(QObject *parent)
     : TQRTMCommon(parent)

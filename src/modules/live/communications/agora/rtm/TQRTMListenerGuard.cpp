@@ -1,7 +1,7 @@
 #include "modules/live/communications/agora/rtm/TQRTMListenerGuard.h"
 
 #include "modules/live/communications/TQRTMEventDelegate.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <vector>
 

@@ -4,9 +4,9 @@
 #include "modules/live/communications/agora/rtm/TQRTMCommon.h"
 #include "modules/live/communications/agora/rtm/TQRTMListenerGuard.h"
 #include "modules/live/communications/agora/rtm/TQRTMLogLine.h"
-#include "utils/CLog.h"
-#include "utils/OutsideText.h"
-#include "utils/SenderLog.h"
+#include "utils/log/CLog.h"
+#include "utils/text/OutsideText.h"
+#include "utils/log/SenderLog.h"
 
 #include <QByteArray>
 #include <QString>

@@ -5,8 +5,8 @@
 #include "modules/live/communications/agora/rtm/TQRTMListeners.h"
 #include "modules/live/communications/agora/rtm/TQRTMSendDataThread.h"
 #include "modules/login/LoginManager.h"
-#include "utils/CLog.h"
-#include "utils/FileUtils.h"
+#include "utils/log/CLog.h"
+#include "utils/storage/FileUtils.h"
 #include "utils/TimeUtils.h"
 
 #include <QDebug>

@@ -2,7 +2,7 @@
 
 #include "modules/live/communications/agora/rtm/TQRTMCommon.h"
 #include "modules/live/communications/agora/rtm/TQRTMSendData.h"
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include "agora/IAgoraRtmService.h"
 #include "tessel/ITesselRtmService.h"

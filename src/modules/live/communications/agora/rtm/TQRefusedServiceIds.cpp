@@ -1,6 +1,6 @@
 #include "modules/live/communications/agora/rtm/TQRefusedServiceIds.h"
 
-#include "utils/CLog.h"
+#include "utils/log/CLog.h"
 
 #include <QByteArray>
 

@@ -1,0 +1,834 @@
+#include "utils/network/CFileDownloader.h"
+
+#include "utils/network/CBoundedInflater.h"
+#include "utils/log/CLog.h"
+#include "utils/network/CNetworkThread.h"
+#include "utils/storage/FileUtils.h"
+#include "utils/storage/GlobalConfig.h"
+#include "utils/log/LogPace.h"
+#include "utils/text/OutsideText.h"
+#include "utils/TimeUtils.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDebug>
+#include <QDirIterator>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+QMap<QString, CFileDownloader *> CFileDownloader::s_works;
+QList<CFileDownloader *> CFileDownloader::s_queue;
+QList<CFileDownloader *> CFileDownloader::s_running;
+QSet<CFileDownloader *> CFileDownloader::s_all;
+QList<CFileDownloader::OwnerFile> CFileDownloader::s_ownerFiles;
+QHash<QString, int> CFileDownloader::s_ownerFilePins;
+qint64 CFileDownloader::s_ownerFilesCap = CFileDownloader::kOwnerFilesCapBytes;
+int CFileDownloader::s_httpsFailures = 0;
+int CFileDownloader::s_transferTimeoutMs = CFileDownloader::kDefaultTransferTimeoutMs;
+
+namespace {
+
+constexpr int kMaxHttpsFallbacks = 10;
+
+// The students' files in the cache, one cache path a line: what the next
+// start removes.
+QString ownerFilesIndex()
+{
+    return FileUtils::getResourceDir() + QStringLiteral("/students.list");
+}
+
+// The students' own folder of the cache: the class's files are named by the
+// digest of their address in nested folders beside it, and never here.
+QString ownerFilesDir()
+{
+    return FileUtils::getResourceDir() + QStringLiteral("/students");
+}
+
+bool isHttps(const QString &url)
+{
+    return url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+QByteArray utf8(const QString &text)
+{
+    return text.toUtf8();
+}
+
+} // namespace
+
+bool CFileDownloader::retriesOverHttp(const QString &fileUrl, const QString &requestUrl,
+                                      QNetworkReply::NetworkError error)
+{
+    // Only a request that really went over https is worth retrying over http.
+    return error == QNetworkReply::UnknownNetworkError && s_httpsFailures < kMaxHttpsFallbacks
+           && isHttps(fileUrl) && isHttps(requestUrl) && GlobalConfig::allowHttpFallback();
+}
+
+void CFileDownloader::setHttpsFailureCountForTesting(int count)
+{
+    s_httpsFailures = count;
+}
+
+CFileDownloader::CFileDownloader()
+{
+    s_all.insert(this);
+    // Downloads end with the program: a body cut off at quit is no file.
+    static const bool endsAtQuit = QCoreApplication::instance()
+                                   && QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                                                       QCoreApplication::instance(), &CFileDownloader::endAll);
+    Q_UNUSED(endsAtQuit)
+}
+
+void CFileDownloader::endAll()
+{
+    if (s_all.isEmpty())
+        return;
+    CLog::log(QStringLiteral("%1 downloads ended").arg(s_all.size()), CLog::tag("CFileDownloader::endAll"));
+    // Without their ending signals: their listeners are going too.
+    const QSet<CFileDownloader *> all = s_all;
+    for (CFileDownloader *downloader : all)
+        if (s_all.contains(downloader))
+            delete downloader;
+    // Their transfers go on their lanes, and with them what their bodies
+    // left: gone when this returns.
+    CNetworkThread::waitForAllPosted();
+}
+
+int CFileDownloader::removeStaleParts()
+{
+    // Only the cache's own leftovers, of a program that ended without
+    // removing them; recordings waiting for their upload live elsewhere.
+    QStringList live;
+    for (const CFileDownloader *downloader : qAsConst(s_all))
+        if (!downloader->m_partPath.isEmpty())
+            live << downloader->m_partPath;
+    int removed = 0;
+    QDirIterator it(FileUtils::getResourceDir(), {QStringLiteral("*.part"), QStringLiteral("*.copy")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!live.contains(path) && QFile::remove(path))
+            ++removed;
+    }
+    if (removed > 0)
+        CLog::log(QStringLiteral("%1 unfinished files removed").arg(removed), CLog::tag("CFileDownloader::removeStaleParts"));
+    return removed;
+}
+
+void CFileDownloader::setOwnerFilesCapForTesting(qint64 bytes)
+{
+    s_ownerFilesCap = bytes > 0 ? bytes : kOwnerFilesCapBytes;
+}
+
+qint64 CFileDownloader::ownerFilesBytes()
+{
+    qint64 bytes = 0;
+    for (const OwnerFile &file : qAsConst(s_ownerFiles))
+        bytes += file.bytes;
+    return bytes;
+}
+
+QString CFileDownloader::ownerFilePath(const QString &fileUrl)
+{
+    return ownerFilesDir() + QLatin1Char('/')
+           + QString::fromLatin1(QCryptographicHash::hash(fileUrl.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QString CFileDownloader::getDownloadedOwnerFile(const QString &fileUrl)
+{
+    const QString path = ownerFilePath(fileUrl);
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+void CFileDownloader::pinOwnerFile(const QString &path)
+{
+    if (!path.startsWith(ownerFilesDir() + QLatin1Char('/')))
+        return;
+    ++s_ownerFilePins[path];
+}
+
+void CFileDownloader::unpinOwnerFile(const QString &path)
+{
+    const auto pin = s_ownerFilePins.find(path);
+    if (pin == s_ownerFilePins.end())
+        return;
+    if (--pin.value() > 0)
+        return;
+    s_ownerFilePins.erase(pin);
+    // Superseded while it was in use: it goes now.
+    for (int i = 0; i < s_ownerFiles.size(); ++i) {
+        if (s_ownerFiles.at(i).path == path && s_ownerFiles.at(i).superseded) {
+            dropOwnerFile(i);
+            writeOwnerFilesIndex();
+            return;
+        }
+    }
+}
+
+bool CFileDownloader::isOwnerFilePinned(const QString &path)
+{
+    return s_ownerFilePins.contains(path);
+}
+
+void CFileDownloader::dropOwnerFile(int index)
+{
+    OwnerFile &file = s_ownerFiles[index];
+    if (isOwnerFilePinned(file.path)) {
+        file.superseded = true;
+        return;
+    }
+    // A download of the same address under way writes its own ".part".
+    QFile::remove(file.path);
+    s_ownerFiles.removeAt(index);
+}
+
+bool CFileDownloader::removeOwnerFile(const QString &fileUrl)
+{
+    const QString path = ownerFilePath(fileUrl);
+    if (isOwnerFilePinned(path) || !QFile::remove(path))
+        return false;
+    for (int i = s_ownerFiles.size() - 1; i >= 0; --i)
+        if (s_ownerFiles.at(i).path == path)
+            s_ownerFiles.removeAt(i);
+    writeOwnerFilesIndex();
+    return true;
+}
+
+bool CFileDownloader::adoptOwnerFile(const QString &fileUrl)
+{
+    const QString own = getDownloadedOwnerFile(fileUrl);
+    if (own.isEmpty())
+        return false;
+    // What the class holds under the address already stays as it is.
+    if (!getDownloadedFile(fileUrl).isEmpty() || FileUtils::copyFileToResource(own, fileUrl))
+        return true;
+    CLog::error(QStringLiteral("copy %1 for the class failed").arg(OutsideText::quoted(fileUrl)),
+                CLog::tag("CFileDownloader::adoptOwnerFile"));
+    return false;
+}
+
+bool CFileDownloader::keepOwnerFile()
+{
+    const qint64 bytes = QFileInfo(m_path).size();
+    // The same address again counts once, as the newest, for everyone who
+    // named it before or now; in other files, this file's students lose
+    // their interest of the same purpose, and a file nobody wants any more
+    // goes (once nobody uses it).
+    QList<Interest> interests = m_interests;
+    for (int i = s_ownerFiles.size() - 1; i >= 0; --i) {
+        OwnerFile &file = s_ownerFiles[i];
+        if (file.url == m_fileUrl) {
+            for (const Interest &earlier : qAsConst(file.interests))
+                if (!interests.contains(earlier))
+                    interests.append(earlier);
+            s_ownerFiles.removeAt(i);
+            continue;
+        }
+        bool lost = false;
+        for (const Interest &interest : qAsConst(m_interests))
+            lost = (!interest.purpose.isEmpty() && file.interests.removeAll(interest) > 0) || lost;
+        if (lost && file.interests.isEmpty())
+            dropOwnerFile(i);
+    }
+    // The oldest not in use go first while the students' files are over
+    // their share. A superseded file still in use is not counted: it goes
+    // as soon as its user turns to the file that superseded it, which it
+    // must not keep out.
+    static LogPace pace;
+    static int droppedSinceLog = 0;
+    static qint64 bytesSinceLog = 0;
+    qint64 total = bytes;
+    for (const OwnerFile &file : qAsConst(s_ownerFiles))
+        total += file.superseded ? 0 : file.bytes;
+    for (int i = 0; i < s_ownerFiles.size() && total > s_ownerFilesCap;) {
+        const OwnerFile oldest = s_ownerFiles.at(i);
+        if (oldest.superseded || isOwnerFilePinned(oldest.path)) {
+            ++i;
+            continue;
+        }
+        dropOwnerFile(i);
+        total -= oldest.bytes;
+        ++droppedSinceLog;
+        bytesSinceLog += oldest.bytes;
+    }
+    if (droppedSinceLog > 0 && pace.due()) {
+        CLog::log(QStringLiteral("students' files over %1 bytes: %2 files of %3 bytes dropped for room")
+                      .arg(s_ownerFilesCap)
+                      .arg(droppedSinceLog)
+                      .arg(bytesSinceLog),
+                  CLog::tag("CFileDownloader::keepOwnerFile"));
+        droppedSinceLog = 0;
+        bytesSinceLog = 0;
+    }
+    // Whatever its size the newest stays (its own bound held), unless the
+    // room is taken by files in use: those are never dropped for it. (A
+    // file fetched again where it is in use is counted as it is.)
+    const bool fits = total <= s_ownerFilesCap || total == bytes || isOwnerFilePinned(m_path);
+    if (fits) {
+        s_ownerFiles.append({m_fileUrl, m_path, interests, bytes});
+    } else {
+        CLog::error(QStringLiteral("%1 of %2 (%3 bytes) refused: the students' files in use take %4 of %5 bytes")
+                        .arg(OutsideText::quoted(m_fileUrl), m_owner)
+                        .arg(bytes)
+                        .arg(ownerFilesBytes())
+                        .arg(s_ownerFilesCap),
+                    CLog::tag("CFileDownloader::keepOwnerFile"));
+        QFile::remove(m_path);
+    }
+    writeOwnerFilesIndex();
+    return fits;
+}
+
+void CFileDownloader::writeOwnerFilesIndex()
+{
+    QStringList paths;
+    for (const OwnerFile &file : qAsConst(s_ownerFiles))
+        paths << file.path;
+    FileUtils::putFileContent(ownerFilesIndex(), paths.join(QLatin1Char('\n')).toUtf8());
+}
+
+int CFileDownloader::removeEarlierOwnerFiles()
+{
+    const QString index = ownerFilesIndex();
+    const QString root = FileUtils::getResourceDir() + QLatin1Char('/');
+    QSet<QString> removed;
+    // The list names them; an earlier version kept them among the class's.
+    for (const QByteArray &line : FileUtils::getFileContent(index).split('\n')) {
+        const QString path = QString::fromUtf8(line);
+        // Only files of the cache, whatever the list says.
+        if (path.startsWith(root) && !path.contains(QLatin1String("/../")) && QFile::remove(path))
+            removed.insert(path);
+    }
+    QDirIterator it(ownerFilesDir(), QDir::Files);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (QFile::remove(path))
+            removed.insert(path);
+    }
+    QFile::remove(index);
+    s_ownerFiles.clear();
+    s_ownerFilePins.clear();
+    if (!removed.isEmpty())
+        CLog::log(QStringLiteral("%1 students' files of an earlier class removed").arg(removed.size()),
+                  CLog::tag("CFileDownloader::removeEarlierOwnerFiles"));
+    return removed.size();
+}
+
+CFileDownloader::~CFileDownloader()
+{
+    s_all.remove(this);
+    leaveQueue();
+    dropTransfer();
+    discardPart();
+    if (s_works.value(m_path) == this)
+        s_works.remove(m_path);
+    CLog::printf("CFileDownloader::~CFileDownloader %s deleted", utf8(OutsideText::quoted(m_fileUrl)).constData());
+}
+
+CFileDownloader *CFileDownloader::getDownloaderWork(const QString &fileUrl)
+{
+    return workFor(fileUrl, FileUtils::getResourceFileFromUrl(fileUrl));
+}
+
+CFileDownloader *CFileDownloader::getOwnerDownloaderWork(const QString &fileUrl, const QString &owner,
+                                                         const QString &purpose)
+{
+    QDir().mkpath(ownerFilesDir());
+    CFileDownloader *downloader = workFor(fileUrl, ownerFilePath(fileUrl));
+    const Interest interest{owner, purpose};
+    const bool joins = downloader->m_state == State::Running && !downloader->m_interests.contains(interest);
+    downloader->addInterest(interest);
+    // He joins a download under way: what he named before for the same
+    // purpose is superseded now, as download() would have it.
+    if (joins)
+        downloader->dropSupersededBy(interest);
+    return downloader;
+}
+
+CFileDownloader *CFileDownloader::workFor(const QString &fileUrl, const QString &path)
+{
+    if (CFileDownloader *running = s_works.value(path)) {
+        CLog::printf("CFileDownloader::getDownloaderWork %s get old work", utf8(OutsideText::quoted(fileUrl)).constData());
+        return running;
+    }
+    CLog::printf("CFileDownloader::getDownloaderWork %s no old work", utf8(OutsideText::quoted(fileUrl)).constData());
+    auto *downloader = new CFileDownloader;
+    downloader->m_fileUrl = fileUrl;
+    downloader->m_path = path;
+    return downloader;
+}
+
+void CFileDownloader::download(bool joinRunning)
+{
+    if (m_state == State::Done)
+        return; // it has reported already and is going away
+    // This downloader is fetching already; its end reports to every listener.
+    // (The retry from the finishing slot passes false and goes on.)
+    if (m_state == State::Running && joinRunning)
+        return;
+
+    const QString cached = QFileInfo(m_path).isFile() ? m_path : QString();
+    if (!cached.isEmpty()) {
+        CLog::printf("CFileDownloader::download local file(%s) exists. url=%s. emit downloaded",
+                     utf8(cached).constData(), utf8(OutsideText::quoted(m_fileUrl)).constData());
+        // A student's file asked for again is his newest, as if fetched
+        // anew: a superseded copy still held would otherwise go with its
+        // first user, while the file it no longer supersedes stays counted.
+        if (!m_owner.isEmpty()) {
+            dropSuperseded();
+            finish(!keepOwnerFile());
+            return;
+        }
+        finish(false);
+        return;
+    }
+    if (m_fileUrl.size() < 2) {
+        // Nothing to fetch; the listeners still hear the end of it.
+        CLog::error(QStringLiteral("invalid url %1").arg(OutsideText::quoted(m_fileUrl)), CLog::tag("CFileDownloader::download"));
+        finish(true);
+        return;
+    }
+    // This one was handed out before another downloader of the same address
+    // started: one GET serves both.
+    CFileDownloader *running = s_works.value(m_path);
+    if (running && running != this && joinRunning) {
+        dropSuperseded();
+        follow(running);
+        return;
+    }
+
+    CLog::log(QStringLiteral("add %1 to map").arg(OutsideText::quoted(m_fileUrl)), CLog::tag("CFileDownloader::download"));
+    s_works.insert(m_path, this);
+    m_state = State::Running;
+
+    m_requestUrl = m_fileUrl;
+    if (s_httpsFailures > 0 && isHttps(m_requestUrl) && GlobalConfig::allowHttpFallback())
+        m_requestUrl.replace(QLatin1String("https://"), QLatin1String("http://"), Qt::CaseInsensitive);
+
+    dropSuperseded();
+    s_queue.append(this);
+    startQueued();
+}
+
+int CFileDownloader::runningCountOf(const QString &owner)
+{
+    return int(std::count_if(s_running.cbegin(), s_running.cend(),
+                             [&](const CFileDownloader *d) { return d->m_owner == owner; }));
+}
+
+void CFileDownloader::addInterest(const Interest &interest)
+{
+    if (m_state == State::Done || m_interests.contains(interest))
+        return;
+    if (m_interests.isEmpty())
+        m_owner = interest.owner;
+    m_interests.append(interest);
+}
+
+void CFileDownloader::setMaxBytes(qint64 bytes)
+{
+    if (m_state != State::Idle)
+        return;
+    m_maxBytes = qMax<qint64>(0, bytes);
+}
+
+bool CFileDownloader::cancel(const QString &fileUrl)
+{
+    CFileDownloader *running = s_works.value(FileUtils::getResourceFileFromUrl(fileUrl));
+    if (!running || running->m_state != State::Running)
+        return false;
+    CLog::log(QStringLiteral("download %1 cancelled").arg(OutsideText::quoted(fileUrl)), CLog::tag("CFileDownloader::cancel"));
+    running->giveUp();
+    return true;
+}
+
+void CFileDownloader::giveUp()
+{
+    dropTransfer();
+    leaveQueue();
+    finish(true);
+}
+
+void CFileDownloader::dropTransfer()
+{
+    if (!m_pTransfer)
+        return;
+    // Its report must not reach this downloader; it aborts its reply and
+    // removes what it wrote as it goes.
+    m_pTransfer->disconnect(this);
+    m_pTransferLane->deleteOnLane(m_pTransfer);
+    m_pTransfer = nullptr;
+    m_pTransferLane = nullptr;
+    m_partPath.clear();
+}
+
+void CFileDownloader::startQueued()
+{
+    while (s_running.size() < kMaxRunning && !s_queue.isEmpty()) {
+        // The class's own downloads first, then the students' in turn of
+        // arrival as far as each one's share allows.
+        auto next = std::find_if(s_queue.begin(), s_queue.end(),
+                                 [](const CFileDownloader *d) { return d->m_owner.isEmpty(); });
+        if (next == s_queue.end())
+            next = std::find_if(s_queue.begin(), s_queue.end(), [](const CFileDownloader *d) {
+                return runningCountOf(d->m_owner) < kMaxRunningPerOwner;
+            });
+        if (next == s_queue.end())
+            return;
+        CFileDownloader *downloader = *next;
+        s_queue.erase(next);
+        s_running.append(downloader);
+        downloader->startTransfer();
+    }
+}
+
+void CFileDownloader::startTransfer()
+{
+    QNetworkRequest request(QUrl(m_requestUrl, QUrl::TolerantMode));
+    request.setTransferTimeout(s_transferTimeoutMs);
+    // Asked for by hand, as Qt would: Qt then leaves a packed body packed,
+    // and it is unpacked here within the bound instead of whole at once.
+    request.setRawHeader("Accept-Encoding", CBoundedInflater::kAcceptEncoding);
+    // A file server's cookies are not kept, nor sent to the next one.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // What a student names goes on a lane apart from the class's own files,
+    // and from his classmates' as far as the lanes go.
+    m_studentLane = m_owner.isEmpty() ? -1 : studentLaneFor(m_owner);
+    const CNetworkThread::Lane laneOfTransfer =
+        m_owner.isEmpty() ? CNetworkThread::ClassFiles : CNetworkThread::studentFilesLane(m_studentLane);
+    CNetworkThread &lane = CNetworkThread::lane(laneOfTransfer);
+    // Downloads end before the lanes stop (the later routine runs first),
+    // so that each transfer removes what it left.
+    static const bool endsBeforeLanes = [] {
+        qAddPostRoutine(&CFileDownloader::endAll);
+        return true;
+    }();
+    Q_UNUSED(endsBeforeLanes)
+    m_partPath = m_path + QStringLiteral(".part");
+    auto *transfer = new CDownloadTransfer(laneOfTransfer, m_path, m_maxBytes);
+    transfer->moveToThread(lane.thread());
+    m_pTransfer = transfer;
+    m_pTransferLane = &lane;
+    connect(transfer, &CDownloadTransfer::finished, this, &CFileDownloader::filedownloader_fileDownloaded_slot,
+            Qt::QueuedConnection);
+    connect(transfer, &CDownloadTransfer::progressed, this, &CFileDownloader::filedownloader_transferProgress_slot,
+            Qt::QueuedConnection);
+    lane.post([transfer, request] { transfer->start(request); });
+    if (!m_owner.isEmpty()) {
+        // A sender's server may trickle a byte now and then: the transfer
+        // time-out alone would never end it.
+        if (!m_pDeadline) {
+            m_pDeadline = new QTimer(this);
+            m_pDeadline->setSingleShot(true);
+            connect(m_pDeadline, &QTimer::timeout, this, &CFileDownloader::filedownloader_deadline_slot);
+        }
+        m_pDeadline->start(kOwnerDeadlineMs);
+    }
+}
+
+int CFileDownloader::studentLaneFor(const QString &owner) const
+{
+    std::array<QSet<QString>, CNetworkThread::kStudentFilesLanes> owners;
+    std::array<int, CNetworkThread::kStudentFilesLanes> transfers{};
+    for (const CFileDownloader *d : qAsConst(s_running)) {
+        if (d == this || !d->m_pTransfer || d->m_studentLane < 0)
+            continue;
+        // Where his others run: what his servers cost stays on his lane.
+        if (d->m_owner == owner)
+            return d->m_studentLane;
+        owners[size_t(d->m_studentLane)].insert(d->m_owner);
+        ++transfers[size_t(d->m_studentLane)];
+    }
+    int chosen = 0;
+    for (int i = 1; i < CNetworkThread::kStudentFilesLanes; ++i) {
+        const auto load = [&](int lane) { return std::make_pair(owners[size_t(lane)].size(), transfers[size_t(lane)]); };
+        if (load(i) < load(chosen))
+            chosen = i;
+    }
+    return chosen;
+}
+
+int CFileDownloader::studentLaneOf(const QString &owner)
+{
+    for (const CFileDownloader *d : qAsConst(s_running))
+        if (d->m_owner == owner && d->m_pTransfer && d->m_studentLane >= 0)
+            return d->m_studentLane;
+    return -1;
+}
+
+void CFileDownloader::filedownloader_deadline_slot()
+{
+    if (!m_pTransfer)
+        return;
+    CLog::error(QStringLiteral("download %1 of %2 took over %3 ms, given up").arg(OutsideText::quoted(m_requestUrl), m_owner).arg(kOwnerDeadlineMs),
+                CLog::tag("CFileDownloader::filedownloader_deadline_slot"));
+    // At once, whatever its lane is doing.
+    giveUp();
+}
+
+void CFileDownloader::leaveQueue()
+{
+    s_queue.removeAll(this);
+    s_running.removeAll(this);
+    if (m_pDeadline)
+        m_pDeadline->stop();
+}
+
+void CFileDownloader::dropSuperseded()
+{
+    const QList<Interest> interests = m_interests;
+    for (const Interest &interest : interests)
+        dropSupersededBy(interest);
+}
+
+void CFileDownloader::dropSupersededBy(const Interest &interest)
+{
+    if (interest.owner.isEmpty() || interest.purpose.isEmpty())
+        return;
+    QList<CFileDownloader *> earlier;
+    for (CFileDownloader *d : s_queue + s_running) {
+        if (d == this || d->m_path == m_path || d->m_state != State::Running || d->m_interests.removeAll(interest) == 0)
+            continue;
+        if (d->m_interests.isEmpty()) {
+            CLog::log(QStringLiteral("download %1 of %2 (%3) superseded by %4")
+                          .arg(OutsideText::quoted(d->m_fileUrl), interest.owner, interest.purpose, OutsideText::quoted(m_fileUrl)),
+                      CLog::tag("CFileDownloader::dropSuperseded"));
+            earlier.append(d);
+            continue;
+        }
+        // Another student named it too: it goes on for him, in his share.
+        const auto sameOwner = [&interest](const Interest &other) { return other.owner == interest.owner; };
+        if (d->m_owner == interest.owner && std::none_of(d->m_interests.cbegin(), d->m_interests.cend(), sameOwner))
+            d->m_owner = d->m_interests.first().owner;
+        CLog::log(QStringLiteral("download %1 no longer of %2 (%3), superseded by %4; still of %5")
+                      .arg(OutsideText::quoted(d->m_fileUrl), interest.owner, interest.purpose, OutsideText::quoted(m_fileUrl), d->m_owner),
+                  CLog::tag("CFileDownloader::dropSuperseded"));
+    }
+    for (CFileDownloader *d : earlier)
+        d->giveUp();
+}
+
+void CFileDownloader::follow(CFileDownloader *running)
+{
+    m_state = State::Running;
+    for (const Interest &interest : qAsConst(m_interests))
+        running->addInterest(interest);
+    connect(running, &CFileDownloader::filedownloader_downlaoded_failed_signal, this,
+            &CFileDownloader::filedownloader_downlaoded_failed_signal);
+    connect(running, &CFileDownloader::filedownloader_download_progress_signal, this,
+            &CFileDownloader::filedownloader_progress_slot);
+    connect(running, &CFileDownloader::filedownloader_downloaded_signal, this, [this](const QString &fileUrl) {
+        m_state = State::Done;
+        emit filedownloader_downloaded_signal(fileUrl);
+        deleteLater();
+    });
+    // The one it follows reports progress only when asked to.
+    running->setReportProgress(running->m_reportProgress || m_reportProgress);
+}
+
+void CFileDownloader::setReportProgress(bool reportProgress)
+{
+    m_reportProgress = reportProgress;
+}
+
+QString CFileDownloader::getDownloadedFile(const QString &fileUrl)
+{
+    const QString path = FileUtils::getResourceFileFromUrl(fileUrl);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return QString();
+    return path;
+}
+
+bool CFileDownloader::replaceCachedFile(const QString &localFile, const QString &target)
+{
+    if (!QFileInfo(localFile).isFile() || !QFileInfo(target).isFile()
+        || QFileInfo(target).absoluteFilePath() == QFileInfo(localFile).absoluteFilePath())
+        return false;
+    // Readers of the cache path see the old file or the new one, whole.
+    const QString copy = target + QStringLiteral(".copy");
+    QFile::remove(copy);
+    if (!QFile::copy(localFile, copy))
+        return false;
+    if (std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(copy);
+        return false;
+    }
+    return true;
+}
+
+bool CFileDownloader::copyLocalFileToResourceUrl(const QString &localFile, const QString &fileUrl)
+{
+    const QString target = FileUtils::getResourceFileFromUrl(fileUrl);
+    // What was just uploaded is what the address holds now: a file the cache
+    // kept under it before (another run's, of a service that gave the
+    // address again) is replaced.
+    if (FileUtils::copyFileToResource(localFile, fileUrl) || replaceCachedFile(localFile, target)) {
+        CLog::debug(QStringLiteral("CFileDownloader::copyLocalFileToResourceUrl url %1, file %2=>%3")
+                        .arg(OutsideText::quoted(fileUrl), localFile, target));
+        return true;
+    }
+    CLog::error(QStringLiteral("CFileDownloader::copyLocalFileToResourceUrl copy file to resource failed,url %1, file %2=>%3")
+                    .arg(OutsideText::quoted(fileUrl), localFile, target));
+    return false;
+}
+
+QString CFileDownloader::getTempFilePath(const QString &suffix, qint64 name)
+{
+    if (name == 0)
+        name = currentTimeMillis();
+    const QString ending = suffix.startsWith(QLatin1Char('.')) ? suffix : QLatin1Char('.') + suffix;
+    return FileUtils::getTmpDir() + QLatin1Char('/') + QString::number(name) + ending;
+}
+
+qint64 CFileDownloader::getFileSize(const QUrl &url)
+{
+    QNetworkAccessManager manager;
+    QEventLoop loop;
+    qDebug().noquote() << "Getting the file size..." << url.toString();
+    QNetworkRequest request(url);
+    request.setTransferTimeout(s_transferTimeoutMs);
+    QNetworkReply *reply = manager.head(request);
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    // The length of an error page is not the size of the file.
+    const qint64 size = reply->error() == QNetworkReply::NoError
+                            ? qMax<qint64>(0, reply->header(QNetworkRequest::ContentLengthHeader).toLongLong())
+                            : 0;
+    delete reply;
+    qDebug().noquote() << url.toString() << "file size is:" << size;
+    return size;
+}
+
+void CFileDownloader::setTransferTimeout(int msecs)
+{
+    s_transferTimeoutMs = qMax(1, msecs);
+}
+
+int CFileDownloader::transferTimeout()
+{
+    return s_transferTimeoutMs;
+}
+
+void CFileDownloader::filedownloader_fileDownloaded_slot()
+{
+    // None from a transfer this downloader already let go.
+    CDownloadTransfer::Outcome outcome;
+    if (!m_pTransfer || !m_pTransfer->takeOutcome(&outcome))
+        return;
+    // It stored the file or removed what it wrote before it reported.
+    dropTransfer();
+    const int statusCode = outcome.statusCode;
+    const QNetworkReply::NetworkError error = outcome.error;
+    CLog::printf("CFileDownloader::filedownloader_fileDownloaded_slot url=%s, length=%lld, statusCode=%d, errorCode=%d",
+                 utf8(OutsideText::quoted(m_requestUrl)).constData(), static_cast<long long>(outcome.received), statusCode, int(error));
+    leaveQueue();
+
+    if (!outcome.problem.isEmpty()) {
+        discardPart();
+        finish(true); // logged where it was given up
+        return;
+    }
+    if (retriesOverHttp(m_fileUrl, m_requestUrl, error)) {
+        discardPart();
+        ++s_httpsFailures;
+        CLog::log(QStringLiteral("%1 download again").arg(OutsideText::quoted(m_fileUrl)),
+                  CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
+        download(false);
+        return;
+    }
+
+    if (error != QNetworkReply::NoError) {
+        discardPart();
+        CLog::error(QStringLiteral("downlaod %1 fialed error %2").arg(OutsideText::quoted(m_requestUrl), outcome.errorString),
+                    CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
+        finish(true);
+        return;
+    }
+    if (!CDownloadTransfer::isFileStatus(statusCode)) {
+        discardPart();
+        CLog::error(QStringLiteral("downlaod %1 fialed status %2").arg(OutsideText::quoted(m_requestUrl)).arg(statusCode),
+                    CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
+        finish(true);
+        return;
+    }
+    // A connection closed mid-body can end without an error; the announced
+    // length tells, and a packed body that stops short of its end.
+    const QVariant &announced = outcome.announced;
+    if (outcome.packedCutShort) {
+        discardPart();
+        CLog::error(QStringLiteral("downlaod %1 fialed, packed body cut short after %2 bytes").arg(OutsideText::quoted(m_requestUrl)).arg(outcome.received),
+                    CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
+        finish(true);
+        return;
+    }
+    if (announced.isValid() && announced.toLongLong() != outcome.received) {
+        discardPart();
+        CLog::error(QStringLiteral("downlaod %1 fialed, %2 of %3 bytes")
+                        .arg(OutsideText::quoted(m_requestUrl))
+                        .arg(outcome.received)
+                        .arg(announced.toLongLong()),
+                    CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
+        finish(true);
+        return;
+    }
+
+    CLog::log(QStringLiteral("remove %1 from map").arg(OutsideText::quoted(m_fileUrl)),
+              CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
+    // An empty body writes nothing and is no failure; listeners find no file.
+    // A student's file that finds no room beside those in use is no file.
+    if (!outcome.storeProblem.isEmpty())
+        CLog::error(QStringLiteral("write %1.part for %2 failed: %3").arg(m_path, m_fileUrl, outcome.storeProblem),
+                    CLog::tag("CFileDownloader::storePart"));
+    const bool stored = outcome.stored && (m_owner.isEmpty() || keepOwnerFile());
+    finish(!stored);
+}
+
+void CFileDownloader::filedownloader_transferProgress_slot()
+{
+    qint64 received = 0;
+    qint64 total = 0;
+    if (m_pTransfer && m_pTransfer->takeProgress(&received, &total))
+        filedownloader_progress_slot(received, total);
+}
+
+void CFileDownloader::filedownloader_progress_slot(qlonglong bytesReceived, qlonglong bytesTotal)
+{
+    if (m_reportProgress && m_state == State::Running)
+        emit filedownloader_download_progress_signal(bytesReceived, bytesTotal);
+}
+
+void CFileDownloader::finish(bool failed)
+{
+    m_state = State::Done;
+    leaveQueue();
+    if (s_works.value(m_path) == this)
+        s_works.remove(m_path);
+    startQueued();
+    if (failed)
+        emit filedownloader_downlaoded_failed_signal(m_fileUrl);
+    emit filedownloader_downloaded_signal(m_fileUrl);
+    deleteLater();
+}
+
+void CFileDownloader::discardPart()
+{
+    // What a transfer wrote is its own to remove (it does before it reports,
+    // or as it goes when let go first).
+    m_partPath.clear();
+}

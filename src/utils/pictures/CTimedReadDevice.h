@@ -1,0 +1,40 @@
+#pragma once
+
+#include "utils/pictures/CDecodeTimeLimit.h"
+
+#include <QIODevice>
+
+#include <atomic>
+
+// A read-only view of another device for a decoder that must stop in time:
+// once its time limit has passed, or the one waiting for the decode has given
+// up, it reports the end of the data, and the decoder ends at its next read
+// instead of working on. Seeks go through to the source. Lives on the
+// decoding thread; `cancelled` may be set from any thread.
+class CTimedReadDevice : public QIODevice
+{
+public:
+    CTimedReadDevice(QIODevice *source, const CDecodeTimeLimit &limit, const std::atomic<bool> *cancelled = nullptr);
+
+    // Opens for reading, unbuffered: a decoder's reads reach readData.
+    bool openForReading();
+    // Whether a read was refused because the time was up.
+    bool timeUp() const { return mTimeUp; }
+    // Whether the next read would be refused, for a decoder that works long
+    // on the bytes it has: once true, timeUp() is too.
+    bool stopping();
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override;
+    bool seek(qint64 pos) override;
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *data, qint64 maxSize) override;
+
+private:
+    QIODevice *mSource;
+    CDecodeTimeLimit mLimit;
+    const std::atomic<bool> *mCancelled;
+    bool mTimeUp = false;
+};

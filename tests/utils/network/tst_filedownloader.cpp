@@ -1,0 +1,1365 @@
+#include "utils/network/CBoundedHttpReply.h"
+#include "utils/network/CFileDownloader.h"
+#include "utils/network/CNetworkThread.h"
+#include "utils/storage/FileUtils.h"
+#include "utils/text/OutsideText.h"
+#include "utils/storage/GlobalConfig.h"
+
+#include "CookieFlood.h"
+#include "GuiStallProbe.h"
+#include "SilentServer.h"
+#include "StandInService.h"
+#include "TestChildProcess.h"
+#include "TestLogCapture.h"
+
+#include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <future>
+#include <memory>
+#include <optional>
+#include <vector>
+
+Q_DECLARE_METATYPE(StandInService::Reply)
+
+namespace {
+
+// What one caller of a downloader hears, in order.
+class Listener : public QObject
+{
+public:
+    explicit Listener(CFileDownloader *downloader)
+    {
+        connect(downloader, &CFileDownloader::filedownloader_downlaoded_failed_signal, this,
+                [this](const QString &url) { events << QStringLiteral("failed ") + url; });
+        connect(downloader, &CFileDownloader::filedownloader_downloaded_signal, this,
+                [this](const QString &url) { events << QStringLiteral("downloaded ") + url; });
+        connect(downloader, &CFileDownloader::filedownloader_download_progress_signal, this,
+                [this](qlonglong received, qlonglong total) { progress << qMakePair(received, total); });
+    }
+
+    // Every transfer ends, at the latest when its time-out strikes: the wait
+    // outlasts that, so a slow machine makes it longer, never a failure.
+    bool waitForEnd(int timeoutMs = CFileDownloader::transferTimeout() + 30000)
+    {
+        return QTest::qWaitFor([this] { return !events.isEmpty() && events.last().startsWith("downloaded "); },
+                               timeoutMs);
+    }
+
+    QStringList events;
+    QList<QPair<qlonglong, qlonglong>> progress;
+};
+
+QStringList succeeded(const QString &url)
+{
+    return {QStringLiteral("downloaded ") + url};
+}
+
+QStringList failed(const QString &url)
+{
+    return {QStringLiteral("failed ") + url, QStringLiteral("downloaded ") + url};
+}
+
+// A time-out short enough for the transfers that are meant to stall. Only
+// they get it: a whole body still arriving on a loaded machine must not race
+// it.
+class ShortTransferTimeout
+{
+public:
+    ShortTransferTimeout() { CFileDownloader::setTransferTimeout(700); }
+    ~ShortTransferTimeout() { CFileDownloader::setTransferTimeout(CFileDownloader::kDefaultTransferTimeoutMs); }
+    ShortTransferTimeout(const ShortTransferTimeout &) = delete;
+    ShortTransferTimeout &operator=(const ShortTransferTimeout &) = delete;
+};
+
+QByteArray pattern(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + i / 251) & 0xff);
+    return bytes;
+}
+
+StandInService::Reply delayed(const QByteArray &body, int delayMs)
+{
+    StandInService::Reply reply = StandInService::Reply::raw(body);
+    reply.delayMs = delayMs;
+    return reply;
+}
+
+QByteArray fixture(const QString &name)
+{
+    QFile file(StandInService::defaultFixtureRoot() + QStringLiteral("/files/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList partFiles()
+{
+    QStringList found;
+    QDirIterator it(FileUtils::getResourceDir(), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(QLatin1String(".part")))
+            found << path;
+    }
+    return found;
+}
+
+// The child's jobs. "quit <base>": downloads of <base>/dl/quit-0..2 (which
+// stall) until each has its ".part", then the program quits as a teacher's
+// does. "start": what a program does first.
+int childMain(const QString &mode)
+{
+    if (mode == QLatin1String("start")) {
+        TestChildProcess::report({{"removed", CFileDownloader::removeStaleParts()}});
+        return 0;
+    }
+    const QString base = mode.section(QLatin1Char(' '), 1);
+    for (int i = 0; i < 3; ++i)
+        CFileDownloader::getDownloaderWork(base + QStringLiteral("/dl/quit-%1").arg(i))->download(true);
+    const bool started = QTest::qWaitFor([] { return partFiles().size() == 3; }, 20000);
+    const int whileRunning = partFiles().size();
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+    TestChildProcess::report({{"started", started}, {"whileRunning", whileRunning}, {"afterQuit", partFiles().size()}});
+    return 0;
+}
+
+// An HTTP server on 127.0.0.1 that answers every request with the bytes it
+// is given, as they are, then closes the connection; it keeps the requests'
+// heads. GUI thread.
+class ScriptedServer : public QObject
+{
+public:
+    explicit ScriptedServer(const QByteArray &reply)
+        : m_reply(reply)
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                    QByteArray &head = m_heads[socket];
+                    if (head.endsWith("\r\n\r\n"))
+                        return;
+                    head += socket->readAll();
+                    if (!head.endsWith("\r\n\r\n"))
+                        return;
+                    heads << head;
+                    socket->write(m_reply);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+
+    QList<QByteArray> heads;
+
+private:
+    QTcpServer m_server;
+    QByteArray m_reply;
+    QHash<QTcpSocket *, QByteArray> m_heads;
+};
+
+// Holds a network lane: a call posted to it waits until release(), which
+// the holder's end does at the latest.
+class LaneHold
+{
+public:
+    explicit LaneHold(CNetworkThread::Lane lane)
+    {
+        std::shared_future<void> released = m_release.get_future().share();
+        CNetworkThread::lane(lane).post([released] { released.wait(); });
+    }
+    ~LaneHold() { release(); }
+    void release()
+    {
+        if (!m_released)
+            m_release.set_value();
+        m_released = true;
+    }
+    LaneHold(const LaneHold &) = delete;
+    LaneHold &operator=(const LaneHold &) = delete;
+
+private:
+    std::promise<void> m_release;
+    bool m_released = false;
+};
+
+} // namespace
+
+class TestFileDownloader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void endsInSignals_data();
+    void endsInSignals();
+    void oneDownloadPerAddress_data();
+    void oneDownloadPerAddress();
+    void cachedAddress();
+    void shortAddress_data();
+    void shortAddress();
+    void cacheFileAppearsWhileRunning_data();
+    void cacheFileAppearsWhileRunning();
+    void unwritableCache_data();
+    void unwritableCache();
+    void progress_data();
+    void progress();
+    void fileSize();
+    void httpsFallback_data();
+    void httpsFallback();
+    void httpsGoesOverHttpAfterAFailure();
+    void queueBoundsTransfers();
+    void laterAddressOfTheSameOwnerSupersedes();
+    void bodiesHaveABound_data();
+    void bodiesHaveABound();
+    void lateReadBoundLeavesTheNetworkThreadFree();
+    void cancelEndsADownload();
+    void noPartOutlivesItsDownload();
+    void studentsFilesAreBounded_data();
+    void studentsFilesAreBounded();
+    void filesInUseStay();
+    void fileAskedForAgainIsNewest();
+    void sharedDownloadServesEveryone_data();
+    void sharedDownloadServesEveryone();
+    void replyHeadersAreBounded_data();
+    void replyHeadersAreBounded();
+    void studentRepliesReadAsSent_data();
+    void studentRepliesReadAsSent();
+    void honestPhotoBesideFloods();
+    void heldLaneHoldsOnlyItsStudents();
+
+private:
+    QString url(const QString &path) const { return m_service.baseUrl() + path; }
+
+    StandInService m_service;
+    QString m_mountPoint;
+};
+
+void TestFileDownloader::initTestCase()
+{
+    QVERIFY(m_service.listen());
+}
+
+void TestFileDownloader::cleanup()
+{
+    m_service.clearReplies();
+    if (!m_mountPoint.isEmpty()) {
+        QProcess::execute(QStringLiteral("umount"), {m_mountPoint});
+        m_mountPoint.clear();
+    }
+}
+
+void TestFileDownloader::endsInSignals_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("scripted");
+    QTest::addColumn<StandInService::Reply>("reply");
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<QByteArray>("stored"); // what the cache holds afterwards; empty: no file
+
+    using Reply = StandInService::Reply;
+    const QByteArray big = pattern(3 * 1024 * 1024 + 17);
+    Reply gzip = Reply::raw(big, 200, "application/octet-stream");
+    gzip.gzip = true;
+    Reply dropped = Reply::raw(big);
+    dropped.dropAfterBytes = 4096;
+    Reply stalled = Reply::raw(big);
+    stalled.stallAfterBytes = 4096;
+    Reply refused = Reply::raw(big);
+    refused.drop = true;
+    const QByteArray packed = StandInService::packedZeros(1024 * 1024);
+    Reply cutShort = Reply::raw(packed.left(packed.size() / 2), 200, "application/octet-stream");
+    cutShort.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+    // A gzip file may hold several members, each a stream of its own.
+    Reply twoMembers = Reply::raw(StandInService::packedZeros(70000) + StandInService::packedZeros(30000), 200,
+                                  "application/octet-stream");
+    twoMembers.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+    Reply notPacked = Reply::raw(big, 200, "application/octet-stream");
+    notPacked.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+    // Codings in the order applied: every one asked for is undone, and a
+    // body packed in a way that was not asked for is no file.
+    const auto coded = [](const QByteArray &body, const QByteArray &codings) {
+        Reply reply = Reply::raw(body, 200, "application/octet-stream");
+        reply.headers.append(qMakePair(QByteArray("Content-Encoding"), codings));
+        return reply;
+    };
+    const Reply packedTwice = coded(StandInService::gzipped(StandInService::gzipped(big)), "gzip, gzip");
+    const Reply identityFirst = coded(StandInService::gzipped(big), "identity, gzip");
+    const Reply brotli = coded(big.left(4096), "br");
+    const Reply brotliOverGzip = coded(StandInService::gzipped(big), "gzip, br");
+    // Judged before anything is made for it: 1,600 codings in one 8 KB line.
+    const Reply manyCodings = coded(StandInService::gzipped(big), QByteArray("gzip,").repeated(1600));
+    Reply redirected = Reply::raw("<a href=\"/files/hello.txt\">moved</a>", 302, "text/html");
+    redirected.headers.append(qMakePair(QByteArray("Location"), QByteArray("/files/hello.txt")));
+
+    QTest::newRow("fixture text") << "/files/hello.txt" << false << Reply() << false << fixture("hello.txt");
+    QTest::newRow("fixture picture") << "/files/board.png" << false << Reply() << false << fixture("board.png");
+    QTest::newRow("large body") << "/dl/large" << true << Reply::raw(big) << false << big;
+    QTest::newRow("gzip body") << "/dl/gzip" << true << gzip << false << big;
+    QTest::newRow("empty body") << "/dl/empty" << true << Reply::raw("") << false << QByteArray();
+    QTest::newRow("gzip of two members") << "/dl/two-members" << true << twoMembers << false
+                                         << QByteArray(100000, '\0');
+    QTest::newRow("packed twice") << "/dl/gzip-gzip" << true << packedTwice << false << big;
+    QTest::newRow("identity, then gzip") << "/dl/identity-gzip" << true << identityFirst << false << big;
+    QTest::newRow("packed as br, not asked for") << "/dl/br" << true << brotli << true << QByteArray();
+    QTest::newRow("gzip under br") << "/dl/gzip-br" << true << brotliOverGzip << true << QByteArray();
+    QTest::newRow("1,600 codings in one line") << "/dl/gzip-1600" << true << manyCodings << true << QByteArray();
+    QTest::newRow("packed body cut short") << "/dl/cut-short" << true << cutShort << true << QByteArray();
+    QTest::newRow("said packed, is not") << "/dl/not-packed" << true << notPacked << true << QByteArray();
+    QTest::newRow("not found") << "/files/missing.png" << false << Reply() << true << QByteArray();
+    QTest::newRow("server error") << "/dl/error" << true << Reply::raw("broken", 500) << true << QByteArray();
+    QTest::newRow("redirection") << "/dl/moved" << true << redirected << true << QByteArray();
+    QTest::newRow("dropped mid-body") << "/dl/dropped" << true << dropped << true << QByteArray();
+    QTest::newRow("slower than the time-out") << "/dl/stalled" << true << stalled << true << QByteArray();
+    QTest::newRow("closed before answering") << "/dl/closed" << true << refused << true << QByteArray();
+}
+
+void TestFileDownloader::endsInSignals()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, scripted);
+    QFETCH(StandInService::Reply, reply);
+    QFETCH(bool, fails);
+    QFETCH(QByteArray, stored);
+    if (scripted)
+        m_service.setReply(path, reply);
+    const QString address = url(path);
+    std::optional<ShortTransferTimeout> stallBound;
+    if (reply.stallAfterBytes >= 0)
+        stallBound.emplace();
+
+    QPointer<CFileDownloader> downloader = CFileDownloader::getDownloaderWork(address);
+    Listener listener(downloader);
+    downloader->download(true);
+    QVERIFY(listener.events.isEmpty());
+    QVERIFY(listener.waitForEnd());
+
+    QCOMPARE(listener.events, fails ? failed(address) : succeeded(address));
+    QVERIFY(!m_service.requestsTo(path).isEmpty());
+    const QString cachePath = FileUtils::getResourceFileFromUrl(address);
+    if (stored.isEmpty()) {
+        QCOMPARE(CFileDownloader::getDownloadedFile(address), QString());
+        QVERIFY(!QFileInfo::exists(cachePath));
+    } else {
+        QCOMPARE(CFileDownloader::getDownloadedFile(address), cachePath);
+        QVERIFY(FileUtils::getFileContent(cachePath) == stored);
+    }
+    QCOMPARE(partFiles(), QStringList());
+    QTRY_VERIFY(downloader.isNull());
+    // The address is free again: the next caller gets a new downloader.
+    CFileDownloader *next = CFileDownloader::getDownloaderWork(address);
+    Listener nextListener(next);
+    next->download(true);
+    QVERIFY(nextListener.waitForEnd());
+}
+
+void TestFileDownloader::oneDownloadPerAddress_data()
+{
+    QTest::addColumn<bool>("bothAskFirst");
+    QTest::newRow("second asks while the first downloads") << false;
+    QTest::newRow("both ask before either starts") << true;
+}
+
+void TestFileDownloader::oneDownloadPerAddress()
+{
+    QFETCH(bool, bothAskFirst);
+    const QString path = QStringLiteral("/dl/shared-%1").arg(int(bothAskFirst));
+    m_service.setReply(path, delayed(pattern(5000), 300));
+    const QString address = url(path);
+
+    QPointer<CFileDownloader> first = CFileDownloader::getDownloaderWork(address);
+    QPointer<CFileDownloader> second = bothAskFirst ? CFileDownloader::getDownloaderWork(address) : nullptr;
+    Listener firstListener(first);
+    first->download(true);
+    if (!bothAskFirst) {
+        second = CFileDownloader::getDownloaderWork(address);
+        QCOMPARE(second.data(), first.data());
+    }
+    Listener secondListener(second);
+    second->download(true);
+    QVERIFY(secondListener.events.isEmpty());
+
+    QVERIFY(firstListener.waitForEnd());
+    QVERIFY(secondListener.waitForEnd());
+    QTest::qWait(100);
+    QCOMPARE(firstListener.events, succeeded(address));
+    QCOMPARE(secondListener.events, succeeded(address));
+    QCOMPARE(m_service.requestsTo(path).size(), 1);
+    QVERIFY(FileUtils::getFileContent(CFileDownloader::getDownloadedFile(address)) == pattern(5000));
+    QTRY_VERIFY(first.isNull() && second.isNull());
+}
+
+void TestFileDownloader::cachedAddress()
+{
+    const QString path = QStringLiteral("/dl/uploaded.png");
+    const QString address = url(path);
+    QCOMPARE(CFileDownloader::copyLocalFileToResourceUrl(QStringLiteral("/nonexistent/file.png"), address), false);
+    QCOMPARE(CFileDownloader::getDownloadedFile(address), QString());
+
+    QTemporaryDir dir;
+    const QString local = dir.filePath(QStringLiteral("local.png"));
+    QVERIFY(FileUtils::putFileContent(local, fixture("board.png")));
+    QVERIFY(CFileDownloader::copyLocalFileToResourceUrl(local, address));
+    const QString cachePath = FileUtils::getResourceFileFromUrl(address);
+    QCOMPARE(CFileDownloader::getDownloadedFile(address), cachePath);
+
+    QPointer<CFileDownloader> downloader = CFileDownloader::getDownloaderWork(address);
+    Listener listener(downloader);
+    downloader->download(true);
+    QCOMPARE(listener.events, succeeded(address)); // reported inside the call
+    QTRY_VERIFY(downloader.isNull());
+    QCOMPARE(m_service.requestsTo(path).size(), 0);
+    QVERIFY(FileUtils::getFileContent(cachePath) == fixture("board.png"));
+
+    // A file uploaded to an address the cache holds already is what the
+    // address holds now: it takes the old one's place.
+    const QString newer = dir.filePath(QStringLiteral("newer.png"));
+    QVERIFY(FileUtils::putFileContent(newer, fixture("hello.txt")));
+    QVERIFY(CFileDownloader::copyLocalFileToResourceUrl(newer, address));
+    QVERIFY(FileUtils::getFileContent(cachePath) == fixture("hello.txt"));
+    QVERIFY(!QFileInfo::exists(cachePath + QStringLiteral(".copy")));
+    // The cache file itself is in place already.
+    QVERIFY(CFileDownloader::copyLocalFileToResourceUrl(cachePath, address));
+    QVERIFY(FileUtils::getFileContent(cachePath) == fixture("hello.txt"));
+}
+
+void TestFileDownloader::shortAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("one character") << QStringLiteral("a");
+}
+
+void TestFileDownloader::shortAddress()
+{
+    QFETCH(QString, address);
+    const int before = m_service.requests().size();
+    QPointer<CFileDownloader> downloader = CFileDownloader::getDownloaderWork(address);
+    Listener listener(downloader);
+    downloader->download(true);
+    QCOMPARE(listener.events, failed(address));
+    QTRY_VERIFY(downloader.isNull());
+    QCOMPARE(m_service.requests().size(), before);
+}
+
+void TestFileDownloader::cacheFileAppearsWhileRunning_data()
+{
+    QTest::addColumn<QByteArray>("placed");
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray body = pattern(6000);
+    QTest::newRow("same size is left alone") << QByteArray(body.size(), 'x') << QByteArray(body.size(), 'x');
+    QTest::newRow("other size is replaced") << QByteArray(100, 'x') << body;
+}
+
+void TestFileDownloader::cacheFileAppearsWhileRunning()
+{
+    // Someone else fills the cache path while the request runs; a second caller
+    // must not make the running downloader report early or delete itself.
+    QFETCH(QByteArray, placed);
+    QFETCH(QByteArray, expected);
+    const QString path = QStringLiteral("/dl/appears-%1").arg(placed.size());
+    m_service.setReply(path, StandInService::Reply::raw(pattern(6000)));
+    // The reply waits until the file is placed: the request runs all that
+    // while, however slow the machine.
+    m_service.holdReplies(path);
+    const QString address = url(path);
+
+    QPointer<CFileDownloader> downloader = CFileDownloader::getDownloaderWork(address);
+    Listener first(downloader);
+    downloader->download(true);
+    QTRY_COMPARE(m_service.requestsTo(path).size(), 1);
+
+    QTemporaryDir dir;
+    const QString local = dir.filePath(QStringLiteral("placed.bin"));
+    QVERIFY(FileUtils::putFileContent(local, placed));
+    QVERIFY(CFileDownloader::copyLocalFileToResourceUrl(local, address));
+    CFileDownloader *again = CFileDownloader::getDownloaderWork(address);
+    QCOMPARE(again, downloader.data());
+    Listener second(again);
+    again->download(true);
+    QCOMPARE(second.events, QStringList());
+    QTest::qWait(50);
+    QVERIFY(!downloader.isNull());
+    m_service.releaseReplies(path);
+
+    QVERIFY(first.waitForEnd());
+    QVERIFY(second.waitForEnd());
+    QCOMPARE(first.events, succeeded(address));
+    QCOMPARE(second.events, succeeded(address));
+    QVERIFY(FileUtils::getFileContent(CFileDownloader::getDownloadedFile(address)) == expected);
+    QCOMPARE(m_service.requestsTo(path).size(), 1);
+    QTRY_VERIFY(downloader.isNull());
+}
+
+void TestFileDownloader::unwritableCache_data()
+{
+    QTest::addColumn<bool>("fullDisk");
+    QTest::newRow("directory where the part file goes") << false;
+    QTest::newRow("cache folder on a full disk") << true;
+}
+
+void TestFileDownloader::unwritableCache()
+{
+    QFETCH(bool, fullDisk);
+    const QString path = QStringLiteral("/dl/unwritable-%1").arg(int(fullDisk));
+    const QString address = url(path);
+    const QString cachePath = FileUtils::getResourceFileFromUrl(address);
+    if (fullDisk) {
+        const QString folder = QFileInfo(cachePath).absolutePath();
+        if (QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=64k", "tmpfs", folder}) != 0)
+            QSKIP("mounting a tmpfs is not permitted here");
+        m_mountPoint = folder;
+    } else {
+        QVERIFY(QDir().mkpath(cachePath + QStringLiteral(".part")));
+    }
+    m_service.setReply(path, StandInService::Reply::raw(pattern(256 * 1024)));
+
+    QPointer<CFileDownloader> downloader = CFileDownloader::getDownloaderWork(address);
+    Listener listener(downloader);
+    downloader->download(true);
+    QVERIFY(listener.waitForEnd());
+    QCOMPARE(listener.events, failed(address));
+    QVERIFY(!QFileInfo::exists(cachePath));
+    QCOMPARE(CFileDownloader::getDownloadedFile(address), QString());
+    if (fullDisk)
+        QVERIFY(!QFileInfo::exists(cachePath + QStringLiteral(".part")));
+    else
+        QVERIFY(QFileInfo(cachePath + QStringLiteral(".part")).isDir());
+    QTRY_VERIFY(downloader.isNull());
+}
+
+void TestFileDownloader::progress_data()
+{
+    QTest::addColumn<bool>("report");
+    QTest::newRow("reported") << true;
+    QTest::newRow("quiet") << false;
+}
+
+void TestFileDownloader::progress()
+{
+    QFETCH(bool, report);
+    const QString path = QStringLiteral("/dl/progress-%1").arg(int(report));
+    const int size = 2 * 1024 * 1024;
+    m_service.setReply(path, StandInService::Reply::raw(pattern(size)));
+    const QString address = url(path);
+
+    CFileDownloader *downloader = CFileDownloader::getDownloaderWork(address);
+    Listener listener(downloader);
+    downloader->setReportProgress(report);
+    downloader->download(true);
+    QVERIFY(listener.waitForEnd());
+    QCOMPARE(listener.events, succeeded(address));
+    if (report) {
+        QVERIFY(!listener.progress.isEmpty());
+        QCOMPARE(listener.progress.last(), qMakePair(qlonglong(size), qlonglong(size)));
+    } else {
+        QVERIFY(listener.progress.isEmpty());
+    }
+}
+
+void TestFileDownloader::fileSize()
+{
+    QCOMPARE(CFileDownloader::getFileSize(QUrl(url(QStringLiteral("/files/board.png")))),
+             qint64(fixture("board.png").size()));
+    QCOMPARE(CFileDownloader::getFileSize(QUrl(url(QStringLiteral("/files/missing.png")))), qint64(0));
+}
+
+void TestFileDownloader::httpsFallback_data()
+{
+    QTest::addColumn<bool>("allowed");
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<QString>("fileUrl");
+    QTest::addColumn<QString>("requestUrl");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("retry");
+
+    const QString https = QStringLiteral("https://cdn.example/a.png");
+    const QString http = QStringLiteral("http://cdn.example/a.png");
+    const int unknown = QNetworkReply::UnknownNetworkError;
+    QTest::newRow("off by default") << false << 0 << https << https << unknown << false;
+    QTest::newRow("allowed, unknown error") << true << 0 << https << https << unknown << true;
+    QTest::newRow("upper-case scheme") << true << 0 << "HTTPS://cdn.example/a.png" << "HTTPS://cdn.example/a.png" << unknown << true;
+    QTest::newRow("other error") << true << 0 << https << https << int(QNetworkReply::ConnectionRefusedError) << false;
+    QTest::newRow("already went over http") << true << 1 << https << http << unknown << false;
+    QTest::newRow("plain http address") << true << 0 << http << http << unknown << false;
+    QTest::newRow("retries used up") << true << 10 << https << https << unknown << false;
+    QTest::newRow("one retry left") << true << 9 << https << https << unknown << true;
+}
+
+void TestFileDownloader::httpsFallback()
+{
+    QFETCH(bool, allowed);
+    QFETCH(int, failures);
+    QFETCH(QString, fileUrl);
+    QFETCH(QString, requestUrl);
+    QFETCH(int, error);
+    QFETCH(bool, retry);
+
+    GlobalConfig().setValue(QStringLiteral("allow_http_fallback"), allowed ? QStringLiteral("1") : QStringLiteral("0"));
+    CFileDownloader::setHttpsFailureCountForTesting(failures);
+    QCOMPARE(CFileDownloader::retriesOverHttp(fileUrl, requestUrl, QNetworkReply::NetworkError(error)), retry);
+    CFileDownloader::setHttpsFailureCountForTesting(0);
+}
+
+void TestFileDownloader::httpsGoesOverHttpAfterAFailure()
+{
+    GlobalConfig().setValue(QStringLiteral("allow_http_fallback"), QStringLiteral("1"));
+    // After one https failure, https addresses go out over http but keep their own name.
+    CFileDownloader::setHttpsFailureCountForTesting(1);
+    const QString address = QStringLiteral("HTTPS://127.0.0.1:%1/files/hello.txt").arg(m_service.port());
+    m_service.clearRequests();
+    CFileDownloader *downloader = CFileDownloader::getDownloaderWork(address);
+    Listener later(downloader);
+    downloader->download(true);
+    QVERIFY(later.waitForEnd());
+    QCOMPARE(later.events, succeeded(address));
+    QCOMPARE(m_service.requestsTo(QStringLiteral("/files/hello.txt")).size(), 1);
+    QVERIFY(FileUtils::getFileContent(CFileDownloader::getDownloadedFile(address)) == fixture("hello.txt"));
+    QCOMPARE(CFileDownloader::getDownloadedFile(url(QStringLiteral("/files/hello.txt")).replace("http:", "https:")),
+             QString());
+    CFileDownloader::setHttpsFailureCountForTesting(0);
+}
+
+void TestFileDownloader::queueBoundsTransfers()
+{
+    // Four servers that never answer, so that the network manager's own
+    // limit per server does not hide the queue's.
+    const ShortTransferTimeout stallBound;
+    std::vector<std::unique_ptr<SilentServer>> servers;
+    for (int i = 0; i < 4; ++i) {
+        servers.push_back(std::make_unique<SilentServer>());
+        QVERIFY(servers.back()->listen());
+    }
+    const QStringList owners{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103"), QString()};
+    std::vector<std::unique_ptr<Listener>> listeners;
+    // Three students ask for eight files each, then the class for eight.
+    for (const QString &owner : owners) {
+        for (int i = 0; i < 8; ++i) {
+            const QString address = servers[size_t(i % 4)]->baseUrl()
+                                    + QStringLiteral("/q/%1-%2").arg(owner.isEmpty() ? QStringLiteral("own") : owner).arg(i);
+            CFileDownloader *downloader = owner.isEmpty() ? CFileDownloader::getDownloaderWork(address)
+                                                          : CFileDownloader::getOwnerDownloaderWork(address, owner, QString());
+            listeners.push_back(std::make_unique<Listener>(downloader));
+            downloader->download(true);
+        }
+    }
+    QCOMPARE(CFileDownloader::runningCount(), CFileDownloader::kMaxRunning);
+    QCOMPARE(CFileDownloader::queuedCount(), 32 - CFileDownloader::kMaxRunning);
+    for (const QString &owner : owners.mid(0, 3))
+        QCOMPARE(CFileDownloader::runningCountOf(owner), CFileDownloader::kMaxRunningPerOwner);
+
+    // Until every transfer has timed out: never more at once than the caps,
+    // and the class's own waiting files go before the students' waiting ones.
+    int mostRunning = 0;
+    int mostOfOneStudent = 0;
+    const auto allEnded = [&] {
+        mostRunning = qMax(mostRunning, CFileDownloader::runningCount());
+        for (const QString &owner : owners.mid(0, 3))
+            mostOfOneStudent = qMax(mostOfOneStudent, CFileDownloader::runningCountOf(owner));
+        return std::all_of(listeners.begin(), listeners.end(),
+                           [](const auto &l) { return !l->events.isEmpty() && l->events.last().startsWith("downloaded"); });
+    };
+    QVERIFY(QTest::qWaitFor(allEnded, 30000));
+    QCOMPARE(mostRunning, CFileDownloader::kMaxRunning);
+    QCOMPARE(mostOfOneStudent, CFileDownloader::kMaxRunningPerOwner);
+    QStringList requests;
+    for (const auto &server : servers)
+        requests << server->requestLines();
+    QCOMPARE(requests.size(), 32);
+    for (const auto &l : listeners)
+        QCOMPARE(l->events.first().left(7), QStringLiteral("failed "));
+    QCOMPARE(CFileDownloader::queuedCount(), 0);
+    QCOMPARE(CFileDownloader::runningCount(), 0);
+}
+
+void TestFileDownloader::laterAddressOfTheSameOwnerSupersedes()
+{
+    SilentServer server;
+    QVERIFY(server.listen());
+    const ShortTransferTimeout stallBound;
+    TestLogCapture log;
+    std::vector<std::unique_ptr<Listener>> photos;
+    const auto ask = [&](const QString &name, const QString &purpose) {
+        CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(server.baseUrl() + QLatin1Char('/') + name,
+                                                                              QStringLiteral("101"), purpose);
+        auto listener = std::make_unique<Listener>(downloader);
+        downloader->download(true);
+        return listener;
+    };
+    // His homework picture is no photo: it stays.
+    const std::unique_ptr<Listener> homework = ask(QStringLiteral("homework"), QStringLiteral("homework"));
+    for (int i = 0; i < 5; ++i) {
+        photos.push_back(ask(QStringLiteral("photo-%1").arg(i), QStringLiteral("photo")));
+        // The one before ends at once, as failed.
+        if (i > 0)
+            QCOMPARE(photos[size_t(i - 1)]->events, failed(server.baseUrl() + QStringLiteral("/photo-%1").arg(i - 1)));
+    }
+    QVERIFY(photos.back()->events.isEmpty());
+    QVERIFY(homework->events.isEmpty());
+    QCOMPARE(CFileDownloader::runningCountOf(QStringLiteral("101")), 2);
+    QCOMPARE(log.messages().filter(QStringLiteral("superseded")).size(), 4);
+    QVERIFY(photos.back()->waitForEnd());
+    QVERIFY(homework->waitForEnd());
+}
+
+void TestFileDownloader::bodiesHaveABound_data()
+{
+    QTest::addColumn<StandInService::Reply>("reply");
+    QTest::addColumn<QString>("refusal"); // the log line's words; "" when the file is stored
+
+    using Reply = StandInService::Reply;
+    const int bound = 256 * 1024;
+    Reply endless = Reply::raw(pattern(5000), 200, "image/png");
+    endless.endless = true;
+    Reply lying = endless;
+    lying.announcedLength = 2147483648LL;
+    Reply endlessError = endless;
+    endlessError.status = 500;
+    Reply gzipOver = Reply::raw(QByteArray(bound + 1, 'z'));
+    gzipOver.gzip = true;
+    // 256 MB packed into a quarter of a megabyte: unpacked whole before any
+    // check, it would take the memory.
+    Reply bomb = Reply::raw(StandInService::packedZeros(256 * 1024 * 1024), 200, "application/octet-stream");
+    bomb.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+
+    QTest::newRow("endless chunked body") << endless << QStringLiteral("over its bound of 262144 bytes");
+    QTest::newRow("huge length announced") << lying << QStringLiteral("2147483648 bytes announced, over its bound");
+    QTest::newRow("one byte over, announced") << Reply::raw(pattern(bound + 1))
+                                              << QStringLiteral("262145 bytes announced, over its bound");
+    QTest::newRow("compressed, over once unpacked") << gzipOver << QStringLiteral("unpacks to over 262144 bytes");
+    QTest::newRow("packed bomb") << bomb << QStringLiteral("unpacks to over 262144 bytes");
+    QTest::newRow("endless error page") << endlessError << QStringLiteral("over its bound of 262144 bytes");
+    QTest::newRow("exactly the bound") << Reply::raw(pattern(bound)) << QString();
+}
+
+void TestFileDownloader::bodiesHaveABound()
+{
+    QFETCH(StandInService::Reply, reply);
+    QFETCH(QString, refusal);
+    const qint64 bound = 256 * 1024;
+    const QString path = QStringLiteral("/dl/bound-%1").arg(QTest::currentDataTag()).replace(' ', '-');
+    m_service.setReply(path, reply);
+    const QString address = url(path);
+    TestLogCapture log;
+
+    QPointer<CFileDownloader> downloader = CFileDownloader::getDownloaderWork(address);
+    downloader->setMaxBytes(bound);
+    Listener listener(downloader);
+    GuiStallProbe probe;
+    probe.start();
+    downloader->download(true);
+    QVERIFY(listener.waitForEnd());
+    probe.stop();
+    const qint64 growth = probe.peakResidentGrowthBytes();
+    std::fprintf(stderr, "%s: memory +%lld MB at the peak\n", QTest::currentDataTag(),
+                 static_cast<long long>(growth / (1024 * 1024)));
+    QVERIFY2(growth < 64 * 1024 * 1024, qPrintable(QString::number(growth)));
+
+    const QString cachePath = FileUtils::getResourceFileFromUrl(address);
+    QVERIFY(!QFileInfo::exists(cachePath + QStringLiteral(".part")));
+    // What the downloader took of the body, from its closing line (which
+    // quotes the address).
+    const QStringList ends = log.messages().filter(QStringLiteral("fileDownloaded_slot url=") + OutsideText::quoted(address));
+    QCOMPARE(ends.size(), 1);
+    const qint64 taken = QRegularExpression(QStringLiteral("length=(\\d+)")).match(ends.first()).captured(1).toLongLong();
+    QVERIFY2(taken <= bound, qPrintable(ends.first()));
+    if (refusal.isEmpty()) {
+        QCOMPARE(listener.events, succeeded(address));
+        QVERIFY(FileUtils::getFileContent(cachePath) == reply.body);
+    } else {
+        QCOMPARE(listener.events, failed(address));
+        QVERIFY(!QFileInfo::exists(cachePath));
+        QCOMPARE(log.messages().filter(QStringLiteral("given up")).filter(refusal).size(), 1);
+    }
+    QTRY_VERIFY(downloader.isNull());
+}
+
+// Qt hands a reply's read bound to its network thread after the request,
+// so a GUI thread that loses the processor in between (crowded processors)
+// lets the first part of a body come unbounded. A server that reaches the
+// client through a link leaves that thread time to take the bound and the
+// abort; the stand-in must too, or the endless body holds the thread, every
+// later request of the manager waits and the memory grows without end.
+void TestFileDownloader::lateReadBoundLeavesTheNetworkThreadFree()
+{
+    StandInService::Reply endless = StandInService::Reply::raw(pattern(5000), 200, "image/png");
+    endless.endless = true;
+    m_service.setReply(QStringLiteral("/dl/late-bound"), endless);
+    QNetworkAccessManager manager;
+    // A connection kept open from an earlier request: the next one goes out at once.
+    std::unique_ptr<QNetworkReply> earlier(manager.get(QNetworkRequest(QUrl(url(QStringLiteral("/files/hello.txt"))))));
+    QTRY_VERIFY(earlier->isFinished());
+
+    const qint64 sentBefore = m_service.bytesSent();
+    std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(QUrl(url(QStringLiteral("/dl/late-bound"))))));
+    // The bound handed over once the body has run past it.
+    QVERIFY(QTest::qWaitFor(
+        [&] { return m_service.bytesSent() - sentBefore > 2 * CFileDownloader::kReadBufferBytes; }, 30000));
+    reply->setReadBufferSize(CFileDownloader::kReadBufferBytes);
+    // Generous waits: on crowded processors each thread gets few turns.
+    QTRY_VERIFY_WITH_TIMEOUT(reply->bytesAvailable() >= 256 * 1024, 30000);
+    reply->abort();
+
+    std::unique_ptr<QNetworkReply> next(manager.get(QNetworkRequest(QUrl(url(QStringLiteral("/files/hello.txt"))))));
+    QVERIFY(QTest::qWaitFor([&next] { return next->isFinished(); }, 30000));
+    QCOMPARE(next->error(), QNetworkReply::NoError);
+    const qint64 sent = m_service.bytesSent() - sentBefore;
+    QVERIFY2(sent < 64 * 1024 * 1024, qPrintable(QString::number(sent)));
+}
+
+void TestFileDownloader::cancelEndsADownload()
+{
+    SilentServer server;
+    QVERIFY(server.listen());
+    const QString address = server.baseUrl() + QStringLiteral("/never");
+    QVERIFY(!CFileDownloader::cancel(address));
+    CFileDownloader *downloader = CFileDownloader::getDownloaderWork(address);
+    Listener listener(downloader);
+    downloader->download(true);
+    QTRY_COMPARE(server.requestLines().size(), 1);
+    QVERIFY(CFileDownloader::cancel(address));
+    QCOMPARE(listener.events, failed(address));
+    QCOMPARE(CFileDownloader::runningCount(), 0);
+    QVERIFY(!CFileDownloader::cancel(address));
+}
+
+// Downloads under way when the program quits end there, and what a program
+// that ended abruptly left in the cache goes at the next start; files
+// elsewhere in the data folder (recordings waiting for their upload) stay.
+void TestFileDownloader::noPartOutlivesItsDownload()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    StandInService::Reply stalled = StandInService::Reply::raw(pattern(1024 * 1024), 200, "application/octet-stream");
+    stalled.stallAfterBytes = 64 * 1024;
+    for (int i = 0; i < 3; ++i)
+        m_service.setReply(QStringLiteral("/dl/quit-%1").arg(i), stalled);
+    const QString data = home.path() + QStringLiteral("/VeltroTeacher");
+    const auto parts = [&data] {
+        QStringList found;
+        QDirIterator it(data, {QStringLiteral("*.part")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next();
+        return found;
+    };
+
+    const TestChildProcess::Result quit = TestChildProcess::run(QStringLiteral("quit ") + m_service.baseUrl(), home.path());
+    QVERIFY2(quit.finished && quit.exitCode == 0, quit.err.constData());
+    const QJsonObject ran = QJsonDocument::fromJson(quit.out.trimmed().split('\n').last()).object();
+    QVERIFY2(ran.value(QStringLiteral("started")).toBool(), quit.out.constData());
+    QCOMPARE(ran.value(QStringLiteral("whileRunning")).toInt(), 3);
+    QCOMPARE(ran.value(QStringLiteral("afterQuit")).toInt(), 0);
+    QCOMPARE(parts(), QStringList());
+
+    // What a program killed mid-download leaves, beside a recording's file.
+    const QString stale = data + QStringLiteral("/Resource/ab/cd/ef/abcdef.part");
+    const QString recording = data + QStringLiteral("/recording/segment.mp4.part");
+    QVERIFY(QDir().mkpath(QFileInfo(stale).path()) && QDir().mkpath(QFileInfo(recording).path()));
+    QVERIFY(FileUtils::putFileContent(stale, pattern(4096)));
+    QVERIFY(FileUtils::putFileContent(recording, pattern(4096)));
+    const TestChildProcess::Result start = TestChildProcess::run(QStringLiteral("start"), home.path());
+    QVERIFY2(start.finished && start.exitCode == 0, start.err.constData());
+    QCOMPARE(QJsonDocument::fromJson(start.out.trimmed().split('\n').last()).object().value(QStringLiteral("removed")).toInt(), 1);
+    QCOMPARE(parts(), QStringList{recording});
+}
+
+void TestFileDownloader::studentsFilesAreBounded_data()
+{
+    QTest::addColumn<bool>("oneStudent"); // one student's pictures, else one picture of each of 20
+    QTest::addColumn<int>("kept");        // the students' files left in the cache, the newest
+    QTest::addColumn<int>("roomLines");   // log lines of files dropped for room
+    QTest::newRow("one student, 20 pictures at new addresses") << true << 1 << 0;
+    // 20 pictures of 300 KB, in a share of 1 MB: the three newest fit.
+    QTest::newRow("20 students, a picture each") << false << 3 << 1;
+}
+
+// What students' addresses bring to the disk stays within their share: a
+// superseded picture goes, the oldest go first for room, the class's own
+// files stay, and the next start clears what is left.
+void TestFileDownloader::studentsFilesAreBounded()
+{
+    QFETCH(bool, oneStudent);
+    QFETCH(int, kept);
+    QFETCH(int, roomLines);
+    CFileDownloader::removeEarlierOwnerFiles();
+    CFileDownloader::setOwnerFilesCapForTesting(1024 * 1024);
+    const auto restore = qScopeGuard([] { CFileDownloader::setOwnerFilesCapForTesting(0); });
+    TestLogCapture log;
+    const QString tag = QString::number(oneStudent);
+
+    const auto fetch = [this](const QString &address, const QString &owner) {
+        QPointer<CFileDownloader> downloader = owner.isEmpty()
+                                                   ? CFileDownloader::getDownloaderWork(address)
+                                                   : CFileDownloader::getOwnerDownloaderWork(address, owner, QStringLiteral("homework"));
+        Listener listener(downloader);
+        downloader->download(true);
+        return listener.waitForEnd() && listener.events == succeeded(address);
+    };
+    const QString course = url(QStringLiteral("/dl/course-page-") + tag);
+    using Reply = StandInService::Reply;
+    m_service.setReply(QStringLiteral("/dl/course-page-") + tag, Reply::raw(pattern(600 * 1024)));
+    QVERIFY(fetch(course, QString()));
+    QStringList pictures;
+    for (int i = 0; i < 20; ++i) {
+        const QString path = QStringLiteral("/dl/student-%1-%2.jpg").arg(tag).arg(i);
+        m_service.setReply(path, Reply::raw(pattern(300 * 1024 + i), 200, "image/jpeg"));
+        pictures << url(path);
+        QVERIFY(fetch(pictures.last(), oneStudent ? QStringLiteral("201") : QString::number(300 + i)));
+        // The newest is always there for the teacher to see.
+        QCOMPARE(CFileDownloader::getDownloadedOwnerFile(pictures.last()), CFileDownloader::ownerFilePath(pictures.last()));
+    }
+    QStringList onDisk;
+    for (const QString &picture : qAsConst(pictures))
+        if (!CFileDownloader::getDownloadedOwnerFile(picture).isEmpty())
+            onDisk << picture;
+    QCOMPARE(onDisk, pictures.mid(pictures.size() - kept));
+    QVERIFY(CFileDownloader::ownerFilesBytes() <= 1024 * 1024);
+    QCOMPARE(log.messages().filter(QStringLiteral("dropped for room")).size(), roomLines);
+    QVERIFY(!CFileDownloader::getDownloadedFile(course).isEmpty());
+
+    // The next start.
+    QCOMPARE(CFileDownloader::removeEarlierOwnerFiles(), kept);
+    for (const QString &picture : qAsConst(pictures))
+        QCOMPARE(CFileDownloader::getDownloadedOwnerFile(picture), QString());
+    QVERIFY(!CFileDownloader::getDownloadedFile(course).isEmpty());
+}
+
+// A student's file in use (pinned) is neither dropped when superseded nor
+// for room: the superseded one goes when it is let go, and a new file that
+// finds the room taken by files in use is refused as a failed download.
+void TestFileDownloader::filesInUseStay()
+{
+    CFileDownloader::removeEarlierOwnerFiles();
+    CFileDownloader::setOwnerFilesCapForTesting(500 * 1024);
+    const auto restore = qScopeGuard([] { CFileDownloader::setOwnerFilesCapForTesting(0); });
+    const auto fetch = [this](const QString &name, const QString &owner) {
+        const QString path = QStringLiteral("/dl/in-use-") + name;
+        m_service.setReply(path, StandInService::Reply::raw(pattern(300 * 1024), 200, "image/jpeg"));
+        const QString address = url(path);
+        CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(address, owner, QStringLiteral("photo"));
+        Listener listener(downloader);
+        downloader->download(true);
+        return listener.waitForEnd() && listener.events == succeeded(address);
+    };
+    QVERIFY(fetch(QStringLiteral("a"), QStringLiteral("201")));
+    const QString a = CFileDownloader::ownerFilePath(url(QStringLiteral("/dl/in-use-a")));
+    CFileDownloader::pinOwnerFile(a);
+    // His next photo supersedes the open one: it stays while open.
+    QVERIFY(fetch(QStringLiteral("b"), QStringLiteral("201")));
+    QVERIFY(QFileInfo::exists(a));
+    CFileDownloader::unpinOwnerFile(a);
+    QVERIFY(!QFileInfo::exists(a));
+
+    // Another student's file finds the room taken by the open one.
+    const QString b = CFileDownloader::ownerFilePath(url(QStringLiteral("/dl/in-use-b")));
+    CFileDownloader::pinOwnerFile(b);
+    TestLogCapture log;
+    QVERIFY(!fetch(QStringLiteral("c"), QStringLiteral("202")));
+    QVERIFY(QFileInfo::exists(b));
+    QCOMPARE(CFileDownloader::getDownloadedOwnerFile(url(QStringLiteral("/dl/in-use-c"))), QString());
+    QCOMPARE(log.messages().filter(QStringLiteral("refused: the students' files in use take")).size(), 1);
+    // Let go, it makes room for the next.
+    CFileDownloader::unpinOwnerFile(b);
+    QVERIFY(fetch(QStringLiteral("c"), QStringLiteral("202")));
+    QVERIFY(!QFileInfo::exists(b));
+}
+
+// A student's superseded file still in use, asked for again, is served from
+// the disk as his newest: it outlives its first user, and the file it
+// supersedes now goes.
+void TestFileDownloader::fileAskedForAgainIsNewest()
+{
+    CFileDownloader::removeEarlierOwnerFiles();
+    const auto fetch = [this](const QString &name) {
+        const QString path = QStringLiteral("/dl/again-") + name;
+        m_service.setReply(path, StandInService::Reply::raw(pattern(100 * 1024), 200, "image/jpeg"));
+        const QString address = url(path);
+        CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(address, QStringLiteral("201"), QStringLiteral("photo"));
+        Listener listener(downloader);
+        downloader->download(true);
+        return listener.waitForEnd() && listener.events == succeeded(address);
+    };
+    const QString a = CFileDownloader::ownerFilePath(url(QStringLiteral("/dl/again-a")));
+    const QString b = CFileDownloader::ownerFilePath(url(QStringLiteral("/dl/again-b")));
+    QVERIFY(fetch(QStringLiteral("a")));
+    CFileDownloader::pinOwnerFile(a);
+    QVERIFY(fetch(QStringLiteral("b")));
+    const int requestsOfA = m_service.requestsTo(QStringLiteral("/dl/again-a")).size();
+    QVERIFY(fetch(QStringLiteral("a")));
+    QCOMPARE(m_service.requestsTo(QStringLiteral("/dl/again-a")).size(), requestsOfA); // from the disk
+    QVERIFY(!QFileInfo::exists(b));
+    CFileDownloader::unpinOwnerFile(a);
+    QVERIFY(QFileInfo::exists(a));
+    QCOMPARE(CFileDownloader::ownerFilesBytes(), qint64(100 * 1024));
+    // The next start still clears it.
+    QCOMPARE(CFileDownloader::removeEarlierOwnerFiles(), 1);
+}
+
+// Two students who name the same address share one download, whose
+// interests are its students' own: one who moves on (a newer address of the
+// same purpose) drops only his, the download and the stored file serve
+// whoever still wants them, a pinned file waits for its pin, and the
+// students' files are counted exactly (once, while on the disk). Each ask:
+// "<owner> <purpose> <name>"; the names are addresses of their own sizes.
+void TestFileDownloader::sharedDownloadServesEveryone_data()
+{
+    QTest::addColumn<QStringList>("asks");
+    QTest::addColumn<bool>("madeFirst");        // every downloader got before any download() starts
+    QTest::addColumn<QStringList>("outcomes");  // per ask: "stored" or "failed"
+    QTest::addColumn<QStringList>("kept");      // the names on the disk once all ended
+    QTest::addColumn<QString>("pinned");        // a name pinned then, "" for none
+    QTest::addColumn<QStringList>("later");     // asks then, each to its end
+    QTest::addColumn<QStringList>("keptLater"); // the names on the disk then
+    QTest::addColumn<QStringList>("keptUnpinned"); // and once the pin goes
+
+    const QStringList none;
+    const QStringList stored3{"stored", "stored", "stored"};
+    QTest::newRow("one student moves on: the download goes on for the other")
+        << QStringList{"201 photo s", "202 photo s", "201 photo n"} << false << stored3 << QStringList{"s", "n"}
+        << QString() << QStringList{"202 photo m"} << QStringList{"n", "m"} << QStringList{"n", "m"};
+    QTest::newRow("the student who joined moves on")
+        << QStringList{"201 photo s", "202 photo s", "202 photo m"} << false << stored3 << QStringList{"s", "m"}
+        << QString() << QStringList{"201 photo n"} << QStringList{"m", "n"} << QStringList{"m", "n"};
+    QTest::newRow("both move on: superseded for both")
+        << QStringList{"201 photo s", "202 photo s", "201 photo n", "202 photo m"} << false
+        << QStringList{"failed", "failed", "stored", "stored"} << QStringList{"n", "m"} << QString() << none
+        << QStringList{"n", "m"} << QStringList{"n", "m"};
+    QTest::newRow("made before either started, one moves on")
+        << QStringList{"201 photo s", "202 photo s", "201 photo n"} << true << stored3 << QStringList{"s", "n"}
+        << QString() << QStringList{"202 photo m"} << QStringList{"n", "m"} << QStringList{"n", "m"};
+    QTest::newRow("made before either started, both move on")
+        << QStringList{"201 photo s", "202 photo s", "201 photo n", "202 photo m"} << true
+        << QStringList{"failed", "failed", "stored", "stored"} << QStringList{"n", "m"} << QString() << none
+        << QStringList{"n", "m"} << QStringList{"n", "m"};
+    QTest::newRow("one student, two purposes: the other purpose keeps it")
+        << QStringList{"201 photo s", "201 homework s", "201 photo n"} << false << stored3 << QStringList{"s", "n"}
+        << QString() << QStringList{"201 homework h"} << QStringList{"n", "h"} << QStringList{"n", "h"};
+    QTest::newRow("a shared file in use outlives both, then goes")
+        << QStringList{"201 photo s", "202 photo s"} << false << QStringList{"stored", "stored"} << QStringList{"s"}
+        << QStringLiteral("s") << QStringList{"201 photo n", "202 photo m"} << QStringList{"s", "n", "m"}
+        << QStringList{"n", "m"};
+    QTest::newRow("a stored file asked for by another is his too")
+        << QStringList{"201 photo s"} << false << QStringList{"stored"} << QStringList{"s"} << QString()
+        << QStringList{"202 photo s", "201 photo n"} << QStringList{"s", "n"} << QStringList{"s", "n"};
+    QTest::newRow("a student alone: his newer supersedes")
+        << QStringList{"201 photo s", "201 photo n"} << false << QStringList{"failed", "stored"} << QStringList{"n"}
+        << QString() << none << QStringList{"n"} << QStringList{"n"};
+}
+
+void TestFileDownloader::sharedDownloadServesEveryone()
+{
+    QFETCH(QStringList, asks);
+    QFETCH(bool, madeFirst);
+    QFETCH(QStringList, outcomes);
+    QFETCH(QStringList, kept);
+    QFETCH(QString, pinned);
+    QFETCH(QStringList, later);
+    QFETCH(QStringList, keptLater);
+    QFETCH(QStringList, keptUnpinned);
+    CFileDownloader::removeEarlierOwnerFiles();
+    const QStringList names{"s", "n", "m", "h"};
+    const QString row = QString::number(qHash(QString::fromLatin1(QTest::currentDataTag())));
+    const auto address = [&](const QString &name) { return url(QStringLiteral("/dl/share-%1-%2").arg(row, name)); };
+    for (int i = 0; i < names.size(); ++i)
+        m_service.setReply(QStringLiteral("/dl/share-%1-%2").arg(row, names.at(i)),
+                           StandInService::Reply::raw(pattern(10000 + 1000 * i), 200, "image/jpeg"));
+    const auto get = [&](const QString &ask) {
+        const QStringList parts = ask.split(QLatin1Char(' '));
+        return CFileDownloader::getOwnerDownloaderWork(address(parts.at(2)), parts.at(0), parts.at(1));
+    };
+    // What is on the disk is what is counted.
+    const auto onDisk = [&] {
+        QStringList found;
+        qint64 bytes = 0;
+        for (const QString &name : names) {
+            const QString file = CFileDownloader::getDownloadedOwnerFile(address(name));
+            if (!file.isEmpty()) {
+                found << name;
+                bytes += QFileInfo(file).size();
+            }
+        }
+        return std::make_pair(found, bytes);
+    };
+    const auto sameNames = [](QStringList a, QStringList b) {
+        a.sort();
+        b.sort();
+        return a == b;
+    };
+
+    std::vector<std::unique_ptr<Listener>> listeners;
+    std::vector<CFileDownloader *> made;
+    for (const QString &ask : asks) {
+        CFileDownloader *downloader = get(ask);
+        listeners.push_back(std::make_unique<Listener>(downloader));
+        made.push_back(downloader);
+        if (!madeFirst)
+            downloader->download(true);
+    }
+    if (madeFirst)
+        for (CFileDownloader *downloader : made)
+            downloader->download(true);
+    for (int i = 0; i < asks.size(); ++i) {
+        QVERIFY2(listeners[size_t(i)]->waitForEnd(), qPrintable(asks.at(i)));
+        const QString name = address(asks.at(i).section(QLatin1Char(' '), 2));
+        QCOMPARE(listeners[size_t(i)]->events, outcomes.at(i) == QLatin1String("stored") ? succeeded(name) : failed(name));
+    }
+    QTRY_COMPARE(CFileDownloader::runningCount(), 0);
+    auto disk = onDisk();
+    QVERIFY2(sameNames(disk.first, kept), qPrintable(disk.first.join(',')));
+    QCOMPARE(CFileDownloader::ownerFilesBytes(), disk.second);
+
+    const QString pinnedPath = pinned.isEmpty() ? QString() : CFileDownloader::ownerFilePath(address(pinned));
+    if (!pinnedPath.isEmpty())
+        CFileDownloader::pinOwnerFile(pinnedPath);
+    for (const QString &ask : later) {
+        CFileDownloader *downloader = get(ask);
+        Listener listener(downloader);
+        downloader->download(true);
+        QVERIFY2(listener.waitForEnd(), qPrintable(ask));
+        QCOMPARE(listener.events, succeeded(address(ask.section(QLatin1Char(' '), 2))));
+    }
+    disk = onDisk();
+    QVERIFY2(sameNames(disk.first, keptLater), qPrintable(disk.first.join(',')));
+    QCOMPARE(CFileDownloader::ownerFilesBytes(), disk.second);
+    if (!pinnedPath.isEmpty())
+        CFileDownloader::unpinOwnerFile(pinnedPath);
+    disk = onDisk();
+    QVERIFY2(sameNames(disk.first, keptUnpinned), qPrintable(disk.first.join(',')));
+    QCOMPARE(CFileDownloader::ownerFilesBytes(), disk.second);
+    QCOMPARE(CFileDownloader::removeEarlierOwnerFiles(), keptUnpinned.size());
+}
+
+// A student's reply whose header block is over its bounds (lines or bytes,
+// Set-Cookie lines counted like any) fails before its headers are parsed,
+// with no file and no ".part"; an honest one a little within them is stored.
+void TestFileDownloader::replyHeadersAreBounded_data()
+{
+    QTest::addColumn<int>("lines");     // extra header lines
+    QTest::addColumn<int>("lineBytes"); // each of about this many bytes
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("refusal"); // "" when stored
+    const int most = CBoundedHttpReply::kMaxHeaderLines;
+    // The stand-in's own lines: Content-Type, Content-Length, Connection.
+    QTest::newRow("honest: a few cookies") << 10 << 40 << QByteArray("Set-Cookie") << QString();
+    QTest::newRow("the most lines") << most - 3 << 40 << QByteArray("X-Field") << QString();
+    QTest::newRow("one line too many") << most - 2 << 40 << QByteArray("X-Field") << QStringLiteral("Headers over 100 lines");
+    QTest::newRow("thousands of Set-Cookie lines") << 3000 << 30 << QByteArray("Set-Cookie") << QStringLiteral("Headers over 100 lines");
+    QTest::newRow("one line over the bytes") << 1 << CBoundedHttpReply::kMaxHeaderBytes << QByteArray("X-Field")
+                                             << QStringLiteral("Headers over 65536 bytes");
+    QTest::newRow("a few long lines over the bytes") << 9 << 8000 << QByteArray("Set-Cookie")
+                                                     << QStringLiteral("Headers over 65536 bytes");
+}
+
+void TestFileDownloader::replyHeadersAreBounded()
+{
+    QFETCH(int, lines);
+    QFETCH(int, lineBytes);
+    QFETCH(QByteArray, name);
+    QFETCH(QString, refusal);
+    StandInService::Reply reply = StandInService::Reply::raw(pattern(64 * 1024), 200, "image/jpeg");
+    for (int i = 0; i < lines; ++i)
+        reply.headers.append({name, "f" + QByteArray::number(i) + "=" + QByteArray(lineBytes, 'x')});
+    const QString path = QStringLiteral("/dl/headers-%1").arg(qHash(QString::fromLatin1(QTest::currentDataTag())));
+    m_service.setReply(path, reply);
+    const QString address = url(path);
+    TestLogCapture log;
+    CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(address, QStringLiteral("201"), QStringLiteral("photo"));
+    Listener listener(downloader);
+    GuiStallProbe probe;
+    probe.start();
+    downloader->download(true);
+    QVERIFY(listener.waitForEnd());
+    probe.stop();
+    QVERIFY2(probe.longestStallMs() < 1000, qPrintable(probe.longestStallText()));
+    if (refusal.isEmpty()) {
+        QCOMPARE(listener.events, succeeded(address));
+        QVERIFY(FileUtils::getFileContent(CFileDownloader::getDownloadedOwnerFile(address)) == reply.body);
+    } else {
+        QCOMPARE(listener.events, failed(address));
+        QCOMPARE(CFileDownloader::getDownloadedOwnerFile(address), QString());
+        QCOMPARE(log.messages().filter(refusal).size(), 1);
+    }
+    QVERIFY(!QFileInfo::exists(CFileDownloader::ownerFilePath(address) + QStringLiteral(".part")));
+}
+
+// A student's reply is read by hand: every way a server may end its header
+// block and body, and what it must not send, as the bytes come.
+void TestFileDownloader::studentRepliesReadAsSent_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QByteArray>("file");  // stored; null when it fails
+    QTest::addColumn<QString>("refusal");  // the failure's log words
+
+    const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+    QTest::newRow("by its length") << ok + "Content-Length: 5\r\n\r\nhello" << QByteArray("hello") << QString();
+    QTest::newRow("to the connection's end") << QByteArray("HTTP/1.0 200 OK\r\n\r\nhello world")
+                                             << QByteArray("hello world") << QString();
+    QTest::newRow("chunked, an extension and a trailer")
+        << ok + "Transfer-Encoding: chunked\r\n\r\n5;x=y\r\nhello\r\n6\r\n world\r\n0\r\nX-Sum: 1\r\n\r\n"
+        << QByteArray("hello world") << QString();
+    QTest::newRow("lines ended by LF alone") << QByteArray("HTTP/1.1 200 OK\nContent-Length: 2\n\nhi") << QByteArray("hi")
+                                             << QString();
+    QTest::newRow("an interim reply first") << "HTTP/1.1 100 Continue\r\n\r\n" + ok + "Content-Length: 2\r\n\r\nok"
+                                            << QByteArray("ok") << QString();
+    QTest::newRow("packed") << ok + "Content-Encoding: gzip\r\n\r\n" + StandInService::gzipped("packed photo")
+                            << QByteArray("packed photo") << QString();
+    QTest::newRow("cut short of its length") << ok + "Content-Length: 10\r\n\r\nhello" << QByteArray()
+                                             << QStringLiteral("before the reply's end");
+    QTest::newRow("chunked, cut short") << ok + "Transfer-Encoding: chunked\r\n\r\n5\r\nhel" << QByteArray()
+                                        << QStringLiteral("before the reply's end");
+    QTest::newRow("two lengths") << ok + "Content-Length: 5\r\nContent-Length: 6\r\n\r\nhello!" << QByteArray()
+                                 << QStringLiteral("No single Content-Length");
+    QTest::newRow("a length that is no number") << ok + "Content-Length: -5\r\n\r\nhello" << QByteArray()
+                                                << QStringLiteral("No single Content-Length");
+    QTest::newRow("no HTTP") << QByteArray("SSH-2.0-OpenSSH_9.2\r\n\r\n") << QByteArray()
+                             << QStringLiteral("No HTTP reply");
+    QTest::newRow("a chunk's size line without end")
+        << ok + "Transfer-Encoding: chunked\r\n\r\n5;" + QByteArray(4000, 'x') + "\r\nhello\r\n0\r\n\r\n" << QByteArray()
+        << QStringLiteral("A chunk's size line over 1024 bytes");
+    QTest::newRow("a chunk's size that is no number") << ok + "Transfer-Encoding: chunked\r\n\r\nzz\r\nhello\r\n"
+                                                      << QByteArray() << QStringLiteral("A chunk's size is no number");
+    QTest::newRow("a chunk longer than its size") << ok + "Transfer-Encoding: chunked\r\n\r\n2\r\nhello\r\n0\r\n\r\n"
+                                                  << QByteArray() << QStringLiteral("A chunk runs past its size");
+    QTest::newRow("a header line that never ends") << ok + "X-Field: " + QByteArray(70 * 1024, 'x') << QByteArray()
+                                                   << QStringLiteral("Headers over 65536 bytes");
+    QTest::newRow("a trailer over the lines")
+        << ok + "Transfer-Encoding: chunked\r\n\r\n2\r\nhi\r\n0\r\n" + QByteArray("X: y\r\n").repeated(200) + "\r\n"
+        << QByteArray() << QStringLiteral("Headers over 100 lines");
+    QTest::newRow("not found") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nnop") << QByteArray()
+                               << QStringLiteral("fialed status 404");
+}
+
+void TestFileDownloader::studentRepliesReadAsSent()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, refusal);
+    ScriptedServer server(reply);
+    QVERIFY(server.listen());
+    const QString address = server.baseUrl() + QStringLiteral("/raw/%1?a=1&b=%20c").arg(qHash(QString::fromLatin1(QTest::currentDataTag())));
+    TestLogCapture log;
+    CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(address, QStringLiteral("201"), QStringLiteral("photo"));
+    Listener listener(downloader);
+    downloader->download(true);
+    QVERIFY(listener.waitForEnd());
+    // One request, as the address names it, on a connection of its own.
+    QCOMPARE(server.heads.size(), 1);
+    const QByteArray head = server.heads.first();
+    QVERIFY2(head.startsWith("GET " + QUrl(address).path(QUrl::FullyEncoded).toLatin1() + "?a=1&b=%20c HTTP/1.1\r\n"), head.constData());
+    QVERIFY2(head.contains("\r\nHost: " + QUrl(address).authority().toLatin1() + "\r\n"), head.constData());
+    QVERIFY2(head.contains("\r\nConnection: close\r\n"), head.constData());
+    QVERIFY2(head.contains("\r\nAccept-Encoding: "), head.constData());
+    if (!file.isNull()) {
+        QCOMPARE(listener.events, succeeded(address));
+        QCOMPARE(FileUtils::getFileContent(CFileDownloader::getDownloadedOwnerFile(address)), file);
+    } else {
+        QCOMPARE(listener.events, failed(address));
+        QCOMPARE(CFileDownloader::getDownloadedOwnerFile(address), QString());
+        QVERIFY2(!log.messages().filter(refusal).isEmpty(), qPrintable(log.messages().join('\n')));
+    }
+    QVERIFY(!QFileInfo::exists(CFileDownloader::ownerFilePath(address) + QStringLiteral(".part")));
+}
+
+// Two students' servers answer thousands of Set-Cookie lines to every
+// download their share allows, while a classmate's honest server serves his
+// photo: each student's transfers run on a lane of his own, the floods are
+// refused on their header lines, and the honest photo is stored.
+void TestFileDownloader::honestPhotoBesideFloods()
+{
+    StandInService honest;
+    QVERIFY(honest.listen());
+    const QByteArray photo = pattern(12 * 1024);
+    honest.setReply(QStringLiteral("/photo.jpg"), StandInService::Reply::raw(photo, 200, "image/jpeg"));
+    StandInService::Reply flood = StandInService::Reply::raw(pattern(64 * 1024), 200, "image/jpeg");
+    addCookieFlood(flood);
+    m_service.setReply(QStringLiteral("/dl/flood.jpg"), flood);
+    TestLogCapture log;
+    std::vector<std::unique_ptr<Listener>> floods;
+    const QStringList flooders{QStringLiteral("301"), QStringLiteral("302")};
+    for (const QString &student : flooders) {
+        for (int i = 0; i < CFileDownloader::kMaxRunningPerOwner; ++i) {
+            CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(
+                url(QStringLiteral("/dl/flood.jpg?s=%1&i=%2").arg(student).arg(i)), student, QStringLiteral("homework-%1").arg(i));
+            floods.push_back(std::make_unique<Listener>(downloader));
+            downloader->download(true);
+        }
+    }
+    const QString address = honest.baseUrl() + QStringLiteral("/photo.jpg");
+    CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(address, QStringLiteral("303"), QStringLiteral("photo"));
+    Listener listener(downloader);
+    GuiStallProbe probe;
+    probe.start();
+    downloader->download(true);
+    const QList<int> lanes{CFileDownloader::studentLaneOf(flooders.at(0)), CFileDownloader::studentLaneOf(flooders.at(1)),
+                           CFileDownloader::studentLaneOf(QStringLiteral("303"))};
+    QVERIFY(lanes.at(0) >= 0 && lanes.at(1) >= 0 && lanes.at(2) >= 0);
+    QCOMPARE(QSet<int>(lanes.begin(), lanes.end()).size(), 3);
+    QVERIFY(listener.waitForEnd());
+    for (const auto &l : floods)
+        QVERIFY(l->waitForEnd());
+    probe.stop();
+    QCOMPARE(listener.events, succeeded(address));
+    QVERIFY(FileUtils::getFileContent(CFileDownloader::getDownloadedOwnerFile(address)) == photo);
+    for (const auto &l : floods)
+        QCOMPARE(l->events.first().left(7), QStringLiteral("failed "));
+    QCOMPARE(log.messages().filter(QStringLiteral("Headers over 100 lines")).size(), int(floods.size()));
+    QVERIFY2(probe.longestStallMs() < 1000, qPrintable(probe.longestStallText()));
+}
+
+// Whatever holds a student's lane (here a call that waits on it) holds only
+// the students whose transfers run there: a classmate's photo is fetched on
+// a lane of its own.
+void TestFileDownloader::heldLaneHoldsOnlyItsStudents()
+{
+    SilentServer silent;
+    QVERIFY(silent.listen());
+    std::vector<std::unique_ptr<Listener>> stalled;
+    {
+        const ShortTransferTimeout stallBound;
+        for (const QString &student : {QStringLiteral("401"), QStringLiteral("402")}) {
+            CFileDownloader *downloader =
+                CFileDownloader::getOwnerDownloaderWork(silent.baseUrl() + QStringLiteral("/held-") + student, student, QStringLiteral("photo"));
+            stalled.push_back(std::make_unique<Listener>(downloader));
+            downloader->download(true);
+        }
+    }
+    const int first = CFileDownloader::studentLaneOf(QStringLiteral("401"));
+    const int second = CFileDownloader::studentLaneOf(QStringLiteral("402"));
+    QVERIFY(first >= 0 && second >= 0 && first != second);
+    LaneHold holdFirst(CNetworkThread::studentFilesLane(first));
+    LaneHold holdSecond(CNetworkThread::studentFilesLane(second));
+
+    m_service.setReply(QStringLiteral("/dl/beside-held.jpg"), StandInService::Reply::raw(pattern(4096), 200, "image/jpeg"));
+    const QString address = url(QStringLiteral("/dl/beside-held.jpg"));
+    CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(address, QStringLiteral("403"), QStringLiteral("photo"));
+    Listener listener(downloader);
+    downloader->download(true);
+    QVERIFY(listener.waitForEnd());
+    QCOMPARE(listener.events, succeeded(address));
+    // The held students' transfers are still where they were.
+    for (const auto &l : stalled)
+        QVERIFY(l->events.isEmpty());
+    holdFirst.release();
+    holdSecond.release();
+    for (const auto &l : stalled)
+        QVERIFY(l->waitForEnd());
+}
+
+VELTRO_TEST_MAIN_WITH_CHILD(TestFileDownloader, childMain)
+#include "tst_filedownloader.moc"

@@ -1,0 +1,437 @@
+// The picture loader's lanes and time limit on its real threads: a cheap
+// honest photo from one student is decoded ahead of the costly pictures of
+// many others (they move to a lane of their own once their header is read,
+// senders taking turns there too), and the cheapest tier of cost goes first
+// on the shared lane however many senders queue costlier ones; a decode
+// waits for the room that others' decodes hold for a moment, never refused
+// for it; the students' decoding threads run below
+// the window's priority, the teacher's pages' at it; and the time limit
+// counts the decoding thread's own processor time, so a decode held back by
+// a busy processor is still decoded while one that works past the limit is
+// dropped. Pinned to one core from its start, so that "busy" is the test's
+// own doing (the loader's threads are made from this thread and inherit it).
+#include "utils/pictures/CDecodeTimeLimit.h"
+#include "utils/pictures/CPictureHeader.h"
+#include "utils/pictures/CPictureLoader.h"
+
+#include "TestPictures.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+qint64 threadId()
+{
+    return qint64(syscall(SYS_gettid));
+}
+
+double threadProcessorMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Within both of the loader's bounds, and costing more than an honest photo.
+QByteArray costlyJpeg()
+{
+    return progressiveJpeg(QSize(1400, 1400), 250);
+}
+
+// Threads that keep the processor busy at the window's priority until they
+// go.
+class BusyThreads
+{
+public:
+    explicit BusyThreads(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            mThreads.emplace_back([this] {
+                while (!mStop.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~BusyThreads()
+    {
+        mStop = true;
+        for (std::thread &thread : mThreads)
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> mStop{false};
+    std::vector<std::thread> mThreads;
+};
+
+} // namespace
+
+class TestPictureLanes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void costOfPicturesFromTheirHeaders();
+    void cheapPhotoGoesAheadOfCostlyOnes();
+    void cheapestTierGoesFirst();
+    void decodeWaitsForRoomOthersDecodesHold();
+    void lanesRunBelowTheWindow_data();
+    void lanesRunBelowTheWindow();
+    void timeLimitCountsTheThreadsProcessorTime();
+    void busyProcessorDropsNoHonestPhoto();
+    void workPastTheLimitIsDropped();
+};
+
+void TestPictureLanes::initTestCase()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    QVERIFY(sched_getaffinity(0, sizeof allowed, &allowed) == 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &allowed))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    QVERIFY(sched_setaffinity(0, sizeof one, &one) == 0);
+}
+
+void TestPictureLanes::cleanup()
+{
+    CPictureLoader::waitForDone();
+    QCoreApplication::processEvents();
+    CPictureLoader::setTimeLimitForTesting(0);
+}
+
+void TestPictureLanes::costOfPicturesFromTheirHeaders()
+{
+    // The hostile picture of the next tests is taken, and costs more than
+    // the cheap lane takes; the honest photo less.
+    const QByteArray costly = costlyJpeg();
+    const CPictureHeader header = CPictureHeader::of(costly);
+    const qint64 scanBlocks = header.jpegScanBlocks(costly, header.size(), CPictureLoader::kMaxJpegScanBlocks);
+    QVERIFY(scanBlocks <= CPictureLoader::kMaxJpegScanBlocks);
+    QVERIFY(scanBlocks + header.jpegBufferedBlocks(header.size()) > CPictureLoader::kMaxCheapDecodeBlocks);
+}
+
+void TestPictureLanes::cheapPhotoGoesAheadOfCostlyOnes()
+{
+    // 20 senders each send a costly picture, then one more sends an honest
+    // photo: it is decoded while nearly all of theirs still wait, which in
+    // turns on one lane (two threads) came after a whole round of theirs.
+    // Theirs are decoded on their own lane, each dropped at the time limit,
+    // every one answered once.
+    constexpr int kSenders = 20;
+    const QByteArray costly = costlyJpeg();
+    const QByteArray photo = photoJpeg(QSize(1200, 900));
+    CPictureLoader::setTimeLimitForTesting(150);
+    QObject context;
+    std::vector<QString> costlyOrder;
+    int answeredWhenHonest = -1;
+    CPictureLoader::Result honest;
+    for (int i = 0; i < kSenders; ++i) {
+        const QString sender = QStringLiteral("costly %1").arg(i);
+        CPictureLoader::decodeBytesLater(
+            costly, QSize(), &context,
+            [&costlyOrder, sender](const CPictureLoader::Result &result) {
+                QVERIFY2(result.outcome == CPictureLoader::Outcome::TimedOut
+                             || result.outcome == CPictureLoader::Outcome::Decoded,
+                         qPrintable(result.describe()));
+                costlyOrder.push_back(sender);
+            },
+            sender);
+    }
+    CPictureLoader::decodeBytesLater(
+        photo, QSize(1280, 1280), &context,
+        [&](const CPictureLoader::Result &result) {
+            honest = result;
+            answeredWhenHonest = int(costlyOrder.size());
+        },
+        QStringLiteral("honest"));
+    QTRY_VERIFY_WITH_TIMEOUT(answeredWhenHonest >= 0, 5 * 60 * 1000);
+    QVERIFY2(honest.decoded(), qPrintable(honest.describe()));
+    QVERIFY2(answeredWhenHonest < kSenders / 2, qPrintable(QString::number(answeredWhenHonest)));
+    QTRY_COMPARE_WITH_TIMEOUT(int(costlyOrder.size()), kSenders, 5 * 60 * 1000);
+    QCOMPARE(int(std::set<QString>(costlyOrder.begin(), costlyOrder.end()).size()), kSenders);
+}
+
+void TestPictureLanes::cheapestTierGoesFirst()
+{
+    // Senders each queue a dear picture, then a middling one (both taken by
+    // the shared lane), then one more sends an honest photo: once the
+    // headers are read, the photo goes first, then every middling one, then
+    // the dear ones; none goes ahead of a cheaper one but those a thread had
+    // started before the cheaper ones were known. Every one answered once.
+    constexpr int kSenders = 8;
+    const QByteArray dear = progressiveJpeg(QSize(800, 800), 110);
+    const QByteArray middling = progressiveJpeg(QSize(800, 800), 30);
+    const QByteArray photo = photoJpeg(QSize(800, 600));
+    const auto cost = [](const QByteArray &jpeg) {
+        const CPictureHeader header = CPictureHeader::of(jpeg);
+        return header.jpegScanBlocks(jpeg, header.size(), CPictureLoader::kMaxJpegScanBlocks)
+               + header.jpegBufferedBlocks(header.size());
+    };
+    // A tier apart from each other, all within the shared lane.
+    QVERIFY(cost(photo) < 250 * 1000);
+    QVERIFY(cost(middling) >= 250 * 1000 && cost(middling) < 500 * 1000);
+    QVERIFY(cost(dear) >= 1000 * 1000 && cost(dear) < CPictureLoader::kMaxCheapDecodeBlocks);
+    // Theirs are dropped soon: the order they are taken in is the test.
+    CPictureLoader::setTimeLimitForTesting(60);
+    QObject context;
+    QString order;
+    const auto answer = [&order](char kind) {
+        return [&order, kind](const CPictureLoader::Result &result) {
+            QVERIFY2(result.outcome == CPictureLoader::Outcome::TimedOut
+                         || result.outcome == CPictureLoader::Outcome::Decoded,
+                     qPrintable(result.describe()));
+            order += QLatin1Char(kind);
+        };
+    };
+    for (int i = 0; i < kSenders; ++i) {
+        const QString sender = QStringLiteral("sender %1").arg(i);
+        CPictureLoader::decodeBytesLater(dear, QSize(), &context, answer('d'), sender);
+        CPictureLoader::decodeBytesLater(middling, QSize(), &context, answer('m'), sender);
+    }
+    CPictureLoader::Result honest;
+    CPictureLoader::decodeBytesLater(
+        photo, QSize(), &context,
+        [&](const CPictureLoader::Result &result) {
+            honest = result;
+            order += QLatin1Char('h');
+        },
+        QStringLiteral("honest"));
+    QTRY_COMPARE_WITH_TIMEOUT(order.size(), 2 * kSenders + 1, 5 * 60 * 1000);
+    QVERIFY2(honest.decoded(), qPrintable(honest.describe()));
+    QCOMPARE(order.count(QLatin1Char('m')), kSenders);
+    // At most the decodes the lane's threads had started before.
+    const QString beforeHonest = order.left(order.indexOf(QLatin1Char('h')));
+    QVERIFY2(beforeHonest.count(QLatin1Char('d')) <= CPictureLoader::kThreads, qPrintable(order));
+    const QString beforeLastMiddling = order.left(order.lastIndexOf(QLatin1Char('m')));
+    QVERIFY2(beforeLastMiddling.count(QLatin1Char('d')) <= CPictureLoader::kThreads, qPrintable(order));
+}
+
+void TestPictureLanes::decodeWaitsForRoomOthersDecodesHold()
+{
+    // The budget filled by pictures alive until a slow decode and an
+    // honest photo's do not fit in it together, though each fits alone:
+    // the photo, sent while the slow one runs, waits for its room and is
+    // decoded. With no decode under way to give room back, a photo that
+    // does not fit is refused at once.
+    const QByteArray slow = progressiveJpeg(QSize(1400, 1400), 100);
+    const QByteArray photo = photoJpeg(QSize(2000, 1500));
+    CPictureLoader::setTimeLimitForTesting(1);
+    const qint64 slowBytes = CPictureLoader::decodeBytes(slow, QSize()).decoderBytes;
+    CPictureLoader::setTimeLimitForTesting(0);
+    const CPictureLoader::Result alone = CPictureLoader::decodeBytes(photo, QSize());
+    QVERIFY2(alone.decoded(), qPrintable(alone.describe()));
+    const qint64 photoBytes = alone.decoderBytes;
+    QVERIFY(slowBytes > 0 && photoBytes > 0);
+    const QByteArray filler = solidPng(QSize(512, 512), Qt::gray);
+    QList<QImage> alive;
+    const auto room = [] { return CPictureLoader::kMaxHeldBytes - CPictureLoader::heldBytes(); };
+    while (room() >= slowBytes + photoBytes) {
+        alive << CPictureLoader::decodeBytes(filler, QSize()).picture;
+        QVERIFY(!alive.last().isNull());
+    }
+    QVERIFY2(room() >= std::max(slowBytes, photoBytes), qPrintable(QString::number(room())));
+
+    CPictureLoader::setTimeLimitForTesting(300);
+    QObject context;
+    CPictureLoader::Result slowResult;
+    CPictureLoader::Result photoResult;
+    bool slowAnswered = false;
+    bool photoAnswered = false;
+    const qint64 heldBefore = CPictureLoader::heldBytes();
+    CPictureLoader::decodeBytesLater(
+        slow, QSize(), &context,
+        [&](const CPictureLoader::Result &result) {
+            slowResult = result;
+            slowAnswered = true;
+        },
+        QStringLiteral("slow"));
+    // Under way: what it holds is taken from the budget.
+    QTRY_VERIFY_WITH_TIMEOUT(CPictureLoader::heldBytes() >= heldBefore + slowBytes || slowAnswered, 60 * 1000);
+    QVERIFY2(!slowAnswered, "the slow decode ended before the photo was sent; make it slower");
+    // The photo's own decode under the usual limit, however slow the build.
+    CPictureLoader::setTimeLimitForTesting(0);
+    CPictureLoader::decodeBytesLater(
+        photo, QSize(), &context,
+        [&](const CPictureLoader::Result &result) {
+            photoResult = result;
+            photoAnswered = true;
+        },
+        QStringLiteral("honest"));
+    QTRY_VERIFY_WITH_TIMEOUT(photoAnswered && slowAnswered, 60 * 1000);
+    QVERIFY2(photoResult.decoded(), qPrintable(photoResult.describe()));
+    QVERIFY2(slowResult.outcome == CPictureLoader::Outcome::TimedOut || slowResult.decoded(),
+             qPrintable(slowResult.describe()));
+    slowResult = CPictureLoader::Result();
+    CPictureLoader::waitForDone();
+    QCoreApplication::processEvents();
+
+    // Room held by pictures alive: refused, not waited for.
+    while (room() >= photoBytes) {
+        alive << CPictureLoader::decodeBytes(filler, QSize()).picture;
+        QVERIFY(!alive.last().isNull());
+    }
+    QCOMPARE(CPictureLoader::decodeBytes(photo, QSize()).outcome, CPictureLoader::Outcome::OverBudget);
+    alive.clear();
+    photoResult = CPictureLoader::Result();
+}
+
+void TestPictureLanes::lanesRunBelowTheWindow_data()
+{
+    QTest::addColumn<int>("lane");
+    QTest::addColumn<int>("policy");
+    QTest::addColumn<int>("nice");
+    QTest::newRow("students' pictures") << int(CPictureLoader::Lane::Shared) << int(SCHED_BATCH)
+                                        << CPictureLoader::kDecodeNice;
+    QTest::newRow("teacher's pages") << int(CPictureLoader::Lane::TeacherPages) << int(SCHED_OTHER) << 0;
+}
+
+void TestPictureLanes::lanesRunBelowTheWindow()
+{
+    QFETCH(int, lane);
+    QFETCH(int, policy);
+    QFETCH(int, nice);
+    QObject context;
+    std::atomic<int> seenPolicy{-1};
+    std::atomic<int> seenNice{-100};
+    bool done = false;
+    CPictureLoader::runLater(
+        [&] {
+            seenPolicy = sched_getscheduler(0);
+            errno = 0;
+            seenNice = getpriority(PRIO_PROCESS, id_t(threadId()));
+        },
+        &context, [&done] { done = true; }, CPictureLoader::Lane(lane));
+    QTRY_VERIFY(done);
+    QCOMPARE(seenPolicy.load(), policy);
+    QCOMPARE(seenNice.load(), nice);
+    QCOMPARE(getpriority(PRIO_PROCESS, id_t(threadId())), 0);
+}
+
+void TestPictureLanes::timeLimitCountsTheThreadsProcessorTime()
+{
+    // A thread that waits uses none of its limit, however long it waits; one
+    // that works uses it up; both read from another thread as the one
+    // waiting for a decode reads them.
+    constexpr int kLimitMs = 100;
+    std::atomic<int> stage{0};
+    CDecodeTimeLimit waiting;
+    CDecodeTimeLimit working;
+    std::thread sleeper([&] {
+        waiting = CDecodeTimeLimit::startOnThisThread(kLimitMs, 60 * 1000);
+        stage = 1;
+        while (stage.load() < 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    QTRY_COMPARE(stage.load(), 1);
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY(clock.elapsed() > 3 * kLimitMs);
+    QVERIFY2(!waiting.hasExpired(), qPrintable(QString::number(waiting.processorMs())));
+    QVERIFY(waiting.msLeft() > 0 && waiting.msLeft() <= kLimitMs);
+    stage = 2;
+    sleeper.join();
+
+    std::atomic<bool> expiredOnItsThread{false};
+    std::thread worker([&] {
+        working = CDecodeTimeLimit::startOnThisThread(kLimitMs, 60 * 1000);
+        stage = 3;
+        while (!working.hasExpired()) {
+        }
+        expiredOnItsThread = true;
+        while (stage.load() < 4)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    QTRY_VERIFY(expiredOnItsThread.load());
+    QVERIFY(working.processorMs() >= kLimitMs);
+    QCOMPARE(working.msLeft(), 0);
+    stage = 4;
+    worker.join();
+
+    // The backstop: a thread that waits past it is expired too.
+    const CDecodeTimeLimit backstop = CDecodeTimeLimit::startOnThisThread(60 * 1000, 1);
+    QTRY_VERIFY(backstop.hasExpired());
+    QVERIFY(!CDecodeTimeLimit().hasExpired());
+}
+
+void TestPictureLanes::busyProcessorDropsNoHonestPhoto()
+{
+    // An honest photo's decode that needs a fraction of the limit in
+    // processor time, on a core kept busy by three threads at the window's
+    // priority: it takes several limits on the clock, and is decoded.
+    const QByteArray photo = photoJpeg(QSize(1600, 1200));
+    double alone = 0;
+    for (int i = 0; i < 3; ++i) {
+        const double start = threadProcessorMs();
+        QVERIFY(CPictureLoader::decodeBytes(photo, QSize()).decoded());
+        alone = i == 0 ? threadProcessorMs() - start : std::min(alone, threadProcessorMs() - start);
+    }
+    const int limitMs = std::max(30, int(3 * alone));
+    CPictureLoader::setTimeLimitForTesting(limitMs);
+    CPictureLoader::Result result;
+    bool answered = false;
+    QElapsedTimer clock;
+    {
+        const BusyThreads busy(3);
+        QObject context;
+        clock.start();
+        CPictureLoader::decodeBytesLater(photo, QSize(), &context, [&](const CPictureLoader::Result &decoded) {
+            result = decoded;
+            answered = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 5 * 60 * 1000);
+    }
+    const qint64 wall = clock.elapsed();
+    std::fprintf(stderr, "decoded in %lld ms on the clock, limit %d ms of processor time (%.0f ms alone)\n", wall,
+                 limitMs, alone);
+    QVERIFY2(result.decoded(), qPrintable(result.describe()));
+    // The busy core held it back past the limit on the clock.
+    QVERIFY2(wall > limitMs, qPrintable(QString::number(wall)));
+}
+
+void TestPictureLanes::workPastTheLimitIsDropped()
+{
+    // A costly picture (on its own lane) and a slow cheap one (on the shared
+    // lane), each working past a short limit: both dropped, told once, their
+    // memory given back, and their threads free again for an honest photo.
+    CPictureLoader::setTimeLimitForTesting(40);
+    const qint64 before = CPictureLoader::heldBytes();
+    QObject context;
+    QList<CPictureLoader::Outcome> outcomes;
+    const auto answer = [&](const CPictureLoader::Result &result) { outcomes << result.outcome; };
+    CPictureLoader::decodeBytesLater(costlyJpeg(), QSize(), &context, answer, QStringLiteral("a"));
+    CPictureLoader::decodeBytesLater(progressiveJpeg(QSize(1400, 1400), 120), QSize(), &context, answer,
+                                     QStringLiteral("b"));
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 2, 60 * 1000);
+    QCOMPARE(outcomes.count(CPictureLoader::Outcome::TimedOut), 2);
+    CPictureLoader::waitForDone();
+    QCoreApplication::processEvents();
+    QCOMPARE(outcomes.size(), 2);
+    QCOMPARE(CPictureLoader::heldBytes(), before);
+    CPictureLoader::setTimeLimitForTesting(0);
+    CPictureLoader::decodeBytesLater(photoJpeg(QSize(800, 600)), QSize(), &context, answer, QStringLiteral("a"));
+    QTRY_COMPARE(outcomes.size(), 3);
+    QCOMPARE(outcomes.last(), CPictureLoader::Outcome::Decoded);
+}
+
+QTEST_MAIN(TestPictureLanes)
+#include "tst_picturelanes.moc"

@@ -1,0 +1,149 @@
+#include "utils/text/TextCut.h"
+
+#include "utils/text/StudentName.h"
+
+#include <QtTest>
+
+// Shown text is cut where a whole character ends: never between the two
+// UTF-16 units of one code point, nor inside a letter with its accents or
+// an emoji sequence. A student's name is cut before his number, which stays
+// whole.
+class TestTextCut : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstChars_data();
+    void firstChars();
+    void withinUnits_data();
+    void withinUnits();
+    void studentNameHead_data();
+    void studentNameHead();
+    void imitatedNumbers_data();
+    void imitatedNumbers();
+};
+
+namespace {
+
+const QString kJi = QString::fromUtf8("\xf0\xa0\xae\xb7"); // 𠮷, two units
+const QString kFamily = QString::fromUtf8("\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7");
+const QString kAccented = QStringLiteral("e") + QChar(0x0301);
+
+} // namespace
+
+void TestTextCut::firstChars_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("chars");
+    QTest::addColumn<QString>("head");
+    QTest::newRow("shorter") << QStringLiteral("小明") << 8 << QStringLiteral("小明");
+    QTest::newRow("as long") << QStringLiteral("12345678") << 8 << QStringLiteral("12345678");
+    QTest::newRow("longer") << QStringLiteral("123456789") << 8 << QStringLiteral("12345678");
+    // Eleven units, six characters: nothing to cut.
+    QTest::newRow("pairs, fewer characters than units") << QStringLiteral("王") + kJi.repeated(5) << 8
+                                                        << QStringLiteral("王") + kJi.repeated(5);
+    QTest::newRow("pairs at the cut") << QStringLiteral("王") + kJi.repeated(8) << 8
+                                      << QStringLiteral("王") + kJi.repeated(7);
+    QTest::newRow("accents stay on their letter") << kAccented.repeated(9) << 8 << kAccented.repeated(8);
+    QTest::newRow("an emoji sequence is one character") << kFamily + QStringLiteral("ab") << 2 << kFamily + "a";
+    QTest::newRow("none") << QStringLiteral("abc") << 0 << QString();
+}
+
+void TestTextCut::firstChars()
+{
+    QFETCH(QString, text);
+    QFETCH(int, chars);
+    QFETCH(QString, head);
+    QCOMPARE(TextCut::firstChars(text, chars), head);
+    TextCut cut;
+    QCOMPARE(cut.head(text, chars), head);
+}
+
+void TestTextCut::withinUnits_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("units");
+    QTest::addColumn<QString>("fitted");
+    QTest::newRow("within") << QStringLiteral("abc") << 3 << QStringLiteral("abc");
+    QTest::newRow("cut") << QStringLiteral("abcd") << 3 << QStringLiteral("abc");
+    QTest::newRow("a pair at the limit is left out") << QStringLiteral("a") + kJi + "b" << 2 << QStringLiteral("a");
+    QTest::newRow("a pair within the limit stays") << QStringLiteral("a") + kJi + "b" << 3 << QStringLiteral("a") + kJi;
+    QTest::newRow("an accent at the limit takes its letter") << QStringLiteral("ab") + kAccented << 3
+                                                             << QStringLiteral("ab");
+    QTest::newRow("a sequence across the limit") << QStringLiteral("x") + kFamily << 6 << QStringLiteral("x");
+    QTest::newRow("one character longer than the limit") << kFamily << 4 << QString();
+}
+
+void TestTextCut::withinUnits()
+{
+    QFETCH(QString, text);
+    QFETCH(int, units);
+    QFETCH(QString, fitted);
+    QCOMPARE(TextCut::withinUnits(text, units), fitted);
+    TextCut cut;
+    QCOMPARE(cut.fit(text, units), fitted);
+}
+
+void TestTextCut::studentNameHead_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<qint64>("userId");
+    QTest::addColumn<QString>("head"); // of 8 characters
+    const QString arabic = QString::fromUtf8("\xd8\xb9\xd8\xa8\xd8\xaf\xd8\xa7\xd9\x84\xd9\x84\xd9\x87");
+    const QChar isolate(0x2068);
+    const QChar pop(0x2069);
+    QTest::newRow("short, with his number") << QStringLiteral("Anna（20001）") << qint64(20001)
+                                            << QStringLiteral("Anna（20001）");
+    QTest::newRow("long: the name is cut, the number stays")
+        << QStringLiteral("Anna Maria Lopez（20001）") << qint64(20001) << QStringLiteral("Anna Mar...（20001）");
+    QTest::newRow("without a number") << QStringLiteral("Anna Maria Lopez") << qint64(20001)
+                                      << QStringLiteral("Anna Mar...");
+    // Another's number is only text of the name.
+    QTest::newRow("a number not his") << QStringLiteral("Anna Maria（999）") << qint64(20001)
+                                      << QStringLiteral("Anna Mar...");
+    QTest::newRow("a pair of units at the cut") << QStringLiteral("王") + kJi.repeated(8) + QStringLiteral("（3）")
+                                                << qint64(3) << QStringLiteral("王") + kJi.repeated(7) + QStringLiteral("...（3）");
+    QTest::newRow("a right-to-left name stays set apart")
+        << isolate + arabic + arabic + pop + QStringLiteral("（7）") << qint64(7)
+        << isolate + arabic + arabic.left(1) + QStringLiteral("...") + pop + QStringLiteral("（7）");
+}
+
+void TestTextCut::studentNameHead()
+{
+    QFETCH(QString, shown);
+    QFETCH(qint64, userId);
+    QFETCH(QString, head);
+    QCOMPARE(StudentName::head(shown, userId, 8, QStringLiteral("...")), head);
+    StudentName names;
+    QCOMPARE(names.cut(shown, QString::number(userId), 8, QStringLiteral("...")), head);
+}
+
+void TestTextCut::imitatedNumbers_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("imitates");
+    QTest::newRow("the number's own form") << QStringLiteral("Anna（501）") << true;
+    QTest::newRow("plain brackets") << QStringLiteral("Anna(501)") << true;
+    QTest::newRow("full-width digits") << QStringLiteral("Anna（５０１）") << true;
+    QTest::newRow("blanks inside") << QStringLiteral("Anna ( 501 ) ") << true;
+    QTest::newRow("letters drawn as digits") << QStringLiteral("Anna(lO1)") << true;
+    QTest::newRow("a parenthesised digit") << QStringLiteral("Anna⑴") << true;
+    QTest::newRow("a number alone") << QStringLiteral("（7）") << true;
+    QTest::newRow("set apart for right-to-left letters") << QChar(0x2068) + QStringLiteral("שרה（1）") + QChar(0x2069)
+                                                         << true;
+    QTest::newRow("words in brackets") << QStringLiteral("小明（三班）") << false;
+    QTest::newRow("a number before the end") << QStringLiteral("Anna（501）x") << false;
+    QTest::newRow("empty brackets") << QStringLiteral("Anna（）") << false;
+    QTest::newRow("digits without brackets") << QStringLiteral("Anna501") << false;
+    QTest::newRow("no name") << QString() << false;
+}
+
+void TestTextCut::imitatedNumbers()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, imitates);
+    QCOMPARE(StudentName::imitatesNumber(name), imitates);
+}
+
+QTEST_GUILESS_MAIN(TestTextCut)
+#include "tst_textcut.moc"
