@@ -246,12 +246,17 @@ public:
     // `ownThreadOnly`, scaled on the way only where the decoder does it as
     // it reads (a JPEG by eighths, by libjpeg itself, a PNG of 8-bit colour
     // row by row), never by Qt's scaling after, which takes other threads;
-    // otherwise Qt's reader scales it all.
+    // otherwise Qt's reader scales a JPEG and the PNGs it scales alike, and
+    // a PNG with opacity (whose rows it would average unweighted by their
+    // opacity, with a rim of the invisible pixels' colour) is read whole, to
+    // be scaled after.
     QImage read(QSize stored, bool ownThreadOnly, bool *turned)
     {
         *turned = false;
         const bool jpeg = header.kind() == CPictureHeader::Kind::Jpeg;
-        if (stored != mStored && !ownThreadOnly) {
+        if (stored != mStored && !ownThreadOnly
+            && (jpeg || header.pixelFormat() != QImage::Format_ARGB32
+                || header.pngScaledAsRead(header.pixelFormat()))) {
             mReader.setScaledSize(stored);
         } else if (jpeg) {
             // From the start of the bytes: Qt's reader has read the header.
@@ -367,10 +372,15 @@ CPictureLoader::Result decodeFrom(const QByteArray &bytes, QSize shown, const CD
         result.outcome = CPictureLoader::Outcome::TimedOut;
         return result;
     }
-    // The rest of the way to the size shown, on this thread alone.
+    // The rest of the way to the size shown: by Qt for the teacher's own
+    // pages, on this thread alone for the others.
     if (!picture.isNull() && !turned && picture.size() != stored) {
-        picture = CPictureScaler::scaled(picture, stored, orientation);
-        turned = true;
+        if (scaling == Scaling::Pooled) {
+            picture = picture.scaled(stored, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        } else {
+            picture = CPictureScaler::scaled(picture, stored, orientation);
+            turned = true;
+        }
     } else if (!picture.isNull() && picture.depth() > 32) {
         picture = CPictureScaler::inFourBytes(picture);
     }

@@ -365,6 +365,30 @@ void TestPictureSizes::picturesLookAsQtsReaderShowsThem_data()
             << pngOf(seeThrough) << shown << Way::CallingThread;
     QTest::addRow("PNG palette with invisible parts in 97x97")
         << pngOf(seeThrough.convertToFormat(QImage::Format_Indexed8)) << QSize(97, 97) << Way::CallingThread;
+    // A page wider than the board with invisible parts, on every lane, at
+    // the board's width, a thumbnail's, the photo panel's and the review's
+    // (no size: the largest side), and a tile's.
+    const QByteArray widePage = pngOf(sharpColours(QSize(1700, 500), true));
+    const struct
+    {
+        const char *view;
+        QSize shown;
+        Way way;
+    } kPageViews[] = {
+        {"on the board", QSize(1280, 500), Way::TeacherPagesLane},
+        {"in a tile", QSize(288, 288), Way::TeacherPagesLane},
+        {"on the board", QSize(1280, 500), Way::SharedLane},
+        {"in the photo panel", QSize(), Way::SharedLane},
+        {"in a tile", QSize(288, 288), Way::BytesLane},
+        {"in a thumbnail", QSize(160, 120), Way::CallingThread},
+        {"in the review", QSize(), Way::CallingThread},
+    };
+    for (const auto &view : kPageViews)
+        QTest::addRow("page with invisible parts %s, %s", view.view, wayName(view.way))
+            << widePage << view.shown << view.way;
+    QTest::addRow("palette page with invisible parts on the board, %s", wayName(Way::TeacherPagesLane))
+        << pngOf(sharpColours(QSize(1700, 500), true).convertToFormat(QImage::Format_Indexed8))
+        << QSize(1280, 500) << Way::TeacherPagesLane;
     // A photo taken with the phone held each of the eight ways: scaled (and
     // turned as its rows are made), at its own size, and under 8 px a side
     // (made larger and averaged).
