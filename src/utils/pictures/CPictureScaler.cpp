@@ -278,8 +278,10 @@ bool swapsSides(int orientation)
 
 // Rows `first` to `first + count` of a picture `width` wide (`pixel(x, y)`)
 // laid into `out` where `turn` says: along the rows written where rows stay
-// rows, otherwise a column of the band at a time, so that each write of the
-// turned picture goes to the band's pixels side by side in one of its rows.
+// rows, otherwise in tiles of kTurnTile x kTurnTile, each read along its
+// rows and written along the turned picture's, a whole cache line at a time.
+constexpr int kTurnTile = 16;
+
 template <class Pixel>
 void layTurned(quint32 *out, const Turn &turn, int width, int first, int count, const Pixel &pixel)
 {
@@ -296,14 +298,31 @@ void layTurned(quint32 *out, const Turn &turn, int width, int first, int count, 
         }
         return;
     }
-    for (int x = 0; x < width; ++x) {
-        quint32 *const column = out + turn.origin + qsizetype(x) * turn.across + qsizetype(first) * turn.down;
-        if (turn.down == 1) {
-            for (int j = 0; j < count; ++j)
-                column[j] = pixel(x, first + j);
-        } else {
-            for (int j = 0; j < count; ++j)
-                column[-j] = pixel(x, first + j);
+    quint32 tile[kTurnTile][kTurnTile];
+    for (int top = first; top < first + count; top += kTurnTile) {
+        const int rows = std::min(kTurnTile, first + count - top);
+        for (int left = 0; left < width; left += kTurnTile) {
+            const int columns = std::min(kTurnTile, width - left);
+            // The next tile's rows of the turned picture, which are far
+            // apart, asked for while this one is read.
+            for (int i = 0; left + kTurnTile + i < width && i < kTurnTile; ++i)
+                __builtin_prefetch(out + turn.origin + qsizetype(left + kTurnTile + i) * turn.across
+                                       + qsizetype(top) * turn.down,
+                                   1);
+            for (int j = 0; j < rows; ++j)
+                for (int i = 0; i < columns; ++i)
+                    tile[j][i] = pixel(left + i, top + j);
+            for (int i = 0; i < columns; ++i) {
+                quint32 *const column =
+                    out + turn.origin + qsizetype(left + i) * turn.across + qsizetype(top) * turn.down;
+                if (turn.down == 1) {
+                    for (int j = 0; j < rows; ++j)
+                        column[j] = tile[j][i];
+                } else {
+                    for (int j = 0; j < rows; ++j)
+                        column[-j] = tile[j][i];
+                }
+            }
         }
     }
 }
@@ -387,9 +406,13 @@ struct CPictureScaler::Work
             return false;
         const int rowsMade = sws_scale(scaler, in, inStride, rowsIn, count, planes.data, planes.stride);
         rowsIn += count;
-        if (rowsMade > 0 && made == to)
-            layRows(rowsOut, rowsMade);
         rowsOut += std::max(rowsMade, 0);
+        // Laid a tile's height at a time (the last rows when all came), so
+        // that a turned picture's rows are written a cache line at a time.
+        if (made == to && (rowsOut - rowsLaid >= kTurnTile || rowsIn == from.height())) {
+            layRows(rowsLaid, rowsOut - rowsLaid);
+            rowsLaid = rowsOut;
+        }
         return true;
     }
 
@@ -506,6 +529,7 @@ struct CPictureScaler::Work
     bool ready = false;
     int rowsIn = 0;
     int rowsOut = 0;
+    int rowsLaid = 0;
 };
 
 CPictureScaler::CPictureScaler(QSize from, QSize to, QImage::Format format, int orientation)
