@@ -392,17 +392,17 @@ void TestPictureSizes::picturesLookAsQtsReaderShowsThem_data()
     // A photo taken with the phone held each of the eight ways: scaled (and
     // turned as its rows are made), at its own size, and under 8 px a side
     // (made larger and averaged).
-    const QImage seen = sharpColours(QSize(800, 600), false);
+    const QImage seen = sharpColours(QSize(400, 300), false);
     for (int orientation = 1; orientation <= 8; ++orientation) {
         const QByteArray held = heldPhotoJpeg(seen, orientation);
-        QTest::addRow("photo of orientation %d in 300x300", orientation) << held << QSize(300, 300)
+        QTest::addRow("photo of orientation %d in 160x160", orientation) << held << QSize(160, 160)
                                                                         << Way::CallingThread;
         QTest::addRow("photo of orientation %d at its size", orientation) << held << QSize() << Way::CallingThread;
         QTest::addRow("photo of orientation %d in 5x5", orientation) << held << QSize(5, 5) << Way::CallingThread;
     }
     for (const int orientation : {5, 6})
         QTest::addRow("photo of orientation %d on the board, %s", orientation, wayName(Way::TeacherPagesLane))
-            << heldPhotoJpeg(seen, orientation) << QSize(500, 500) << Way::TeacherPagesLane;
+            << heldPhotoJpeg(seen, orientation) << QSize(250, 250) << Way::TeacherPagesLane;
     // Under 8 px a side, shown at its own size.
     for (const QSize small : {QSize(3, 2), QSize(1, 1), QSize(5, 7), QSize(7, 7), QSize(7, 3)})
         for (const CameraJpegCoding coding : {CameraJpegCoding{false, 1, 1}, CameraJpegCoding{false, 2, 2}})
@@ -441,7 +441,7 @@ void TestPictureSizes::picturesLookAsQtsReaderShowsThem()
     // Looked at: the page's rim, and a photo turned and mirrored at once.
     const QByteArray tag(QTest::currentDataTag());
     if (tag.startsWith("page with invisible parts on the board, on the teacher")
-        || tag == "photo of orientation 7 in 300x300")
+        || tag == "photo of orientation 7 in 160x160")
         QVERIFY(!saveTestPicture(result.picture, QString::fromLatin1(tag).replace(QLatin1Char(' '), QLatin1Char('_')))
                      .isEmpty());
     QVERIFY2(db >= 35.0, qPrintable(QStringLiteral("%1 dB from Qt's reader").arg(db, 0, 'f', 1)));
