@@ -7,6 +7,9 @@
 #include "actions/status/TQSessionStatus.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/tempView.h"
+#include "modules/live/exercises/TQClassroomDialog.h"
+#include "modules/live/exercises/competitiveanswer/TQContestPresses.h"
+#include "utils/TimeUtils.h"
 
 #include <QImage>
 #include <QQuickItem>
@@ -85,6 +88,16 @@ inline bool logged(const TestLogCapture &log, const QString &line)
             return false;
         },
         kWaitMs);
+}
+
+// Waits until a student's touch of the running interaction can follow its
+// start: no hand answers a button sooner than its start could reach him.
+inline bool touchable(const TQClassroomDialog *running)
+{
+    if (!running || running->startedAtMillis() == 0)
+        return false;
+    const qint64 from = running->startedAtMillis() + TQContestPresses::kSeeAndPressMs;
+    return QTest::qWaitFor([from] { return monotonicMillis() >= from; }, kWaitMs);
 }
 
 // The snapshots a student decoded, oldest first.

@@ -278,6 +278,7 @@ void TestTimedDialogs::signInAsTheTeacherRunsIt()
     QCOMPARE(textOf(running, "signInTitle"), QStringLiteral("签到学生(0/%1)").arg(listed));
 
     // One signs in twice, the other once: each counts once.
+    QVERIFY(touchable(running));
     QCOMPARE(first->sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope), 0);
     QCOMPARE(first->sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope), 0);
     QCOMPARE(second->sendEnvelope(QStringLiteral("[-1,116,66]"), kControlEnvelope), 0);
@@ -340,7 +341,7 @@ void TestTimedDialogs::endedSignInStripMakesWayForAContest()
     QVERIFY(click(create, "startButton"));
     QTRY_VERIFY(create.isNull());
     QPointer<TQSignInRunningDialog> running = context->m_pRunningSignIn;
-    QVERIFY(running);
+    QVERIFY(touchable(running));
     QCOMPARE(student->sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope), 0);
     QTRY_COMPARE_WITH_TIMEOUT(running->signedInIds(), QStringList{"20001"}, kWaitMs);
     QVERIFY(click(running, "bottomButton"));
@@ -423,6 +424,7 @@ void TestTimedDialogs::classEndsWithASignInOpen()
     QTRY_VERIFY(running->isVisible());
     if (signs) {
         // A question's answer (several options) is no sign-in.
+        QVERIFY(touchable(running));
         QCOMPARE(second->sendEnvelope(QStringLiteral("[-1,116,65_66]"), kControlEnvelope), 0);
         QCOMPARE(first->sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope), 0);
         QVERIFY(logged(log, QStringLiteral("handleAnswer user 20002 sent a question's answer to the sign-in, dropped")));

@@ -40,7 +40,7 @@ void TQSignInRunningDialog::setupStudentList(int timeSec, const std::vector<Stud
     mSignInId = signInId;
     mRemainingSeconds = timeSec;
     mCountDown.start(timeSec);
-    markStarted();
+    markStarted(TQContestPresses::Kind::SignIn);
     mScheduleId = scheduleId;
     QJsonArray array;
     for (const Student &s : students)
