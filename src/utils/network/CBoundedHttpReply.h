@@ -16,7 +16,9 @@ class QTimer;
 // the whole block, however long, and parses each Set-Cookie line again for
 // every one. A reply over a bound fails at once (ProtocolFailure), its
 // connection closed. Set-Cookie lines are counted and dropped unread: a
-// file's server keeps no cookies here.
+// file's server keeps no cookies here. A chunked body whose chunks average
+// under kMinChunkAverageBytes once kChunksBeforeJudging have come fails the
+// same way: no server frames a file so, and every chunk costs its framing.
 //
 // It is a QNetworkReply, to be read as the manager's are (headers and the
 // status attribute on metaDataChanged, the body on readyRead, then
@@ -33,6 +35,8 @@ public:
     static constexpr int kMaxHeaderLines = 100;
     static constexpr int kMaxHeaderBytes = 64 * 1024;
     static constexpr int kMaxChunkLineBytes = 1024;
+    static constexpr int kMinChunkAverageBytes = 16;
+    static constexpr int kChunksBeforeJudging = 1024;
 
     // Sends the request (once the event loop runs).
     explicit CBoundedHttpReply(const QNetworkRequest &request, QObject *parent = nullptr);
@@ -51,10 +55,18 @@ private:
     void sendRequest();
     // Reads what the socket holds, as far as the reader's buffer allows.
     void pump();
-    // The next whole line of a header block from m_in, without its line
-    // end; false when it has not all come yet, or failed over the bound.
+    // Takes what the read-ahead holds, stage by stage, as far as it goes.
+    void take();
+    // Takes chunks, their framing in place; returns when it needs more.
+    void takeChunks();
+    // Compacts the read-ahead and adds what the socket holds; false when
+    // nothing came (or the reader's buffer is full).
+    bool readMore();
+    // The next whole line of a header block from the read-ahead, without
+    // its line end; false when it has not all come yet, or failed over the
+    // bound.
     bool nextHeaderLine(QByteArray *line);
-    // Takes lines of a header block from m_in; false when it needs more.
+    // Takes lines of a header block; false when it needs more.
     bool takeHead();
     bool takeTrailer();
     // One line of a header block (without its line end), within the bounds;
@@ -73,7 +85,8 @@ private:
     QTcpSocket *m_socket = nullptr; // owned (child)
     QTimer *m_idle = nullptr;       // owned (child): the transfer time-out
     Stage m_stage = Stage::Head;
-    QByteArray m_in;        // read from the socket, not yet taken
+    QByteArray m_in;        // read from the socket; taken up to m_inAt
+    int m_inAt = 0;
     QByteArray m_body;      // the body for the reader
     QByteArray m_statusLine;
     QList<QPair<QByteArray, QByteArray>> m_fields; // the block's lines but Set-Cookie
@@ -82,6 +95,7 @@ private:
     qint64 m_length = -1;   // the body's length; -1: until the connection ends or chunked
     bool m_chunked = false;
     qint64 m_chunkLeft = 0;
+    qint64 m_chunks = 0;
     qint64 m_received = 0;  // body bytes
     int m_status = 0;
     bool m_ended = false;
