@@ -1,10 +1,12 @@
 #include "utils/network/CBoundedHttpReply.h"
 
 #include <QMetaObject>
+#include <QNetworkProxyFactory>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -97,6 +99,30 @@ bool chunkSizeOf(const char *line, int length, qint64 *size)
     return true;
 }
 
+// Whether a Proxy-Authenticate field offers Basic among its challenges.
+bool offersBasic(const QByteArray &field)
+{
+    for (const QByteArray &part : field.split(',')) {
+        const QByteArray word = part.trimmed();
+        if (word.size() >= 5 && qstrnicmp(word.constData(), "basic", 5) == 0
+            && (word.size() == 5 || word.at(5) == ' '))
+            return true;
+    }
+    return false;
+}
+
+// Why a proxy that asks for a password is not answered: what the teacher
+// is told.
+QString passwordRefusal(const QNetworkProxy &proxy, bool sent)
+{
+    const QString name = QStringLiteral("%1:%2").arg(proxy.hostName()).arg(proxy.port());
+    if (sent)
+        return QStringLiteral("The proxy %1 refused the password set for it").arg(name);
+    if (proxy.user().isEmpty())
+        return QStringLiteral("The proxy %1 asks for a password, and none is set").arg(name);
+    return QStringLiteral("The proxy %1 asks for a password in a way this client does not answer (Basic only)").arg(name);
+}
+
 } // namespace
 
 CBoundedHttpReply::CBoundedHttpReply(const QNetworkRequest &request, QObject *parent)
@@ -142,20 +168,53 @@ void CBoundedHttpReply::start()
         });
         m_idle->start();
     }
+    // The first proxy that can carry the request, as Qt's manager picks
+    // it: an HTTP proxy takes a plain request itself, anything that tunnels
+    // (a SOCKS or HTTP proxy, or none) carries either.
+    m_forwardProxy = QNetworkProxy(QNetworkProxy::DefaultProxy);
+    m_tunnelProxy = QNetworkProxy(QNetworkProxy::DefaultProxy);
+    for (const QNetworkProxy &proxy : QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(address))) {
+        if (!secure && (proxy.capabilities() & QNetworkProxy::CachingCapability)
+            && (proxy.type() == QNetworkProxy::HttpProxy || proxy.type() == QNetworkProxy::HttpCachingProxy)) {
+            m_forwardProxy = proxy;
+            m_tunnelProxy = QNetworkProxy(QNetworkProxy::NoProxy);
+            break;
+        }
+        if (proxy.isTransparentProxy()) {
+            m_forwardProxy = QNetworkProxy(QNetworkProxy::NoProxy);
+            m_tunnelProxy = proxy;
+            break;
+        }
+    }
+    if (m_tunnelProxy.type() == QNetworkProxy::DefaultProxy) {
+        end(ProxyNotFoundError, QStringLiteral("No suitable proxy found"));
+        return;
+    }
+    connectSocket();
+}
+
+void CBoundedHttpReply::connectSocket()
+{
+    const QUrl address = url();
+    const bool secure = isHttps(address);
     m_socket = secure ? new QSslSocket(this) : new QTcpSocket(this);
+    // Set, never left to the socket: it would ask for a proxy of its own.
+    m_socket->setProxy(m_tunnelProxy);
     // The socket reads ahead of this side no more than this.
     m_socket->setReadBufferSize(kReadStep);
     connect(m_socket, &QAbstractSocket::readyRead, this, &CBoundedHttpReply::pump);
     connect(m_socket, &QAbstractSocket::disconnected, this, &CBoundedHttpReply::socketClosed);
     connect(m_socket, &QAbstractSocket::errorOccurred, this, &CBoundedHttpReply::socketError);
-    const quint16 port = quint16(address.port(secure ? 443 : 80));
     if (secure) {
         auto *tls = static_cast<QSslSocket *>(m_socket);
         connect(tls, &QSslSocket::encrypted, this, &CBoundedHttpReply::sendRequest);
-        tls->connectToHostEncrypted(address.host(), port);
+        tls->connectToHostEncrypted(address.host(), quint16(address.port(443)));
+    } else if (m_forwardProxy.type() != QNetworkProxy::NoProxy) {
+        connect(m_socket, &QAbstractSocket::connected, this, &CBoundedHttpReply::sendRequest);
+        m_socket->connectToHost(m_forwardProxy.hostName(), m_forwardProxy.port());
     } else {
         connect(m_socket, &QAbstractSocket::connected, this, &CBoundedHttpReply::sendRequest);
-        m_socket->connectToHost(address.host(), port);
+        m_socket->connectToHost(address.host(), quint16(address.port(80)));
     }
 }
 
@@ -177,13 +236,21 @@ void CBoundedHttpReply::sendRequest()
     const int defaultPort = isHttps(address) ? 443 : 80;
     if (address.port(defaultPort) != defaultPort)
         host += ':' + QByteArray::number(address.port());
+    const bool forward = m_forwardProxy.type() != QNetworkProxy::NoProxy;
+    // To an HTTP proxy the request names the whole address.
+    if (forward)
+        target = "http://" + host + target;
     QByteArray head = "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    if (forward && m_proxyPasswordSent) {
+        const QByteArray credentials = m_forwardProxy.user().toUtf8() + ':' + m_forwardProxy.password().toUtf8();
+        head += "Proxy-Authorization: Basic " + credentials.toBase64() + "\r\n";
+    }
     bool userAgent = false;
     for (const QByteArray &name : request().rawHeaderList()) {
         const QByteArray value = request().rawHeader(name);
         const QByteArray lower = name.toLower();
         // Ours to send; a line break would start a header of its own.
-        if (lower == "host" || lower == "connection" || name.contains('\n') || name.contains('\r')
+        if (lower == "host" || lower == "connection" || lower == "proxy-authorization" || name.contains('\n') || name.contains('\r')
             || value.contains('\n') || value.contains('\r'))
             continue;
         userAgent = userAgent || lower == "user-agent";
@@ -438,6 +505,15 @@ bool CBoundedHttpReply::takeTrailer()
 
 void CBoundedHttpReply::headerDone()
 {
+    if (m_status == 407 && m_forwardProxy.type() != QNetworkProxy::NoProxy) {
+        QList<QByteArray> challenges;
+        for (const auto &field : qAsConst(m_fields))
+            if (field.first.compare("Proxy-Authenticate", Qt::CaseInsensitive) == 0)
+                challenges.append(field.second);
+        m_fields.clear();
+        proxyAsksForPassword(challenges);
+        return;
+    }
     // The lines of one name as Qt joins them.
     QList<QByteArray> names;
     QList<QByteArray> values;
@@ -487,6 +563,30 @@ void CBoundedHttpReply::headerDone()
     const bool noBody = m_status == 204 || m_status == 304 || m_length == 0;
     m_stage = noBody ? Stage::Done : m_chunked ? Stage::ChunkSize : Stage::Body;
     emit metaDataChanged();
+}
+
+void CBoundedHttpReply::proxyAsksForPassword(const QList<QByteArray> &challenges)
+{
+    const bool basic = std::any_of(challenges.begin(), challenges.end(), offersBasic);
+    if (m_proxyPasswordSent || m_forwardProxy.user().isEmpty() || !basic) {
+        end(ProxyAuthenticationRequiredError, passwordRefusal(m_forwardProxy, m_proxyPasswordSent));
+        return;
+    }
+    // Asked again with the password, on a connection of its own as every
+    // request here is. The socket is in the middle of telling us this.
+    m_proxyPasswordSent = true;
+    m_socket->disconnect(this);
+    m_socket->abort();
+    m_socket->deleteLater();
+    m_socket = nullptr;
+    m_in.clear();
+    m_inAt = 0;
+    m_statusLine.clear();
+    m_headerLines = 0;
+    m_headerBytes = 0;
+    m_status = 0;
+    m_stage = Stage::Head;
+    connectSocket();
 }
 
 qint64 CBoundedHttpReply::bodyRoom() const
@@ -550,6 +650,11 @@ void CBoundedHttpReply::socketError()
     const QAbstractSocket::SocketError error = m_socket->error();
     if (error == QAbstractSocket::RemoteHostClosedError) {
         socketClosed();
+        return;
+    }
+    if (error == QAbstractSocket::ProxyAuthenticationRequiredError) {
+        // The socket's tunnel answers with the proxy's password itself.
+        end(ProxyAuthenticationRequiredError, passwordRefusal(m_tunnelProxy, !m_tunnelProxy.user().isEmpty()));
         return;
     }
     end(replyErrorOf(error), m_socket->errorString());

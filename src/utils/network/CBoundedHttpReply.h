@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -19,6 +20,15 @@ class QTimer;
 // file's server keeps no cookies here. A chunked body whose chunks average
 // under kMinChunkAverageBytes once kChunksBeforeJudging have come fails the
 // same way: no server frames a file so, and every chunk costs its framing.
+//
+// The proxy is the one Qt's manager would take for the address
+// (QNetworkProxyFactory::proxyForQuery: the application's, else the
+// environment's http_proxy / https_proxy / no_proxy): an http address goes
+// to an HTTP proxy as an absolute-form request, answered within the same
+// bounds (proxies commonly tunnel to port 443 only); https and any SOCKS
+// proxy go through the socket's tunnel. A proxy that asks for a password
+// fails the reply with ProxyAuthenticationRequiredError, after trying the
+// one set for it (Basic) if any.
 //
 // It is a QNetworkReply, to be read as the manager's are (headers and the
 // status attribute on metaDataChanged, the body on readyRead, then
@@ -52,6 +62,8 @@ private:
     enum class Stage { Head, Body, ChunkSize, ChunkData, ChunkEnd, Trailer, Done };
 
     void start();
+    // Opens the connection (again, after a proxy's request for a password).
+    void connectSocket();
     void sendRequest();
     // Reads what the socket holds, as far as the reader's buffer allows.
     void pump();
@@ -74,6 +86,8 @@ private:
     bool countLine(const QByteArray &line);
     // The status and headers are read: sets them and says so.
     void headerDone();
+    // The proxy answered 407: asks again with its password, once, or fails.
+    void proxyAsksForPassword(const QList<QByteArray> &challenges);
     // How much more of the body may wait for the reader now.
     qint64 bodyRoom() const;
     void takeBodyBytes(qint64 size);
@@ -84,6 +98,12 @@ private:
 
     QTcpSocket *m_socket = nullptr; // owned (child)
     QTimer *m_idle = nullptr;       // owned (child): the transfer time-out
+    // The HTTP proxy an http request is sent to in absolute form; NoProxy
+    // when the socket reaches the host, directly or through its tunnel
+    // (m_tunnelProxy, NoProxy when direct).
+    QNetworkProxy m_forwardProxy;
+    QNetworkProxy m_tunnelProxy;
+    bool m_proxyPasswordSent = false;
     Stage m_stage = Stage::Head;
     QByteArray m_in;        // read from the socket; taken up to m_inAt
     int m_inAt = 0;
