@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QNetworkProxy>
 #include <QTcpSocket>
+#include <QtEndian>
 #include <QUrl>
 
 namespace {
@@ -172,16 +173,22 @@ void TestProxy::relay(QTcpSocket *client, quint16 port, const QByteArray &first,
 {
     auto *server = new QTcpSocket(client);
     server->setProxy(QNetworkProxy::NoProxy);
+    // What one side sends goes to the other while it is there to take it.
+    const auto pass = [](QTcpSocket *from, QTcpSocket *to) {
+        const QByteArray bytes = from->readAll();
+        if (to->state() == QAbstractSocket::ConnectedState)
+            to->write(bytes);
+    };
     connect(server, &QTcpSocket::connected, client, [client, server, first, ready] {
-        if (!ready.isEmpty())
+        if (!ready.isEmpty() && client->state() == QAbstractSocket::ConnectedState)
             client->write(ready);
         server->write(first);
     });
-    connect(server, &QTcpSocket::readyRead, client, [client, server] { client->write(server->readAll()); });
-    connect(client, &QTcpSocket::readyRead, server, [client, server] { server->write(client->readAll()); });
+    connect(server, &QTcpSocket::readyRead, client, [=] { pass(server, client); });
+    connect(client, &QTcpSocket::readyRead, server, [=] { pass(client, server); });
     // Either side's end ends the other, once what came before it is passed on.
-    connect(server, &QTcpSocket::disconnected, client, [client, server] {
-        client->write(server->readAll());
+    connect(server, &QTcpSocket::disconnected, client, [=] {
+        pass(server, client);
         client->disconnectFromHost();
     });
     connect(server, &QTcpSocket::errorOccurred, client, [client, server] {
