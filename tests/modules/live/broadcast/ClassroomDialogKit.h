@@ -12,12 +12,14 @@
 #include "utils/TimeUtils.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWidget>
 #include <QtTest>
 
 #include "SimStudent.h"
+#include "TestPictures.h"
 #include "TestLogCapture.h"
 #include "VisibleQuickItem.h"
 
@@ -128,5 +130,20 @@ inline QImage pictureOf(QWidget *dialog)
 {
     auto *view = dialog->findChild<QQuickWidget *>();
     return view ? view->grabFramebuffer() : dialog->grab().toImage();
+}
+
+// The class page as the teacher sees it with a dialog over it: the page's
+// picture with the dialog's panel drawn where it stands on the screen.
+inline QImage pictureOver(TQLiveBroadCastActivity *window, QWidget *dialog)
+{
+    QQuickView *view = window->quickView();
+    QImage page = grabQuickView(view);
+    auto *panel = dialog ? dialog->findChild<QQuickWidget *>() : nullptr;
+    if (page.isNull() || !panel || !dialog->isVisible())
+        return page;
+    page = page.convertToFormat(QImage::Format_ARGB32);
+    QPainter painter(&page);
+    painter.drawImage(panel->mapToGlobal(QPoint(0, 0)) - view->mapToGlobal(QPoint(0, 0)), pictureOf(dialog));
+    return page;
 }
 

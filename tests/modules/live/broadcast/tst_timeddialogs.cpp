@@ -321,9 +321,11 @@ void TestTimedDialogs::signInAsTheTeacherRunsIt()
     QVERIFY(harness.close());
 }
 
-// A sign-in folded to its strip runs out of time; "抢答" then starts the
-// contest: the ended sign-in is no running interaction. It closes as her
-// "关闭" would close it, its report sent.
+// A sign-in folded to its strip runs out of time: the strip ("签到:00:00"),
+// which stood over the board, goes, and the page is whole again; the
+// sign-in stays until "抢答" starts the contest: the ended sign-in is no
+// running interaction. It closes as her "关闭" would close it, its report
+// sent.
 void TestTimedDialogs::endedSignInStripMakesWayForAContest()
 {
     ClassHarness harness;
@@ -346,9 +348,14 @@ void TestTimedDialogs::endedSignInStripMakesWayForAContest()
     QTRY_COMPARE_WITH_TIMEOUT(running->signedInIds(), QStringList{"20001"}, kWaitMs);
     QVERIFY(click(running, "bottomButton"));
     QTRY_VERIFY(!textOf(running, "compactTime").isEmpty());
+    QVERIFY(running->isFolded());
+    QTRY_VERIFY(running->height() < running->width());
+    QVERIFY(!saveTestPicture(pictureOver(window, running), QStringLiteral("signin_folded_over_page")).isEmpty());
     clock.advance(30000);
     QTRY_COMPARE(textOf(running, "compactTime"), QStringLiteral("签到:00:00"));
-    QVERIFY(!saveTestPicture(pictureOf(running), QStringLiteral("signin_ended_strip")).isEmpty());
+    QTRY_VERIFY(!running->isVisible());
+    QVERIFY(context->m_pRunningSignIn == running);
+    QVERIFY(!saveTestPicture(pictureOver(window, running), QStringLiteral("signin_ended_page")).isEmpty());
 
     clickMenu(window, "competitiveAnswerItem");
     QTRY_VERIFY_WITH_TIMEOUT(context->m_pCompetitiveAnswerDialog, kWaitMs);
