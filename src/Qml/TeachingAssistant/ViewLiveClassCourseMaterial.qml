@@ -10,11 +10,14 @@ Item {
     property string currentMaterialID: ""
     readonly property int count: rows.count
 
+    // Each listed material's row by its id (rows are only ever appended):
+    // a course's materials are listed in time linear in their number, where
+    // a search of the rows for each made a course of 1500 a quadratic stall.
+    property var rowOf: new Map()
+
     function indexOf(materialID) {
-        for (var i = 0; i < rows.count; ++i)
-            if (rows.get(i).materialID === String(materialID))
-                return i
-        return -1
+        var i = rowOf.get(String(materialID))
+        return i === undefined ? -1 : i
     }
     // A material already listed only gets its pages and preview updated.
     // Without "number_of_page" its pages are counted; without pages it
@@ -34,6 +37,7 @@ Item {
             rows.setProperty(i, "preview", preview)
             return
         }
+        rowOf.set(id, rows.count)
         rows.append({ "materialID": id, "rawMaterialID": String(json.raw_material_id || "0"),
                       "name": json.material_name || "", "preview": preview, "pageCount": pages,
                       "noPagesText": noPages, "lastPage": -1 })

@@ -305,6 +305,8 @@ public:
 
     ClassHarness harness;
     TQLiveBroadCastActivity *window = nullptr;
+    // A student the rows of a function share, once one has asked for him.
+    SimStudent *student = nullptr;
 };
 
 class TestClassBoard : public QObject
@@ -646,12 +648,30 @@ void TestClassBoard::pageTurns()
     QFETCH(QList<int>, pageChange);
     QFETCH(QString, box);
 
-    BoardClass c;
+    BoardClass &c = rowClass();
     QVERIFY(c.manager() && c.course());
-    SimStudent *student = c.harness.addStudent(20001);
+    if (!c.student)
+        c.student = c.harness.addStudent(20001);
+    SimStudent *student = c.student;
     QVERIFY(student);
     if (material == 7001) {
         QVERIFY(c.openHandout(startPage));
+        // The rows share the class: once the last turn the student was told
+        // of is this row's start (or none came yet), whatever earlier rows
+        // sent him has come, as messages keep their order; it is dropped.
+        QVERIFY(SimStudent::waitUntil(
+            [student, startPage] {
+                static const QRegularExpression anyTurn(QStringLiteral("\\[-?\\d+,4,(\\d+),(\\d+),"));
+                QString last;
+                for (const SimStudent::Envelope &envelope : student->envelopes())
+                    for (auto it = anyTurn.globalMatch(envelope.tqMsg); it.hasNext();) {
+                        const QRegularExpressionMatch m = it.next();
+                        last = m.captured(1) + QLatin1Char(',') + m.captured(2);
+                    }
+                return last.isEmpty() || last == QStringLiteral("7001,%1").arg(startPage);
+            },
+            kBoardFollowMs));
+        student->forgetReceived();
     } else {
         c.window->changeMaterial(material, 0, startPage);
         QTRY_COMPARE_WITH_TIMEOUT(c.manager()->materialId(), material, kBoardFollowMs);
