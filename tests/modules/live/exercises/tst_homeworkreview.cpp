@@ -16,6 +16,7 @@
 #include "modules/live/exercises/onsitehomework/TQSingleOnsiteData.h"
 #include "modules/login/LoginManager.h"
 #include "utils/network/CFileDownloader.h"
+#include "utils/network/CStudentFileCache.h"
 #include "utils/storage/FileUtils.h"
 #include "QmlScene.h"
 #include "QmlTypes.h"
@@ -159,7 +160,7 @@ public:
         service.setReply(path, StandInService::Reply::raw(pictureBytes(size), 200, "image/png"));
         const QString url = service.baseUrl() + path;
         QFile::remove(FileUtils::getResourceFileFromUrl(url));
-        QFile::remove(CFileDownloader::ownerFilePath(url));
+        QFile::remove(CStudentFileCache::filePath(url));
         return url;
     }
 
@@ -629,11 +630,11 @@ void TestHomeworkReview::markedCopyNeedsItsPicture()
 {
     QFETCH(bool, othersFillTheRoom);
     QFETCH(bool, spoilt);
-    CFileDownloader::removeEarlierOwnerFiles();
+    CStudentFileCache::removeEarlierFiles();
     const QSize size(900, 1200);
     // Room for two and a half pictures.
-    CFileDownloader::setOwnerFilesCapForTesting(pictureBytes(size).size() * 5 / 2);
-    const auto restore = qScopeGuard([] { CFileDownloader::setOwnerFilesCapForTesting(0); });
+    CStudentFileCache::setCapForTesting(pictureBytes(size).size() * 5 / 2);
+    const auto restore = qScopeGuard([] { CStudentFileCache::setCapForTesting(0); });
     ReviewScene s;
     QVERIFY(s.ready());
     const QRect board = s.layout.boardRect();
@@ -653,7 +654,7 @@ void TestHomeworkReview::markedCopyNeedsItsPicture()
         QTRY_VERIFY_WITH_TIMEOUT(s.callbacks.calls.contains(QStringLiteral("message 王芳的作业图片下载失败 301")), 20000);
         QVERIFY(s.layout.findRecord(20003)->currentImageUrl.empty());
         QVERIFY(QFileInfo::exists(file));
-        QVERIFY(CFileDownloader::ownerFilesBytes() <= pictureBytes(size).size() * 5 / 2);
+        QVERIFY(CStudentFileCache::bytes() <= pictureBytes(size).size() * 5 / 2);
     }
     if (spoilt) {
         // Put in its place, as a file is replaced: the board may still be

@@ -4,6 +4,7 @@
 #include "modules/live/bean/MaterialDetailBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
 #include "utils/network/CFileDownloader.h"
+#include "utils/network/CStudentFileCache.h"
 #include "utils/log/CLog.h"
 #include "utils/pictures/CPictureLoader.h"
 #include "utils/storage/FileUtils.h"
@@ -297,7 +298,7 @@ namespace {
 // looked at.
 bool keepCachedPicture(const QString &url)
 {
-    const QString local = CFileDownloader::getDownloadedOwnerFile(url);
+    const QString local = CStudentFileCache::downloadedFile(url);
     if (local.isEmpty())
         return false;
     // Its first bytes alone say whether it is a picture (read at most a
@@ -310,7 +311,7 @@ bool keepCachedPicture(const QString &url)
         return true;
     CLog::error(QStringLiteral("%1 is no picture, removed from the cache").arg(OutsideText::quoted(url)),
                 CLog::tag("keepCachedPicture", "TQBinaryDownloadManager"));
-    CFileDownloader::removeOwnerFile(url);
+    CStudentFileCache::remove(url);
     return false;
 }
 
@@ -402,7 +403,7 @@ void TQBinaryDownloadManager::bdManager_downloaded_slot(QString fileUrl)
 
 QString TQBinaryDownloadManager::studentPictureFile(const QString &url)
 {
-    const QString own = CFileDownloader::getDownloadedOwnerFile(url);
+    const QString own = CStudentFileCache::downloadedFile(url);
     return own.isEmpty() ? FileUtils::getResourceFileFromUrl(url) : own;
 }
 

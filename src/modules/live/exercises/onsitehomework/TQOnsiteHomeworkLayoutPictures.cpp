@@ -11,6 +11,7 @@
 #include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkInterface.h"
 #include "modules/live/exercises/onsitehomework/TQSingleOnsiteData.h"
 #include "utils/network/CFileDownloader.h"
+#include "utils/network/CStudentFileCache.h"
 #include "utils/log/CLog.h"
 #include "utils/pictures/CPictureLoader.h"
 #include "utils/text/OutsideText.h"
@@ -168,7 +169,7 @@ void TQOnsiteHomeworkLayout::binaryFileDownloaded(QString urlString)
         onRedClick();
         mPenChosen = true;
     }
-    const QString local = CFileDownloader::getDownloadedOwnerFile(urlString);
+    const QString local = CStudentFileCache::downloadedFile(urlString);
     if (local.isEmpty()) {
         homeworkExamined(urlString, local, CPictureLoader::Result());
         return;
