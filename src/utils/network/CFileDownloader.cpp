@@ -160,6 +160,17 @@ void CFileDownloader::download(bool joinRunning)
     // (The retry from the finishing slot passes false and goes on.)
     if (m_state == State::Running && joinRunning)
         return;
+    // This one was handed out before another downloader of the same address
+    // started: one GET serves both. Asked before the disk: the file a running
+    // transfer has placed is still its own until its outcome is taken (let
+    // go then, as when its students move on, it takes the file with it), and
+    // the students this one serves must be counted in that download.
+    CFileDownloader *running = s_works.value(m_path);
+    if (running && running != this && joinRunning) {
+        dropSuperseded();
+        follow(running);
+        return;
+    }
 
     const QString cached = QFileInfo(m_path).isFile() ? m_path : QString();
     if (!cached.isEmpty()) {
@@ -182,15 +193,6 @@ void CFileDownloader::download(bool joinRunning)
         finish(true);
         return;
     }
-    // This one was handed out before another downloader of the same address
-    // started: one GET serves both.
-    CFileDownloader *running = s_works.value(m_path);
-    if (running && running != this && joinRunning) {
-        dropSuperseded();
-        follow(running);
-        return;
-    }
-
     CLog::log(QStringLiteral("add %1 to map").arg(OutsideText::quoted(m_fileUrl)), CLog::tag("CFileDownloader::download"));
     s_works.insert(m_path, this);
     m_state = State::Running;

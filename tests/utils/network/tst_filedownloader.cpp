@@ -9,11 +9,13 @@
 
 #include "CookieFlood.h"
 #include "GuiStallProbe.h"
+#include "HangGuard.h"
 #include "SilentServer.h"
 #include "StandInService.h"
 #include "TestChildProcess.h"
 #include "TestLogCapture.h"
 
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,6 +27,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <future>
@@ -1023,6 +1026,7 @@ void TestFileDownloader::sharedDownloadServesEveryone_data()
 {
     QTest::addColumn<QStringList>("asks");
     QTest::addColumn<bool>("madeFirst");        // every downloader got before any download() starts
+    QTest::addColumn<bool>("landed");           // and the first one's file is stored before its outcome is taken
     QTest::addColumn<QStringList>("outcomes");  // per ask: "stored" or "failed"
     QTest::addColumn<QStringList>("kept");      // the names on the disk once all ended
     QTest::addColumn<QString>("pinned");        // a name pinned then, "" for none
@@ -1033,34 +1037,43 @@ void TestFileDownloader::sharedDownloadServesEveryone_data()
     const QStringList none;
     const QStringList stored3{"stored", "stored", "stored"};
     QTest::newRow("one student moves on: the download goes on for the other")
-        << QStringList{"201 photo s", "202 photo s", "201 photo n"} << false << stored3 << QStringList{"s", "n"}
+        << QStringList{"201 photo s", "202 photo s", "201 photo n"} << false << false << stored3 << QStringList{"s", "n"}
         << QString() << QStringList{"202 photo m"} << QStringList{"n", "m"} << QStringList{"n", "m"};
     QTest::newRow("the student who joined moves on")
-        << QStringList{"201 photo s", "202 photo s", "202 photo m"} << false << stored3 << QStringList{"s", "m"}
+        << QStringList{"201 photo s", "202 photo s", "202 photo m"} << false << false << stored3 << QStringList{"s", "m"}
         << QString() << QStringList{"201 photo n"} << QStringList{"m", "n"} << QStringList{"m", "n"};
     QTest::newRow("both move on: superseded for both")
-        << QStringList{"201 photo s", "202 photo s", "201 photo n", "202 photo m"} << false
+        << QStringList{"201 photo s", "202 photo s", "201 photo n", "202 photo m"} << false << false
         << QStringList{"failed", "failed", "stored", "stored"} << QStringList{"n", "m"} << QString() << none
         << QStringList{"n", "m"} << QStringList{"n", "m"};
     QTest::newRow("made before either started, one moves on")
-        << QStringList{"201 photo s", "202 photo s", "201 photo n"} << true << stored3 << QStringList{"s", "n"}
+        << QStringList{"201 photo s", "202 photo s", "201 photo n"} << true << false << stored3 << QStringList{"s", "n"}
         << QString() << QStringList{"202 photo m"} << QStringList{"n", "m"} << QStringList{"n", "m"};
     QTest::newRow("made before either started, both move on")
-        << QStringList{"201 photo s", "202 photo s", "201 photo n", "202 photo m"} << true
+        << QStringList{"201 photo s", "202 photo s", "201 photo n", "202 photo m"} << true << false
+        << QStringList{"failed", "failed", "stored", "stored"} << QStringList{"n", "m"} << QString() << none
+        << QStringList{"n", "m"} << QStringList{"n", "m"};
+    // The first one's transfer has stored the file, and its outcome waits for
+    // this thread: the others join it all the same, and the file stays.
+    QTest::newRow("made before either started, the file landed, one moves on")
+        << QStringList{"201 photo s", "202 photo s", "201 photo n"} << true << true << stored3 << QStringList{"s", "n"}
+        << QString() << QStringList{"202 photo m"} << QStringList{"n", "m"} << QStringList{"n", "m"};
+    QTest::newRow("made before either started, the file landed, both move on")
+        << QStringList{"201 photo s", "202 photo s", "201 photo n", "202 photo m"} << true << true
         << QStringList{"failed", "failed", "stored", "stored"} << QStringList{"n", "m"} << QString() << none
         << QStringList{"n", "m"} << QStringList{"n", "m"};
     QTest::newRow("one student, two purposes: the other purpose keeps it")
-        << QStringList{"201 photo s", "201 homework s", "201 photo n"} << false << stored3 << QStringList{"s", "n"}
+        << QStringList{"201 photo s", "201 homework s", "201 photo n"} << false << false << stored3 << QStringList{"s", "n"}
         << QString() << QStringList{"201 homework h"} << QStringList{"n", "h"} << QStringList{"n", "h"};
     QTest::newRow("a shared file in use outlives both, then goes")
-        << QStringList{"201 photo s", "202 photo s"} << false << QStringList{"stored", "stored"} << QStringList{"s"}
+        << QStringList{"201 photo s", "202 photo s"} << false << false << QStringList{"stored", "stored"} << QStringList{"s"}
         << QStringLiteral("s") << QStringList{"201 photo n", "202 photo m"} << QStringList{"s", "n", "m"}
         << QStringList{"n", "m"};
     QTest::newRow("a stored file asked for by another is his too")
-        << QStringList{"201 photo s"} << false << QStringList{"stored"} << QStringList{"s"} << QString()
+        << QStringList{"201 photo s"} << false << false << QStringList{"stored"} << QStringList{"s"} << QString()
         << QStringList{"202 photo s", "201 photo n"} << QStringList{"s", "n"} << QStringList{"s", "n"};
     QTest::newRow("a student alone: his newer supersedes")
-        << QStringList{"201 photo s", "201 photo n"} << false << QStringList{"failed", "stored"} << QStringList{"n"}
+        << QStringList{"201 photo s", "201 photo n"} << false << false << QStringList{"failed", "stored"} << QStringList{"n"}
         << QString() << none << QStringList{"n"} << QStringList{"n"};
 }
 
@@ -1068,6 +1081,7 @@ void TestFileDownloader::sharedDownloadServesEveryone()
 {
     QFETCH(QStringList, asks);
     QFETCH(bool, madeFirst);
+    QFETCH(bool, landed);
     QFETCH(QStringList, outcomes);
     QFETCH(QStringList, kept);
     QFETCH(QString, pinned);
@@ -1113,9 +1127,18 @@ void TestFileDownloader::sharedDownloadServesEveryone()
         if (!madeFirst)
             downloader->download(true);
     }
-    if (madeFirst)
-        for (CFileDownloader *downloader : made)
-            downloader->download(true);
+    for (size_t i = 0; madeFirst && i < made.size(); ++i) {
+        made[i]->download(true);
+        if (i > 0 || !landed)
+            continue;
+        // The lane stores the file from the service's thread; this thread
+        // takes no event meanwhile, so the outcome waits.
+        const QString file = CStudentFileCache::filePath(address(asks.first().section(QLatin1Char(' '), 2)));
+        QDeadlineTimer guard(kHangGuardMs);
+        while (!QFileInfo::exists(file) && !guard.hasExpired())
+            QThread::msleep(1);
+        QVERIFY(QFileInfo::exists(file));
+    }
     for (int i = 0; i < asks.size(); ++i) {
         QVERIFY2(listeners[size_t(i)]->waitForEnd(), qPrintable(asks.at(i)));
         const QString name = address(asks.at(i).section(QLatin1Char(' '), 2));
