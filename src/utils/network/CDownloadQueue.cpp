@@ -11,9 +11,11 @@
 
 QList<CFileDownloader *> CDownloadQueue::s_queue;
 QList<CFileDownloader *> CDownloadQueue::s_running;
+std::uint64_t CDownloadQueue::s_arrivals = 0;
 
 void CDownloadQueue::enqueue(CFileDownloader *downloader)
 {
+    downloader->m_arrival = ++s_arrivals;
     s_queue.append(downloader);
     startQueued();
 }
@@ -30,24 +32,93 @@ int CDownloadQueue::runningCountOf(const QString &owner)
                              [&](const CFileDownloader *d) { return d->m_owner == owner; }));
 }
 
+int CDownloadQueue::studentsRunningCount()
+{
+    return int(std::count_if(s_running.cbegin(), s_running.cend(),
+                             [](const CFileDownloader *d) { return !d->m_owner.isEmpty(); }));
+}
+
+QHash<QString, int> CDownloadQueue::runningByOwner()
+{
+    QHash<QString, int> counts;
+    for (const CFileDownloader *d : qAsConst(s_running))
+        if (!d->m_owner.isEmpty())
+            ++counts[d->m_owner];
+    return counts;
+}
+
 void CDownloadQueue::startQueued()
 {
-    while (s_running.size() < kMaxRunning && !s_queue.isEmpty()) {
-        // The class's own downloads first, then the students' in turn of
-        // arrival as far as each one's share allows.
-        auto next = std::find_if(s_queue.begin(), s_queue.end(),
-                                 [](const CFileDownloader *d) { return d->m_owner.isEmpty(); });
-        if (next == s_queue.end())
-            next = std::find_if(s_queue.begin(), s_queue.end(), [](const CFileDownloader *d) {
-                return runningCountOf(d->m_owner) < kMaxRunningPerOwner;
-            });
-        if (next == s_queue.end())
+    for (;;) {
+        // The class's own first, in any free place.
+        if (s_running.size() < kMaxRunning) {
+            const auto own = std::find_if(s_queue.cbegin(), s_queue.cend(),
+                                          [](const CFileDownloader *d) { return d->m_owner.isEmpty(); });
+            if (own != s_queue.cend()) {
+                start(*own);
+                continue;
+            }
+        }
+        CFileDownloader *next = nextOfAStudent();
+        if (!next)
             return;
-        CFileDownloader *downloader = *next;
-        s_queue.erase(next);
-        s_running.append(downloader);
-        downloader->startTransfer(downloader->m_owner.isEmpty() ? -1 : studentLaneFor(downloader));
+        if (s_running.size() < kMaxRunning && studentsRunningCount() < kMaxRunningStudents) {
+            start(next);
+            continue;
+        }
+        // No place free: one who has none takes the youngest of whoever
+        // holds most, never the class's.
+        if (runningCountOf(next->m_owner) > 0 || !requeueYoungestOfTheMost())
+            return;
+        start(next);
     }
+}
+
+CFileDownloader *CDownloadQueue::nextOfAStudent()
+{
+    const QHash<QString, int> running = runningByOwner();
+    CFileDownloader *next = nullptr;
+    int fewest = kMaxRunningPerOwner;
+    for (CFileDownloader *d : qAsConst(s_queue)) {
+        if (d->m_owner.isEmpty())
+            continue;
+        const int his = running.value(d->m_owner);
+        if (his < fewest) {
+            next = d;
+            fewest = his;
+        }
+    }
+    return next;
+}
+
+bool CDownloadQueue::requeueYoungestOfTheMost()
+{
+    const QHash<QString, int> running = runningByOwner();
+    int most = 0;
+    for (const int count : running)
+        most = std::max(most, count);
+    if (most < 2)
+        return false;
+    for (int i = s_running.size() - 1; i >= 0; --i) {
+        CFileDownloader *youngest = s_running.at(i);
+        if (youngest->m_owner.isEmpty() || running.value(youngest->m_owner) != most)
+            continue;
+        s_running.removeAt(i);
+        youngest->standBack();
+        // Back where it came: first among his waiting ones.
+        const auto at = std::find_if(s_queue.begin(), s_queue.end(),
+                                     [youngest](const CFileDownloader *d) { return d->m_arrival > youngest->m_arrival; });
+        s_queue.insert(at, youngest);
+        return true;
+    }
+    return false;
+}
+
+void CDownloadQueue::start(CFileDownloader *downloader)
+{
+    s_queue.removeAll(downloader);
+    s_running.append(downloader);
+    downloader->startTransfer(downloader->m_owner.isEmpty() ? -1 : studentLaneFor(downloader));
 }
 
 int CDownloadQueue::studentLaneFor(const CFileDownloader *downloader)

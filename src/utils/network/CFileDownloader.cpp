@@ -292,13 +292,25 @@ void CFileDownloader::startTransfer(int studentLane)
             m_pDeadline->setSingleShot(true);
             connect(m_pDeadline, &QTimer::timeout, this, &CFileDownloader::filedownloader_deadline_slot);
         }
-        m_pDeadline->start(kOwnerDeadlineMs);
+        // In all: a transfer started again after it gave way keeps its own.
+        if (!m_pDeadline->isActive())
+            m_pDeadline->start(kOwnerDeadlineMs);
     }
+}
+
+void CFileDownloader::standBack()
+{
+    CLog::log(QStringLiteral("download %1 of %2 queued again: its place goes to a classmate who has none")
+                  .arg(OutsideText::quoted(m_requestUrl), m_owner),
+              CLog::tag("CFileDownloader::standBack"));
+    dropTransfer();
+    m_studentLane = -1;
 }
 
 void CFileDownloader::filedownloader_deadline_slot()
 {
-    if (!m_pTransfer)
+    // Running or queued again after it gave way.
+    if (m_state != State::Running)
         return;
     CLog::error(QStringLiteral("download %1 of %2 took over %3 ms, given up").arg(OutsideText::quoted(m_requestUrl), m_owner).arg(kOwnerDeadlineMs),
                 CLog::tag("CFileDownloader::filedownloader_deadline_slot"));

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 
 class QTimer;
@@ -168,6 +169,9 @@ private:
     void startTransfer(int studentLane);
     // Leaves the queue and the running set.
     void leaveQueue();
+    // Lets the running transfer go, to be started again later: its place
+    // goes to a classmate with none. Its deadline runs on.
+    void standBack();
     // Drops the interests this download's students had in other addresses.
     void dropSuperseded();
     // Puts a copy of `localFile` in place of the cache file `target`.
@@ -189,6 +193,7 @@ private:
     qint64 m_maxBytes = kDefaultMaxBytes;
     QString m_partPath; // where the running transfer writes the body
     State m_state = State::Idle;
+    std::uint64_t m_arrival = 0; // its turn in the queue
 
     static QMap<QString, CFileDownloader *> s_works; // by cache path
     // A new downloader of `fileUrl` into `path`, or the one under way there.

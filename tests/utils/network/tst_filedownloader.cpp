@@ -230,6 +230,8 @@ private slots:
     void httpsFallback();
     void httpsGoesOverHttpAfterAFailure();
     void queueBoundsTransfers();
+    void stallingStudentsHoldNoClassmatesPlace_data();
+    void stallingStudentsHoldNoClassmatesPlace();
     void laterAddressOfTheSameOwnerSupersedes();
     void bodiesHaveABound_data();
     void bodiesHaveABound();
@@ -672,9 +674,11 @@ void TestFileDownloader::queueBoundsTransfers()
     // Until every transfer has timed out: never more at once than the caps,
     // and the class's own waiting files go before the students' waiting ones.
     int mostRunning = 0;
+    int mostOfStudents = 0;
     int mostOfOneStudent = 0;
     const auto allEnded = [&] {
         mostRunning = qMax(mostRunning, CDownloadQueue::runningCount());
+        mostOfStudents = qMax(mostOfStudents, CDownloadQueue::studentsRunningCount());
         for (const QString &owner : owners.mid(0, 3))
             mostOfOneStudent = qMax(mostOfOneStudent, CDownloadQueue::runningCountOf(owner));
         return std::all_of(listeners.begin(), listeners.end(),
@@ -682,15 +686,91 @@ void TestFileDownloader::queueBoundsTransfers()
     };
     QVERIFY(QTest::qWaitFor(allEnded, 30000));
     QCOMPARE(mostRunning, CDownloadQueue::kMaxRunning);
+    QCOMPARE(mostOfStudents, CDownloadQueue::kMaxRunningStudents);
     QCOMPARE(mostOfOneStudent, CDownloadQueue::kMaxRunningPerOwner);
     QStringList requests;
     for (const auto &server : servers)
         requests << server->requestLines();
-    QCOMPARE(requests.size(), 32);
+    // Each asked for; again only where it gave way to a student who had
+    // none running (his all timed out at once, the class took their places).
+    QCOMPARE(QSet<QString>(requests.begin(), requests.end()).size(), 32);
     for (const auto &l : listeners)
         QCOMPARE(l->events.first().left(7), QStringLiteral("failed "));
     QCOMPARE(CDownloadQueue::queuedCount(), 0);
     QCOMPARE(CDownloadQueue::runningCount(), 0);
+}
+
+void TestFileDownloader::stallingStudentsHoldNoClassmatesPlace_data()
+{
+    QTest::addColumn<int>("stalling");
+    QTest::newRow("4 stalling students") << 4;
+    QTest::newRow("8 stalling students") << 8;
+}
+
+// Students whose servers accept and answer nothing, each with as many
+// downloads as his share allows, hold none of the class's places, and no
+// second place while a classmate has none: the course page starts at once,
+// honest classmates take the stalling students' youngest transfers' places
+// (as many as are left once each student has one), and all of them are
+// stored while every stalled transfer still waits for its time-out. The
+// places go back to the stalling students once the classmates are done.
+void TestFileDownloader::stallingStudentsHoldNoClassmatesPlace()
+{
+    QFETCH(int, stalling);
+    constexpr int kHonest = 8;
+    SilentServer silent;
+    QVERIFY(silent.listen());
+    std::vector<std::unique_ptr<Listener>> stalled;
+    for (int student = 0; student < stalling; ++student) {
+        for (int i = 0; i < CDownloadQueue::kMaxRunningPerOwner; ++i) {
+            // Purposes of their own: none supersedes another.
+            CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(
+                silent.baseUrl() + QStringLiteral("/stall-%1-%2-%3").arg(stalling).arg(student).arg(i),
+                QString::number(500 + student), QStringLiteral("homework-%1").arg(i));
+            stalled.push_back(std::make_unique<Listener>(downloader));
+            downloader->download(true);
+        }
+    }
+    QCOMPARE(CDownloadQueue::studentsRunningCount(), CDownloadQueue::kMaxRunningStudents);
+
+    std::vector<std::unique_ptr<Listener>> honest;
+    QStringList addresses;
+    for (int student = 0; student < kHonest; ++student) {
+        const QString path = QStringLiteral("/dl/classmate-%1-%2.jpg").arg(stalling).arg(student);
+        m_service.setReply(path, StandInService::Reply::raw(pattern(8 * 1024 + student), 200, "image/jpeg"));
+        addresses << url(path);
+        CFileDownloader *downloader =
+            CFileDownloader::getOwnerDownloaderWork(addresses.last(), QString::number(700 + student), QStringLiteral("photo"));
+        honest.push_back(std::make_unique<Listener>(downloader));
+        downloader->download(true);
+    }
+    const QString page = QStringLiteral("/dl/course-page-beside-%1").arg(stalling);
+    m_service.setReply(page, StandInService::Reply::raw(pattern(256 * 1024)));
+    addresses << url(page);
+    CFileDownloader *pageDownloader = CFileDownloader::getDownloaderWork(addresses.last());
+    honest.push_back(std::make_unique<Listener>(pageDownloader));
+    pageDownloader->download(true);
+
+    // Placed at once: the page in a place of the class's, every student one.
+    QCOMPARE(CDownloadQueue::runningCount() - CDownloadQueue::studentsRunningCount(), 1);
+    QCOMPARE(CDownloadQueue::studentsRunningCount(), CDownloadQueue::kMaxRunningStudents);
+    for (int student = 0; student < stalling; ++student)
+        QCOMPARE(CDownloadQueue::runningCountOf(QString::number(500 + student)), 1);
+    int honestRunning = 0;
+    for (int student = 0; student < kHonest; ++student)
+        honestRunning += CDownloadQueue::runningCountOf(QString::number(700 + student));
+    QCOMPARE(honestRunning, std::min(kHonest, CDownloadQueue::kMaxRunningStudents - stalling));
+
+    for (size_t i = 0; i < honest.size(); ++i) {
+        QVERIFY(honest[i]->waitForEnd());
+        QCOMPARE(honest[i]->events, succeeded(addresses.at(int(i))));
+    }
+    for (const auto &l : stalled)
+        QCOMPARE(l->events, QStringList());
+    // Their transfers that gave way run again.
+    QTRY_COMPARE(CDownloadQueue::runningCount(), CDownloadQueue::kMaxRunningStudents);
+    CFileDownloader::endAll();
+    QCOMPARE(CDownloadQueue::runningCount() + CDownloadQueue::queuedCount(), 0);
 }
 
 void TestFileDownloader::laterAddressOfTheSameOwnerSupersedes()
