@@ -279,10 +279,11 @@ void CFileDownloader::startTransfer(int studentLane)
     transfer->moveToThread(lane.thread());
     m_pTransfer = transfer;
     m_pTransferLane = &lane;
-    connect(transfer, &CDownloadTransfer::finished, this, &CFileDownloader::filedownloader_fileDownloaded_slot,
-            Qt::QueuedConnection);
-    connect(transfer, &CDownloadTransfer::progressed, this, &CFileDownloader::filedownloader_transferProgress_slot,
-            Qt::QueuedConnection);
+    // By name: a functor's slot object would be shared by the lane, which
+    // emits and may free it once this side disconnected, and this thread,
+    // which calls it from the queued event.
+    connect(transfer, SIGNAL(finished()), this, SLOT(filedownloader_fileDownloaded_slot()), Qt::QueuedConnection);
+    connect(transfer, SIGNAL(progressed()), this, SLOT(filedownloader_transferProgress_slot()), Qt::QueuedConnection);
     lane.post([transfer, request] { transfer->start(request); });
     if (!m_owner.isEmpty()) {
         // A sender's server may trickle a byte now and then: the transfer
