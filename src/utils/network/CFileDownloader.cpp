@@ -494,7 +494,7 @@ void CFileDownloader::filedownloader_fileDownloaded_slot()
         discardPart();
         CLog::error(QStringLiteral("downlaod %1 fialed error %2").arg(OutsideText::quoted(m_requestUrl), outcome.errorString),
                     CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
-        finish(true);
+        finish(true, error, outcome.errorString);
         return;
     }
     if (!CDownloadTransfer::isFileStatus(statusCode)) {
@@ -551,7 +551,7 @@ void CFileDownloader::filedownloader_progress_slot(qlonglong bytesReceived, qlon
         emit filedownloader_download_progress_signal(bytesReceived, bytesTotal);
 }
 
-void CFileDownloader::finish(bool failed)
+void CFileDownloader::finish(bool failed, QNetworkReply::NetworkError error, const QString &errorText)
 {
     m_state = State::Done;
     leaveQueue();
@@ -559,7 +559,7 @@ void CFileDownloader::finish(bool failed)
         s_works.remove(m_path);
     CDownloadQueue::startQueued();
     if (failed)
-        emit filedownloader_downlaoded_failed_signal(m_fileUrl);
+        emit filedownloader_downlaoded_failed_signal(m_fileUrl, error, errorText);
     emit filedownloader_downloaded_signal(m_fileUrl);
     deleteLater();
 }

@@ -49,7 +49,10 @@ class QUrl;
 // setReportProgress(true), then download(true). Every download() ends in
 // filedownloader_downloaded_signal (after filedownloader_downlaoded_failed_signal
 // when it failed), possibly before download() returns, and the downloader then
-// deletes itself. Callers never delete a downloader.
+// deletes itself. Callers never delete a downloader. The failure carries the
+// transfer's network error and Qt's text of it (a proxy that asks for a
+// password: ProxyAuthenticationRequiredError); NoError and "" when it failed
+// for anything else (the server's status, a bound, a deadline, superseded).
 class CFileDownloader : public QObject
 {
     Q_OBJECT
@@ -127,7 +130,7 @@ public:
 
 signals:
     void filedownloader_downloaded_signal(QString fileUrl);
-    void filedownloader_downlaoded_failed_signal(QString fileUrl);
+    void filedownloader_downlaoded_failed_signal(QString fileUrl, QNetworkReply::NetworkError error, QString errorText);
     void filedownloader_download_progress_signal(qlonglong bytesReceived, qlonglong bytesTotal);
 
 private slots:
@@ -162,8 +165,9 @@ private:
     // address's download: a download nobody wants any more ends as
     // superseded.
     void dropSupersededBy(const Interest &interest);
-    // Leaves the work map, emits the ending signals and schedules deletion.
-    void finish(bool failed);
+    // Leaves the work map, emits the ending signals and schedules deletion;
+    // a failure's network error and its text go with it.
+    void finish(bool failed, QNetworkReply::NetworkError error = QNetworkReply::NoError, const QString &errorText = QString());
     // Sends the request now, on the students' lane `studentLane` (-1: the
     // class's files lane): the queue decided it may go, and where.
     void startTransfer(int studentLane);

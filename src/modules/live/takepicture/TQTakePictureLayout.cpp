@@ -178,7 +178,9 @@ void TQTakePictureLayout::photoExamined(const QString &url, const QString &local
         if (mFetching)
             return;
         if (mFailedUrl != address && mInterface)
-            mInterface->showToast("学生的照片下载失败", 301, 3000);
+            mInterface->showToast(mDownloader->proxyAskedForPassword(url) ? "学生的照片下载失败：代理服务器需要密码"
+                                                                          : "学生的照片下载失败",
+                                  301, 3000);
         mFailedUrl = address;
         return;
     }

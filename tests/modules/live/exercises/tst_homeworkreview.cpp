@@ -22,9 +22,12 @@
 #include "QmlTypes.h"
 #include "StandInService.h"
 #include "TestPictures.h"
+#include "TestProxy.h"
+#include "TlsTestServer.h"
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QNetworkProxy>
 #include <QSet>
 #include <QPainter>
 #include <QQmlContext>
@@ -259,6 +262,7 @@ private slots:
     void markedPictureGrowsBelowThePicture();
     void markedCopyNeedsItsPicture_data();
     void markedCopyNeedsItsPicture();
+    void proxyAskingForAPasswordIsSaid();
 };
 
 void TestHomeworkReview::firstNoticeShowsStudentOnBoard()
@@ -677,6 +681,28 @@ void TestHomeworkReview::markedCopyNeedsItsPicture()
     // The picture under the marks: its blue band along the top.
     const QColor top = QImage(s.callbacks.uploads.at(0)).pixelColor(board.width() / 2, 4);
     QVERIFY2(top.blue() > 150 && top.red() < 120, qPrintable(top.name()));
+}
+
+// The machine's proxy asks for a password that is not set: the teacher is
+// told so, not merely that the picture failed, and the proxy is asked once
+// (it would answer the same to a retry).
+void TestHomeworkReview::proxyAskingForAPasswordIsSaid()
+{
+    TestProxy proxy;
+    proxy.requirePassword(QStringLiteral("teacher"), QStringLiteral("chalk"));
+    QVERIFY(proxy.listen());
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+    const auto restore = qScopeGuard([] { QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::DefaultProxy)); });
+    ReviewScene s;
+    QVERIFY(s.ready());
+    // A name that leads nowhere but through the proxy.
+    const QString authority = QStringLiteral("%1:%2").arg(QLatin1String(TlsTestServer::kHostName)).arg(s.service.port());
+    s.service.setReply(QStringLiteral("/files/homework/proxied.png"),
+                       StandInService::Reply::raw(pictureBytes(QSize(90, 120)), 200, "image/png"));
+    s.layout.homeworkSubmitted(20001, "李明", QStringLiteral("http://%1/files/homework/proxied.png").arg(authority).toStdString());
+    QTRY_VERIFY_WITH_TIMEOUT(s.callbacks.calls.contains(QStringLiteral("message 李明的作业图片下载失败：代理服务器需要密码 301")),
+                             20000);
+    QCOMPARE(proxy.asked(), QStringList{QStringLiteral("GET http://%1 407").arg(authority)});
 }
 
 QTEST_MAIN(TestHomeworkReview)

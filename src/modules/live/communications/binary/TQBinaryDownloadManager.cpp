@@ -327,6 +327,7 @@ bool TQBinaryDownloadManager::downloadStudentUrl(const QString &url, const QStri
     if (url.size() < 2 || !url.startsWith(QLatin1String("http"), Qt::CaseInsensitive))
         return false;
     latestStudentUrls[studentKey(owner, purpose)] = url;
+    proxyRefusedUrls.erase(studentKey(owner, purpose));
     StudentFetch &fetch = studentFetches[url];
     fetch.owner = owner;
     fetch.purpose = purpose;
@@ -352,8 +353,11 @@ void TQBinaryDownloadManager::fetchStudentFile(const QString &url)
     const auto it = studentFetches.find(url);
     if (it == studentFetches.end())
         return;
+    it->second.error = QNetworkReply::NoError;
     CFileDownloader *work = CFileDownloader::getOwnerDownloaderWork(url, it->second.owner, it->second.purpose);
     work->setMaxBytes(kAddressMaxBytes);
+    connect(work, &CFileDownloader::filedownloader_downlaoded_failed_signal, this,
+            &TQBinaryDownloadManager::bdManager_student_failed_slot, Qt::UniqueConnection);
     connect(work, &CFileDownloader::filedownloader_downloaded_signal, this,
             &TQBinaryDownloadManager::bdManager_student_downloaded_slot, Qt::UniqueConnection);
     work->download(true);
@@ -368,8 +372,9 @@ void TQBinaryDownloadManager::bdManager_student_downloaded_slot(QString fileUrl)
     }
     StudentFetch &fetch = it->second;
     const bool stored = keepCachedPicture(fileUrl);
+    const bool proxyRefused = !stored && fetch.error == QNetworkReply::ProxyAuthenticationRequiredError;
     // A superseded address is reported as it ended, never tried again.
-    if (!stored && isLatestStudentUrl(fileUrl, fetch) && fetch.failures < kStudentRetries) {
+    if (!stored && !proxyRefused && isLatestStudentUrl(fileUrl, fetch) && fetch.failures < kStudentRetries) {
         const int delayMs = kStudentRetryMs << fetch.failures;
         ++fetch.failures;
         CLog::log(QStringLiteral("download %1 of %2 failed, try %3 in %4 ms")
@@ -391,8 +396,23 @@ void TQBinaryDownloadManager::bdManager_student_downloaded_slot(QString fileUrl)
         });
         return;
     }
+    if (proxyRefused && isLatestStudentUrl(fileUrl, fetch))
+        proxyRefusedUrls[studentKey(fetch.owner, fetch.purpose)] = fileUrl;
     studentFetches.erase(it);
     emit bdManager_handleBinaryDownloaded_signal(fileUrl);
+}
+
+void TQBinaryDownloadManager::bdManager_student_failed_slot(QString fileUrl, QNetworkReply::NetworkError error)
+{
+    const auto it = studentFetches.find(fileUrl);
+    if (it != studentFetches.end())
+        it->second.error = error;
+}
+
+bool TQBinaryDownloadManager::proxyAskedForPassword(const QString &url) const
+{
+    return std::any_of(proxyRefusedUrls.begin(), proxyRefusedUrls.end(),
+                       [&url](const std::pair<const QString, QString> &refused) { return refused.second == url; });
 }
 
 void TQBinaryDownloadManager::bdManager_downloaded_slot(QString fileUrl)
