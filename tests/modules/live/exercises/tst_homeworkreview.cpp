@@ -524,7 +524,8 @@ void TestHomeworkReview::turnsAreMadeOnceAndUploadedEachTime()
     // made off the GUI thread; a click meanwhile waits for it.
     s.click(QStringLiteral("homeworkRotate"));
     s.click(QStringLiteral("homeworkRotate"));
-    QTRY_COMPARE(a->rotationCount, 1);
+    // A 12 MP turn under a sanitizer on a busy machine takes seconds.
+    QTRY_COMPARE_WITH_TIMEOUT(a->rotationCount, 1, 60000);
     QCOMPARE(s.callbacks.uploads.size(), 1);
     const QString turned = s.callbacks.uploads.at(0);
     QCOMPARE(QImageReader(turned).size(), QSize(2048, 1536));
@@ -547,7 +548,7 @@ void TestHomeworkReview::turnsAreMadeOnceAndUploadedEachTime()
     // and every turn was uploaded.
     for (int turn : {2, 3, 0}) {
         s.click(QStringLiteral("homeworkRotate"));
-        QTRY_COMPARE(a->rotationCount, turn);
+        QTRY_COMPARE_WITH_TIMEOUT(a->rotationCount, turn, 60000);
     }
     QCOMPARE(s.callbacks.uploads.size(), 4);
     QCOMPARE(s.callbacks.uploads.at(3), original);
