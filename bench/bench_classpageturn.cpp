@@ -49,7 +49,7 @@
 #include "modules/live/draws/TQDrawBackgroundLayout.h"
 #include "modules/live/draws/TQDrawManager.h"
 #include "modules/live/draws/TQVirtualImageView.h"
-#include "utils/network/CFileDownloader.h"
+#include "utils/network/CDownloadQueue.h"
 #include "utils/pictures/CPictureLoader.h"
 
 #include <QApplication>
@@ -343,7 +343,7 @@ private:
 void drain()
 {
     for (int pass = 0; pass < 2; ++pass) {
-        if (!QTest::qWaitFor([] { return CFileDownloader::runningCount() == 0 && CFileDownloader::queuedCount() == 0; },
+        if (!QTest::qWaitFor([] { return CDownloadQueue::runningCount() == 0 && CDownloadQueue::queuedCount() == 0; },
                              kSetUpMs))
             fail("the students' photos were not fetched within two minutes");
         CPictureLoader::waitForDone();

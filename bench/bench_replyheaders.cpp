@@ -21,6 +21,7 @@
 #include "utils/network/CHttpClient.h"
 
 #include "utils/network/CFileDownloader.h"
+#include "utils/network/CDownloadQueue.h"
 
 #include "BenchFigure.h"
 #include "BenchHome.h"
@@ -223,7 +224,7 @@ double honestPhotoMs(StandInService &service, int lines, int round)
         service.setReply(flood, cookieReply(lines, QByteArray(64 * 1024, 'p'), "image/jpeg"));
     std::vector<std::unique_ptr<QSignalSpy>> ends;
     for (int student = 0; lines > 0 && student < 2; ++student) {
-        for (int i = 0; i < CFileDownloader::kMaxRunningPerOwner; ++i) {
+        for (int i = 0; i < CDownloadQueue::kMaxRunningPerOwner; ++i) {
             const QString address = service.baseUrl() + flood + QStringLiteral("?r=%1&s=%2&i=%3").arg(round).arg(student).arg(i);
             // Purposes of their own: none supersedes another.
             CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(

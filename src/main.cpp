@@ -7,6 +7,7 @@
 #include "utils/startup/QuickBackend.h"
 #include "utils/startup/SingleInstance.h"
 #include "utils/network/CFileDownloader.h"
+#include "utils/network/CStudentFileCache.h"
 #include "utils/startup/StartupWarmup.h"
 #include "utils/startup/SystemInfo.h"
 #include "utils/text/TextMetrics.h"
@@ -64,7 +65,7 @@ int main(int argc, char *argv[])
 
     // Only the one copy running may clear what an earlier one left.
     CFileDownloader::removeStaleParts();
-    CFileDownloader::removeEarlierOwnerFiles();
+    CStudentFileCache::removeEarlierFiles();
 
     CLog::debug(QStringLiteral("SetUnhandledExceptionFilter"),
                 QStringLiteral("%1 %2 (%3) ").arg(QStringLiteral("main.cpp"), QStringLiteral("main")).arg(178));

@@ -2,15 +2,14 @@
 
 #include "utils/network/CBoundedInflater.h"
 #include "utils/log/CLog.h"
+#include "utils/network/CDownloadQueue.h"
 #include "utils/network/CNetworkThread.h"
 #include "utils/storage/FileUtils.h"
 #include "utils/storage/GlobalConfig.h"
-#include "utils/log/LogPace.h"
 #include "utils/text/OutsideText.h"
 #include "utils/TimeUtils.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDebug>
 #include <QDirIterator>
@@ -24,39 +23,19 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <array>
 #include <utility>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 QMap<QString, CFileDownloader *> CFileDownloader::s_works;
-QList<CFileDownloader *> CFileDownloader::s_queue;
-QList<CFileDownloader *> CFileDownloader::s_running;
 QSet<CFileDownloader *> CFileDownloader::s_all;
-QList<CFileDownloader::OwnerFile> CFileDownloader::s_ownerFiles;
-QHash<QString, int> CFileDownloader::s_ownerFilePins;
-qint64 CFileDownloader::s_ownerFilesCap = CFileDownloader::kOwnerFilesCapBytes;
 int CFileDownloader::s_httpsFailures = 0;
 int CFileDownloader::s_transferTimeoutMs = CFileDownloader::kDefaultTransferTimeoutMs;
 
 namespace {
 
 constexpr int kMaxHttpsFallbacks = 10;
-
-// The students' files in the cache, one cache path a line: what the next
-// start removes.
-QString ownerFilesIndex()
-{
-    return FileUtils::getResourceDir() + QStringLiteral("/students.list");
-}
-
-// The students' own folder of the cache: the class's files are named by the
-// digest of their address in nested folders beside it, and never here.
-QString ownerFilesDir()
-{
-    return FileUtils::getResourceDir() + QStringLiteral("/students");
-}
 
 bool isHttps(const QString &url)
 {
@@ -129,205 +108,6 @@ int CFileDownloader::removeStaleParts()
     return removed;
 }
 
-void CFileDownloader::setOwnerFilesCapForTesting(qint64 bytes)
-{
-    s_ownerFilesCap = bytes > 0 ? bytes : kOwnerFilesCapBytes;
-}
-
-qint64 CFileDownloader::ownerFilesBytes()
-{
-    qint64 bytes = 0;
-    for (const OwnerFile &file : qAsConst(s_ownerFiles))
-        bytes += file.bytes;
-    return bytes;
-}
-
-QString CFileDownloader::ownerFilePath(const QString &fileUrl)
-{
-    return ownerFilesDir() + QLatin1Char('/')
-           + QString::fromLatin1(QCryptographicHash::hash(fileUrl.toUtf8(), QCryptographicHash::Md5).toHex());
-}
-
-QString CFileDownloader::getDownloadedOwnerFile(const QString &fileUrl)
-{
-    const QString path = ownerFilePath(fileUrl);
-    return QFileInfo(path).isFile() ? path : QString();
-}
-
-void CFileDownloader::pinOwnerFile(const QString &path)
-{
-    if (!path.startsWith(ownerFilesDir() + QLatin1Char('/')))
-        return;
-    ++s_ownerFilePins[path];
-}
-
-void CFileDownloader::unpinOwnerFile(const QString &path)
-{
-    const auto pin = s_ownerFilePins.find(path);
-    if (pin == s_ownerFilePins.end())
-        return;
-    if (--pin.value() > 0)
-        return;
-    s_ownerFilePins.erase(pin);
-    // Superseded while it was in use: it goes now.
-    for (int i = 0; i < s_ownerFiles.size(); ++i) {
-        if (s_ownerFiles.at(i).path == path && s_ownerFiles.at(i).superseded) {
-            dropOwnerFile(i);
-            writeOwnerFilesIndex();
-            return;
-        }
-    }
-}
-
-bool CFileDownloader::isOwnerFilePinned(const QString &path)
-{
-    return s_ownerFilePins.contains(path);
-}
-
-void CFileDownloader::dropOwnerFile(int index)
-{
-    OwnerFile &file = s_ownerFiles[index];
-    if (isOwnerFilePinned(file.path)) {
-        file.superseded = true;
-        return;
-    }
-    // A download of the same address under way writes its own ".part".
-    QFile::remove(file.path);
-    s_ownerFiles.removeAt(index);
-}
-
-bool CFileDownloader::removeOwnerFile(const QString &fileUrl)
-{
-    const QString path = ownerFilePath(fileUrl);
-    if (isOwnerFilePinned(path) || !QFile::remove(path))
-        return false;
-    for (int i = s_ownerFiles.size() - 1; i >= 0; --i)
-        if (s_ownerFiles.at(i).path == path)
-            s_ownerFiles.removeAt(i);
-    writeOwnerFilesIndex();
-    return true;
-}
-
-bool CFileDownloader::adoptOwnerFile(const QString &fileUrl)
-{
-    const QString own = getDownloadedOwnerFile(fileUrl);
-    if (own.isEmpty())
-        return false;
-    // What the class holds under the address already stays as it is.
-    if (!getDownloadedFile(fileUrl).isEmpty() || FileUtils::copyFileToResource(own, fileUrl))
-        return true;
-    CLog::error(QStringLiteral("copy %1 for the class failed").arg(OutsideText::quoted(fileUrl)),
-                CLog::tag("CFileDownloader::adoptOwnerFile"));
-    return false;
-}
-
-bool CFileDownloader::keepOwnerFile()
-{
-    const qint64 bytes = QFileInfo(m_path).size();
-    // The same address again counts once, as the newest, for everyone who
-    // named it before or now; in other files, this file's students lose
-    // their interest of the same purpose, and a file nobody wants any more
-    // goes (once nobody uses it).
-    QList<Interest> interests = m_interests;
-    for (int i = s_ownerFiles.size() - 1; i >= 0; --i) {
-        OwnerFile &file = s_ownerFiles[i];
-        if (file.url == m_fileUrl) {
-            for (const Interest &earlier : qAsConst(file.interests))
-                if (!interests.contains(earlier))
-                    interests.append(earlier);
-            s_ownerFiles.removeAt(i);
-            continue;
-        }
-        bool lost = false;
-        for (const Interest &interest : qAsConst(m_interests))
-            lost = (!interest.purpose.isEmpty() && file.interests.removeAll(interest) > 0) || lost;
-        if (lost && file.interests.isEmpty())
-            dropOwnerFile(i);
-    }
-    // The oldest not in use go first while the students' files are over
-    // their share. A superseded file still in use is not counted: it goes
-    // as soon as its user turns to the file that superseded it, which it
-    // must not keep out.
-    static LogPace pace;
-    static int droppedSinceLog = 0;
-    static qint64 bytesSinceLog = 0;
-    qint64 total = bytes;
-    for (const OwnerFile &file : qAsConst(s_ownerFiles))
-        total += file.superseded ? 0 : file.bytes;
-    for (int i = 0; i < s_ownerFiles.size() && total > s_ownerFilesCap;) {
-        const OwnerFile oldest = s_ownerFiles.at(i);
-        if (oldest.superseded || isOwnerFilePinned(oldest.path)) {
-            ++i;
-            continue;
-        }
-        dropOwnerFile(i);
-        total -= oldest.bytes;
-        ++droppedSinceLog;
-        bytesSinceLog += oldest.bytes;
-    }
-    if (droppedSinceLog > 0 && pace.due()) {
-        CLog::log(QStringLiteral("students' files over %1 bytes: %2 files of %3 bytes dropped for room")
-                      .arg(s_ownerFilesCap)
-                      .arg(droppedSinceLog)
-                      .arg(bytesSinceLog),
-                  CLog::tag("CFileDownloader::keepOwnerFile"));
-        droppedSinceLog = 0;
-        bytesSinceLog = 0;
-    }
-    // Whatever its size the newest stays (its own bound held), unless the
-    // room is taken by files in use: those are never dropped for it. (A
-    // file fetched again where it is in use is counted as it is.)
-    const bool fits = total <= s_ownerFilesCap || total == bytes || isOwnerFilePinned(m_path);
-    if (fits) {
-        s_ownerFiles.append({m_fileUrl, m_path, interests, bytes});
-    } else {
-        CLog::error(QStringLiteral("%1 of %2 (%3 bytes) refused: the students' files in use take %4 of %5 bytes")
-                        .arg(OutsideText::quoted(m_fileUrl), m_owner)
-                        .arg(bytes)
-                        .arg(ownerFilesBytes())
-                        .arg(s_ownerFilesCap),
-                    CLog::tag("CFileDownloader::keepOwnerFile"));
-        QFile::remove(m_path);
-    }
-    writeOwnerFilesIndex();
-    return fits;
-}
-
-void CFileDownloader::writeOwnerFilesIndex()
-{
-    QStringList paths;
-    for (const OwnerFile &file : qAsConst(s_ownerFiles))
-        paths << file.path;
-    FileUtils::putFileContent(ownerFilesIndex(), paths.join(QLatin1Char('\n')).toUtf8());
-}
-
-int CFileDownloader::removeEarlierOwnerFiles()
-{
-    const QString index = ownerFilesIndex();
-    const QString root = FileUtils::getResourceDir() + QLatin1Char('/');
-    QSet<QString> removed;
-    // The list names them; an earlier version kept them among the class's.
-    for (const QByteArray &line : FileUtils::getFileContent(index).split('\n')) {
-        const QString path = QString::fromUtf8(line);
-        // Only files of the cache, whatever the list says.
-        if (path.startsWith(root) && !path.contains(QLatin1String("/../")) && QFile::remove(path))
-            removed.insert(path);
-    }
-    QDirIterator it(ownerFilesDir(), QDir::Files);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (QFile::remove(path))
-            removed.insert(path);
-    }
-    QFile::remove(index);
-    s_ownerFiles.clear();
-    s_ownerFilePins.clear();
-    if (!removed.isEmpty())
-        CLog::log(QStringLiteral("%1 students' files of an earlier class removed").arg(removed.size()),
-                  CLog::tag("CFileDownloader::removeEarlierOwnerFiles"));
-    return removed.size();
-}
-
 CFileDownloader::~CFileDownloader()
 {
     s_all.remove(this);
@@ -347,8 +127,8 @@ CFileDownloader *CFileDownloader::getDownloaderWork(const QString &fileUrl)
 CFileDownloader *CFileDownloader::getOwnerDownloaderWork(const QString &fileUrl, const QString &owner,
                                                          const QString &purpose)
 {
-    QDir().mkpath(ownerFilesDir());
-    CFileDownloader *downloader = workFor(fileUrl, ownerFilePath(fileUrl));
+    QDir().mkpath(CStudentFileCache::folder());
+    CFileDownloader *downloader = workFor(fileUrl, CStudentFileCache::filePath(fileUrl));
     const Interest interest{owner, purpose};
     const bool joins = downloader->m_state == State::Running && !downloader->m_interests.contains(interest);
     downloader->addInterest(interest);
@@ -380,6 +160,17 @@ void CFileDownloader::download(bool joinRunning)
     // (The retry from the finishing slot passes false and goes on.)
     if (m_state == State::Running && joinRunning)
         return;
+    // This one was handed out before another downloader of the same address
+    // started: one GET serves both. Asked before the disk: the file a running
+    // transfer has placed is still its own until its outcome is taken (let
+    // go then, as when its students move on, it takes the file with it), and
+    // the students this one serves must be counted in that download.
+    CFileDownloader *running = s_works.value(m_path);
+    if (running && running != this && joinRunning) {
+        dropSuperseded();
+        follow(running);
+        return;
+    }
 
     const QString cached = QFileInfo(m_path).isFile() ? m_path : QString();
     if (!cached.isEmpty()) {
@@ -390,7 +181,7 @@ void CFileDownloader::download(bool joinRunning)
         // first user, while the file it no longer supersedes stays counted.
         if (!m_owner.isEmpty()) {
             dropSuperseded();
-            finish(!keepOwnerFile());
+            finish(!CStudentFileCache::keep(m_fileUrl, m_path, m_interests, m_owner));
             return;
         }
         finish(false);
@@ -402,15 +193,6 @@ void CFileDownloader::download(bool joinRunning)
         finish(true);
         return;
     }
-    // This one was handed out before another downloader of the same address
-    // started: one GET serves both.
-    CFileDownloader *running = s_works.value(m_path);
-    if (running && running != this && joinRunning) {
-        dropSuperseded();
-        follow(running);
-        return;
-    }
-
     CLog::log(QStringLiteral("add %1 to map").arg(OutsideText::quoted(m_fileUrl)), CLog::tag("CFileDownloader::download"));
     s_works.insert(m_path, this);
     m_state = State::Running;
@@ -420,14 +202,7 @@ void CFileDownloader::download(bool joinRunning)
         m_requestUrl.replace(QLatin1String("https://"), QLatin1String("http://"), Qt::CaseInsensitive);
 
     dropSuperseded();
-    s_queue.append(this);
-    startQueued();
-}
-
-int CFileDownloader::runningCountOf(const QString &owner)
-{
-    return int(std::count_if(s_running.cbegin(), s_running.cend(),
-                             [&](const CFileDownloader *d) { return d->m_owner == owner; }));
+    CDownloadQueue::enqueue(this);
 }
 
 void CFileDownloader::addInterest(const Interest &interest)
@@ -476,27 +251,7 @@ void CFileDownloader::dropTransfer()
     m_partPath.clear();
 }
 
-void CFileDownloader::startQueued()
-{
-    while (s_running.size() < kMaxRunning && !s_queue.isEmpty()) {
-        // The class's own downloads first, then the students' in turn of
-        // arrival as far as each one's share allows.
-        auto next = std::find_if(s_queue.begin(), s_queue.end(),
-                                 [](const CFileDownloader *d) { return d->m_owner.isEmpty(); });
-        if (next == s_queue.end())
-            next = std::find_if(s_queue.begin(), s_queue.end(), [](const CFileDownloader *d) {
-                return runningCountOf(d->m_owner) < kMaxRunningPerOwner;
-            });
-        if (next == s_queue.end())
-            return;
-        CFileDownloader *downloader = *next;
-        s_queue.erase(next);
-        s_running.append(downloader);
-        downloader->startTransfer();
-    }
-}
-
-void CFileDownloader::startTransfer()
+void CFileDownloader::startTransfer(int studentLane)
 {
     QNetworkRequest request(QUrl(m_requestUrl, QUrl::TolerantMode));
     request.setTransferTimeout(s_transferTimeoutMs);
@@ -508,9 +263,9 @@ void CFileDownloader::startTransfer()
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     // What a student names goes on a lane apart from the class's own files,
     // and from his classmates' as far as the lanes go.
-    m_studentLane = m_owner.isEmpty() ? -1 : studentLaneFor(m_owner);
+    m_studentLane = studentLane;
     const CNetworkThread::Lane laneOfTransfer =
-        m_owner.isEmpty() ? CNetworkThread::ClassFiles : CNetworkThread::studentFilesLane(m_studentLane);
+        studentLane < 0 ? CNetworkThread::ClassFiles : CNetworkThread::studentFilesLane(studentLane);
     CNetworkThread &lane = CNetworkThread::lane(laneOfTransfer);
     // Downloads end before the lanes stop (the later routine runs first),
     // so that each transfer removes what it left.
@@ -524,10 +279,11 @@ void CFileDownloader::startTransfer()
     transfer->moveToThread(lane.thread());
     m_pTransfer = transfer;
     m_pTransferLane = &lane;
-    connect(transfer, &CDownloadTransfer::finished, this, &CFileDownloader::filedownloader_fileDownloaded_slot,
-            Qt::QueuedConnection);
-    connect(transfer, &CDownloadTransfer::progressed, this, &CFileDownloader::filedownloader_transferProgress_slot,
-            Qt::QueuedConnection);
+    // By name: a functor's slot object would be shared by the lane, which
+    // emits and may free it once this side disconnected, and this thread,
+    // which calls it from the queued event.
+    connect(transfer, SIGNAL(finished()), this, SLOT(filedownloader_fileDownloaded_slot()), Qt::QueuedConnection);
+    connect(transfer, SIGNAL(progressed()), this, SLOT(filedownloader_transferProgress_slot()), Qt::QueuedConnection);
     lane.post([transfer, request] { transfer->start(request); });
     if (!m_owner.isEmpty()) {
         // A sender's server may trickle a byte now and then: the transfer
@@ -537,43 +293,25 @@ void CFileDownloader::startTransfer()
             m_pDeadline->setSingleShot(true);
             connect(m_pDeadline, &QTimer::timeout, this, &CFileDownloader::filedownloader_deadline_slot);
         }
-        m_pDeadline->start(kOwnerDeadlineMs);
+        // In all: a transfer started again after it gave way keeps its own.
+        if (!m_pDeadline->isActive())
+            m_pDeadline->start(kOwnerDeadlineMs);
     }
 }
 
-int CFileDownloader::studentLaneFor(const QString &owner) const
+void CFileDownloader::standBack()
 {
-    std::array<QSet<QString>, CNetworkThread::kStudentFilesLanes> owners;
-    std::array<int, CNetworkThread::kStudentFilesLanes> transfers{};
-    for (const CFileDownloader *d : qAsConst(s_running)) {
-        if (d == this || !d->m_pTransfer || d->m_studentLane < 0)
-            continue;
-        // Where his others run: what his servers cost stays on his lane.
-        if (d->m_owner == owner)
-            return d->m_studentLane;
-        owners[size_t(d->m_studentLane)].insert(d->m_owner);
-        ++transfers[size_t(d->m_studentLane)];
-    }
-    int chosen = 0;
-    for (int i = 1; i < CNetworkThread::kStudentFilesLanes; ++i) {
-        const auto load = [&](int lane) { return std::make_pair(owners[size_t(lane)].size(), transfers[size_t(lane)]); };
-        if (load(i) < load(chosen))
-            chosen = i;
-    }
-    return chosen;
-}
-
-int CFileDownloader::studentLaneOf(const QString &owner)
-{
-    for (const CFileDownloader *d : qAsConst(s_running))
-        if (d->m_owner == owner && d->m_pTransfer && d->m_studentLane >= 0)
-            return d->m_studentLane;
-    return -1;
+    CLog::log(QStringLiteral("download %1 of %2 queued again: its place goes to a classmate who has none")
+                  .arg(OutsideText::quoted(m_requestUrl), m_owner),
+              CLog::tag("CFileDownloader::standBack"));
+    dropTransfer();
+    m_studentLane = -1;
 }
 
 void CFileDownloader::filedownloader_deadline_slot()
 {
-    if (!m_pTransfer)
+    // Running or queued again after it gave way.
+    if (m_state != State::Running)
         return;
     CLog::error(QStringLiteral("download %1 of %2 took over %3 ms, given up").arg(OutsideText::quoted(m_requestUrl), m_owner).arg(kOwnerDeadlineMs),
                 CLog::tag("CFileDownloader::filedownloader_deadline_slot"));
@@ -583,8 +321,7 @@ void CFileDownloader::filedownloader_deadline_slot()
 
 void CFileDownloader::leaveQueue()
 {
-    s_queue.removeAll(this);
-    s_running.removeAll(this);
+    CDownloadQueue::remove(this);
     if (m_pDeadline)
         m_pDeadline->stop();
 }
@@ -601,7 +338,7 @@ void CFileDownloader::dropSupersededBy(const Interest &interest)
     if (interest.owner.isEmpty() || interest.purpose.isEmpty())
         return;
     QList<CFileDownloader *> earlier;
-    for (CFileDownloader *d : s_queue + s_running) {
+    for (CFileDownloader *d : CDownloadQueue::underWay()) {
         if (d == this || d->m_path == m_path || d->m_state != State::Running || d->m_interests.removeAll(interest) == 0)
             continue;
         if (d->m_interests.isEmpty()) {
@@ -757,7 +494,7 @@ void CFileDownloader::filedownloader_fileDownloaded_slot()
         discardPart();
         CLog::error(QStringLiteral("downlaod %1 fialed error %2").arg(OutsideText::quoted(m_requestUrl), outcome.errorString),
                     CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
-        finish(true);
+        finish(true, error, outcome.errorString);
         return;
     }
     if (!CDownloadTransfer::isFileStatus(statusCode)) {
@@ -795,7 +532,8 @@ void CFileDownloader::filedownloader_fileDownloaded_slot()
     if (!outcome.storeProblem.isEmpty())
         CLog::error(QStringLiteral("write %1.part for %2 failed: %3").arg(m_path, m_fileUrl, outcome.storeProblem),
                     CLog::tag("CFileDownloader::storePart"));
-    const bool stored = outcome.stored && (m_owner.isEmpty() || keepOwnerFile());
+    const bool stored =
+        outcome.stored && (m_owner.isEmpty() || CStudentFileCache::keep(m_fileUrl, m_path, m_interests, m_owner));
     finish(!stored);
 }
 
@@ -813,15 +551,15 @@ void CFileDownloader::filedownloader_progress_slot(qlonglong bytesReceived, qlon
         emit filedownloader_download_progress_signal(bytesReceived, bytesTotal);
 }
 
-void CFileDownloader::finish(bool failed)
+void CFileDownloader::finish(bool failed, QNetworkReply::NetworkError error, const QString &errorText)
 {
     m_state = State::Done;
     leaveQueue();
     if (s_works.value(m_path) == this)
         s_works.remove(m_path);
-    startQueued();
+    CDownloadQueue::startQueued();
     if (failed)
-        emit filedownloader_downlaoded_failed_signal(m_fileUrl);
+        emit filedownloader_downlaoded_failed_signal(m_fileUrl, error, errorText);
     emit filedownloader_downloaded_signal(m_fileUrl);
     deleteLater();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/network/CDownloadTransfer.h"
+#include "utils/network/CStudentFileCache.h"
 
 #include <QHash>
 #include <QList>
@@ -10,6 +11,7 @@
 #include <QSet>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 
 class QTimer;
@@ -21,24 +23,20 @@ class QUrl;
 //
 // The class's own files (what the course lists, what the board asks for)
 // live at the path FileUtils::getResourceFileFromUrl gives the address; what
-// a student names (an owner's address) lives apart, at ownerFilePath, with a
-// download of its own: an owner's download never joins, fails, replaces or
-// removes a file or download of the class, even of the same address.
+// a student names (an owner's address) lives apart, in the students' file
+// cache (CStudentFileCache), with a download of its own: an owner's download
+// never joins, fails, replaces or removes a file or download of the class,
+// even of the same address.
 //
 // The transfers run on network lanes of their own (the class's files, the
 // students'), where the replies' headers are read and the bodies written:
-// only their outcome comes to this thread. A student's transfer goes to the
-// students' lane where his others run, else to the one with the fewest
-// students running (then the fewest transfers), so that what his servers
-// answer holds up his own files, not his classmates' (as far as there are
-// lanes); its reply's headers are bounded before they are read
-// (CBoundedHttpReply). All downloads share one queue: at most
-// kMaxRunning transfers at a time, at most kMaxRunningPerOwner of one owner
-// (a student whose addresses they are); the class's own downloads (no
-// owner) are started first. An owner's download has kOwnerDeadlineMs in
-// all; a later one of the same owner and purpose drops his interest in the
-// earlier one, queued or running: one nobody else named ends as superseded,
-// one another student named too goes on for him (and counts in his share).
+// only their outcome comes to this thread. CDownloadQueue places every
+// transfer: when it starts and on which lane. A student's reply's headers
+// are bounded before they are read (CBoundedHttpReply). An owner's download
+// has kOwnerDeadlineMs in all; a later one of the same owner and purpose
+// drops his interest in the earlier one, queued or running: one nobody else
+// named ends as superseded, one another student named too goes on for him
+// (and counts in his share).
 //
 // A body goes to "<cache path>.part" as it arrives (a packed one unpacked on
 // the way), at most its bound of bytes (setMaxBytes): one whose header
@@ -51,7 +49,10 @@ class QUrl;
 // setReportProgress(true), then download(true). Every download() ends in
 // filedownloader_downloaded_signal (after filedownloader_downlaoded_failed_signal
 // when it failed), possibly before download() returns, and the downloader then
-// deletes itself. Callers never delete a downloader.
+// deletes itself. Callers never delete a downloader. The failure carries the
+// transfer's network error and Qt's text of it (a proxy that asks for a
+// password: ProxyAuthenticationRequiredError); NoError and "" when it failed
+// for anything else (the server's status, a bound, a deadline, superseded).
 class CFileDownloader : public QObject
 {
     Q_OBJECT
@@ -60,8 +61,6 @@ public:
     // Inactivity time-out of a transfer: a request that receives nothing for
     // this long fails.
     static constexpr int kDefaultTransferTimeoutMs = 30000;
-    static constexpr int kMaxRunning = 16;
-    static constexpr int kMaxRunningPerOwner = 4;
     static constexpr int kOwnerDeadlineMs = 30000;
     // The bound of a download whose caller names none.
     static constexpr qint64 kDefaultMaxBytes = 1024LL * 1024 * 1024;
@@ -99,46 +98,6 @@ public:
     // how many. At start.
     static int removeStaleParts();
 
-    // What students' addresses bring to the cache is bounded in all: a file
-    // superseded by a later address of the same owner and purpose goes, and
-    // past kOwnerFilesCapBytes the oldest go first, with a line in the log
-    // at most once a minute. A file in use (pinned: shown, open, being
-    // marked) never goes: a superseded one goes when its last pin does (and
-    // meanwhile is not counted, so that it never keeps out the file that
-    // superseded it), and a new file that does not fit beside the pinned
-    // ones is refused (a failed download, logged) rather than one in use
-    // dropped. The next start removes them all (removeEarlierOwnerFiles):
-    // they are fetched again when asked for.
-    static constexpr qint64 kOwnerFilesCapBytes = 256LL * 1024 * 1024;
-    static void setOwnerFilesCapForTesting(qint64 bytes); // 0 or less: the default
-    static qint64 ownerFilesBytes();
-    // Removes the students' files an earlier run kept; returns how many. At start.
-    static int removeEarlierOwnerFiles();
-    // Where a student's file of `fileUrl` is kept (whether or not it is there).
-    static QString ownerFilePath(const QString &fileUrl);
-    // The student's file of `fileUrl` when it is there, else "". Never downloads.
-    static QString getDownloadedOwnerFile(const QString &fileUrl);
-    // A user of a student's file (its path) holds it while the file is in
-    // use; every pin is released once. Other paths are ignored.
-    static void pinOwnerFile(const QString &path);
-    static void unpinOwnerFile(const QString &path);
-    static bool isOwnerFilePinned(const QString &path);
-    // Removes the student's file of `fileUrl` (one that is no picture),
-    // unless it is in use; false when it stays or is not there.
-    static bool removeOwnerFile(const QString &fileUrl);
-    // The teacher put a student's picture on the board: it becomes the
-    // class's, copied to the class's path of `fileUrl` unless a file is
-    // there already (which is kept). False when there is no such file.
-    static bool adoptOwnerFile(const QString &fileUrl);
-
-    // Transfers running and waiting now, in all and of one owner.
-    static int runningCount() { return s_running.size(); }
-    static int queuedCount() { return s_queue.size(); }
-    static int runningCountOf(const QString &owner);
-    // The students' lane (0 to CNetworkThread::kStudentFilesLanes - 1) where
-    // `owner`'s transfers run now; -1 when none runs.
-    static int studentLaneOf(const QString &owner);
-
     // The cache path of `fileUrl` when a file is there, else "". Never downloads.
     static QString getDownloadedFile(const QString &fileUrl);
     // Whether an answer of getDownloadedFile names a file: a cached file's
@@ -171,7 +130,7 @@ public:
 
 signals:
     void filedownloader_downloaded_signal(QString fileUrl);
-    void filedownloader_downlaoded_failed_signal(QString fileUrl);
+    void filedownloader_downlaoded_failed_signal(QString fileUrl, QNetworkReply::NetworkError error, QString errorText);
     void filedownloader_download_progress_signal(qlonglong bytesReceived, qlonglong bytesTotal);
 
 private slots:
@@ -181,7 +140,9 @@ private slots:
     void filedownloader_progress_slot(qlonglong bytesReceived, qlonglong bytesTotal);
 
 private:
+    friend class CDownloadQueue;
     enum class State { Idle, Running, Done };
+    using Interest = CStudentFileCache::Interest;
 
     CFileDownloader();
     // Private: a downloader goes away by itself once it has reported, so that
@@ -195,14 +156,6 @@ private:
     void giveUp();
     void dropTransfer();
 
-    // A student (owner) and what he named an address for ("photo").
-    struct Interest
-    {
-        QString owner;
-        QString purpose;
-        bool operator==(const Interest &other) const { return owner == other.owner && purpose == other.purpose; }
-    };
-
     // Reports what `running` (another downloader of the same address)
     // reports; the students this one serves are served by it.
     void follow(CFileDownloader *running);
@@ -212,16 +165,17 @@ private:
     // address's download: a download nobody wants any more ends as
     // superseded.
     void dropSupersededBy(const Interest &interest);
-    // Leaves the work map, emits the ending signals and schedules deletion.
-    void finish(bool failed);
-    // Sends the request now; the queue decided it may go.
-    void startTransfer();
+    // Leaves the work map, emits the ending signals and schedules deletion;
+    // a failure's network error and its text go with it.
+    void finish(bool failed, QNetworkReply::NetworkError error = QNetworkReply::NoError, const QString &errorText = QString());
+    // Sends the request now, on the students' lane `studentLane` (-1: the
+    // class's files lane): the queue decided it may go, and where.
+    void startTransfer(int studentLane);
     // Leaves the queue and the running set.
     void leaveQueue();
-    // Starts what the queue allows.
-    static void startQueued();
-    // The students' lane for a transfer of `owner` now.
-    int studentLaneFor(const QString &owner) const;
+    // Lets the running transfer go, to be started again later: its place
+    // goes to a classmate with none. Its deadline runs on.
+    void standBack();
     // Drops the interests this download's students had in other addresses.
     void dropSuperseded();
     // Puts a copy of `localFile` in place of the cache file `target`.
@@ -243,32 +197,12 @@ private:
     qint64 m_maxBytes = kDefaultMaxBytes;
     QString m_partPath; // where the running transfer writes the body
     State m_state = State::Idle;
+    std::uint64_t m_arrival = 0; // its turn in the queue
 
     static QMap<QString, CFileDownloader *> s_works; // by cache path
     // A new downloader of `fileUrl` into `path`, or the one under way there.
     static CFileDownloader *workFor(const QString &fileUrl, const QString &path);
-    static QList<CFileDownloader *> s_queue;
-    static QList<CFileDownloader *> s_running;
     static QSet<CFileDownloader *> s_all; // every downloader not yet deleted
-    struct OwnerFile
-    {
-        QString url;
-        QString path;
-        QList<Interest> interests; // whom it serves; none once all superseded it
-        qint64 bytes = 0;
-        bool superseded = false; // goes when its last pin goes
-    };
-    // Counts the file just stored for an owner, dropping what it supersedes
-    // and what no longer fits; false (the file removed) when it does not fit
-    // beside the files in use.
-    bool keepOwnerFile();
-    // Removes the file of the entry at `index` now, or marks it to go with
-    // its last pin.
-    static void dropOwnerFile(int index);
-    static void writeOwnerFilesIndex();
-    static QList<OwnerFile> s_ownerFiles; // oldest first
-    static QHash<QString, int> s_ownerFilePins; // by path
-    static qint64 s_ownerFilesCap;
     static int s_httpsFailures;
     static int s_transferTimeoutMs;
 };

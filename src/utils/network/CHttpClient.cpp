@@ -89,7 +89,10 @@ CHttpClient::CHttpClient()
     : m_transfer(new CHttpTransfer)
 {
     m_transfer->moveToThread(CNetworkThread::lane(CNetworkThread::Service).thread());
-    connect(m_transfer, &CHttpTransfer::finished, this, &CHttpClient::takeOutcomes, Qt::QueuedConnection);
+    // By name: a functor's slot object would be shared by the lane, which
+    // emits and may free it once this side disconnected, and this thread,
+    // which calls it from the queued event.
+    connect(m_transfer, SIGNAL(finished()), this, SLOT(takeOutcomes()), Qt::QueuedConnection);
 }
 
 CHttpClient::~CHttpClient()

@@ -135,8 +135,12 @@ private:
     void setRequestCookies(const QUrl &url);
     void saveReplyCookies(const QString &host, const QList<QNetworkCookie> &setByReply, int beyond);
     void prepareRequest(const QUrl &url);
+
+private slots:
+    // The transfer's outcome waits to be taken.
     void takeOutcomes();
 
+private:
     QNetworkRequest m_request;
     // Lives on the service's network lane; deleted there (deleteOnLane).
     CHttpTransfer *m_transfer = nullptr;

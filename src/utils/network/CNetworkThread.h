@@ -19,7 +19,7 @@ class QNetworkAccessManager;
 // calls or the class's own files, and one student's addresses never delay
 // another's: the students' files have kStudentFilesLanes lanes of their own
 // (studentFilesLane), a student's transfers on one of them at a time
-// (CFileDownloader chooses which), so a class of any size costs a fixed
+// (CDownloadQueue chooses which), so a class of any size costs a fixed
 // number of threads.
 //
 // Objects that handle a reply are moved to thread(); their owner hands them
@@ -38,9 +38,8 @@ class CNetworkThread : public QObject
     Q_OBJECT
 
 public:
-    // As many as there are students whose transfers can all run at once
-    // at their full share (CFileDownloader's kMaxRunning over
-    // kMaxRunningPerOwner).
+    // A few, however large the class: CDownloadQueue spreads the students
+    // over them, the fewest students on a lane first.
     static constexpr int kStudentFilesLanes = 4;
     // StudentFiles is the first of the students' lanes.
     enum Lane { Service, ClassFiles, StudentFiles, LaneCount = StudentFiles + kStudentFilesLanes };

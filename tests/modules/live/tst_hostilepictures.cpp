@@ -32,7 +32,8 @@
 #include "modules/live/exercises/onsitehomework/TQSingleOnsiteData.h"
 #include "modules/live/takepicture/TQTakePictureLayout.h"
 #include "modules/live/videoprocess/TQPreviewView.h"
-#include "utils/network/CFileDownloader.h"
+#include "utils/network/CStudentFileCache.h"
+#include "utils/network/CDownloadQueue.h"
 #include "utils/pictures/CPictureLoader.h"
 #include "utils/storage/FileUtils.h"
 
@@ -379,7 +380,7 @@ void TestHostilePictures::foreignAndCostlyPictures()
                                    : QStringLiteral("/files/hostile/%1-%2.%3").arg(path.left(4)).arg(attack).arg(suffix);
     const QString url = harness.service().baseUrl() + served;
     QFile::remove(FileUtils::getResourceFileFromUrl(url));
-    QFile::remove(CFileDownloader::ownerFilePath(url));
+    QFile::remove(CStudentFileCache::filePath(url));
     harness.service().setReply(served, StandInService::Reply::raw(bytes, 200, "application/octet-stream"));
     if (camera)
         QVERIFY(studentTile(view, kStudent, kWaitMs));
@@ -788,7 +789,7 @@ void TestHostilePictures::addressFlood()
     const QString last = QStringLiteral("GET /hw/%1.png HTTP/1.1").arg(kAddresses - 1);
     const bool lastAsked = QTest::qWaitFor(
         [&] {
-            mostRunning = qMax(mostRunning, CFileDownloader::runningCountOf(QString::number(kStudent)));
+            mostRunning = qMax(mostRunning, CDownloadQueue::runningCountOf(QString::number(kStudent)));
             return silent.requestLines().contains(last);
         },
         kWaitMs);
@@ -800,11 +801,11 @@ void TestHostilePictures::addressFlood()
                  silent.connectionsSeen(), int(silent.requestLines().size()));
 
     // His share of the queue at most, and each newer address drops the older.
-    QVERIFY2(silent.mostOpenAtOnce() <= CFileDownloader::kMaxRunningPerOwner,
+    QVERIFY2(silent.mostOpenAtOnce() <= CDownloadQueue::kMaxRunningPerOwner,
              qPrintable(QString::number(silent.mostOpenAtOnce())));
-    QVERIFY(mostRunning <= CFileDownloader::kMaxRunningPerOwner);
-    QCOMPARE(CFileDownloader::runningCountOf(QString::number(kStudent)), 1);
-    QCOMPARE(CFileDownloader::queuedCount(), 0);
+    QVERIFY(mostRunning <= CDownloadQueue::kMaxRunningPerOwner);
+    QCOMPARE(CDownloadQueue::runningCountOf(QString::number(kStudent)), 1);
+    QCOMPARE(CDownloadQueue::queuedCount(), 0);
     // The window's stall here is the handling of 600 messages from one
     // student, which the bounds on a student's floods govern; what the
     // addresses themselves cost is the connections and the memory.

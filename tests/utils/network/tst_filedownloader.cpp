@@ -1,5 +1,7 @@
 #include "utils/network/CBoundedHttpReply.h"
 #include "utils/network/CFileDownloader.h"
+#include "utils/network/CStudentFileCache.h"
+#include "utils/network/CDownloadQueue.h"
 #include "utils/network/CNetworkThread.h"
 #include "utils/storage/FileUtils.h"
 #include "utils/text/OutsideText.h"
@@ -7,11 +9,13 @@
 
 #include "CookieFlood.h"
 #include "GuiStallProbe.h"
+#include "HangGuard.h"
 #include "SilentServer.h"
 #include "StandInService.h"
 #include "TestChildProcess.h"
 #include "TestLogCapture.h"
 
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,6 +27,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <future>
@@ -225,6 +230,8 @@ private slots:
     void httpsFallback();
     void httpsGoesOverHttpAfterAFailure();
     void queueBoundsTransfers();
+    void stallingStudentsHoldNoClassmatesPlace_data();
+    void stallingStudentsHoldNoClassmatesPlace();
     void laterAddressOfTheSameOwnerSupersedes();
     void bodiesHaveABound_data();
     void bodiesHaveABound();
@@ -659,33 +666,111 @@ void TestFileDownloader::queueBoundsTransfers()
             downloader->download(true);
         }
     }
-    QCOMPARE(CFileDownloader::runningCount(), CFileDownloader::kMaxRunning);
-    QCOMPARE(CFileDownloader::queuedCount(), 32 - CFileDownloader::kMaxRunning);
+    QCOMPARE(CDownloadQueue::runningCount(), CDownloadQueue::kMaxRunning);
+    QCOMPARE(CDownloadQueue::queuedCount(), 32 - CDownloadQueue::kMaxRunning);
     for (const QString &owner : owners.mid(0, 3))
-        QCOMPARE(CFileDownloader::runningCountOf(owner), CFileDownloader::kMaxRunningPerOwner);
+        QCOMPARE(CDownloadQueue::runningCountOf(owner), CDownloadQueue::kMaxRunningPerOwner);
 
     // Until every transfer has timed out: never more at once than the caps,
     // and the class's own waiting files go before the students' waiting ones.
     int mostRunning = 0;
+    int mostOfStudents = 0;
     int mostOfOneStudent = 0;
     const auto allEnded = [&] {
-        mostRunning = qMax(mostRunning, CFileDownloader::runningCount());
+        mostRunning = qMax(mostRunning, CDownloadQueue::runningCount());
+        mostOfStudents = qMax(mostOfStudents, CDownloadQueue::studentsRunningCount());
         for (const QString &owner : owners.mid(0, 3))
-            mostOfOneStudent = qMax(mostOfOneStudent, CFileDownloader::runningCountOf(owner));
+            mostOfOneStudent = qMax(mostOfOneStudent, CDownloadQueue::runningCountOf(owner));
         return std::all_of(listeners.begin(), listeners.end(),
                            [](const auto &l) { return !l->events.isEmpty() && l->events.last().startsWith("downloaded"); });
     };
     QVERIFY(QTest::qWaitFor(allEnded, 30000));
-    QCOMPARE(mostRunning, CFileDownloader::kMaxRunning);
-    QCOMPARE(mostOfOneStudent, CFileDownloader::kMaxRunningPerOwner);
+    QCOMPARE(mostRunning, CDownloadQueue::kMaxRunning);
+    QCOMPARE(mostOfStudents, CDownloadQueue::kMaxRunningStudents);
+    QCOMPARE(mostOfOneStudent, CDownloadQueue::kMaxRunningPerOwner);
     QStringList requests;
     for (const auto &server : servers)
         requests << server->requestLines();
-    QCOMPARE(requests.size(), 32);
+    // Each asked for; again only where it gave way to a student who had
+    // none running (his all timed out at once, the class took their places).
+    QCOMPARE(QSet<QString>(requests.begin(), requests.end()).size(), 32);
     for (const auto &l : listeners)
         QCOMPARE(l->events.first().left(7), QStringLiteral("failed "));
-    QCOMPARE(CFileDownloader::queuedCount(), 0);
-    QCOMPARE(CFileDownloader::runningCount(), 0);
+    QCOMPARE(CDownloadQueue::queuedCount(), 0);
+    QCOMPARE(CDownloadQueue::runningCount(), 0);
+}
+
+void TestFileDownloader::stallingStudentsHoldNoClassmatesPlace_data()
+{
+    QTest::addColumn<int>("stalling");
+    QTest::newRow("4 stalling students") << 4;
+    QTest::newRow("8 stalling students") << 8;
+}
+
+// Students whose servers accept and answer nothing, each with as many
+// downloads as his share allows, hold none of the class's places, and no
+// second place while a classmate has none: the course page starts at once,
+// honest classmates take the stalling students' youngest transfers' places
+// (as many as are left once each student has one), and all of them are
+// stored while every stalled transfer still waits for its time-out. The
+// places go back to the stalling students once the classmates are done.
+void TestFileDownloader::stallingStudentsHoldNoClassmatesPlace()
+{
+    QFETCH(int, stalling);
+    constexpr int kHonest = 8;
+    SilentServer silent;
+    QVERIFY(silent.listen());
+    std::vector<std::unique_ptr<Listener>> stalled;
+    for (int student = 0; student < stalling; ++student) {
+        for (int i = 0; i < CDownloadQueue::kMaxRunningPerOwner; ++i) {
+            // Purposes of their own: none supersedes another.
+            CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(
+                silent.baseUrl() + QStringLiteral("/stall-%1-%2-%3").arg(stalling).arg(student).arg(i),
+                QString::number(500 + student), QStringLiteral("homework-%1").arg(i));
+            stalled.push_back(std::make_unique<Listener>(downloader));
+            downloader->download(true);
+        }
+    }
+    QCOMPARE(CDownloadQueue::studentsRunningCount(), CDownloadQueue::kMaxRunningStudents);
+
+    std::vector<std::unique_ptr<Listener>> honest;
+    QStringList addresses;
+    for (int student = 0; student < kHonest; ++student) {
+        const QString path = QStringLiteral("/dl/classmate-%1-%2.jpg").arg(stalling).arg(student);
+        m_service.setReply(path, StandInService::Reply::raw(pattern(8 * 1024 + student), 200, "image/jpeg"));
+        addresses << url(path);
+        CFileDownloader *downloader =
+            CFileDownloader::getOwnerDownloaderWork(addresses.last(), QString::number(700 + student), QStringLiteral("photo"));
+        honest.push_back(std::make_unique<Listener>(downloader));
+        downloader->download(true);
+    }
+    const QString page = QStringLiteral("/dl/course-page-beside-%1").arg(stalling);
+    m_service.setReply(page, StandInService::Reply::raw(pattern(256 * 1024)));
+    addresses << url(page);
+    CFileDownloader *pageDownloader = CFileDownloader::getDownloaderWork(addresses.last());
+    honest.push_back(std::make_unique<Listener>(pageDownloader));
+    pageDownloader->download(true);
+
+    // Placed at once: the page in a place of the class's, every student one.
+    QCOMPARE(CDownloadQueue::runningCount() - CDownloadQueue::studentsRunningCount(), 1);
+    QCOMPARE(CDownloadQueue::studentsRunningCount(), CDownloadQueue::kMaxRunningStudents);
+    for (int student = 0; student < stalling; ++student)
+        QCOMPARE(CDownloadQueue::runningCountOf(QString::number(500 + student)), 1);
+    int honestRunning = 0;
+    for (int student = 0; student < kHonest; ++student)
+        honestRunning += CDownloadQueue::runningCountOf(QString::number(700 + student));
+    QCOMPARE(honestRunning, std::min(kHonest, CDownloadQueue::kMaxRunningStudents - stalling));
+
+    for (size_t i = 0; i < honest.size(); ++i) {
+        QVERIFY(honest[i]->waitForEnd());
+        QCOMPARE(honest[i]->events, succeeded(addresses.at(int(i))));
+    }
+    for (const auto &l : stalled)
+        QCOMPARE(l->events, QStringList());
+    // Their transfers that gave way run again.
+    QTRY_COMPARE(CDownloadQueue::runningCount(), CDownloadQueue::kMaxRunningStudents);
+    CFileDownloader::endAll();
+    QCOMPARE(CDownloadQueue::runningCount() + CDownloadQueue::queuedCount(), 0);
 }
 
 void TestFileDownloader::laterAddressOfTheSameOwnerSupersedes()
@@ -712,7 +797,7 @@ void TestFileDownloader::laterAddressOfTheSameOwnerSupersedes()
     }
     QVERIFY(photos.back()->events.isEmpty());
     QVERIFY(homework->events.isEmpty());
-    QCOMPARE(CFileDownloader::runningCountOf(QStringLiteral("101")), 2);
+    QCOMPARE(CDownloadQueue::runningCountOf(QStringLiteral("101")), 2);
     QCOMPARE(log.messages().filter(QStringLiteral("superseded")).size(), 4);
     QVERIFY(photos.back()->waitForEnd());
     QVERIFY(homework->waitForEnd());
@@ -835,7 +920,7 @@ void TestFileDownloader::cancelEndsADownload()
     QTRY_COMPARE(server.requestLines().size(), 1);
     QVERIFY(CFileDownloader::cancel(address));
     QCOMPARE(listener.events, failed(address));
-    QCOMPARE(CFileDownloader::runningCount(), 0);
+    QCOMPARE(CDownloadQueue::runningCount(), 0);
     QVERIFY(!CFileDownloader::cancel(address));
 }
 
@@ -897,9 +982,9 @@ void TestFileDownloader::studentsFilesAreBounded()
     QFETCH(bool, oneStudent);
     QFETCH(int, kept);
     QFETCH(int, roomLines);
-    CFileDownloader::removeEarlierOwnerFiles();
-    CFileDownloader::setOwnerFilesCapForTesting(1024 * 1024);
-    const auto restore = qScopeGuard([] { CFileDownloader::setOwnerFilesCapForTesting(0); });
+    CStudentFileCache::removeEarlierFiles();
+    CStudentFileCache::setCapForTesting(1024 * 1024);
+    const auto restore = qScopeGuard([] { CStudentFileCache::setCapForTesting(0); });
     TestLogCapture log;
     const QString tag = QString::number(oneStudent);
 
@@ -922,21 +1007,21 @@ void TestFileDownloader::studentsFilesAreBounded()
         pictures << url(path);
         QVERIFY(fetch(pictures.last(), oneStudent ? QStringLiteral("201") : QString::number(300 + i)));
         // The newest is always there for the teacher to see.
-        QCOMPARE(CFileDownloader::getDownloadedOwnerFile(pictures.last()), CFileDownloader::ownerFilePath(pictures.last()));
+        QCOMPARE(CStudentFileCache::downloadedFile(pictures.last()), CStudentFileCache::filePath(pictures.last()));
     }
     QStringList onDisk;
     for (const QString &picture : qAsConst(pictures))
-        if (!CFileDownloader::getDownloadedOwnerFile(picture).isEmpty())
+        if (!CStudentFileCache::downloadedFile(picture).isEmpty())
             onDisk << picture;
     QCOMPARE(onDisk, pictures.mid(pictures.size() - kept));
-    QVERIFY(CFileDownloader::ownerFilesBytes() <= 1024 * 1024);
+    QVERIFY(CStudentFileCache::bytes() <= 1024 * 1024);
     QCOMPARE(log.messages().filter(QStringLiteral("dropped for room")).size(), roomLines);
     QVERIFY(!CFileDownloader::getDownloadedFile(course).isEmpty());
 
     // The next start.
-    QCOMPARE(CFileDownloader::removeEarlierOwnerFiles(), kept);
+    QCOMPARE(CStudentFileCache::removeEarlierFiles(), kept);
     for (const QString &picture : qAsConst(pictures))
-        QCOMPARE(CFileDownloader::getDownloadedOwnerFile(picture), QString());
+        QCOMPARE(CStudentFileCache::downloadedFile(picture), QString());
     QVERIFY(!CFileDownloader::getDownloadedFile(course).isEmpty());
 }
 
@@ -945,9 +1030,9 @@ void TestFileDownloader::studentsFilesAreBounded()
 // finds the room taken by files in use is refused as a failed download.
 void TestFileDownloader::filesInUseStay()
 {
-    CFileDownloader::removeEarlierOwnerFiles();
-    CFileDownloader::setOwnerFilesCapForTesting(500 * 1024);
-    const auto restore = qScopeGuard([] { CFileDownloader::setOwnerFilesCapForTesting(0); });
+    CStudentFileCache::removeEarlierFiles();
+    CStudentFileCache::setCapForTesting(500 * 1024);
+    const auto restore = qScopeGuard([] { CStudentFileCache::setCapForTesting(0); });
     const auto fetch = [this](const QString &name, const QString &owner) {
         const QString path = QStringLiteral("/dl/in-use-") + name;
         m_service.setReply(path, StandInService::Reply::raw(pattern(300 * 1024), 200, "image/jpeg"));
@@ -958,24 +1043,24 @@ void TestFileDownloader::filesInUseStay()
         return listener.waitForEnd() && listener.events == succeeded(address);
     };
     QVERIFY(fetch(QStringLiteral("a"), QStringLiteral("201")));
-    const QString a = CFileDownloader::ownerFilePath(url(QStringLiteral("/dl/in-use-a")));
-    CFileDownloader::pinOwnerFile(a);
+    const QString a = CStudentFileCache::filePath(url(QStringLiteral("/dl/in-use-a")));
+    CStudentFileCache::pin(a);
     // His next photo supersedes the open one: it stays while open.
     QVERIFY(fetch(QStringLiteral("b"), QStringLiteral("201")));
     QVERIFY(QFileInfo::exists(a));
-    CFileDownloader::unpinOwnerFile(a);
+    CStudentFileCache::unpin(a);
     QVERIFY(!QFileInfo::exists(a));
 
     // Another student's file finds the room taken by the open one.
-    const QString b = CFileDownloader::ownerFilePath(url(QStringLiteral("/dl/in-use-b")));
-    CFileDownloader::pinOwnerFile(b);
+    const QString b = CStudentFileCache::filePath(url(QStringLiteral("/dl/in-use-b")));
+    CStudentFileCache::pin(b);
     TestLogCapture log;
     QVERIFY(!fetch(QStringLiteral("c"), QStringLiteral("202")));
     QVERIFY(QFileInfo::exists(b));
-    QCOMPARE(CFileDownloader::getDownloadedOwnerFile(url(QStringLiteral("/dl/in-use-c"))), QString());
+    QCOMPARE(CStudentFileCache::downloadedFile(url(QStringLiteral("/dl/in-use-c"))), QString());
     QCOMPARE(log.messages().filter(QStringLiteral("refused: the students' files in use take")).size(), 1);
     // Let go, it makes room for the next.
-    CFileDownloader::unpinOwnerFile(b);
+    CStudentFileCache::unpin(b);
     QVERIFY(fetch(QStringLiteral("c"), QStringLiteral("202")));
     QVERIFY(!QFileInfo::exists(b));
 }
@@ -985,7 +1070,7 @@ void TestFileDownloader::filesInUseStay()
 // supersedes now goes.
 void TestFileDownloader::fileAskedForAgainIsNewest()
 {
-    CFileDownloader::removeEarlierOwnerFiles();
+    CStudentFileCache::removeEarlierFiles();
     const auto fetch = [this](const QString &name) {
         const QString path = QStringLiteral("/dl/again-") + name;
         m_service.setReply(path, StandInService::Reply::raw(pattern(100 * 1024), 200, "image/jpeg"));
@@ -995,20 +1080,20 @@ void TestFileDownloader::fileAskedForAgainIsNewest()
         downloader->download(true);
         return listener.waitForEnd() && listener.events == succeeded(address);
     };
-    const QString a = CFileDownloader::ownerFilePath(url(QStringLiteral("/dl/again-a")));
-    const QString b = CFileDownloader::ownerFilePath(url(QStringLiteral("/dl/again-b")));
+    const QString a = CStudentFileCache::filePath(url(QStringLiteral("/dl/again-a")));
+    const QString b = CStudentFileCache::filePath(url(QStringLiteral("/dl/again-b")));
     QVERIFY(fetch(QStringLiteral("a")));
-    CFileDownloader::pinOwnerFile(a);
+    CStudentFileCache::pin(a);
     QVERIFY(fetch(QStringLiteral("b")));
     const int requestsOfA = m_service.requestsTo(QStringLiteral("/dl/again-a")).size();
     QVERIFY(fetch(QStringLiteral("a")));
     QCOMPARE(m_service.requestsTo(QStringLiteral("/dl/again-a")).size(), requestsOfA); // from the disk
     QVERIFY(!QFileInfo::exists(b));
-    CFileDownloader::unpinOwnerFile(a);
+    CStudentFileCache::unpin(a);
     QVERIFY(QFileInfo::exists(a));
-    QCOMPARE(CFileDownloader::ownerFilesBytes(), qint64(100 * 1024));
+    QCOMPARE(CStudentFileCache::bytes(), qint64(100 * 1024));
     // The next start still clears it.
-    QCOMPARE(CFileDownloader::removeEarlierOwnerFiles(), 1);
+    QCOMPARE(CStudentFileCache::removeEarlierFiles(), 1);
 }
 
 // Two students who name the same address share one download, whose
@@ -1021,6 +1106,7 @@ void TestFileDownloader::sharedDownloadServesEveryone_data()
 {
     QTest::addColumn<QStringList>("asks");
     QTest::addColumn<bool>("madeFirst");        // every downloader got before any download() starts
+    QTest::addColumn<bool>("landed");           // and the first one's file is stored before its outcome is taken
     QTest::addColumn<QStringList>("outcomes");  // per ask: "stored" or "failed"
     QTest::addColumn<QStringList>("kept");      // the names on the disk once all ended
     QTest::addColumn<QString>("pinned");        // a name pinned then, "" for none
@@ -1031,34 +1117,43 @@ void TestFileDownloader::sharedDownloadServesEveryone_data()
     const QStringList none;
     const QStringList stored3{"stored", "stored", "stored"};
     QTest::newRow("one student moves on: the download goes on for the other")
-        << QStringList{"201 photo s", "202 photo s", "201 photo n"} << false << stored3 << QStringList{"s", "n"}
+        << QStringList{"201 photo s", "202 photo s", "201 photo n"} << false << false << stored3 << QStringList{"s", "n"}
         << QString() << QStringList{"202 photo m"} << QStringList{"n", "m"} << QStringList{"n", "m"};
     QTest::newRow("the student who joined moves on")
-        << QStringList{"201 photo s", "202 photo s", "202 photo m"} << false << stored3 << QStringList{"s", "m"}
+        << QStringList{"201 photo s", "202 photo s", "202 photo m"} << false << false << stored3 << QStringList{"s", "m"}
         << QString() << QStringList{"201 photo n"} << QStringList{"m", "n"} << QStringList{"m", "n"};
     QTest::newRow("both move on: superseded for both")
-        << QStringList{"201 photo s", "202 photo s", "201 photo n", "202 photo m"} << false
+        << QStringList{"201 photo s", "202 photo s", "201 photo n", "202 photo m"} << false << false
         << QStringList{"failed", "failed", "stored", "stored"} << QStringList{"n", "m"} << QString() << none
         << QStringList{"n", "m"} << QStringList{"n", "m"};
     QTest::newRow("made before either started, one moves on")
-        << QStringList{"201 photo s", "202 photo s", "201 photo n"} << true << stored3 << QStringList{"s", "n"}
+        << QStringList{"201 photo s", "202 photo s", "201 photo n"} << true << false << stored3 << QStringList{"s", "n"}
         << QString() << QStringList{"202 photo m"} << QStringList{"n", "m"} << QStringList{"n", "m"};
     QTest::newRow("made before either started, both move on")
-        << QStringList{"201 photo s", "202 photo s", "201 photo n", "202 photo m"} << true
+        << QStringList{"201 photo s", "202 photo s", "201 photo n", "202 photo m"} << true << false
+        << QStringList{"failed", "failed", "stored", "stored"} << QStringList{"n", "m"} << QString() << none
+        << QStringList{"n", "m"} << QStringList{"n", "m"};
+    // The first one's transfer has stored the file, and its outcome waits for
+    // this thread: the others join it all the same, and the file stays.
+    QTest::newRow("made before either started, the file landed, one moves on")
+        << QStringList{"201 photo s", "202 photo s", "201 photo n"} << true << true << stored3 << QStringList{"s", "n"}
+        << QString() << QStringList{"202 photo m"} << QStringList{"n", "m"} << QStringList{"n", "m"};
+    QTest::newRow("made before either started, the file landed, both move on")
+        << QStringList{"201 photo s", "202 photo s", "201 photo n", "202 photo m"} << true << true
         << QStringList{"failed", "failed", "stored", "stored"} << QStringList{"n", "m"} << QString() << none
         << QStringList{"n", "m"} << QStringList{"n", "m"};
     QTest::newRow("one student, two purposes: the other purpose keeps it")
-        << QStringList{"201 photo s", "201 homework s", "201 photo n"} << false << stored3 << QStringList{"s", "n"}
+        << QStringList{"201 photo s", "201 homework s", "201 photo n"} << false << false << stored3 << QStringList{"s", "n"}
         << QString() << QStringList{"201 homework h"} << QStringList{"n", "h"} << QStringList{"n", "h"};
     QTest::newRow("a shared file in use outlives both, then goes")
-        << QStringList{"201 photo s", "202 photo s"} << false << QStringList{"stored", "stored"} << QStringList{"s"}
+        << QStringList{"201 photo s", "202 photo s"} << false << false << QStringList{"stored", "stored"} << QStringList{"s"}
         << QStringLiteral("s") << QStringList{"201 photo n", "202 photo m"} << QStringList{"s", "n", "m"}
         << QStringList{"n", "m"};
     QTest::newRow("a stored file asked for by another is his too")
-        << QStringList{"201 photo s"} << false << QStringList{"stored"} << QStringList{"s"} << QString()
+        << QStringList{"201 photo s"} << false << false << QStringList{"stored"} << QStringList{"s"} << QString()
         << QStringList{"202 photo s", "201 photo n"} << QStringList{"s", "n"} << QStringList{"s", "n"};
     QTest::newRow("a student alone: his newer supersedes")
-        << QStringList{"201 photo s", "201 photo n"} << false << QStringList{"failed", "stored"} << QStringList{"n"}
+        << QStringList{"201 photo s", "201 photo n"} << false << false << QStringList{"failed", "stored"} << QStringList{"n"}
         << QString() << none << QStringList{"n"} << QStringList{"n"};
 }
 
@@ -1066,13 +1161,14 @@ void TestFileDownloader::sharedDownloadServesEveryone()
 {
     QFETCH(QStringList, asks);
     QFETCH(bool, madeFirst);
+    QFETCH(bool, landed);
     QFETCH(QStringList, outcomes);
     QFETCH(QStringList, kept);
     QFETCH(QString, pinned);
     QFETCH(QStringList, later);
     QFETCH(QStringList, keptLater);
     QFETCH(QStringList, keptUnpinned);
-    CFileDownloader::removeEarlierOwnerFiles();
+    CStudentFileCache::removeEarlierFiles();
     const QStringList names{"s", "n", "m", "h"};
     const QString row = QString::number(qHash(QString::fromLatin1(QTest::currentDataTag())));
     const auto address = [&](const QString &name) { return url(QStringLiteral("/dl/share-%1-%2").arg(row, name)); };
@@ -1088,7 +1184,7 @@ void TestFileDownloader::sharedDownloadServesEveryone()
         QStringList found;
         qint64 bytes = 0;
         for (const QString &name : names) {
-            const QString file = CFileDownloader::getDownloadedOwnerFile(address(name));
+            const QString file = CStudentFileCache::downloadedFile(address(name));
             if (!file.isEmpty()) {
                 found << name;
                 bytes += QFileInfo(file).size();
@@ -1111,22 +1207,31 @@ void TestFileDownloader::sharedDownloadServesEveryone()
         if (!madeFirst)
             downloader->download(true);
     }
-    if (madeFirst)
-        for (CFileDownloader *downloader : made)
-            downloader->download(true);
+    for (size_t i = 0; madeFirst && i < made.size(); ++i) {
+        made[i]->download(true);
+        if (i > 0 || !landed)
+            continue;
+        // The lane stores the file from the service's thread; this thread
+        // takes no event meanwhile, so the outcome waits.
+        const QString file = CStudentFileCache::filePath(address(asks.first().section(QLatin1Char(' '), 2)));
+        QDeadlineTimer guard(kHangGuardMs);
+        while (!QFileInfo::exists(file) && !guard.hasExpired())
+            QThread::msleep(1);
+        QVERIFY(QFileInfo::exists(file));
+    }
     for (int i = 0; i < asks.size(); ++i) {
         QVERIFY2(listeners[size_t(i)]->waitForEnd(), qPrintable(asks.at(i)));
         const QString name = address(asks.at(i).section(QLatin1Char(' '), 2));
         QCOMPARE(listeners[size_t(i)]->events, outcomes.at(i) == QLatin1String("stored") ? succeeded(name) : failed(name));
     }
-    QTRY_COMPARE(CFileDownloader::runningCount(), 0);
+    QTRY_COMPARE(CDownloadQueue::runningCount(), 0);
     auto disk = onDisk();
     QVERIFY2(sameNames(disk.first, kept), qPrintable(disk.first.join(',')));
-    QCOMPARE(CFileDownloader::ownerFilesBytes(), disk.second);
+    QCOMPARE(CStudentFileCache::bytes(), disk.second);
 
-    const QString pinnedPath = pinned.isEmpty() ? QString() : CFileDownloader::ownerFilePath(address(pinned));
+    const QString pinnedPath = pinned.isEmpty() ? QString() : CStudentFileCache::filePath(address(pinned));
     if (!pinnedPath.isEmpty())
-        CFileDownloader::pinOwnerFile(pinnedPath);
+        CStudentFileCache::pin(pinnedPath);
     for (const QString &ask : later) {
         CFileDownloader *downloader = get(ask);
         Listener listener(downloader);
@@ -1136,13 +1241,13 @@ void TestFileDownloader::sharedDownloadServesEveryone()
     }
     disk = onDisk();
     QVERIFY2(sameNames(disk.first, keptLater), qPrintable(disk.first.join(',')));
-    QCOMPARE(CFileDownloader::ownerFilesBytes(), disk.second);
+    QCOMPARE(CStudentFileCache::bytes(), disk.second);
     if (!pinnedPath.isEmpty())
-        CFileDownloader::unpinOwnerFile(pinnedPath);
+        CStudentFileCache::unpin(pinnedPath);
     disk = onDisk();
     QVERIFY2(sameNames(disk.first, keptUnpinned), qPrintable(disk.first.join(',')));
-    QCOMPARE(CFileDownloader::ownerFilesBytes(), disk.second);
-    QCOMPARE(CFileDownloader::removeEarlierOwnerFiles(), keptUnpinned.size());
+    QCOMPARE(CStudentFileCache::bytes(), disk.second);
+    QCOMPARE(CStudentFileCache::removeEarlierFiles(), keptUnpinned.size());
 }
 
 // A student's reply whose header block is over its bounds (lines or bytes,
@@ -1189,13 +1294,13 @@ void TestFileDownloader::replyHeadersAreBounded()
     QVERIFY2(probe.longestStallMs() < 1000, qPrintable(probe.longestStallText()));
     if (refusal.isEmpty()) {
         QCOMPARE(listener.events, succeeded(address));
-        QVERIFY(FileUtils::getFileContent(CFileDownloader::getDownloadedOwnerFile(address)) == reply.body);
+        QVERIFY(FileUtils::getFileContent(CStudentFileCache::downloadedFile(address)) == reply.body);
     } else {
         QCOMPARE(listener.events, failed(address));
-        QCOMPARE(CFileDownloader::getDownloadedOwnerFile(address), QString());
+        QCOMPARE(CStudentFileCache::downloadedFile(address), QString());
         QCOMPARE(log.messages().filter(refusal).size(), 1);
     }
-    QVERIFY(!QFileInfo::exists(CFileDownloader::ownerFilePath(address) + QStringLiteral(".part")));
+    QVERIFY(!QFileInfo::exists(CStudentFileCache::filePath(address) + QStringLiteral(".part")));
 }
 
 // A student's reply is read by hand: every way a server may end its header
@@ -1280,13 +1385,13 @@ void TestFileDownloader::studentRepliesReadAsSent()
     QVERIFY2(head.contains("\r\nAccept-Encoding: "), head.constData());
     if (!file.isNull()) {
         QCOMPARE(listener.events, succeeded(address));
-        QCOMPARE(FileUtils::getFileContent(CFileDownloader::getDownloadedOwnerFile(address)), file);
+        QCOMPARE(FileUtils::getFileContent(CStudentFileCache::downloadedFile(address)), file);
     } else {
         QCOMPARE(listener.events, failed(address));
-        QCOMPARE(CFileDownloader::getDownloadedOwnerFile(address), QString());
+        QCOMPARE(CStudentFileCache::downloadedFile(address), QString());
         QVERIFY2(!log.messages().filter(refusal).isEmpty(), qPrintable(log.messages().join('\n')));
     }
-    QVERIFY(!QFileInfo::exists(CFileDownloader::ownerFilePath(address) + QStringLiteral(".part")));
+    QVERIFY(!QFileInfo::exists(CStudentFileCache::filePath(address) + QStringLiteral(".part")));
 }
 
 // Two students' servers answer thousands of Set-Cookie lines to every
@@ -1306,7 +1411,7 @@ void TestFileDownloader::honestPhotoBesideFloods()
     std::vector<std::unique_ptr<Listener>> floods;
     const QStringList flooders{QStringLiteral("301"), QStringLiteral("302")};
     for (const QString &student : flooders) {
-        for (int i = 0; i < CFileDownloader::kMaxRunningPerOwner; ++i) {
+        for (int i = 0; i < CDownloadQueue::kMaxRunningPerOwner; ++i) {
             CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(
                 url(QStringLiteral("/dl/flood.jpg?s=%1&i=%2").arg(student).arg(i)), student, QStringLiteral("homework-%1").arg(i));
             floods.push_back(std::make_unique<Listener>(downloader));
@@ -1319,8 +1424,8 @@ void TestFileDownloader::honestPhotoBesideFloods()
     GuiStallProbe probe;
     probe.start();
     downloader->download(true);
-    const QList<int> lanes{CFileDownloader::studentLaneOf(flooders.at(0)), CFileDownloader::studentLaneOf(flooders.at(1)),
-                           CFileDownloader::studentLaneOf(QStringLiteral("303"))};
+    const QList<int> lanes{CDownloadQueue::studentLaneOf(flooders.at(0)), CDownloadQueue::studentLaneOf(flooders.at(1)),
+                           CDownloadQueue::studentLaneOf(QStringLiteral("303"))};
     QVERIFY(lanes.at(0) >= 0 && lanes.at(1) >= 0 && lanes.at(2) >= 0);
     QCOMPARE(QSet<int>(lanes.begin(), lanes.end()).size(), 3);
     QVERIFY(listener.waitForEnd());
@@ -1328,7 +1433,7 @@ void TestFileDownloader::honestPhotoBesideFloods()
         QVERIFY(l->waitForEnd());
     probe.stop();
     QCOMPARE(listener.events, succeeded(address));
-    QVERIFY(FileUtils::getFileContent(CFileDownloader::getDownloadedOwnerFile(address)) == photo);
+    QVERIFY(FileUtils::getFileContent(CStudentFileCache::downloadedFile(address)) == photo);
     for (const auto &l : floods)
         QCOMPARE(l->events.first().left(7), QStringLiteral("failed "));
     QCOMPARE(log.messages().filter(QStringLiteral("Headers over 100 lines")).size(), int(floods.size()));
@@ -1352,8 +1457,8 @@ void TestFileDownloader::heldLaneHoldsOnlyItsStudents()
             downloader->download(true);
         }
     }
-    const int first = CFileDownloader::studentLaneOf(QStringLiteral("401"));
-    const int second = CFileDownloader::studentLaneOf(QStringLiteral("402"));
+    const int first = CDownloadQueue::studentLaneOf(QStringLiteral("401"));
+    const int second = CDownloadQueue::studentLaneOf(QStringLiteral("402"));
     QVERIFY(first >= 0 && second >= 0 && first != second);
     LaneHold holdFirst(CNetworkThread::studentFilesLane(first));
     LaneHold holdSecond(CNetworkThread::studentFilesLane(second));

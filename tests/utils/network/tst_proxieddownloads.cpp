@@ -9,10 +9,10 @@
 // but through the proxy, which takes every name for 127.0.0.1 (Qt never
 // sends 127.0.0.1 itself to a proxy).
 #include "utils/network/CFileDownloader.h"
+#include "utils/network/CStudentFileCache.h"
 #include "utils/storage/FileUtils.h"
 
 #include "StandInService.h"
-#include "TestLogCapture.h"
 #include "TestProxy.h"
 #include "TlsTestServer.h"
 
@@ -40,7 +40,9 @@ struct ProxySetting
 struct Ending
 {
     bool stored = false;
-    QString failure; // the log's "fialed" line, when it failed
+    // What the failure signal carried, when it failed.
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString failure;
 };
 
 } // namespace
@@ -89,13 +91,18 @@ void TestProxiedDownloads::cleanup()
 
 Ending TestProxiedDownloads::fetch(const QString &address, const QString &owner)
 {
-    TestLogCapture log;
     CFileDownloader *downloader = owner.isEmpty() ? CFileDownloader::getDownloaderWork(address)
                                                   : CFileDownloader::getOwnerDownloaderWork(address, owner, QStringLiteral("photo"));
     // The proxy and the TLS server answer on this thread: a loop that runs
     // its events as they come, where QTest::qWaitFor sleeps between looks.
     bool ended = false;
+    Ending ending;
     QEventLoop loop;
+    connect(downloader, &CFileDownloader::filedownloader_downlaoded_failed_signal, &loop,
+            [&ending](const QString &, QNetworkReply::NetworkError error, const QString &text) {
+                ending.error = error;
+                ending.failure = text;
+            });
     connect(downloader, &CFileDownloader::filedownloader_downloaded_signal, &loop, [&] {
         ended = true;
         loop.quit();
@@ -104,13 +111,12 @@ Ending TestProxiedDownloads::fetch(const QString &address, const QString &owner)
     downloader->download(true);
     if (!ended)
         loop.exec();
-    if (!ended)
-        return {false, QStringLiteral("never ended")};
-    const QString file = owner.isEmpty() ? CFileDownloader::getDownloadedFile(address) : CFileDownloader::getDownloadedOwnerFile(address);
-    Ending ending;
+    if (!ended) {
+        ending.failure = QStringLiteral("never ended");
+        return ending;
+    }
+    const QString file = owner.isEmpty() ? CFileDownloader::getDownloadedFile(address) : CStudentFileCache::downloadedFile(address);
     ending.stored = !file.isEmpty() && FileUtils::getFileContent(file) == kPhoto;
-    const QStringList failures = log.messages().filter(QStringLiteral("fialed"));
-    ending.failure = failures.isEmpty() ? QString() : failures.last();
     return ending;
 }
 
@@ -190,6 +196,10 @@ void TestProxiedDownloads::throughTheProxy()
     QCOMPARE(byReader.stored, failure.isEmpty());
     if (!failure.isEmpty())
         QVERIFY2(byReader.failure.contains(failure), qPrintable(byReader.failure));
+    // Its listeners can tell a proxy that wants a password from any failure.
+    const bool password = failure.contains(QLatin1String("password"));
+    QCOMPARE(byReader.error == QNetworkReply::ProxyAuthenticationRequiredError, password);
+    QCOMPARE(byManager.error == QNetworkReply::ProxyAuthenticationRequiredError, password);
 }
 
 // A host no_proxy names is reached directly, though http_proxy is set: the

@@ -4,6 +4,7 @@
 #include "modules/live/exercises/onsitehomework/TQHomeworkImage.h"
 #include "modules/live/takepicture/TQTakePictureInterface.h"
 #include "utils/network/CFileDownloader.h"
+#include "utils/network/CStudentFileCache.h"
 #include "utils/log/CLog.h"
 #include "utils/pictures/CPictureLoader.h"
 #include "utils/storage/FileUtils.h"
@@ -46,7 +47,7 @@ void TQTakePictureLayout::dropImages()
     for (TQHomeworkImage *image : mImages)
         delete image;
     mImages.clear();
-    CFileDownloader::unpinOwnerFile(mPinnedFile);
+    CStudentFileCache::unpin(mPinnedFile);
     mPinnedFile.clear();
 }
 
@@ -177,7 +178,9 @@ void TQTakePictureLayout::photoExamined(const QString &url, const QString &local
         if (mFetching)
             return;
         if (mFailedUrl != address && mInterface)
-            mInterface->showToast("学生的照片下载失败", 301, 3000);
+            mInterface->showToast(mDownloader->proxyAskedForPassword(url) ? "学生的照片下载失败：代理服务器需要密码"
+                                                                          : "学生的照片下载失败",
+                                  301, 3000);
         mFailedUrl = address;
         return;
     }
@@ -186,7 +189,7 @@ void TQTakePictureLayout::photoExamined(const QString &url, const QString &local
     mTurnIndex = 0;
     dropImages();
     // Open, it is in use until the next photo or the end of this one.
-    CFileDownloader::pinOwnerFile(local);
+    CStudentFileCache::pin(local);
     mPinnedFile = local;
     mImages.push_back(new TQHomeworkImage(mDownloadedUrl, local.toStdString(), size, 0, mRequestId, mUserId,
                                           mUserName, std::string()));
@@ -309,7 +312,7 @@ void TQTakePictureLayout::onComplete()
         mCompletePending = false;
         // Pasted, the student's photo is the class's: the board holds its
         // own copy instead of fetching his address again.
-        CFileDownloader::adoptOwnerFile(QString::fromStdString(image->url));
+        CStudentFileCache::adopt(QString::fromStdString(image->url));
         if (mInterface)
             mInterface->completeOnTakingPicture(image.get());
         return;

@@ -45,7 +45,7 @@
 #include "modules/live/popover/TQStudentControlDialog.h"
 #include "modules/live/takepicture/TQTakePictureLayout.h"
 #include "platform/http/ApiPaths.h"
-#include "utils/network/CFileDownloader.h"
+#include "utils/network/CStudentFileCache.h"
 #include "utils/pictures/CPictureLoader.h"
 #include "utils/screenShot/CScreenShot.h"
 
@@ -928,11 +928,11 @@ void TestClassHomework::photoAnswerAsTheTeacherRunsIt()
 // refused, and its download reported failed.
 void TestClassHomework::openPhotoKeepsItsFile()
 {
-    CFileDownloader::removeEarlierOwnerFiles();
+    CStudentFileCache::removeEarlierFiles();
     const QSize size(1200, 900);
     const qint64 bytes = photoJpeg(size).size();
-    CFileDownloader::setOwnerFilesCapForTesting(bytes * 3 / 2);
-    const auto restore = qScopeGuard([] { CFileDownloader::setOwnerFilesCapForTesting(0); });
+    CStudentFileCache::setCapForTesting(bytes * 3 / 2);
+    const auto restore = qScopeGuard([] { CStudentFileCache::setCapForTesting(0); });
     PhotoClass c;
     QVERIFY(c.ready());
     const QString path = QStringLiteral("/files/photo/20001-open.jpg");
@@ -958,7 +958,7 @@ void TestClassHomework::openPhotoKeepsItsFile()
                              kWaitMs);
     QCOMPARE(c.photo->turnIndex(), 1);
     // The other one found no room beside it.
-    QCOMPARE(CFileDownloader::getDownloadedOwnerFile(otherUrl), QString());
+    QCOMPARE(CStudentFileCache::downloadedFile(otherUrl), QString());
 }
 
 void TestClassHomework::phonePhotoAnswerShowsAndIsPasted()

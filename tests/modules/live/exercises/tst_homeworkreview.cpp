@@ -16,14 +16,18 @@
 #include "modules/live/exercises/onsitehomework/TQSingleOnsiteData.h"
 #include "modules/login/LoginManager.h"
 #include "utils/network/CFileDownloader.h"
+#include "utils/network/CStudentFileCache.h"
 #include "utils/storage/FileUtils.h"
 #include "QmlScene.h"
 #include "QmlTypes.h"
 #include "StandInService.h"
 #include "TestPictures.h"
+#include "TestProxy.h"
+#include "TlsTestServer.h"
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QNetworkProxy>
 #include <QSet>
 #include <QPainter>
 #include <QQmlContext>
@@ -159,7 +163,7 @@ public:
         service.setReply(path, StandInService::Reply::raw(pictureBytes(size), 200, "image/png"));
         const QString url = service.baseUrl() + path;
         QFile::remove(FileUtils::getResourceFileFromUrl(url));
-        QFile::remove(CFileDownloader::ownerFilePath(url));
+        QFile::remove(CStudentFileCache::filePath(url));
         return url;
     }
 
@@ -258,6 +262,7 @@ private slots:
     void markedPictureGrowsBelowThePicture();
     void markedCopyNeedsItsPicture_data();
     void markedCopyNeedsItsPicture();
+    void proxyAskingForAPasswordIsSaid();
 };
 
 void TestHomeworkReview::firstNoticeShowsStudentOnBoard()
@@ -519,7 +524,8 @@ void TestHomeworkReview::turnsAreMadeOnceAndUploadedEachTime()
     // made off the GUI thread; a click meanwhile waits for it.
     s.click(QStringLiteral("homeworkRotate"));
     s.click(QStringLiteral("homeworkRotate"));
-    QTRY_COMPARE(a->rotationCount, 1);
+    // A 12 MP turn under a sanitizer on a busy machine takes seconds.
+    QTRY_COMPARE_WITH_TIMEOUT(a->rotationCount, 1, 60000);
     QCOMPARE(s.callbacks.uploads.size(), 1);
     const QString turned = s.callbacks.uploads.at(0);
     QCOMPARE(QImageReader(turned).size(), QSize(2048, 1536));
@@ -542,7 +548,7 @@ void TestHomeworkReview::turnsAreMadeOnceAndUploadedEachTime()
     // and every turn was uploaded.
     for (int turn : {2, 3, 0}) {
         s.click(QStringLiteral("homeworkRotate"));
-        QTRY_COMPARE(a->rotationCount, turn);
+        QTRY_COMPARE_WITH_TIMEOUT(a->rotationCount, turn, 60000);
     }
     QCOMPARE(s.callbacks.uploads.size(), 4);
     QCOMPARE(s.callbacks.uploads.at(3), original);
@@ -629,11 +635,11 @@ void TestHomeworkReview::markedCopyNeedsItsPicture()
 {
     QFETCH(bool, othersFillTheRoom);
     QFETCH(bool, spoilt);
-    CFileDownloader::removeEarlierOwnerFiles();
+    CStudentFileCache::removeEarlierFiles();
     const QSize size(900, 1200);
     // Room for two and a half pictures.
-    CFileDownloader::setOwnerFilesCapForTesting(pictureBytes(size).size() * 5 / 2);
-    const auto restore = qScopeGuard([] { CFileDownloader::setOwnerFilesCapForTesting(0); });
+    CStudentFileCache::setCapForTesting(pictureBytes(size).size() * 5 / 2);
+    const auto restore = qScopeGuard([] { CStudentFileCache::setCapForTesting(0); });
     ReviewScene s;
     QVERIFY(s.ready());
     const QRect board = s.layout.boardRect();
@@ -653,7 +659,7 @@ void TestHomeworkReview::markedCopyNeedsItsPicture()
         QTRY_VERIFY_WITH_TIMEOUT(s.callbacks.calls.contains(QStringLiteral("message 王芳的作业图片下载失败 301")), 20000);
         QVERIFY(s.layout.findRecord(20003)->currentImageUrl.empty());
         QVERIFY(QFileInfo::exists(file));
-        QVERIFY(CFileDownloader::ownerFilesBytes() <= pictureBytes(size).size() * 5 / 2);
+        QVERIFY(CStudentFileCache::bytes() <= pictureBytes(size).size() * 5 / 2);
     }
     if (spoilt) {
         // Put in its place, as a file is replaced: the board may still be
@@ -676,6 +682,28 @@ void TestHomeworkReview::markedCopyNeedsItsPicture()
     // The picture under the marks: its blue band along the top.
     const QColor top = QImage(s.callbacks.uploads.at(0)).pixelColor(board.width() / 2, 4);
     QVERIFY2(top.blue() > 150 && top.red() < 120, qPrintable(top.name()));
+}
+
+// The machine's proxy asks for a password that is not set: the teacher is
+// told so, not merely that the picture failed, and the proxy is asked once
+// (it would answer the same to a retry).
+void TestHomeworkReview::proxyAskingForAPasswordIsSaid()
+{
+    TestProxy proxy;
+    proxy.requirePassword(QStringLiteral("teacher"), QStringLiteral("chalk"));
+    QVERIFY(proxy.listen());
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+    const auto restore = qScopeGuard([] { QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::DefaultProxy)); });
+    ReviewScene s;
+    QVERIFY(s.ready());
+    // A name that leads nowhere but through the proxy.
+    const QString authority = QStringLiteral("%1:%2").arg(QLatin1String(TlsTestServer::kHostName)).arg(s.service.port());
+    s.service.setReply(QStringLiteral("/files/homework/proxied.png"),
+                       StandInService::Reply::raw(pictureBytes(QSize(90, 120)), 200, "image/png"));
+    s.layout.homeworkSubmitted(20001, "李明", QStringLiteral("http://%1/files/homework/proxied.png").arg(authority).toStdString());
+    QTRY_VERIFY_WITH_TIMEOUT(s.callbacks.calls.contains(QStringLiteral("message 李明的作业图片下载失败：代理服务器需要密码 301")),
+                             20000);
+    QCOMPARE(proxy.asked(), QStringList{QStringLiteral("GET http://%1 407").arg(authority)});
 }
 
 QTEST_MAIN(TestHomeworkReview)

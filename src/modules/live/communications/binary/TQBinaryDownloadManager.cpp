@@ -4,6 +4,7 @@
 #include "modules/live/bean/MaterialDetailBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
 #include "utils/network/CFileDownloader.h"
+#include "utils/network/CStudentFileCache.h"
 #include "utils/log/CLog.h"
 #include "utils/pictures/CPictureLoader.h"
 #include "utils/storage/FileUtils.h"
@@ -297,7 +298,7 @@ namespace {
 // looked at.
 bool keepCachedPicture(const QString &url)
 {
-    const QString local = CFileDownloader::getDownloadedOwnerFile(url);
+    const QString local = CStudentFileCache::downloadedFile(url);
     if (local.isEmpty())
         return false;
     // Its first bytes alone say whether it is a picture (read at most a
@@ -310,7 +311,7 @@ bool keepCachedPicture(const QString &url)
         return true;
     CLog::error(QStringLiteral("%1 is no picture, removed from the cache").arg(OutsideText::quoted(url)),
                 CLog::tag("keepCachedPicture", "TQBinaryDownloadManager"));
-    CFileDownloader::removeOwnerFile(url);
+    CStudentFileCache::remove(url);
     return false;
 }
 
@@ -326,6 +327,7 @@ bool TQBinaryDownloadManager::downloadStudentUrl(const QString &url, const QStri
     if (url.size() < 2 || !url.startsWith(QLatin1String("http"), Qt::CaseInsensitive))
         return false;
     latestStudentUrls[studentKey(owner, purpose)] = url;
+    proxyRefusedUrls.erase(studentKey(owner, purpose));
     StudentFetch &fetch = studentFetches[url];
     fetch.owner = owner;
     fetch.purpose = purpose;
@@ -351,8 +353,11 @@ void TQBinaryDownloadManager::fetchStudentFile(const QString &url)
     const auto it = studentFetches.find(url);
     if (it == studentFetches.end())
         return;
+    it->second.error = QNetworkReply::NoError;
     CFileDownloader *work = CFileDownloader::getOwnerDownloaderWork(url, it->second.owner, it->second.purpose);
     work->setMaxBytes(kAddressMaxBytes);
+    connect(work, &CFileDownloader::filedownloader_downlaoded_failed_signal, this,
+            &TQBinaryDownloadManager::bdManager_student_failed_slot, Qt::UniqueConnection);
     connect(work, &CFileDownloader::filedownloader_downloaded_signal, this,
             &TQBinaryDownloadManager::bdManager_student_downloaded_slot, Qt::UniqueConnection);
     work->download(true);
@@ -367,8 +372,9 @@ void TQBinaryDownloadManager::bdManager_student_downloaded_slot(QString fileUrl)
     }
     StudentFetch &fetch = it->second;
     const bool stored = keepCachedPicture(fileUrl);
+    const bool proxyRefused = !stored && fetch.error == QNetworkReply::ProxyAuthenticationRequiredError;
     // A superseded address is reported as it ended, never tried again.
-    if (!stored && isLatestStudentUrl(fileUrl, fetch) && fetch.failures < kStudentRetries) {
+    if (!stored && !proxyRefused && isLatestStudentUrl(fileUrl, fetch) && fetch.failures < kStudentRetries) {
         const int delayMs = kStudentRetryMs << fetch.failures;
         ++fetch.failures;
         CLog::log(QStringLiteral("download %1 of %2 failed, try %3 in %4 ms")
@@ -390,8 +396,23 @@ void TQBinaryDownloadManager::bdManager_student_downloaded_slot(QString fileUrl)
         });
         return;
     }
+    if (proxyRefused && isLatestStudentUrl(fileUrl, fetch))
+        proxyRefusedUrls[studentKey(fetch.owner, fetch.purpose)] = fileUrl;
     studentFetches.erase(it);
     emit bdManager_handleBinaryDownloaded_signal(fileUrl);
+}
+
+void TQBinaryDownloadManager::bdManager_student_failed_slot(QString fileUrl, QNetworkReply::NetworkError error)
+{
+    const auto it = studentFetches.find(fileUrl);
+    if (it != studentFetches.end())
+        it->second.error = error;
+}
+
+bool TQBinaryDownloadManager::proxyAskedForPassword(const QString &url) const
+{
+    return std::any_of(proxyRefusedUrls.begin(), proxyRefusedUrls.end(),
+                       [&url](const std::pair<const QString, QString> &refused) { return refused.second == url; });
 }
 
 void TQBinaryDownloadManager::bdManager_downloaded_slot(QString fileUrl)
@@ -402,7 +423,7 @@ void TQBinaryDownloadManager::bdManager_downloaded_slot(QString fileUrl)
 
 QString TQBinaryDownloadManager::studentPictureFile(const QString &url)
 {
-    const QString own = CFileDownloader::getDownloadedOwnerFile(url);
+    const QString own = CStudentFileCache::downloadedFile(url);
     return own.isEmpty() ? FileUtils::getResourceFileFromUrl(url) : own;
 }
 

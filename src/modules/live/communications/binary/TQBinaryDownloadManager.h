@@ -4,6 +4,7 @@
 #include "modules/live/draws/TQBroadCastDrawDataSourceInterface.h"
 #include "modules/live/draws/TQDrawBackgroundDownloader.h"
 
+#include <QNetworkReply>
 #include <QString>
 
 #include <map>
@@ -58,8 +59,13 @@ public:
     // after kStudentRetryMs, doubled each time, before it is reported. False
     // for a URL that is too short or no web URL; the signal follows
     // otherwise, with the picture in the cache or, after the last failure,
-    // nothing there.
+    // nothing there. A fetch that a proxy refused for want of its password
+    // is not tried again: the proxy would answer the same.
     bool downloadStudentUrl(const QString &url, const QString &owner, const QString &purpose);
+    // Whether the student's address `url`, reported without a file, failed
+    // because the proxy on the way asks for a password (until its owner's
+    // next address for the same purpose).
+    bool proxyAskedForPassword(const QString &url) const;
     static constexpr int kStudentRetries = 3;
     static constexpr int kStudentRetryMs = 500;
     // Removes the cached file and downloads it again, at most five times
@@ -90,6 +96,7 @@ public slots:
     void bdManager_downloaded_slot(QString fileUrl);
     void bdManager_materialpage_downloaded_slot(QString fileUrl);
     void bdManager_student_downloaded_slot(QString fileUrl);
+    void bdManager_student_failed_slot(QString fileUrl, QNetworkReply::NetworkError error);
 
 protected:
     // Starts the file downloader on `url`, within maxBytesOf(url); its end
@@ -130,10 +137,14 @@ private:
         QString purpose;
         int failures = 0;
         int round = 0;
+        QNetworkReply::NetworkError error = QNetworkReply::NoError; // of the current try
     };
     std::map<QString, StudentFetch> studentFetches;
     // The latest address of each owner and purpose ("owner\npurpose").
     std::map<QString, QString> latestStudentUrls;
+    // Of each owner and purpose, the address a proxy refused for want of a
+    // password, when that was how its fetch ended.
+    std::map<QString, QString> proxyRefusedUrls;
     // Whether `url` is the latest of its owner and purpose.
     bool isLatestStudentUrl(const QString &url, const StudentFetch &fetch) const;
     void fetchStudentFile(const QString &url);

@@ -20,7 +20,7 @@
 #include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkInterface.h"
 #include "modules/live/exercises/onsitehomework/TQSingleOnsiteData.h"
 #include "modules/login/LoginManager.h"
-#include "utils/network/CFileDownloader.h"
+#include "utils/network/CStudentFileCache.h"
 #include "utils/log/CLog.h"
 #include "utils/text/OutsideText.h"
 
@@ -295,7 +295,7 @@ void TQOnsiteHomeworkLayout::completeHomeworkImmediate()
     // Pasted, a student's picture is the class's: the board holds its own
     // copy instead of fetching his address again.
     for (const TQHomeworkImage *image : qAsConst(selected))
-        CFileDownloader::adoptOwnerFile(QString::fromStdString(image->url));
+        CStudentFileCache::adopt(QString::fromStdString(image->url));
     if (mCallbacks)
         mCallbacks->completeOnSiteHomework(selected);
     qDeleteAll(selected);
@@ -522,7 +522,7 @@ void TQOnsiteHomeworkLayout::onSelect()
     if (image && image->url.size() > 2 && mCallbacks) {
         // Passed on to the class, his picture is the class's: a copy the
         // class sends from.
-        CFileDownloader::adoptOwnerFile(QString::fromStdString(image->url));
+        CStudentFileCache::adopt(QString::fromStdString(image->url));
         mCallbacks->sendHomeworkImageToStudents(image->url, 1);
     }
     delete image;

@@ -11,6 +11,7 @@
 #include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkInterface.h"
 #include "modules/live/exercises/onsitehomework/TQSingleOnsiteData.h"
 #include "utils/network/CFileDownloader.h"
+#include "utils/network/CStudentFileCache.h"
 #include "utils/log/CLog.h"
 #include "utils/pictures/CPictureLoader.h"
 #include "utils/text/OutsideText.h"
@@ -168,7 +169,7 @@ void TQOnsiteHomeworkLayout::binaryFileDownloaded(QString urlString)
         onRedClick();
         mPenChosen = true;
     }
-    const QString local = CFileDownloader::getDownloadedOwnerFile(urlString);
+    const QString local = CStudentFileCache::downloadedFile(urlString);
     if (local.isEmpty()) {
         homeworkExamined(urlString, local, CPictureLoader::Result());
         return;
@@ -213,8 +214,11 @@ void TQOnsiteHomeworkLayout::homeworkExamined(const QString &urlString, const QS
         const QString name = QString::fromStdString(record->userName);
         CLog::error(QStringLiteral("homework picture %1 of %2 did not arrive").arg(OutsideText::quoted(urlString)).arg(record->userID),
                     QLatin1String("TQOnsiteHomeworkLayout "));
+        const QString failed = mDownloadManager->proxyAskedForPassword(urlString)
+                                   ? QStringLiteral("%1的作业图片下载失败：代理服务器需要密码")
+                                   : QStringLiteral("%1的作业图片下载失败");
         if (mCallbacks)
-            mCallbacks->showHomeworkMessage(QStringLiteral("%1的作业图片下载失败").arg(name).toStdString(), 301, 3000);
+            mCallbacks->showHomeworkMessage(failed.arg(name).toStdString(), 301, 3000);
         if (record->userID == mCurrentStudentId && record->images.empty()) {
             emit setBackgroundText_signal(QStringLiteral("%1 的作业图片下载失败").arg(name));
             emit setUserImageVisible_signal(false);

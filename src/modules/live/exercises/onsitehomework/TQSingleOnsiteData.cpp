@@ -3,7 +3,7 @@
 #include "modules/live/draws/TQDrawingElement.h"
 #include "modules/live/draws/TQPath.h"
 #include "modules/live/exercises/onsitehomework/TQHomeworkImage.h"
-#include "utils/network/CFileDownloader.h"
+#include "utils/network/CStudentFileCache.h"
 #include "utils/log/CLog.h"
 
 #include <QString>
@@ -28,7 +28,7 @@ TQSingleOnsiteData::TQSingleOnsiteData(long userId, std::string name)
 
 TQSingleOnsiteData::~TQSingleOnsiteData()
 {
-    CFileDownloader::unpinOwnerFile(QString::fromStdString(pinnedFile));
+    CStudentFileCache::unpin(QString::fromStdString(pinnedFile));
     for (TQHomeworkImage *image : images)
         delete image;
     qDeleteAll(ownedPaths);
@@ -96,8 +96,8 @@ void TQSingleOnsiteData::resetVersions(const std::string &url, const std::string
     images.clear();
     ++pictureGeneration;
     // The picture is in use while the record has it: shown, turned, marked.
-    CFileDownloader::pinOwnerFile(QString::fromStdString(localFile));
-    CFileDownloader::unpinOwnerFile(QString::fromStdString(pinnedFile));
+    CStudentFileCache::pin(QString::fromStdString(localFile));
+    CStudentFileCache::unpin(QString::fromStdString(pinnedFile));
     pinnedFile = localFile;
     images.push_back(new TQHomeworkImage(url, localFile, size, 0, int(homeworkId), int(userID), userName, {}));
     for (int angle : {90, 180, 270})

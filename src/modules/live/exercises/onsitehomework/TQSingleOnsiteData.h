@@ -45,7 +45,7 @@ public:
         return makingCopy || copyWanted || (!critiquedImageFile.empty() && critiquedImageUrl.empty());
     }
     // Replaces the versions by the downloaded picture and three empty turns.
-    // The picture's file is held (CFileDownloader::pinOwnerFile) until the
+    // The picture's file is held (CStudentFileCache::pin) until the
     // next picture replaces it or the record goes.
     void resetVersions(const std::string &url, const std::string &localFile, QSize size, long homeworkId);
     // Hides every mark (they stay owned, see ownedPaths).
