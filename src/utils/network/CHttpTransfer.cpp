@@ -10,6 +10,8 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QHttpMultiPart>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 
 #include <algorithm>
 #include <limits>
@@ -209,19 +211,27 @@ void CHttpTransfer::watchUpload(QNetworkReply *reply, qint64 uploadBytes)
     m_halfHandedAtMs = -1;
     m_halfHandedBytes = 0;
     // The server's address, as the system names the other end of a
-    // connection: a proxy in between leaves it unknown.
+    // connection. Through a proxy (the one the manager takes: the
+    // application's, the environment's or the system's) the other end is the
+    // proxy, and only Qt's count tells.
     const QUrl url = reply->url();
-    const quint16 port = quint16(url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80));
-    const QString host = url.host();
-    QHostAddress literal;
-    if (literal.setAddress(host)) {
-        m_peer = std::make_unique<CTcpSendProgress>(QList<QHostAddress>{literal}, port, std::move(m_socketsBeforeUpload));
+    const QNetworkProxy::ProxyType proxy = QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url)).value(0).type();
+    if (proxy != QNetworkProxy::NoProxy && proxy != QNetworkProxy::DefaultProxy) {
+        m_socketsBeforeUpload.clear();
     } else {
-        m_peerLookup = QHostInfo::lookupHost(host, this, [this, port, reply](const QHostInfo &info) {
-            m_peerLookup = -1;
-            if (reply == m_reply && info.error() == QHostInfo::NoError)
-                m_peer = std::make_unique<CTcpSendProgress>(info.addresses(), port, std::move(m_socketsBeforeUpload));
-        });
+        const quint16 port =
+            quint16(url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80));
+        const QString host = url.host();
+        QHostAddress literal;
+        if (literal.setAddress(host)) {
+            m_peer = std::make_unique<CTcpSendProgress>(QList<QHostAddress>{literal}, port, std::move(m_socketsBeforeUpload));
+        } else {
+            m_peerLookup = QHostInfo::lookupHost(host, this, [this, port, reply](const QHostInfo &info) {
+                m_peerLookup = -1;
+                if (reply == m_reply && info.error() == QHostInfo::NoError)
+                    m_peer = std::make_unique<CTcpSendProgress>(info.addresses(), port, std::move(m_socketsBeforeUpload));
+            });
+        }
     }
     // Judged often enough that an upload ends soon after it fell short.
     m_uploadCheck.start(std::max(100, std::min(CHttpClient::uploadWindowMs(), CHttpClient::uploadStallMs()) / 16));
@@ -251,11 +261,11 @@ void CHttpTransfer::uploadProgressed(QNetworkReply *reply, qint64 sent, qint64 t
     checkUpload();
 }
 
-void CHttpTransfer::startDeadlineAfterUpload()
+void CHttpTransfer::startDeadlineAfterUpload(bool allTaken)
 {
     m_uploadCheck.stop();
     qint64 ms = CHttpClient::deadline();
-    if (m_peerSeenSinceMs < 0) {
+    if (!allTaken) {
         // The line's pace as the second half went, when it took a while to
         // tell; a line slower than the slowest allowed gets its own time.
         qint64 rate = CHttpClient::minUploadBytesPerSecond();
@@ -276,14 +286,20 @@ void CHttpTransfer::checkUpload()
         return;
     const qint64 now = m_uploadClock.elapsed();
     const CTcpSendProgress::Sample server = m_peer ? m_peer->sample(m_handed) : CTcpSendProgress::Sample();
-    if (server.found) {
+    // Its own connection, or every one it may be on: what they took
+    // together is at least what it did.
+    if (server.found || server.bounded) {
         if (m_peerSeenSinceMs < 0) {
             m_peerSeenSinceMs = now;
             m_acknowledged.clear();
         }
         m_acknowledged.emplace_back(now, server.acknowledged);
+        // All handed over and the server has it all: its reply's deadline.
+        // Where it is one of several of which one holds nothing, that one
+        // may be it: the deadline with the time what it may still hold takes
+        // on top. Else it still sends, and is judged as it does.
         if (m_allHanded && server.held == 0) {
-            startDeadlineAfterUpload();
+            startDeadlineAfterUpload(server.found);
             return;
         }
         const int windowMs = CHttpClient::uploadWindowMs();
@@ -297,19 +313,20 @@ void CHttpTransfer::checkUpload()
         const qint64 moved = m_acknowledged.back().second - m_acknowledged.front().second;
         const qint64 floor = CHttpClient::uploadFloorBytesPerSecond() * windowMs / 1000;
         if (moved < floor)
-            giveUp(m_reply, QStringLiteral("upload stalled: the server took %1 bytes in the last %2 ms, under the floor of %3")
+            giveUp(m_reply, QStringLiteral("upload stalled: the server took %1%2 bytes in the last %3 ms, under the floor of %4")
+                                .arg(server.found ? QString() : QStringLiteral("at most "))
                                 .arg(moved)
                                 .arg(windowMs)
                                 .arg(floor));
         return;
     }
-    // The server's side unseen (yet), or no connection known as the
-    // upload's: Qt's count moves only in the steps in
-    // which the system takes bytes in, so only a pause longer than one such
-    // step takes at the floor tells that the line is under it.
+    // The server's side unseen (a proxy in between, or its connection not
+    // up yet): Qt's count moves only in the steps in which the system takes
+    // bytes in, so only a pause longer than one such step takes at the floor
+    // tells that the line is under it.
     m_peerSeenSinceMs = -1;
     if (m_allHanded) {
-        startDeadlineAfterUpload();
+        startDeadlineAfterUpload(false);
         return;
     }
     const int stallMs = CHttpClient::uploadStallMs();
