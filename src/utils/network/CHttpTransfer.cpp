@@ -216,9 +216,7 @@ void CHttpTransfer::watchUpload(QNetworkReply *reply, qint64 uploadBytes)
     // proxy, and only Qt's count tells.
     const QUrl url = reply->url();
     const QNetworkProxy::ProxyType proxy = QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url)).value(0).type();
-    if (proxy != QNetworkProxy::NoProxy && proxy != QNetworkProxy::DefaultProxy) {
-        m_socketsBeforeUpload.clear();
-    } else {
+    if (proxy == QNetworkProxy::NoProxy || proxy == QNetworkProxy::DefaultProxy) {
         const quint16 port =
             quint16(url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80));
         const QString host = url.host();

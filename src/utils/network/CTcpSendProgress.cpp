@@ -153,8 +153,8 @@ CTcpSendProgress::Sample CTcpSendProgress::sample(qint64 handed)
         return sample;
     }
     if (candidates.empty()) {
-        // Its own is not there (ended, or not up yet beside none of others),
-        // or the system does not show the server's side at all.
+        // None fits: its own is not up yet or has ended, or the system does
+        // not show the server's side at all.
         m_candidates.clear();
         return sample;
     }

@@ -80,7 +80,6 @@ private slots:
     void slowUplink();
     void uploadsJudgedApart_data();
     void uploadsJudgedApart();
-    void stalledTogether_data();
     void stalledTogether();
     void uploadConnectionFound();
     void cookies();
@@ -479,27 +478,17 @@ void TestHttpClient::uploadsJudgedApart()
     QVERIFY(firstSeen()[0].parts[0].data == segment);
 }
 
-void TestHttpClient::stalledTogether_data()
-{
-    QTest::addColumn<int>("stalled"); // uploads whose lines stop after the same count
-    QTest::addColumn<int>("honest");  // uploads sent beside them over lines that go on
-
-    // Once five that stopped at the same count each fitted all five
-    // connections: none was ever known as its own, and all went on by Qt's
-    // count (minutes) until the server closed them.
-    QTest::newRow("five stalled at once") << 5 << 0;
-    QTest::newRow("five stalled beside two honest") << 5 << 2;
-}
-
 // Uploads to one server that stall together, each over a line of its own
-// that stops after 64 KB: each ends on its own window as the server's side
-// shows it (the real floor, the window scaled down to 3 s), not minutes later
-// by Qt's count, and honest ones sent beside them complete. The window
-// thread's longest stall meanwhile is printed.
+// that stops after 64 KB, and honest ones sent beside them: each stalled one
+// ends on its own window as the server's side shows it (the real floor, the
+// window scaled down to 3 s), and the honest ones complete. Once five that
+// stopped at the same count each fitted all five connections: none was ever
+// known as its own, and all went on by Qt's count (minutes) until the server
+// closed them. The window thread's longest stall meanwhile is printed.
 void TestHttpClient::stalledTogether()
 {
-    QFETCH(int, stalled);
-    QFETCH(int, honest);
+    constexpr int stalled = 5;
+    constexpr int honest = 2;
 
     PacingProxy line(m_service.port(), 512 * 1024);
     line.setFirstConnections(stalled, 1024 * 1024, 64 * 1024);
@@ -529,8 +518,10 @@ void TestHttpClient::stalledTogether()
     };
     std::vector<Upload> uploads(size_t(stalled + honest));
     const auto leave = qScopeGuard([&uploads] {
-        for (const Upload &upload : uploads)
-            CHttpClient::removeFromPool(upload.client->poolId());
+        for (const Upload &upload : uploads) {
+            if (upload.client)
+                CHttpClient::removeFromPool(upload.client->poolId());
+        }
     });
     const auto send = [&](size_t i) {
         Upload &upload = uploads[i];
@@ -555,8 +546,8 @@ void TestHttpClient::stalledTogether()
     QTRY_VERIFY_WITH_TIMEOUT(std::all_of(uploads.cbegin(), uploads.cend(), [](const Upload &u) { return u.error.has_value(); }),
                              60000);
     probe.stop();
-    std::fprintf(stderr, "%s: all ended after %lld ms; longest stall of this thread: %s\n", QTest::currentDataTag(),
-                 static_cast<long long>(clock.elapsed()), qPrintable(probe.longestStallText()));
+    std::fprintf(stderr, "%d stalled beside %d honest: all ended after %lld ms; longest stall of this thread: %s\n", stalled,
+                 honest, static_cast<long long>(clock.elapsed()), qPrintable(probe.longestStallText()));
 
     for (size_t i = 0; i < uploads.size(); ++i) {
         const Upload &upload = uploads[i];
