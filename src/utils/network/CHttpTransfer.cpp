@@ -210,6 +210,7 @@ void CHttpTransfer::watchUpload(QNetworkReply *reply, qint64 uploadBytes)
     m_allHanded = false;
     m_halfHandedAtMs = -1;
     m_halfHandedBytes = 0;
+    m_mayBeTakenSinceMs = -1;
     // The server's address, as the system names the other end of a
     // connection. Through a proxy (the one the manager takes: the
     // application's, the environment's or the system's) the other end is the
@@ -293,15 +294,19 @@ void CHttpTransfer::checkUpload()
         }
         m_acknowledged.emplace_back(now, server.acknowledged);
         // All handed over and the server has it all: its reply's deadline.
-        // Where it is one of several of which one holds nothing, that one
-        // may be it: the deadline with the time what it may still hold takes
-        // on top. Else it still sends, and is judged as it does.
-        if (m_allHanded && server.held == 0) {
-            startDeadlineAfterUpload(server.found);
+        if (m_allHanded && server.held == 0 && server.found) {
+            startDeadlineAfterUpload(true);
             return;
         }
+        // One of several it may be on holds nothing: that one may be its
+        // own, waiting for the reply, which then has its deadline before
+        // the window may end it.
+        if (m_allHanded && server.held == 0 && m_mayBeTakenSinceMs < 0)
+            m_mayBeTakenSinceMs = now;
         const int windowMs = CHttpClient::uploadWindowMs();
         if (now - m_peerSeenSinceMs < windowMs)
+            return;
+        if (m_mayBeTakenSinceMs >= 0 && now - m_mayBeTakenSinceMs < CHttpClient::deadline())
             return;
         // What the server had taken when the window began: the last count
         // before it.

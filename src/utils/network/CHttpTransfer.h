@@ -126,6 +126,9 @@ private:
     bool m_allHanded = false;
     qint64 m_halfHandedAtMs = -1;
     qint64 m_halfHandedBytes = 0;
+    // All handed over, and one of the connections it may be on held
+    // nothing since then (ms on m_uploadClock); -1: not yet.
+    qint64 m_mayBeTakenSinceMs = -1;
     QString m_abortReason;
     // The body as it arrived, in pieces joined once it is taken. Grown in
     // one block it would be copied whole whenever it outgrew its room. A
