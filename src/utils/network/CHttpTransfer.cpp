@@ -323,6 +323,8 @@ void CHttpTransfer::checkUpload()
                                 .arg(floor));
         return;
     }
+    if (server.early)
+        return;
     // The server's side unseen (a proxy in between, or its connection not
     // up yet): Qt's count moves only in the steps in which the system takes
     // bytes in, so only a pause longer than one such step takes at the floor

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -10,9 +12,13 @@
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <linux/sock_diag.h>
+#include <linux/sockios.h>
 #include <linux/tcp.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -111,11 +117,12 @@ CTcpSendProgress::Sample CTcpSendProgress::sample(qint64 handed)
     if (m_addresses.isEmpty())
         return sample;
     const Clock::time_point now = Clock::now();
-    if (handed != m_lastHanded) {
-        m_lastHanded = handed;
-        m_handedChangedAt = now;
-    }
-    std::shared_ptr<const Look> look = lookSince(now - std::chrono::milliseconds(kSnapshotMs));
+    // (A count that went back: Qt sends the upload again, from its start.)
+    if (!m_handedSeen.empty() && handed < m_handedSeen.back().second)
+        m_handedSeen.clear();
+    if (m_handedSeen.empty() || handed > m_handedSeen.back().second)
+        m_handedSeen.emplace_back(now, handed);
+    const std::shared_ptr<const Look> look = lookSince(now - std::chrono::milliseconds(kSnapshotMs));
 
     if (m_followed != 0) {
         const auto it = std::find_if(look->connections.cbegin(), look->connections.cend(),
@@ -131,13 +138,15 @@ CTcpSendProgress::Sample CTcpSendProgress::sample(qint64 handed)
         }
         release(); // ended: Qt may send again on another
     }
-    // Weighed against `handed`, a connection must be seen after the bytes
-    // it counts were handed over: an older look would show the upload's own
-    // connection short of them.
-    if (handed > 0 && look->at < m_handedChangedAt)
-        look = lookSince(m_handedChangedAt);
+    // A connection is weighed against what Qt had handed over when the look
+    // began: a look shows every byte handed over before it, and none after.
+    // (Looking again for every upload whose count moved would cost a look
+    // per upload.)
+    while (m_handedSeen.size() > 1 && m_handedSeen[1].first <= look->at)
+        m_handedSeen.pop_front();
+    const qint64 handedAtLook = m_handedSeen.front().first <= look->at ? m_handedSeen.front().second : 0;
     int claimed = -1;
-    const std::vector<Connection> candidates = mayBeOn(look->connections, handed, &claimed);
+    const std::vector<Connection> candidates = mayBeOn(look->connections, handedAtLook, &claimed);
     if (claimed >= 0) {
         const Connection &own = candidates[size_t(claimed)];
         // What it took while it was one of several is counted already.
@@ -154,8 +163,10 @@ CTcpSendProgress::Sample CTcpSendProgress::sample(qint64 handed)
     }
     if (candidates.empty()) {
         // None fits: its own is not up yet or has ended, or the system does
-        // not show the server's side at all.
+        // not show the server's side at all; or the look began before Qt
+        // handed over its last bytes, and the next tells.
         m_candidates.clear();
+        sample.early = handed > 0 && look->at < m_handedSeen.back().first;
         return sample;
     }
     // It is on one of these: it moved no more than all of them did, and it
@@ -226,10 +237,13 @@ std::unordered_set<quint64> CTcpSendProgress::socketsNow()
 std::vector<CTcpSendProgress::Connection> CTcpSendProgress::lookNow()
 {
     std::vector<Connection> found;
-    // The system's own account of the process's connections, asked over a
-    // socket of this call's own: a descriptor of another thread is never
-    // touched, only named (another thread may close it and open another
-    // under the same number meanwhile).
+    if (lookAtOwnSockets(&found))
+        return found;
+    found.clear();
+    // The system's own account of every connection, asked over a socket of
+    // this call's own. It walks the system's whole table of connections,
+    // however few there are: tens of milliseconds of processor a look, so
+    // only where the process's own sockets cannot be asked.
     const std::unordered_set<quint64> own = socketsNow();
     if (own.empty())
         return found;
@@ -242,6 +256,83 @@ std::vector<CTcpSendProgress::Connection> CTcpSendProgress::lookNow()
         addConnections(diag, family, own, &room, &found);
     ::close(diag);
     return found;
+}
+
+bool CTcpSendProgress::lookAtOwnSockets(std::vector<Connection> *found)
+{
+#if defined(SYS_pidfd_open) && defined(SYS_pidfd_getfd)
+    // The process, as a handle its sockets can be taken through.
+    static const int self = int(::syscall(SYS_pidfd_open, ::getpid(), 0));
+    if (self < 0)
+        return false;
+    DIR *dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return false;
+    bool asked = true;
+    const int listing = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        char target[64];
+        const ssize_t length = ::readlinkat(listing, entry->d_name, target, sizeof(target) - 1);
+        if (length <= 0)
+            continue;
+        target[length] = '\0';
+        unsigned long long inode = 0;
+        if (std::sscanf(target, "socket:[%llu]", &inode) != 1)
+            continue;
+        // A descriptor of this call's own for the socket: the number another
+        // thread owns is only named, and once taken, what it names is known
+        // by its inode (the number may have been closed and reused since).
+        const int socket = int(::syscall(SYS_pidfd_getfd, self, std::atoi(entry->d_name), 0));
+        if (socket < 0) {
+            if (errno == ENOSYS || errno == EPERM)
+                asked = false; // not allowed here: the system's table is asked instead
+            if (!asked)
+                break;
+            continue;
+        }
+        struct stat status {};
+        Connection seen;
+        tcp_info info {};
+        socklen_t infoSize = sizeof(info);
+        sockaddr_storage peer {};
+        socklen_t peerSize = sizeof(peer);
+        int held = 0;
+        int sendBuffer = 0;
+        socklen_t sendBufferSize = sizeof(sendBuffer);
+        const bool carrying = ::fstat(socket, &status) == 0 && quint64(status.st_ino) == quint64(inode)
+            && ::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &infoSize) == 0
+            && infoSize >= offsetof(tcp_info, tcpi_bytes_acked) + sizeof(info.tcpi_bytes_acked)
+            && (kCarryingStates & (1u << info.tcpi_state)) != 0
+            && ::getpeername(socket, reinterpret_cast<sockaddr *>(&peer), &peerSize) == 0
+            && ::ioctl(socket, SIOCOUTQ, &held) == 0
+            && ::getsockopt(socket, SOL_SOCKET, SO_SNDBUF, &sendBuffer, &sendBufferSize) == 0;
+        ::close(socket);
+        if (!carrying)
+            continue;
+        seen.inode = quint64(inode);
+        if (peer.ss_family == AF_INET) {
+            const auto *address = reinterpret_cast<const sockaddr_in *>(&peer);
+            seen.peer.setAddress(ntohl(address->sin_addr.s_addr));
+            seen.peerPort = ntohs(address->sin_port);
+        } else if (peer.ss_family == AF_INET6) {
+            const auto *address = reinterpret_cast<const sockaddr_in6 *>(&peer);
+            seen.peer.setAddress(address->sin6_addr.s6_addr);
+            seen.peerPort = ntohs(address->sin6_port);
+        } else {
+            continue;
+        }
+        // The system counts the connection's opening as one byte acknowledged.
+        seen.acknowledged = std::max<qint64>(0, qint64(info.tcpi_bytes_acked) - 1);
+        seen.held = held;
+        seen.sendBufferBytes = sendBuffer;
+        found->push_back(seen);
+    }
+    ::closedir(dir);
+    return asked;
+#else
+    Q_UNUSED(found);
+    return false;
+#endif
 }
 
 void CTcpSendProgress::addConnections(int diag, int family, const std::unordered_set<quint64> &own,

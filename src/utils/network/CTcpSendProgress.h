@@ -4,6 +4,7 @@
 #include <QList>
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -29,9 +30,11 @@ struct nlmsghdr;
 // took the floor, neither did the upload. Another upload's progress is never
 // counted as this one's alone.
 //
-// Asked of the system over a socket diagnostics query of its own, for the
-// sockets the process holds: no other thread's descriptor is touched. One
-// look serves every upload that asks within kSnapshotMs, so that the cost of
+// Asked of each of the process's sockets through a descriptor of the look's
+// own, taken through the process's handle (the number another thread owns is
+// only named, never used), or where the system does not allow that, of the
+// system's table of connections (which costs tens of milliseconds a look,
+// however few connections there are). One look serves every upload that asks within kSnapshotMs, so that the cost of
 // looking does not grow with the number of uploads. Used on one thread at a
 // time; the connections followed and the last look are shared by all
 // uploads under a lock.
@@ -48,6 +51,9 @@ public:
         // the upload's own count, and it holds at least `held` (the least
         // any of them holds).
         bool bounded = false;
+        // true (neither found nor bounded): the look was taken before Qt's
+        // last count, and told nothing; the next one will.
+        bool early = false;
         qint64 acknowledged = 0;    // since it was sent, the connections it went on together
         qint64 held = 0;            // unsent or unacknowledged now
         qint64 sendBufferBytes = 0; // the connection's send buffer (found only)
@@ -94,6 +100,9 @@ private:
     // The last look if it began at `since` or later, else a new one.
     static std::shared_ptr<const Look> lookSince(Clock::time_point since);
     static std::vector<Connection> lookNow();
+    // The process's connections, each asked of its own socket; false where
+    // the system does not let the process take its own sockets.
+    static bool lookAtOwnSockets(std::vector<Connection> *found);
     // The process's connections of one address family.
     static void addConnections(int diag, int family, const std::unordered_set<quint64> &own,
                                std::vector<nlmsghdr> *room, std::vector<Connection> *found);
@@ -114,8 +123,7 @@ private:
     // Until one is followed: the connections it may be on, with their
     // counts when last seen.
     std::unordered_map<quint64, qint64> m_candidates;
-    // When `handed` was last seen to change: only a look taken after it
-    // shows every byte it counts.
-    qint64 m_lastHanded = -1;
-    Clock::time_point m_handedChangedAt;
+    // What Qt had handed over, and when each count was first seen: only
+    // the last count seen before a look began is weighed against it.
+    std::deque<std::pair<Clock::time_point, qint64>> m_handedSeen;
 };

@@ -80,6 +80,7 @@ private slots:
     void slowUplink();
     void uploadsJudgedApart_data();
     void uploadsJudgedApart();
+    void stalledTogether_data();
     void stalledTogether();
     void uploadConnectionFound();
     void cookies();
@@ -478,6 +479,13 @@ void TestHttpClient::uploadsJudgedApart()
     QVERIFY(firstSeen()[0].parts[0].data == segment);
 }
 
+void TestHttpClient::stalledTogether_data()
+{
+    QTest::addColumn<int>("stalled");
+    QTest::newRow("1 stalled beside 2 honest") << 1;
+    QTest::newRow("5 stalled beside 2 honest") << 5;
+}
+
 // Uploads to one server that stall together, each over a line of its own
 // that stops after 64 KB, and honest ones sent beside them: each stalled one
 // ends on its own window as the server's side shows it (the real floor, the
@@ -487,7 +495,7 @@ void TestHttpClient::uploadsJudgedApart()
 // closed them. The window thread's longest stall meanwhile is printed.
 void TestHttpClient::stalledTogether()
 {
-    constexpr int stalled = 5;
+    QFETCH(int, stalled);
     constexpr int honest = 2;
 
     PacingProxy line(m_service.port(), 512 * 1024);
@@ -623,15 +631,16 @@ void TestHttpClient::uploadConnectionFound()
     {
         CTcpSendProgress beside(at, server.serverPort(), beforeSent);
         QVERIFY(!beside.sample(kBytes).found);
-        const CTcpSendProgress::Sample other = beside.sample(1);
-        QVERIFY(other.found);
+        // Sent again from its start, it is weighed by a look taken since.
+        CTcpSendProgress::Sample other;
+        QTRY_VERIFY((other = beside.sample(1)).found);
         QCOMPARE(other.acknowledged, kFirst);
         // Followed from then on, whatever is handed over.
         QVERIFY(beside.sample(kBytes).found);
     }
     // Once given up, another may take it.
     CTcpSendProgress later(at, server.serverPort(), beforeSent);
-    QVERIFY(later.sample(1).found);
+    QTRY_VERIFY(later.sample(1).found);
 
     // The upload's connection ends: what it was acknowledged stays counted,
     // and none is followed until another fits. (A look serves every upload
