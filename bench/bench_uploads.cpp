@@ -88,6 +88,7 @@ struct Round
     qint64 wallMs = 0;
     double longestStallMs = 0;
     int stallsOver50 = 0;
+    QString stallText; // the longest stall and what it was made of
     double laneShare = 0; // of one processor
     double callMs = 0;
 };
@@ -126,6 +127,7 @@ Round stalled(StandInService &service, const QString &file, int uploads, int wai
     round.laneShare = (laneCpuMs() - laneBefore) / double(std::max<qint64>(1, round.wallMs));
     round.longestStallMs = double(probe.longestStallMs());
     round.stallsOver50 = probe.stallsLongerThan(50);
+    round.stallText = probe.longestStallText();
     for (const std::unique_ptr<CHttpClient> &client : clients)
         CHttpClient::removeFromPool(client->poolId());
     return round;
@@ -187,6 +189,8 @@ int main(int argc, char **argv)
         int notEnded = 0;
         int over50 = 0;
         int referenceOver50 = 0;
+        QString longest; // the longest stall of all rounds, and what it was made of
+        double longestMs = -1;
         for (int r = 0; r < rounds; ++r) {
             const Round round = stalled(service, file, uploads, waitMs);
             const Round quiet = idle(service, round.wallMs);
@@ -194,6 +198,10 @@ int main(int argc, char **argv)
             byWindow += round.byWindow;
             notEnded += uploads - int(round.endedMs.size());
             stall.push_back(round.longestStallMs);
+            if (round.longestStallMs > longestMs) {
+                longestMs = round.longestStallMs;
+                longest = round.stallText;
+            }
             reference.push_back(quiet.longestStallMs);
             ratio.push_back((round.longestStallMs + 1) / (quiet.longestStallMs + 1));
             over50 += round.stallsOver50;
@@ -214,6 +222,7 @@ int main(int argc, char **argv)
                     "%d over 50 ms; ratio (+1 ms) %s; load %s\n",
                     BenchFigure::of(stall).text(1, 0).c_str(), over50, BenchFigure::of(reference).text(1, 0).c_str(),
                     referenceOver50, BenchFigure::of(ratio).text(1, 2).c_str(), qPrintable(loadText()));
+        std::printf("      the longest: %s\n", qPrintable(longest));
     }
     std::printf("Goal: each ends on its own window; no stall over 50 ms beside 50 that the reference does not show\n");
     CHttpClient::setUploadFloorForTesting(0, 0);
