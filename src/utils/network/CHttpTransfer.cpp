@@ -300,8 +300,11 @@ void CHttpTransfer::checkUpload()
         }
         // One of several it may be on holds nothing: that one may be its
         // own, waiting for the reply, which then has its deadline before
-        // the window may end it.
-        if (m_allHanded && server.held == 0 && m_mayBeTakenSinceMs < 0)
+        // the window may end it. Once none does (another upload's, taken
+        // by its own or closed), the window judges again.
+        if (!m_allHanded || server.held != 0)
+            m_mayBeTakenSinceMs = -1;
+        else if (m_mayBeTakenSinceMs < 0)
             m_mayBeTakenSinceMs = now;
         const int windowMs = CHttpClient::uploadWindowMs();
         if (now - m_peerSeenSinceMs < windowMs)
