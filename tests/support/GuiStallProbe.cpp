@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,6 +22,7 @@ void GuiStallProbe::start()
 {
     m_longestStallMs = 0;
     m_longestCrowdedMs = 0;
+    m_stallsMs.clear();
     m_lastReadyWaitNs = readyWaitNs();
     m_lastOnCpuNs = onCpuNs();
     m_longestStallOnCpuMs = -1;
@@ -62,6 +64,8 @@ void GuiStallProbe::tick()
     // whatever ran on the thread in between, or by what it waited for.
     const qint64 lateMs = (now - m_lastTickNs - crowdedNs) / 1000000 - m_tickMs;
     const qint64 onCpu = onCpuNs();
+    if (lateMs > 20)
+        m_stallsMs.push_back(lateMs);
     if (lateMs > m_longestStallMs) {
         m_longestStallMs = lateMs;
         m_longestStallOnCpuMs = onCpu >= 0 && m_lastOnCpuNs >= 0 ? (onCpu - m_lastOnCpuNs) / 1000000 : -1;
@@ -86,6 +90,11 @@ qint64 GuiStallProbe::residentBytes()
         }
     }
     return 0;
+}
+
+int GuiStallProbe::stallsLongerThan(qint64 ms) const
+{
+    return int(std::count_if(m_stallsMs.cbegin(), m_stallsMs.cend(), [ms](qint64 stall) { return stall > ms; }));
 }
 
 QString GuiStallProbe::longestStallText() const

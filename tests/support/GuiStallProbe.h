@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <vector>
+
 // Under the sanitizers everything runs several times slower and freed memory
 // stays in quarantine: tests that bound stalls and growth use wider bounds.
 #if defined(__has_feature)
@@ -43,6 +45,9 @@ public:
     // The largest part of one tick's gap the thread spent ready to run while
     // other work held the processors, in milliseconds (not in the stall).
     qint64 longestCrowdedMs() const { return m_longestCrowdedMs; }
+    // How many stalls since start() were longer than `ms` (counted from
+    // 20 ms on).
+    int stallsLongerThan(qint64 ms) const;
     // The longest stall and what it was made of, for a failure's message:
     // work on the thread, or a wait.
     QString longestStallText() const;
@@ -79,6 +84,7 @@ private:
     qint64 m_longestStallOnCpuMs = -1;
     qint64 m_longestStallMs = 0;
     qint64 m_longestCrowdedMs = 0;
+    std::vector<qint64> m_stallsMs; // those over 20 ms
     qint64 m_startResident = 0;
     qint64 m_peakResident = 0;
     // What the thread had read at the end of the last tick, and since start().

@@ -64,8 +64,9 @@ public:
     quint16 port() const { return m_server.serverPort(); }
 
     // Before the line moves to its thread.
-    void setFirstConnection(qint64 bytesPerSecond, qint64 stallAfterBytes)
+    void setFirstConnections(int count, qint64 bytesPerSecond, qint64 stallAfterBytes)
     {
+        m_firstCount = count;
         m_firstBytesPerSecond = bytesPerSecond;
         m_firstStallAfterBytes = stallAfterBytes;
     }
@@ -88,7 +89,7 @@ private:
             auto *link = new Link;
             link->client = client;
             link->bytesPerSecond = m_bytesPerSecond;
-            if (m_links.isEmpty() && m_firstBytesPerSecond > 0) {
+            if (m_links.size() < m_firstCount && m_firstBytesPerSecond > 0) {
                 link->bytesPerSecond = m_firstBytesPerSecond;
                 link->stallAfterBytes = m_firstStallAfterBytes;
             }
@@ -151,6 +152,7 @@ private:
     quint16 m_targetPort;
     qint64 m_bytesPerSecond;
     qint64 m_lastTickMs = 0;
+    int m_firstCount = 0;
     qint64 m_firstBytesPerSecond = -1;
     qint64 m_firstStallAfterBytes = -1;
     const std::atomic<qint64> &m_stallAfterBytes; // the proxy's
@@ -190,10 +192,10 @@ void PacingProxy::setStallAfterBytes(qint64 bytes)
     m_stallAfterBytes = bytes;
 }
 
-void PacingProxy::setFirstConnection(qint64 bytesPerSecond, qint64 stallAfterBytes)
+void PacingProxy::setFirstConnections(int count, qint64 bytesPerSecond, qint64 stallAfterBytes)
 {
     if (!m_thread.isRunning())
-        m_line->setFirstConnection(bytesPerSecond, stallAfterBytes);
+        m_line->setFirstConnections(count, bytesPerSecond, stallAfterBytes);
 }
 
 bool PacingProxy::listen()

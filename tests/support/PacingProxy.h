@@ -25,10 +25,15 @@ public:
     ~PacingProxy() override;
     // Before listen().
     void setStallAfterBytes(qint64 bytes);
-    // Before listen(): the first connection gets a pace of its own and stops
-    // after stallAfterBytes of its own (-1: never); the later ones keep the
-    // proxy's. Two senders to the same server over lines of their own.
-    void setFirstConnection(qint64 bytesPerSecond, qint64 stallAfterBytes);
+    // Before listen(): the first `count` connections each get a pace of their
+    // own and stop after stallAfterBytes of their own (-1: never); the later
+    // ones keep the proxy's. Senders to the same server over lines of their
+    // own.
+    void setFirstConnections(int count, qint64 bytesPerSecond, qint64 stallAfterBytes);
+    void setFirstConnection(qint64 bytesPerSecond, qint64 stallAfterBytes)
+    {
+        setFirstConnections(1, bytesPerSecond, stallAfterBytes);
+    }
     bool listen();
     QString baseUrl() const;
     // Bytes forwarded towards the server, all connections together.

@@ -10,6 +10,8 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QHttpMultiPart>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 
 #include <algorithm>
 #include <limits>
@@ -208,20 +210,27 @@ void CHttpTransfer::watchUpload(QNetworkReply *reply, qint64 uploadBytes)
     m_allHanded = false;
     m_halfHandedAtMs = -1;
     m_halfHandedBytes = 0;
+    m_mayBeTakenSinceMs = -1;
     // The server's address, as the system names the other end of a
-    // connection: a proxy in between leaves it unknown.
+    // connection. Through a proxy (the one the manager takes: the
+    // application's, the environment's or the system's) the other end is the
+    // proxy, and only Qt's count tells.
     const QUrl url = reply->url();
-    const quint16 port = quint16(url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80));
-    const QString host = url.host();
-    QHostAddress literal;
-    if (literal.setAddress(host)) {
-        m_peer = std::make_unique<CTcpSendProgress>(QList<QHostAddress>{literal}, port, std::move(m_socketsBeforeUpload));
-    } else {
-        m_peerLookup = QHostInfo::lookupHost(host, this, [this, port, reply](const QHostInfo &info) {
-            m_peerLookup = -1;
-            if (reply == m_reply && info.error() == QHostInfo::NoError)
-                m_peer = std::make_unique<CTcpSendProgress>(info.addresses(), port, std::move(m_socketsBeforeUpload));
-        });
+    const QNetworkProxy::ProxyType proxy = QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url)).value(0).type();
+    if (proxy == QNetworkProxy::NoProxy || proxy == QNetworkProxy::DefaultProxy) {
+        const quint16 port =
+            quint16(url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80));
+        const QString host = url.host();
+        QHostAddress literal;
+        if (literal.setAddress(host)) {
+            m_peer = std::make_unique<CTcpSendProgress>(QList<QHostAddress>{literal}, port, std::move(m_socketsBeforeUpload));
+        } else {
+            m_peerLookup = QHostInfo::lookupHost(host, this, [this, port, reply](const QHostInfo &info) {
+                m_peerLookup = -1;
+                if (reply == m_reply && info.error() == QHostInfo::NoError)
+                    m_peer = std::make_unique<CTcpSendProgress>(info.addresses(), port, std::move(m_socketsBeforeUpload));
+            });
+        }
     }
     // Judged often enough that an upload ends soon after it fell short.
     m_uploadCheck.start(std::max(100, std::min(CHttpClient::uploadWindowMs(), CHttpClient::uploadStallMs()) / 16));
@@ -251,11 +260,11 @@ void CHttpTransfer::uploadProgressed(QNetworkReply *reply, qint64 sent, qint64 t
     checkUpload();
 }
 
-void CHttpTransfer::startDeadlineAfterUpload()
+void CHttpTransfer::startDeadlineAfterUpload(bool allTaken)
 {
     m_uploadCheck.stop();
     qint64 ms = CHttpClient::deadline();
-    if (m_peerSeenSinceMs < 0) {
+    if (!allTaken) {
         // The line's pace as the second half went, when it took a while to
         // tell; a line slower than the slowest allowed gets its own time.
         qint64 rate = CHttpClient::minUploadBytesPerSecond();
@@ -276,18 +285,31 @@ void CHttpTransfer::checkUpload()
         return;
     const qint64 now = m_uploadClock.elapsed();
     const CTcpSendProgress::Sample server = m_peer ? m_peer->sample(m_handed) : CTcpSendProgress::Sample();
-    if (server.found) {
+    // Its own connection, or every one it may be on: what they took
+    // together is at least what it did.
+    if (server.found || server.bounded) {
         if (m_peerSeenSinceMs < 0) {
             m_peerSeenSinceMs = now;
             m_acknowledged.clear();
         }
         m_acknowledged.emplace_back(now, server.acknowledged);
-        if (m_allHanded && server.held == 0) {
-            startDeadlineAfterUpload();
+        // All handed over and the server has it all: its reply's deadline.
+        if (m_allHanded && server.held == 0 && server.found) {
+            startDeadlineAfterUpload(true);
             return;
         }
+        // One of several it may be on holds nothing: that one may be its
+        // own, waiting for the reply, which then has its deadline before
+        // the window may end it. Once none does (another upload's, taken
+        // by its own or closed), the window judges again.
+        if (!m_allHanded || server.held != 0)
+            m_mayBeTakenSinceMs = -1;
+        else if (m_mayBeTakenSinceMs < 0)
+            m_mayBeTakenSinceMs = now;
         const int windowMs = CHttpClient::uploadWindowMs();
         if (now - m_peerSeenSinceMs < windowMs)
+            return;
+        if (m_mayBeTakenSinceMs >= 0 && now - m_mayBeTakenSinceMs < CHttpClient::deadline())
             return;
         // What the server had taken when the window began: the last count
         // before it.
@@ -297,19 +319,22 @@ void CHttpTransfer::checkUpload()
         const qint64 moved = m_acknowledged.back().second - m_acknowledged.front().second;
         const qint64 floor = CHttpClient::uploadFloorBytesPerSecond() * windowMs / 1000;
         if (moved < floor)
-            giveUp(m_reply, QStringLiteral("upload stalled: the server took %1 bytes in the last %2 ms, under the floor of %3")
+            giveUp(m_reply, QStringLiteral("upload stalled: the server took %1%2 bytes in the last %3 ms, under the floor of %4")
+                                .arg(server.found ? QString() : QStringLiteral("at most "))
                                 .arg(moved)
                                 .arg(windowMs)
                                 .arg(floor));
         return;
     }
-    // The server's side unseen (yet), or no connection known as the
-    // upload's: Qt's count moves only in the steps in
-    // which the system takes bytes in, so only a pause longer than one such
-    // step takes at the floor tells that the line is under it.
+    if (server.early)
+        return;
+    // The server's side unseen (a proxy in between, or its connection not
+    // up yet): Qt's count moves only in the steps in which the system takes
+    // bytes in, so only a pause longer than one such step takes at the floor
+    // tells that the line is under it.
     m_peerSeenSinceMs = -1;
     if (m_allHanded) {
-        startDeadlineAfterUpload();
+        startDeadlineAfterUpload(false);
         return;
     }
     const int stallMs = CHttpClient::uploadStallMs();

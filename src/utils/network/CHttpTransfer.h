@@ -83,9 +83,10 @@ private:
     void watchUpload(QNetworkReply *reply, qint64 uploadBytes);
     void uploadProgressed(QNetworkReply *reply, qint64 sent, qint64 total);
     void checkUpload();
-    // The reply's deadline once the system took the whole upload in: its
-    // time for what it may still hold on top.
-    void startDeadlineAfterUpload();
+    // The reply's deadline once the system took the whole upload in: unless
+    // the server is known to have taken all of it, with the time for what
+    // the system may still hold on top.
+    void startDeadlineAfterUpload(bool allTaken);
     void collect(QNetworkReply *reply);
     // Adds arrived bytes to the body, as a piece of its own or onto the last.
     void keep(const QByteArray &bytes);
@@ -125,6 +126,9 @@ private:
     bool m_allHanded = false;
     qint64 m_halfHandedAtMs = -1;
     qint64 m_halfHandedBytes = 0;
+    // All handed over, and one of the connections it may be on held
+    // nothing since then (ms on m_uploadClock); -1: not yet.
+    qint64 m_mayBeTakenSinceMs = -1;
     QString m_abortReason;
     // The body as it arrived, in pieces joined once it is taken. Grown in
     // one block it would be copied whole whenever it outgrew its room. A

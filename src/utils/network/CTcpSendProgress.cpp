@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -10,53 +12,45 @@
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <linux/sock_diag.h>
+#include <linux/sockios.h>
 #include <linux/tcp.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
-
-bool isPeer(const sockaddr_storage &peer, const QList<QHostAddress> &addresses, quint16 port)
-{
-    QHostAddress address;
-    quint16 peerPort = 0;
-    if (peer.ss_family == AF_INET) {
-        const auto &in = reinterpret_cast<const sockaddr_in &>(peer);
-        address.setAddress(ntohl(in.sin_addr.s_addr));
-        peerPort = ntohs(in.sin_port);
-    } else if (peer.ss_family == AF_INET6) {
-        const auto &in6 = reinterpret_cast<const sockaddr_in6 &>(peer);
-        address.setAddress(in6.sin6_addr.s6_addr);
-        peerPort = ntohs(in6.sin6_port);
-    } else {
-        return false;
-    }
-    if (peerPort != port)
-        return false;
-    // An IPv4 server reached over an IPv6 socket shows as ::ffff:a.b.c.d.
-    bool mapped = false;
-    const QHostAddress v4(address.toIPv4Address(&mapped));
-    return std::any_of(addresses.cbegin(), addresses.cend(), [&](const QHostAddress &known) {
-        return known.isEqual(address, QHostAddress::TolerantConversion) || (mapped && known == v4);
-    });
-}
 
 // What Qt itself may hold of an upload beside the system: it hands a
 // socket more only while that keeps under 32 KB, at most 16 KB at a time.
 constexpr qint64 kQtHeldBytes = 64 * 1024;
 
-// The connections some upload of the process follows, so that two sent at
-// once never follow the same one.
-struct Followed
+// The TCP states of a connection that may carry an upload: established or
+// on its way there or out. Listening sockets, the server side's half-open
+// requests and closed connections (time-wait) are nobody's upload; the
+// system skips them before it describes them.
+constexpr unsigned kCarryingStates = (1u << 1)     // ESTABLISHED
+                                     | (1u << 2)   // SYN_SENT
+                                     | (1u << 4)   // FIN_WAIT1
+                                     | (1u << 5)   // FIN_WAIT2
+                                     | (1u << 8)   // CLOSE_WAIT
+                                     | (1u << 9)   // LAST_ACK
+                                     | (1u << 11); // CLOSING
+
+// Shared by all uploads: the connections some upload follows, so that two
+// sent at once never follow the same one, and the last look.
+struct Shared
 {
     std::mutex mutex;
-    std::unordered_set<quint64> inodes; // under mutex
+    std::unordered_set<quint64> followed;                 // under mutex
+    std::shared_ptr<const CTcpSendProgress::Look> look; // under mutex
 };
 
-Followed &followed()
+Shared &shared()
 {
-    static Followed instance;
+    static Shared instance;
     return instance;
 }
 
@@ -79,83 +73,142 @@ void CTcpSendProgress::release()
     if (m_followed == 0)
         return;
     {
-        Followed &all = followed();
+        Shared &all = shared();
         std::lock_guard<std::mutex> lock(all.mutex);
-        all.inodes.erase(m_followed);
+        all.followed.erase(m_followed);
     }
     m_followed = 0;
     m_followedAcknowledged = 0;
 }
 
+bool CTcpSendProgress::isServer(const Connection &connection) const
+{
+    if (connection.peerPort != m_port)
+        return false;
+    // An IPv4 server reached over an IPv6 socket shows as ::ffff:a.b.c.d.
+    bool mapped = false;
+    const QHostAddress v4(connection.peer.toIPv4Address(&mapped));
+    return std::any_of(m_addresses.cbegin(), m_addresses.cend(), [&](const QHostAddress &known) {
+        return known.isEqual(connection.peer, QHostAddress::TolerantConversion) || (mapped && known == v4);
+    });
+}
+
+std::shared_ptr<const CTcpSendProgress::Look> CTcpSendProgress::lookSince(Clock::time_point since)
+{
+    Shared &all = shared();
+    {
+        std::lock_guard<std::mutex> lock(all.mutex);
+        if (all.look && all.look->at >= since)
+            return all.look;
+    }
+    auto look = std::make_shared<Look>();
+    look->at = Clock::now();
+    look->connections = lookNow();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    if (!all.look || all.look->at < look->at)
+        all.look = look;
+    return look;
+}
+
 CTcpSendProgress::Sample CTcpSendProgress::sample(qint64 handed)
 {
     Sample sample;
+    sample.acknowledged = m_acknowledged;
     if (m_addresses.isEmpty())
         return sample;
-    // The system's own account of the process's connections, asked over a
-    // socket of this call's own: a descriptor of another thread is never
-    // touched, only named (another thread may close it and open another
-    // under the same number meanwhile).
-    const std::unordered_set<quint64> own = socketsNow();
-    if (own.empty())
-        return sample;
-    const int diag = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
-    if (diag < 0)
-        return sample;
-    std::vector<Connection> connections;
-    for (const int family : {AF_INET, AF_INET6})
-        addConnections(diag, family, own, &connections);
-    ::close(diag);
+    const Clock::time_point now = Clock::now();
+    // (A count that went back: Qt sends the upload again, from its start.)
+    if (!m_handedSeen.empty() && handed < m_handedSeen.back().second)
+        m_handedSeen.clear();
+    if (m_handedSeen.empty() || handed > m_handedSeen.back().second)
+        m_handedSeen.emplace_back(now, handed);
+    const std::shared_ptr<const Look> look = lookSince(now - std::chrono::milliseconds(kSnapshotMs));
 
-    const Connection *carrier = nullptr;
     if (m_followed != 0) {
-        const auto it = std::find_if(connections.cbegin(), connections.cend(),
+        const auto it = std::find_if(look->connections.cbegin(), look->connections.cend(),
                                      [this](const Connection &connection) { return connection.inode == m_followed; });
-        if (it != connections.cend())
-            carrier = &*it;
-        else
-            release(); // ended: Qt may send again on another
+        if (it != look->connections.cend()) {
+            m_acknowledged += std::max<qint64>(0, it->acknowledged - m_followedAcknowledged);
+            m_followedAcknowledged = it->acknowledged;
+            sample.found = true;
+            sample.acknowledged = m_acknowledged;
+            sample.held = it->held;
+            sample.sendBufferBytes = it->sendBufferBytes;
+            return sample;
+        }
+        release(); // ended: Qt may send again on another
     }
-    if (!carrier)
-        carrier = claim(connections, handed);
-    if (!carrier) {
+    // A connection is weighed against what Qt had handed over when the look
+    // began: a look shows every byte handed over before it, and none after.
+    // (Looking again for every upload whose count moved would cost a look
+    // per upload.)
+    while (m_handedSeen.size() > 1 && m_handedSeen[1].first <= look->at)
+        m_handedSeen.pop_front();
+    const qint64 handedAtLook = m_handedSeen.front().first <= look->at ? m_handedSeen.front().second : 0;
+    int claimed = -1;
+    const std::vector<Connection> candidates = mayBeOn(look->connections, handedAtLook, &claimed);
+    if (claimed >= 0) {
+        const Connection &own = candidates[size_t(claimed)];
+        // What it took while it was one of several is counted already.
+        const auto counted = m_candidates.find(own.inode);
+        m_followedAcknowledged = counted != m_candidates.cend() ? counted->second : 0;
+        m_candidates.clear();
+        m_acknowledged += std::max<qint64>(0, own.acknowledged - m_followedAcknowledged);
+        m_followedAcknowledged = own.acknowledged;
+        sample.found = true;
         sample.acknowledged = m_acknowledged;
+        sample.held = own.held;
+        sample.sendBufferBytes = own.sendBufferBytes;
         return sample;
     }
-    m_acknowledged += std::max<qint64>(0, carrier->acknowledged - m_followedAcknowledged);
-    m_followedAcknowledged = carrier->acknowledged;
-    sample.found = true;
+    if (candidates.empty()) {
+        // None fits: its own is not up yet or has ended, or the system does
+        // not show the server's side at all; or the look began before Qt
+        // handed over its last bytes, and the next tells.
+        m_candidates.clear();
+        sample.early = handed > 0 && look->at < m_handedSeen.back().first;
+        return sample;
+    }
+    // It is on one of these: it moved no more than all of them did, and it
+    // holds no less than the one that holds least.
+    std::unordered_map<quint64, qint64> seen;
+    sample.held = candidates.front().held;
+    for (const Connection &connection : candidates) {
+        const auto before = m_candidates.find(connection.inode);
+        m_acknowledged += std::max<qint64>(0, connection.acknowledged - (before != m_candidates.cend() ? before->second : 0));
+        sample.held = std::min(sample.held, connection.held);
+        seen.emplace(connection.inode, connection.acknowledged);
+    }
+    m_candidates.swap(seen);
+    sample.bounded = true;
     sample.acknowledged = m_acknowledged;
-    sample.held = carrier->held;
-    sample.sendBufferBytes = carrier->sendBufferBytes;
     return sample;
 }
 
-const CTcpSendProgress::Connection *CTcpSendProgress::claim(const std::vector<Connection> &connections, qint64 handed)
+std::vector<CTcpSendProgress::Connection> CTcpSendProgress::mayBeOn(const std::vector<Connection> &connections,
+                                                                    qint64 handed, int *claimed)
 {
-    // Qt hands bytes over only once its connection is up: before that,
-    // another's new connection may be the only new one there is.
-    if (handed <= 0)
-        return nullptr;
-    Followed &all = followed();
+    *claimed = -1;
+    std::vector<Connection> candidates;
+    Shared &all = shared();
     std::lock_guard<std::mutex> lock(all.mutex);
-    const Connection *fits = nullptr;
     for (const Connection &connection : connections) {
-        if (m_before.count(connection.inode) != 0 || all.inodes.count(connection.inode) != 0)
+        if (!isServer(connection) || m_before.count(connection.inode) != 0 || all.followed.count(connection.inode) != 0)
             continue;
         // One that took in much less than Qt handed over carries another's.
         if (connection.acknowledged + connection.held + kQtHeldBytes < handed)
             continue;
-        if (fits)
-            return nullptr; // two fit: neither is known as this upload's
-        fits = &connection;
+        candidates.push_back(connection);
     }
-    if (!fits)
-        return nullptr;
-    all.inodes.insert(fits->inode);
-    m_followed = fits->inode;
-    m_followedAcknowledged = 0; // new since the upload was sent: all of it is the upload's
-    return fits;
+    // Qt hands bytes over only once its connection is up: before that,
+    // another's new connection may be the only new one there is. Two that
+    // fit: neither is known as this upload's.
+    if (handed <= 0 || candidates.size() != 1)
+        return candidates;
+    all.followed.insert(candidates.front().inode);
+    m_followed = candidates.front().inode;
+    *claimed = 0;
+    return candidates;
 }
 
 std::unordered_set<quint64> CTcpSendProgress::socketsNow()
@@ -181,8 +234,109 @@ std::unordered_set<quint64> CTcpSendProgress::socketsNow()
     return inodes;
 }
 
+std::vector<CTcpSendProgress::Connection> CTcpSendProgress::lookNow()
+{
+    std::vector<Connection> found;
+    if (lookAtOwnSockets(&found))
+        return found;
+    found.clear();
+    // The system's own account of every connection, asked over a socket of
+    // this call's own. It walks the system's whole table of connections,
+    // however few there are: tens of milliseconds of processor a look, so
+    // only where the process's own sockets cannot be asked.
+    const std::unordered_set<quint64> own = socketsNow();
+    if (own.empty())
+        return found;
+    const int diag = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (diag < 0)
+        return found;
+    // Room for the largest part of a dump the system sends.
+    std::vector<nlmsghdr> room(64 * 1024 / sizeof(nlmsghdr));
+    for (const int family : {AF_INET, AF_INET6})
+        addConnections(diag, family, own, &room, &found);
+    ::close(diag);
+    return found;
+}
+
+bool CTcpSendProgress::lookAtOwnSockets(std::vector<Connection> *found)
+{
+#if defined(SYS_pidfd_open) && defined(SYS_pidfd_getfd)
+    // The process, as a handle its sockets can be taken through.
+    static const int self = int(::syscall(SYS_pidfd_open, ::getpid(), 0));
+    if (self < 0)
+        return false;
+    DIR *dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return false;
+    bool asked = true;
+    const int listing = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        char target[64];
+        const ssize_t length = ::readlinkat(listing, entry->d_name, target, sizeof(target) - 1);
+        if (length <= 0)
+            continue;
+        target[length] = '\0';
+        unsigned long long inode = 0;
+        if (std::sscanf(target, "socket:[%llu]", &inode) != 1)
+            continue;
+        // A descriptor of this call's own for the socket: the number another
+        // thread owns is only named, and once taken, what it names is known
+        // by its inode (the number may have been closed and reused since).
+        const int socket = int(::syscall(SYS_pidfd_getfd, self, std::atoi(entry->d_name), 0));
+        if (socket < 0) {
+            if (errno == ENOSYS || errno == EPERM)
+                asked = false; // not allowed here: the system's table is asked instead
+            if (!asked)
+                break;
+            continue;
+        }
+        struct stat status {};
+        Connection seen;
+        tcp_info info {};
+        socklen_t infoSize = sizeof(info);
+        sockaddr_storage peer {};
+        socklen_t peerSize = sizeof(peer);
+        int held = 0;
+        int sendBuffer = 0;
+        socklen_t sendBufferSize = sizeof(sendBuffer);
+        const bool carrying = ::fstat(socket, &status) == 0 && quint64(status.st_ino) == quint64(inode)
+            && ::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &infoSize) == 0
+            && infoSize >= offsetof(tcp_info, tcpi_bytes_acked) + sizeof(info.tcpi_bytes_acked)
+            && (kCarryingStates & (1u << info.tcpi_state)) != 0
+            && ::getpeername(socket, reinterpret_cast<sockaddr *>(&peer), &peerSize) == 0
+            && ::ioctl(socket, SIOCOUTQ, &held) == 0
+            && ::getsockopt(socket, SOL_SOCKET, SO_SNDBUF, &sendBuffer, &sendBufferSize) == 0;
+        ::close(socket);
+        if (!carrying)
+            continue;
+        seen.inode = quint64(inode);
+        if (peer.ss_family == AF_INET) {
+            const auto *address = reinterpret_cast<const sockaddr_in *>(&peer);
+            seen.peer.setAddress(ntohl(address->sin_addr.s_addr));
+            seen.peerPort = ntohs(address->sin_port);
+        } else if (peer.ss_family == AF_INET6) {
+            const auto *address = reinterpret_cast<const sockaddr_in6 *>(&peer);
+            seen.peer.setAddress(address->sin6_addr.s6_addr);
+            seen.peerPort = ntohs(address->sin6_port);
+        } else {
+            continue;
+        }
+        // The system counts the connection's opening as one byte acknowledged.
+        seen.acknowledged = std::max<qint64>(0, qint64(info.tcpi_bytes_acked) - 1);
+        seen.held = held;
+        seen.sendBufferBytes = sendBuffer;
+        found->push_back(seen);
+    }
+    ::closedir(dir);
+    return asked;
+#else
+    Q_UNUSED(found);
+    return false;
+#endif
+}
+
 void CTcpSendProgress::addConnections(int diag, int family, const std::unordered_set<quint64> &own,
-                                      std::vector<Connection> *found) const
+                                      std::vector<nlmsghdr> *room, std::vector<Connection> *found)
 {
     struct
     {
@@ -195,17 +349,14 @@ void CTcpSendProgress::addConnections(int diag, int family, const std::unordered
     ask.request.sdiag_family = quint8(family);
     ask.request.sdiag_protocol = IPPROTO_TCP;
     ask.request.idiag_ext = (1u << (INET_DIAG_INFO - 1)) | (1u << (INET_DIAG_SKMEMINFO - 1));
-    const unsigned listening = 10; // TCP_LISTEN
-    ask.request.idiag_states = ~(1u << listening);
+    ask.request.idiag_states = kCarryingStates;
     sockaddr_nl kernel {};
     kernel.nl_family = AF_NETLINK;
     if (::sendto(diag, &ask, sizeof(ask), 0, reinterpret_cast<const sockaddr *>(&kernel), sizeof(kernel)) != ssize_t(sizeof(ask)))
         return;
-    // Room for the largest part of a dump the system sends.
-    std::vector<nlmsghdr> room(64 * 1024 / sizeof(nlmsghdr));
-    char *buffer = reinterpret_cast<char *>(room.data());
+    char *buffer = reinterpret_cast<char *>(room->data());
     for (;;) {
-        const ssize_t received = ::recv(diag, buffer, room.size() * sizeof(nlmsghdr), 0);
+        const ssize_t received = ::recv(diag, buffer, room->size() * sizeof(nlmsghdr), 0);
         if (received <= 0)
             return;
         unsigned int left = unsigned(received);
@@ -217,20 +368,18 @@ void CTcpSendProgress::addConnections(int diag, int family, const std::unordered
             const auto *connection = static_cast<const inet_diag_msg *>(NLMSG_DATA(header));
             if (own.count(quint64(connection->idiag_inode)) == 0)
                 continue;
-            sockaddr_storage peer {};
+            Connection seen;
+            seen.inode = connection->idiag_inode;
+            seen.peerPort = ntohs(connection->id.idiag_dport);
             if (connection->idiag_family == AF_INET) {
-                auto &in = reinterpret_cast<sockaddr_in &>(peer);
-                in.sin_family = AF_INET;
-                in.sin_port = connection->id.idiag_dport;
-                std::memcpy(&in.sin_addr, connection->id.idiag_dst, sizeof(in.sin_addr));
+                quint32 address = 0;
+                std::memcpy(&address, connection->id.idiag_dst, sizeof(address));
+                seen.peer.setAddress(ntohl(address));
             } else {
-                auto &in6 = reinterpret_cast<sockaddr_in6 &>(peer);
-                in6.sin6_family = AF_INET6;
-                in6.sin6_port = connection->id.idiag_dport;
-                std::memcpy(&in6.sin6_addr, connection->id.idiag_dst, sizeof(in6.sin6_addr));
+                quint8 address[16];
+                std::memcpy(address, connection->id.idiag_dst, sizeof(address));
+                seen.peer.setAddress(address);
             }
-            if (!isPeer(peer, m_addresses, m_port))
-                continue;
             const tcp_info *info = nullptr;
             qint64 sendBuffer = 0;
             int attributesLeft = int(header->nlmsg_len - NLMSG_LENGTH(sizeof(inet_diag_msg)));
@@ -247,8 +396,6 @@ void CTcpSendProgress::addConnections(int diag, int family, const std::unordered
                 continue;
             quint64 bytesAcked = 0;
             std::memcpy(&bytesAcked, reinterpret_cast<const char *>(info) + offsetof(tcp_info, tcpi_bytes_acked), sizeof(bytesAcked));
-            Connection seen;
-            seen.inode = connection->idiag_inode;
             // The system counts the connection's opening as one byte acknowledged.
             seen.acknowledged = std::max<qint64>(0, qint64(bytesAcked) - 1);
             // Unsent or unacknowledged, as the system counts it for the connection.

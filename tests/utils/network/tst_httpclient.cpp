@@ -27,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -78,6 +80,8 @@ private slots:
     void slowUplink();
     void uploadsJudgedApart_data();
     void uploadsJudgedApart();
+    void stalledTogether_data();
+    void stalledTogether();
     void uploadConnectionFound();
     void cookies();
     void cookieFloodOffThisThread();
@@ -475,9 +479,105 @@ void TestHttpClient::uploadsJudgedApart()
     QVERIFY(firstSeen()[0].parts[0].data == segment);
 }
 
+void TestHttpClient::stalledTogether_data()
+{
+    QTest::addColumn<int>("stalled");
+    QTest::newRow("1 stalled beside 2 honest") << 1;
+    QTest::newRow("5 stalled beside 2 honest") << 5;
+}
+
+// Uploads to one server that stall together, each over a line of its own
+// that stops after 64 KB, and honest ones sent beside them: each stalled one
+// ends on its own window as the server's side shows it (the real floor, the
+// window scaled down to 3 s), and the honest ones complete. Once five that
+// stopped at the same count each fitted all five connections: none was ever
+// known as its own, and all went on by Qt's count (minutes) until the server
+// closed them. The window thread's longest stall meanwhile is printed.
+void TestHttpClient::stalledTogether()
+{
+    QFETCH(int, stalled);
+    constexpr int honest = 2;
+
+    PacingProxy line(m_service.port(), 512 * 1024);
+    line.setFirstConnections(stalled, 1024 * 1024, 64 * 1024);
+    QVERIFY(line.listen());
+    CHttpClient::setDeadlineForTesting(5000);
+    CHttpClient::setTransferTimeout(1000);
+    CHttpClient::setUploadFloorForTesting(0, 3000);
+    const auto restore = qScopeGuard([] {
+        CHttpClient::setDeadlineForTesting(0);
+        CHttpClient::setTransferTimeout(0);
+        CHttpClient::setUploadFloorForTesting(0, 0);
+    });
+
+    QTemporaryDir dir;
+    // Larger than a stopped line and the buffers on its way take in.
+    const QByteArray segment(1024 * 1024, 'v');
+    const QString path = dir.filePath(QStringLiteral("segment.mp4"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(segment) == segment.size());
+    file.close();
+
+    struct Upload
+    {
+        std::unique_ptr<CHttpClient> client;
+        std::optional<QNetworkReply::NetworkError> error;
+        QString reason;
+    };
+    std::vector<Upload> uploads(size_t(stalled + honest));
+    const auto leave = qScopeGuard([&uploads] {
+        for (const Upload &upload : uploads) {
+            if (upload.client)
+                CHttpClient::removeFromPool(upload.client->poolId());
+        }
+    });
+    const auto send = [&](size_t i) {
+        Upload &upload = uploads[i];
+        upload.client.reset(CHttpClient::createClient());
+        CHttpClient *client = upload.client.get();
+        connect(client, &CHttpClient::requestCommit_signal, this, [&upload, client](QNetworkReply *finished) {
+            upload.error = finished->error();
+            upload.reason = client->abortReason();
+        });
+        client->postWithFile(line.baseUrl() + kPath, {{"k", QString::number(i)}}, {{"binary_file", path}});
+    };
+    GuiStallProbe probe;
+    probe.start();
+    QElapsedTimer clock;
+    clock.start();
+    for (size_t i = 0; i < size_t(stalled); ++i)
+        send(i);
+    // The stalled ones take the line's first connections.
+    QTRY_COMPARE_WITH_TIMEOUT(line.connections(), stalled, 10000);
+    for (size_t i = size_t(stalled); i < uploads.size(); ++i)
+        send(i);
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(uploads.cbegin(), uploads.cend(), [](const Upload &u) { return u.error.has_value(); }),
+                             60000);
+    probe.stop();
+    std::fprintf(stderr, "%d stalled beside %d honest: all ended after %lld ms; longest stall of this thread: %s\n", stalled,
+                 honest, static_cast<long long>(clock.elapsed()), qPrintable(probe.longestStallText()));
+
+    for (size_t i = 0; i < uploads.size(); ++i) {
+        const Upload &upload = uploads[i];
+        if (i < size_t(stalled)) {
+            QCOMPARE(*upload.error, QNetworkReply::OperationCanceledError);
+            QVERIFY2(upload.reason.startsWith(QLatin1String("upload stalled: the server took")), qPrintable(upload.reason));
+            continue;
+        }
+        QCOMPARE(*upload.error, QNetworkReply::NoError);
+        QCOMPARE(upload.reason, QString());
+        const auto seen = m_service.requestsTo(kPath);
+        QVERIFY(std::any_of(seen.cbegin(), seen.cend(), [&](const StandInService::Request &request) {
+            return request.parts.size() == 2 && request.parts[1].data == QByteArray::number(qulonglong(i))
+                   && request.parts[0].data == segment;
+        }));
+    }
+}
+
 // Which of the process's connections to a server is an upload's, over real
 // sockets: one opened after it was sent, followed by no other upload, that
-// took in about what Qt handed over, and only when one alone fits.
+// took in about what Qt handed over, and only when one alone fits; until
+// then it is judged by all it may be on together.
 void TestHttpClient::uploadConnectionFound()
 {
     QTcpServer server;
@@ -494,16 +594,21 @@ void TestHttpClient::uploadConnectionFound()
         socket.connectToHost(QHostAddress::LocalHost, server.serverPort());
         return socket.waitForConnected(10000);
     };
+    const auto written = [](QTcpSocket &socket, qint64 bytes) {
+        return socket.write(QByteArray(int(bytes), 'u')) == bytes
+               && QTest::qWaitFor([&socket] { return socket.bytesToWrite() == 0; }, 10000);
+    };
     constexpr qint64 kBytes = 100 * 1024;
+    constexpr qint64 kFirst = 16 * 1024;
 
     QTcpSocket before;
     QVERIFY(connected(before));
     const std::unordered_set<quint64> beforeSent = CTcpSendProgress::socketsNow();
     CTcpSendProgress upload(at, server.serverPort(), beforeSent);
-    QVERIFY(before.write(QByteArray(kBytes, 'b')) == kBytes);
-    QTRY_VERIFY(before.bytesToWrite() == 0);
+    QVERIFY(written(before, kBytes));
     // A connection that was there before the upload is never its own.
-    QVERIFY(!upload.sample(kBytes).found);
+    CTcpSendProgress::Sample sample = upload.sample(kBytes);
+    QVERIFY(!sample.found && !sample.bounded);
 
     QTcpSocket own;
     QVERIFY(connected(own));
@@ -511,35 +616,38 @@ void TestHttpClient::uploadConnectionFound()
     QVERIFY(connected(another));
     // Nothing handed over yet: its connection may not be up.
     QVERIFY(!upload.sample(0).found);
-    // Two new ones that both fit: neither is known as the upload's.
-    QVERIFY(!upload.sample(1).found);
-    QVERIFY(own.write(QByteArray(kBytes, 'o')) == kBytes);
-    QTRY_VERIFY(own.bytesToWrite() == 0);
-    // The other took in far less than was handed over.
-    CTcpSendProgress::Sample sample;
-    QTRY_VERIFY((sample = upload.sample(kBytes)).found && sample.held == 0);
-    QCOMPARE(sample.acknowledged, kBytes);
+    // Two new ones that both fit: neither is known as the upload's, and it
+    // moved no more than both together.
+    QVERIFY(written(own, kFirst) && written(another, kFirst));
+    QTRY_COMPARE((sample = upload.sample(kFirst)).acknowledged, 2 * kFirst);
+    QVERIFY(sample.bounded && !sample.found);
+    // The other took in far less than was handed over: the upload's own is
+    // followed, what it took while it was one of two not counted again.
+    QVERIFY(written(own, kBytes));
+    QTRY_VERIFY((sample = upload.sample(kFirst + kBytes)).found && sample.held == 0);
+    QCOMPARE(sample.acknowledged, 2 * kFirst + kBytes);
 
     // A second upload sent at the same time never follows the first's.
     {
         CTcpSendProgress beside(at, server.serverPort(), beforeSent);
         QVERIFY(!beside.sample(kBytes).found);
-        const CTcpSendProgress::Sample other = beside.sample(1);
-        QVERIFY(other.found);
-        QCOMPARE(other.acknowledged, 0);
+        // Sent again from its start, it is weighed by a look taken since.
+        CTcpSendProgress::Sample other;
+        QTRY_VERIFY((other = beside.sample(1)).found);
+        QCOMPARE(other.acknowledged, kFirst);
         // Followed from then on, whatever is handed over.
         QVERIFY(beside.sample(kBytes).found);
     }
     // Once given up, another may take it.
     CTcpSendProgress later(at, server.serverPort(), beforeSent);
-    QVERIFY(later.sample(1).found);
+    QTRY_VERIFY(later.sample(1).found);
 
     // The upload's connection ends: what it was acknowledged stays counted,
-    // and none is followed until another fits.
+    // and none is followed until another fits. (A look serves every upload
+    // for a moment: the end shows at the next.)
     own.abort();
-    sample = upload.sample(kBytes);
-    QVERIFY(!sample.found);
-    QCOMPARE(sample.acknowledged, kBytes);
+    QTRY_VERIFY(!(sample = upload.sample(kFirst + kBytes)).found);
+    QCOMPARE(sample.acknowledged, 2 * kFirst + kBytes);
 }
 
 void TestHttpClient::multipartWithoutFile()
