@@ -37,6 +37,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -476,8 +477,11 @@ struct DecodeLane
     };
 
     QThreadPool threads;
-    // Its threads run below the window's priority.
-    bool belowWindow = true;
+    // What its threads run at: a scheduling class, and a nice value this
+    // far above the window's; and their name, for the system's tools.
+    int policy = SCHED_BATCH;
+    int niceStep = CPictureLoader::kDecodeNice;
+    const char *threadName = "";
     std::mutex mutex;
     Tier tiers[kTierCount]; // under mutex
     std::vector<std::shared_ptr<DecodeJob>> running; // under mutex
@@ -579,10 +583,16 @@ DecodeLane &decodeLaneAt(int index)
     static DecodeLane *const lanes = [] {
         auto *made = new DecodeLane[kLaneCount];
         made[0].threads.setMaxThreadCount(CPictureLoader::kThreads);
+        made[0].threadName = "pictures";
         made[kTeacherPagesLane].threads.setMaxThreadCount(CPictureLoader::kTeacherPageThreads);
-        made[kTeacherPagesLane].belowWindow = false;
+        made[kTeacherPagesLane].policy = SCHED_OTHER;
+        made[kTeacherPagesLane].niceStep = 0;
+        made[kTeacherPagesLane].threadName = "teacher pages";
         made[kExamineLane].threads.setMaxThreadCount(1);
+        made[kExamineLane].threadName = "picture files";
         made[kCostlyLane].threads.setMaxThreadCount(CPictureLoader::kCostlyThreads);
+        made[kCostlyLane].niceStep = CPictureLoader::kCostlyDecodeNice;
+        made[kCostlyLane].threadName = "costly pictures";
         // Before the application object's end unloads the image readers.
         qAddPostRoutine(endAtQuit);
         return made;
@@ -595,27 +605,39 @@ DecodeLane &decodeLane(CPictureLoader::Lane lane)
     return decodeLaneAt(lane == CPictureLoader::Lane::TeacherPages ? kTeacherPagesLane : 0);
 }
 
-// The calling thread, one of a lane's, below the window's threads for the
-// rest of its life: in the batch class (it never preempts another thread as
-// it wakes) and niced, so that the window and its page turns take the
-// processor first. Not the idle class: there a decode on a machine busy with
-// other work would wait for seconds at a time.
-void runBelowWindow()
+// The window's nice value, read once: the window's thread is the process's
+// first, whose thread id is the process id. A program started niced keeps
+// its lanes as far below it.
+int windowNice()
 {
-    thread_local bool lowered = false;
-    if (lowered)
+    static const int nice = [] {
+        errno = 0;
+        const int own = getpriority(PRIO_PROCESS, id_t(getpid()));
+        return errno == 0 ? own : 0;
+    }();
+    return nice;
+}
+
+// The calling thread, one of `lane`'s, at the lane's priority for the rest
+// of its life, whatever thread made it (Linux gives a new thread its maker's
+// class and nice value: the costly lane's threads are made by the shared
+// lane's). Students' lanes are in the batch class (a thread there never
+// preempts another as it wakes) and niced, so that the window and its page
+// turns take the processor first; not the idle class, where a decode on a
+// machine busy with other work waits for seconds at a time. Without the
+// right to raise a thread's priority a thread stays below a maker of lower
+// priority than its lane's: no lane is made by one below it.
+void runAtLanePriority(const DecodeLane &lane)
+{
+    thread_local bool set = false;
+    if (set)
         return;
-    lowered = true;
+    set = true;
+    prctl(PR_SET_NAME, lane.threadName);
     sched_param parameters{};
     parameters.sched_priority = 0;
-    pthread_setschedparam(pthread_self(), SCHED_BATCH, &parameters);
-    // Linux keeps a nice value for each thread; this one's is the window's
-    // (the thread's that made it), and a program started niced goes lower.
-    const id_t thread = id_t(syscall(SYS_gettid));
-    errno = 0;
-    const int own = getpriority(PRIO_PROCESS, thread);
-    if (errno == 0)
-        setpriority(PRIO_PROCESS, thread, std::min(19, own + CPictureLoader::kDecodeNice));
+    pthread_setschedparam(pthread_self(), lane.policy, &parameters);
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), std::clamp(windowNice() + lane.niceStep, -20, 19));
 }
 
 void runNextPendingDecode(DecodeLane *lane);
@@ -640,8 +662,7 @@ void queueAgain(PendingDecode decode)
 
 void runNextPendingDecode(DecodeLane *lane)
 {
-    if (lane->belowWindow)
-        runBelowWindow();
+    runAtLanePriority(*lane);
     PendingDecode next;
     {
         const std::lock_guard<std::mutex> lock(lane->mutex);

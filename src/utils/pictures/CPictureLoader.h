@@ -86,8 +86,14 @@ public:
     // Threads of the pictures above kMaxCheapDecodeBlocks.
     static constexpr int kCostlyThreads = 1;
     // What the threads of students' pictures add to the window's nice value
-    // (up to 19): a page turn takes the processor before them.
+    // (up to 19), in the batch class: a page turn takes the processor before
+    // them.
     static constexpr int kDecodeNice = 10;
+    // And the costly pictures' lane's: never less than the shared lane's,
+    // whose threads make its threads (a thread cannot lower its nice value
+    // without a right the program does not have).
+    static constexpr int kCostlyDecodeNice = kDecodeNice;
+    static_assert(kCostlyDecodeNice >= kDecodeNice);
     // Threads of the teacher's own pages, apart from the others.
     static constexpr int kTeacherPageThreads = 1;
 

@@ -16,7 +16,9 @@
 
 #include "TestPictures.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -26,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include <linux/capability.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -39,6 +42,9 @@ qint64 threadId()
 {
     return qint64(syscall(SYS_gettid));
 }
+
+// The window's nice value the test runs at.
+constexpr int kWindowNice = 1;
 
 double threadProcessorMs()
 {
@@ -91,8 +97,8 @@ private slots:
     void cheapPhotoGoesAheadOfCostlyOnes();
     void cheapestTierGoesFirst();
     void decodeWaitsForRoomOthersDecodesHold();
-    void lanesRunBelowTheWindow_data();
-    void lanesRunBelowTheWindow();
+    void everyDecodingThreadAtItsLanesPriority_data();
+    void everyDecodingThreadAtItsLanesPriority();
     void timeLimitCountsTheThreadsProcessorTime();
     void busyProcessorDropsNoHonestPhoto();
     void workPastTheLimitIsDropped();
@@ -100,6 +106,19 @@ private slots:
 
 void TestPictureLanes::initTestCase()
 {
+    // The window above nice 0, so that the lanes' nice values are seen to be
+    // counted from it; and no right to raise a thread's priority, as a
+    // user's program has none: a thread made by one of lower priority than
+    // its lane's stays there. Before any lane's thread is made.
+    QCOMPARE(setpriority(PRIO_PROCESS, id_t(threadId()), kWindowNice), 0);
+    const rlimit noRaising{0, 0};
+    QCOMPARE(setrlimit(RLIMIT_NICE, &noRaising), 0);
+    __user_cap_header_struct capabilities{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct sets[2]{};
+    QCOMPARE(int(syscall(SYS_capget, &capabilities, sets)), 0);
+    sets[0].effective &= ~(1u << CAP_SYS_NICE);
+    QCOMPARE(int(syscall(SYS_capset, &capabilities, sets)), 0);
+
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     QVERIFY(sched_getaffinity(0, sizeof allowed, &allowed) == 0);
@@ -295,36 +314,69 @@ void TestPictureLanes::decodeWaitsForRoomOthersDecodesHold()
     photoResult = CPictureLoader::Result();
 }
 
-void TestPictureLanes::lanesRunBelowTheWindow_data()
+void TestPictureLanes::everyDecodingThreadAtItsLanesPriority_data()
 {
-    QTest::addColumn<int>("lane");
+    QTest::addColumn<QByteArray>("threadName");
     QTest::addColumn<int>("policy");
-    QTest::addColumn<int>("nice");
-    QTest::newRow("students' pictures") << int(CPictureLoader::Lane::Shared) << int(SCHED_BATCH)
-                                        << CPictureLoader::kDecodeNice;
-    QTest::newRow("teacher's pages") << int(CPictureLoader::Lane::TeacherPages) << int(SCHED_OTHER) << 0;
+    QTest::addColumn<int>("niceStep");
+    QTest::newRow("students' pictures") << QByteArray("pictures") << int(SCHED_BATCH) << CPictureLoader::kDecodeNice;
+    // Its threads are made by the shared lane's, once a header is read.
+    QTest::newRow("costly pictures") << QByteArray("costly pictures") << int(SCHED_BATCH)
+                                     << CPictureLoader::kCostlyDecodeNice;
+    QTest::newRow("students' files") << QByteArray("picture files") << int(SCHED_BATCH) << CPictureLoader::kDecodeNice;
+    QTest::newRow("teacher's pages") << QByteArray("teacher pages") << int(SCHED_OTHER) << 0;
 }
 
-void TestPictureLanes::lanesRunBelowTheWindow()
+void TestPictureLanes::everyDecodingThreadAtItsLanesPriority()
 {
-    QFETCH(int, lane);
+    // Work on every lane: a costly picture (read on the shared lane, then
+    // moved to its own), a dear one set aside behind a cheaper one there, a
+    // file examined, a teacher's page. Then every thread of the lane, as the
+    // system reads it, at the window's nice value and the lane's step
+    // (initTestCase set the window's above 0, and took the right to go
+    // below a maker's away).
+    QFETCH(QByteArray, threadName);
     QFETCH(int, policy);
-    QFETCH(int, nice);
+    QFETCH(int, niceStep);
+    CPictureLoader::setTimeLimitForTesting(40);
     QObject context;
-    std::atomic<int> seenPolicy{-1};
-    std::atomic<int> seenNice{-100};
-    bool done = false;
-    CPictureLoader::runLater(
-        [&] {
-            seenPolicy = sched_getscheduler(0);
-            errno = 0;
-            seenNice = getpriority(PRIO_PROCESS, id_t(threadId()));
-        },
-        &context, [&done] { done = true; }, CPictureLoader::Lane(lane));
-    QTRY_VERIFY(done);
-    QCOMPARE(seenPolicy.load(), policy);
-    QCOMPARE(seenNice.load(), nice);
-    QCOMPARE(getpriority(PRIO_PROCESS, id_t(threadId())), 0);
+    int answered = 0;
+    const auto answer = [&answered](const CPictureLoader::Result &) { ++answered; };
+    CPictureLoader::decodeBytesLater(progressiveJpeg(QSize(800, 800), 110), QSize(), &context, answer,
+                                     QStringLiteral("dear"));
+    CPictureLoader::decodeBytesLater(photoJpeg(QSize(400, 300)), QSize(), &context, answer, QStringLiteral("cheap"));
+    CPictureLoader::decodeBytesLater(costlyJpeg(), QSize(), &context, answer, QStringLiteral("costly"));
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("page.jpg"));
+    {
+        QFile page(file);
+        QVERIFY(page.open(QIODevice::WriteOnly) && page.write(photoJpeg(QSize(400, 300))) > 0);
+    }
+    CPictureLoader::examineFileLater(file, &context, answer, QStringLiteral("cheap"));
+    CPictureLoader::decodeFileLater(file, QSize(), &context, answer, CPictureLoader::Lane::TeacherPages);
+    // Read while the threads are there: waitForDone ends them.
+    QTRY_COMPARE_WITH_TIMEOUT(answered, 5, 60 * 1000);
+
+    QStringList seen;
+    for (const QFileInfo &task : QDir(QStringLiteral("/proc/self/task")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(task.filePath() + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue; // gone meanwhile
+        const QByteArray line = stat.readAll();
+        const int open = line.indexOf('(');
+        const int close = line.lastIndexOf(')');
+        if (line.mid(open + 1, close - open - 1) != threadName)
+            continue;
+        // The fields after the name, from the third on: the nice value is the
+        // 19th, the scheduling class the 41st.
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        QVERIFY(fields.size() > 38);
+        seen << QStringLiteral("%1: nice %2, class %3").arg(task.fileName(), fields[16], fields[38]);
+        QCOMPARE(fields[16].toInt(), kWindowNice + niceStep);
+        QCOMPARE(fields[38].toInt(), policy);
+    }
+    QVERIFY2(!seen.isEmpty(), "no thread of the lane");
+    qDebug() << seen;
 }
 
 void TestPictureLanes::timeLimitCountsTheThreadsProcessorTime()
