@@ -378,6 +378,80 @@ void honestPhotoBesideCostlySenders(const QByteArray &costly,
     CPictureLoader::setTimeLimitForTesting(10 * 60 * 1000);
 }
 
+// What a picture's file costs its reader besides its pixels, per chunk (a
+// PNG's, of image data and after it; a JPEG's segments) and per byte: the
+// weights of a picture's cost by its file are set from these, in blocks
+// (what a JPEG block of an honest photo costs, measured here too).
+void fileCosts()
+{
+    const auto processorMs = [](const QByteArray &bytes, CPictureLoader::Outcome *outcome) {
+        std::vector<double> samples;
+        for (int i = 0; i < bench::scaled(3, 1); ++i) {
+            const double start = bench::threadSeconds();
+            *outcome = CPictureLoader::decodeBytes(bytes, QSize()).outcome;
+            samples.push_back((bench::threadSeconds() - start) * 1e3);
+        }
+        return BenchFigure::of(samples).median;
+    };
+    const auto costOf = [](const QByteArray &bytes) {
+        const CPictureHeader header = CPictureHeader::of(bytes);
+        return header.jpegScanBlocks(bytes, header.size(), std::numeric_limits<qint64>::max())
+               + header.jpegBufferedBlocks(header.size());
+    };
+    std::printf("What a picture's file costs its reader: processor ms, median of %d\n", bench::scaled(3, 1));
+    CPictureLoader::Outcome outcome;
+    double nsPerBlock = 0;
+    for (const bool progressive : {false, true}) {
+        const QByteArray photo = cameraJpeg(QSize(4032, 3024), CameraJpegCoding{progressive, 2, 2});
+        const double ms = processorMs(photo, &outcome);
+        nsPerBlock = ms * 1e6 / double(costOf(photo));
+        std::printf("  12 MP %-11s photo: cost %.2f M blocks, %.0f ms: %.0f ns a block\n",
+                    progressive ? "progressive" : "sequential", double(costOf(photo)) / 1e6, ms, nsPerBlock);
+    }
+    {
+        // A PNG's cost is its bytes of pixels over 16.
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        CPictureLoader::decodeBytes(cameraJpeg(QSize(4032, 3024), CameraJpegCoding{}), QSize(4032, 3024))
+            .picture.convertToFormat(QImage::Format_RGB888)
+            .save(&buffer, "PNG");
+        const double ms = processorMs(png, &outcome);
+        const double cost = 4032.0 * 3024 * 4 / 16;
+        std::printf("  12 MP RGB PNG: cost %.2f M blocks, %.0f ms: %.0f ns a block\n", cost / 1e6, ms, ms * 1e6 / cost);
+    }
+    const QByteArray small = solidPng(QSize(64, 64), Qt::darkCyan);
+    const QByteArray none = withImageDataChunks(small, 1 << 20, 0);
+    const double base = processorMs(none, &outcome);
+    const auto row = [&](const char *name, const QByteArray &bytes, qint64 parts) {
+        const double ms = processorMs(bytes, &outcome) - base;
+        std::printf("  %-44s %6d KB: %7.1f ms (%s): %6.1f ns a part, %5.2f ns a byte\n", name, int(bytes.size() >> 10), ms,
+                    outcome == CPictureLoader::Outcome::Decoded ? "decoded" : "refused", ms * 1e6 / double(parts),
+                    ms * 1e6 / double(bytes.size()));
+    };
+    for (const int chunks : {bench::scaled(400 * 1000, 4000), bench::scaled(2400 * 1000, 8000)}) {
+        row(qPrintable(QStringLiteral("64x64 PNG, image data in %1 chunks of 1 byte").arg(chunks)),
+            withImageDataChunks(small, 1, chunks), chunks);
+        row(qPrintable(QStringLiteral("64x64 PNG, %1 empty chunks after its data").arg(chunks)),
+            withEmptyPngChunksAfterData(small, chunks), chunks);
+    }
+    for (const int mb : {bench::scaled(8, 1), bench::scaled(30, 1)}) {
+        const qint64 bytes = qint64(mb) << 20;
+        row(qPrintable(QStringLiteral("64x64 PNG, %1 MB of image data in 8 KB chunks").arg(mb)),
+            withImageDataChunks(small, 8192, bytes), bytes / 8192);
+    }
+    const QByteArray jpeg = photoJpeg(QSize(64, 64));
+    for (const int segments : {bench::scaled(400 * 1000, 4000), bench::scaled(2400 * 1000, 8000)}) {
+        // Comments after the scan, before the end.
+        QByteArray comments;
+        for (int i = 0; i < segments; ++i)
+            comments.append("\xff\xfe\x00\x02", 4);
+        row(qPrintable(QStringLiteral("64x64 JPEG, %1 empty comments after its scan").arg(segments)),
+            jpeg.left(jpeg.size() - 2) + comments + jpeg.right(2), segments);
+    }
+    std::printf("  (a block of an honest progressive photo: %.0f ns)\n", nsPerBlock);
+}
+
 // A thread's scheduling, as the row says.
 struct Scheduling
 {
@@ -454,6 +528,10 @@ int main(int argc, char *argv[])
     CPictureLoader::setTimeLimitForTesting(10 * 60 * 1000);
     if (argc > 1 && QByteArray(argv[1]) == "--phone") {
         phonePhotoAgainstQt();
+        return 0;
+    }
+    if (argc > 1 && QByteArray(argv[1]) == "--file-costs") {
+        fileCosts();
         return 0;
     }
     if (argc > 1 && QByteArray(argv[1]) == "--scans") {

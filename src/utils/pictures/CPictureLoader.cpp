@@ -33,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include <pthread.h>
@@ -147,16 +148,26 @@ QImage countedPicture(const QImage &picture, qint64 reserved)
     return counted;
 }
 
+// What a picture's file costs its reader besides its pixels, in the blocks
+// of a decode's cost: a PNG's chunk about 150-200 ns (libpng reads each in
+// three or four reads), a JPEG's segment less, a byte about 0.6 ns (read and
+// summed), where a block of an honest photo takes 35-50 ns
+// (bench_pictures --file-costs).
+constexpr qint64 kCostOfPart = 4;
+constexpr qint64 kBytesOfCost = 64;
+
 // What a picture is judged by before anything decodes it, its header read
 // from the bytes alone: its format, its pixels, what its decoder holds and,
 // for a JPEG, how many blocks its decoder keeps and, with `countScans`, its
 // scans go through (what decoding it costs in time; `whole` is every byte of
-// it then). With `countScans`, `cost` is what its decode costs in blocks
-// of 64 samples (CPictureLoader::kMaxCheapDecodeBlocks).
+// it then), and, for a PNG, its chunks. With `countScans`, `cost` is what its
+// decode costs in blocks of 64 samples (CPictureLoader::kMaxCheapDecodeBlocks).
 CPictureLoader::Outcome judge(const CPictureHeader &header, const QByteArray &whole, QSize shown,
                               CPictureLoader::Result &result, QSize *decodeAt, bool countScans,
                               qint64 *cost = nullptr)
 {
+    const qint64 mostPictureBytes = CPictureLoader::kMaxPictureBytes;
+    const qint64 mostBufferedBlocks = CPictureLoader::kMaxJpegBufferedBlocks;
     result.format = header.name();
     if (!header.taken())
         return header.kind() == CPictureHeader::Kind::OtherPicture ? CPictureLoader::Outcome::WrongFormat
@@ -178,22 +189,28 @@ CPictureLoader::Outcome judge(const CPictureHeader &header, const QByteArray &wh
     // and its counted copy, with the decoder's own.
     result.decoderBytes = qint64(decodeAt->width()) * decodeAt->height() * 12
                           + header.decoderBytes(stored, header.pixelFormat(), header.heldSize(*decodeAt));
-    if (result.decoderBytes > CPictureLoader::kMaxPictureBytes) {
+    if (result.decoderBytes > mostPictureBytes) {
         result.detail = QStringLiteral("decoding it takes %1 MB, over %2 MB")
                             .arg(result.decoderBytes >> 20)
-                            .arg(CPictureLoader::kMaxPictureBytes >> 20);
+                            .arg(mostPictureBytes >> 20);
         return CPictureLoader::Outcome::TooLarge;
     }
     const qint64 bufferedBlocks = header.jpegBufferedBlocks(stored);
-    if (bufferedBlocks > CPictureLoader::kMaxJpegBufferedBlocks) {
+    if (bufferedBlocks > mostBufferedBlocks) {
         result.detail = QStringLiteral("its decoder keeps %1 blocks for the whole picture, over %2")
                             .arg(bufferedBlocks)
-                            .arg(CPictureLoader::kMaxJpegBufferedBlocks);
+                            .arg(mostBufferedBlocks);
         return CPictureLoader::Outcome::TooLarge;
     }
     if (!countScans)
         return CPictureLoader::Outcome::Decoded;
-    const qint64 scanBlocks = header.jpegScanBlocks(whole, stored, CPictureLoader::kMaxJpegScanBlocks);
+    const CPictureHeader::Parts pngParts = header.pngParts(whole);
+    if (!pngParts.fault.isEmpty()) {
+        result.detail = pngParts.fault;
+        return CPictureLoader::Outcome::Unreadable;
+    }
+    qint64 segments = 0;
+    const qint64 scanBlocks = header.jpegScanBlocks(whole, stored, CPictureLoader::kMaxJpegScanBlocks, &segments);
     if (scanBlocks > CPictureLoader::kMaxJpegScanBlocks) {
         result.detail = QStringLiteral("its scans go through %1 blocks, over %2")
                             .arg(scanBlocks)
@@ -204,10 +221,15 @@ CPictureLoader::Outcome judge(const CPictureHeader &header, const QByteArray &wh
         // A JPEG's kept blocks are gone over once more to make its pixels; a
         // PNG's bytes are unpacked and unfiltered once, each 16 taking its
         // reader about as long as a JPEG's block.
-        *cost = header.kind() == CPictureHeader::Kind::Jpeg
-                    ? scanBlocks + bufferedBlocks
-                    : qint64(stored.width()) * stored.height()
-                          * std::max(1, int(QImage::toPixelFormat(header.pixelFormat()).bitsPerPixel())) / 8 / 16;
+        const qint64 pixels = header.kind() == CPictureHeader::Kind::Jpeg
+                                  ? scanBlocks + bufferedBlocks
+                                  : qint64(stored.width()) * stored.height()
+                                        * std::max(1, int(QImage::toPixelFormat(header.pixelFormat()).bitsPerPixel()))
+                                        / 8 / 16;
+        // And its file: whatever its pixels, its reader steps over each of
+        // its parts and reads each of its bytes.
+        const qint64 file = (pngParts.count + segments) * kCostOfPart + whole.size() / kBytesOfCost;
+        *cost = std::max(pixels, file);
     }
     return CPictureLoader::Outcome::Decoded;
 }
@@ -413,6 +435,11 @@ struct DecodeJob
     qint64 cost = -1;
     bool tiered = false;
     bool putBack = false;
+    // Set aside for the costly lane whatever its cost: its sender's last
+    // picture ran out of time.
+    bool toCostly = false;
+    // Whose picture it is (empty: no sender named).
+    QString sender;
     std::mutex resultMutex;
     CPictureLoader::Result result; // under resultMutex
 
@@ -540,16 +567,45 @@ struct DecodeLane
     }
 };
 
+// The senders whose last picture ran out of time (the most recent
+// kMostTimedOutSenders): a picture can cost more than its file says (a
+// decoder's worst paths), and theirs go to the costly lane from then on, so
+// that one sender's such pictures hold the shared lane's threads once.
+constexpr int kMostTimedOutSenders = 4096;
+std::mutex s_timedOutMutex;
+std::set<QString> s_timedOutSenders; // under s_timedOutMutex
+std::deque<QString> s_timedOutOrder; // under s_timedOutMutex
+
+void rememberTimedOut(const QString &sender)
+{
+    const std::lock_guard<std::mutex> lock(s_timedOutMutex);
+    if (!s_timedOutSenders.insert(sender).second)
+        return;
+    s_timedOutOrder.push_back(sender);
+    if (int(s_timedOutOrder.size()) > kMostTimedOutSenders) {
+        s_timedOutSenders.erase(s_timedOutOrder.front());
+        s_timedOutOrder.pop_front();
+    }
+}
+
+bool timedOutBefore(const QString &sender)
+{
+    const std::lock_guard<std::mutex> lock(s_timedOutMutex);
+    return s_timedOutSenders.count(sender) > 0;
+}
+
 CostBound DecodeJob::costBound()
 {
     if (costly)
         return CostBound();
     // On its thread, once the header is read: a decode that costs more than
-    // an honest photo goes to the costly lane; one whose cost it learns now
-    // waits in its tier if cheaper work waits.
+    // an honest photo goes to the costly lane, and so does one whose sender's
+    // picture ran out of time; one whose cost it learns now waits in its tier
+    // if cheaper work waits.
     return CostBound{[this](qint64 decodeCost) {
         cost = decodeCost;
-        if (cost > CPictureLoader::kMaxCheapDecodeBlocks) {
+        toCostly = !sender.isEmpty() && timedOutBefore(sender);
+        if (cost > CPictureLoader::kMaxCheapDecodeBlocks || toCostly) {
             putBack = true;
             return false;
         }
@@ -648,7 +704,7 @@ void runNextPendingDecode(DecodeLane *lane);
 // queued.
 void queueAgain(PendingDecode decode)
 {
-    const bool costly = decode.job->cost > CPictureLoader::kMaxCheapDecodeBlocks;
+    const bool costly = decode.job->cost > CPictureLoader::kMaxCheapDecodeBlocks || decode.job->toCostly;
     DecodeLane &lane = costly ? decodeLaneAt(kCostlyLane) : *decode.job->lane;
     {
         const std::lock_guard<std::mutex> lock(lane.mutex);
@@ -688,6 +744,10 @@ void runNextPendingDecode(DecodeLane *lane)
     job.lane = lane;
     job.putBack = false;
     CPictureLoader::Result result = next.work(job);
+    // Its own time ran out (not dropped for its context): the sender's next
+    // pictures go to the costly lane. The teacher's own pages name no sender.
+    if (result.outcome == CPictureLoader::Outcome::TimedOut && job.limit.hasExpired() && !next.sender.isEmpty())
+        rememberTimedOut(next.sender);
     {
         const std::lock_guard<std::mutex> lock(job.resultMutex);
         job.onThread = false;
@@ -749,6 +809,7 @@ void runDecodeLater(DecodeLane &lane, JobWork work, QObject *context, CPictureLo
 {
     auto job = std::make_shared<DecodeJob>();
     job->timed = timed;
+    job->sender = sender;
     // The watcher goes with the context: a decode that ends after it reaches
     // nobody, and its picture goes with the job.
     auto *watcher = new QFutureWatcher<void>(context);

@@ -14,6 +14,7 @@
 #include "utils/pictures/CPictureHeader.h"
 #include "utils/pictures/CPictureLoader.h"
 
+#include "CameraJpeg.h"
 #include "TestPictures.h"
 
 #include <QDir>
@@ -99,6 +100,9 @@ private slots:
     void decodeWaitsForRoomOthersDecodesHold();
     void everyDecodingThreadAtItsLanesPriority_data();
     void everyDecodingThreadAtItsLanesPriority();
+    void honestPhotoBesideHostilePngs_data();
+    void honestPhotoBesideHostilePngs();
+    void senderOfATimeOutGoesToTheCostlyLane();
     void timeLimitCountsTheThreadsProcessorTime();
     void busyProcessorDropsNoHonestPhoto();
     void workPastTheLimitIsDropped();
@@ -377,6 +381,100 @@ void TestPictureLanes::everyDecodingThreadAtItsLanesPriority()
     }
     QVERIFY2(!seen.isEmpty(), "no thread of the lane");
     qDebug() << seen;
+}
+
+void TestPictureLanes::honestPhotoBesideHostilePngs_data()
+{
+    QTest::addColumn<QByteArray>("hostile");
+    QTest::addColumn<int>("outcome");
+    const QByteArray small = solidPng(QSize(64, 64), Qt::darkCyan);
+    // Past the bounds: refused from the walk over the chunks, before a
+    // reader sees them.
+    QTest::newRow("image data in one-byte chunks, past the bound")
+        << withImageDataChunks(small, 1, CPictureHeader::mostImageDataChunks(QSize(64, 64)) + 1)
+        << int(CPictureLoader::Outcome::Unreadable);
+    QTest::newRow("image data whole, empty chunks after it past the bound")
+        << withEmptyPngChunksAfterData(small, CPictureHeader::kMostPartsAfterImage + 1)
+        << int(CPictureLoader::Outcome::Unreadable);
+    // Within them: few pixels (by which alone it would go first) and a
+    // file of 170,000 chunks, which cost more than the photo.
+    QTest::newRow("a tall picture's image data in one-byte chunks, within the bound")
+        << withImageDataChunks(solidPng(QSize(1, 80000), Qt::darkCyan), 1, 170 * 1000)
+        << int(CPictureLoader::Outcome::Decoded);
+}
+
+void TestPictureLanes::honestPhotoBesideHostilePngs()
+{
+    // One student sends four of the hostile PNGs, then another an honest
+    // progressive photo: the photo is decoded, the hostile ones refused or
+    // decoded after it but for those the lane's threads had started.
+    QFETCH(QByteArray, hostile);
+    QFETCH(int, outcome);
+    constexpr int kHostile = 4;
+    const QByteArray photo = cameraJpeg(QSize(1800, 1350), CameraJpegCoding{true, 2, 2});
+    QObject context;
+    QStringList hostileAnswers;
+    int hostileAnswered = 0;
+    int hostileBeforeHonest = -1;
+    CPictureLoader::Result honest;
+    for (int i = 0; i < kHostile; ++i)
+        CPictureLoader::decodeBytesLater(
+            hostile, QSize(), &context,
+            [&](const CPictureLoader::Result &result) {
+                if (int(result.outcome) != outcome)
+                    hostileAnswers << result.describe();
+                ++hostileAnswered;
+            },
+            QStringLiteral("hostile png"));
+    CPictureLoader::decodeBytesLater(
+        photo, QSize(), &context,
+        [&](const CPictureLoader::Result &result) {
+            honest = result;
+            hostileBeforeHonest = hostileAnswered;
+        },
+        QStringLiteral("honest"));
+    QTRY_VERIFY_WITH_TIMEOUT(hostileBeforeHonest >= 0 && hostileAnswered == kHostile, 5 * 60 * 1000);
+    QVERIFY2(hostileAnswers.isEmpty(), qPrintable(hostileAnswers.join(QLatin1String("; "))));
+    QVERIFY2(honest.decoded(), qPrintable(honest.describe()));
+    if (outcome == int(CPictureLoader::Outcome::Decoded))
+        QVERIFY2(hostileBeforeHonest <= CPictureLoader::kThreads, qPrintable(QString::number(hostileBeforeHonest)));
+}
+
+void TestPictureLanes::senderOfATimeOutGoesToTheCostlyLane()
+{
+    // A student's picture runs out of time; while the costly lane decodes
+    // another's costly picture, he and a third student each send a cheap
+    // photo: the third's is decoded at once on the shared lane, his waits
+    // on the costly lane behind the costly one.
+    CPictureLoader::setTimeLimitForTesting(40);
+    QObject context;
+    QStringList order;
+    const auto answer = [&order](const QString &who) {
+        return [&order, who](const CPictureLoader::Result &result) {
+            order << who + QLatin1Char(' ') + result.describe();
+        };
+    };
+    CPictureLoader::decodeBytesLater(progressiveJpeg(QSize(1400, 1400), 120), QSize(), &context, answer("slow"),
+                                     QStringLiteral("timed out"));
+    QTRY_COMPARE_WITH_TIMEOUT(order.size(), 1, 60 * 1000);
+    QVERIFY2(order.first().contains(QLatin1String("not decoded within")), qPrintable(order.first()));
+
+    const QByteArray costly = costlyJpeg();
+    const qint64 costlyBytes = CPictureLoader::decodeBytes(costly, QSize()).decoderBytes;
+    CPictureLoader::setTimeLimitForTesting(500);
+    const qint64 heldBefore = CPictureLoader::heldBytes();
+    CPictureLoader::decodeBytesLater(costly, QSize(), &context, answer("costly"), QStringLiteral("costly sender"));
+    // Under way on its lane: its room is taken.
+    QTRY_VERIFY_WITH_TIMEOUT(CPictureLoader::heldBytes() >= heldBefore + costlyBytes || order.size() > 1, 60 * 1000);
+    QVERIFY2(order.size() == 1, "the costly picture ended before the photos were sent; make it slower");
+    CPictureLoader::setTimeLimitForTesting(0);
+    const QByteArray photo = photoJpeg(QSize(400, 300));
+    CPictureLoader::decodeBytesLater(photo, QSize(), &context, answer("his"), QStringLiteral("timed out"));
+    CPictureLoader::decodeBytesLater(photo, QSize(), &context, answer("other"), QStringLiteral("other"));
+    QTRY_COMPARE_WITH_TIMEOUT(order.size(), 4, 60 * 1000);
+    QVERIFY2(order[1].startsWith(QLatin1String("other decoded")), qPrintable(order.join(QLatin1String("; "))));
+    QVERIFY2(order[2].startsWith(QLatin1String("costly")), qPrintable(order.join(QLatin1String("; "))));
+    QVERIFY2(order[3].startsWith(QLatin1String("his decoded")), qPrintable(order.join(QLatin1String("; "))));
 }
 
 void TestPictureLanes::timeLimitCountsTheThreadsProcessorTime()

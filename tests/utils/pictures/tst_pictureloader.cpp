@@ -365,6 +365,21 @@ void TestPictureLoader::outcomes_data()
         << withEmptyPngChunks(cyan, cyan.size() + (most - 10) * 12) << "page.png" << QSize() << ok << QSize(300, 200);
     QTest::newRow("png of one chunk more") << withEmptyPngChunks(cyan, cyan.size() + most * 12) << "page.png"
                                            << QSize() << unreadable << QSize(0, 0);
+    // Image data in more chunks than any encoder writes, or more than a
+    // thousand chunks after it: each costs the reader a step, where it
+    // cannot be stopped between them.
+    const QByteArray small = solidPng(QSize(64, 64), Qt::darkCyan);
+    const qint64 mostData = CPictureHeader::mostImageDataChunks(QSize(64, 64));
+    QTest::newRow("png of image data in nearly the most chunks")
+        << withImageDataChunks(small, 1, mostData - 10) << "page.png" << QSize() << ok << QSize(64, 64);
+    QTest::newRow("png of image data in a chunk too many")
+        << withImageDataChunks(small, 1, mostData + 1) << "page.png" << QSize() << unreadable << QSize(0, 0);
+    QTest::newRow("png of the most chunks after its image data")
+        << withEmptyPngChunksAfterData(small, CPictureHeader::kMostPartsAfterImage) << "page.png" << QSize() << ok
+        << QSize(64, 64);
+    QTest::newRow("png of a chunk too many after its image data")
+        << withEmptyPngChunksAfterData(small, CPictureHeader::kMostPartsAfterImage + 1) << "page.png" << QSize()
+        << unreadable << QSize(0, 0);
     QTest::newRow("jpeg of a segment too many before its scan")
         << withJpegSegments(encoded(QSize(64, 48), "JPG"), 0xfe, "note", most) << "photo.jpg" << QSize()
         << unreadable << QSize(0, 0);
@@ -456,11 +471,13 @@ void TestPictureLoader::outcomes()
         QVERIFY(!path.isEmpty());
         QCOMPARE(int(CPictureLoader::decodeFile(path, shown).outcome), outcome);
         QCOMPARE(int(CPictureLoader::examineFile(path).outcome), outcome);
-        QCOMPARE(CPictureLoader::headerSize(path).isValid(),
-                 outcome == ok || outcome == int(CPictureLoader::Outcome::TooLarge));
         // Where the header is read alone (the GUI thread), all but a JPEG's
-        // scans are judged.
-        QCOMPARE(int(CPictureLoader::examineFileHeader(path).outcome), scans.hasMatch() ? ok : outcome);
+        // scans and a PNG's chunks from its image data on are judged.
+        const bool wholeFileSays = scans.hasMatch() || result.detail.contains(QLatin1String("after its image data"))
+                                   || result.detail.contains(QLatin1String("image data comes in"));
+        QCOMPARE(CPictureLoader::headerSize(path).isValid(),
+                 outcome == ok || outcome == int(CPictureLoader::Outcome::TooLarge) || wholeFileSays);
+        QCOMPARE(int(CPictureLoader::examineFileHeader(path).outcome), wholeFileSays ? ok : outcome);
     }
     QCOMPARE(CPictureLoader::heldBytes(), before);
 }
