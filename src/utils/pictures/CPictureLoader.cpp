@@ -156,18 +156,27 @@ QImage countedPicture(const QImage &picture, qint64 reserved)
 constexpr qint64 kCostOfPart = 4;
 constexpr qint64 kBytesOfCost = 64;
 
+// Where a picture is judged for: a decode on the calling thread or the
+// shared lane's, or one the costly pictures' lane may take (a decode of the
+// students' lanes, or whether a student's file may be decoded at all).
+enum class Bounds { Shared, Costly };
+
 // What a picture is judged by before anything decodes it, its header read
 // from the bytes alone: its format, its pixels, what its decoder holds and,
 // for a JPEG, how many blocks its decoder keeps and, with `countScans`, its
 // scans go through (what decoding it costs in time; `whole` is every byte of
 // it then), and, for a PNG, its chunks. With `countScans`, `cost` is what its
-// decode costs in blocks of 64 samples (CPictureLoader::kMaxCheapDecodeBlocks).
+// decode costs in blocks of 64 samples (CPictureLoader::kMaxCheapDecodeBlocks):
+// over that for a picture only the costly lane's bounds take.
 CPictureLoader::Outcome judge(const CPictureHeader &header, const QByteArray &whole, QSize shown,
-                              CPictureLoader::Result &result, QSize *decodeAt, bool countScans,
+                              CPictureLoader::Result &result, QSize *decodeAt, bool countScans, Bounds bounds,
                               qint64 *cost = nullptr)
 {
-    const qint64 mostPictureBytes = CPictureLoader::kMaxPictureBytes;
-    const qint64 mostBufferedBlocks = CPictureLoader::kMaxJpegBufferedBlocks;
+    const bool costlyBounds = bounds == Bounds::Costly;
+    const qint64 mostPictureBytes =
+        costlyBounds ? CPictureLoader::kMaxCostlyPictureBytes : CPictureLoader::kMaxPictureBytes;
+    const qint64 mostBufferedBlocks =
+        costlyBounds ? CPictureLoader::kMaxCostlyJpegBufferedBlocks : CPictureLoader::kMaxJpegBufferedBlocks;
     result.format = header.name();
     if (!header.taken())
         return header.kind() == CPictureHeader::Kind::OtherPicture ? CPictureLoader::Outcome::WrongFormat
@@ -230,6 +239,8 @@ CPictureLoader::Outcome judge(const CPictureHeader &header, const QByteArray &wh
         // its parts and reads each of its bytes.
         const qint64 file = (pngParts.count + segments) * kCostOfPart + whole.size() / kBytesOfCost;
         *cost = std::max(pixels, file);
+        if (result.decoderBytes > CPictureLoader::kMaxPictureBytes || bufferedBlocks > CPictureLoader::kMaxJpegBufferedBlocks)
+            *cost = std::max(*cost, CPictureLoader::kMaxCheapDecodeBlocks + 1);
     }
     return CPictureLoader::Outcome::Decoded;
 }
@@ -255,10 +266,11 @@ public:
         mReader.setAutoTransform(false);
     }
 
-    CPictureLoader::Outcome examine(QSize shown, CPictureLoader::Result &result, QSize *decodeAt, qint64 *cost)
+    CPictureLoader::Outcome examine(QSize shown, CPictureLoader::Result &result, QSize *decodeAt, Bounds bounds,
+                                    qint64 *cost)
     {
         mStored = header.size();
-        return judge(header, mWhole, shown, result, decodeAt, true, cost);
+        return judge(header, mWhole, shown, result, decodeAt, true, bounds, cost);
     }
 
     bool timeUp() const { return mDevice.timeUp(); }
@@ -339,10 +351,13 @@ enum class Scaling { OwnThread, Pooled };
 
 // What a decode may cost on the thread it runs on: asked with the cost
 // once the header is read, before anything is decoded; false when it is not
-// to be decoded there now.
+// to be decoded there now. And the bounds it is judged by: the costly
+// lane's for a student's picture on the lanes (one over the shared lane's
+// costs more than that lane takes, and goes to the costly lane).
 struct CostBound
 {
     std::function<bool(qint64 cost)> decodeNow;
+    Bounds bounds = Bounds::Shared;
 };
 
 // The time limit of a decode on the calling thread, from now.
@@ -361,7 +376,7 @@ CPictureLoader::Result decodeFrom(const QByteArray &bytes, QSize shown, const CD
     PictureSource source(bytes, limit, cancelled);
     QSize size;
     qint64 cost = 0;
-    result.outcome = source.examine(shown, result, &size, &cost);
+    result.outcome = source.examine(shown, result, &size, bound.bounds, &cost);
     if (result.outcome != CPictureLoader::Outcome::Decoded)
         return result;
     if (bound.decodeNow && !bound.decodeNow(cost))
@@ -597,7 +612,7 @@ bool timedOutBefore(const QString &sender)
 CostBound DecodeJob::costBound()
 {
     if (costly)
-        return CostBound();
+        return CostBound{nullptr, Bounds::Costly};
     // On its thread, once the header is read: a decode that costs more than
     // an honest photo goes to the costly lane, and so does one whose sender's
     // picture ran out of time; one whose cost it learns now waits in its tier
@@ -617,7 +632,7 @@ CostBound DecodeJob::costBound()
             putBack = lane->cheaperWaits(costTier(cost));
         }
         return !putBack;
-    }};
+    }, Bounds::Costly};
 }
 
 void endAtQuit()
@@ -943,7 +958,8 @@ CPictureLoader::Result CPictureLoader::examine(const QString &path, bool wholeFi
         return result;
     }
     QSize size;
-    result.outcome = judge(header, bytes, QSize(), result, &size, wholeFile);
+    // A student's file is decoded on the costly lane if it must.
+    result.outcome = judge(header, bytes, QSize(), result, &size, wholeFile, Bounds::Costly);
     return result;
 }
 

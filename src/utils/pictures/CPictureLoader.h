@@ -42,6 +42,9 @@ public:
     static constexpr qint64 kMaxHeldBytes = 256LL * 1024 * 1024;
     // One picture while it is decoded, its decoder's own memory included.
     static constexpr qint64 kMaxPictureBytes = 200LL * 1024 * 1024;
+    // And on the costly pictures' lane: a 48 MP progressive photo at the
+    // photo panel's 2048 takes 209 MB.
+    static constexpr qint64 kMaxCostlyPictureBytes = 224LL * 1024 * 1024;
     // A JPEG's scans go through at most this many blocks of 8 x 8 in all. A
     // 12 MP progressive phone photo takes 1.5 to 2.7 million with libjpeg's
     // own scans (cjpeg -progressive, jpegtran -progressive: about 5 for each
@@ -61,6 +64,13 @@ public:
     // in full colour (410 K) and 38 MP in grey are taken; 16 MP with full
     // colour resolution (750 K) is not.
     static constexpr qint64 kMaxJpegBufferedBlocks = 600LL * 1024;
+    // On the costly pictures' lane alone, one decode at a time below the
+    // window's priority: kept blocks up to this many, for a 48 MP photo as
+    // phones code it (2 x 2 chroma: 1.125 M blocks, 144 MB), and up to
+    // kMaxCostlyPictureBytes for one decode, counted in kMaxHeldBytes before
+    // it starts. A few KB claiming them hold that lane's one thread, and the
+    // memory, within its time limit; the shared lane's threads never.
+    static constexpr qint64 kMaxCostlyJpegBufferedBlocks = 1200LL * 1000;
     // A decode that has taken this much of its thread's processor time is
     // dropped: the one waiting is told at once, and the decoder stops at its
     // next read of the picture's bytes. Processor time, not the clock's: a

@@ -103,6 +103,8 @@ private slots:
     void honestPhotoBesideHostilePngs_data();
     void honestPhotoBesideHostilePngs();
     void senderOfATimeOutGoesToTheCostlyLane();
+    void costlyLaneTakesLargerProgressivePhotos_data();
+    void costlyLaneTakesLargerProgressivePhotos();
     void timeLimitCountsTheThreadsProcessorTime();
     void busyProcessorDropsNoHonestPhoto();
     void workPastTheLimitIsDropped();
@@ -475,6 +477,58 @@ void TestPictureLanes::senderOfATimeOutGoesToTheCostlyLane()
     QVERIFY2(order[1].startsWith(QLatin1String("other decoded")), qPrintable(order.join(QLatin1String("; "))));
     QVERIFY2(order[2].startsWith(QLatin1String("costly")), qPrintable(order.join(QLatin1String("; "))));
     QVERIFY2(order[3].startsWith(QLatin1String("his decoded")), qPrintable(order.join(QLatin1String("; "))));
+}
+
+void TestPictureLanes::costlyLaneTakesLargerProgressivePhotos_data()
+{
+    QTest::addColumn<QByteArray>("jpeg");
+    QTest::addColumn<QSize>("shown");
+    QTest::addColumn<bool>("taken");
+    // Its kept blocks as a 48 MP photo's as phones code it (1.125 M).
+    const QByteArray kept48 = progressiveJpeg(QSize(4896, 4896));
+    QTest::newRow("blocks of a 48 MP photo, as a tile") << kept48 << QSize(288, 288) << true;
+    // 218 MB to decode, over what one decode takes elsewhere.
+    QTest::newRow("blocks of a 48 MP photo, on the photo panel") << kept48 << QSize(2048, 2048) << true;
+    QTest::newRow("over the costly lane's blocks") << progressiveJpeg(QSize(5200, 5200)) << QSize(288, 288) << false;
+}
+
+void TestPictureLanes::costlyLaneTakesLargerProgressivePhotos()
+{
+    // A progressive photo whose decoder keeps more than the shared lane
+    // takes is decoded on the costly lane, sent as any student's picture; a
+    // decode on the calling thread refuses it, and the costly lane refuses
+    // more than its own bound. Its file is judged as one that may be decoded.
+    QFETCH(QByteArray, jpeg);
+    QFETCH(QSize, shown);
+    QFETCH(bool, taken);
+    QCOMPARE(CPictureLoader::decodeBytes(jpeg, shown).outcome, CPictureLoader::Outcome::TooLarge);
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("photo.jpg")));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(jpeg) == jpeg.size());
+    file.close();
+    QCOMPARE(CPictureLoader::examineFile(file.fileName()).decoded(), taken);
+    CPictureLoader::setTimeLimitForTesting(60 * 1000);
+    const qint64 before = CPictureLoader::heldBytes();
+    QObject context;
+    CPictureLoader::Result result;
+    bool answered = false;
+    CPictureLoader::decodeBytesLater(
+        jpeg, shown, &context,
+        [&](const CPictureLoader::Result &decoded) {
+            result = decoded;
+            answered = true;
+        },
+        QStringLiteral("editor"));
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 5 * 60 * 1000);
+    QVERIFY2(result.decoded() == taken, qPrintable(result.describe()));
+    if (taken) {
+        QCOMPARE(result.picture.size(), CPictureLoader::decodeSize(result.fullSize, shown));
+        QVERIFY(result.decoderBytes <= CPictureLoader::kMaxCostlyPictureBytes);
+    } else {
+        QCOMPARE(result.outcome, CPictureLoader::Outcome::TooLarge);
+    }
+    result = CPictureLoader::Result();
+    QCOMPARE(CPictureLoader::heldBytes(), before);
 }
 
 void TestPictureLanes::timeLimitCountsTheThreadsProcessorTime()

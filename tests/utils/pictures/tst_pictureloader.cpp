@@ -414,13 +414,14 @@ void TestPictureLoader::outcomes_data()
     QTest::newRow("1000 x 1000 scanned 100,000 times")
         << progressiveJpeg(QSize(1000, 1000), 100000) << "photo.jpg" << QSize() << tooLarge << QSize(0, 0);
     // A progressive decoder keeps and goes over every block of the picture,
-    // whatever size it is shown at: a few KB claiming 16 MP in full colour
-    // would hold a thread for seconds. Refused from the header; an honest
-    // progressive page of 10 MP as cameras code it is taken.
-    QTest::newRow("progressive 4000 x 4000 in 5 KB, shown small")
-        << progressiveJpeg(QSize(4000, 4000), 390) << "photo.jpg" << QSize(150, 150) << tooLarge << QSize(0, 0);
-    QTest::newRow("progressive 4000 x 4000, one scan")
-        << progressiveJpeg(QSize(4000, 4000)) << "photo.jpg" << QSize(150, 150) << tooLarge << QSize(0, 0);
+    // whatever size it is shown at: a few KB claiming 27 MP in full colour
+    // would hold a thread for seconds. Refused from the header, on every
+    // lane (the costly lane takes more than the others: picturelanes); an
+    // honest progressive page of 10 MP as cameras code it is taken.
+    QTest::newRow("progressive 5200 x 5200 in 5 KB, shown small")
+        << progressiveJpeg(QSize(5200, 5200), 390) << "photo.jpg" << QSize(150, 150) << tooLarge << QSize(0, 0);
+    QTest::newRow("progressive 5200 x 5200, one scan")
+        << progressiveJpeg(QSize(5200, 5200)) << "photo.jpg" << QSize(150, 150) << tooLarge << QSize(0, 0);
     QTest::newRow("progressive from Qt's writer, 3500 x 3000")
         << encoded(QSize(3500, 3000), "JPG", QImage::Format_RGB32, true) << "photo.jpg" << QSize(350, 350) << ok
         << QSize(350, 300);
