@@ -97,8 +97,10 @@ public:
     static constexpr int kCostlyThreads = 1;
     // What the threads of students' pictures add to the window's nice value
     // (up to 19), in the batch class: a page turn takes the processor before
-    // them.
-    static constexpr int kDecodeNice = 10;
+    // them. A page turn's cost is the window thread's own work: at 10 the
+    // turn gained nothing measurable and a photo on a machine busy with 4
+    // programs a core took 8-18 times Qt's reader's time, at 2 within 2.
+    static constexpr int kDecodeNice = 2;
     // And the costly pictures' lane's: never less than the shared lane's,
     // whose threads make its threads (a thread cannot lower its nice value
     // without a right the program does not have).
