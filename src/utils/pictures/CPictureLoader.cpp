@@ -118,6 +118,27 @@ private:
     const qint64 mBytes;
 };
 
+// What the costly lane's one decode holds past the other lanes' bound on
+// kept blocks, for as long as it runs: a room of that lane's own beside the
+// budget, so that the honest photos of the shared lane never wait for it.
+std::atomic<qint64> s_costlyRoomBytes{0};
+
+class CostlyRoom
+{
+public:
+    explicit CostlyRoom(qint64 bytes)
+        : mBytes(bytes)
+    {
+        s_costlyRoomBytes.fetch_add(bytes);
+    }
+    ~CostlyRoom() { s_costlyRoomBytes.fetch_sub(mBytes); }
+    CostlyRoom(const CostlyRoom &) = delete;
+    CostlyRoom &operator=(const CostlyRoom &) = delete;
+
+private:
+    const qint64 mBytes;
+};
+
 struct HeldPicture
 {
     QImage picture;
@@ -156,6 +177,9 @@ QImage countedPicture(const QImage &picture, qint64 reserved)
 constexpr qint64 kCostOfPart = 4;
 constexpr qint64 kBytesOfCost = 64;
 
+// What a JPEG's decoder holds for each block it keeps, as the header counts it.
+constexpr qint64 kBytesOfKeptBlock = 64 * 2;
+
 // Where a picture is judged for: a decode on the calling thread or the
 // shared lane's, or one the costly pictures' lane may take (a decode of the
 // students' lanes, or whether a student's file may be decoded at all).
@@ -167,16 +191,15 @@ enum class Bounds { Shared, Costly };
 // scans go through (what decoding it costs in time; `whole` is every byte of
 // it then), and, for a PNG, its chunks. With `countScans`, `cost` is what its
 // decode costs in blocks of 64 samples (CPictureLoader::kMaxCheapDecodeBlocks):
-// over that for a picture only the costly lane's bounds take.
+// over that for a picture only the costly lane's bounds take. `beyondShared`
+// is what its decoder's kept blocks past the other lanes' bound hold, which
+// the costly lane's own room takes (CPictureLoader::kMaxCostlyJpegBufferedBlocks).
 CPictureLoader::Outcome judge(const CPictureHeader &header, const QByteArray &whole, QSize shown,
                               CPictureLoader::Result &result, QSize *decodeAt, bool countScans, Bounds bounds,
-                              qint64 *cost = nullptr)
+                              qint64 *cost = nullptr, qint64 *beyondShared = nullptr)
 {
-    const bool costlyBounds = bounds == Bounds::Costly;
-    const qint64 mostPictureBytes =
-        costlyBounds ? CPictureLoader::kMaxCostlyPictureBytes : CPictureLoader::kMaxPictureBytes;
-    const qint64 mostBufferedBlocks =
-        costlyBounds ? CPictureLoader::kMaxCostlyJpegBufferedBlocks : CPictureLoader::kMaxJpegBufferedBlocks;
+    const qint64 mostBufferedBlocks = bounds == Bounds::Costly ? CPictureLoader::kMaxCostlyJpegBufferedBlocks
+                                                               : CPictureLoader::kMaxJpegBufferedBlocks;
     result.format = header.name();
     if (!header.taken())
         return header.kind() == CPictureHeader::Kind::OtherPicture ? CPictureLoader::Outcome::WrongFormat
@@ -198,17 +221,21 @@ CPictureLoader::Outcome judge(const CPictureHeader &header, const QByteArray &wh
     // and its counted copy, with the decoder's own.
     result.decoderBytes = qint64(decodeAt->width()) * decodeAt->height() * 12
                           + header.decoderBytes(stored, header.pixelFormat(), header.heldSize(*decodeAt));
-    if (result.decoderBytes > mostPictureBytes) {
-        result.detail = QStringLiteral("decoding it takes %1 MB, over %2 MB")
-                            .arg(result.decoderBytes >> 20)
-                            .arg(mostPictureBytes >> 20);
-        return CPictureLoader::Outcome::TooLarge;
-    }
     const qint64 bufferedBlocks = header.jpegBufferedBlocks(stored);
     if (bufferedBlocks > mostBufferedBlocks) {
         result.detail = QStringLiteral("its decoder keeps %1 blocks for the whole picture, over %2")
                             .arg(bufferedBlocks)
                             .arg(mostBufferedBlocks);
+        return CPictureLoader::Outcome::TooLarge;
+    }
+    const qint64 beyond =
+        std::max<qint64>(0, bufferedBlocks - CPictureLoader::kMaxJpegBufferedBlocks) * kBytesOfKeptBlock;
+    if (beyondShared)
+        *beyondShared = beyond;
+    if (result.decoderBytes - beyond > CPictureLoader::kMaxPictureBytes) {
+        result.detail = QStringLiteral("decoding it takes %1 MB, over %2 MB")
+                            .arg((result.decoderBytes - beyond) >> 20)
+                            .arg(CPictureLoader::kMaxPictureBytes >> 20);
         return CPictureLoader::Outcome::TooLarge;
     }
     if (!countScans)
@@ -239,7 +266,7 @@ CPictureLoader::Outcome judge(const CPictureHeader &header, const QByteArray &wh
         // its parts and reads each of its bytes.
         const qint64 file = (pngParts.count + segments) * kCostOfPart + whole.size() / kBytesOfCost;
         *cost = std::max(pixels, file);
-        if (result.decoderBytes > CPictureLoader::kMaxPictureBytes || bufferedBlocks > CPictureLoader::kMaxJpegBufferedBlocks)
+        if (beyond > 0)
             *cost = std::max(*cost, CPictureLoader::kMaxCheapDecodeBlocks + 1);
     }
     return CPictureLoader::Outcome::Decoded;
@@ -267,10 +294,10 @@ public:
     }
 
     CPictureLoader::Outcome examine(QSize shown, CPictureLoader::Result &result, QSize *decodeAt, Bounds bounds,
-                                    qint64 *cost)
+                                    qint64 *cost, qint64 *beyondShared)
     {
         mStored = header.size();
-        return judge(header, mWhole, shown, result, decodeAt, true, bounds, cost);
+        return judge(header, mWhole, shown, result, decodeAt, true, bounds, cost, beyondShared);
     }
 
     bool timeUp() const { return mDevice.timeUp(); }
@@ -376,12 +403,17 @@ CPictureLoader::Result decodeFrom(const QByteArray &bytes, QSize shown, const CD
     PictureSource source(bytes, limit, cancelled);
     QSize size;
     qint64 cost = 0;
-    result.outcome = source.examine(shown, result, &size, bound.bounds, &cost);
+    qint64 beyondShared = 0;
+    result.outcome = source.examine(shown, result, &size, bound.bounds, &cost, &beyondShared);
     if (result.outcome != CPictureLoader::Outcome::Decoded)
         return result;
     if (bound.decodeNow && !bound.decodeNow(cost))
         return CPictureLoader::Result();
-    const qint64 reserved = result.decoderBytes;
+    // Kept blocks past the other lanes' bound in the costly lane's room of
+    // its own (only its decodes get this far with them), the rest in the
+    // budget.
+    const CostlyRoom costlyRoom(beyondShared);
+    const qint64 reserved = result.decoderBytes - beyondShared;
     if (!reserveForDecode(reserved, cancelled)) {
         result.outcome = CPictureLoader::Outcome::OverBudget;
         return result;
@@ -1021,7 +1053,7 @@ void CPictureLoader::runLater(std::function<void()> work, QObject *context, std:
 
 qint64 CPictureLoader::heldBytes()
 {
-    return s_heldPictureBytes.load();
+    return s_heldPictureBytes.load() + s_costlyRoomBytes.load();
 }
 
 void CPictureLoader::setTimeLimitForTesting(int ms)

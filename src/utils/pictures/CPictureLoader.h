@@ -42,9 +42,6 @@ public:
     static constexpr qint64 kMaxHeldBytes = 256LL * 1024 * 1024;
     // One picture while it is decoded, its decoder's own memory included.
     static constexpr qint64 kMaxPictureBytes = 200LL * 1024 * 1024;
-    // And on the costly pictures' lane: a 48 MP progressive photo at the
-    // photo panel's 2048 takes 209 MB.
-    static constexpr qint64 kMaxCostlyPictureBytes = 224LL * 1024 * 1024;
     // A JPEG's scans go through at most this many blocks of 8 x 8 in all. A
     // 12 MP progressive phone photo takes 1.5 to 2.7 million with libjpeg's
     // own scans (cjpeg -progressive, jpegtran -progressive: about 5 for each
@@ -66,10 +63,15 @@ public:
     static constexpr qint64 kMaxJpegBufferedBlocks = 600LL * 1024;
     // On the costly pictures' lane alone, one decode at a time below the
     // window's priority: kept blocks up to this many, for a 48 MP photo as
-    // phones code it (2 x 2 chroma: 1.125 M blocks, 144 MB), and up to
-    // kMaxCostlyPictureBytes for one decode, counted in kMaxHeldBytes before
-    // it starts. A few KB claiming them hold that lane's one thread, and the
-    // memory, within its time limit; the shared lane's threads never.
+    // phones code it (2 x 2 chroma: 1.125 M blocks, 144 MB). Those past
+    // kMaxJpegBufferedBlocks (75 MB at most) are held in a room of that
+    // lane's own beside kMaxHeldBytes, counted before the decode starts; the
+    // rest in kMaxHeldBytes and kMaxPictureBytes as any decode's: in the
+    // budget alone, a few KB claiming them held the room an honest photo
+    // waits for (a full-colour 12 MP photo on the photo panel waited 15 s
+    // beside such senders on a busy machine). They hold that lane's one
+    // thread and that room within its time limit; the shared lane's threads
+    // never.
     static constexpr qint64 kMaxCostlyJpegBufferedBlocks = 1200LL * 1000;
     // A decode that has taken this much of its thread's processor time is
     // dropped: the one waiting is told at once, and the decoder stops at its
@@ -93,8 +95,10 @@ public:
     // Decoding threads: a flood of pictures queues here, not on the machine.
     // A dropped decode keeps its thread until its decoder stops.
     static constexpr int kThreads = 2;
-    // Threads of the pictures above kMaxCheapDecodeBlocks.
+    // Threads of the pictures above kMaxCheapDecodeBlocks: one, whose decode
+    // alone may use the room past kMaxHeldBytes (kMaxCostlyJpegBufferedBlocks).
     static constexpr int kCostlyThreads = 1;
+    static_assert(kCostlyThreads == 1);
     // What the threads of students' pictures add to the window's nice value
     // (up to 19), in the batch class: a page turn takes the processor before
     // them. A page turn's cost is the window thread's own work: at 10 the
@@ -207,7 +211,8 @@ public:
     static void runLater(std::function<void()> work, QObject *context, std::function<void()> done,
                          Lane lane = Lane::Shared, const QString &sender = QString());
 
-    // Bytes of the decoded pictures alive now and of the decodes running.
+    // Bytes of the decoded pictures alive now and of the decodes running
+    // (the costly lane's room included).
     static qint64 heldBytes();
     // The time limit of the decodes started from now on (kTimeLimitMs when
     // `ms` is 0).

@@ -105,6 +105,7 @@ private slots:
     void senderOfATimeOutGoesToTheCostlyLane();
     void costlyLaneTakesLargerProgressivePhotos_data();
     void costlyLaneTakesLargerProgressivePhotos();
+    void photoWaitsNotForTheCostlyLanesOwnRoom();
     void timeLimitCountsTheThreadsProcessorTime();
     void busyProcessorDropsNoHonestPhoto();
     void workPastTheLimitIsDropped();
@@ -487,7 +488,8 @@ void TestPictureLanes::costlyLaneTakesLargerProgressivePhotos_data()
     // Its kept blocks as a 48 MP photo's as phones code it (1.125 M).
     const QByteArray kept48 = progressiveJpeg(QSize(4896, 4896));
     QTest::newRow("blocks of a 48 MP photo, as a tile") << kept48 << QSize(288, 288) << true;
-    // 218 MB to decode, over what one decode takes elsewhere.
+    // 218 MB to decode, over what one decode takes elsewhere: the kept
+    // blocks past the other lanes' bound in the costly lane's own room.
     QTest::newRow("blocks of a 48 MP photo, on the photo panel") << kept48 << QSize(2048, 2048) << true;
     QTest::newRow("over the costly lane's blocks") << progressiveJpeg(QSize(5200, 5200)) << QSize(288, 288) << false;
 }
@@ -523,12 +525,55 @@ void TestPictureLanes::costlyLaneTakesLargerProgressivePhotos()
     QVERIFY2(result.decoded() == taken, qPrintable(result.describe()));
     if (taken) {
         QCOMPARE(result.picture.size(), CPictureLoader::decodeSize(result.fullSize, shown));
-        QVERIFY(result.decoderBytes <= CPictureLoader::kMaxCostlyPictureBytes);
     } else {
         QCOMPARE(result.outcome, CPictureLoader::Outcome::TooLarge);
     }
     result = CPictureLoader::Result();
     QCOMPARE(CPictureLoader::heldBytes(), before);
+}
+
+void TestPictureLanes::photoWaitsNotForTheCostlyLanesOwnRoom()
+{
+    // The budget filled by pictures alive until an honest photo fits beside
+    // what a 48 MP photo's decode takes of it, but not beside all it holds:
+    // sent while that decode runs, the photo is decoded before it ends.
+    const QByteArray large = progressiveJpeg(QSize(4896, 4896), 28);
+    const QByteArray photo = photoJpeg(QSize(2000, 1500));
+    const CPictureLoader::Result alone = CPictureLoader::decodeBytes(photo, QSize());
+    QVERIFY2(alone.decoded(), qPrintable(alone.describe()));
+    const qint64 photoBytes = alone.decoderBytes;
+    // Its kept blocks past the shared lane's bound are the costly lane's.
+    const CPictureHeader header = CPictureHeader::of(large);
+    const qint64 ownRoom = (header.jpegBufferedBlocks(header.size()) - CPictureLoader::kMaxJpegBufferedBlocks) * 128;
+    QVERIFY(ownRoom > photoBytes);
+    const QByteArray filler = solidPng(QSize(512, 512), Qt::gray);
+    QList<QImage> alive;
+    const auto room = [] { return CPictureLoader::kMaxHeldBytes - CPictureLoader::heldBytes(); };
+    QObject context;
+    QStringList order;
+    const auto answer = [&order](const QString &who) {
+        return [&order, who](const CPictureLoader::Result &result) { order << who + QLatin1Char(' ') + result.describe(); };
+    };
+    // What the large one takes in all, learnt from a first decode of it.
+    CPictureLoader::setTimeLimitForTesting(60 * 1000);
+    qint64 largeHeld = 0;
+    CPictureLoader::decodeBytesLater(large, QSize(288, 288), &context,
+                                     [&](const CPictureLoader::Result &result) { largeHeld = result.decoderBytes; },
+                                     QStringLiteral("editor"));
+    QTRY_VERIFY_WITH_TIMEOUT(largeHeld > 0, 5 * 60 * 1000);
+    while (room() >= largeHeld - ownRoom + photoBytes + 8 * 1024 * 1024) {
+        alive << CPictureLoader::decodeBytes(filler, QSize()).picture;
+        QVERIFY(!alive.last().isNull());
+    }
+    QVERIFY(room() < largeHeld + photoBytes);
+    const qint64 heldBefore = CPictureLoader::heldBytes();
+    CPictureLoader::decodeBytesLater(large, QSize(288, 288), &context, answer("large"), QStringLiteral("editor"));
+    QTRY_VERIFY_WITH_TIMEOUT(CPictureLoader::heldBytes() >= heldBefore + largeHeld || !order.isEmpty(), 60 * 1000);
+    QVERIFY2(order.isEmpty(), "the large photo ended before the photo was sent; give it more scans");
+    CPictureLoader::decodeBytesLater(photo, QSize(), &context, answer("photo"), QStringLiteral("honest"));
+    QTRY_COMPARE_WITH_TIMEOUT(order.size(), 2, 5 * 60 * 1000);
+    QVERIFY2(order.first().startsWith(QLatin1String("photo decoded")), qPrintable(order.join(QLatin1String("; "))));
+    QVERIFY2(order.last().startsWith(QLatin1String("large decoded")), qPrintable(order.join(QLatin1String("; "))));
 }
 
 void TestPictureLanes::timeLimitCountsTheThreadsProcessorTime()
