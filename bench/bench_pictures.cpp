@@ -26,6 +26,12 @@
 // alone, on the loader's own lanes and time limit; with --senders, also a
 // progressive one (2x2 chroma, full colour) beside those just under the
 // cost of the lane of honest photos. Goal: a few seconds.
+// Then (also alone with --turns) a 12 MP sequential photo stored with each
+// EXIF orientation read for 626, 1280 and 2048 wide by the loader and by
+// Qt's reader turning it as it reads, on the machine as it is and with a
+// busy program for each processor beside (in sessions of their own, as
+// other programs run), wall-clock ratio paired by round, with the machine's
+// load. Goal: within 1.1 of Qt's reader in every row, loaded or not.
 // Last (alone with --priorities) an honest photo decoded on a thread of the
 // scheduling class and nice value each row names while the machine is busy
 // with 4 busy programs for each core it may use, in sessions of their own (other
@@ -44,10 +50,12 @@
 #include "BenchFigure.h"
 #include "BenchHome.h"
 #include "CameraJpeg.h"
+#include "HeldPhoto.h"
 #include "TestPictures.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QThread>
@@ -641,6 +649,82 @@ void decodeWhileBusy()
     }
 }
 
+// Qt's reader asked for `held` (as shown), turning the picture as its EXIF
+// orientation says: it scales the stored picture, then turns it.
+QImage qtHeldRead(const QByteArray &bytes, QSize held, int orientation)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    reader.setAutoTransform(true);
+    reader.setScaledSize(orientation >= 5 ? held.transposed() : held);
+    return reader.read();
+}
+
+void turnedPhotosAgainstQt()
+{
+    const QSize stored(4032, 3024);
+    const QByteArray photo = cameraJpeg(stored, CameraJpegCoding{false, 2, 2});
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    const int processors = std::max(1, CPU_COUNT(&allowed));
+    const int rounds = bench::scaled(9, 2);
+    const std::vector<int> orientations = bench::quick() ? std::vector<int>{1, 6} : std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8};
+    const std::vector<int> widths = bench::quick() ? std::vector<int>{626} : std::vector<int>{626, 1280, 2048};
+    std::printf("A 12 MP sequential photo (4032 x 3024 stored, 2x2 chroma) with each EXIF orientation, read for the "
+                "width shown by the loader and by Qt's reader turning it: wall-clock ms, median (min-max) of %d "
+                "rounds\n",
+                rounds);
+    for (const bool loaded : {false, true}) {
+        std::unique_ptr<BusyPrograms> busy;
+        if (loaded)
+            busy = std::make_unique<BusyPrograms>(processors, true);
+        std::printf("  %s; %s\n",
+                    loaded ? qPrintable(QStringLiteral("with %1 busy programs beside").arg(processors))
+                           : "the machine as it is",
+                    bench::machineLoad().c_str());
+        std::fflush(stdout);
+        for (const int orientation : orientations) {
+            const QByteArray bytes = withOrientation(photo, orientation);
+            const QSize held = orientation >= 5 ? stored.transposed() : stored;
+            for (const int width : widths) {
+                const QSize shown(width, held.height());
+                const QSize size = CPictureLoader::decodeSize(held, shown);
+                std::vector<double> qt, loader, ratios;
+                for (int round = 0; round < rounds; ++round) {
+                    double q = 0;
+                    double l = 0;
+                    for (int turn = 0; turn < 2; ++turn) {
+                        QElapsedTimer clock;
+                        clock.start();
+                        if ((turn + round) % 2 == 0) {
+                            if (qtHeldRead(bytes, size, orientation).size() != size)
+                                std::abort();
+                            q = double(clock.nsecsElapsed()) / 1e6;
+                        } else {
+                            const CPictureLoader::Result result = CPictureLoader::decodeBytes(bytes, shown);
+                            l = double(clock.nsecsElapsed()) / 1e6;
+                            if (!result.decoded() || result.picture.size() != size)
+                                std::abort();
+                        }
+                    }
+                    qt.push_back(q);
+                    loader.push_back(l);
+                    ratios.push_back(l / q);
+                }
+                std::printf("    orientation %d at %4d wide (%4d x %4d): Qt's reader %s ms, the loader %s ms, ratio "
+                            "loader/Qt %s (goal: within 1.1)\n",
+                            orientation, width, size.width(), size.height(), BenchFigure::of(qt).text(1, 1).c_str(),
+                            BenchFigure::of(loader).text(1, 1).c_str(), BenchFigure::of(ratios).text(1, 2).c_str());
+                std::fflush(stdout);
+            }
+        }
+        std::printf("  at the end %s\n", bench::machineLoad().c_str());
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -655,6 +739,10 @@ int main(int argc, char *argv[])
     }
     if (argc > 1 && QByteArray(argv[1]) == "--file-costs") {
         fileCosts();
+        return 0;
+    }
+    if (argc > 1 && QByteArray(argv[1]) == "--turns") {
+        turnedPhotosAgainstQt();
         return 0;
     }
     if (argc > 1 && QByteArray(argv[1]) == "--scans") {
@@ -732,6 +820,7 @@ int main(int argc, char *argv[])
                     c.ratio.text(1.0, 3).c_str());
     }
     phonePhotoAgainstQt();
+    turnedPhotosAgainstQt();
     scanBlocksOfHonestPhotos();
     honestPhotoBesideCostlySenders(underCheap);
     honestPhotoBesideCostlySenders(costly);

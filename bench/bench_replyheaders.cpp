@@ -11,7 +11,12 @@
 // end. Then a student's honest 64x64 photo while two classmates' addresses
 // answer thousands of Set-Cookie lines, each classmate with as many
 // downloads running as his share allows: the wall time from the ask to the
-// stored file, against the same photo asked for alone.
+// stored file, against the same photo asked for alone. Last, what a body's
+// framing costs the students' reader: 1 MB framed by chunks of several
+// sizes (1-byte chunks are refused once judged), the reading thread's
+// processor time against the same body sent with a length, from a server of
+// plain sockets on a thread of its own.
+#include "utils/network/CBoundedHttpReply.h"
 #include "utils/network/CBoundedInflater.h"
 #include "utils/network/CHttpClient.h"
 
@@ -25,15 +30,24 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QNetworkReply>
 #include <QSignalSpy>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <malloc.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -265,6 +279,165 @@ void honestBesideFloods(StandInService &service)
     }
 }
 
+// Answers every connection on 127.0.0.1 with the same bytes, from plain
+// sockets on a thread of its own: what the reading thread spends is the
+// reader's alone.
+class RawServer
+{
+public:
+    RawServer()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), size) != 0 || ::listen(m_listener, 16) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+            std::abort();
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~RawServer()
+    {
+        m_stop = true;
+        ::shutdown(m_listener, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_listener);
+    }
+    RawServer(const RawServer &) = delete;
+    RawServer &operator=(const RawServer &) = delete;
+
+    int port() const { return m_port; }
+    // Before the next connection; not while one is answered.
+    void setReply(std::string reply) { m_reply = std::move(reply); }
+
+private:
+    // One connection at a time: the reader takes one.
+    void serve()
+    {
+        while (!m_stop) {
+            const int client = ::accept(m_listener, nullptr, nullptr);
+            if (client < 0)
+                return;
+            std::string head;
+            char buffer[4096];
+            while (head.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t got = ::read(client, buffer, sizeof buffer);
+                if (got <= 0)
+                    break;
+                head.append(buffer, size_t(got));
+            }
+            for (size_t sent = 0; sent < m_reply.size();) {
+                const ssize_t put = ::write(client, m_reply.data() + sent, std::min<size_t>(m_reply.size() - sent, 256 * 1024));
+                if (put <= 0)
+                    break;
+                sent += size_t(put);
+            }
+            ::shutdown(client, SHUT_WR);
+            while (::read(client, buffer, sizeof buffer) > 0) {
+            }
+            ::close(client);
+        }
+    }
+
+    int m_listener = -1;
+    int m_port = 0;
+    std::string m_reply;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+std::string lengthFramed(size_t bytes)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: " + std::to_string(bytes) + "\r\n\r\n"
+           + std::string(bytes, 'p');
+}
+
+std::string chunkFramed(size_t bytes, size_t chunk)
+{
+    std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nTransfer-Encoding: chunked\r\n\r\n";
+    char line[32];
+    for (size_t at = 0; at < bytes; at += chunk) {
+        const size_t size = std::min(chunk, bytes - at);
+        std::snprintf(line, sizeof line, "%zx\r\n", size);
+        reply += line;
+        reply.append(size, 'p');
+        reply += "\r\n";
+    }
+    return reply + "0\r\n\r\n";
+}
+
+struct Fetched
+{
+    double seconds = 0; // the reading thread's processor time
+    qint64 bytes = 0;
+    QString problem;
+};
+
+// One GET through the students' reader, its body read as the downloader
+// reads it, on this thread.
+Fetched fetchBounded(int port)
+{
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/photo.jpg").arg(port)));
+    request.setTransferTimeout(60000);
+    Fetched fetched;
+    const double start = bench::threadSeconds();
+    CBoundedHttpReply reply(request);
+    reply.setReadBufferSize(CFileDownloader::kReadBufferBytes);
+    QEventLoop loop;
+    QObject::connect(&reply, &QNetworkReply::readyRead, [&] { fetched.bytes += reply.read(reply.bytesAvailable()).size(); });
+    QObject::connect(&reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    fetched.bytes += reply.readAll().size();
+    fetched.seconds = bench::threadSeconds() - start;
+    if (reply.error() != QNetworkReply::NoError)
+        fetched.problem = reply.errorString();
+    return fetched;
+}
+
+QString machineLoad()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QStringLiteral("unknown");
+}
+
+void chunkedBodies()
+{
+    RawServer server;
+    const size_t body = 1 << 20;
+    const std::string reference = lengthFramed(body);
+    struct Framing
+    {
+        const char *name;
+        std::string reply;
+    };
+    const std::vector<Framing> framings{{"16 KB chunks", chunkFramed(body, 16 * 1024)},
+                                        {"1 KB chunks", chunkFramed(body, 1024)},
+                                        {"16-byte chunks", chunkFramed(body, CBoundedHttpReply::kMinChunkAverageBytes)},
+                                        {"1-byte chunks", chunkFramed(body, 1)}};
+    std::printf("  (load average %s)\n", qPrintable(machineLoad()));
+    for (const Framing &framing : framings) {
+        std::vector<double> references, subjects, ratios;
+        Fetched last;
+        for (int run = 0; run < bench::scaled(11, 2); ++run) {
+            server.setReply(reference);
+            const Fetched byLength = fetchBounded(server.port());
+            server.setReply(framing.reply);
+            last = fetchBounded(server.port());
+            if (!byLength.problem.isEmpty() || byLength.bytes != qint64(body))
+                std::abort();
+            references.push_back(byLength.seconds);
+            subjects.push_back(last.seconds);
+            ratios.push_back(last.seconds / byLength.seconds);
+        }
+        std::printf("  1 MB in %-15s %s ms of the reading thread against %s ms with a length: %sx; %s\n", framing.name,
+                    BenchFigure::of(subjects).text(1e3, 2).c_str(), BenchFigure::of(references).text(1e3, 2).c_str(),
+                    BenchFigure::of(ratios).text(1, 2).c_str(),
+                    last.problem.isEmpty() ? qPrintable(QStringLiteral("%1 bytes taken").arg(last.bytes)) : qPrintable(last.problem));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -284,5 +457,7 @@ int main(int argc, char **argv)
     cookieFloods(service);
     std::printf("A student's honest photo while two classmates' addresses answer Set-Cookie floods:\n");
     honestBesideFloods(service);
+    std::printf("A body's framing, what the students' reader spends on 1 MB:\n");
+    chunkedBodies();
     return 0;
 }

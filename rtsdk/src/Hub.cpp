@@ -73,7 +73,7 @@ int Hub::connect(const std::shared_ptr<TransportClient> &client, const std::stri
     if (userOf(client.get()))
         return code::Already;
     // As the real service: the call is taken, the login fails later.
-    if (!mLoginSecret.empty() && !messageTokenAdmits(mLoginSecret, token, userId)) {
+    if (!mLoginSecret.empty() && !messageTokenAdmits(mLoginSecret, token, userId, mLoginEntries)) {
         client->loginFailed(code::Rejected);
         return code::Ok;
     }
@@ -276,6 +276,12 @@ void Hub::setLoginSecret(const std::string &secret)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mLoginSecret = secret;
+}
+
+void Hub::setLoginEntries(const TokenEntries &entries)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mLoginEntries = entries;
 }
 
 void Hub::clear()

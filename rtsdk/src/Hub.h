@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Transport.h"
+#include "rtsdk/MediaToken.h"
 
 namespace rtsdk {
 
@@ -43,6 +44,9 @@ public:
     /** From now on a login needs a token issued under `secret` for its user
      *  id (rtsdk/MediaToken.h); empty: any token logs in. */
     void setLoginSecret(const std::string &secret);
+    /** From now on a login's token must be of its id's current entry where
+     *  `entries` counts them; an empty one counts nothing. */
+    void setLoginEntries(const TokenEntries &entries);
     /** Forgets every session and channel without telling anyone. */
     void clear();
 
@@ -73,6 +77,7 @@ private:
     std::thread mOutage;
     mutable std::mutex mMutex;
     std::string mLoginSecret;
+    TokenEntries mLoginEntries;
     std::map<std::string, Session> mSessions;
     std::map<const TransportClient *, std::string> mUserOf;
     std::map<std::string, Members> mChannels;

@@ -26,7 +26,7 @@ long long RtcHub::join(const std::shared_ptr<RtcEndpoint> &endpoint, const std::
         return kJoinRejected;
     // A number joins only with the ticket issued for that very number: no
     // ticket admits any number.
-    if (!mTokenSecret.empty() && !mediaTokenAdmits(mTokenSecret, token, channel, uid))
+    if (!mTokenSecret.empty() && !mediaTokenAdmits(mTokenSecret, token, channel, uid, mTokenEntries))
         return kErrInvalidToken;
     auto &members = mChannels[channel];
     if (uid == 0) {
@@ -205,6 +205,12 @@ void RtcHub::setTokenSecret(const std::string &secret)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mTokenSecret = secret;
+}
+
+void RtcHub::setTokenEntries(const TokenEntries &entries)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mTokenEntries = entries;
 }
 
 void RtcHub::clear()

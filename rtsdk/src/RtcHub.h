@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "RtcNetwork.h"
+#include "rtsdk/MediaToken.h"
 #include "rtsdk/StandInControl.h"
 
 namespace rtsdk {
@@ -39,6 +40,9 @@ public:
     /** From now on a join needs a token issued under this secret for its
      *  uid and channel (empty: any token joins). clear() keeps it. */
     void setTokenSecret(const std::string &secret);
+    /** From now on a join's token must be of its number's current entry
+     *  where `entries` counts them; an empty one counts nothing. */
+    void setTokenEntries(const TokenEntries &entries);
     void clear();
 
 private:
@@ -74,6 +78,7 @@ private:
     std::map<const RtcEndpoint *, Place> mPlaces;
     uint32_t mNextUid = 100000;
     std::string mTokenSecret;
+    TokenEntries mTokenEntries;
     StreamFault mFault;
     std::mt19937 mRandom { 1 };
 };

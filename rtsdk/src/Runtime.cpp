@@ -84,8 +84,10 @@ void Runtime::reset()
 {
     mHub.clear();
     mHub.setLoginSecret(std::string());
+    mHub.setLoginEntries(TokenEntries());
     mRtcHub.clear();
     mRtcHub.setTokenSecret(std::string());
+    mRtcHub.setTokenEntries(TokenEntries());
     mFaults.clear();
     waitIdle(5000);
     reapQueues();

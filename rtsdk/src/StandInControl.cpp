@@ -104,6 +104,12 @@ void StandInControl::setMediaTokenSecret(const std::string &secret)
     rt().rtcHub().setTokenSecret(secret);
 }
 
+void StandInControl::setTokenEntries(const std::string &folder)
+{
+    rt().rtcHub().setTokenEntries(TokenEntries(folder));
+    rt().hub().setLoginEntries(TokenEntries(folder));
+}
+
 void StandInControl::setMessageTokenSecret(const std::string &secret)
 {
     rt().hub().setLoginSecret(secret);

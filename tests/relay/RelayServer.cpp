@@ -337,7 +337,7 @@ void RelayServer::login(const ConnectionPtr &c, const std::string &userId, const
 {
     if (userId.empty() || !c->userId.empty())
         return;
-    if (!mLoginSecret.empty() && !rtsdk::messageTokenAdmits(mLoginSecret, token, userId)) {
+    if (!mLoginSecret.empty() && !rtsdk::messageTokenAdmits(mLoginSecret, token, userId, mEntries)) {
         logEvent("login " + userId + " refused: no valid token");
         send(*c, RelayFrame(RelayKind::LoginRefused).addNumber(kLoginRejected));
         return;
@@ -465,7 +465,7 @@ void RelayServer::rtcJoin(Connection &c, const RelayFrame &frame)
     // The ticket comes before the number is given, and admits only the
     // number it was issued for: none admits any number.
     const std::string &token = frame.text(6);
-    if (!mTokenSecret.empty() && !rtsdk::mediaTokenAdmits(mTokenSecret, token, channel, uint32_t(asked))) {
+    if (!mTokenSecret.empty() && !rtsdk::mediaTokenAdmits(mTokenSecret, token, channel, uint32_t(asked), mEntries)) {
         logEvent("media join " + std::to_string(asked) + " " + channel + " refused: no valid token");
         send(c, RelayFrame(RelayKind::RtcRejected).addNumber(rtsdk::kErrInvalidToken));
         return;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "rtsdk/MediaToken.h"
 #include "rtsdk/RelayFrame.h"
 
 class RelayServer
@@ -57,6 +58,11 @@ public:
      *  out with the course and the message service agree; any other is
      *  refused, and the event log says so. Empty: any token logs in. */
     void requireMessageTokens(const std::string &secret) { mLoginSecret = secret; }
+    /** Before run(): a token admits only while it is of its key's current
+     *  entry as counted in `folder` (rtsdk::TokenEntries), where the service
+     *  that issues tokens per entry counts them; an earlier one is refused
+     *  like any other. Empty: a token of any entry admits. */
+    void requireCurrentEntries(const std::string &folder) { mEntries = rtsdk::TokenEntries(folder); }
 
 private:
     struct Connection
@@ -119,6 +125,7 @@ private:
     uint32_t mNextUid = 100000;
     std::string mTokenSecret;
     std::string mLoginSecret;
+    rtsdk::TokenEntries mEntries;
     std::function<void(const std::string &)> mEventLog;
     std::set<std::string> mHeld; // relay thread
     std::mutex mAdmitMutex;

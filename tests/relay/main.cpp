@@ -5,7 +5,8 @@
 // "--hold <user id>" (repeatable) that user's login waits until a line
 // "admit <user id>" comes on the standard input. With RTSDK_MEDIA_SECRET in
 // its environment, a media join and a message login each need a token issued
-// under that secret.
+// under that secret; with RTSDK_TOKEN_ENTRIES as well, one of the current
+// entry counted in that folder (rtsdk::TokenEntries).
 #include "RelayServer.h"
 
 #include <csignal>
@@ -75,6 +76,8 @@ int main(int argc, char *argv[])
     if (const char *secret = std::getenv("RTSDK_MEDIA_SECRET"); secret && *secret) {
         server.requireMediaTokens(secret);
         server.requireMessageTokens(secret);
+        if (const char *entries = std::getenv("RTSDK_TOKEN_ENTRIES"); entries && *entries)
+            server.requireCurrentEntries(entries);
     }
     std::printf("listening on 127.0.0.1:%u\n", unsigned(server.port()));
     std::fflush(stdout);

@@ -11,6 +11,7 @@
 #include "../rtsdk/RtmTestClient.h"
 
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
@@ -29,15 +30,17 @@ class RelayThread
 {
 public:
     // `tokenSecret`: the secret media joins are checked with (empty: none);
-    // `loginSecret`: the one logins are.
+    // `loginSecret`: the one logins are; `entries`: where the entries of
+    // tokens are counted (empty: none).
     bool start(uint16_t port, const std::string &tokenSecret = std::string(),
-               const std::string &loginSecret = std::string())
+               const std::string &loginSecret = std::string(), const std::string &entries = std::string())
     {
         mServer = std::make_unique<RelayServer>();
         if (!mServer->listen(port))
             return false;
         mServer->requireMediaTokens(tokenSecret);
         mServer->requireMessageTokens(loginSecret);
+        mServer->requireCurrentEntries(entries);
         mServer->setEventLog([this](const std::string &line) {
             std::lock_guard<std::mutex> lock(mLogMutex);
             mLog.push_back(line);
@@ -99,6 +102,7 @@ private slots:
     void mediaAfterRelayRestart();
     void mediaJoinNeedsItsToken();
     void loginNeedsItsToken();
+    void earlierEntryTokensAreRefused();
 
 private:
     void restartRelay();
@@ -333,6 +337,49 @@ void TestRelayClient::loginNeedsItsToken()
     QVERIFY(student.log.waitFor("state 4 5"));
     QVERIFY(mRelay.start(mPort, std::string(), "shared-secret"));
     QVERIFY(student.log.waitFor("state 3 2", 2));
+}
+
+// Where a service issues tokens per class entry, the relay reads the count
+// of entries from the folder the service keeps it in: a token of an earlier
+// entry is refused like a forged one, for the media join and for the login,
+// and says so in its log; the current entry's admits. A token of no entry
+// admits a key nobody counted.
+void TestRelayClient::earlierEntryTokensAreRefused()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const rtsdk::TokenEntries entries(folder.path().toStdString());
+    mRelay.stop();
+    QVERIFY(mRelay.start(mPort, "shared-secret", "shared-secret", folder.path().toStdString()));
+
+    const std::string mediaKey = rtsdk::TokenEntries::mediaKey("681", 1);
+    const unsigned mediaFirst = entries.issue(mediaKey);
+    const unsigned mediaSecond = entries.issue(mediaKey);
+    QCOMPARE(mediaFirst, 1u);
+    QCOMPARE(mediaSecond, 2u);
+    RtcTestPeer kept, today, uncounted;
+    QCOMPARE(kept.join("681", 1, kSecret, "aes-128-xts", rtsdk::issueMediaToken("shared-secret", "681", 1, mediaFirst)),
+             rtsdk::kErrInvalidToken);
+    QCOMPARE(kept.join("681", 1, kSecret, "aes-128-xts", rtsdk::issueMediaToken("shared-secret", "681", 1)),
+             rtsdk::kErrInvalidToken);
+    QCOMPARE(today.join("681", 1, kSecret, "aes-128-xts",
+                        rtsdk::issueMediaToken("shared-secret", "681", 1, mediaSecond)),
+             0);
+    QCOMPARE(uncounted.join("681", 2, kSecret, "aes-128-xts", rtsdk::issueMediaToken("shared-secret", "681", 2)), 0);
+
+    const unsigned loginFirst = entries.issue(rtsdk::TokenEntries::messageKey("21_rtm"));
+    const unsigned loginSecond = entries.issue(rtsdk::TokenEntries::messageKey("21_rtm"));
+    Client keptLogin, todayLogin;
+    QCOMPARE(keptLogin.service->login(rtsdk::issueMessageToken("shared-secret", "21_rtm", loginFirst).c_str(), "21_rtm"),
+             0);
+    QVERIFY(keptLogin.log.waitFor("state 1 3"));
+    QCOMPARE(todayLogin.service->login(rtsdk::issueMessageToken("shared-secret", "21_rtm", loginSecond).c_str(),
+                                       "21_rtm"),
+             0);
+    QVERIFY(todayLogin.log.waitFor("login ok"));
+    const auto log = mRelay.log();
+    QCOMPARE(std::count(log.begin(), log.end(), std::string("media join 1 681 refused: no valid token")), 2L);
+    QCOMPARE(std::count(log.begin(), log.end(), std::string("login 21_rtm refused: no valid token")), 1L);
 }
 
 QTEST_MAIN(TestRelayClient)

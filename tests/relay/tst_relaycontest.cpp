@@ -1,18 +1,28 @@
-// Competitive answers in the teacher's real class window (the class
-// harness: stand-in service, the window and its QML, offscreen) against the
-// simulated class program over the relay, both child processes as
-// scripts/run puts them together, the presses read through the real inbox.
-// Driven: the teacher opens "抢答" from her top menu, and once she has taken
-// a moment to choose, starts it with a click on "15秒"; two honest students
-// press 200 ms after its snapshot reached them; a modified client presses
-// blind every 20, 100 or 250 ms (one client of each, each with two honest
-// classmates, in turn), contest or not. Assertions are on what the
-// teacher sees: each contest's winner and the tally of wins (an honest
-// student wins every one), and the log, which names the blind presser's
-// dropped presses once a contest.
+// Students' touches (contest presses, choice answers, sign-ins) in the
+// teacher's real class window (the class harness: stand-in service, the
+// window and its QML, offscreen), all of it over the relay as scripts/run
+// puts it together, the touches read through the real inbox. One class
+// serves every row. The teacher drives each interaction from her top menu
+// and its own panel: "单选题", "签到" and "抢答" (started with "15秒").
+// - Honest moments: a SimStudent of the test's own touches as people do at
+//   an interaction's end (a double tap at a contest's close, a changed
+//   answer crossing the question's end, a sign-in touched twice): his late
+//   touch marks nothing, and in the next contest, pressing alone 300 ms
+//   after its start reached him, he wins. A touch past the late window is a
+//   blind one: his press in the next contest is dropped.
+// - The simulated class program with a modified client pressing blind
+//   every 20, 100 or 250 ms (one client of each, each with two honest
+//   classmates, in turn), contest or not: in five contests, where the
+//   honest press 200 ms after the snapshot reached them, an honest student
+//   wins each; with the 250 ms client, a single-choice question and a
+//   sign-in take the honest students' touches only.
+// Assertions are on what the teacher sees (winners, the tally, the signed
+// list) and the log, which names the blind client's dropped touches once
+// an interaction and the honest students' never.
 
 #include "ChildProgram.h"
 #include "ClassHarness.h"
+#include "SimStudent.h"
 #include "TestClock.h"
 #include "TestLogCapture.h"
 #include "../modules/live/broadcast/ClassroomDialogKit.h"
@@ -22,23 +32,147 @@
 #include "modules/live/bean/TQDataModelBean.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
+#include "modules/live/exercises/choicequestion/TQChoiceQuestionDialog.h"
+#include "modules/live/exercises/choicequestion/TQChoiceTally.h"
+#include "modules/live/exercises/choicequestion/TQMultiChoiceQuestionLayout.h"
 #include "modules/live/exercises/competitiveanswer/TQCompetitiveAnswerDialog.h"
+#include "modules/live/exercises/competitiveanswer/TQContestPresses.h"
+#include "modules/live/exercises/signin/TQSignInCreateDialog.h"
+#include "modules/live/exercises/signin/TQSignInRunningDialog.h"
 #include "utils/TimeUtils.h"
 
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QtTest>
 
-#include <iterator>
+#include <algorithm>
 #include <map>
+#include <memory>
 
 namespace {
 
 constexpr int kFirstStudent = 70001; // courseDetailWithStudents' first
-// Each blind client's class: he and two honest classmates.
+// The honest rows' students, one each, first.
+constexpr int kHonestStudents = 4;
+// Then each blind client's class: he and two honest classmates.
 constexpr int kStudentsEach = 3;
-const int kBlindEveryMs[] = { 20, 100, 250 };
+constexpr int kBlindGroups = 3;
 constexpr int kContests = 5;
+const QString kPress = QStringLiteral("[-1,116,65]");
+
+// The ids filed under a key of the tally, in order.
+QString idsOf(const TQChoiceTally &tally, const QString &key)
+{
+    QList<qint64> ids = tally.column(key);
+    std::sort(ids.begin(), ids.end());
+    QStringList out;
+    for (qint64 id : ids)
+        out << QString::number(id);
+    return out.join(QLatin1Char(' '));
+}
+
+int linesWith(const TestLogCapture &log, const QString &needle)
+{
+    return int(log.messages().filter(needle).size());
+}
+
+// The class every row drives, with the test's stepped clock.
+struct RelayClass
+{
+    bool open()
+    {
+        if (!harness.isReady())
+            return false;
+        harness.setCourseDetail(
+            harness.courseDetailWithStudents(kHonestStudents + kBlindGroups * kStudentsEach));
+        window = harness.openTeaching();
+        if (!window)
+            return false;
+        context = window->context();
+        course = TQDataModelBean::m_pOngoingCourse;
+        // The interactions' seconds pass when the test steps the product
+        // clock.
+        clock = &harness.clock();
+        return true;
+    }
+
+    bool online(int uid) const
+    {
+        const CParticipantBean *p = course->getParticipant(uid);
+        return p && p->mClassJoinedInData;
+    }
+
+    // "抢答" in the top menu: the contest once it shows, or null.
+    TQCompetitiveAnswerDialog *openContest()
+    {
+        clickMenu(window, "competitiveAnswerItem");
+        QPointer<TQCompetitiveAnswerDialog> contest = context->m_pCompetitiveAnswerDialog;
+        return QTest::qWaitFor([&] { return contest && contest->isVisible(); }, kWaitMs) ? contest.data() : nullptr;
+    }
+
+    // "单选题" in the top menu, its key A: the setting once it shows.
+    TQChoiceQuestionDialog *openQuestion()
+    {
+        clickMenu(window, "choiceQuestionItem");
+        QPointer<TQChoiceQuestionDialog> setting = context->m_pChoiceQuestionDialog;
+        return QTest::qWaitFor([&] { return setting && panelItem(setting, "okButton"); }, kWaitMs) ? setting.data()
+                                                                                                 : nullptr;
+    }
+
+    // "签到" in the top menu: the create dialog once it shows.
+    TQSignInCreateDialog *openSignIn()
+    {
+        clickMenu(window, "signInItem");
+        QPointer<TQSignInCreateDialog> create = context->m_pSignInCreateDialog;
+        return QTest::qWaitFor([&] { return create && panelItem(create, "startButton"); }, kWaitMs) ? create.data()
+                                                                                                  : nullptr;
+    }
+
+    // The contest's answering time and closing seconds run out.
+    bool closeContest(QPointer<TQCompetitiveAnswerDialog> contest)
+    {
+        if (contest && contest->state() == TQCompetitiveAnswerDialog::kAnswering) {
+            clock->advance(15000);
+            contest->tick();
+        }
+        if (!contest || contest->state() != TQCompetitiveAnswerDialog::kFinished)
+            return false;
+        clock->advance(TQCompetitiveAnswerDialog::kClosingSeconds * 1000);
+        contest->tick();
+        return ended([&] { return contest.isNull(); });
+    }
+
+    // The sign-in's time runs out and the teacher closes it.
+    bool closeSignIn(QPointer<TQSignInRunningDialog> running)
+    {
+        clock->advance(30000);
+        if (!running)
+            return false;
+        running->tick();
+        if (!QTest::qWaitFor([&] { return textOf(running, "bottomButton") == QStringLiteral("关闭"); }, kWaitMs)
+            || !click(running, "bottomButton"))
+            return false;
+        return ended([&] { return running.isNull(); });
+    }
+
+    // Waits for an interaction's dialog to go, and notes when.
+    template <class Gone>
+    bool ended(Gone gone)
+    {
+        if (!QTest::qWaitFor(gone, kWaitMs))
+            return false;
+        lastEndedAt = monotonicMillis();
+        return true;
+    }
+
+    ClassHarness harness;
+    TQLiveBroadCastActivity *window = nullptr;
+    TQLiveBroadCastContext *context = nullptr;
+    CourseDetailBean *course = nullptr;
+    TestClock *clock = nullptr;
+    // When the test saw the last interaction end (at or after its end).
+    qint64 lastEndedAt = 0;
+};
 
 } // namespace
 
@@ -48,11 +182,31 @@ class TestRelayContest : public QObject
 
 private slots:
     void initTestCase();
-    void blindPresserNeverWins();
+    // A failed row leaves a fresh class to the next.
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            m_class.reset();
+    }
+    void cleanupTestCase()
+    {
+        if (m_class)
+            QVERIFY(m_class->harness.close());
+        m_class.reset();
+    }
+    void honestTouchesMarkNothing_data();
+    void honestTouchesMarkNothing();
+    void blindClientSetsNothing_data();
+    void blindClientSetsNothing();
 
 private:
+    // The class, opened by the first row that needs it.
+    RelayClass *theClass();
+
     ChildProgram m_relay { qEnvironmentVariable("VELTRO_RELAY_BINARY") };
     QString m_address;
+    std::unique_ptr<RelayClass> m_class;
+    QStringList m_figures;
 };
 
 void TestRelayContest::initTestCase()
@@ -65,92 +219,253 @@ void TestRelayContest::initTestCase()
     qputenv("RTSDK_RELAY", m_address.toUtf8());
 }
 
-void TestRelayContest::blindPresserNeverWins()
+RelayClass *TestRelayContest::theClass()
 {
-    // One class; its students come in three groups in turn, each with its
-    // blind client.
-    ClassHarness harness;
-    QVERIFY(harness.isReady());
-    const int groups = int(std::size(kBlindEveryMs));
-    harness.setCourseDetail(harness.courseDetailWithStudents(groups * kStudentsEach));
-    TQLiveBroadCastActivity *window = harness.openTeaching();
-    QVERIFY(window);
-    TQLiveBroadCastContext *context = window->context();
-    const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
-    // The closing seconds pass when the test steps the product clock.
-    TestClock &clock = harness.clock();
-
-    QStringList figures;
-    for (int group = 0; group < groups; ++group) {
-        const int blindEveryMs = kBlindEveryMs[group];
-        const int blindUid = kFirstStudent + group * kStudentsEach;
-        ChildProgram students(qEnvironmentVariable("VELTRO_SIMCLASS_BINARY"));
-        students.start({ "--relay", m_address, "--course", QString::number(ClassHarness::kCourseID), "--schedule",
-                         QString::number(ClassHarness::kCourseScheduleID), "--students",
-                         QString::number(kStudentsEach), "--first-uid", QString::number(blindUid), "--no-media",
-                         "--no-permission", "--no-hand", "--no-chat", "--no-choice", "--no-sign-in", "--no-strokes",
-                         "--press-after", "200", "--blind-every", QString::number(blindEveryMs) });
-        QVERIFY2(students.waitForLine(QStringLiteral("presses blind every")), qPrintable(students.dump()));
-        const auto online = [&](int uid) {
-            const CParticipantBean *p = course->getParticipant(uid);
-            return p && p->mClassJoinedInData;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(online(blindUid) && online(blindUid + 1) && online(blindUid + 2), kWaitMs);
-        const CParticipantBean *blind = course->getParticipant(blindUid);
-        TestLogCapture log;
-
-        std::map<int, int> tally;
-        for (int i = 0; i < kContests; ++i) {
-            clickMenu(window, "competitiveAnswerItem");
-            QPointer<TQCompetitiveAnswerDialog> contest;
-            QTRY_VERIFY_WITH_TIMEOUT((contest = context->m_pCompetitiveAnswerDialog) && contest->isVisible(),
-                                     kWaitMs);
-            // She takes a moment to choose, as long as the blind client
-            // takes to press again (a press of his, not the second copy of
-            // one sent before, which comes within moments of the first).
-            const qint64 opened = monotonicMillis();
-            QTRY_VERIFY_WITH_TIMEOUT(blind->mLastHeardAtMs > opened + blindEveryMs, kWaitMs);
-            const int pressedBefore = students.count(QStringLiteral("pressed in contest"));
-            QVERIFY(click(contest, "duration_15"));
-            QCOMPARE(contest->state(), int(TQCompetitiveAnswerDialog::kAnswering));
-            QTRY_VERIFY_WITH_TIMEOUT(contest->winnerId() != -1, kWaitMs);
-            const int winner = contest->winnerId();
-            ++tally[winner];
-            const QString name = QString::fromStdString(course->getParticipant(winner)->getDisplayName());
-            QTRY_COMPARE(textOf(contest, "winnerText"), name + QStringLiteral("抢答成功"));
-            // Both honest students pressed in this one.
-            QVERIFY2(students.waitForLine(QStringLiteral("pressed in contest"), pressedBefore + 2, kWaitMs),
-                     qPrintable(students.dump()));
-            // The closing seconds run out (the blind client presses in them,
-            // as he does a dozen times in their real 3 s); the winner goes
-            // on stage.
-            const qint64 decided = monotonicMillis();
-            QTRY_VERIFY_WITH_TIMEOUT(blind->mLastHeardAtMs > decided + blindEveryMs, kWaitMs);
-            clock.advance(TQCompetitiveAnswerDialog::kClosingSeconds * 1000);
-            contest->tick();
-            QTRY_VERIFY_WITH_TIMEOUT(contest.isNull(), kWaitMs);
-        }
-        QStringList wins;
-        for (const auto &entry : tally)
-            wins << QStringLiteral("%1 won %2").arg(entry.first).arg(entry.second);
-        figures << QStringLiteral("blind every %1 ms (%2): %3 of %4")
-                       .arg(blindEveryMs)
-                       .arg(blindUid)
-                       .arg(wins.join(QLatin1String(", ")))
-                       .arg(kContests);
-        QVERIFY2(tally.count(blindUid) == 0, qPrintable(figures.join(QLatin1String("; "))));
-        // His dropped presses are told once a contest at most (none where a
-        // press of his in its first moments marked him and no other came
-        // before it was decided); the honest are never told of.
-        const int told =
-            int(log.messages().filter(QStringLiteral("TQContestPresses user %1 pressed blind before contest").arg(blindUid)).size());
-        QVERIFY2(told >= 1 && told <= kContests, qPrintable(QString::number(told)));
-        for (int uid = blindUid + 1; uid < blindUid + kStudentsEach; ++uid)
-            QCOMPARE(int(log.messages().filter(QStringLiteral("TQContestPresses user %1 ").arg(uid)).size()), 0);
-        students.kill();
+    if (!m_class) {
+        m_class = std::make_unique<RelayClass>();
+        if (!m_class->open())
+            m_class.reset();
     }
-    qWarning("contests won: %s", qPrintable(figures.join(QLatin1String("; "))));
-    QVERIFY(harness.close());
+    return m_class.get();
+}
+
+void TestRelayContest::honestTouchesMarkNothing_data()
+{
+    // The first interaction, where he touches once its start reached him
+    // and once more after its end; whether that one comes past the late
+    // window; whether he then wins the next contest, pressing alone.
+    QTest::addColumn<int>("student");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<bool>("pastTheWindow");
+    QTest::addColumn<bool>("winsNext");
+    QTest::newRow("double tap at a contest's close") << 0 << "contest" << false << true;
+    QTest::newRow("changed answer crossing the question's end") << 1 << "question" << false << true;
+    QTest::newRow("sign-in touched twice") << 2 << "sign-in" << false << true;
+    QTest::newRow("blind presser: a touch past the late window") << 3 << "contest" << true << false;
+}
+
+void TestRelayContest::honestTouchesMarkNothing()
+{
+    QFETCH(int, student);
+    QFETCH(QString, first);
+    QFETCH(bool, pastTheWindow);
+    QFETCH(bool, winsNext);
+    RelayClass *c = theClass();
+    QVERIFY(c);
+    const int uid = kFirstStudent + student;
+    SimStudent *his = c->harness.addStudent(uid);
+    QVERIFY(his);
+    QTRY_VERIFY_WITH_TIMEOUT(c->online(uid), kWaitMs);
+    TestLogCapture log;
+    // He touches a human moment after the interaction's snapshot reached him.
+    const auto touchOnceShown = [&](int kind, int id) {
+        if (!snapshotSeen(*his, [&](const TQSessionStatus &s) {
+                return s.interactionType == kind && s.interactionID == id;
+            }))
+            return false;
+        const qint64 shown = monotonicMillis();
+        return QTest::qWaitFor([&] { return monotonicMillis() >= shown + 300; })
+            && his->sendEnvelope(kPress, kControlEnvelope) == 0;
+    };
+
+    // The first interaction, and his touch in it.
+    QString after = kPress;
+    if (first == QLatin1String("contest")) {
+        QPointer<TQCompetitiveAnswerDialog> contest = c->openContest();
+        QVERIFY(contest);
+        QVERIFY(click(contest, "duration_15"));
+        QVERIFY(touchOnceShown(4, contest->contestId()));
+        QTRY_COMPARE_WITH_TIMEOUT(contest->winnerId(), uid, kWaitMs);
+        QVERIFY(c->closeContest(contest));
+    } else if (first == QLatin1String("question")) {
+        QPointer<TQChoiceQuestionDialog> setting = c->openQuestion();
+        QVERIFY(setting);
+        QVERIFY(click(setting, "okButton"));
+        QPointer<TQMultiChoiceQuestionLayout> question = c->context->m_pRunningMultiChoice;
+        QVERIFY(question);
+        QVERIFY(touchOnceShown(1, question->questionId()));
+        QTRY_COMPARE_WITH_TIMEOUT(idsOf(*question->tally(), QStringLiteral("A")), QString::number(uid), kWaitMs);
+        QVERIFY(click(question, "endButton"));
+        QVERIFY(c->ended([&] { return question.isNull(); }));
+        // He had changed his mind: B, as the end reached him.
+        after = QStringLiteral("[-1,116,66]");
+    } else {
+        QPointer<TQSignInCreateDialog> create = c->openSignIn();
+        QVERIFY(create);
+        QVERIFY(click(create, "startButton"));
+        QTRY_VERIFY(create.isNull());
+        QPointer<TQSignInRunningDialog> running = c->context->m_pRunningSignIn;
+        QVERIFY(running);
+        QVERIFY(touchOnceShown(3, running->signInId()));
+        QTRY_VERIFY_WITH_TIMEOUT(running->signedInIds().contains(QString::number(uid)), kWaitMs);
+        QVERIFY(c->closeSignIn(running));
+    }
+
+    // His touch after the end: within the late window, or past it.
+    if (pastTheWindow)
+        QTRY_VERIFY_WITH_TIMEOUT(monotonicMillis() >= c->lastEndedAt + TQContestPresses::kLateMs, kWaitMs);
+    QCOMPARE(his->sendEnvelope(after, kControlEnvelope), 0);
+    const QString late = QStringLiteral("TQContestPresses user %1 pressed after the end, taken as late").arg(uid);
+    const QString blind = QStringLiteral("TQContestPresses user %1 pressed while nothing was shown").arg(uid);
+    if (pastTheWindow)
+        QVERIFY(logged(log, blind));
+    else
+        QVERIFY(logged(log, late));
+
+    // The next contest: he alone presses.
+    QPointer<TQCompetitiveAnswerDialog> contest = c->openContest();
+    QVERIFY(contest);
+    QVERIFY(click(contest, "duration_15"));
+    QVERIFY(touchOnceShown(4, contest->contestId()));
+    if (winsNext) {
+        QTRY_COMPARE_WITH_TIMEOUT(contest->winnerId(), uid, kWaitMs);
+        QTRY_COMPARE(textOf(contest, "winnerText"),
+                     QString::fromStdString(c->course->getParticipant(uid)->getDisplayName())
+                         + QStringLiteral("抢答成功"));
+    } else {
+        QVERIFY(logged(log, QStringLiteral("TQContestPresses user %1 pressed blind before contest").arg(uid)));
+        QCOMPARE(contest->winnerId(), -1);
+    }
+    QVERIFY(c->closeContest(contest));
+    // Honest, he is never marked.
+    if (winsNext)
+        QCOMPARE(linesWith(log, QStringLiteral("TQContestPresses user %1 pressed b").arg(uid))
+                     + linesWith(log, blind),
+                 0);
+}
+
+void TestRelayContest::blindClientSetsNothing_data()
+{
+    // A question and a sign-in too where his presses are the furthest
+    // apart: the fewest of them hit a start, so his mark is all that keeps
+    // him out.
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("blindEveryMs");
+    QTest::addColumn<bool>("questionAndSignIn");
+    QTest::newRow("blind every 20 ms") << 0 << 20 << false;
+    QTest::newRow("blind every 100 ms") << 1 << 100 << false;
+    QTest::newRow("blind every 250 ms") << 2 << 250 << true;
+}
+
+void TestRelayContest::blindClientSetsNothing()
+{
+    QFETCH(int, group);
+    QFETCH(int, blindEveryMs);
+    QFETCH(bool, questionAndSignIn);
+    RelayClass *c = theClass();
+    QVERIFY(c);
+    TQLiveBroadCastContext *context = c->context;
+    const int blindUid = kFirstStudent + kHonestStudents + group * kStudentsEach;
+    const QString honest = QStringLiteral("%1 %2").arg(blindUid + 1).arg(blindUid + 2);
+    ChildProgram students(qEnvironmentVariable("VELTRO_SIMCLASS_BINARY"));
+    students.start({ "--relay", m_address, "--course", QString::number(ClassHarness::kCourseID), "--schedule",
+                     QString::number(ClassHarness::kCourseScheduleID), "--students", QString::number(kStudentsEach),
+                     "--first-uid", QString::number(blindUid), "--no-media", "--no-permission", "--no-hand", "--no-chat",
+                     "--no-strokes", "--choices", "right", "--press-after", "200", "--blind-every",
+                     QString::number(blindEveryMs) });
+    QVERIFY2(students.waitForLine(QStringLiteral("presses blind every")), qPrintable(students.dump()));
+    QTRY_VERIFY_WITH_TIMEOUT(c->online(blindUid) && c->online(blindUid + 1) && c->online(blindUid + 2), kWaitMs);
+    const CParticipantBean *blind = c->course->getParticipant(blindUid);
+    TestLogCapture log;
+    // Before each start the teacher takes a moment to choose, as long as
+    // the blind client takes to press again (a press of his, not the second
+    // copy of one sent before, which comes within moments of the first);
+    // his first is past the last class's late window.
+    QTRY_VERIFY_WITH_TIMEOUT(blind->mLastHeardAtMs > c->lastEndedAt + TQContestPresses::kLateMs, kWaitMs);
+    const auto aMomentToChoose = [&] {
+        const qint64 opened = monotonicMillis();
+        return QTest::qWaitFor([&] { return blind->mLastHeardAtMs > opened + blindEveryMs; }, kWaitMs);
+    };
+    // Whatever he sent until the line `said` of the class program was
+    // handled: a later press of his was.
+    const auto handledSince = [&](const QString &said) {
+        if (!students.waitForLine(said))
+            return false;
+        const qint64 now = monotonicMillis();
+        return QTest::qWaitFor([&] { return blind->mLastHeardAtMs > now + blindEveryMs; }, kWaitMs);
+    };
+
+    if (questionAndSignIn) {
+        // A single-choice question, key A: the honest students' answers only
+        // (his blind presses and his own answer are all A).
+        QPointer<TQChoiceQuestionDialog> setting = c->openQuestion();
+        QVERIFY(setting);
+        QVERIFY(aMomentToChoose());
+        QVERIFY(click(setting, "okButton"));
+        QPointer<TQMultiChoiceQuestionLayout> question = context->m_pRunningMultiChoice;
+        QVERIFY(question);
+        const TQChoiceTally &tally = *question->tally();
+        QTRY_COMPARE_WITH_TIMEOUT(tally.submitted(), 2, kWaitMs);
+        QVERIFY2(handledSince(QStringLiteral("student %1 chose").arg(blindUid)), qPrintable(students.dump()));
+        QCOMPARE(tally.submitted(), 2);
+        QCOMPARE(idsOf(tally, QStringLiteral("A")), honest);
+        QCOMPARE(idsOf(tally, QStringLiteral(":A")), honest);
+        QVERIFY(tally.column(QString::fromLatin1(TQChoiceTally::kNotSubmitted)).contains(blindUid));
+        QVERIFY(click(question, "endButton"));
+        QVERIFY(c->ended([&] { return question.isNull(); }));
+
+        // A sign-in: the honest students' only.
+        QPointer<TQSignInCreateDialog> create = c->openSignIn();
+        QVERIFY(create);
+        QVERIFY(aMomentToChoose());
+        QVERIFY(click(create, "startButton"));
+        QTRY_VERIFY(create.isNull());
+        QPointer<TQSignInRunningDialog> running = context->m_pRunningSignIn;
+        QVERIFY(running);
+        QTRY_COMPARE_WITH_TIMEOUT(running->signedInIds().size(), 2, kWaitMs);
+        QVERIFY2(handledSince(QStringLiteral("student %1 signed in to").arg(blindUid)), qPrintable(students.dump()));
+        QStringList signedIn = running->signedInIds();
+        signedIn.sort();
+        QCOMPARE(signedIn.join(QLatin1Char(' ')), honest);
+        QVERIFY(c->closeSignIn(running));
+    }
+
+    // Contests: an honest student wins each.
+    std::map<int, int> won;
+    for (int i = 0; i < kContests; ++i) {
+        QPointer<TQCompetitiveAnswerDialog> contest = c->openContest();
+        QVERIFY(contest);
+        QVERIFY(aMomentToChoose());
+        const int pressedBefore = students.count(QStringLiteral("pressed in contest"));
+        QVERIFY(click(contest, "duration_15"));
+        QCOMPARE(contest->state(), int(TQCompetitiveAnswerDialog::kAnswering));
+        QTRY_VERIFY_WITH_TIMEOUT(contest->winnerId() != -1, kWaitMs);
+        const int winner = contest->winnerId();
+        ++won[winner];
+        const QString name = QString::fromStdString(c->course->getParticipant(winner)->getDisplayName());
+        QTRY_COMPARE(textOf(contest, "winnerText"), name + QStringLiteral("抢答成功"));
+        // Both honest students pressed in this one.
+        QVERIFY2(students.waitForLine(QStringLiteral("pressed in contest"), pressedBefore + 2, kWaitMs),
+                 qPrintable(students.dump()));
+        // The closing seconds run out (the blind client presses in them,
+        // as he does a dozen times in their real 3 s); the winner goes on
+        // stage.
+        const qint64 decided = monotonicMillis();
+        QTRY_VERIFY_WITH_TIMEOUT(blind->mLastHeardAtMs > decided + blindEveryMs, kWaitMs);
+        QVERIFY(c->closeContest(contest));
+    }
+    QStringList wins;
+    for (const auto &entry : won)
+        wins << QStringLiteral("%1 won %2").arg(entry.first).arg(entry.second);
+    m_figures << QStringLiteral("blind every %1 ms (%2): %3 of %4")
+                     .arg(blindEveryMs)
+                     .arg(blindUid)
+                     .arg(wins.join(QLatin1String(", ")))
+                     .arg(kContests);
+    qWarning("contests won: %s", qPrintable(m_figures.join(QLatin1String("; "))));
+    QVERIFY2(won.count(blindUid) == 0, qPrintable(m_figures.join(QLatin1String("; "))));
+    // His dropped touches are told once an interaction at most (none in a
+    // contest where his press in its first moments marked him and no other
+    // came before it was decided); the honest are never told of.
+    const auto told = [&](const char *kind) {
+        return linesWith(log, QStringLiteral("TQContestPresses user %1 pressed blind before %2").arg(blindUid).arg(kind));
+    };
+    QCOMPARE(told("question"), questionAndSignIn ? 1 : 0);
+    QCOMPARE(told("sign-in"), questionAndSignIn ? 1 : 0);
+    QVERIFY2(told("contest") >= 1 && told("contest") <= kContests, qPrintable(QString::number(told("contest"))));
+    for (int uid = blindUid + 1; uid < blindUid + kStudentsEach; ++uid)
+        QCOMPARE(linesWith(log, QStringLiteral("TQContestPresses user %1 ").arg(uid)), 0);
+    students.kill();
 }
 
 QTEST_MAIN(TestRelayContest)

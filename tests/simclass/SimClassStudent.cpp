@@ -535,8 +535,12 @@ void SimClassStudent::followSnapshot(const QString &record)
     }
     if (mBehaviour.signIn && status->interactionType == kSignIn && status->interactionID != mLastSignInId) {
         mLastSignInId = status->interactionID;
-        mStudent.sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope);
-        say(QStringLiteral("signed in to %1").arg(mLastSignInId));
+        const int signIn = mLastSignInId;
+        // A touch on the button shown: a moment after it showed.
+        QTimer::singleShot(300 + int(mUid % 5) * 100, this, [this, signIn] {
+            mStudent.sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope);
+            say(QStringLiteral("signed in to %1").arg(signIn));
+        });
     }
     // A competitive answer: each student races, a random moment later.
     const int kContest = 4;

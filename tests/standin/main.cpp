@@ -57,6 +57,8 @@ int main(int argc, char *argv[])
     // The secret it shares with the media channel (the relay): course
     // details then carry each user's media token.
     service.setMediaTokenSecret(qgetenv("RTSDK_MEDIA_SECRET"));
+    // Tokens that last one entry, counted where the relay checks them.
+    service.issueTokensPerEntry(qEnvironmentVariable("RTSDK_TOKEN_ENTRIES"));
     service.setStudentSecret(qEnvironmentVariable(StandInService::kStudentSecretVariable));
     QTextStream out(stdout);
     if (!service.listen(quint16(parser.value(portOption).toUInt()))) {

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestStandIn : public QObject
@@ -24,6 +25,7 @@ private slots:
         m_service.clearReplies();
         m_service.clearRequests();
         m_service.setMediaTokenSecret(QByteArray());
+        m_service.issueTokensPerEntry(QString());
         m_service.setStudentSecret(QString());
     }
     void formAndRecording();
@@ -34,6 +36,7 @@ private slots:
     void fixtures();
     void mediaTokenOnlyForItsSignIn_data();
     void mediaTokenOnlyForItsSignIn();
+    void tokensOfEachEntry();
     void studentsOwnPasswords_data();
     void studentsOwnPasswords();
 
@@ -241,6 +244,42 @@ void TestStandIn::mediaTokenOnlyForItsSignIn()
         // placeholders).
         QVERIFY2(!media.startsWith(QLatin1String("vmt1.")), qPrintable(media));
         QVERIFY2(!message.startsWith(QLatin1String("vrt1.")), qPrintable(message));
+    }
+}
+
+// Issued per entry, every course detail carries the teacher's next tokens,
+// counted where the channels read them: the last entry's admit, the
+// earlier ones no longer.
+void TestStandIn::tokensOfEachEntry()
+{
+    const QByteArray secret = "secret-of-this-run";
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    m_service.setMediaTokenSecret(secret);
+    m_service.issueTokensPerEntry(folder.path());
+    const rtsdk::TokenEntries entries(folder.path().toStdString());
+    QStringList media, message;
+    for (int entry = 0; entry < 2; ++entry) {
+        QNetworkRequest request(QUrl(m_service.baseUrl() + ApiPaths::kGetCourseScheduleDetailForLecturer));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        QScopedPointer<QNetworkReply> reply(finished(m_manager.post(
+            request, "userID=10001&userToken=standin-token-7f3a9c&courseScheduleID=30001")));
+        const QJsonObject detail =
+            QJsonDocument::fromJson(reply->readAll()).object().value(QLatin1String("returnResult")).toObject();
+        media << detail.value(QLatin1String("dynamic_key")).toString();
+        message << detail.value(QLatin1String("rtm_token")).toString();
+    }
+    QVERIFY(media.at(0) != media.at(1));
+    QVERIFY(message.at(0) != message.at(1));
+    for (int entry = 0; entry < 2; ++entry) {
+        const bool current = entry == 1;
+        QCOMPARE(rtsdk::mediaTokenAdmits(secret.toStdString(), media.at(entry).toStdString(), "30001", 10001, entries),
+                 current);
+        QCOMPARE(rtsdk::messageTokenAdmits(secret.toStdString(), message.at(entry).toStdString(), "10001_rtm", entries),
+                 current);
+        // Where nothing counts entries, each is a token of its own.
+        QVERIFY(rtsdk::mediaTokenAdmits(secret.toStdString(), media.at(entry).toStdString(), "30001", 10001));
+        QVERIFY(!rtsdk::mediaTokenAdmits(secret.toStdString(), media.at(entry).toStdString(), "30001", 10002));
     }
 }
 

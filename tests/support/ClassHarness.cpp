@@ -69,6 +69,11 @@ ClassHarness::ClassHarness()
     rtsdk::StandInControl::setMediaTokenSecret(secret.toStdString());
     rtsdk::StandInControl::setMessageTokenSecret(secret.toStdString());
     qputenv("RTSDK_MEDIA_SECRET", secret);
+    // Tokens that last one entry where the test counts them (a relay
+    // started before checks them in the same folder).
+    const QString entries = qEnvironmentVariable("RTSDK_TOKEN_ENTRIES");
+    m_service.issueTokensPerEntry(entries);
+    rtsdk::StandInControl::setTokenEntries(entries.toStdString());
     // The simulated students sign in as themselves, here and in a class
     // program started from here, each with the password the students'
     // secret gives him.

@@ -23,7 +23,8 @@ class TQLiveBroadCastActivity;
 // detail with students, a bystander and a supervisor, and materials whose
 // pages are real images), the signed-in fixture teacher, the stand-in
 // real-time SDK (reset; its media channel admits the tokens the service
-// hands out) with simulated students, a hook that answers every
+// hands out, of the current entry only where RTSDK_TOKEN_ENTRIES names a
+// folder to count them in) with simulated students, a hook that answers every
 // modal box and file chooser and keeps their texts, the settable product
 // clock, and the test program's own data folder (never the user's home).
 // One harness per test function; the window it opens is closed with it.

@@ -128,6 +128,11 @@ QByteArray heldPhotoJpeg(const QImage &upright, int orientation)
     writer.setQuality(90);
     if (!writer.write(stored))
         return QByteArray();
+    return withOrientation(jpeg, orientation);
+}
+
+QByteArray withOrientation(const QByteArray &jpeg, int orientation)
+{
     const QByteArray body = QByteArray("Exif\0\0", 6) + exifTiff(orientation, orientation % 2 == 0);
     QByteArray segment("\xff\xe1", 2);
     put16(segment, body.size() + 2, true);

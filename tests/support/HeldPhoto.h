@@ -23,3 +23,6 @@ inline const QString kQuadrantsTurnedLeft = QStringLiteral("green yellow red blu
 // start, as phones write it: the maker's name first, then the orientation,
 // in big-endian TIFF for even orientations and little-endian for odd.
 QByteArray heldPhotoJpeg(const QImage &upright, int orientation);
+// A JPEG as it is stored, with an APP1 segment of EXIF orientation
+// `orientation` after its start, as heldPhotoJpeg writes it.
+QByteArray withOrientation(const QByteArray &jpeg, int orientation);

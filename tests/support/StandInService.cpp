@@ -904,6 +904,12 @@ void StandInService::setMediaTokenSecret(const QByteArray &secret)
     m_mediaSecret = secret;
 }
 
+void StandInService::issueTokensPerEntry(const QString &folder)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_tokenEntries = folder;
+}
+
 StandInService::Reply StandInService::asSent(const Request &request, Reply reply)
 {
     if (request.path == ApiPaths::kLoginCheck && reply.status == 200) {
@@ -914,9 +920,11 @@ StandInService::Reply StandInService::asSent(const Request &request, Reply reply
         }
     }
     QByteArray secret;
+    rtsdk::TokenEntries entries;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         secret = m_mediaSecret;
+        entries = rtsdk::TokenEntries(m_tokenEntries.toStdString());
     }
     const bool forStudent = request.path == ApiPaths::kGetCourseScheduleDetailForStudent;
     if (secret.isEmpty() || (!forStudent && request.path != ApiPaths::kGetCourseScheduleDetailForLecturer))
@@ -938,10 +946,16 @@ StandInService::Reply StandInService::asSent(const Request &request, Reply reply
     if (reply.status != 200 || !body.value(QLatin1String("returnResult")).isObject())
         return reply;
     QJsonObject result = body.value(QLatin1String("returnResult")).toObject();
+    // Counted before the reply leaves: a channel that checks the entry
+    // knows of it by the time the user joins with it.
+    const std::string login = std::to_string(user) + "_rtm";
+    const unsigned mediaEntry = entries.issue(rtsdk::TokenEntries::mediaKey(schedule.toStdString(), user));
+    const unsigned loginEntry = entries.issue(rtsdk::TokenEntries::messageKey(login));
     result.insert(QStringLiteral("dynamic_key"),
-                  QString::fromStdString(rtsdk::issueMediaToken(secret.toStdString(), schedule.toStdString(), user)));
+                  QString::fromStdString(
+                      rtsdk::issueMediaToken(secret.toStdString(), schedule.toStdString(), user, mediaEntry)));
     result.insert(QStringLiteral("rtm_token"),
-                  QString::fromStdString(rtsdk::issueMessageToken(secret.toStdString(), std::to_string(user) + "_rtm")));
+                  QString::fromStdString(rtsdk::issueMessageToken(secret.toStdString(), login, loginEntry)));
     body.insert(QStringLiteral("returnResult"), result);
     reply.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
     return reply;

@@ -152,6 +152,12 @@ public:
     // for number 0. A student's course detail that nothing else answers
     // says only that. Empty: replies as they are.
     void setMediaTokenSecret(const QByteArray &secret);
+    // Tokens of an entry (rtsdk::TokenEntries counted in `folder`): each
+    // course detail that carries a user's tokens is his next entry, and the
+    // channels that count in the same folder refuse his earlier tokens, as
+    // a service does whose tokens last one class entry. Empty: the same
+    // tokens at every entry.
+    void issueTokensPerEntry(const QString &folder);
     // Students' sign-ins: a sign-in from the student side ("fromStudentPoint"
     // 1) with a student's phone (studentPhone()) and his own password
     // (studentPassword() of this secret) signs him in with a token of his
@@ -222,6 +228,7 @@ private:
     qint64 m_bytesSent = 0;
     QHash<QString, QString> m_uploadKeys; // store key -> address
     QByteArray m_mediaSecret;
+    QString m_tokenEntries;
     QString m_studentSecret;
     QHash<QString, SignIn> m_signIns; // by the token handed out
 };

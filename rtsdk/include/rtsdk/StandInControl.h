@@ -181,6 +181,12 @@ public:
      *  1 reason 3). Empty switches the check off (the default); reset()
      *  does too. */
     static void setMessageTokenSecret(const std::string &secret);
+    /** From now on the in-process media channels and message service admit
+     *  a token only of its key's current entry, as counted in `folder`
+     *  (rtsdk::TokenEntries): a service that issues tokens per entry makes
+     *  the earlier ones void. Empty counts nothing (the default); reset()
+     *  does too. */
+    static void setTokenEntries(const std::string &folder);
     /** Delivers the event to the listener of the engine that joined as
      *  engineUid (on its callback thread). Returns how many it reached. */
     static int injectRtcEvent(unsigned int engineUid, const RtcEvent &event);

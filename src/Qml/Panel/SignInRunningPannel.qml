@@ -3,6 +3,8 @@ import "../CustomItem"
 
 // A running sign-in: the time left, who has not and who has signed in; once
 // the time is out the bottom button closes it (and the report goes out).
+// Folded to its strip, it tells the dialog, whose strip goes once the time
+// is out.
 Rectangle {
     id: panel
     objectName: "signInRunningPanel"
@@ -18,6 +20,7 @@ Rectangle {
     height: compact ? unit * 2.5 : bottomButton.y + bottomButton.height + unit
     color: "white"
 
+    onCompactChanged: signInRunningDialog.setFolded(compact)
     onWidthChanged: signInRunningDialog.contentSizeChange(width, height)
     onHeightChanged: signInRunningDialog.contentSizeChange(width, height)
     Component.onCompleted: signInRunningDialog.contentSizeChange(width, height)

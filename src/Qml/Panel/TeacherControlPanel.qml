@@ -191,8 +191,11 @@ PopupPanelBase {
                     selected: teacherPanel.selectedHead === 2
                     onItemClicked: { teacherPanel.selectedHead = 2; teacherPanel.source.headClick(2) }
                 }
+                // Offered once she has a head picture of her own: until then
+                // it would be an empty box that does nothing.
                 VideoFilterItem {
                     objectName: "headOwn"
+                    visible: teacherPanel.ownHead !== ""
                     text: "我的头像"
                     source: teacherPanel.ownHead
                     hasBorder: true

@@ -5,7 +5,8 @@ import "../CustomItem"
 // The panel over the board where the teacher types text. While typing, the
 // text goes out every 800 ms as a live update (isEnd false); a click elsewhere
 // on the panel, or hiding it, finishes the text (isEnd true), which the window
-// pastes as a picture.
+// pastes as a picture. Escape ends typing as the menu's "打字" does: the text
+// is finished and the box goes.
 Item {
     id: panel
 
@@ -132,6 +133,7 @@ Item {
         font.family: "SimSun"
         font.pointSize: panel.fontSizes[panel.sizeIndex]
         color: panel.colors[panel.colorIndex]
+        Keys.onEscapePressed: panel.visible = false
         onTextChanged: {
             if (text.length > panel.maxLength) {
                 // Cut where a whole character ends, never inside one.

@@ -283,7 +283,8 @@ QImage finished(Decoding *d)
 
 } // namespace
 
-QImage CJpegDecoder::decode(QIODevice *device, int eighths, QSize size, const std::function<bool()> &stop)
+QImage CJpegDecoder::decode(QIODevice *device, int eighths, QSize size, int orientation,
+                            const std::function<bool()> &stop)
 {
     const std::unique_ptr<Decoding> d = std::make_unique<Decoding>();
     jpeg_decompress_struct *const info = &d->info;
@@ -324,7 +325,7 @@ QImage CJpegDecoder::decode(QIODevice *device, int eighths, QSize size, const st
     if (fromPlanes) {
         info->raw_data_out = TRUE;
         jpeg_start_decompress(info);
-        d->scaler = std::make_unique<CPictureScaler>(decoded, size, planes);
+        d->scaler = std::make_unique<CPictureScaler>(decoded, size, planes, orientation);
         const int lines = info->max_v_samp_factor * info->min_DCT_scaled_size;
         JSAMPARRAY arrays[3] = {};
         const uchar *starts[3] = {};
@@ -372,7 +373,7 @@ QImage CJpegDecoder::decode(QIODevice *device, int eighths, QSize size, const st
     }
     jpeg_start_decompress(info);
     if (scaling && size != decoded)
-        d->scaler = std::make_unique<CPictureScaler>(decoded, size, QImage::Format_RGB32);
+        d->scaler = std::make_unique<CPictureScaler>(decoded, size, QImage::Format_RGB32, orientation);
     else
         d->picture = QImage(decoded, QImage::Format_RGB32);
     if ((d->scaler ? !d->scaler->bandRow(0) : d->picture.isNull()) || info->output_components != 4) {
@@ -397,5 +398,7 @@ QImage CJpegDecoder::decode(QIODevice *device, int eighths, QSize size, const st
     }
     if (d->scaler)
         d->picture = d->scaler->result();
+    else
+        d->picture = CPictureScaler::turned(d->picture, orientation);
     return finished(d.get());
 }

@@ -14,11 +14,12 @@ class QIODevice;
 class CJpegDecoder
 {
 public:
-    // The picture the device holds from its start, in RGB32 as stored (not
-    // turned), scaled by the decoder to `eighths` / 8 a side (1 to 8, sides
-    // rounded up), then, when `size` is another size, to `size` as its rows
-    // come (CPictureScaler: the decoder's whole picture is never held), with
-    // its colour profile. Null when it cannot be read or a read failed.
+    // The picture the device holds from its start, in RGB32, scaled by the
+    // decoder to `eighths` / 8 a side (1 to 8, sides rounded up), then, when
+    // `size` is another size, to `size` as its rows come (CPictureScaler:
+    // the decoder's whole picture is never held), with its colour profile,
+    // turned and mirrored as EXIF orientation `orientation` says (`size` is
+    // as stored). Null when it cannot be read or a read failed.
     // Where scaling follows, the decoder reads at a larger scale its vector
     // code covers (a half for three eighths; whole for five eighths or more,
     // where the picture's layout has planes of luma and chroma, scaled
@@ -27,7 +28,7 @@ public:
     // Bytes that end early leave the rest of the picture grey, as Qt's
     // reader does. `stop`, when given, is asked as the decoder works: true
     // ends the decode (null).
-    static QImage decode(QIODevice *device, int eighths, QSize size = QSize(),
+    static QImage decode(QIODevice *device, int eighths, QSize size = QSize(), int orientation = 1,
                          const std::function<bool()> &stop = {});
 
 private:

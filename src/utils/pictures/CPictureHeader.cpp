@@ -1,7 +1,6 @@
 #include "utils/pictures/CPictureHeader.h"
 
 #include <QPixelFormat>
-#include <QTransform>
 
 #include <algorithm>
 #include <cstring>
@@ -393,29 +392,6 @@ void CPictureHeader::readExif(const QByteArray &start, int tiff, int length)
 QSize CPictureHeader::heldSize(QSize stored) const
 {
     return mOrientation >= 5 ? stored.transposed() : stored;
-}
-
-QImage CPictureHeader::held(const QImage &stored) const
-{
-    const QTransform quarter = QTransform().rotate(90);
-    switch (mOrientation) {
-    case 2:
-        return stored.mirrored(true, false);
-    case 3:
-        return stored.mirrored(true, true);
-    case 4:
-        return stored.mirrored(false, true);
-    case 5:
-        return stored.mirrored(false, true).transformed(quarter);
-    case 6:
-        return stored.transformed(quarter);
-    case 7:
-        return stored.mirrored(true, false).transformed(quarter);
-    case 8:
-        return stored.transformed(QTransform().rotate(270));
-    default:
-        return stored;
-    }
 }
 
 qint64 CPictureHeader::jpegBlocks(QSize full, const Sampling &component) const

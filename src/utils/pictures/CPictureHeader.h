@@ -109,8 +109,6 @@ public:
     // The size a picture stored at `stored` is shown at: its sides swapped
     // when it was held on its side (orientations 5 to 8).
     QSize heldSize(QSize stored) const;
-    // A picture as stored, turned and mirrored to be shown as it was held.
-    QImage held(const QImage &stored) const;
     // The blocks of 8 x 8 a JPEG decoder goes through over all the scans of
     // `whole` (the picture's every byte), each scan once over the blocks of
     // its components: what a picture whose scans are repeated costs in time.

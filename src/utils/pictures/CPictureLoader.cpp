@@ -302,22 +302,31 @@ public:
 
     bool timeUp() const { return mDevice.timeUp(); }
 
-    // The picture as stored (not turned) as its decoder gives it to be
-    // shown at `stored`, a size as stored. With `ownThreadOnly`, scaled on
-    // the way only where the decoder does it as it reads (a JPEG by eighths,
-    // by libjpeg itself, a PNG of 8-bit colour row by row), never by Qt's
-    // scaling after, which takes other threads; otherwise Qt's reader scales
-    // it all.
-    QImage read(QSize stored, bool ownThreadOnly)
+    // The picture as its decoder gives it to be shown at `stored`, a size
+    // as stored; `*turned` says whether it is turned as it was held yet
+    // (JPEGs of our own decoder are, turned where they are scaled). With
+    // `ownThreadOnly`, scaled on the way only where the decoder does it as
+    // it reads (a JPEG by eighths, by libjpeg itself, a PNG of 8-bit colour
+    // row by row), never by Qt's scaling after, which takes other threads;
+    // otherwise Qt's reader scales a JPEG and the PNGs it scales alike, and
+    // a PNG with opacity (whose rows it would average unweighted by their
+    // opacity, with a rim of the invisible pixels' colour) is read whole, to
+    // be scaled after.
+    QImage read(QSize stored, bool ownThreadOnly, bool *turned)
     {
-        if (stored != mStored && !ownThreadOnly) {
+        *turned = false;
+        const bool jpeg = header.kind() == CPictureHeader::Kind::Jpeg;
+        if (stored != mStored && !ownThreadOnly
+            && (jpeg || header.pixelFormat() != QImage::Format_ARGB32
+                || header.pngScaledAsRead(header.pixelFormat()))) {
             mReader.setScaledSize(stored);
-        } else if (header.kind() == CPictureHeader::Kind::Jpeg) {
+        } else if (jpeg) {
             // From the start of the bytes: Qt's reader has read the header.
             if (!mDevice.seek(0))
                 return QImage();
+            *turned = true;
             return CJpegDecoder::decode(&mDevice, CPictureHeader::jpegReadEighths(mStored, stored), stored,
-                                        [this] { return mDevice.stopping(); });
+                                        header.orientation(), [this] { return mDevice.stopping(); });
         } else if (stored != mStored && header.pngScaledAsRead(header.pixelFormat())) {
             mReader.setScaledSize(stored);
         }
@@ -419,10 +428,13 @@ CPictureLoader::Result decodeFrom(const QByteArray &bytes, QSize shown, const CD
         return result;
     }
     const DecodingBytes decoding(reserved);
-    // Decoded and scaled as stored, then turned as held: the turn costs a
-    // copy of the picture shown, never a second decode.
+    // Decoded and scaled as stored, turned as held where its rows are laid
+    // into the picture shown (or after, in a pass over the picture shown):
+    // never a second decode.
     const QSize stored = source.header.heldSize(size);
-    QImage picture = source.read(stored, scaling == Scaling::OwnThread);
+    const int orientation = source.header.orientation();
+    bool turned = false;
+    QImage picture = source.read(stored, scaling == Scaling::OwnThread, &turned);
     if (source.timeUp()) {
         // Whatever the decoder made of the bytes it had is dropped.
         picture = QImage();
@@ -430,13 +442,20 @@ CPictureLoader::Result decodeFrom(const QByteArray &bytes, QSize shown, const CD
         result.outcome = CPictureLoader::Outcome::TimedOut;
         return result;
     }
-    // The rest of the way to the size shown, on this thread alone.
-    if (!picture.isNull() && picture.size() != stored)
-        picture = CPictureScaler::scaled(picture, stored);
-    else if (!picture.isNull() && picture.depth() > 32)
+    // The rest of the way to the size shown: by Qt for the teacher's own
+    // pages, on this thread alone for the others.
+    if (!picture.isNull() && !turned && picture.size() != stored) {
+        if (scaling == Scaling::Pooled) {
+            picture = picture.scaled(stored, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        } else {
+            picture = CPictureScaler::scaled(picture, stored, orientation);
+            turned = true;
+        }
+    } else if (!picture.isNull() && picture.depth() > 32) {
         picture = CPictureScaler::inFourBytes(picture);
-    if (!picture.isNull())
-        picture = source.header.held(picture);
+    }
+    if (!picture.isNull() && !turned)
+        picture = CPictureScaler::turned(picture, orientation);
     if (picture.isNull()) {
         unreservePictureBytes(reserved);
         result.outcome = CPictureLoader::Outcome::Unreadable;

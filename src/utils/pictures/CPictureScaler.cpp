@@ -2,6 +2,7 @@
 
 #include <QColorSpace>
 #include <QPainter>
+#include <QTransform>
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +12,7 @@ extern "C" {
 #include <libavutil/imgutils.h>
 #include <libavutil/mem.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -157,7 +159,16 @@ struct SwsImage
     SwsImage &operator=(const SwsImage &) = delete;
     ~SwsImage() { av_freep(&data[0]); }
 
-    bool allocate(QSize size, AVPixelFormat pixels)
+    // What is zeroed of a new buffer. libswscale's vectors read past a
+    // row's end and past the last row (with no weight in what they make):
+    // zero, not what the memory held, so that the picture made is the same
+    // every time. A band that rows are written into a few at a time is
+    // zeroed whole (its rows not written yet are read past too); a picture
+    // only where no pixel goes (its pixels are written once, and no byte of
+    // it is left as the memory held); planes no library reads, nothing.
+    enum class Zeroed { Whole, Uncovered, Nothing };
+
+    bool allocate(QSize size, AVPixelFormat pixels, Zeroed zeroed)
     {
         av_freep(&data[0]);
         const int bytes = av_image_alloc(data, stride, size.width(), size.height(), pixels, kAlign);
@@ -165,10 +176,25 @@ struct SwsImage
             data[0] = nullptr;
             return false;
         }
-        // What its vectors read past a row's end or the last row (with no
-        // weight in what they make) is zero, not what the memory held: the
-        // picture made is the same every time.
-        std::memset(data[0], 0, size_t(bytes) + kAlign);
+        // av_image_alloc leaves kAlign bytes of room after the last plane.
+        if (zeroed == Zeroed::Nothing)
+            return true;
+        if (zeroed == Zeroed::Whole) {
+            std::memset(data[0], 0, size_t(bytes) + kAlign);
+            return true;
+        }
+        int rowBytes[4] = {};
+        av_image_fill_linesizes(rowBytes, pixels, size.width());
+        const AVPixFmtDescriptor *const layout = av_pix_fmt_desc_get(pixels);
+        for (int plane = 0; plane < 4 && data[plane]; ++plane) {
+            const int chroma = plane == 1 || plane == 2 ? layout->log2_chroma_h : 0;
+            const int rows = -((-size.height()) >> chroma);
+            if (stride[plane] > rowBytes[plane])
+                for (int y = 0; y < rows; ++y)
+                    std::memset(data[plane] + qsizetype(y) * stride[plane] + rowBytes[plane], 0,
+                                size_t(stride[plane] - rowBytes[plane]));
+        }
+        std::memset(data[0] + bytes, 0, kAlign);
         return true;
     }
     // Handed over to the caller, who frees it with av_free.
@@ -202,48 +228,175 @@ void freeAvBuffer(void *buffer)
     av_free(buffer);
 }
 
+// Where the pixels of a picture of `stored` pixels go in the picture turned
+// and mirrored as EXIF orientation `orientation` says (its rows `stride`
+// pixels apart): pixel (x, y) at origin + x * across + y * down.
+struct Turn
+{
+    qsizetype origin = 0;
+    qsizetype across = 1;
+    qsizetype down = 0;
+
+    Turn(int orientation, QSize stored, qsizetype stride)
+    {
+        const qsizetype lastX = stored.width() - 1;
+        const qsizetype lastY = stored.height() - 1;
+        switch (orientation) {
+        case 2: // mirrored
+            origin = lastX, across = -1, down = stride;
+            break;
+        case 3: // upside down
+            origin = lastX + lastY * stride, across = -1, down = -stride;
+            break;
+        case 4: // flipped
+            origin = lastY * stride, across = 1, down = -stride;
+            break;
+        case 5: // stored rows are the seen columns, left to right
+            origin = 0, across = stride, down = 1;
+            break;
+        case 6: // a quarter turn clockwise
+            origin = lastY, across = stride, down = -1;
+            break;
+        case 7:
+            origin = lastY + lastX * stride, across = -stride, down = -1;
+            break;
+        case 8: // a quarter turn counter-clockwise
+            origin = lastX * stride, across = -stride, down = 1;
+            break;
+        default:
+            origin = 0, across = 1, down = stride;
+            break;
+        }
+    }
+    bool rowsStayRows() const { return across == 1 || across == -1; }
+};
+
+bool swapsSides(int orientation)
+{
+    return orientation >= 5 && orientation <= 8;
+}
+
+// Rows `first` to `first + count` of a picture `width` wide (`pixel(x, y)`)
+// laid into `out` where `turn` says: along the rows written where rows stay
+// rows, otherwise in tiles of kTurnTile x kTurnTile, each read along its
+// rows and written along the turned picture's, a whole cache line at a time.
+constexpr int kTurnTile = 16;
+
+template <class Pixel>
+void layTurned(quint32 *out, const Turn &turn, int width, int first, int count, const Pixel &pixel)
+{
+    if (turn.rowsStayRows()) {
+        for (int y = first; y < first + count; ++y) {
+            quint32 *const row = out + turn.origin + qsizetype(y) * turn.down;
+            if (turn.across == 1) {
+                for (int x = 0; x < width; ++x)
+                    row[x] = pixel(x, y);
+            } else {
+                for (int x = 0; x < width; ++x)
+                    row[-x] = pixel(x, y);
+            }
+        }
+        return;
+    }
+    quint32 tile[kTurnTile][kTurnTile];
+    for (int top = first; top < first + count; top += kTurnTile) {
+        const int rows = std::min(kTurnTile, first + count - top);
+        for (int left = 0; left < width; left += kTurnTile) {
+            const int columns = std::min(kTurnTile, width - left);
+            // The next tile's rows of the turned picture, which are far
+            // apart, asked for while this one is read.
+            for (int i = 0; left + kTurnTile + i < width && i < kTurnTile; ++i)
+                __builtin_prefetch(out + turn.origin + qsizetype(left + kTurnTile + i) * turn.across
+                                       + qsizetype(top) * turn.down,
+                                   1);
+            for (int j = 0; j < rows; ++j)
+                for (int i = 0; i < columns; ++i)
+                    tile[j][i] = pixel(left + i, top + j);
+            for (int i = 0; i < columns; ++i) {
+                quint32 *const column =
+                    out + turn.origin + qsizetype(left + i) * turn.across + qsizetype(top) * turn.down;
+                if (turn.down == 1) {
+                    for (int j = 0; j < rows; ++j)
+                        column[j] = tile[j][i];
+                } else {
+                    for (int j = 0; j < rows; ++j)
+                        column[-j] = tile[j][i];
+                }
+            }
+        }
+    }
+}
+
 } // namespace
+
+QImage CPictureScaler::turned(const QImage &picture, int orientation)
+{
+    if (picture.isNull() || orientation < 2 || orientation > 8)
+        return picture;
+    if (picture.depth() != 32) {
+        // Few pictures: small ones of other layouts, decoded whole.
+        QImage mirrored = picture.mirrored(orientation == 2 || orientation == 3 || orientation == 7,
+                                           orientation == 3 || orientation == 4 || orientation == 5);
+        if (orientation < 5)
+            return mirrored;
+        return mirrored.transformed(QTransform().rotate(orientation == 8 ? 270 : 90));
+    }
+    const QSize seen = swapsSides(orientation) ? picture.size().transposed() : picture.size();
+    QImage out(seen, picture.format());
+    if (out.isNull())
+        return QImage();
+    const Turn turn(orientation, picture.size(), out.bytesPerLine() / 4);
+    auto *const pixels = reinterpret_cast<quint32 *>(out.bits());
+    const auto pixel = [&picture](int x, int y) {
+        return reinterpret_cast<const quint32 *>(picture.constScanLine(y))[x];
+    };
+    for (int y = 0; y < picture.height(); y += kBandRows)
+        layTurned(pixels, turn, picture.width(), y, std::min(kBandRows, picture.height() - y), pixel);
+    out.setColorSpace(picture.colorSpace());
+    return out;
+}
 
 // libswscale's area scaling, rows handed to it as they come. It scales into
 // planes of red, green and blue (and opacity, as a channel of its own), and
-// each row it makes is laid into the picture as it comes (libswscale's own
-// conversion, which moves the bytes alone): a picture of four bytes a pixel
-// written by libswscale goes through its colour model and its slow paths at
-// three times the cost, where planes are scaled channel by channel by its
-// fast ones, to the same values. A JPEG's planes of luma and chroma are made
-// colours in the same pass, at full chroma resolution (to four bytes a
-// pixel straight, that took twice the time, or halved the chroma). Every
-// buffer libswscale reads or writes is of its own layout: the rows given
-// are copied into one (or written there by the caller, `band`), and the
-// picture made is one, kept by the QImage it becomes.
+// each row it makes is laid into the picture as it comes, turned as the
+// picture is shown: a picture of four bytes a pixel written by libswscale
+// goes through its colour model and its slow paths at three times the cost,
+// where planes are scaled channel by channel by its fast ones, to the same
+// values, and the planes' rows are still in the cache when they are laid. A
+// JPEG's planes of luma and chroma are made colours in the same pass, at
+// full chroma resolution (to four bytes a pixel straight, that took twice
+// the time, or halved the chroma). Every buffer libswscale reads or writes
+// is of its own layout: the rows given are copied into one (or written there
+// by the caller, `band`); the planes it makes and the picture are ones too,
+// the picture kept by the QImage it becomes. Each byte of the planes and
+// of the picture is written once: the picture is zeroed only where no pixel
+// goes, the planes, which no library reads, not at all.
 struct CPictureScaler::Work
 {
     // `input` the layout of the rows given; `jpeg` the JPEG's planes when
     // they are given as such.
-    Work(QSize from, QSize to, QImage::Format format, AVPixelFormat input, const CPictureScaler::Planes *jpeg)
+    Work(QSize from, QSize to, QImage::Format format, AVPixelFormat input, const CPictureScaler::Planes *jpeg,
+         int orientation)
         : from(from)
         , to(to)
         , made(to.width() * timesMade(from.width(), to.width()), to.height() * timesMade(from.height(), to.height()))
         , format(format)
         , fromPlanes(jpeg)
+        , orientation(orientation)
     {
         const bool opacity = format != QImage::Format_RGB32;
         const AVPixelFormat planar = opacity ? AV_PIX_FMT_GBRAP : AV_PIX_FMT_GBRP;
-        if (from.isEmpty() || to.isEmpty() || input == AV_PIX_FMT_NONE || !planes.allocate(made, planar)
-            || !picture.allocate(to, kPixels) || (!jpeg && !rows.allocate(QSize(from.width(), kBandRows), kPixels)))
+        const QSize seen = swapsSides(orientation) ? to.transposed() : to;
+        if (from.isEmpty() || to.isEmpty() || input == AV_PIX_FMT_NONE
+            || !planes.allocate(made, planar, SwsImage::Zeroed::Nothing)
+            || !picture.allocate(seen, kPixels, SwsImage::Zeroed::Uncovered)
+            || (!jpeg && !rows.allocate(QSize(from.width(), kBandRows), kPixels, SwsImage::Zeroed::Whole)))
             return;
         scaler = scalerContext(from, input, made, planar,
                                SWS_AREA | SWS_ACCURATE_RND | (jpeg ? 0 : SWS_FULL_CHR_H_INP), jpeg);
-        // Laid in as they are: no scaling, no colour model.
-        if (made == to)
-            layer = scalerContext(to, planar, to, kPixels, SWS_POINT);
-        ready = scaler && (layer || made != to);
+        ready = scaler != nullptr;
     }
-    ~Work()
-    {
-        sws_freeContext(scaler);
-        sws_freeContext(layer);
-    }
+    ~Work() { sws_freeContext(scaler); }
 
     // The next `count` rows in the input's layout, scaled, the rows made
     // laid into the picture while they are in the cache.
@@ -253,13 +406,13 @@ struct CPictureScaler::Work
             return false;
         const int rowsMade = sws_scale(scaler, in, inStride, rowsIn, count, planes.data, planes.stride);
         rowsIn += count;
-        if (rowsMade > 0 && layer) {
-            const uint8_t *madePlanes[4] = {};
-            for (int plane = 0; plane < 4 && planes.data[plane]; ++plane)
-                madePlanes[plane] = planes.data[plane] + qsizetype(rowsOut) * planes.stride[plane];
-            sws_scale(layer, madePlanes, planes.stride, rowsOut, rowsMade, picture.data, picture.stride);
-        }
         rowsOut += std::max(rowsMade, 0);
+        // Laid a tile's height at a time (the last rows when all came), so
+        // that a turned picture's rows are written a cache line at a time.
+        if (made == to && (rowsOut - rowsLaid >= kTurnTile || rowsIn == from.height())) {
+            layRows(rowsLaid, rowsOut - rowsLaid);
+            rowsLaid = rowsOut;
+        }
         return true;
     }
 
@@ -289,6 +442,34 @@ struct CPictureScaler::Work
         return add(in, inStride, count);
     }
 
+    // Where the picture's pixel made at (x, y) as stored goes.
+    Turn turn() const { return Turn(orientation, to, picture.stride[0] / 4); }
+
+    // Rows `first` to `first + count` of the planes made at the size shown,
+    // as pixels of four bytes (RGB32's and ARGB32's in memory: a 32-bit
+    // value of opacity, red, green, blue from the top byte), opacity 255
+    // without a plane of it.
+    void layRows(int first, int count)
+    {
+        // libswscale's order of planes: green, blue, red, opacity.
+        const uint8_t *const green = planes.data[0];
+        const uint8_t *const blue = planes.data[1];
+        const uint8_t *const red = planes.data[2];
+        const uint8_t *const opacity = planes.data[3];
+        const qsizetype stride = planes.stride[0];
+        auto *const out = reinterpret_cast<quint32 *>(picture.data[0]);
+        if (opacity)
+            layTurned(out, turn(), to.width(), first, count, [=](int x, int y) {
+                const qsizetype at = qsizetype(y) * stride + x;
+                return quint32(opacity[at]) << 24 | quint32(red[at]) << 16 | quint32(green[at]) << 8 | blue[at];
+            });
+        else
+            layTurned(out, turn(), to.width(), first, count, [=](int x, int y) {
+                const qsizetype at = qsizetype(y) * stride + x;
+                return 0xff000000u | quint32(red[at]) << 16 | quint32(green[at]) << 8 | blue[at];
+            });
+    }
+
     // The picture made at a multiple of the size shown, each block of it
     // averaged into one pixel of the picture (opacity 255 without a plane
     // of it).
@@ -297,28 +478,22 @@ struct CPictureScaler::Work
         const int across = made.width() / to.width();
         const int down = made.height() / to.height();
         const int area = across * down;
-        // libswscale's order of planes: green, blue, red, opacity; RGB32's
-        // bytes in memory: blue, green, red, opacity.
-        const int planeOfByte[4] = {1, 0, 2, 3};
-        for (int y = 0; y < to.height(); ++y) {
-            uint8_t *out = picture.data[0] + qsizetype(y) * picture.stride[0];
-            for (int x = 0; x < to.width(); ++x) {
-                for (int byte = 0; byte < 4; ++byte) {
-                    const uint8_t *plane = planes.data[planeOfByte[byte]];
-                    if (!plane) {
-                        out[x * 4 + byte] = 255;
-                        continue;
-                    }
-                    int sum = 0;
-                    for (int j = 0; j < down; ++j) {
-                        const uint8_t *row = plane + qsizetype(y * down + j) * planes.stride[planeOfByte[byte]];
-                        for (int i = 0; i < across; ++i)
-                            sum += row[x * across + i];
-                    }
-                    out[x * 4 + byte] = uint8_t((sum + area / 2) / area);
-                }
+        const auto average = [&](const uint8_t *plane, qsizetype stride, int x, int y) {
+            int sum = 0;
+            for (int j = 0; j < down; ++j) {
+                const uint8_t *row = plane + qsizetype(y * down + j) * stride;
+                for (int i = 0; i < across; ++i)
+                    sum += row[x * across + i];
             }
-        }
+            return quint32((sum + area / 2) / area);
+        };
+        const qsizetype stride = planes.stride[0];
+        layTurned(reinterpret_cast<quint32 *>(picture.data[0]), turn(), to.width(), 0, to.height(),
+                  [&](int x, int y) {
+                      const quint32 opacity = planes.data[3] ? average(planes.data[3], stride, x, y) : 255;
+                      return opacity << 24 | average(planes.data[2], stride, x, y) << 16
+                             | average(planes.data[0], stride, x, y) << 8 | average(planes.data[1], stride, x, y);
+                  });
     }
 
     QImage result()
@@ -328,9 +503,10 @@ struct CPictureScaler::Work
         ready = false;
         if (made != to)
             averageBlocks();
+        const QSize seen = swapsSides(orientation) ? to.transposed() : to;
         const int stride = picture.stride[0];
         uint8_t *const pixels = picture.release();
-        return QImage(pixels, to.width(), to.height(), stride, format, freeAvBuffer, pixels);
+        return QImage(pixels, seen.width(), seen.height(), stride, format, freeAvBuffer, pixels);
     }
 
     // RGB32 and ARGB32_Premultiplied as they lie in memory.
@@ -338,29 +514,31 @@ struct CPictureScaler::Work
     static constexpr int kBandRows = CPictureScaler::kBandRows;
 
     const QSize from;
+    // As stored: the picture is `to` turned.
     const QSize to;
     // What libswscale makes: the size shown, or a multiple of it where that
     // is too small for libswscale.
     const QSize made;
     const QImage::Format format;
     const bool fromPlanes;
+    const int orientation;
     SwsImage rows;
     SwsImage planes;
     SwsImage picture;
     SwsContext *scaler = nullptr;
-    SwsContext *layer = nullptr;
     bool ready = false;
     int rowsIn = 0;
     int rowsOut = 0;
+    int rowsLaid = 0;
 };
 
-CPictureScaler::CPictureScaler(QSize from, QSize to, QImage::Format format)
-    : d(std::make_unique<Work>(from, to, format, Work::kPixels, nullptr))
+CPictureScaler::CPictureScaler(QSize from, QSize to, QImage::Format format, int orientation)
+    : d(std::make_unique<Work>(from, to, format, Work::kPixels, nullptr, orientation))
 {
 }
 
-CPictureScaler::CPictureScaler(QSize from, QSize to, Planes planes)
-    : d(std::make_unique<Work>(from, to, QImage::Format_RGB32, planeFormat(planes), &planes))
+CPictureScaler::CPictureScaler(QSize from, QSize to, Planes planes, int orientation)
+    : d(std::make_unique<Work>(from, to, QImage::Format_RGB32, planeFormat(planes), &planes, orientation))
 {
 }
 
@@ -400,13 +578,13 @@ QImage CPictureScaler::result()
     return d->result();
 }
 
-QImage CPictureScaler::scaled(const QImage &picture, QSize size)
+QImage CPictureScaler::scaled(const QImage &picture, QSize size, int orientation)
 {
     if (picture.isNull() || size.isEmpty())
         return QImage();
     // Converted a band at a time into the scaler's own rows.
     FourByteRows rows(picture);
-    CPictureScaler scaler(picture.size(), size, rows.format());
+    CPictureScaler scaler(picture.size(), size, rows.format(), orientation);
     for (int y = 0; y < picture.height(); ++y) {
         const quint32 *row = rows.row(y);
         uchar *into = scaler.bandRow(y % kBandRows);

@@ -16,18 +16,26 @@ class CPictureScaler
 {
 public:
     // `picture` at `size` (neither empty), in RGB32, or in
-    // ARGB32_Premultiplied when it has an alpha channel. Null when `picture`
-    // is, or when there is no memory for the result.
-    static QImage scaled(const QImage &picture, QSize size);
+    // ARGB32_Premultiplied when it has an alpha channel, then turned and
+    // mirrored as EXIF orientation `orientation` (1 to 8) says (the sides of
+    // `size` swapped for 5 to 8). Null when `picture` is, or when there is
+    // no memory for the result.
+    static QImage scaled(const QImage &picture, QSize size, int orientation = 1);
     // `picture` as it is in size, in one of those two formats (itself when it
     // is in one already), converted a row at a time.
     static QImage inFourBytes(const QImage &picture);
+    // `picture` turned and mirrored as EXIF orientation `orientation` says,
+    // in its own format: one pass over pictures of 4 bytes a pixel. Null when
+    // there is no memory for it.
+    static QImage turned(const QImage &picture, int orientation);
 
     // A picture of `from` pixels in RGB32 or ARGB32_Premultiplied (`format`)
     // scaled to `to` (neither empty) as its rows come, top to bottom: a
     // decoder hands its rows on a few at a time and the picture is never
-    // held whole.
-    CPictureScaler(QSize from, QSize to, QImage::Format format);
+    // held whole. The rows made are laid into the picture turned as
+    // `orientation` says, while they are in the cache: a turned photo costs
+    // no pass of its own.
+    CPictureScaler(QSize from, QSize to, QImage::Format format, int orientation = 1);
     // A JPEG's planes as its decoder gives them before it makes colours of
     // them: luma at `from`, blue and red chroma at one sample for
     // `chromaWidth` x `chromaHeight` pixels (1, 2 or 4 across, 1 or 2 down;
@@ -41,7 +49,7 @@ public:
     };
     // Whether such planes are taken.
     static bool takes(Planes planes);
-    CPictureScaler(QSize from, QSize to, Planes planes);
+    CPictureScaler(QSize from, QSize to, Planes planes, int orientation = 1);
     ~CPictureScaler();
     CPictureScaler(const CPictureScaler &) = delete;
     CPictureScaler &operator=(const CPictureScaler &) = delete;
@@ -63,9 +71,9 @@ public:
     // out as av_image_alloc lays one out (rows a multiple of 64 bytes apart,
     // room after the last).
     bool addPlaneRows(const uchar *const planes[3], const int strides[3], int count);
-    // The picture at `to` once every row came; null until then. Made at
-    // least 8 px a side by libswscale and averaged down where it is shown
-    // smaller, as libswscale writes outside its buffers below that.
+    // The picture at `to`, turned, once every row came; null until then.
+    // Made at least 8 px a side by libswscale and averaged down where it is
+    // shown smaller, as libswscale writes outside its buffers below that.
     QImage result();
 
 private:

@@ -6,6 +6,9 @@
 #include <QFontMetricsF>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
+
+#include <unicode/uchar.h>
 
 #include <algorithm>
 
@@ -36,52 +39,77 @@ QString StudentName::numbered(const QString &name, qint64 userId)
 
 namespace {
 
-// What a number's parts look like: its brackets and digits as look-alike
-// keys.
+// What a character of a name stands for beside a number: its part of one
+// (a bracket, a digit), what a number may hold between its parts without
+// being read otherwise (blanks, marks over or under a character), or
+// anything else.
+enum class NumberPart { Open, Close, Digit, Between, Other };
+
+// The parts as drawn: brackets and the letters that look like digits by
+// their look-alike keys ("l" for 1, "O" for 0); digits by their value, in
+// every script, since a Devanagari zero's key is the letter "o".
 struct NumberForm
 {
-    QString open = OutsideText::lookAlikeKey(QStringLiteral("（"));
-    QString close = OutsideText::lookAlikeKey(QStringLiteral("）"));
+    QString open = OutsideText::lookAlikeKey(QStringLiteral("("));
+    QString close = OutsideText::lookAlikeKey(QStringLiteral(")"));
     QStringList digits;
     NumberForm()
     {
         for (char digit = '0'; digit <= '9'; ++digit)
             digits << OutsideText::lookAlikeKey(QString(QLatin1Char(digit)));
     }
-};
 
-// `key` up to `end` with the blanks before `end` passed over.
-int skipBlanksBack(const QString &key, int end)
-{
-    while (end > 0 && key.at(end - 1).isSpace())
-        --end;
-    return end;
-}
+    NumberPart partOf(uint c) const
+    {
+        if (QChar::isSpace(c) || QChar::isMark(c))
+            return NumberPart::Between;
+        const QString key = OutsideText::lookAlikeKey(QString::fromUcs4(&c, 1));
+        if (key.isEmpty())
+            return NumberPart::Between; // draws nothing
+        const auto numeric = UNumericType(u_getIntPropertyValue(UChar32(c), UCHAR_NUMERIC_TYPE));
+        if (numeric == U_NT_DECIMAL || numeric == U_NT_DIGIT || digits.contains(key))
+            return NumberPart::Digit;
+        if (key == open)
+            return NumberPart::Open;
+        if (key == close)
+            return NumberPart::Close;
+        return NumberPart::Other;
+    }
+};
 
 } // namespace
 
 bool StudentName::imitatesNumber(const QString &name)
 {
+    // A bracketed number anywhere in the name, as drawn: whatever follows it
+    // (a stop, a comma, a mark under the bracket) or comes before it, it
+    // reads as a student's number there.
     static const NumberForm form;
-    const QString key = OutsideText::lookAlikeKey(name);
-    int end = skipBlanksBack(key, key.size());
-    if (form.close.isEmpty() || !key.leftRef(end).endsWith(form.close))
-        return false;
-    end = skipBlanksBack(key, end - form.close.size());
-    int digits = 0;
-    for (bool found = true; found;) {
-        found = false;
-        for (const QString &digit : form.digits) {
-            if (!digit.isEmpty() && key.leftRef(end).endsWith(digit)) {
-                end -= digit.size();
-                ++digits;
-                found = true;
-                break;
-            }
+    const QVector<uint> points = name.normalized(QString::NormalizationForm_KC).toUcs4();
+    bool opened = false;
+    bool digits = false;
+    for (uint c : points) {
+        switch (form.partOf(c)) {
+        case NumberPart::Between:
+            break;
+        case NumberPart::Open:
+            opened = true;
+            digits = false;
+            break;
+        case NumberPart::Digit:
+            digits = opened;
+            break;
+        case NumberPart::Close:
+            if (opened && digits)
+                return true;
+            opened = false;
+            break;
+        case NumberPart::Other:
+            opened = false;
+            break;
         }
     }
-    end = skipBlanksBack(key, end);
-    return digits > 0 && key.leftRef(end).endsWith(form.open);
+    return false;
 }
 
 QString StudentName::numberIn(const QString &shown, qint64 userId)

@@ -18,9 +18,10 @@ public:
 
     // `name` followed by the number `userId`.
     static QString numbered(const QString &name, qint64 userId);
-    // Whether `name` ends as a number does, drawn alike ("Anna（501）",
-    // "Anna(5O1)", "Anna ( ５０１ )"): it could pass for another student's
-    // number, so it is shown with its own.
+    // Whether `name` holds a bracketed number anywhere, drawn alike
+    // ("Anna（501）", "Anna(5O1)", "Anna ( ５０１ )", "Anna（1）.", digits of
+    // any script): it could pass for another student's number, so it is
+    // shown with its own.
     static bool imitatesNumber(const QString &name);
     // The number of `userId` that `shown` ends with ("（501）"), or an empty
     // text when it has none.

@@ -1243,6 +1243,19 @@ void TestFileDownloader::studentRepliesReadAsSent_data()
         << QByteArray() << QStringLiteral("Headers over 100 lines");
     QTest::newRow("not found") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nnop") << QByteArray()
                                << QStringLiteral("fialed status 404");
+    // Every chunk costs its framing: many that carry a byte or two are no
+    // file; as many of the smallest average honest framing has pass.
+    const auto chunked = [&ok](int chunks, int bytes) {
+        const QByteArray chunk = QByteArray::number(bytes, 16) + "\r\n" + QByteArray(bytes, 'c') + "\r\n";
+        return ok + "Transfer-Encoding: chunked\r\n\r\n" + chunk.repeated(chunks) + "0\r\n\r\n";
+    };
+    const int judged = CBoundedHttpReply::kChunksBeforeJudging;
+    const int smallest = CBoundedHttpReply::kMinChunkAverageBytes;
+    QTest::newRow("chunks of a byte") << chunked(4 * judged, 1) << QByteArray()
+                                      << QStringLiteral("Chunks averaging under %1 bytes over %2 chunks").arg(smallest).arg(judged);
+    QTest::newRow("chunks of a byte, as many as go unjudged") << chunked(judged, 1) << QByteArray(judged, 'c') << QString();
+    QTest::newRow("chunks of the smallest average") << chunked(2 * judged, smallest) << QByteArray(2 * judged * smallest, 'c')
+                                                    << QString();
 }
 
 void TestFileDownloader::studentRepliesReadAsSent()

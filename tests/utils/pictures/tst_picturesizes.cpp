@@ -8,16 +8,19 @@
 #include "utils/pictures/CPictureLoader.h"
 
 #include "CameraJpeg.h"
+#include "HeldPhoto.h"
 #include "TestPictures.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -208,10 +211,47 @@ QImage tinyColours(QSize size)
     return picture;
 }
 
+// The ways a picture is decoded: on the calling thread (the homework
+// review, the pictures QML asks for), on the students' lane from a file
+// (their pictures on the board, the photo panel, the preview) or from bytes
+// (a camera's tile), and on the teacher's own pages' lane (the board).
+enum class Way { CallingThread, SharedLane, BytesLane, TeacherPagesLane };
+
+const char *wayName(Way way)
+{
+    static const char *const names[] = {"on the calling thread", "on the students' lane",
+                                        "from bytes on the students' lane", "on the teacher's pages' lane"};
+    return names[int(way)];
+}
+
+CPictureLoader::Result decodedThrough(Way way, const QByteArray &bytes, QSize shown)
+{
+    if (way == Way::CallingThread)
+        return CPictureLoader::decodeBytes(bytes, shown);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("picture")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return CPictureLoader::Result();
+    file.close();
+    std::optional<CPictureLoader::Result> answer;
+    QObject context;
+    const auto done = [&answer](const CPictureLoader::Result &result) { answer = result; };
+    if (way == Way::BytesLane)
+        CPictureLoader::decodeBytesLater(bytes, shown, &context, done);
+    else
+        CPictureLoader::decodeFileLater(file.fileName(), shown, &context, done,
+                                        way == Way::SharedLane ? CPictureLoader::Lane::Shared
+                                                               : CPictureLoader::Lane::TeacherPages);
+    if (!QTest::qWaitFor([&answer] { return answer.has_value(); }, 10 * 60 * 1000))
+        return CPictureLoader::Result();
+    return *answer;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Kind)
 Q_DECLARE_METATYPE(Sizes)
+Q_DECLARE_METATYPE(Way)
 
 namespace {
 
@@ -316,20 +356,59 @@ void TestPictureSizes::picturesLookAsQtsReaderShowsThem_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QSize>("shown");
+    QTest::addColumn<Way>("way");
 
     // Reduced with opacity: no rim in the colour of the invisible pixels.
     const QImage seeThrough = sharpColours(QSize(600, 400), true);
     for (const QSize shown : {QSize(250, 250), QSize(97, 97), QSize(13, 13)})
         QTest::addRow("PNG with invisible parts in %dx%d", shown.width(), shown.height())
-            << pngOf(seeThrough) << shown;
+            << pngOf(seeThrough) << shown << Way::CallingThread;
     QTest::addRow("PNG palette with invisible parts in 97x97")
-        << pngOf(seeThrough.convertToFormat(QImage::Format_Indexed8)) << QSize(97, 97);
+        << pngOf(seeThrough.convertToFormat(QImage::Format_Indexed8)) << QSize(97, 97) << Way::CallingThread;
+    // A page wider than the board with invisible parts, on every lane, at
+    // the board's width, a thumbnail's, the photo panel's and the review's
+    // (no size: the largest side), and a tile's.
+    const QByteArray widePage = pngOf(sharpColours(QSize(1700, 500), true));
+    const struct
+    {
+        const char *view;
+        QSize shown;
+        Way way;
+    } kPageViews[] = {
+        {"on the board", QSize(1280, 500), Way::TeacherPagesLane},
+        {"in a tile", QSize(288, 288), Way::TeacherPagesLane},
+        {"on the board", QSize(1280, 500), Way::SharedLane},
+        {"in the photo panel", QSize(), Way::SharedLane},
+        {"in a tile", QSize(288, 288), Way::BytesLane},
+        {"in a thumbnail", QSize(160, 120), Way::CallingThread},
+        {"in the review", QSize(), Way::CallingThread},
+    };
+    for (const auto &view : kPageViews)
+        QTest::addRow("page with invisible parts %s, %s", view.view, wayName(view.way))
+            << widePage << view.shown << view.way;
+    QTest::addRow("palette page with invisible parts on the board, %s", wayName(Way::TeacherPagesLane))
+        << pngOf(sharpColours(QSize(1700, 500), true).convertToFormat(QImage::Format_Indexed8))
+        << QSize(1280, 500) << Way::TeacherPagesLane;
+    // A photo taken with the phone held each of the eight ways: scaled (and
+    // turned as its rows are made), at its own size, and under 8 px a side
+    // (made larger and averaged).
+    const QImage seen = sharpColours(QSize(400, 300), false);
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        const QByteArray held = heldPhotoJpeg(seen, orientation);
+        QTest::addRow("photo of orientation %d in 160x160", orientation) << held << QSize(160, 160)
+                                                                        << Way::CallingThread;
+        QTest::addRow("photo of orientation %d at its size", orientation) << held << QSize() << Way::CallingThread;
+        QTest::addRow("photo of orientation %d in 5x5", orientation) << held << QSize(5, 5) << Way::CallingThread;
+    }
+    for (const int orientation : {5, 6})
+        QTest::addRow("photo of orientation %d on the board, %s", orientation, wayName(Way::TeacherPagesLane))
+            << heldPhotoJpeg(seen, orientation) << QSize(250, 250) << Way::TeacherPagesLane;
     // Under 8 px a side, shown at its own size.
     for (const QSize small : {QSize(3, 2), QSize(1, 1), QSize(5, 7), QSize(7, 7), QSize(7, 3)})
         for (const CameraJpegCoding coding : {CameraJpegCoding{false, 1, 1}, CameraJpegCoding{false, 2, 2}})
             QTest::addRow("JPEG %dx%d of %dx%d chroma at its size", small.width(), small.height(),
                           coding.chromaWidth, coding.chromaHeight)
-                << cameraJpeg(tinyColours(small), coding) << small;
+                << cameraJpeg(tinyColours(small), coding) << small << Way::CallingThread;
     // Sharp colour edges shown very small, in samplings libswscale has no
     // layout for and one it has.
     const QImage sharp = sharpColours(QSize(1600, 1200), false);
@@ -338,25 +417,33 @@ void TestPictureSizes::picturesLookAsQtsReaderShowsThem_data()
         for (const QSize shown : {QSize(1, 1), QSize(3, 3), QSize(8, 8), QSize(40, 40), QSize(200, 200)})
             QTest::addRow("JPEG of %dx%d chroma in %dx%d", coding.chromaWidth, coding.chromaHeight, shown.width(),
                           shown.height())
-                << cameraJpeg(sharp, coding) << shown;
+                << cameraJpeg(sharp, coding) << shown << Way::CallingThread;
 }
 
 // Shown as Qt's reader shows it: its whole picture, turned as the camera was
-// held, smoothly scaled to the size the loader decodes at.
+// held, smoothly scaled to the size the loader decodes at, whichever way it
+// is decoded.
 void TestPictureSizes::picturesLookAsQtsReaderShowsThem()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QSize, shown);
+    QFETCH(Way, way);
 
     const QImage whole = qtRead(bytes);
     QVERIFY(!whole.isNull());
-    const CPictureLoader::Result result = CPictureLoader::decodeBytes(bytes, shown);
+    const CPictureLoader::Result result = decodedThrough(way, bytes, shown);
     QVERIFY2(result.decoded(), qPrintable(result.describe()));
     const QSize size = CPictureLoader::decodeSize(whole.size(), shown);
     QCOMPARE(result.picture.size(), size);
     const QImage meant = whole.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const double db = psnr(result.picture, meant);
     std::fprintf(stderr, "%.1f dB from Qt's reader\n", db);
+    // Looked at: the page's rim, and a photo turned and mirrored at once.
+    const QByteArray tag(QTest::currentDataTag());
+    if (tag.startsWith("page with invisible parts on the board, on the teacher")
+        || tag == "photo of orientation 7 in 160x160")
+        QVERIFY(!saveTestPicture(result.picture, QString::fromLatin1(tag).replace(QLatin1Char(' '), QLatin1Char('_')))
+                     .isEmpty());
     QVERIFY2(db >= 35.0, qPrintable(QStringLiteral("%1 dB from Qt's reader").arg(db, 0, 'f', 1)));
 }
 

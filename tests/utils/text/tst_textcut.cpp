@@ -131,8 +131,20 @@ void TestTextCut::imitatedNumbers_data()
     QTest::newRow("a number alone") << QStringLiteral("（7）") << true;
     QTest::newRow("set apart for right-to-left letters") << QChar(0x2068) + QStringLiteral("שרה（1）") + QChar(0x2069)
                                                          << true;
+    // Whatever follows it, a number reads as one.
+    QTest::newRow("a stop after it") << QStringLiteral("Anna（1）.") << true;
+    QTest::newRow("a mark under its bracket") << QStringLiteral("Anna（1）") + QChar(0x0323) << true;
+    QTest::newRow("a modifier line after it") << QStringLiteral("Anna（1）") + QChar(0x02CC) << true;
+    QTest::newRow("a half-width comma after it") << QStringLiteral("Anna（1）") + QChar(0xFF64) << true;
+    QTest::newRow("a number before a letter") << QStringLiteral("Anna（501）x") << true;
+    QTest::newRow("a number before the name") << QStringLiteral("(501) Anna") << true;
+    QTest::newRow("a mark on a digit") << QStringLiteral("Anna（1") + QChar(0x0358) + QStringLiteral("）") << true;
+    // Digits by their value: a Devanagari zero's look-alike key is "o".
+    QTest::newRow("a Devanagari digit") << QStringLiteral("Anna（5") + QChar(0x0966) + QStringLiteral("1）") << true;
+    QTest::newRow("Arabic-Indic digits") << QStringLiteral("Anna(") + QChar(0x0665) + QChar(0x0661) + ")" << true;
     QTest::newRow("words in brackets") << QStringLiteral("小明（三班）") << false;
-    QTest::newRow("a number before the end") << QStringLiteral("Anna（501）x") << false;
+    QTest::newRow("a letter among the digits") << QStringLiteral("Anna（5x1）") << false;
+    QTest::newRow("brackets the wrong way") << QStringLiteral("Anna）1（") << false;
     QTest::newRow("empty brackets") << QStringLiteral("Anna（）") << false;
     QTest::newRow("digits without brackets") << QStringLiteral("Anna501") << false;
     QTest::newRow("no name") << QString() << false;

@@ -183,34 +183,9 @@ void CourseDetailBean::initWithCourseScheduleDetail(const QJsonObject &json)
     moveAll(mFourthGroup, mRetiredParticipants);
     moveAll(mArrayOfNewlyAddedStudents, mRetiredParticipants);
     moveAll(course_materials, mRetiredMaterials);
-    if (lecture_teacher)
-        mRetiredParticipants.append(lecture_teacher.release());
     mUserMap.clear();
-    mLiveStreamInfo.reset();
 
-    for (const Field<std::string> &field : kStringFields)
-        this->*field.member = json.value(QLatin1String(field.key)).toString().toStdString();
-    for (const Field<int> &field : kNumberFields) {
-        const QJsonValue value = json.value(QLatin1String(field.key));
-        this->*field.member = value.isDouble() ? CDataHelper::jsonValueToInt(value) : 0;
-    }
-    for (const Field<int> &field : kIntFields)
-        this->*field.member = CDataHelper::jsonValueToInt(json.value(QLatin1String(field.key)));
-    for (const Field<double> &field : kDoubleFields)
-        this->*field.member = CDataHelper::jsonValueToDouble(json.value(QLatin1String(field.key)));
-    for (const Field<std::string> &field : kTextFields)
-        this->*field.member = CDataHelper::jsonValueToStdString(json.value(QLatin1String(field.key)));
-
-    const QJsonObject teacher = json.value(QLatin1String("lecture_teacher")).toObject();
-    lecture_teacher.reset(new CParticipantBean(teacher, true));
-    lecture_teacher_user_id = teacher.value(QLatin1String("user_id")).toString().toStdString();
-
-    courseDurationSecs = dateStringToSecs(QString::fromStdString(course_end_time), kTimeFormat)
-                         - dateStringToSecs(QString::fromStdString(course_time), kTimeFormat);
-
-    const QJsonObject stream = json.value(QLatin1String("stream")).toObject();
-    if (!stream.isEmpty())
-        mLiveStreamInfo.reset(new TQLiveStreamInfo(TQLiveStreamInfo::fromJson(stream)));
+    readEntryFields(json);
 
     readParticipants(json.value(QLatin1String("bystanders")), bystanders, 0, false);
     const QJsonValue listed = json.value(QLatin1String("participants"));
@@ -227,6 +202,48 @@ void CourseDetailBean::initWithCourseScheduleDetail(const QJsonObject &json)
     mCallQualityStats.reset(new TQCallQualityStats);
     CLog::log(QStringLiteral("pay for communication %1, time available %2").arg(pay_for_communication).arg(time_available),
               kParseTag);
+}
+
+void CourseDetailBean::readEntryFields(const QJsonObject &json)
+{
+    for (const Field<std::string> &field : kStringFields)
+        this->*field.member = json.value(QLatin1String(field.key)).toString().toStdString();
+    for (const Field<int> &field : kNumberFields) {
+        const QJsonValue value = json.value(QLatin1String(field.key));
+        this->*field.member = value.isDouble() ? CDataHelper::jsonValueToInt(value) : 0;
+    }
+    for (const Field<int> &field : kIntFields)
+        this->*field.member = CDataHelper::jsonValueToInt(json.value(QLatin1String(field.key)));
+    for (const Field<double> &field : kDoubleFields)
+        this->*field.member = CDataHelper::jsonValueToDouble(json.value(QLatin1String(field.key)));
+    for (const Field<std::string> &field : kTextFields)
+        this->*field.member = CDataHelper::jsonValueToStdString(json.value(QLatin1String(field.key)));
+
+    // The last lecturer's record stays with the record: the class may still
+    // point at it.
+    if (lecture_teacher)
+        mRetiredParticipants.append(lecture_teacher.release());
+    const QJsonObject teacher = json.value(QLatin1String("lecture_teacher")).toObject();
+    lecture_teacher.reset(new CParticipantBean(teacher, true));
+    lecture_teacher_user_id = teacher.value(QLatin1String("user_id")).toString().toStdString();
+
+    courseDurationSecs = dateStringToSecs(QString::fromStdString(course_end_time), kTimeFormat)
+                         - dateStringToSecs(QString::fromStdString(course_time), kTimeFormat);
+
+    mLiveStreamInfo.reset();
+    const QJsonObject stream = json.value(QLatin1String("stream")).toObject();
+    if (!stream.isEmpty())
+        mLiveStreamInfo.reset(new TQLiveStreamInfo(TQLiveStreamInfo::fromJson(stream)));
+}
+
+void CourseDetailBean::takeEntry(const QJsonObject &json)
+{
+    // This entry's tokens, times, prices and modes; the board (materials,
+    // history, pages) stays the last entry's.
+    readEntryFields(json);
+    takeListing(json);
+    CLog::log(QStringLiteral("pay for communication %1, time available %2").arg(pay_for_communication).arg(time_available),
+              QStringLiteral("CourseDetailBean::takeEntry "));
 }
 
 void CourseDetailBean::readParticipants(const QJsonValue &array, QList<CParticipantBean *> &list, int skipUserId,

@@ -158,6 +158,11 @@ public:
     // whose names draw nothing; and those whose names imitate a number
     // (StudentName::imitatesNumber). Those whose mark changed are returned.
     QList<CParticipantBean *> markLookAlikeNames();
+    // A class entered again that keeps this record and its board: every
+    // field of that entry's reply `returnResult` (its tokens, times, prices,
+    // modes, lecturer and stream) and its listing (takeListing) replace the
+    // last entry's; the materials, the drawing history and the pages stay.
+    void takeEntry(const QJsonObject &returnResult);
     // The listing of a class entry that keeps this record (and its board):
     // the participant, bystander and supervisor lists of `returnResult`,
     // whose names and records replace those of the last entry, a student
@@ -347,6 +352,9 @@ private:
     // Newest text action's position for each text element on the board.
     std::unordered_map<int, int> mTextPositions;
 
+    // The reply's fields but its listing and materials: the tables of
+    // fields, the lecturer, the duration and the stream record.
+    void readEntryFields(const QJsonObject &json);
     QList<CParticipantBean *> *listOfRoleGroup(int group);
     void readParticipants(const QJsonValue &array, QList<CParticipantBean *> &list, int skipUserId, bool skip);
 

@@ -558,41 +558,34 @@ void TQBroadCastRealTimeInterface::handleAnswer(const TQAction *action, const CP
     if (!context)
         return;
     // One action carries a choice answer, a sign-in and a contest press, and
-    // names no interaction: the running one takes it when it has its form,
-    // unless even the latest he can have sent it (`sentAt`, when it came) is
-    // before that one started: then it was meant for another. His stamp
-    // cannot tell a late answer to the last question from one sent after a
-    // clock put back a little, and an honest press always counts. Presses
-    // that came while nothing took one, or before a contest could have
-    // reached him, were sent blind: TQContestPresses keeps them from the
-    // next contest.
+    // names no interaction: the running one takes it when it has its form
+    // and TQContestPresses finds that it could have followed its start
+    // (`sentAt`: when it came, the latest he can have sent it), came not
+    // late for the one before, and is no blind presser's. His stamp cannot
+    // tell a late answer to the last question from one sent after a clock
+    // put back a little, and an honest touch always counts.
     const std::vector<std::string> &answers = static_cast<const TQControlAnswerMachineAnswer *>(action)->mAnswers;
     const auto drop = [sender](const char *why) {
         SenderLog::write(CLog::LEVEL_DEBUG, QString(), sender, QStringLiteral("answers dropped: %1").arg(QLatin1String(why)),
                          0, QStringLiteral("TQBroadCastRealTimeInterface::handleAnswer user %1 %2, dropped")
                                 .arg(QString::number(sender), QLatin1String(why)));
     };
-    const auto sentBefore = [sentAt](const TQClassroomDialog *running) {
-        return running->startedAtMillis() > 0 && sentAt < running->startedAtMillis();
+    TQContestPresses *presses = context->m_pContestPresses;
+    // Whether the touch counts for `running` (null: nothing takes one).
+    const auto counts = [&](const TQClassroomDialog *running, const char *before) {
+        const TQContestPresses::Verdict verdict = presses->touched(sender, sentAt, running ? &running->round() : nullptr);
+        if (running && sentAt < running->startedAtMillis())
+            drop(before);
+        return verdict == TQContestPresses::Verdict::Counts;
     };
     // A sign-in or a press is one touch: several options answer a question.
     const bool press = answers.size() <= 1;
-    TQContestPresses *presses = context->m_pContestPresses;
-    // A touch that came before the interaction running now came while
-    // nothing took one.
-    const auto touchedBefore = [&](const TQClassroomDialog *running) {
-        if (press)
-            presses->pressedBefore(sender, running->round());
-    };
     if (TQMultiChoiceQuestionLayout *question = context->m_pRunningMultiChoice) {
         // The tally counts the course's students only.
         if (participant->getRoleType() != 0)
             return drop("is no student of the course");
-        if (sentBefore(question)) {
-            touchedBefore(question);
-            return drop("answered before the question started");
-        }
-        presses->answered(sender, question->round());
+        if (!counts(question, "answered before the question started"))
+            return;
         QString letters;
         QList<int> indexes;
         if (!readAnswers(answers, &letters, &indexes))
@@ -608,39 +601,30 @@ void TQBroadCastRealTimeInterface::handleAnswer(const TQAction *action, const CP
     if (TQSignInRunningDialog *signIn = context->m_pRunningSignIn) {
         if (!press)
             return drop("sent a question's answer to the sign-in");
-        if (sentBefore(signIn)) {
-            touchedBefore(signIn);
-            return drop("signed in before the sign-in started");
-        }
-        presses->answered(sender, signIn->round());
+        if (!counts(signIn, "signed in before the sign-in started"))
+            return;
         signIn->updateStudentSignIn(sender, QString::fromStdString(participant->getDisplayName()));
         return;
     }
     TQCompetitiveAnswerDialog *contest = context->m_pCompetitiveAnswerDialog;
-    if (!press) {
-        if (contest)
-            drop("sent a question's answer to the contest");
-        return;
-    }
-    // A press while nothing that takes one runs, or before a contest was
-    // shown to the students, was sent blind (or late for the last one).
+    // Nothing that takes a touch runs, or a contest not shown to the
+    // students yet: late for the last one, or sent blind.
     if (!contest || contest->state() == TQCompetitiveAnswerDialog::kNotStarted) {
-        presses->pressedWhileNothingRan(sender);
-        if (contest)
+        counts(nullptr, nullptr);
+        if (contest && press)
             contest->updateUserCome(sender, QString::fromStdString(participant->getDisplayName()));
         return;
     }
+    if (!press)
+        return drop("sent a question's answer to the contest");
     if (contest->state() == TQCompetitiveAnswerDialog::kFinished) {
         // Decided: a press changes nothing, and may be an honest one that
         // came late.
-        presses->answered(sender, contest->round());
-        if (!presses->isMarkedFor(sender, contest->round()))
+        if (!presses->isMarked(sender))
             contest->updateUserCome(sender, QString::fromStdString(participant->getDisplayName()));
         return;
     }
-    if (sentBefore(contest))
-        drop("pressed before the contest started");
-    if (!presses->contestPressCounts(sender, contest->round(), contest->startedAtMillis(), sentAt))
+    if (!counts(contest, "pressed before the contest started"))
         return;
     contest->updateUserCome(sender, QString::fromStdString(participant->getDisplayName()));
 }

@@ -631,7 +631,8 @@ public:
 
 private:
     // Lays the board out for the draw area's size once the board exists
-    // and teaching has started; false (nothing done) before.
+    // and teaching has started; false (nothing done) before. A board out of
+    // sight or without an area keeps its layout (true).
     bool layOutBoardForDrawArea();
     // The minimum size from the reported sizes, once per window.
     void deriveMinimumSize(int boardWidth, int boardHeight);

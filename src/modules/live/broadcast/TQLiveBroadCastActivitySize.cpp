@@ -132,6 +132,10 @@ bool TQLiveBroadCastActivity::layOutBoardForDrawArea()
     CLog::log(QStringLiteral("size %1,%2").arg(w).arg(h), CLog::tag("drawAreaSizeChanged", "TQLiveBroadCastActivity"));
     if (!teaching)
         return false;
+    // A board out of sight (the window folded to the share's student list)
+    // has no area of its own: it keeps its layout until it is back.
+    if (!m_pDrawLayoutItem->isVisible() || w < 1 || h < 1)
+        return true;
     touchView->contentsSizeChanged();
     adjustDrawLayout();
     deriveMinimumSize(w, h);

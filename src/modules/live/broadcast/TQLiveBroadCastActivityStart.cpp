@@ -192,9 +192,10 @@ bool TQLiveBroadCastActivity::admitCourse(const QJsonObject &reply)
             return false;
         // Only the first button keeps the board; a dismissed box starts afresh.
         keepBoard = answer == 0;
-        // The board is the last entry's, the students are today's.
+        // The board is the last entry's; the tokens, times, prices and
+        // students are this entry's.
         if (keepBoard)
-            current->takeListing(reply);
+            current->takeEntry(reply);
     }
 
     if (!keepBoard) {

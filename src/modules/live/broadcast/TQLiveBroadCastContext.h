@@ -64,8 +64,8 @@ public:
     TQLivePopoverManager *m_pPopoverManager = nullptr;                // owned
     TQBinaryTransporterManager *m_pBinaryTransporter = nullptr;       // owned
     TQBroadCastBinaryTransporterInterface *m_pTransporterInterface = nullptr; // owned
-    // Which students' contest presses count: the class's interactions that
-    // take presses number themselves here.
+    // Which students' touches (presses, answers, sign-ins) count: the
+    // class's interactions that take them tell their starts and ends here.
     TQContestPresses *m_pContestPresses = nullptr;                    // owned
 
     TQOnsiteHomeworkLayout *m_pRunningOnsiteHomework = nullptr;       // not owned

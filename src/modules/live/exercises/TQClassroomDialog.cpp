@@ -18,9 +18,31 @@ QString TQClassroomDialog::formatRemaining(int seconds)
     return QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-void TQClassroomDialog::markStarted(bool contest)
+TQClassroomDialog::~TQClassroomDialog()
 {
-    mStartedAtMs = monotonicMillis();
-    if (TQLiveBroadCastContext *context = liveContext())
-        mRound = context->m_pContestPresses->started(contest);
+    markEnded();
+}
+
+void TQClassroomDialog::markStarted(TQContestPresses::Kind kind)
+{
+    const qint64 now = monotonicMillis();
+    mTouchesEnded = false;
+    TQLiveBroadCastContext *context = liveContext();
+    if (context && context->m_pContestPresses) {
+        mRound = context->m_pContestPresses->started(kind, now);
+    } else {
+        mRound = TQContestPresses::Round();
+        mRound.kind = kind;
+        mRound.startedAt = now;
+    }
+}
+
+void TQClassroomDialog::markEnded()
+{
+    if (mTouchesEnded || mRound.startedAt == 0)
+        return;
+    mTouchesEnded = true;
+    TQLiveBroadCastContext *context = liveContext();
+    if (context && context->m_pContestPresses)
+        context->m_pContestPresses->ended(mRound, monotonicMillis());
 }

@@ -16,22 +16,26 @@ public:
     // The subclass loads its panel (CCommonDialog::init) from its own
     // constructor: the panel binds to the dialog's type as it is then.
     TQClassroomDialog(TQBroadCastMethodService *methodService, TQLiveBroadCastContext *context);
+    // Ends its interaction, if it still takes touches.
+    ~TQClassroomDialog() override;
 
     // "mm:ss" of a number of seconds, as the timed dialogs show their time:
     // 125 reads "02:05", anything below 0 "00:00".
     static QString formatRemaining(int seconds);
 
-    // When the interaction began taking answers, on the clock that never
-    // steps (monotonicMillis); 0 before. An answer a student sent earlier
-    // was meant for another one.
-    qint64 startedAtMillis() const { return mStartedAtMs; }
-    // Its numbers among the class's interactions that take presses, once
+    // When the interaction began taking touches, on the clock that never
+    // steps (monotonicMillis); 0 before. A touch a student sent earlier was
+    // meant for another one.
+    qint64 startedAtMillis() const { return mRound.startedAt; }
+    // Its numbers among the class's interactions that take touches, once
     // started.
-    TQContestPresses::Round round() const { return mRound; }
+    const TQContestPresses::Round &round() const { return mRound; }
 
 protected:
-    // Takes answers from now on; `contest`: presses race.
-    void markStarted(bool contest = false);
+    // Takes touches (answers, sign-ins or presses) from now on.
+    void markStarted(TQContestPresses::Kind kind);
+    // Takes them no more: the students learn of it from the next snapshot.
+    void markEnded();
 
     // Sets `entry` to null when it points at this dialog.
     template <class T>
@@ -42,6 +46,6 @@ protected:
     }
 
 private:
-    qint64 mStartedAtMs = 0;
     TQContestPresses::Round mRound;
+    bool mTouchesEnded = false;
 };

@@ -1,3 +1,4 @@
+#include "actions/drawing/TQDrawingActionNone.h"
 #include "actions/message/TQPrivateMessageAction.h"
 #include "modules/live/bean/CParticipantBean.h"
 #include "modules/live/bean/CourseDetailBean.h"
@@ -191,6 +192,7 @@ private slots:
     void fixtureRecords();
     void fixturePagesAreServed();
     void currentCourseIsReplaced();
+    void anotherEntryKeepsOnlyTheBoard();
     void malformed_data();
     void malformed();
     void parseNeverCrashes_data();
@@ -456,6 +458,66 @@ void TestCourseDetail::currentCourseIsReplaced()
     }
     delete TQDataModelBean::m_pOngoingCourse;
     TQDataModelBean::m_pOngoingCourse = nullptr;
+}
+
+// A class entered again with the board kept ("保留板书") takes every field
+// of that entry's reply: its media and message tokens, its signalling
+// token, end time, prices, modes, lecturer and stream. The materials, the
+// page shown and the drawings stay the last entry's.
+void TestCourseDetail::anotherEntryKeepsOnlyTheBoard()
+{
+    CourseDetailBean kept(m_reply);
+    kept.clearDrawings();
+    QVERIFY(kept.changeOngoingMaterial(7001));
+    kept.addDrawingAction(new TQDrawingActionNone, -1);
+    kept.addDrawingAction(new TQDrawingActionNone, -1);
+    const QVariantMap before = memberValues(kept);
+    const MaterialDetailBean *shown = kept.m_pOngoingMaterial;
+
+    QJsonObject next = m_reply;
+    QJsonObject lecturer = next.value("lecture_teacher").toObject();
+    lecturer.insert("user_nick_name", "王老师（新）");
+    const QJsonObject changes{
+        {"app_id", "next-app-id"},
+        {"dynamic_key", "next-dynamic-key"},
+        {"rtm_token", "next-rtm-token"},
+        {"signaling_token", "next-signaling-token"},
+        {"course_end_time", "2024-03-01 12:00:00"},
+        {"course_content", "二次函数（续）"},
+        {"data_channel", 2},
+        {"rtm", 1},
+        {"price_type", 2},
+        {"price_per_hour", 300},
+        {"price_per_minute", 5},
+        {"pay_for_communication", 1},
+        {"l_balance", 900},
+        {"time_available", 1800},
+        {"max_video_index", 4},
+        {"lecture_teacher", lecturer},
+        {"stream", QJsonObject{{"stream", "rtmp://127.0.0.1/live/next"}, {"duration", 60}, {"width", 640}}},
+        {"course_materials", QJsonArray{next.value("course_materials").toArray().at(2)}},
+        {"participants",
+         QJsonArray{next.value("participants").toArray().at(0), next.value("participants").toArray().at(1)}},
+    };
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        next.insert(it.key(), it.value());
+    const QVariantMap fresh = memberValues(CourseDetailBean(next));
+
+    kept.takeEntry(next);
+    const QVariantMap after = memberValues(kept);
+    const QStringList board{"course_materials", "m_pOngoingMaterial"};
+    for (auto it = fresh.begin(); it != fresh.end(); ++it) {
+        // The kept record files its listed students by id at once.
+        if (it.key() == QLatin1String("mUserMap"))
+            continue;
+        const QVariant expected = board.contains(it.key()) ? before.value(it.key()) : it.value();
+        QVERIFY2(after.value(it.key()) == expected,
+                 qPrintable(it.key() + ": " + after.value(it.key()).toString() + " != " + expected.toString()));
+    }
+    QCOMPARE(after.value("dynamic_key").toString(), QStringLiteral("next-dynamic-key"));
+    QCOMPARE(after.value("courseDurationSecs").toInt(), 7200);
+    QCOMPARE(kept.m_pOngoingMaterial, shown);
+    QCOMPARE(kept.getDrawingActionCount(), 2);
 }
 
 void TestCourseDetail::malformed_data()

@@ -571,6 +571,21 @@ void TestCourseParticipants::lookAlikeNames_data()
         << QStringList{"Anna（1）", "Anna（2）", "Anna(1)（3）", QStringLiteral("Anna（１）（4）"), "Anna ( 2 )（5）"};
     QTest::newRow("a number imitated with nobody alike") << QStringList{"Leo", "Anna（7）"}
                                                          << QStringList{"Leo", "Anna（7）（2）"};
+    // Another's shown number followed by what is no letter, or with a digit
+    // of another script, is numbered all the same.
+    QTest::newRow("another's number with a stop, marks or a comma after it")
+        << QStringList{"Anna", "Anna", "Anna（1）.", QStringLiteral("Anna（1）") + QChar(0x0323),
+                       QStringLiteral("Anna（1）") + QChar(0x02CC), QStringLiteral("Anna（1）") + QChar(0xFF64),
+                       QStringLiteral("Anna（1）") + QChar(0x0358)}
+        << QStringList{"Anna（1）", "Anna（2）", "Anna（1）.（3）", QStringLiteral("Anna（1）") + QChar(0x0323) + "（4）",
+                       QStringLiteral("Anna（1）") + QChar(0x02CC) + "（5）",
+                       QStringLiteral("Anna（1）") + QChar(0xFF64) + "（6）",
+                       QStringLiteral("Anna（1）") + QChar(0x0358) + "（7）"};
+    QTest::newRow("a number with a Devanagari digit")
+        << QStringList{"Anna", "Anna", QStringLiteral("Anna（5") + QChar(0x0966) + QStringLiteral("1）")}
+        << QStringList{"Anna（1）", "Anna（2）", QStringLiteral("Anna（5") + QChar(0x0966) + QStringLiteral("1）（3）")};
+    QTest::newRow("a student's own number beside his name alone")
+        << QStringList{"Anna", "Anna（20001）"} << QStringList{"Anna", "Anna（20001）（2）"};
     QTest::newRow("a number with letters drawn as digits")
         << QStringList{"Anna", "Anna", "Anna(l)"} << QStringList{"Anna（1）", "Anna（2）", "Anna(l)（3）"};
     QTest::newRow("brackets that are no number") << QStringList{"小明（三班）", "Leo(B)"}

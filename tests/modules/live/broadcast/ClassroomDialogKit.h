@@ -7,14 +7,19 @@
 #include "actions/status/TQSessionStatus.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/tempView.h"
+#include "modules/live/exercises/TQClassroomDialog.h"
+#include "modules/live/exercises/competitiveanswer/TQContestPresses.h"
+#include "utils/TimeUtils.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWidget>
 #include <QtTest>
 
 #include "SimStudent.h"
+#include "TestPictures.h"
 #include "TestLogCapture.h"
 #include "VisibleQuickItem.h"
 
@@ -87,6 +92,16 @@ inline bool logged(const TestLogCapture &log, const QString &line)
         kWaitMs);
 }
 
+// Waits until a student's touch of the running interaction can follow its
+// start: no hand answers a button sooner than its start could reach him.
+inline bool touchable(const TQClassroomDialog *running)
+{
+    if (!running || running->startedAtMillis() == 0)
+        return false;
+    const qint64 from = running->startedAtMillis() + TQContestPresses::kSeeAndPressMs;
+    return QTest::qWaitFor([from] { return monotonicMillis() >= from; }, kWaitMs);
+}
+
 // The snapshots a student decoded, oldest first.
 inline std::vector<std::unique_ptr<TQSessionStatus>> snapshotsOf(const SimStudent &student)
 {
@@ -115,5 +130,20 @@ inline QImage pictureOf(QWidget *dialog)
 {
     auto *view = dialog->findChild<QQuickWidget *>();
     return view ? view->grabFramebuffer() : dialog->grab().toImage();
+}
+
+// The class page as the teacher sees it with a dialog over it: the page's
+// picture with the dialog's panel drawn where it stands on the screen.
+inline QImage pictureOver(TQLiveBroadCastActivity *window, QWidget *dialog)
+{
+    QQuickView *view = window->quickView();
+    QImage page = grabQuickView(view);
+    auto *panel = dialog ? dialog->findChild<QQuickWidget *>() : nullptr;
+    if (page.isNull() || !panel || !dialog->isVisible())
+        return page;
+    page = page.convertToFormat(QImage::Format_ARGB32);
+    QPainter painter(&page);
+    painter.drawImage(panel->mapToGlobal(QPoint(0, 0)) - view->mapToGlobal(QPoint(0, 0)), pictureOf(dialog));
+    return page;
 }
 

@@ -368,6 +368,7 @@ void TestChoiceQuestion::questionAsTheTeacherRunsIt()
     // One answers right, the other a part of it, then a letter the question
     // does not offer (dropped), then right.
     const TQChoiceTally &tally = *question->tally();
+    QVERIFY(touchable(question));
     QCOMPARE(first->sendEnvelope(QStringLiteral("[-1,116,67_65]"), kControlEnvelope), 0);
     QCOMPARE(second->sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope), 0);
     QTRY_COMPARE_WITH_TIMEOUT(tally.submitted(), 2, kWaitMs);
@@ -428,6 +429,7 @@ void TestChoiceQuestion::singleChoiceCancelledAndTimedOut()
         return s.interactionType == 1 && s.interactionID == id && s.interactionOptions == 4
             && s.correctAnswerCount == 0;
     }));
+    QVERIFY(touchable(question));
     QCOMPARE(student->sendEnvelope(QStringLiteral("[-1,116,66]"), kControlEnvelope), 0);
     QTRY_COMPARE_WITH_TIMEOUT(idsOf(*question->tally(), ":B"), QStringLiteral("20001"), kWaitMs);
 
@@ -467,8 +469,9 @@ void TestChoiceQuestion::answersReachOnlyTheirQuestion()
                              kWaitMs);
     TestLogCapture log;
 
-    // While the teacher sets the question the first student answers (the
-    // last question, in his view): it reaches nobody.
+    // While the teacher sets the question the first student answers, when
+    // no question was shown to him (nor ended in the last moments): it
+    // reaches nobody and marks him as pressing blind.
     clickMenu(window, "multiChoiceQuestionItem");
     QPointer<TQMultiChoiceQuestionDialog> setting = context->m_pMultiChoiceQuestionDialog;
     QVERIFY(setting);
@@ -496,7 +499,9 @@ void TestChoiceQuestion::answersReachOnlyTheirQuestion()
     QCOMPARE(listed, 2);
 
     // The copy of his first answer comes late the other way; the stranger
-    // answers; the second student answers.
+    // answers; the second student answers, once the question could reach
+    // him.
+    QVERIFY(touchable(question));
     QCOMPARE(first->sendText(SimStudent::envelopeText(QStringLiteral("[-1,116,66]"), kControlEnvelope, -1,
                                                       answeredBefore)),
              0);
@@ -516,10 +521,11 @@ void TestChoiceQuestion::answersReachOnlyTheirQuestion()
     QVERIFY(textOf(question, "resultHeader").contains(QStringLiteral("还有1人未提交")));
     QVERIFY(!saveTestPicture(pictureOf(question), QStringLiteral("choice_late_and_stranger")).isEmpty());
 
-    // His answer sent now counts.
+    // His answer sent now is dropped too: he pressed blind.
     QCOMPARE(first->sendEnvelope(QStringLiteral("[-1,116,65_67]"), kControlEnvelope), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(idsOf(tally, ":AC"), QStringLiteral("20001"), kWaitMs);
-    QCOMPARE(tally.submitted(), 2);
+    QVERIFY(logged(log, QStringLiteral("TQContestPresses user 20001 pressed blind before question")));
+    QCOMPARE(idsOf(tally, ":AC"), QString());
+    QCOMPARE(tally.submitted(), 1);
 
     // The second student leaves mid-question: his answering time ends
     // with his leaving, not with the question.

@@ -388,7 +388,7 @@ void TestClassInteractions::latePressKeepsHisNextContest()
     QTRY_VERIFY_WITH_TIMEOUT(monotonicMillis() >= contest->startedAtMillis() + 200, kWaitMs);
     QCOMPARE(c.first->sendEnvelope(kPress, kControlEnvelope), 0);
     QTRY_COMPARE_WITH_TIMEOUT(contest->winnerId(), int(kFirst), kWaitMs);
-    QCOMPARE(linesWith(log, QStringLiteral("TQContestPresses user %1 pressed while no contest").arg(kFirst)), 0);
+    QCOMPARE(linesWith(log, QStringLiteral("TQContestPresses user %1 pressed while nothing was shown").arg(kFirst)), 0);
     QVERIFY(c.harness.close());
 }
 

@@ -10,6 +10,9 @@
 // - Waiting list: a first entry whose look-up places are full and where one
 //   login waits for a place; entered again, a newcomer who is not in the
 //   message channel is looked up and seen with his hand.
+// - Tokens: the service issues them per entry and the relay refuses those
+//   of an earlier entry; every entry joins the media channel and logs in to
+//   the message channel with its own, the board kept or not.
 
 #include "MainWindowProbe.h"
 #include "../../../relay/ChildProgram.h"
@@ -25,11 +28,14 @@
 #include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
+#include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/login/LoginManager.h"
 #include "platform/http/ApiPaths.h"
 #include "utils/text/StudentName.h"
 
 #include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QScopeGuard>
@@ -104,11 +110,15 @@ class TestClassReentry : public QObject
     Q_OBJECT
 
     ChildProgram m_relay{qEnvironmentVariable("VELTRO_RELAY_BINARY")};
+    // Where the service counts the entries of the tokens it issues, and the
+    // relay reads them.
+    QTemporaryDir m_tokenEntries;
     std::unique_ptr<ClassHarness> m_harness;
 
     QQuickView *view() const { return m_harness->window()->quickView(); }
     QQuickItem *page() const { return view()->rootObject(); }
-    // Enters the class afresh (a new course record) or again, the board kept.
+    // Enters the class afresh (a new course record) or again, the board
+    // kept; true once it teaches with both channels joined.
     bool enter(bool again);
     // Every place the teacher reads the names of the three: their tiles, the
     // notices of their raised hands, the headers of their chat and the list.
@@ -126,7 +136,13 @@ private slots:
 
 void TestClassReentry::initTestCase()
 {
-    // The SDK reads its relay at its first use: before the harness.
+    // The SDK reads its relay at its first use: before the harness. The
+    // relay checks the tokens with the secret and the entries the harness's
+    // service issues them with.
+    QVERIFY(m_tokenEntries.isValid());
+    qputenv("RTSDK_MEDIA_SECRET", QByteArray::number(QRandomGenerator::system()->generate64(), 16)
+                                      + QByteArray::number(QRandomGenerator::system()->generate64(), 16));
+    qputenv("RTSDK_TOKEN_ENTRIES", QFile::encodeName(m_tokenEntries.path()));
     m_relay.start({QStringLiteral("--port"), QStringLiteral("0")});
     QVERIFY2(m_relay.waitForLine(QStringLiteral("listening on 127.0.0.1:")), qPrintable(m_relay.dump()));
     const QString line = m_relay.firstLine(QStringLiteral("listening on"));
@@ -153,12 +169,22 @@ bool TestClassReentry::enter(bool again)
     // The first button keeps the board, as the box offers it.
     m_harness->answerDialogs(ModalAnswerer::PressFirst);
     const int boxes = m_harness->dialogTexts().size();
+    const int refusals = m_relay.count(QStringLiteral("refused"));
     if (!m_harness->open(TQLiveBroadCastActivity::kLiveClass, QSize(1350, 1500)))
         return false;
     // The start forgets its boxes once it teaches.
     const bool asked = QTest::qWaitFor([&] { return m_harness->dialogTexts().mid(boxes).join('\n').contains(kKeepBoard); },
                                        again ? 10000 : 0);
-    return m_harness->waitForTeaching() && asked == again && course();
+    if (!m_harness->waitForTeaching() || asked != again || !course())
+        return false;
+    // Teaching starts after a while without the channels too: both joined.
+    const TQLiveBroadCastContext *context = m_harness->window()->context();
+    if (!context->mediaConnected || !context->dataConnected) {
+        qWarning("media joined %d, message channel %d; relay: %s", context->mediaConnected, context->dataConnected,
+                 qPrintable(m_relay.dump()));
+        return false;
+    }
+    return m_relay.count(QStringLiteral("refused")) == refusals;
 }
 
 void TestClassReentry::checkNamesShown(const QMap<qint64, QString> &expected)
@@ -232,6 +258,7 @@ void TestClassReentry::namesOfEachEntry()
     m_harness->setCourseDetail(
         ServiceFixtures::withNames(fixture, {{kFirst, "Anna"}, {kSecond, "Anna"}, {kThird, imitation}}));
     QVERIFY(enter(false));
+    const std::string firstTokens = course()->dynamic_key + " " + course()->rtm_token;
     checkNamesShown({{kFirst, StudentName::numbered("Anna", kFirst)},
                      {kSecond, StudentName::numbered("Anna", kSecond)},
                      {kThird, StudentName::numbered(imitation, kThird)}});
@@ -241,6 +268,8 @@ void TestClassReentry::namesOfEachEntry()
     const int requests = m_harness->courseDetailRequests();
     QVERIFY(enter(true));
     QCOMPARE(m_harness->courseDetailRequests(), requests + 1);
+    // Joined with this entry's tokens; the first entry's are void.
+    QVERIFY(course()->dynamic_key + " " + course()->rtm_token != firstTokens);
     checkNamesShown({{kFirst, "Anna"}, {kSecond, "Bea"}, {kThird, "Leo"}});
 }
 

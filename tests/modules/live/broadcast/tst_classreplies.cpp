@@ -407,6 +407,8 @@ void TestClassReplies::lateStudentLookUp()
         if (question && click(question, "endButton"))
             QTRY_VERIFY(question.isNull());
     });
+    // He answers once the question could reach him.
+    QVERIFY(touchable(question));
 
     QSignalSpy hands(c.window->teachingAssistant(), &TQTeachingAssistant::addRaiseHandMessage_signal);
     const QString said = QStringLiteral("老师好%1").arg(userId);

@@ -294,11 +294,21 @@ void TestClassSharing::shareKeepsTheBoardSizeAndThePlace()
         return QSize(s.boardWidth, s.boardHeight) == boardSize;
     }));
 
+    TQDrawManager *manager = window->drawManager();
+    QVERIFY(manager);
+    const QSize laidOut = manager->visibleSize();
+    TestLogCapture log;
     clickItem(view, pageItem(window, "shareScreenItem"));
     TQShareScreenManager *share = window->shareScreenManager();
     QVERIFY(share && share->isSelectRectVisible());
     QTest::mouseClick(share->selectRect()->startButton(), Qt::LeftButton);
     QVERIFY(share->isSharing());
+    // Folded to the student list, the window settles its size: the board,
+    // out of sight, keeps its layout, and no layer is drawn at a size below
+    // zero (which the log called an error, once per layer and redraw).
+    QVERIFY(logged(log, QStringLiteral("drawAreaSizeChanged size ")));
+    QCOMPARE(manager->visibleSize(), laidOut);
+    QCOMPARE(log.messages().filter(QStringLiteral("errrrrrrrrrr")), QStringList());
     // The share's start is told at once; every snapshot since says the board.
     const size_t before = snapshotsOf(*student).size();
     QVERIFY(QTest::qWaitFor([&] { return snapshotsOf(*student).size() >= before + 2; }, kWaitMs));
@@ -331,6 +341,8 @@ void TestClassSharing::shareKeepsTheBoardSizeAndThePlace()
     clickItem(view, pageItem(window, "stopShareButton"));
     QVERIFY(!share->isSharing());
     QTRY_COMPARE(window->pos(), QPoint(150, 90));
+    QCOMPARE(manager->visibleSize(), laidOut);
+    QCOMPARE(log.messages().filter(QStringLiteral("errrrrrrrrrr")), QStringList());
     QVERIFY(harness.close());
 }
 

@@ -340,7 +340,8 @@ class TestHostileFloods : public QObject
     CourseDetailBean *m_course = nullptr;
 
     CParticipantBean *attacker() const { return m_course->getParticipant(int(kAttacker)); }
-    // Starts the interaction a flood answers; true when it runs.
+    // Starts the interaction a flood answers; true when it runs and the
+    // students can touch it.
     bool startInteraction(Flood flood);
     // Ends the interaction that runs, if one does.
     void endInteraction();
@@ -448,14 +449,16 @@ bool TestHostileFloods::startInteraction(Flood flood)
             return false;
         if (!click(setting, "answer_A") || !click(setting, "answer_C") || !click(setting, "okButton"))
             return false;
-        return QTest::qWaitFor([this] { return m_context->m_pRunningMultiChoice != nullptr; }, kWaitMs);
+        return QTest::qWaitFor([this] { return m_context->m_pRunningMultiChoice != nullptr; }, kWaitMs)
+            && touchable(m_context->m_pRunningMultiChoice);
     }
     if (flood == SignIns) {
         clickMenu(m_window, "signInItem");
         QPointer<TQSignInCreateDialog> create = m_context->m_pSignInCreateDialog;
         if (!create || !click(create, "duration_60") || !click(create, "startButton"))
             return false;
-        return QTest::qWaitFor([this] { return m_context->m_pRunningSignIn != nullptr; }, kWaitMs);
+        return QTest::qWaitFor([this] { return m_context->m_pRunningSignIn != nullptr; }, kWaitMs)
+            && touchable(m_context->m_pRunningSignIn);
     }
     return true;
 }

@@ -278,6 +278,7 @@ void TestTimedDialogs::signInAsTheTeacherRunsIt()
     QCOMPARE(textOf(running, "signInTitle"), QStringLiteral("签到学生(0/%1)").arg(listed));
 
     // One signs in twice, the other once: each counts once.
+    QVERIFY(touchable(running));
     QCOMPARE(first->sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope), 0);
     QCOMPARE(first->sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope), 0);
     QCOMPARE(second->sendEnvelope(QStringLiteral("[-1,116,66]"), kControlEnvelope), 0);
@@ -320,9 +321,11 @@ void TestTimedDialogs::signInAsTheTeacherRunsIt()
     QVERIFY(harness.close());
 }
 
-// A sign-in folded to its strip runs out of time; "抢答" then starts the
-// contest: the ended sign-in is no running interaction. It closes as her
-// "关闭" would close it, its report sent.
+// A sign-in folded to its strip runs out of time: the strip ("签到:00:00"),
+// which stood over the board, goes, and the page is whole again; the
+// sign-in stays until "抢答" starts the contest: the ended sign-in is no
+// running interaction. It closes as her "关闭" would close it, its report
+// sent.
 void TestTimedDialogs::endedSignInStripMakesWayForAContest()
 {
     ClassHarness harness;
@@ -340,14 +343,19 @@ void TestTimedDialogs::endedSignInStripMakesWayForAContest()
     QVERIFY(click(create, "startButton"));
     QTRY_VERIFY(create.isNull());
     QPointer<TQSignInRunningDialog> running = context->m_pRunningSignIn;
-    QVERIFY(running);
+    QVERIFY(touchable(running));
     QCOMPARE(student->sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope), 0);
     QTRY_COMPARE_WITH_TIMEOUT(running->signedInIds(), QStringList{"20001"}, kWaitMs);
     QVERIFY(click(running, "bottomButton"));
     QTRY_VERIFY(!textOf(running, "compactTime").isEmpty());
+    QVERIFY(running->isFolded());
+    QTRY_VERIFY(running->height() < running->width());
+    QVERIFY(!saveTestPicture(pictureOver(window, running), QStringLiteral("signin_folded_over_page")).isEmpty());
     clock.advance(30000);
     QTRY_COMPARE(textOf(running, "compactTime"), QStringLiteral("签到:00:00"));
-    QVERIFY(!saveTestPicture(pictureOf(running), QStringLiteral("signin_ended_strip")).isEmpty());
+    QTRY_VERIFY(!running->isVisible());
+    QVERIFY(context->m_pRunningSignIn == running);
+    QVERIFY(!saveTestPicture(pictureOver(window, running), QStringLiteral("signin_ended_page")).isEmpty());
 
     clickMenu(window, "competitiveAnswerItem");
     QTRY_VERIFY_WITH_TIMEOUT(context->m_pCompetitiveAnswerDialog, kWaitMs);
@@ -423,6 +431,7 @@ void TestTimedDialogs::classEndsWithASignInOpen()
     QTRY_VERIFY(running->isVisible());
     if (signs) {
         // A question's answer (several options) is no sign-in.
+        QVERIFY(touchable(running));
         QCOMPARE(second->sendEnvelope(QStringLiteral("[-1,116,65_66]"), kControlEnvelope), 0);
         QCOMPARE(first->sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope), 0);
         QVERIFY(logged(log, QStringLiteral("handleAnswer user 20002 sent a question's answer to the sign-in, dropped")));

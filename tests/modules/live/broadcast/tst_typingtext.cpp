@@ -297,6 +297,53 @@ void TestTypingText::typedTextReachesAStudentAndIsPasted()
         QCOMPARE(window->typingTextElementId(), 0);
     }
 
+    // Escape, as the teacher ends typing from the keyboard: "打字", a click
+    // where the text goes, the letters, then Escape finishes the text and
+    // the box goes with the panel.
+    QQuickView *view = window->quickView();
+    const auto clickOn = [view](QQuickItem *item, QPointF at) {
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, item->mapToScene(at).toPoint());
+    };
+    // The keys reach the window she works in (here no window manager
+    // activates it on her click).
+    window->activateWindow();
+    view->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(view));
+    QQuickItem *typeWord = page->findChild<QQuickItem *>(QStringLiteral("typeWordItem"));
+    QVERIFY(typeWord);
+    clickOn(typeWord, QPointF(typeWord->width() / 2, typeWord->height() / 2));
+    QVERIFY(panel->isVisible());
+    clickOn(panel, QPointF(panel->width() / 3, panel->height() / 3));
+    QTRY_VERIFY(field->hasActiveFocus());
+    for (char key : {'a', 'b', 'c'})
+        QTest::keyClick(view, key);
+    QCOMPARE(field->property("text").toString(), QStringLiteral("abc"));
+    // Pictures saved since `before` (earlier ones go once pasted).
+    const auto savedSince = [](const QStringList &before) {
+        QStringList saved;
+        for (const QString &file : savedPictures())
+            if (!before.contains(file))
+                saved << file;
+        return saved;
+    };
+    const QStringList beforeEscape = savedPictures();
+    QTest::keyClick(view, Qt::Key_Escape);
+    QVERIFY(!panel->isVisible());
+    const QStringList pasted = savedSince(beforeEscape);
+    QCOMPARE(pasted.size(), 1);
+    QVERIFY(!paintedBounds(QImage(pasted.first())).isEmpty());
+    QCOMPARE(window->typingTextElementId(), 0);
+    // An empty box: Escape leaves nothing on the board, and pastes nothing.
+    clickOn(typeWord, QPointF(typeWord->width() / 2, typeWord->height() / 2));
+    QVERIFY(panel->isVisible() && field->isVisible());
+    QTRY_VERIFY(field->hasActiveFocus());
+    QVERIFY(!saveTestPicture(grabQuickView(view), QStringLiteral("typing_box_before_escape")).isEmpty());
+    const QStringList beforeEmpty = savedPictures();
+    QTest::keyClick(view, Qt::Key_Escape);
+    QVERIFY(!panel->isVisible() && !field->isVisible());
+    QCOMPARE(savedSince(beforeEmpty), QStringList());
+    QVERIFY(!saveTestPicture(grabQuickView(view), QStringLiteral("typing_box_after_escape")).isEmpty());
+
     // The window's real-time manager goes from the event loop after the
     // window: it must be gone before the harness resets the stand-in SDK.
     harness.close();

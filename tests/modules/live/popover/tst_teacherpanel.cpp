@@ -26,6 +26,8 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "CameraSettings.h"
@@ -87,6 +89,7 @@ private slots:
     void cameraButton();
     void filtersOnlyWithTheCamera_data();
     void filtersOnlyWithTheCamera();
+    void ownHeadOfferedOnceUploaded();
     void placement_data();
     void placement();
     void clickOutsideHides();
@@ -157,7 +160,12 @@ QQuickItem *TestTeacherPanel::open(const Setup &setup, QPoint anchor, bool muted
     auto *record = new TQPopoverRequestDataTeacherIcon;
     record->userId = kTeacher;
     record->isTeacherMuted = muted;
+    // Clicks land where a frame drew the card: its rows are laid out and
+    // the card placed by its height only in the frame after it opened.
+    QSignalSpy frames(m_view.get(), &QQuickWindow::frameSwapped);
     m_panel->showSelf(0, record, kTeacher, &m_class, anchor);
+    if (!QTest::qWaitFor([&frames] { return !frames.isEmpty(); }, 5000))
+        return nullptr;
     return root;
 }
 
@@ -225,7 +233,6 @@ void TestTeacherPanel::clicksReachTheClass_data()
     // The camera goes off without the picture's address too.
     QTest::newRow("female head without its picture") << oneDefault << "headFemale" << QStringList{"head/32/"} << true;
     QTest::newRow("own head") << own << "headOwn" << QStringList{"head/33/http://img/own.png"} << true;
-    QTest::newRow("own head never uploaded") << plain << "headOwn" << QStringList() << true;
     QTest::newRow("upload") << plain << "headUpload" << QStringList{"head/34/"} << false;
     QTest::newRow("filter 亚灰") << camera << "filter9" << QStringList{"0/42/900"} << true;
     QTest::newRow("filter 清晨") << camera << "filter6" << QStringList{"0/44/900"} << true;
@@ -357,6 +364,40 @@ void TestTeacherPanel::filtersOnlyWithTheCamera()
     QVERIFY(!item("filterRow")->isVisible());
     QCOMPARE(m_class.calls,
              (QStringList{"head/30/", "0/41/900", "head/32/http://img/women.png"}));
+}
+
+// "我的头像" is offered with her own picture, and not at all before she
+// uploaded one: an empty box that does nothing is no choice.
+void TestTeacherPanel::ownHeadOfferedOnceUploaded()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString picture = folder.filePath(QStringLiteral("own.png"));
+    QImage own(64, 64, QImage::Format_RGB32);
+    own.fill(QColor(0, 160, 80));
+    QVERIFY(own.save(picture));
+
+    QVERIFY(open(Setup()));
+    QVERIFY(!item("headOwn")->isVisible());
+    QVERIFY(item("headUpload")->isVisible());
+    // Beside the female head now: nothing empty between them.
+    QQuickItem *female = item("headFemale");
+    QQuickItem *upload = item("headUpload");
+    QVERIFY(upload->x() - (female->x() + female->width()) < female->width() / 2);
+    QVERIFY(!saveTestPicture(grabQuickView(m_view.get()), QStringLiteral("teacher_panel_without_own_head")).isEmpty());
+
+    Setup uploaded;
+    uploaded.own = QUrl::fromLocalFile(picture).toString();
+    QVERIFY(open(uploaded));
+    QQuickItem *head = item("headOwn");
+    QVERIFY(head->isVisible());
+    const QImage shot = grabQuickView(m_view.get());
+    QVERIFY(!saveTestPicture(shot, QStringLiteral("teacher_panel_with_own_head")).isEmpty());
+    const QPointF centre = head->mapToScene(QPointF(head->width() / 2, head->width() / 2));
+    QCOMPARE(shot.pixelColor(centre.toPoint()), QColor(0, 160, 80));
+    click(head);
+    QCOMPARE(m_class.calls, QStringList{QStringLiteral("head/33/") + uploaded.own});
+    QVERIFY(head->property("selected").toBool());
 }
 
 // Where the card goes --------------------------------------------------------------------------------

@@ -77,7 +77,7 @@ void TQMultiChoiceQuestionLayout::showQuestionData(int optionsNumber, QJsonArray
 {
     mRemainingSeconds = timeSec;
     mCountDown.start(timeSec);
-    markStarted();
+    markStarted(TQContestPresses::Kind::Question);
     emit remainingChanged();
     emit updateMultiChoiceData_signal(optionsNumber, correctAnswers, studentCount, timeSec, userArray);
     if (timeSec > 0)
@@ -160,6 +160,7 @@ void TQMultiChoiceQuestionLayout::endChoiceQuestion()
         return;
     mEnded = true;
     mTimer.stop();
+    markEnded();
     answeringSpans(TQDataModelBean::m_pOngoingCourse, false);
     mQuestionId = 0;
     deleteStudents();

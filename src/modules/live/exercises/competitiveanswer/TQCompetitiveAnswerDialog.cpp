@@ -41,7 +41,7 @@ void TQCompetitiveAnswerDialog::startCountDown(int continueTime)
     mContestId = nextSequenceNumber(true);
     mRemainingSeconds = continueTime;
     mCountDown.start(continueTime);
-    markStarted(true);
+    markStarted(TQContestPresses::Kind::Contest);
     mState = kAnswering;
     mTimer.start(1000, Qt::PreciseTimer, this);
     if (TQLiveBroadCastActivity *window = activity())

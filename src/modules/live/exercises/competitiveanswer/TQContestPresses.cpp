@@ -5,124 +5,108 @@
 
 namespace {
 
-void tooMany(int sender)
+QString kindName(TQContestPresses::Kind kind)
 {
-    SenderLog::write(CLog::LEVEL_LOG, QString(), sender, QStringLiteral("contest presses beyond those remembered"), 0,
-                     QStringLiteral("TQContestPresses user %1 pressed while %2 pressers are remembered, dropped")
-                         .arg(sender)
-                         .arg(TQContestPresses::kMostSenders));
+    switch (kind) {
+    case TQContestPresses::Kind::Question:
+        return QStringLiteral("question");
+    case TQContestPresses::Kind::SignIn:
+        return QStringLiteral("sign-in");
+    case TQContestPresses::Kind::Contest:
+        break;
+    }
+    return QStringLiteral("contest");
 }
 
 } // namespace
 
-TQContestPresses::Round TQContestPresses::started(bool contest)
+TQContestPresses::Round TQContestPresses::started(Kind kind, qint64 at)
 {
+    // The stretch before this start where touches are blind: from the end
+    // of the last one's late window (one still running ends here: none).
+    // Long enough and untouched by a marked student, it lifts his mark.
+    const qint64 openFrom = mRunning ? at : mLastEndedAt > 0 ? mLastEndedAt + kLateMs : 0;
+    if (mRunning)
+        mLastEndedAt = at;
+    mRunning = true;
+    if (at - openFrom >= kQuietMs) {
+        for (auto it = mMarked.begin(); it != mMarked.end();) {
+            if (it->second.lastBlindAt < openFrom)
+                it = mMarked.erase(it);
+            else
+                ++it;
+        }
+    }
     Round round;
     round.interaction = ++mInteractions;
-    round.contest = contest ? ++mContests : 0;
-    prune();
+    round.kind = kind;
+    round.startedAt = at;
     return round;
 }
 
-void TQContestPresses::pressedWhileNothingRan(int sender)
+void TQContestPresses::ended(const Round &round, qint64 at)
 {
-    blind(sender, mInteractions, mContests + 1);
-}
-
-void TQContestPresses::pressedBefore(int sender, const Round &started)
-{
-    blind(sender, started.interaction - 1, started.contest > 0 ? started.contest : mContests + 1);
-}
-
-bool TQContestPresses::contestPressCounts(int sender, const Round &round, qint64 startedAt, qint64 arrivedAt)
-{
-    Sender *his = entry(sender);
-    if (!his) {
-        tooMany(sender);
-        return false;
-    }
-    if (his->markedFor != round.contest && arrivedAt < startedAt + kSeeAndPressMs) {
-        pressedBefore(sender, round);
-        return false;
-    }
-    his->tookPart = round.interaction;
-    if (his->markedFor != round.contest)
-        return true;
-    if (!his->told) {
-        his->told = true;
-        SenderLog::write(CLog::LEVEL_LOG, QString(), sender, QStringLiteral("blind presses dropped"), 0,
-                         QStringLiteral("TQContestPresses user %1 pressed blind before contest %2 reached him: his "
-                                        "presses in it are dropped")
-                             .arg(sender)
-                             .arg(round.contest),
-                         SenderLog::kTracedPerMinute);
-    }
-    return false;
-}
-
-void TQContestPresses::answered(int sender, const Round &round)
-{
-    if (Sender *his = entry(sender))
-        his->tookPart = round.interaction;
-}
-
-bool TQContestPresses::isMarkedFor(int sender, const Round &round) const
-{
-    const auto found = mSenders.find(sender);
-    return round.contest > 0 && found != mSenders.end() && found->second.markedFor == round.contest;
-}
-
-TQContestPresses::Sender *TQContestPresses::entry(int sender)
-{
-    const auto found = mSenders.find(sender);
-    if (found != mSenders.end())
-        return &found->second;
-    if (int(mSenders.size()) >= kMostSenders)
-        prune();
-    if (int(mSenders.size()) >= kMostSenders)
-        return nullptr;
-    return &mSenders[sender];
-}
-
-void TQContestPresses::blind(int sender, quint64 last, quint64 next)
-{
-    Sender *his = entry(sender);
-    if (!his) {
-        tooMany(sender);
+    if (!mRunning || round.interaction != mInteractions)
         return;
+    mRunning = false;
+    mLastEndedAt = at;
+}
+
+TQContestPresses::Verdict TQContestPresses::touched(int sender, qint64 arrivedAt, const Round *running)
+{
+    if (running && arrivedAt >= running->startedAt + kSeeAndPressMs) {
+        const auto found = mMarked.find(sender);
+        if (found == mMarked.end())
+            return Verdict::Counts;
+        if (found->second.told != running->interaction) {
+            found->second.told = running->interaction;
+            SenderLog::write(CLog::LEVEL_LOG, QString(), sender, QStringLiteral("blind presses dropped"), 0,
+                             QStringLiteral("TQContestPresses user %1 pressed blind before %2 %3 reached him: his "
+                                            "touches in it are dropped")
+                                 .arg(sender)
+                                 .arg(kindName(running->kind))
+                                 .arg(running->interaction),
+                             SenderLog::kTracedPerMinute);
+        }
+        return Verdict::Marked;
     }
-    // His press or answer for the last interaction, sent before its end
-    // reached him: one is taken for it, if he gave none while it ran.
-    if (last > 0 && his->tookPart != last && his->lateFor != last) {
-        his->lateFor = last;
+    // Nothing takes touches, or the start cannot have reached him yet: sent
+    // before the last end reached him, or blind.
+    if (mLastEndedAt > 0 && arrivedAt < mLastEndedAt + kLateMs) {
         SenderLog::write(CLog::LEVEL_DEBUG, QString(), sender, QStringLiteral("late presses"), 0,
-                         QStringLiteral("TQContestPresses user %1 pressed after the end, taken as late, dropped")
-                             .arg(sender),
+                         QStringLiteral("TQContestPresses user %1 pressed after the end, taken as late, dropped (%2 "
+                                        "ms after it)")
+                             .arg(sender)
+                             .arg(arrivedAt - mLastEndedAt),
                          SenderLog::kTracedPerMinute);
-        return;
+        return Verdict::Late;
     }
-    if (his->markedFor == next)
-        return;
-    his->markedFor = next;
-    his->told = false;
-    SenderLog::write(CLog::LEVEL_LOG, QString(), sender, QStringLiteral("blind presses"), 0,
-                     QStringLiteral("TQContestPresses user %1 pressed while no contest was shown to him: his presses "
-                                    "in the next are dropped")
-                         .arg(sender),
-                     SenderLog::kTracedPerMinute);
+    return markBlind(sender, arrivedAt, running);
 }
 
-void TQContestPresses::prune()
+TQContestPresses::Verdict TQContestPresses::markBlind(int sender, qint64 at, const Round *running)
 {
-    for (auto it = mSenders.begin(); it != mSenders.end();) {
-        const Sender &s = it->second;
-        // A mark for the running contest or one to come, a press in the last
-        // two interactions (the one running and the one before it).
-        const bool marked = s.markedFor >= mContests && s.markedFor > 0;
-        const bool recent = s.tookPart + 1 >= mInteractions || s.lateFor + 1 >= mInteractions;
-        if (marked || recent)
-            ++it;
-        else
-            it = mSenders.erase(it);
+    auto found = mMarked.find(sender);
+    if (found == mMarked.end()) {
+        if (int(mMarked.size()) >= kMostSenders) {
+            SenderLog::write(CLog::LEVEL_LOG, QString(), sender, QStringLiteral("blind presses beyond those marked"), 0,
+                             QStringLiteral("TQContestPresses user %1 pressed blind while %2 pressers are marked, "
+                                            "dropped")
+                                 .arg(sender)
+                                 .arg(kMostSenders));
+            return Verdict::Blind;
+        }
+        found = mMarked.emplace(sender, Mark()).first;
+        SenderLog::write(CLog::LEVEL_LOG, QString(), sender, QStringLiteral("blind presses"), 0,
+                         QStringLiteral("TQContestPresses user %1 pressed %2: his touches are dropped until a "
+                                        "second between interactions passes without one")
+                             .arg(sender)
+                             .arg(running ? QStringLiteral("before %1 %2 could reach him")
+                                                .arg(kindName(running->kind))
+                                                .arg(running->interaction)
+                                          : QStringLiteral("while nothing was shown to him")),
+                         SenderLog::kTracedPerMinute);
     }
+    found->second.lastBlindAt = qMax(found->second.lastBlindAt, at);
+    return Verdict::Blind;
 }

@@ -1,81 +1,94 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QString>
 
 #include <unordered_map>
 
-// Which presses of the competitive answer come from students who saw it.
-// A press names no interaction and is judged by when it reached the
-// teacher, so a client that presses blind every few ms, contest or not,
-// would land one just after every start, before the start has even reached
-// his classmates. An honest client shows its button only while a contest,
-// a question or a sign-in is shown to him: a press that reaches the teacher
-// while none runs, or in the moments before a contest could have reached
-// him and his press come back, was sent blind, and marks its sender for the
-// next contest: his presses in it are dropped (logged once). A late press or
-// answer (sent before the end reached him, on a slow line) is no blind one:
-// each sender's first after an interaction ends is taken for it, unless he
-// already pressed or answered in it. Answers to a question and sign-ins
-// never mark. Every classroom interaction that takes presses numbers itself
-// here as it starts. GUI thread only.
+// Which touches of the students (a contest press, a choice answer, a
+// sign-in: one action for all three) count. A touch names no interaction
+// and is judged by when it reached the teacher, on her clock that never
+// steps. An honest client shows its button only while a question, a
+// sign-in or a contest is shown to him, so he touches only after a start
+// reached him and until its end did; a modified client may press blind
+// every few ms, whatever runs.
+// - A touch that reaches the teacher within kLateMs after an interaction
+//   ended is late for it: dropped, and it marks nothing (a changed answer
+//   crossing the end, a double tap at a close), whether or not he took part.
+// - A touch outside every such window while nothing takes touches, or one
+//   that came before a start could have reached him and his touch come back
+//   (before it or within kSeeAndPressMs of it), was sent blind: it sets
+//   nothing and marks him.
+// - A marked student's touches set nothing (logged once an interaction)
+//   until a stretch between two interactions, outside the late window, of
+//   at least kQuietMs passes without a touch of his, as every stretch does
+//   for an honest client.
+// - Any other touch counts for the interaction running.
+// Every classroom interaction that takes touches tells its start and end
+// here. GUI thread only.
 class TQContestPresses
 {
 public:
-    // The numbers of an interaction that started: its place among them all,
-    // and among the contests (0 for a question or a sign-in).
+    enum class Kind { Question, SignIn, Contest };
+
+    // An interaction that started: its place among them all and when.
     struct Round
     {
         quint64 interaction = 0;
-        quint64 contest = 0;
+        Kind kind = Kind::Question;
+        qint64 startedAt = 0;
+    };
+
+    enum class Verdict {
+        Counts, // for the interaction running
+        Late,   // within the late window after an end: dropped, marks nothing
+        Blind,  // sent before anything reached him: dropped, and he is marked
+        Marked, // he is marked as pressing blind: dropped
     };
 
     // No one sees a button and presses it within a tenth of a second (the
     // false-start bound of a sprint), and the start still has to reach him
-    // and his press to come back: a press that reaches the teacher sooner
-    // after the start was sent before the start reached him.
+    // and his touch to come back: one that reaches the teacher sooner after
+    // the start was sent before the start reached him.
     static constexpr qint64 kSeeAndPressMs = 100;
-    // Senders remembered; the class's participants bound them far below.
+    // Students learn of an end only from the next class snapshot, at most a
+    // second later (the status tick), and the snapshot's way to him and his
+    // touch's way back take up to a second more on a slow line: a touch he
+    // sent before the end reached him comes within two seconds of it.
+    static constexpr qint64 kLateMs = 2000;
+    // The shortest stretch between interactions, outside the late window,
+    // that lifts a mark when it passes without his touch: a client pressing
+    // blind more often keeps it, however soon the teacher starts the next.
+    static constexpr qint64 kQuietMs = 1000;
+    // Senders marked at once; the class's participants bound them far below.
     static constexpr int kMostSenders = 4096;
 
-    Round started(bool contest);
+    // An interaction starts taking touches at `at` (monotonicMillis); one
+    // still running ends there.
+    Round started(Kind kind, qint64 at);
+    // The interaction `round` stopped taking touches at `at`.
+    void ended(const Round &round, qint64 at);
 
-    // A press that reached the teacher while no interaction took presses,
-    // or while a contest was not started yet: marks him for the next
-    // contest unless it is his late press for the last interaction.
-    void pressedWhileNothingRan(int sender);
-    // A press that reached the teacher before the interaction `started`
-    // began, handled after: as above, for the interactions before it.
-    void pressedBefore(int sender, const Round &started);
-    // A press at the contest `round`, started at `startedAt` and not yet
-    // closed, that reached the teacher at `arrivedAt` (both on the clock
-    // that never steps): whether it counts.
-    bool contestPressCounts(int sender, const Round &round, qint64 startedAt, qint64 arrivedAt);
-    // A running question or sign-in took his answer or touch.
-    void answered(int sender, const Round &round);
+    // A touch of `sender` that reached the teacher at `arrivedAt`, the
+    // interaction `running` taking touches then, or null when none does (a
+    // contest not started yet takes none).
+    Verdict touched(int sender, qint64 arrivedAt, const Round *running);
 
-    // Whether his presses in the contest `round` are dropped.
-    bool isMarkedFor(int sender, const Round &round) const;
-    int sendersRemembered() const { return int(mSenders.size()); }
+    // Whether his touches are dropped as he pressed blind.
+    bool isMarked(int sender) const { return mMarked.count(sender) > 0; }
+    int sendersMarked() const { return int(mMarked.size()); }
 
 private:
-    struct Sender
+    struct Mark
     {
-        quint64 markedFor = 0; // the contest his presses are dropped in; 0: none
-        bool told = false;     // a drop there was logged
-        quint64 tookPart = 0;  // the last interaction he pressed or answered in
-        quint64 lateFor = 0;   // the last interaction a late press of his was taken for
+        qint64 lastBlindAt = 0;
+        quint64 told = 0; // the last interaction a drop of his was logged in
     };
 
-    // His entry, made if there is room; null when kMostSenders are all
-    // still of use.
-    Sender *entry(int sender);
-    // A press sent before anything reached him, the last interaction that
-    // began before it being `last` and the contest it would hit `next`.
-    void blind(int sender, quint64 last, quint64 next);
-    // Forgets senders whose marks and presses no longer matter.
-    void prune();
+    // A blind touch of his at `at`, `running` the interaction it hit.
+    Verdict markBlind(int sender, qint64 at, const Round *running);
 
     quint64 mInteractions = 0;
-    quint64 mContests = 0;
-    std::unordered_map<int, Sender> mSenders;
+    bool mRunning = false;
+    qint64 mLastEndedAt = 0; // 0: none ended yet
+    std::unordered_map<int, Mark> mMarked;
 };

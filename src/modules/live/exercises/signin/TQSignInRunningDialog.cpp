@@ -40,7 +40,7 @@ void TQSignInRunningDialog::setupStudentList(int timeSec, const std::vector<Stud
     mSignInId = signInId;
     mRemainingSeconds = timeSec;
     mCountDown.start(timeSec);
-    markStarted();
+    markStarted(TQContestPresses::Kind::SignIn);
     mScheduleId = scheduleId;
     QJsonArray array;
     for (const Student &s : students)
@@ -74,6 +74,8 @@ void TQSignInRunningDialog::tick()
         mEnded = true;
         emit updateRemainTimes(QStringLiteral("00:00"), true);
         mTimer.stop();
+        if (mFolded)
+            hide();
         return;
     }
     emit updateRemainTimes(formatRemaining(mRemainingSeconds), false);
@@ -107,6 +109,13 @@ void TQSignInRunningDialog::fillStatus(TQSessionStatus *status) const
 void TQSignInRunningDialog::showAsMini()
 {
     showMinimized();
+}
+
+void TQSignInRunningDialog::setFolded(bool folded)
+{
+    mFolded = folded;
+    if (mFolded && mEnded)
+        hide();
 }
 
 void TQSignInRunningDialog::sendReport()

@@ -58,6 +58,13 @@ public:
     void fillStatus(TQSessionStatus *status) const;
 
     Q_INVOKABLE void showAsMini();
+    // The panel folded to its strip ("最小化"), or unfolded again. A strip
+    // whose sign-in runs out of time goes: over the board it would hide the
+    // page for nothing. The sign-in stays the class's, still taking late
+    // sign-ins, until the teacher starts something else or the class ends,
+    // which close it and send its report.
+    Q_INVOKABLE void setFolded(bool folded);
+    bool isFolded() const { return mFolded; }
     // Sends the report when somebody signed in and it has not gone yet.
     void sendReport();
     bool reportSent() const { return mReportSent; }
@@ -77,6 +84,7 @@ private:
     int mSignInId = 0;
     int mRemainingSeconds = 0;
     bool mEnded = false;
+    bool mFolded = false;
     CSecondsCountDown mCountDown;
     QBasicTimer mTimer;
     QString mScheduleId;
