@@ -537,11 +537,25 @@ void handOverWhileLoaded()
         {"progressive 2x2", {true, 2, 2}, {626, 2048}},
         {"progressive full colour", {true, 1, 1}, {626, 2048}},
     };
+    // The shared lane's thread's scheduling as the system has it (the
+    // library's, whatever this program was built with).
+    int laneNice = 0;
+    int lanePolicy = -1;
+    bool read = false;
+    QObject context;
+    CPictureLoader::runLater(
+        [&] {
+            laneNice = getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)));
+            lanePolicy = sched_getscheduler(0);
+        },
+        &context, [&] { read = true; }, CPictureLoader::Lane::Shared, QStringLiteral("student"));
+    while (!read)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     std::printf("An honest 12 MP photo handed to the loader's shared lane while %d busy programs run on the %d cores "
                 "it may use, against Qt's reader at the same size on an ordinary thread: wall-clock ms from hand-over "
-                "to answer, median (min-max) of %d rounds; students' lanes at nice +%d (batch class), the window at "
-                "%d\n",
-                4 * cores, cores, rounds, CPictureLoader::kDecodeNice,
+                "to answer, median (min-max) of %d rounds; the shared lane's thread at nice %d (%s class), the window "
+                "at %d\n",
+                4 * cores, cores, rounds, laneNice, lanePolicy == SCHED_BATCH ? "batch" : "another",
                 getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid))));
     for (const bool ownSessions : {false, true}) {
         if (ownSessions && bench::quick())
