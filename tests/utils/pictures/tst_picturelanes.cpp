@@ -635,6 +635,16 @@ void TestPictureLanes::busyProcessorDropsNoHonestPhoto()
         alone = i == 0 ? threadProcessorMs() - start : std::min(alone, threadProcessorMs() - start);
     }
     const int limitMs = std::max(30, int(3 * alone));
+    // Measured warm, so a lane's thread decodes it warm too: a thread's first
+    // decode first touches memory of its own (its allocator's arena), which
+    // took over 30 ms of its processor time beside the busy threads.
+    {
+        QObject context;
+        bool warmed = false;
+        CPictureLoader::decodeBytesLater(photo, QSize(), &context,
+                                         [&](const CPictureLoader::Result &decoded) { warmed = decoded.decoded(); });
+        QTRY_VERIFY(warmed);
+    }
     CPictureLoader::setTimeLimitForTesting(limitMs);
     CPictureLoader::Result result;
     bool answered = false;
