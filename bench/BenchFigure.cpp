@@ -38,6 +38,18 @@ bool bench::quick()
     return set;
 }
 
+std::string bench::machineLoad()
+{
+    double one = 0, five = 0, fifteen = 0;
+    FILE *file = std::fopen("/proc/loadavg", "r");
+    const bool read = file && std::fscanf(file, "%lf %lf %lf", &one, &five, &fifteen) == 3;
+    if (file)
+        std::fclose(file);
+    char text[64];
+    std::snprintf(text, sizeof text, read ? "load %.1f %.1f %.1f" : "load unknown", one, five, fifteen);
+    return text;
+}
+
 void bench::settle(int ms)
 {
     QEventLoop loop;

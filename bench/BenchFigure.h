@@ -70,6 +70,10 @@ inline double processSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+// The machine's load averages as /proc/loadavg says them ("load 3.1 2.7
+// 2.2"), printed beside figures taken on a machine others share.
+std::string machineLoad();
+
 // Lets the program run for `ms` in an event loop of its own, which sleeps
 // while nothing happens, as a window's own does. (processEvents with a time
 // limit never waits for events: a loop of it keeps a processor busy beside

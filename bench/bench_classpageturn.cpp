@@ -449,9 +449,9 @@ int main(int argc, char *argv[])
 
     std::printf("bench_classpageturn: a page turn of the class window, from the click on 下一页 until the page is on "
                 "the board, ms: median (min-max) of %d rounds; pinned to %d cores; %d students, a 12 MP %s photo "
-                "each every %d s to the homework review; A4 pages scanned at 300 dpi; home %s\n",
+                "each every %d s to the homework review; A4 pages scanned at 300 dpi; home %s; %s\n",
                 rounds, pinned, kStudents, progressive ? "progressive" : "sequential", kPhotoEveryMs / 1000,
-                BenchHome::path());
+                BenchHome::path(), bench::machineLoad().c_str());
     std::fflush(stdout);
     board.turnToNext(); // the readers loaded, the board's first turn made
     drain();
@@ -490,7 +490,8 @@ int main(int argc, char *argv[])
     std::printf("  photos handed in %d, fetched %d; processors the program kept busy: %.2f with the class idle, "
                 "%s in the flood before its turn\n",
                 sent, fetched, idleCores, BenchFigure::of(floodCores).text(1.0, 2).c_str());
-    std::printf("  ratio flood/alone      %s  (goal: within 1.3)\n", BenchFigure::of(ratios).text(1.0, 2).c_str());
+    std::printf("  ratio flood/alone      %s  (goal: within 1.3); %s\n", BenchFigure::of(ratios).text(1.0, 2).c_str(),
+                bench::machineLoad().c_str());
     std::fflush(stdout);
     harness->close();
     harness.reset();

@@ -36,6 +36,14 @@
 // scheduling class and nice value each row names while the machine is busy
 // with 4 busy programs for each core it may use, in sessions of their own (other
 // programs) or in this one's: wall-clock and processor time of the decode.
+// Alone with --loaded: honest 12 MP photos handed to the loader's shared
+// lane one after another, as a student's come, while 4 busy programs for
+// each core the benchmark may use keep the machine loaded (in this
+// program's session, where the lanes' nice values count against them, and
+// in sessions of their own), against Qt's reader at the same size on an
+// ordinary thread of this program in the same rounds: wall-clock from
+// hand-over to answer. Goal: within 2x Qt's reader by median, 15 s at the
+// worst. Pin it to a few cores ("taskset -c 5-7") on a shared machine.
 #include "utils/pictures/CPictureHeader.h"
 #include "utils/pictures/CPictureLoader.h"
 
@@ -311,12 +319,12 @@ void scanBlocksOfHonestPhotos()
 }
 
 // A progressive JPEG just under the loader's bounds: kept blocks up to
-// kMaxJpegBufferedBlocks (3 full-resolution components) and scans of its
-// luma repeated up to kMaxJpegScanBlocks, or up to a cost of `mostCost`
-// (its scan blocks and its kept blocks), as a hostile student makes them.
-QByteArray costlyJpeg(qint64 mostCost)
+// `keptBlocks` (3 full-resolution components) and scans of its luma
+// repeated up to kMaxJpegScanBlocks, or up to a cost of `mostCost` (its scan
+// blocks and its kept blocks), as a hostile student makes them.
+QByteArray costlyJpeg(qint64 keptBlocks, qint64 mostCost)
 {
-    const int blocksASide = int(std::sqrt(double(CPictureLoader::kMaxJpegBufferedBlocks) / 3));
+    const int blocksASide = int(std::sqrt(double(keptBlocks) / 3));
     const QSize size(blocksASide * 8, blocksASide * 8);
     const qint64 perComponent = qint64(blocksASide) * blocksASide;
     const qint64 scanBlocks = std::min(CPictureLoader::kMaxJpegScanBlocks, mostCost - 3 * perComponent);
@@ -333,21 +341,33 @@ void honestPhotoBesideCostlySenders(const QByteArray &costly,
         const CPictureHeader header = CPictureHeader::of(costly);
         std::printf("An honest 12 MP photo (%s, %s) sent beside %d students each sending 2 pictures "
                     "of %d x %d with %lld kept blocks and %.1f M scan blocks (%d KB) shown as a 288 tile; the loader's time limit: "
-                    "wall-clock ms from sending to answer, median (min-max) of %d rounds\n",
+                    "wall-clock ms from sending to answer, median (min-max) of %d rounds; %s\n",
                     coding.progressive ? "progressive" : "sequential",
-                    coding.chromaWidth == 1 ? "full colour" : "2x2 chroma", kSenders, header.size().width(),
+                    coding.chromaWidth == 1 ? "full colour" : coding.chromaHeight == 1 ? "2x1 chroma" : "2x2 chroma",
+                    kSenders, header.size().width(),
                     header.size().height(),
                     header.jpegBufferedBlocks(header.size()),
                     double(header.jpegScanBlocks(costly, header.size(), std::numeric_limits<qint64>::max())) / 1e6,
-                    int(costly.size() >> 10), bench::scaled(3, 1));
-        const double start = bench::threadSeconds();
-        const CPictureLoader::Result alone = CPictureLoader::decodeBytes(costly, QSize());
-        std::printf("  one of theirs decoded alone: %s, %.0f ms of processor time\n", qPrintable(alone.describe()),
-                    (bench::threadSeconds() - start) * 1e3);
+                    int(costly.size() >> 10), bench::scaled(5, 1), bench::machineLoad().c_str());
+        // On the lanes, where theirs go (the costly lane takes more than a
+        // decode on this thread).
+        QObject context;
+        CPictureLoader::Result alone;
+        bool answered = false;
+        QElapsedTimer clock;
+        clock.start();
+        CPictureLoader::decodeBytesLater(costly, QSize(), &context, [&](const CPictureLoader::Result &result) {
+            alone = result;
+            answered = true;
+        });
+        while (!answered)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        std::printf("  one of theirs decoded alone on the lanes: %s, %lld ms on the clock\n", qPrintable(alone.describe()),
+                    clock.elapsed());
     }
     CPictureLoader::setTimeLimitForTesting(0);
     std::vector<double> alone, beside, ratios;
-    for (int round = 0; round < bench::scaled(3, 1); ++round) {
+    for (int round = 0; round < bench::scaled(5, 1); ++round) {
         const auto honestWait = [&](bool flood) {
             auto context = std::make_unique<QObject>();
             if (flood)
@@ -381,9 +401,219 @@ void honestPhotoBesideCostlySenders(const QByteArray &costly,
     }
     std::printf("  honest photo alone              %s ms\n", BenchFigure::of(alone).text(1, 0).c_str());
     std::printf("  honest photo beside %d senders  %s ms\n", kSenders, BenchFigure::of(beside).text(1, 0).c_str());
-    std::printf("  ratio beside/alone              %s (goal: a few seconds beside them)\n",
-                BenchFigure::of(ratios).text(1, 1).c_str());
+    std::printf("  ratio beside/alone              %s (goal: a few seconds beside them; beside those just under the "
+                "shared lane's cost, within 2000 ms by median and 4000 ms at the worst); %s\n",
+                BenchFigure::of(ratios).text(1, 1).c_str(), bench::machineLoad().c_str());
     CPictureLoader::setTimeLimitForTesting(10 * 60 * 1000);
+}
+
+// What a picture's file costs its reader besides its pixels, per chunk (a
+// PNG's, of image data and after it; a JPEG's segments) and per byte: the
+// weights of a picture's cost by its file are set from these, in blocks
+// (what a JPEG block of an honest photo costs, measured here too).
+void fileCosts()
+{
+    const auto processorMs = [](const QByteArray &bytes, CPictureLoader::Outcome *outcome) {
+        std::vector<double> samples;
+        for (int i = 0; i < bench::scaled(3, 1); ++i) {
+            const double start = bench::threadSeconds();
+            *outcome = CPictureLoader::decodeBytes(bytes, QSize()).outcome;
+            samples.push_back((bench::threadSeconds() - start) * 1e3);
+        }
+        return BenchFigure::of(samples).median;
+    };
+    const auto costOf = [](const QByteArray &bytes) {
+        const CPictureHeader header = CPictureHeader::of(bytes);
+        return header.jpegScanBlocks(bytes, header.size(), std::numeric_limits<qint64>::max())
+               + header.jpegBufferedBlocks(header.size());
+    };
+    std::printf("What a picture's file costs its reader: processor ms, median of %d\n", bench::scaled(3, 1));
+    CPictureLoader::Outcome outcome;
+    double nsPerBlock = 0;
+    for (const bool progressive : {false, true}) {
+        const QByteArray photo = cameraJpeg(QSize(4032, 3024), CameraJpegCoding{progressive, 2, 2});
+        const double ms = processorMs(photo, &outcome);
+        nsPerBlock = ms * 1e6 / double(costOf(photo));
+        std::printf("  12 MP %-11s photo: cost %.2f M blocks, %.0f ms: %.0f ns a block\n",
+                    progressive ? "progressive" : "sequential", double(costOf(photo)) / 1e6, ms, nsPerBlock);
+    }
+    {
+        // A PNG's cost is its bytes of pixels over 16.
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        CPictureLoader::decodeBytes(cameraJpeg(QSize(4032, 3024), CameraJpegCoding{}), QSize(4032, 3024))
+            .picture.convertToFormat(QImage::Format_RGB888)
+            .save(&buffer, "PNG");
+        const double ms = processorMs(png, &outcome);
+        const double cost = 4032.0 * 3024 * 4 / 16;
+        std::printf("  12 MP RGB PNG: cost %.2f M blocks, %.0f ms: %.0f ns a block\n", cost / 1e6, ms, ms * 1e6 / cost);
+    }
+    const QByteArray small = solidPng(QSize(64, 64), Qt::darkCyan);
+    const QByteArray none = withImageDataChunks(small, 1 << 20, 0);
+    const double base = processorMs(none, &outcome);
+    const auto row = [&](const char *name, const QByteArray &bytes, qint64 parts) {
+        const double ms = processorMs(bytes, &outcome) - base;
+        std::printf("  %-44s %6d KB: %7.1f ms (%s): %6.1f ns a part, %5.2f ns a byte\n", name, int(bytes.size() >> 10), ms,
+                    outcome == CPictureLoader::Outcome::Decoded ? "decoded" : "refused", ms * 1e6 / double(parts),
+                    ms * 1e6 / double(bytes.size()));
+    };
+    for (const int chunks : {bench::scaled(400 * 1000, 4000), bench::scaled(2400 * 1000, 8000)}) {
+        row(qPrintable(QStringLiteral("64x64 PNG, image data in %1 chunks of 1 byte").arg(chunks)),
+            withImageDataChunks(small, 1, chunks), chunks);
+        row(qPrintable(QStringLiteral("64x64 PNG, %1 empty chunks after its data").arg(chunks)),
+            withEmptyPngChunksAfterData(small, chunks), chunks);
+    }
+    for (const int mb : {bench::scaled(8, 1), bench::scaled(30, 1)}) {
+        const qint64 bytes = qint64(mb) << 20;
+        row(qPrintable(QStringLiteral("64x64 PNG, %1 MB of image data in 8 KB chunks").arg(mb)),
+            withImageDataChunks(small, 8192, bytes), bytes / 8192);
+    }
+    const QByteArray jpeg = photoJpeg(QSize(64, 64));
+    for (const int segments : {bench::scaled(400 * 1000, 4000), bench::scaled(2400 * 1000, 8000)}) {
+        // Comments after the scan, before the end.
+        QByteArray comments;
+        for (int i = 0; i < segments; ++i)
+            comments.append("\xff\xfe\x00\x02", 4);
+        row(qPrintable(QStringLiteral("64x64 JPEG, %1 empty comments after its scan").arg(segments)),
+            jpeg.left(jpeg.size() - 2) + comments + jpeg.right(2), segments);
+    }
+    std::printf("  (a block of an honest progressive photo: %.0f ns)\n", nsPerBlock);
+}
+
+// Busy programs, one spinning on each of `count` processes, in sessions of
+// their own or in this program's; gone with the object or the benchmark.
+class BusyPrograms
+{
+public:
+    BusyPrograms(int count, bool ownSessions)
+    {
+        for (int i = 0; i < count; ++i) {
+            const pid_t child = fork();
+            if (child == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                if (ownSessions)
+                    setsid();
+                for (volatile unsigned long spin = 0;; spin = spin + 1) {
+                }
+            }
+            mChildren.push_back(child);
+        }
+    }
+    ~BusyPrograms()
+    {
+        for (const pid_t child : mChildren) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+    }
+    BusyPrograms(const BusyPrograms &) = delete;
+    BusyPrograms &operator=(const BusyPrograms &) = delete;
+
+private:
+    std::vector<pid_t> mChildren;
+};
+
+int coresAllowed()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    return std::max(1, CPU_COUNT(&allowed));
+}
+
+void handOverWhileLoaded()
+{
+    const int cores = coresAllowed();
+    const int rounds = bench::scaled(7, 1);
+    const QSize full(4032, 3024);
+    const struct
+    {
+        const char *name;
+        CameraJpegCoding coding;
+        std::vector<int> widths;
+    } kCodings[] = {
+        {"sequential 2x2", {false, 2, 2}, {626, 2048}},
+        {"progressive 2x2", {true, 2, 2}, {626, 2048}},
+        {"progressive full colour", {true, 1, 1}, {626, 2048}},
+    };
+    // The shared lane's thread's scheduling as the system has it (the
+    // library's, whatever this program was built with).
+    int laneNice = 0;
+    int lanePolicy = -1;
+    bool read = false;
+    QObject context;
+    CPictureLoader::runLater(
+        [&] {
+            laneNice = getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)));
+            lanePolicy = sched_getscheduler(0);
+        },
+        &context, [&] { read = true; }, CPictureLoader::Lane::Shared, QStringLiteral("student"));
+    while (!read)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    std::printf("An honest 12 MP photo handed to the loader's shared lane while %d busy programs run on the %d cores "
+                "it may use, against Qt's reader at the same size on an ordinary thread: wall-clock ms from hand-over "
+                "to answer, median (min-max) of %d rounds; the shared lane's thread at nice %d (%s class), the window "
+                "at %d\n",
+                4 * cores, cores, rounds, laneNice, lanePolicy == SCHED_BATCH ? "batch" : "another",
+                getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid))));
+    for (const bool ownSessions : {false, true}) {
+        if (ownSessions && bench::quick())
+            break;
+        std::printf("  busy programs in %s; %s\n", ownSessions ? "sessions of their own" : "this program's session",
+                    bench::machineLoad().c_str());
+        std::fflush(stdout);
+        const BusyPrograms busy(4 * cores, ownSessions);
+        for (const auto &coding : kCodings) {
+            const QByteArray photo = cameraJpeg(full, coding.coding);
+            for (const int width : coding.widths) {
+                if (bench::quick() && width != coding.widths.front())
+                    continue;
+                const QSize shown(width, full.height());
+                const QSize size = CPictureLoader::decodeSize(full, shown);
+                std::vector<double> qt, loader, ratios;
+                for (int round = 0; round < rounds; ++round) {
+                    double q = 0;
+                    double l = 0;
+                    for (int turn = 0; turn < 2; ++turn) {
+                        QElapsedTimer clock;
+                        clock.start();
+                        if ((turn + round) % 2 == 0) {
+                            std::thread reading([&] {
+                                if (qtScaledRead(photo, size).isNull())
+                                    std::abort();
+                            });
+                            reading.join();
+                            q = double(clock.nsecsElapsed()) / 1e6;
+                        } else {
+                            QObject context;
+                            bool answered = false;
+                            CPictureLoader::decodeBytesLater(
+                                photo, shown, &context,
+                                [&](const CPictureLoader::Result &result) {
+                                    if (!result.decoded())
+                                        std::printf("    the photo: %s\n", qPrintable(result.describe()));
+                                    answered = true;
+                                },
+                                QStringLiteral("student"));
+                            while (!answered)
+                                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+                            l = double(clock.nsecsElapsed()) / 1e6;
+                        }
+                    }
+                    qt.push_back(q);
+                    loader.push_back(l);
+                    ratios.push_back(l / q);
+                }
+                std::printf("    %-23s at %4d: Qt's reader %s ms, the loader %s ms, ratio loader/Qt %s (goal: within 2 "
+                            "by median, 15000 ms at the worst)\n",
+                            coding.name, width, BenchFigure::of(qt).text(1, 0).c_str(),
+                            BenchFigure::of(loader).text(1, 0).c_str(), BenchFigure::of(ratios).text(1, 2).c_str());
+                std::fflush(stdout);
+            }
+        }
+    }
+    std::printf("  %s\n", bench::machineLoad().c_str());
 }
 
 // A thread's scheduling, as the row says.
@@ -397,10 +627,7 @@ struct Scheduling
 void decodeWhileBusy()
 {
     const QByteArray photo = cameraJpeg(QSize(4032, 3024), CameraJpegCoding{true, 2, 2});
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    sched_getaffinity(0, sizeof allowed, &allowed);
-    const int busyCount = 4 * std::max(1, CPU_COUNT(&allowed));
+    const int busyCount = 4 * coresAllowed();
     const Scheduling rows[] = {{"normal, nice 0", SCHED_OTHER, 0},
                                {"batch, nice 10", SCHED_BATCH, 10},
                                {"batch, nice 19", SCHED_BATCH, 19},
@@ -409,19 +636,7 @@ void decodeWhileBusy()
                 "run: wall-clock (processor) ms, median of %d\n",
                 busyCount, bench::scaled(3, 1));
     for (const bool ownSessions : {true, false}) {
-        std::vector<pid_t> busy;
-        for (int i = 0; i < busyCount; ++i) {
-            const pid_t child = fork();
-            if (child == 0) {
-                // Gone with the benchmark, however it ends.
-                prctl(PR_SET_PDEATHSIG, SIGKILL);
-                if (ownSessions)
-                    setsid();
-                for (volatile unsigned long spin = 0;; spin = spin + 1) {
-                }
-            }
-            busy.push_back(child);
-        }
+        const BusyPrograms busy(busyCount, ownSessions);
         std::printf("  busy programs in %s\n", ownSessions ? "sessions of their own" : "this program's session");
         std::fflush(stdout);
         for (const Scheduling &row : rows) {
@@ -445,55 +660,8 @@ void decodeWhileBusy()
                         BenchFigure::of(processor).text(1, 0).c_str());
             std::fflush(stdout);
         }
-        for (const pid_t child : busy) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
-        }
     }
 }
-
-// The machine's load over the last 1, 5 and 15 minutes, as uptime says it.
-QByteArray machineLoad()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return "unknown";
-    const QList<QByteArray> fields = file.readAll().split(' ');
-    return fields.mid(0, 3).join(", ");
-}
-
-// Programs that keep a processor each busy while this lives, each in a
-// session of its own as another program is (stress-ng --cpu started apart).
-class BusyPrograms
-{
-public:
-    explicit BusyPrograms(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            const pid_t child = fork();
-            if (child == 0) {
-                // Gone with the benchmark, however it ends.
-                prctl(PR_SET_PDEATHSIG, SIGKILL);
-                setsid();
-                for (volatile unsigned long spin = 0;; spin = spin + 1) {
-                }
-            }
-            mChildren.push_back(child);
-        }
-    }
-    ~BusyPrograms()
-    {
-        for (const pid_t child : mChildren) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
-        }
-    }
-    BusyPrograms(const BusyPrograms &) = delete;
-    BusyPrograms &operator=(const BusyPrograms &) = delete;
-
-private:
-    std::vector<pid_t> mChildren;
-};
 
 // Qt's reader asked for `held` (as shown), turning the picture as its EXIF
 // orientation says: it scales the stored picture, then turns it.
@@ -526,11 +694,11 @@ void turnedPhotosAgainstQt()
     for (const bool loaded : {false, true}) {
         std::unique_ptr<BusyPrograms> busy;
         if (loaded)
-            busy = std::make_unique<BusyPrograms>(processors);
-        std::printf("  %s; load %s\n",
+            busy = std::make_unique<BusyPrograms>(processors, true);
+        std::printf("  %s; %s\n",
                     loaded ? qPrintable(QStringLiteral("with %1 busy programs beside").arg(processors))
                            : "the machine as it is",
-                    machineLoad().constData());
+                    bench::machineLoad().c_str());
         std::fflush(stdout);
         for (const int orientation : orientations) {
             const QByteArray bytes = withOrientation(photo, orientation);
@@ -567,7 +735,7 @@ void turnedPhotosAgainstQt()
                 std::fflush(stdout);
             }
         }
-        std::printf("  load at the end %s\n", machineLoad().constData());
+        std::printf("  at the end %s\n", bench::machineLoad().c_str());
     }
 }
 
@@ -583,6 +751,10 @@ int main(int argc, char *argv[])
         phonePhotoAgainstQt();
         return 0;
     }
+    if (argc > 1 && QByteArray(argv[1]) == "--file-costs") {
+        fileCosts();
+        return 0;
+    }
     if (argc > 1 && QByteArray(argv[1]) == "--turns") {
         turnedPhotosAgainstQt();
         return 0;
@@ -591,16 +763,23 @@ int main(int argc, char *argv[])
         scanBlocksOfHonestPhotos();
         return 0;
     }
-    // Just under every bound, and just under the cost of the lane of
-    // honest photos.
-    const QByteArray costly = costlyJpeg(std::numeric_limits<qint64>::max());
-    const QByteArray underCheap = costlyJpeg(CPictureLoader::kMaxCheapDecodeBlocks);
+    // Just under every bound (the costly lane's), and just under the cost
+    // of the lane of honest photos.
+    const QByteArray costly =
+        costlyJpeg(CPictureLoader::kMaxCostlyJpegBufferedBlocks, std::numeric_limits<qint64>::max());
+    const QByteArray underCheap =
+        costlyJpeg(CPictureLoader::kMaxJpegBufferedBlocks, CPictureLoader::kMaxCheapDecodeBlocks);
     if (argc > 1 && QByteArray(argv[1]) == "--senders") {
         honestPhotoBesideCostlySenders(costly);
-        honestPhotoBesideCostlySenders(underCheap);
-        // Honest photos that cost more, each in a tier below theirs.
-        honestPhotoBesideCostlySenders(underCheap, CameraJpegCoding{true, 2, 2});
-        honestPhotoBesideCostlySenders(underCheap, CameraJpegCoding{true, 1, 1});
+        honestPhotoBesideCostlySenders(costly, CameraJpegCoding{true, 1, 1});
+        // Every coding of honest photos, each in a tier below theirs.
+        for (const bool progressive : {false, true})
+            for (const auto &[chromaWidth, chromaHeight] : {std::pair{2, 2}, std::pair{2, 1}, std::pair{1, 1}})
+                honestPhotoBesideCostlySenders(underCheap, CameraJpegCoding{progressive, chromaWidth, chromaHeight});
+        return 0;
+    }
+    if (argc > 1 && QByteArray(argv[1]) == "--loaded") {
+        handOverWhileLoaded();
         return 0;
     }
     if (argc > 1 && QByteArray(argv[1]) == "--priorities") {

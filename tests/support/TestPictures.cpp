@@ -252,6 +252,79 @@ QByteArray withEmptyPngChunks(const QByteArray &png, qint64 totalBytes)
     return at < 8 ? png : png.left(at) + chunk.repeated(int(count)) + png.mid(at);
 }
 
+namespace {
+
+// The bytes of `png`'s chunks of `type`, one after another.
+QByteArray pngChunkData(const QByteArray &png, const char *type)
+{
+    QByteArray data;
+    for (int at = 8; at + 12 <= png.size();) {
+        const int length = int(qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(png.constData()) + at));
+        if (png.mid(at + 4, 4) == type)
+            data += png.mid(at + 8, length);
+        at += 12 + length;
+    }
+    return data;
+}
+
+} // namespace
+
+QByteArray withImageDataChunks(const QByteArray &png, int chunkBytes, qint64 dataBytes)
+{
+    QByteArray stream = pngChunkData(png, "IDAT");
+    QByteArray raw;
+    {
+        z_stream in{};
+        inflateInit(&in);
+        in.next_in = reinterpret_cast<Bytef *>(stream.data());
+        in.avail_in = uInt(stream.size());
+        char out[65536];
+        int status = Z_OK;
+        while (status == Z_OK) {
+            in.next_out = reinterpret_cast<Bytef *>(out);
+            in.avail_out = sizeof out;
+            status = inflate(&in, Z_NO_FLUSH);
+            raw.append(out, int(sizeof out - in.avail_out));
+        }
+        inflateEnd(&in);
+        if (status != Z_STREAM_END)
+            return QByteArray();
+    }
+    z_stream z{};
+    deflateInit(&z, 6);
+    QByteArray data(int(deflateBound(&z, uLong(raw.size()))) + 16, '\0');
+    z.next_in = reinterpret_cast<Bytef *>(raw.data());
+    z.avail_in = uInt(raw.size());
+    z.next_out = reinterpret_cast<Bytef *>(data.data());
+    z.avail_out = uInt(data.size());
+    // Ends on a byte, after an empty stored block.
+    deflate(&z, Z_SYNC_FLUSH);
+    data.truncate(int(z.total_out));
+    deflateEnd(&z);
+    // Empty stored blocks, the last one final, and the stream's check sum.
+    const QByteArray emptyBlock("\x00\x00\x00\xff\xff", 5);
+    data += emptyBlock.repeated(int(std::max<qint64>(0, (dataBytes - data.size() - 9 + 4) / 5)));
+    data += QByteArray("\x01\x00\x00\xff\xff", 5);
+    uchar check[4];
+    qToBigEndian(quint32(adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef *>(raw.constData()), uInt(raw.size()))),
+                 check);
+    data.append(reinterpret_cast<const char *>(check), 4);
+    const int at = png.indexOf("IDAT") - 4;
+    QByteArray made = png.left(at);
+    for (int from = 0; from < data.size(); from += chunkBytes)
+        appendPngChunk(made, "IDAT", data.mid(from, chunkBytes));
+    appendPngChunk(made, "IEND", QByteArray());
+    return made;
+}
+
+QByteArray withEmptyPngChunksAfterData(const QByteArray &png, int count)
+{
+    const int end = png.lastIndexOf("IEND") - 4;
+    QByteArray chunk;
+    appendPngChunk(chunk, "emPt", QByteArray());
+    return end < 8 ? png : png.left(end) + chunk.repeated(count) + png.mid(end);
+}
+
 QByteArray withJpegSegments(const QByteArray &jpeg, int marker, const QByteArray &body, int count)
 {
     QByteArray segment;

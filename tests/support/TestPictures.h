@@ -51,6 +51,14 @@ QByteArray withPngChunk(const QByteArray &png, const char *type, const QByteArra
 // many as take the file to `totalBytes` (12 bytes each): legal, and a reader
 // goes over each of them before it finds the image.
 QByteArray withEmptyPngChunks(const QByteArray &png, qint64 totalBytes);
+// `png` (one of Qt's writing) with its image data made `dataBytes` long
+// (the pixels' stream, then empty stored blocks, which its reader goes
+// through as data) and cut into chunks of `chunkBytes`: legal, and each
+// chunk costs its reader a step.
+QByteArray withImageDataChunks(const QByteArray &png, int chunkBytes, qint64 dataBytes);
+// `png` with `count` empty chunks of a private kind right after its image
+// data: legal, and its reader goes over each as it finishes the picture.
+QByteArray withEmptyPngChunksAfterData(const QByteArray &png, int count);
 // `jpeg` with `count` segments of `marker` of `body` each put right after its
 // start (an APP1 of extended XMP, say: a phone's depth map or first take
 // comes so, megabytes before the frame header).

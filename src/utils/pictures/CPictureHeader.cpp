@@ -230,6 +230,37 @@ void CPictureHeader::readPng(const QByteArray &start, qint64 fileSize)
         mPixels = (colour & 4) || transparency ? QImage::Format_ARGB32 : QImage::Format_RGB32;
 }
 
+CPictureHeader::Parts CPictureHeader::pngParts(const QByteArray &whole) const
+{
+    Parts parts;
+    if (mKind != Kind::Png || !mFault.isEmpty() || !mSize.isValid())
+        return parts;
+    const qint64 mostData = mostImageDataChunks(mSize);
+    qint64 dataChunks = 0;
+    qint64 afterData = 0;
+    qint64 at = 8;
+    while (at + 8 <= whole.size()) {
+        const qint64 length = bigEndian32(whole, int(at));
+        const char *type = whole.constData() + at + 4;
+        ++parts.count;
+        if (isType(type, "IEND"))
+            break;
+        if (isType(type, "IDAT") && afterData == 0) {
+            if (++dataChunks > mostData) {
+                parts.fault = QStringLiteral("its image data comes in over %1 chunks").arg(mostData);
+                return parts;
+            }
+        } else if (dataChunks > 0 && ++afterData > kMostPartsAfterImage) {
+            parts.fault = QStringLiteral("over %1 chunks after its image data").arg(kMostPartsAfterImage);
+            return parts;
+        }
+        if (length > kPngMostChunkLength)
+            break;
+        at += kPngChunkFrame + length;
+    }
+    return parts;
+}
+
 QByteArray CPictureHeader::readerBytes(const QByteArray &whole) const
 {
     if (mKind != Kind::Png || !mFault.isEmpty())
@@ -395,7 +426,7 @@ qint64 CPictureHeader::jpegBufferedBlocks(QSize full) const
     return jpegCoefficientBlocks(full);
 }
 
-qint64 CPictureHeader::jpegScanBlocks(const QByteArray &whole, QSize full, qint64 enough) const
+qint64 CPictureHeader::jpegScanBlocks(const QByteArray &whole, QSize full, qint64 enough, qint64 *segments) const
 {
     if (mKind != Kind::Jpeg || !full.isValid())
         return 0;
@@ -420,6 +451,8 @@ qint64 CPictureHeader::jpegScanBlocks(const QByteArray &whole, QSize full, qint6
         const int length = bigEndian16(whole, at + 2);
         if (marker == 0xd9 || length < 2)
             break;
+        if (segments)
+            ++*segments;
         if (marker == 0xda) {
             const int inScan = byteAt(whole, at + 4);
             for (int i = 0; i < inScan; ++i) {

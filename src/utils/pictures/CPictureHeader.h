@@ -27,6 +27,29 @@ public:
     // and each costs its walk and its reader a step, however few its bytes.
     // A picture with more is refused as unreadable.
     static constexpr int kMostPartsBeforeImage = 1000;
+    // A PNG's chunks after its image data, at most, for the same reasons: an
+    // honest one has a few (text, time, the end). Its reader goes over each
+    // as it finishes the picture, where it cannot be stopped between them.
+    static constexpr int kMostPartsAfterImage = 1000;
+    // A PNG's chunks of image data at most: encoders end a chunk when their
+    // buffer fills (libpng's 8 KB: 16 K of them fill the largest file read,
+    // 128 MB) or, at the most, at the end of every row of each interlace
+    // pass (fewer than twice the picture's rows). More, of a byte each, is
+    // no encoder's work: a few bytes of the picture cost its reader four
+    // reads and a step each, and 30 MB of them seconds.
+    static qint64 mostImageDataChunks(QSize size) { return 16 * 1024 + 2 * qint64(size.height()); }
+
+    // What a PNG's whole file holds besides its pixels, its chunks walked
+    // by their lengths from its image data to its end (none unpacked): its
+    // chunks in all, and a fault when its image data comes in more than
+    // mostImageDataChunks or more than kMostPartsAfterImage follow it. A
+    // JPEG or a file cut short: what there is.
+    struct Parts
+    {
+        qint64 count = 0;
+        QString fault;
+    };
+    Parts pngParts(const QByteArray &whole) const;
 
     // Reads the header from a picture's bytes; a JPEG's frame and scan
     // headers may come after its application segments (EXIF and its
@@ -92,7 +115,8 @@ public:
     // Counted from the markers alone; the coded data is skipped. The count
     // stops at the first scan that takes it over `enough`: the walk over a
     // file of endless scans (on the GUI thread too) costs no more than that.
-    qint64 jpegScanBlocks(const QByteArray &whole, QSize full, qint64 enough) const;
+    // `segments`, when given, counts the segments walked.
+    qint64 jpegScanBlocks(const QByteArray &whole, QSize full, qint64 enough, qint64 *segments = nullptr) const;
     // The blocks of 8 x 8 whose coefficients a JPEG decoder keeps for the
     // whole picture (progressive, or a first scan without every component),
     // whatever size it is shown at: each is zeroed, filled scan by scan and

@@ -33,10 +33,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -116,6 +118,27 @@ private:
     const qint64 mBytes;
 };
 
+// What the costly lane's one decode holds past the other lanes' bound on
+// kept blocks, for as long as it runs: a room of that lane's own beside the
+// budget, so that the honest photos of the shared lane never wait for it.
+std::atomic<qint64> s_costlyRoomBytes{0};
+
+class CostlyRoom
+{
+public:
+    explicit CostlyRoom(qint64 bytes)
+        : mBytes(bytes)
+    {
+        s_costlyRoomBytes.fetch_add(bytes);
+    }
+    ~CostlyRoom() { s_costlyRoomBytes.fetch_sub(mBytes); }
+    CostlyRoom(const CostlyRoom &) = delete;
+    CostlyRoom &operator=(const CostlyRoom &) = delete;
+
+private:
+    const qint64 mBytes;
+};
+
 struct HeldPicture
 {
     QImage picture;
@@ -146,16 +169,37 @@ QImage countedPicture(const QImage &picture, qint64 reserved)
     return counted;
 }
 
+// What a picture's file costs its reader besides its pixels, in the blocks
+// of a decode's cost: a PNG's chunk about 150-200 ns (libpng reads each in
+// three or four reads), a JPEG's segment less, a byte about 0.6 ns (read and
+// summed), where a block of an honest photo takes 35-50 ns
+// (bench_pictures --file-costs).
+constexpr qint64 kCostOfPart = 4;
+constexpr qint64 kBytesOfCost = 64;
+
+// What a JPEG's decoder holds for each block it keeps, as the header counts it.
+constexpr qint64 kBytesOfKeptBlock = 64 * 2;
+
+// Where a picture is judged for: a decode on the calling thread or the
+// shared lane's, or one the costly pictures' lane may take (a decode of the
+// students' lanes, or whether a student's file may be decoded at all).
+enum class Bounds { Shared, Costly };
+
 // What a picture is judged by before anything decodes it, its header read
 // from the bytes alone: its format, its pixels, what its decoder holds and,
 // for a JPEG, how many blocks its decoder keeps and, with `countScans`, its
 // scans go through (what decoding it costs in time; `whole` is every byte of
-// it then). With `countScans`, `cost` is what its decode costs in blocks
-// of 64 samples (CPictureLoader::kMaxCheapDecodeBlocks).
+// it then), and, for a PNG, its chunks. With `countScans`, `cost` is what its
+// decode costs in blocks of 64 samples (CPictureLoader::kMaxCheapDecodeBlocks):
+// over that for a picture only the costly lane's bounds take. `beyondShared`
+// is what its decoder's kept blocks past the other lanes' bound hold, which
+// the costly lane's own room takes (CPictureLoader::kMaxCostlyJpegBufferedBlocks).
 CPictureLoader::Outcome judge(const CPictureHeader &header, const QByteArray &whole, QSize shown,
-                              CPictureLoader::Result &result, QSize *decodeAt, bool countScans,
-                              qint64 *cost = nullptr)
+                              CPictureLoader::Result &result, QSize *decodeAt, bool countScans, Bounds bounds,
+                              qint64 *cost = nullptr, qint64 *beyondShared = nullptr)
 {
+    const qint64 mostBufferedBlocks = bounds == Bounds::Costly ? CPictureLoader::kMaxCostlyJpegBufferedBlocks
+                                                               : CPictureLoader::kMaxJpegBufferedBlocks;
     result.format = header.name();
     if (!header.taken())
         return header.kind() == CPictureHeader::Kind::OtherPicture ? CPictureLoader::Outcome::WrongFormat
@@ -177,22 +221,32 @@ CPictureLoader::Outcome judge(const CPictureHeader &header, const QByteArray &wh
     // and its counted copy, with the decoder's own.
     result.decoderBytes = qint64(decodeAt->width()) * decodeAt->height() * 12
                           + header.decoderBytes(stored, header.pixelFormat(), header.heldSize(*decodeAt));
-    if (result.decoderBytes > CPictureLoader::kMaxPictureBytes) {
-        result.detail = QStringLiteral("decoding it takes %1 MB, over %2 MB")
-                            .arg(result.decoderBytes >> 20)
-                            .arg(CPictureLoader::kMaxPictureBytes >> 20);
-        return CPictureLoader::Outcome::TooLarge;
-    }
     const qint64 bufferedBlocks = header.jpegBufferedBlocks(stored);
-    if (bufferedBlocks > CPictureLoader::kMaxJpegBufferedBlocks) {
+    if (bufferedBlocks > mostBufferedBlocks) {
         result.detail = QStringLiteral("its decoder keeps %1 blocks for the whole picture, over %2")
                             .arg(bufferedBlocks)
-                            .arg(CPictureLoader::kMaxJpegBufferedBlocks);
+                            .arg(mostBufferedBlocks);
+        return CPictureLoader::Outcome::TooLarge;
+    }
+    const qint64 beyond =
+        std::max<qint64>(0, bufferedBlocks - CPictureLoader::kMaxJpegBufferedBlocks) * kBytesOfKeptBlock;
+    if (beyondShared)
+        *beyondShared = beyond;
+    if (result.decoderBytes - beyond > CPictureLoader::kMaxPictureBytes) {
+        result.detail = QStringLiteral("decoding it takes %1 MB, over %2 MB")
+                            .arg((result.decoderBytes - beyond) >> 20)
+                            .arg(CPictureLoader::kMaxPictureBytes >> 20);
         return CPictureLoader::Outcome::TooLarge;
     }
     if (!countScans)
         return CPictureLoader::Outcome::Decoded;
-    const qint64 scanBlocks = header.jpegScanBlocks(whole, stored, CPictureLoader::kMaxJpegScanBlocks);
+    const CPictureHeader::Parts pngParts = header.pngParts(whole);
+    if (!pngParts.fault.isEmpty()) {
+        result.detail = pngParts.fault;
+        return CPictureLoader::Outcome::Unreadable;
+    }
+    qint64 segments = 0;
+    const qint64 scanBlocks = header.jpegScanBlocks(whole, stored, CPictureLoader::kMaxJpegScanBlocks, &segments);
     if (scanBlocks > CPictureLoader::kMaxJpegScanBlocks) {
         result.detail = QStringLiteral("its scans go through %1 blocks, over %2")
                             .arg(scanBlocks)
@@ -203,10 +257,17 @@ CPictureLoader::Outcome judge(const CPictureHeader &header, const QByteArray &wh
         // A JPEG's kept blocks are gone over once more to make its pixels; a
         // PNG's bytes are unpacked and unfiltered once, each 16 taking its
         // reader about as long as a JPEG's block.
-        *cost = header.kind() == CPictureHeader::Kind::Jpeg
-                    ? scanBlocks + bufferedBlocks
-                    : qint64(stored.width()) * stored.height()
-                          * std::max(1, int(QImage::toPixelFormat(header.pixelFormat()).bitsPerPixel())) / 8 / 16;
+        const qint64 pixels = header.kind() == CPictureHeader::Kind::Jpeg
+                                  ? scanBlocks + bufferedBlocks
+                                  : qint64(stored.width()) * stored.height()
+                                        * std::max(1, int(QImage::toPixelFormat(header.pixelFormat()).bitsPerPixel()))
+                                        / 8 / 16;
+        // And its file: whatever its pixels, its reader steps over each of
+        // its parts and reads each of its bytes.
+        const qint64 file = (pngParts.count + segments) * kCostOfPart + whole.size() / kBytesOfCost;
+        *cost = std::max(pixels, file);
+        if (beyond > 0)
+            *cost = std::max(*cost, CPictureLoader::kMaxCheapDecodeBlocks + 1);
     }
     return CPictureLoader::Outcome::Decoded;
 }
@@ -232,10 +293,11 @@ public:
         mReader.setAutoTransform(false);
     }
 
-    CPictureLoader::Outcome examine(QSize shown, CPictureLoader::Result &result, QSize *decodeAt, qint64 *cost)
+    CPictureLoader::Outcome examine(QSize shown, CPictureLoader::Result &result, QSize *decodeAt, Bounds bounds,
+                                    qint64 *cost, qint64 *beyondShared)
     {
         mStored = header.size();
-        return judge(header, mWhole, shown, result, decodeAt, true, cost);
+        return judge(header, mWhole, shown, result, decodeAt, true, bounds, cost, beyondShared);
     }
 
     bool timeUp() const { return mDevice.timeUp(); }
@@ -325,10 +387,13 @@ enum class Scaling { OwnThread, Pooled };
 
 // What a decode may cost on the thread it runs on: asked with the cost
 // once the header is read, before anything is decoded; false when it is not
-// to be decoded there now.
+// to be decoded there now. And the bounds it is judged by: the costly
+// lane's for a student's picture on the lanes (one over the shared lane's
+// costs more than that lane takes, and goes to the costly lane).
 struct CostBound
 {
     std::function<bool(qint64 cost)> decodeNow;
+    Bounds bounds = Bounds::Shared;
 };
 
 // The time limit of a decode on the calling thread, from now.
@@ -347,12 +412,17 @@ CPictureLoader::Result decodeFrom(const QByteArray &bytes, QSize shown, const CD
     PictureSource source(bytes, limit, cancelled);
     QSize size;
     qint64 cost = 0;
-    result.outcome = source.examine(shown, result, &size, &cost);
+    qint64 beyondShared = 0;
+    result.outcome = source.examine(shown, result, &size, bound.bounds, &cost, &beyondShared);
     if (result.outcome != CPictureLoader::Outcome::Decoded)
         return result;
     if (bound.decodeNow && !bound.decodeNow(cost))
         return CPictureLoader::Result();
-    const qint64 reserved = result.decoderBytes;
+    // Kept blocks past the other lanes' bound in the costly lane's room of
+    // its own (only its decodes get this far with them), the rest in the
+    // budget.
+    const CostlyRoom costlyRoom(beyondShared);
+    const qint64 reserved = result.decoderBytes - beyondShared;
     if (!reserveForDecode(reserved, cancelled)) {
         result.outcome = CPictureLoader::Outcome::OverBudget;
         return result;
@@ -431,6 +501,11 @@ struct DecodeJob
     qint64 cost = -1;
     bool tiered = false;
     bool putBack = false;
+    // Set aside for the costly lane whatever its cost: its sender's last
+    // picture ran out of time.
+    bool toCostly = false;
+    // Whose picture it is (empty: no sender named).
+    QString sender;
     std::mutex resultMutex;
     CPictureLoader::Result result; // under resultMutex
 
@@ -495,8 +570,11 @@ struct DecodeLane
     };
 
     QThreadPool threads;
-    // Its threads run below the window's priority.
-    bool belowWindow = true;
+    // What its threads run at: a scheduling class, and a nice value this
+    // far above the window's; and their name, for the system's tools.
+    int policy = SCHED_BATCH;
+    int niceStep = CPictureLoader::kDecodeNice;
+    const char *threadName = "";
     std::mutex mutex;
     Tier tiers[kTierCount]; // under mutex
     std::vector<std::shared_ptr<DecodeJob>> running; // under mutex
@@ -555,16 +633,45 @@ struct DecodeLane
     }
 };
 
+// The senders whose last picture ran out of time (the most recent
+// kMostTimedOutSenders): a picture can cost more than its file says (a
+// decoder's worst paths), and theirs go to the costly lane from then on, so
+// that one sender's such pictures hold the shared lane's threads once.
+constexpr int kMostTimedOutSenders = 4096;
+std::mutex s_timedOutMutex;
+std::set<QString> s_timedOutSenders; // under s_timedOutMutex
+std::deque<QString> s_timedOutOrder; // under s_timedOutMutex
+
+void rememberTimedOut(const QString &sender)
+{
+    const std::lock_guard<std::mutex> lock(s_timedOutMutex);
+    if (!s_timedOutSenders.insert(sender).second)
+        return;
+    s_timedOutOrder.push_back(sender);
+    if (int(s_timedOutOrder.size()) > kMostTimedOutSenders) {
+        s_timedOutSenders.erase(s_timedOutOrder.front());
+        s_timedOutOrder.pop_front();
+    }
+}
+
+bool timedOutBefore(const QString &sender)
+{
+    const std::lock_guard<std::mutex> lock(s_timedOutMutex);
+    return s_timedOutSenders.count(sender) > 0;
+}
+
 CostBound DecodeJob::costBound()
 {
     if (costly)
-        return CostBound();
+        return CostBound{nullptr, Bounds::Costly};
     // On its thread, once the header is read: a decode that costs more than
-    // an honest photo goes to the costly lane; one whose cost it learns now
-    // waits in its tier if cheaper work waits.
+    // an honest photo goes to the costly lane, and so does one whose sender's
+    // picture ran out of time; one whose cost it learns now waits in its tier
+    // if cheaper work waits.
     return CostBound{[this](qint64 decodeCost) {
         cost = decodeCost;
-        if (cost > CPictureLoader::kMaxCheapDecodeBlocks) {
+        toCostly = !sender.isEmpty() && timedOutBefore(sender);
+        if (cost > CPictureLoader::kMaxCheapDecodeBlocks || toCostly) {
             putBack = true;
             return false;
         }
@@ -576,7 +683,7 @@ CostBound DecodeJob::costBound()
             putBack = lane->cheaperWaits(costTier(cost));
         }
         return !putBack;
-    }};
+    }, Bounds::Costly};
 }
 
 void endAtQuit()
@@ -598,10 +705,16 @@ DecodeLane &decodeLaneAt(int index)
     static DecodeLane *const lanes = [] {
         auto *made = new DecodeLane[kLaneCount];
         made[0].threads.setMaxThreadCount(CPictureLoader::kThreads);
+        made[0].threadName = "pictures";
         made[kTeacherPagesLane].threads.setMaxThreadCount(CPictureLoader::kTeacherPageThreads);
-        made[kTeacherPagesLane].belowWindow = false;
+        made[kTeacherPagesLane].policy = SCHED_OTHER;
+        made[kTeacherPagesLane].niceStep = 0;
+        made[kTeacherPagesLane].threadName = "teacher pages";
         made[kExamineLane].threads.setMaxThreadCount(1);
+        made[kExamineLane].threadName = "picture files";
         made[kCostlyLane].threads.setMaxThreadCount(CPictureLoader::kCostlyThreads);
+        made[kCostlyLane].niceStep = CPictureLoader::kCostlyDecodeNice;
+        made[kCostlyLane].threadName = "costly pictures";
         // Before the application object's end unloads the image readers.
         qAddPostRoutine(endAtQuit);
         return made;
@@ -614,27 +727,39 @@ DecodeLane &decodeLane(CPictureLoader::Lane lane)
     return decodeLaneAt(lane == CPictureLoader::Lane::TeacherPages ? kTeacherPagesLane : 0);
 }
 
-// The calling thread, one of a lane's, below the window's threads for the
-// rest of its life: in the batch class (it never preempts another thread as
-// it wakes) and niced, so that the window and its page turns take the
-// processor first. Not the idle class: there a decode on a machine busy with
-// other work would wait for seconds at a time.
-void runBelowWindow()
+// The window's nice value, read once: the window's thread is the process's
+// first, whose thread id is the process id. A program started niced keeps
+// its lanes as far below it.
+int windowNice()
 {
-    thread_local bool lowered = false;
-    if (lowered)
+    static const int nice = [] {
+        errno = 0;
+        const int own = getpriority(PRIO_PROCESS, id_t(getpid()));
+        return errno == 0 ? own : 0;
+    }();
+    return nice;
+}
+
+// The calling thread, one of `lane`'s, at the lane's priority for the rest
+// of its life, whatever thread made it (Linux gives a new thread its maker's
+// class and nice value: the costly lane's threads are made by the shared
+// lane's). Students' lanes are in the batch class (a thread there never
+// preempts another as it wakes) and niced, so that the window and its page
+// turns take the processor first; not the idle class, where a decode on a
+// machine busy with other work waits for seconds at a time. Without the
+// right to raise a thread's priority a thread stays below a maker of lower
+// priority than its lane's: no lane is made by one below it.
+void runAtLanePriority(const DecodeLane &lane)
+{
+    thread_local bool set = false;
+    if (set)
         return;
-    lowered = true;
+    set = true;
+    prctl(PR_SET_NAME, lane.threadName);
     sched_param parameters{};
     parameters.sched_priority = 0;
-    pthread_setschedparam(pthread_self(), SCHED_BATCH, &parameters);
-    // Linux keeps a nice value for each thread; this one's is the window's
-    // (the thread's that made it), and a program started niced goes lower.
-    const id_t thread = id_t(syscall(SYS_gettid));
-    errno = 0;
-    const int own = getpriority(PRIO_PROCESS, thread);
-    if (errno == 0)
-        setpriority(PRIO_PROCESS, thread, std::min(19, own + CPictureLoader::kDecodeNice));
+    pthread_setschedparam(pthread_self(), lane.policy, &parameters);
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), std::clamp(windowNice() + lane.niceStep, -20, 19));
 }
 
 void runNextPendingDecode(DecodeLane *lane);
@@ -645,7 +770,7 @@ void runNextPendingDecode(DecodeLane *lane);
 // queued.
 void queueAgain(PendingDecode decode)
 {
-    const bool costly = decode.job->cost > CPictureLoader::kMaxCheapDecodeBlocks;
+    const bool costly = decode.job->cost > CPictureLoader::kMaxCheapDecodeBlocks || decode.job->toCostly;
     DecodeLane &lane = costly ? decodeLaneAt(kCostlyLane) : *decode.job->lane;
     {
         const std::lock_guard<std::mutex> lock(lane.mutex);
@@ -659,8 +784,7 @@ void queueAgain(PendingDecode decode)
 
 void runNextPendingDecode(DecodeLane *lane)
 {
-    if (lane->belowWindow)
-        runBelowWindow();
+    runAtLanePriority(*lane);
     PendingDecode next;
     {
         const std::lock_guard<std::mutex> lock(lane->mutex);
@@ -686,6 +810,10 @@ void runNextPendingDecode(DecodeLane *lane)
     job.lane = lane;
     job.putBack = false;
     CPictureLoader::Result result = next.work(job);
+    // Its own time ran out (not dropped for its context): the sender's next
+    // pictures go to the costly lane. The teacher's own pages name no sender.
+    if (result.outcome == CPictureLoader::Outcome::TimedOut && job.limit.hasExpired() && !next.sender.isEmpty())
+        rememberTimedOut(next.sender);
     {
         const std::lock_guard<std::mutex> lock(job.resultMutex);
         job.onThread = false;
@@ -747,6 +875,7 @@ void runDecodeLater(DecodeLane &lane, JobWork work, QObject *context, CPictureLo
 {
     auto job = std::make_shared<DecodeJob>();
     job->timed = timed;
+    job->sender = sender;
     // The watcher goes with the context: a decode that ends after it reaches
     // nobody, and its picture goes with the job.
     auto *watcher = new QFutureWatcher<void>(context);
@@ -880,7 +1009,8 @@ CPictureLoader::Result CPictureLoader::examine(const QString &path, bool wholeFi
         return result;
     }
     QSize size;
-    result.outcome = judge(header, bytes, QSize(), result, &size, wholeFile);
+    // A student's file is decoded on the costly lane if it must.
+    result.outcome = judge(header, bytes, QSize(), result, &size, wholeFile, Bounds::Costly);
     return result;
 }
 
@@ -942,7 +1072,7 @@ void CPictureLoader::runLater(std::function<void()> work, QObject *context, std:
 
 qint64 CPictureLoader::heldBytes()
 {
-    return s_heldPictureBytes.load();
+    return s_heldPictureBytes.load() + s_costlyRoomBytes.load();
 }
 
 void CPictureLoader::setTimeLimitForTesting(int ms)

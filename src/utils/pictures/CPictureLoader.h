@@ -61,6 +61,18 @@ public:
     // in full colour (410 K) and 38 MP in grey are taken; 16 MP with full
     // colour resolution (750 K) is not.
     static constexpr qint64 kMaxJpegBufferedBlocks = 600LL * 1024;
+    // On the costly pictures' lane alone, one decode at a time below the
+    // window's priority: kept blocks up to this many, for a 48 MP photo as
+    // phones code it (2 x 2 chroma: 1.125 M blocks, 144 MB). Those past
+    // kMaxJpegBufferedBlocks (75 MB at most) are held in a room of that
+    // lane's own beside kMaxHeldBytes, counted before the decode starts; the
+    // rest in kMaxHeldBytes and kMaxPictureBytes as any decode's: in the
+    // budget alone, a few KB claiming them held the room an honest photo
+    // waits for (a full-colour 12 MP photo on the photo panel waited 15 s
+    // beside such senders on a busy machine). They hold that lane's one
+    // thread and that room within its time limit; the shared lane's threads
+    // never.
+    static constexpr qint64 kMaxCostlyJpegBufferedBlocks = 1200LL * 1000;
     // A decode that has taken this much of its thread's processor time is
     // dropped: the one waiting is told at once, and the decoder stops at its
     // next read of the picture's bytes. Processor time, not the clock's: a
@@ -83,11 +95,21 @@ public:
     // Decoding threads: a flood of pictures queues here, not on the machine.
     // A dropped decode keeps its thread until its decoder stops.
     static constexpr int kThreads = 2;
-    // Threads of the pictures above kMaxCheapDecodeBlocks.
+    // Threads of the pictures above kMaxCheapDecodeBlocks: one, whose decode
+    // alone may use the room past kMaxHeldBytes (kMaxCostlyJpegBufferedBlocks).
     static constexpr int kCostlyThreads = 1;
+    static_assert(kCostlyThreads == 1);
     // What the threads of students' pictures add to the window's nice value
-    // (up to 19): a page turn takes the processor before them.
-    static constexpr int kDecodeNice = 10;
+    // (up to 19), in the batch class: a page turn takes the processor before
+    // them. A page turn's cost is the window thread's own work: at 10 the
+    // turn gained nothing measurable and a photo on a machine busy with 4
+    // programs a core took 8-18 times Qt's reader's time, at 2 within 2.
+    static constexpr int kDecodeNice = 2;
+    // And the costly pictures' lane's: never less than the shared lane's,
+    // whose threads make its threads (a thread cannot lower its nice value
+    // without a right the program does not have).
+    static constexpr int kCostlyDecodeNice = kDecodeNice;
+    static_assert(kCostlyDecodeNice >= kDecodeNice);
     // Threads of the teacher's own pages, apart from the others.
     static constexpr int kTeacherPageThreads = 1;
 
@@ -189,7 +211,8 @@ public:
     static void runLater(std::function<void()> work, QObject *context, std::function<void()> done,
                          Lane lane = Lane::Shared, const QString &sender = QString());
 
-    // Bytes of the decoded pictures alive now and of the decodes running.
+    // Bytes of the decoded pictures alive now and of the decodes running
+    // (the costly lane's room included).
     static qint64 heldBytes();
     // The time limit of the decodes started from now on (kTimeLimitMs when
     // `ms` is 0).

@@ -1,5 +1,8 @@
 #include "utils/pictures/CTimedReadDevice.h"
 
+#include <algorithm>
+#include <cstring>
+
 CTimedReadDevice::CTimedReadDevice(QIODevice *source, const CDecodeTimeLimit &limit, const std::atomic<bool> *cancelled)
     : mSource(source)
     , mLimit(limit)
@@ -11,6 +14,9 @@ bool CTimedReadDevice::openForReading()
 {
     if (!mSource || !mSource->isReadable())
         return false;
+    mBuffer.clear();
+    mBufferStart = 0;
+    mBufferAt = 0;
     return open(QIODevice::ReadOnly | QIODevice::Unbuffered) && mSource->seek(0);
 }
 
@@ -21,7 +27,17 @@ qint64 CTimedReadDevice::size() const
 
 bool CTimedReadDevice::seek(qint64 pos)
 {
-    return QIODevice::seek(pos) && mSource->seek(pos);
+    if (!QIODevice::seek(pos))
+        return false;
+    // Within the bytes at hand (a reader peeks and goes back): kept.
+    if (pos >= mBufferStart && pos <= mBufferStart + mBuffer.size()) {
+        mBufferAt = int(pos - mBufferStart);
+        return true;
+    }
+    mBuffer.clear();
+    mBufferStart = pos;
+    mBufferAt = 0;
+    return mSource->seek(pos);
 }
 
 bool CTimedReadDevice::stopping()
@@ -33,9 +49,33 @@ bool CTimedReadDevice::stopping()
 
 qint64 CTimedReadDevice::readData(char *data, qint64 maxSize)
 {
-    if (stopping())
-        return -1;
-    return mSource->read(data, maxSize);
+    qint64 given = 0;
+    while (given < maxSize) {
+        if (mBufferAt == mBuffer.size()) {
+            if (stopping())
+                return given > 0 ? given : -1;
+            mBufferStart += mBuffer.size();
+            mBufferAt = 0;
+            // A read as large as the buffer goes straight through.
+            if (maxSize - given >= kBufferBytes) {
+                mBuffer.clear();
+                const qint64 read = mSource->read(data + given, maxSize - given);
+                if (read <= 0)
+                    return given > 0 ? given : read;
+                mBufferStart += read;
+                given += read;
+                continue;
+            }
+            mBuffer = mSource->read(kBufferBytes);
+            if (mBuffer.isEmpty())
+                return given;
+        }
+        const qint64 part = std::min<qint64>(maxSize - given, mBuffer.size() - mBufferAt);
+        std::memcpy(data + given, mBuffer.constData() + mBufferAt, size_t(part));
+        mBufferAt += int(part);
+        given += part;
+    }
+    return given;
 }
 
 qint64 CTimedReadDevice::writeData(const char *, qint64)

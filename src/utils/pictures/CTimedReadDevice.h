@@ -2,6 +2,7 @@
 
 #include "utils/pictures/CDecodeTimeLimit.h"
 
+#include <QByteArray>
 #include <QIODevice>
 
 #include <atomic>
@@ -9,14 +10,20 @@
 // A read-only view of another device for a decoder that must stop in time:
 // once its time limit has passed, or the one waiting for the decode has given
 // up, it reports the end of the data, and the decoder ends at its next read
-// instead of working on. Seeks go through to the source. Lives on the
-// decoding thread; `cancelled` may be set from any thread.
+// instead of working on. Read through a buffer of kBufferBytes, whose refill
+// alone asks the clocks: a decoder reads a few bytes at a time (libpng four
+// reads a chunk), and a file of millions of tiny chunks took a clock
+// reading for each. Seeks go through to the source. Lives on the decoding
+// thread; `cancelled` may be set from any thread.
 class CTimedReadDevice : public QIODevice
 {
 public:
+    static constexpr qint64 kBufferBytes = 64 * 1024;
+
     CTimedReadDevice(QIODevice *source, const CDecodeTimeLimit &limit, const std::atomic<bool> *cancelled = nullptr);
 
-    // Opens for reading, unbuffered: a decoder's reads reach readData.
+    // Opens for reading, with no buffer of QIODevice's own: a decoder's reads
+    // reach readData.
     bool openForReading();
     // Whether a read was refused because the time was up.
     bool timeUp() const { return mTimeUp; }
@@ -37,4 +44,9 @@ private:
     CDecodeTimeLimit mLimit;
     const std::atomic<bool> *mCancelled;
     bool mTimeUp = false;
+    // The source's bytes from mBufferStart on; the source stands at their
+    // end, and the next read takes from mBufferAt.
+    QByteArray mBuffer;
+    qint64 mBufferStart = 0;
+    int mBufferAt = 0;
 };

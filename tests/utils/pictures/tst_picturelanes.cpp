@@ -14,9 +14,12 @@
 #include "utils/pictures/CPictureHeader.h"
 #include "utils/pictures/CPictureLoader.h"
 
+#include "CameraJpeg.h"
 #include "TestPictures.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -26,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include <linux/capability.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -39,6 +43,9 @@ qint64 threadId()
 {
     return qint64(syscall(SYS_gettid));
 }
+
+// The window's nice value the test runs at.
+constexpr int kWindowNice = 1;
 
 double threadProcessorMs()
 {
@@ -91,8 +98,14 @@ private slots:
     void cheapPhotoGoesAheadOfCostlyOnes();
     void cheapestTierGoesFirst();
     void decodeWaitsForRoomOthersDecodesHold();
-    void lanesRunBelowTheWindow_data();
-    void lanesRunBelowTheWindow();
+    void everyDecodingThreadAtItsLanesPriority_data();
+    void everyDecodingThreadAtItsLanesPriority();
+    void honestPhotoBesideHostilePngs_data();
+    void honestPhotoBesideHostilePngs();
+    void senderOfATimeOutGoesToTheCostlyLane();
+    void costlyLaneTakesLargerProgressivePhotos_data();
+    void costlyLaneTakesLargerProgressivePhotos();
+    void photoWaitsNotForTheCostlyLanesOwnRoom();
     void timeLimitCountsTheThreadsProcessorTime();
     void busyProcessorDropsNoHonestPhoto();
     void workPastTheLimitIsDropped();
@@ -100,6 +113,19 @@ private slots:
 
 void TestPictureLanes::initTestCase()
 {
+    // The window above nice 0, so that the lanes' nice values are seen to be
+    // counted from it; and no right to raise a thread's priority, as a
+    // user's program has none: a thread made by one of lower priority than
+    // its lane's stays there. Before any lane's thread is made.
+    QCOMPARE(setpriority(PRIO_PROCESS, id_t(threadId()), kWindowNice), 0);
+    const rlimit noRaising{0, 0};
+    QCOMPARE(setrlimit(RLIMIT_NICE, &noRaising), 0);
+    __user_cap_header_struct capabilities{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct sets[2]{};
+    QCOMPARE(int(syscall(SYS_capget, &capabilities, sets)), 0);
+    sets[0].effective &= ~(1u << CAP_SYS_NICE);
+    QCOMPARE(int(syscall(SYS_capset, &capabilities, sets)), 0);
+
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     QVERIFY(sched_getaffinity(0, sizeof allowed, &allowed) == 0);
@@ -295,36 +321,259 @@ void TestPictureLanes::decodeWaitsForRoomOthersDecodesHold()
     photoResult = CPictureLoader::Result();
 }
 
-void TestPictureLanes::lanesRunBelowTheWindow_data()
+void TestPictureLanes::everyDecodingThreadAtItsLanesPriority_data()
 {
-    QTest::addColumn<int>("lane");
+    QTest::addColumn<QByteArray>("threadName");
     QTest::addColumn<int>("policy");
-    QTest::addColumn<int>("nice");
-    QTest::newRow("students' pictures") << int(CPictureLoader::Lane::Shared) << int(SCHED_BATCH)
-                                        << CPictureLoader::kDecodeNice;
-    QTest::newRow("teacher's pages") << int(CPictureLoader::Lane::TeacherPages) << int(SCHED_OTHER) << 0;
+    QTest::addColumn<int>("niceStep");
+    QTest::newRow("students' pictures") << QByteArray("pictures") << int(SCHED_BATCH) << CPictureLoader::kDecodeNice;
+    // Its threads are made by the shared lane's, once a header is read.
+    QTest::newRow("costly pictures") << QByteArray("costly pictures") << int(SCHED_BATCH)
+                                     << CPictureLoader::kCostlyDecodeNice;
+    QTest::newRow("students' files") << QByteArray("picture files") << int(SCHED_BATCH) << CPictureLoader::kDecodeNice;
+    QTest::newRow("teacher's pages") << QByteArray("teacher pages") << int(SCHED_OTHER) << 0;
 }
 
-void TestPictureLanes::lanesRunBelowTheWindow()
+void TestPictureLanes::everyDecodingThreadAtItsLanesPriority()
 {
-    QFETCH(int, lane);
+    // Work on every lane: a costly picture (read on the shared lane, then
+    // moved to its own), a dear one set aside behind a cheaper one there, a
+    // file examined, a teacher's page. Then every thread of the lane, as the
+    // system reads it, at the window's nice value and the lane's step
+    // (initTestCase set the window's above 0, and took the right to go
+    // below a maker's away).
+    QFETCH(QByteArray, threadName);
     QFETCH(int, policy);
-    QFETCH(int, nice);
+    QFETCH(int, niceStep);
+    CPictureLoader::setTimeLimitForTesting(40);
     QObject context;
-    std::atomic<int> seenPolicy{-1};
-    std::atomic<int> seenNice{-100};
-    bool done = false;
-    CPictureLoader::runLater(
-        [&] {
-            seenPolicy = sched_getscheduler(0);
-            errno = 0;
-            seenNice = getpriority(PRIO_PROCESS, id_t(threadId()));
+    int answered = 0;
+    const auto answer = [&answered](const CPictureLoader::Result &) { ++answered; };
+    CPictureLoader::decodeBytesLater(progressiveJpeg(QSize(800, 800), 110), QSize(), &context, answer,
+                                     QStringLiteral("dear"));
+    CPictureLoader::decodeBytesLater(photoJpeg(QSize(400, 300)), QSize(), &context, answer, QStringLiteral("cheap"));
+    CPictureLoader::decodeBytesLater(costlyJpeg(), QSize(), &context, answer, QStringLiteral("costly"));
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("page.jpg"));
+    {
+        QFile page(file);
+        QVERIFY(page.open(QIODevice::WriteOnly) && page.write(photoJpeg(QSize(400, 300))) > 0);
+    }
+    CPictureLoader::examineFileLater(file, &context, answer, QStringLiteral("cheap"));
+    CPictureLoader::decodeFileLater(file, QSize(), &context, answer, CPictureLoader::Lane::TeacherPages);
+    // Read while the threads are there: waitForDone ends them.
+    QTRY_COMPARE_WITH_TIMEOUT(answered, 5, 60 * 1000);
+
+    QStringList seen;
+    for (const QFileInfo &task : QDir(QStringLiteral("/proc/self/task")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(task.filePath() + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue; // gone meanwhile
+        const QByteArray line = stat.readAll();
+        const int open = line.indexOf('(');
+        const int close = line.lastIndexOf(')');
+        if (line.mid(open + 1, close - open - 1) != threadName)
+            continue;
+        // The fields after the name, from the third on: the nice value is the
+        // 19th, the scheduling class the 41st.
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        QVERIFY(fields.size() > 38);
+        seen << QStringLiteral("%1: nice %2, class %3").arg(task.fileName(), fields[16], fields[38]);
+        QCOMPARE(fields[16].toInt(), kWindowNice + niceStep);
+        QCOMPARE(fields[38].toInt(), policy);
+    }
+    QVERIFY2(!seen.isEmpty(), "no thread of the lane");
+    qDebug() << seen;
+}
+
+void TestPictureLanes::honestPhotoBesideHostilePngs_data()
+{
+    QTest::addColumn<QByteArray>("hostile");
+    QTest::addColumn<int>("outcome");
+    const QByteArray small = solidPng(QSize(64, 64), Qt::darkCyan);
+    // Past the bounds: refused from the walk over the chunks, before a
+    // reader sees them.
+    QTest::newRow("image data in one-byte chunks, past the bound")
+        << withImageDataChunks(small, 1, CPictureHeader::mostImageDataChunks(QSize(64, 64)) + 1)
+        << int(CPictureLoader::Outcome::Unreadable);
+    QTest::newRow("image data whole, empty chunks after it past the bound")
+        << withEmptyPngChunksAfterData(small, CPictureHeader::kMostPartsAfterImage + 1)
+        << int(CPictureLoader::Outcome::Unreadable);
+    // Within them: few pixels (by which alone it would go first) and a
+    // file of 170,000 chunks, which cost more than the photo.
+    QTest::newRow("a tall picture's image data in one-byte chunks, within the bound")
+        << withImageDataChunks(solidPng(QSize(1, 80000), Qt::darkCyan), 1, 170 * 1000)
+        << int(CPictureLoader::Outcome::Decoded);
+}
+
+void TestPictureLanes::honestPhotoBesideHostilePngs()
+{
+    // One student sends four of the hostile PNGs, then another an honest
+    // progressive photo: the photo is decoded, the hostile ones refused or
+    // decoded after it but for those the lane's threads had started.
+    QFETCH(QByteArray, hostile);
+    QFETCH(int, outcome);
+    constexpr int kHostile = 4;
+    const QByteArray photo = cameraJpeg(QSize(1800, 1350), CameraJpegCoding{true, 2, 2});
+    QObject context;
+    QStringList hostileAnswers;
+    int hostileAnswered = 0;
+    int hostileBeforeHonest = -1;
+    CPictureLoader::Result honest;
+    for (int i = 0; i < kHostile; ++i)
+        CPictureLoader::decodeBytesLater(
+            hostile, QSize(), &context,
+            [&](const CPictureLoader::Result &result) {
+                if (int(result.outcome) != outcome)
+                    hostileAnswers << result.describe();
+                ++hostileAnswered;
+            },
+            QStringLiteral("hostile png"));
+    CPictureLoader::decodeBytesLater(
+        photo, QSize(), &context,
+        [&](const CPictureLoader::Result &result) {
+            honest = result;
+            hostileBeforeHonest = hostileAnswered;
         },
-        &context, [&done] { done = true; }, CPictureLoader::Lane(lane));
-    QTRY_VERIFY(done);
-    QCOMPARE(seenPolicy.load(), policy);
-    QCOMPARE(seenNice.load(), nice);
-    QCOMPARE(getpriority(PRIO_PROCESS, id_t(threadId())), 0);
+        QStringLiteral("honest"));
+    QTRY_VERIFY_WITH_TIMEOUT(hostileBeforeHonest >= 0 && hostileAnswered == kHostile, 5 * 60 * 1000);
+    QVERIFY2(hostileAnswers.isEmpty(), qPrintable(hostileAnswers.join(QLatin1String("; "))));
+    QVERIFY2(honest.decoded(), qPrintable(honest.describe()));
+    if (outcome == int(CPictureLoader::Outcome::Decoded))
+        QVERIFY2(hostileBeforeHonest <= CPictureLoader::kThreads, qPrintable(QString::number(hostileBeforeHonest)));
+}
+
+void TestPictureLanes::senderOfATimeOutGoesToTheCostlyLane()
+{
+    // A student's picture runs out of time; while the costly lane decodes
+    // another's costly picture, he and a third student each send a cheap
+    // photo: the third's is decoded at once on the shared lane, his waits
+    // on the costly lane behind the costly one.
+    CPictureLoader::setTimeLimitForTesting(40);
+    QObject context;
+    QStringList order;
+    const auto answer = [&order](const QString &who) {
+        return [&order, who](const CPictureLoader::Result &result) {
+            order << who + QLatin1Char(' ') + result.describe();
+        };
+    };
+    CPictureLoader::decodeBytesLater(progressiveJpeg(QSize(1400, 1400), 120), QSize(), &context, answer("slow"),
+                                     QStringLiteral("timed out"));
+    QTRY_COMPARE_WITH_TIMEOUT(order.size(), 1, 60 * 1000);
+    QVERIFY2(order.first().contains(QLatin1String("not decoded within")), qPrintable(order.first()));
+
+    const QByteArray costly = costlyJpeg();
+    const qint64 costlyBytes = CPictureLoader::decodeBytes(costly, QSize()).decoderBytes;
+    CPictureLoader::setTimeLimitForTesting(500);
+    const qint64 heldBefore = CPictureLoader::heldBytes();
+    CPictureLoader::decodeBytesLater(costly, QSize(), &context, answer("costly"), QStringLiteral("costly sender"));
+    // Under way on its lane: its room is taken.
+    QTRY_VERIFY_WITH_TIMEOUT(CPictureLoader::heldBytes() >= heldBefore + costlyBytes || order.size() > 1, 60 * 1000);
+    QVERIFY2(order.size() == 1, "the costly picture ended before the photos were sent; make it slower");
+    CPictureLoader::setTimeLimitForTesting(0);
+    const QByteArray photo = photoJpeg(QSize(400, 300));
+    CPictureLoader::decodeBytesLater(photo, QSize(), &context, answer("his"), QStringLiteral("timed out"));
+    CPictureLoader::decodeBytesLater(photo, QSize(), &context, answer("other"), QStringLiteral("other"));
+    QTRY_COMPARE_WITH_TIMEOUT(order.size(), 4, 60 * 1000);
+    QVERIFY2(order[1].startsWith(QLatin1String("other decoded")), qPrintable(order.join(QLatin1String("; "))));
+    QVERIFY2(order[2].startsWith(QLatin1String("costly")), qPrintable(order.join(QLatin1String("; "))));
+    QVERIFY2(order[3].startsWith(QLatin1String("his decoded")), qPrintable(order.join(QLatin1String("; "))));
+}
+
+void TestPictureLanes::costlyLaneTakesLargerProgressivePhotos_data()
+{
+    QTest::addColumn<QByteArray>("jpeg");
+    QTest::addColumn<QSize>("shown");
+    QTest::addColumn<bool>("taken");
+    // Its kept blocks as a 48 MP photo's as phones code it (1.125 M).
+    const QByteArray kept48 = progressiveJpeg(QSize(4896, 4896));
+    QTest::newRow("blocks of a 48 MP photo, as a tile") << kept48 << QSize(288, 288) << true;
+    // 218 MB to decode, over what one decode takes elsewhere: the kept
+    // blocks past the other lanes' bound in the costly lane's own room.
+    QTest::newRow("blocks of a 48 MP photo, on the photo panel") << kept48 << QSize(2048, 2048) << true;
+    QTest::newRow("over the costly lane's blocks") << progressiveJpeg(QSize(5200, 5200)) << QSize(288, 288) << false;
+}
+
+void TestPictureLanes::costlyLaneTakesLargerProgressivePhotos()
+{
+    // A progressive photo whose decoder keeps more than the shared lane
+    // takes is decoded on the costly lane, sent as any student's picture; a
+    // decode on the calling thread refuses it, and the costly lane refuses
+    // more than its own bound. Its file is judged as one that may be decoded.
+    QFETCH(QByteArray, jpeg);
+    QFETCH(QSize, shown);
+    QFETCH(bool, taken);
+    QCOMPARE(CPictureLoader::decodeBytes(jpeg, shown).outcome, CPictureLoader::Outcome::TooLarge);
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("photo.jpg")));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(jpeg) == jpeg.size());
+    file.close();
+    QCOMPARE(CPictureLoader::examineFile(file.fileName()).decoded(), taken);
+    CPictureLoader::setTimeLimitForTesting(60 * 1000);
+    const qint64 before = CPictureLoader::heldBytes();
+    QObject context;
+    CPictureLoader::Result result;
+    bool answered = false;
+    CPictureLoader::decodeBytesLater(
+        jpeg, shown, &context,
+        [&](const CPictureLoader::Result &decoded) {
+            result = decoded;
+            answered = true;
+        },
+        QStringLiteral("editor"));
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 5 * 60 * 1000);
+    QVERIFY2(result.decoded() == taken, qPrintable(result.describe()));
+    if (taken) {
+        QCOMPARE(result.picture.size(), CPictureLoader::decodeSize(result.fullSize, shown));
+    } else {
+        QCOMPARE(result.outcome, CPictureLoader::Outcome::TooLarge);
+    }
+    result = CPictureLoader::Result();
+    QCOMPARE(CPictureLoader::heldBytes(), before);
+}
+
+void TestPictureLanes::photoWaitsNotForTheCostlyLanesOwnRoom()
+{
+    // The budget filled by pictures alive until an honest photo fits beside
+    // what a 48 MP photo's decode takes of it, but not beside all it holds:
+    // sent while that decode runs, the photo is decoded before it ends.
+    const QByteArray large = progressiveJpeg(QSize(4896, 4896), 28);
+    const QByteArray photo = photoJpeg(QSize(2000, 1500));
+    const CPictureLoader::Result alone = CPictureLoader::decodeBytes(photo, QSize());
+    QVERIFY2(alone.decoded(), qPrintable(alone.describe()));
+    const qint64 photoBytes = alone.decoderBytes;
+    // Its kept blocks past the shared lane's bound are the costly lane's.
+    const CPictureHeader header = CPictureHeader::of(large);
+    const qint64 ownRoom = (header.jpegBufferedBlocks(header.size()) - CPictureLoader::kMaxJpegBufferedBlocks) * 128;
+    QVERIFY(ownRoom > photoBytes);
+    const QByteArray filler = solidPng(QSize(512, 512), Qt::gray);
+    QList<QImage> alive;
+    const auto room = [] { return CPictureLoader::kMaxHeldBytes - CPictureLoader::heldBytes(); };
+    QObject context;
+    QStringList order;
+    const auto answer = [&order](const QString &who) {
+        return [&order, who](const CPictureLoader::Result &result) { order << who + QLatin1Char(' ') + result.describe(); };
+    };
+    // What the large one takes in all, learnt from a first decode of it.
+    CPictureLoader::setTimeLimitForTesting(60 * 1000);
+    qint64 largeHeld = 0;
+    CPictureLoader::decodeBytesLater(large, QSize(288, 288), &context,
+                                     [&](const CPictureLoader::Result &result) { largeHeld = result.decoderBytes; },
+                                     QStringLiteral("editor"));
+    QTRY_VERIFY_WITH_TIMEOUT(largeHeld > 0, 5 * 60 * 1000);
+    while (room() >= largeHeld - ownRoom + photoBytes + 8 * 1024 * 1024) {
+        alive << CPictureLoader::decodeBytes(filler, QSize()).picture;
+        QVERIFY(!alive.last().isNull());
+    }
+    QVERIFY(room() < largeHeld + photoBytes);
+    const qint64 heldBefore = CPictureLoader::heldBytes();
+    CPictureLoader::decodeBytesLater(large, QSize(288, 288), &context, answer("large"), QStringLiteral("editor"));
+    QTRY_VERIFY_WITH_TIMEOUT(CPictureLoader::heldBytes() >= heldBefore + largeHeld || !order.isEmpty(), 60 * 1000);
+    QVERIFY2(order.isEmpty(), "the large photo ended before the photo was sent; give it more scans");
+    CPictureLoader::decodeBytesLater(photo, QSize(), &context, answer("photo"), QStringLiteral("honest"));
+    QTRY_COMPARE_WITH_TIMEOUT(order.size(), 2, 5 * 60 * 1000);
+    QVERIFY2(order.first().startsWith(QLatin1String("photo decoded")), qPrintable(order.join(QLatin1String("; "))));
+    QVERIFY2(order.last().startsWith(QLatin1String("large decoded")), qPrintable(order.join(QLatin1String("; "))));
 }
 
 void TestPictureLanes::timeLimitCountsTheThreadsProcessorTime()
@@ -386,6 +635,16 @@ void TestPictureLanes::busyProcessorDropsNoHonestPhoto()
         alone = i == 0 ? threadProcessorMs() - start : std::min(alone, threadProcessorMs() - start);
     }
     const int limitMs = std::max(30, int(3 * alone));
+    // Measured warm, so a lane's thread decodes it warm too: a thread's first
+    // decode first touches memory of its own (its allocator's arena), which
+    // took over 30 ms of its processor time beside the busy threads.
+    {
+        QObject context;
+        bool warmed = false;
+        CPictureLoader::decodeBytesLater(photo, QSize(), &context,
+                                         [&](const CPictureLoader::Result &decoded) { warmed = decoded.decoded(); });
+        QTRY_VERIFY(warmed);
+    }
     CPictureLoader::setTimeLimitForTesting(limitMs);
     CPictureLoader::Result result;
     bool answered = false;

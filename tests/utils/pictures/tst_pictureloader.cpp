@@ -365,6 +365,21 @@ void TestPictureLoader::outcomes_data()
         << withEmptyPngChunks(cyan, cyan.size() + (most - 10) * 12) << "page.png" << QSize() << ok << QSize(300, 200);
     QTest::newRow("png of one chunk more") << withEmptyPngChunks(cyan, cyan.size() + most * 12) << "page.png"
                                            << QSize() << unreadable << QSize(0, 0);
+    // Image data in more chunks than any encoder writes, or more than a
+    // thousand chunks after it: each costs the reader a step, where it
+    // cannot be stopped between them.
+    const QByteArray small = solidPng(QSize(64, 64), Qt::darkCyan);
+    const qint64 mostData = CPictureHeader::mostImageDataChunks(QSize(64, 64));
+    QTest::newRow("png of image data in nearly the most chunks")
+        << withImageDataChunks(small, 1, mostData - 10) << "page.png" << QSize() << ok << QSize(64, 64);
+    QTest::newRow("png of image data in a chunk too many")
+        << withImageDataChunks(small, 1, mostData + 1) << "page.png" << QSize() << unreadable << QSize(0, 0);
+    QTest::newRow("png of the most chunks after its image data")
+        << withEmptyPngChunksAfterData(small, CPictureHeader::kMostPartsAfterImage) << "page.png" << QSize() << ok
+        << QSize(64, 64);
+    QTest::newRow("png of a chunk too many after its image data")
+        << withEmptyPngChunksAfterData(small, CPictureHeader::kMostPartsAfterImage + 1) << "page.png" << QSize()
+        << unreadable << QSize(0, 0);
     QTest::newRow("jpeg of a segment too many before its scan")
         << withJpegSegments(encoded(QSize(64, 48), "JPG"), 0xfe, "note", most) << "photo.jpg" << QSize()
         << unreadable << QSize(0, 0);
@@ -399,13 +414,14 @@ void TestPictureLoader::outcomes_data()
     QTest::newRow("1000 x 1000 scanned 100,000 times")
         << progressiveJpeg(QSize(1000, 1000), 100000) << "photo.jpg" << QSize() << tooLarge << QSize(0, 0);
     // A progressive decoder keeps and goes over every block of the picture,
-    // whatever size it is shown at: a few KB claiming 16 MP in full colour
-    // would hold a thread for seconds. Refused from the header; an honest
-    // progressive page of 10 MP as cameras code it is taken.
-    QTest::newRow("progressive 4000 x 4000 in 5 KB, shown small")
-        << progressiveJpeg(QSize(4000, 4000), 390) << "photo.jpg" << QSize(150, 150) << tooLarge << QSize(0, 0);
-    QTest::newRow("progressive 4000 x 4000, one scan")
-        << progressiveJpeg(QSize(4000, 4000)) << "photo.jpg" << QSize(150, 150) << tooLarge << QSize(0, 0);
+    // whatever size it is shown at: a few KB claiming 27 MP in full colour
+    // would hold a thread for seconds. Refused from the header, on every
+    // lane (the costly lane takes more than the others: picturelanes); an
+    // honest progressive page of 10 MP as cameras code it is taken.
+    QTest::newRow("progressive 5200 x 5200 in 5 KB, shown small")
+        << progressiveJpeg(QSize(5200, 5200), 390) << "photo.jpg" << QSize(150, 150) << tooLarge << QSize(0, 0);
+    QTest::newRow("progressive 5200 x 5200, one scan")
+        << progressiveJpeg(QSize(5200, 5200)) << "photo.jpg" << QSize(150, 150) << tooLarge << QSize(0, 0);
     QTest::newRow("progressive from Qt's writer, 3500 x 3000")
         << encoded(QSize(3500, 3000), "JPG", QImage::Format_RGB32, true) << "photo.jpg" << QSize(350, 350) << ok
         << QSize(350, 300);
@@ -456,11 +472,13 @@ void TestPictureLoader::outcomes()
         QVERIFY(!path.isEmpty());
         QCOMPARE(int(CPictureLoader::decodeFile(path, shown).outcome), outcome);
         QCOMPARE(int(CPictureLoader::examineFile(path).outcome), outcome);
-        QCOMPARE(CPictureLoader::headerSize(path).isValid(),
-                 outcome == ok || outcome == int(CPictureLoader::Outcome::TooLarge));
         // Where the header is read alone (the GUI thread), all but a JPEG's
-        // scans are judged.
-        QCOMPARE(int(CPictureLoader::examineFileHeader(path).outcome), scans.hasMatch() ? ok : outcome);
+        // scans and a PNG's chunks from its image data on are judged.
+        const bool wholeFileSays = scans.hasMatch() || result.detail.contains(QLatin1String("after its image data"))
+                                   || result.detail.contains(QLatin1String("image data comes in"));
+        QCOMPARE(CPictureLoader::headerSize(path).isValid(),
+                 outcome == ok || outcome == int(CPictureLoader::Outcome::TooLarge) || wholeFileSays);
+        QCOMPARE(int(CPictureLoader::examineFileHeader(path).outcome), wholeFileSays ? ok : outcome);
     }
     QCOMPARE(CPictureLoader::heldBytes(), before);
 }
