@@ -263,12 +263,13 @@ void TestHostilePictures::initTestCase()
         {"16-bit png 8000x8000", constantPng(QSize(8000, 8000), 16, 6), "png",
          QStringLiteral("too large png 8000x8000: decoding it takes"), true},
         {"progressive jpeg 16000x4000", progressiveJpeg(QSize(16000, 4000)), "jpg",
-         QStringLiteral("too large jpeg 16000x4000: decoding it takes"), true},
+         QStringLiteral("too large jpeg 16000x4000: its decoder keeps"), true},
         {"jpeg scanned 100,000 times", progressiveJpeg(QSize(1000, 1000), 100000), "jpg",
          QStringLiteral("too large jpeg 1000x1000: its scans go through"), true},
-        // Seconds of a decoding thread at any size it is shown at.
-        {"progressive jpeg 4000x4000 in 5 KB", progressiveJpeg(QSize(4000, 4000), 390), "jpg",
-         QStringLiteral("too large jpeg 4000x4000: its decoder keeps"), true},
+        // Seconds of a decoding thread at any size it is shown at, its kept
+        // blocks past what even the costly pictures' lane takes.
+        {"progressive jpeg 6000x6000 in 5 KB", progressiveJpeg(QSize(6000, 6000), 390), "jpg",
+         QStringLiteral("too large jpeg 6000x6000: its decoder keeps"), true},
         // Last: where a path's rows share a class, what is shown stays shown.
         {"png named .svg", solidPng(QSize(600, 400), kJadeColour), "svg", QString(), false},
     };
