@@ -60,6 +60,32 @@ int childMain(const QString &mode)
     return 0;
 }
 
+// The upload tests' clocks, set short for a test and put back at its end:
+// a reply's deadline of 5 s, 1 s without data, and an upload judged over a
+// window of 3 s against `floorBytesPerSecond` (and, when given, the rate
+// below which a send buffer's time is not waited for).
+class UploadClocks
+{
+public:
+    explicit UploadClocks(int floorBytesPerSecond, int minUploadRate = 0)
+    {
+        CHttpClient::setDeadlineForTesting(5000);
+        if (minUploadRate > 0)
+            CHttpClient::setMinUploadRateForTesting(minUploadRate);
+        CHttpClient::setTransferTimeout(1000);
+        CHttpClient::setUploadFloorForTesting(floorBytesPerSecond, 3000);
+    }
+    ~UploadClocks()
+    {
+        CHttpClient::setDeadlineForTesting(0);
+        CHttpClient::setMinUploadRateForTesting(0);
+        CHttpClient::setTransferTimeout(0);
+        CHttpClient::setUploadFloorForTesting(0, 0);
+    }
+    UploadClocks(const UploadClocks &) = delete;
+    UploadClocks &operator=(const UploadClocks &) = delete;
+};
+
 } // namespace
 
 class TestHttpClient : public QObject
@@ -298,16 +324,7 @@ void TestHttpClient::slowUplink()
     // last byte: it takes a few KB in ahead of its pace (its socket's
     // buffer), which a line at a few KB/s takes a second or two for, and the
     // service (on this thread) then reads megabytes of multipart.
-    CHttpClient::setDeadlineForTesting(5000);
-    CHttpClient::setMinUploadRateForTesting(1024 * 1024);
-    CHttpClient::setTransferTimeout(1000);
-    CHttpClient::setUploadFloorForTesting(floorKb * 1024, 3000);
-    const auto restore = qScopeGuard([] {
-        CHttpClient::setDeadlineForTesting(0);
-        CHttpClient::setMinUploadRateForTesting(0);
-        CHttpClient::setTransferTimeout(0);
-        CHttpClient::setUploadFloorForTesting(0, 0);
-    });
+    const UploadClocks clocks(floorKb * 1024, 1024 * 1024);
 
     QTemporaryDir dir;
     const QByteArray segment(uploadKb * 1024, 'v');
@@ -395,14 +412,7 @@ void TestHttpClient::uploadsJudgedApart()
     PacingProxy line(m_service.port(), 2 * 1024 * 1024);
     line.setFirstConnection(kbPerSecond * 1024, stallAfterKb < 0 ? -1 : qint64(stallAfterKb) * 1024);
     QVERIFY(line.listen());
-    CHttpClient::setDeadlineForTesting(5000);
-    CHttpClient::setTransferTimeout(1000);
-    CHttpClient::setUploadFloorForTesting(0, 3000);
-    const auto restore = qScopeGuard([] {
-        CHttpClient::setDeadlineForTesting(0);
-        CHttpClient::setTransferTimeout(0);
-        CHttpClient::setUploadFloorForTesting(0, 0);
-    });
+    const UploadClocks clocks(0);
 
     QTemporaryDir dir;
     const auto fileOf = [&dir](const QString &name, const QByteArray &bytes) {
@@ -501,14 +511,7 @@ void TestHttpClient::stalledTogether()
     PacingProxy line(m_service.port(), 512 * 1024);
     line.setFirstConnections(stalled, 1024 * 1024, 64 * 1024);
     QVERIFY(line.listen());
-    CHttpClient::setDeadlineForTesting(5000);
-    CHttpClient::setTransferTimeout(1000);
-    CHttpClient::setUploadFloorForTesting(0, 3000);
-    const auto restore = qScopeGuard([] {
-        CHttpClient::setDeadlineForTesting(0);
-        CHttpClient::setTransferTimeout(0);
-        CHttpClient::setUploadFloorForTesting(0, 0);
-    });
+    const UploadClocks clocks(0);
 
     QTemporaryDir dir;
     // Larger than a stopped line and the buffers on its way take in.
