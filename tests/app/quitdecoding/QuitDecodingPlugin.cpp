@@ -6,40 +6,29 @@
 // "quitdecoding: queued 8".
 #include "utils/pictures/CPictureLoader.h"
 
+#include "../WhenWindowShows.h"
+
 #include <QApplication>
 #include <QGenericPlugin>
-#include <QThread>
 #include <QTimer>
-#include <QWidget>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 constexpr int kDecodes = 8;
 
-class QuitWhileDecoding : public QObject
+class QuitWhileDecoding : public WhenWindowShows
 {
 public:
     explicit QuitWhileDecoding(const QString &picture)
         : mPicture(picture)
     {
-        mPoll.setInterval(20);
-        connect(&mPoll, &QTimer::timeout, this, &QuitWhileDecoding::check);
-        mPoll.start();
     }
 
 private:
-    void check()
+    void windowShown() override
     {
-        // In the program's own event loop (a quit from a loop nested in the
-        // start would leave it running), with its window on the screen.
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        if (QThread::currentThread()->loopLevel() != 1
-            || std::none_of(windows.begin(), windows.end(), [](const QWidget *w) { return w->isVisible(); }))
-            return;
-        mPoll.stop();
         for (int i = 0; i < kDecodes; ++i)
             CPictureLoader::decodeFileLater(mPicture, QSize(1200 - i, 900), qApp, [](const CPictureLoader::Result &) {});
         std::fprintf(stderr, "quitdecoding: queued %d\n", kDecodes);
@@ -49,7 +38,6 @@ private:
     }
 
     const QString mPicture;
-    QTimer mPoll;
 };
 
 } // namespace

@@ -8,20 +8,19 @@
 // "quitdownloading: started <n>".
 #include "utils/network/CFileDownloader.h"
 
+#include "../WhenWindowShows.h"
+
 #include <QApplication>
 #include <QGenericPlugin>
-#include <QThread>
 #include <QTimer>
-#include <QWidget>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 constexpr int kStudents = 8;
 
-class QuitWhileDownloading : public QObject
+class QuitWhileDownloading : public WhenWindowShows
 {
 public:
     explicit QuitWhileDownloading(const QString &parameter)
@@ -29,21 +28,11 @@ public:
         , mSilent(parameter.section(QLatin1Char(' '), 1, 1))
         , mStalling(parameter.section(QLatin1Char(' '), 2, 2))
     {
-        mPoll.setInterval(20);
-        connect(&mPoll, &QTimer::timeout, this, &QuitWhileDownloading::check);
-        mPoll.start();
     }
 
 private:
-    void check()
+    void windowShown() override
     {
-        // In the program's own event loop (a quit from a loop nested in the
-        // start would leave it running), with its window on the screen.
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        if (QThread::currentThread()->loopLevel() != 1
-            || std::none_of(windows.begin(), windows.end(), [](const QWidget *w) { return w->isVisible(); }))
-            return;
-        mPoll.stop();
         int started = 0;
         const auto ask = [&started](CFileDownloader *downloader) {
             downloader->download(true);
@@ -70,7 +59,6 @@ private:
     const int mDelayMs;
     const QString mSilent;   // host:port
     const QString mStalling; // an address
-    QTimer mPoll;
 };
 
 } // namespace
