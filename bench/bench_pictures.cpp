@@ -68,6 +68,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
@@ -100,6 +101,36 @@ QImage qtScaledRead(const QByteArray &bytes, QSize size)
     QImageReader reader(&buffer, "jpeg");
     reader.setScaledSize(size);
     return reader.read();
+}
+
+// Wall-clock ms of Qt's reader and of the loader reading the same picture,
+// and their ratio, a round each.
+struct AgainstQt
+{
+    std::vector<double> qt, loader, ratios;
+};
+
+// Times `qtRead` and `loaderRead` `rounds` times each; which goes first
+// alternates from round to round, so that neither always finds the caches
+// the other warmed.
+AgainstQt timeAgainstQt(int rounds, const std::function<void()> &qtRead, const std::function<void()> &loaderRead)
+{
+    AgainstQt times;
+    for (int round = 0; round < rounds; ++round) {
+        double q = 0;
+        double l = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            QElapsedTimer clock;
+            clock.start();
+            const bool qtsTurn = (turn + round) % 2 == 0;
+            (qtsTurn ? qtRead : loaderRead)();
+            (qtsTurn ? q : l) = double(clock.nsecsElapsed()) / 1e6;
+        }
+        times.qt.push_back(q);
+        times.loader.push_back(l);
+        times.ratios.push_back(l / q);
+    }
+    return times;
 }
 
 // Peak signal to noise of `picture` against `exact` (4 floats a pixel),
@@ -144,35 +175,21 @@ void phonePhotoAgainstQt()
         wholeMat.convertTo(wholeFloat, CV_32FC4);
         for (const int width : coding.widths) {
             const QSize size = CPictureLoader::decodeSize(full, QSize(width, full.height()));
-            std::vector<double> qt, loader, ratios;
             QImage fromQt, fromLoader;
-            for (int round = 0; round < bench::runs(); ++round) {
-                QElapsedTimer clock;
-                double q = 0;
-                double l = 0;
-                for (int turn = 0; turn < 2; ++turn) {
-                    clock.start();
-                    if ((turn + round) % 2 == 0) {
-                        fromQt = qtScaledRead(bytes, size);
-                        q = double(clock.nsecsElapsed()) / 1e6;
-                    } else {
-                        const CPictureLoader::Result result = CPictureLoader::decodeBytes(bytes, QSize(width, full.height()));
-                        l = double(clock.nsecsElapsed()) / 1e6;
-                        if (!result.decoded() || result.picture.size() != size)
-                            std::abort();
-                        fromLoader = result.picture;
-                    }
-                }
-                qt.push_back(q);
-                loader.push_back(l);
-                ratios.push_back(l / q);
-            }
+            const AgainstQt times = timeAgainstQt(
+                bench::runs(), [&] { fromQt = qtScaledRead(bytes, size); },
+                [&] {
+                    const CPictureLoader::Result result = CPictureLoader::decodeBytes(bytes, QSize(width, full.height()));
+                    if (!result.decoded() || result.picture.size() != size)
+                        std::abort();
+                    fromLoader = result.picture;
+                });
             cv::Mat exact;
             cv::resize(wholeFloat, exact, cv::Size(size.width(), size.height()), 0, 0, cv::INTER_AREA);
             std::printf("  %-11s at %4d wide: Qt's reader %s ms, the loader %s ms, ratio loader/Qt %s (goal: within "
                         "1.1); PSNR Qt %.1f dB, loader %.1f dB\n",
-                        coding.name, width, BenchFigure::of(qt).text(1, 1).c_str(),
-                        BenchFigure::of(loader).text(1, 1).c_str(), BenchFigure::of(ratios).text(1, 2).c_str(),
+                        coding.name, width, BenchFigure::of(times.qt).text(1, 1).c_str(),
+                        BenchFigure::of(times.loader).text(1, 1).c_str(), BenchFigure::of(times.ratios).text(1, 2).c_str(),
                         psnr(fromQt, exact), psnr(fromLoader, exact));
         }
     }
@@ -571,44 +588,33 @@ void handOverWhileLoaded()
                     continue;
                 const QSize shown(width, full.height());
                 const QSize size = CPictureLoader::decodeSize(full, shown);
-                std::vector<double> qt, loader, ratios;
-                for (int round = 0; round < rounds; ++round) {
-                    double q = 0;
-                    double l = 0;
-                    for (int turn = 0; turn < 2; ++turn) {
-                        QElapsedTimer clock;
-                        clock.start();
-                        if ((turn + round) % 2 == 0) {
-                            std::thread reading([&] {
-                                if (qtScaledRead(photo, size).isNull())
-                                    std::abort();
-                            });
-                            reading.join();
-                            q = double(clock.nsecsElapsed()) / 1e6;
-                        } else {
-                            QObject context;
-                            bool answered = false;
-                            CPictureLoader::decodeBytesLater(
-                                photo, shown, &context,
-                                [&](const CPictureLoader::Result &result) {
-                                    if (!result.decoded())
-                                        std::printf("    the photo: %s\n", qPrintable(result.describe()));
-                                    answered = true;
-                                },
-                                QStringLiteral("student"));
-                            while (!answered)
-                                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-                            l = double(clock.nsecsElapsed()) / 1e6;
-                        }
-                    }
-                    qt.push_back(q);
-                    loader.push_back(l);
-                    ratios.push_back(l / q);
-                }
+                const AgainstQt times = timeAgainstQt(
+                    rounds,
+                    [&] {
+                        std::thread reading([&] {
+                            if (qtScaledRead(photo, size).isNull())
+                                std::abort();
+                        });
+                        reading.join();
+                    },
+                    [&] {
+                        QObject context;
+                        bool answered = false;
+                        CPictureLoader::decodeBytesLater(
+                            photo, shown, &context,
+                            [&](const CPictureLoader::Result &result) {
+                                if (!result.decoded())
+                                    std::printf("    the photo: %s\n", qPrintable(result.describe()));
+                                answered = true;
+                            },
+                            QStringLiteral("student"));
+                        while (!answered)
+                            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+                    });
                 std::printf("    %-23s at %4d: Qt's reader %s ms, the loader %s ms, ratio loader/Qt %s (goal: within 2 "
                             "by median, 15000 ms at the worst)\n",
-                            coding.name, width, BenchFigure::of(qt).text(1, 0).c_str(),
-                            BenchFigure::of(loader).text(1, 0).c_str(), BenchFigure::of(ratios).text(1, 2).c_str());
+                            coding.name, width, BenchFigure::of(times.qt).text(1, 0).c_str(),
+                            BenchFigure::of(times.loader).text(1, 0).c_str(), BenchFigure::of(times.ratios).text(1, 2).c_str());
                 std::fflush(stdout);
             }
         }
@@ -706,32 +712,21 @@ void turnedPhotosAgainstQt()
             for (const int width : widths) {
                 const QSize shown(width, held.height());
                 const QSize size = CPictureLoader::decodeSize(held, shown);
-                std::vector<double> qt, loader, ratios;
-                for (int round = 0; round < rounds; ++round) {
-                    double q = 0;
-                    double l = 0;
-                    for (int turn = 0; turn < 2; ++turn) {
-                        QElapsedTimer clock;
-                        clock.start();
-                        if ((turn + round) % 2 == 0) {
-                            if (qtHeldRead(bytes, size, orientation).size() != size)
-                                std::abort();
-                            q = double(clock.nsecsElapsed()) / 1e6;
-                        } else {
-                            const CPictureLoader::Result result = CPictureLoader::decodeBytes(bytes, shown);
-                            l = double(clock.nsecsElapsed()) / 1e6;
-                            if (!result.decoded() || result.picture.size() != size)
-                                std::abort();
-                        }
-                    }
-                    qt.push_back(q);
-                    loader.push_back(l);
-                    ratios.push_back(l / q);
-                }
+                const AgainstQt times = timeAgainstQt(
+                    rounds,
+                    [&] {
+                        if (qtHeldRead(bytes, size, orientation).size() != size)
+                            std::abort();
+                    },
+                    [&] {
+                        const CPictureLoader::Result result = CPictureLoader::decodeBytes(bytes, shown);
+                        if (!result.decoded() || result.picture.size() != size)
+                            std::abort();
+                    });
                 std::printf("    orientation %d at %4d wide (%4d x %4d): Qt's reader %s ms, the loader %s ms, ratio "
                             "loader/Qt %s (goal: within 1.1)\n",
-                            orientation, width, size.width(), size.height(), BenchFigure::of(qt).text(1, 1).c_str(),
-                            BenchFigure::of(loader).text(1, 1).c_str(), BenchFigure::of(ratios).text(1, 2).c_str());
+                            orientation, width, size.width(), size.height(), BenchFigure::of(times.qt).text(1, 1).c_str(),
+                            BenchFigure::of(times.loader).text(1, 1).c_str(), BenchFigure::of(times.ratios).text(1, 2).c_str());
                 std::fflush(stdout);
             }
         }
