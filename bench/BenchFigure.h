@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,12 @@ std::string machineLoad();
 // limit never waits for events: a loop of it keeps a processor busy beside
 // what is measured.)
 void settle(int ms);
+
+// Runs the program's events until `done` says so, sleeping while none come:
+// for an answer delivered to this thread as an event (a queued call or
+// signal). A loop of processEvents with a time limit would keep a processor
+// busy beside the work it waits for, a share a busy machine takes from it.
+void waitUntil(const std::function<bool()> &done);
 
 template <class Work>
 double secondsOf(int calls, Work &work)

@@ -377,8 +377,7 @@ void honestPhotoBesideCostlySenders(const QByteArray &costly,
             alone = result;
             answered = true;
         });
-        while (!answered)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        bench::waitUntil([&] { return answered; });
         std::printf("  one of theirs decoded alone on the lanes: %s, %lld ms on the clock\n", qPrintable(alone.describe()),
                     clock.elapsed());
     }
@@ -403,8 +402,7 @@ void honestPhotoBesideCostlySenders(const QByteArray &costly,
                         std::printf("    the honest photo: %s\n", qPrintable(result.describe()));
                 },
                 QStringLiteral("honest"));
-            while (waited < 0)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            bench::waitUntil([&] { return waited >= 0; });
             // The rest are dropped: those waiting never start, those running
             // stop at their next read.
             context.reset();
@@ -566,8 +564,7 @@ void handOverWhileLoaded()
             lanePolicy = sched_getscheduler(0);
         },
         &context, [&] { read = true; }, CPictureLoader::Lane::Shared, QStringLiteral("student"));
-    while (!read)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    bench::waitUntil([&] { return read; });
     std::printf("An honest 12 MP photo handed to the loader's shared lane while %d busy programs run on the %d cores "
                 "it may use, against Qt's reader at the same size on an ordinary thread: wall-clock ms from hand-over "
                 "to answer, median (min-max) of %d rounds; the shared lane's thread at nice %d (%s class), the window "
@@ -608,8 +605,7 @@ void handOverWhileLoaded()
                                 answered = true;
                             },
                             QStringLiteral("student"));
-                        while (!answered)
-                            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+                        bench::waitUntil([&] { return answered; });
                     });
                 std::printf("    %-23s at %4d: Qt's reader %s ms, the loader %s ms, ratio loader/Qt %s (goal: within 2 "
                             "by median, 15000 ms at the worst)\n",
