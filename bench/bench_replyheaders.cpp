@@ -40,6 +40,7 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -310,8 +311,15 @@ public:
     RawServer &operator=(const RawServer &) = delete;
 
     int port() const { return m_port; }
-    // Before the next connection; not while one is answered.
-    void setReply(std::string reply) { m_reply = std::move(reply); }
+    // For the connections accepted from now on. A reader that refused the
+    // last reply early may be gone while this thread still writes it: that
+    // connection keeps the reply it was given.
+    void setReply(std::string reply)
+    {
+        auto next = std::make_shared<const std::string>(std::move(reply));
+        const std::lock_guard<std::mutex> lock(m_replyMutex);
+        m_reply = std::move(next);
+    }
 
 private:
     // One connection at a time: the reader takes one.
@@ -321,6 +329,11 @@ private:
             const int client = ::accept(m_listener, nullptr, nullptr);
             if (client < 0)
                 return;
+            std::shared_ptr<const std::string> reply;
+            {
+                const std::lock_guard<std::mutex> lock(m_replyMutex);
+                reply = m_reply;
+            }
             std::string head;
             char buffer[4096];
             while (head.find("\r\n\r\n") == std::string::npos) {
@@ -329,8 +342,8 @@ private:
                     break;
                 head.append(buffer, size_t(got));
             }
-            for (size_t sent = 0; sent < m_reply.size();) {
-                const ssize_t put = ::write(client, m_reply.data() + sent, std::min<size_t>(m_reply.size() - sent, 256 * 1024));
+            for (size_t sent = 0; reply && sent < reply->size();) {
+                const ssize_t put = ::write(client, reply->data() + sent, std::min<size_t>(reply->size() - sent, 256 * 1024));
                 if (put <= 0)
                     break;
                 sent += size_t(put);
@@ -344,7 +357,8 @@ private:
 
     int m_listener = -1;
     int m_port = 0;
-    std::string m_reply;
+    std::mutex m_replyMutex;
+    std::shared_ptr<const std::string> m_reply; // under m_replyMutex
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
