@@ -457,10 +457,15 @@ void TestPictureLanes::senderOfATimeOutGoesToTheCostlyLane()
             order << who + QLatin1Char(' ') + result.describe();
         };
     };
+    const qint64 heldAtStart = CPictureLoader::heldBytes();
     CPictureLoader::decodeBytesLater(progressiveJpeg(QSize(1400, 1400), 120), QSize(), &context, answer("slow"),
                                      QStringLiteral("timed out"));
     QTRY_COMPARE_WITH_TIMEOUT(order.size(), 1, 60 * 1000);
     QVERIFY2(order.first().contains(QLatin1String("not decoded within")), qPrintable(order.first()));
+    // The answer comes when the limit passed; the decoding thread finds that
+    // at its next step, gives its room back and only then remembers the
+    // sender, which on a busy machine can be after his next photo was sent.
+    QTRY_COMPARE_WITH_TIMEOUT(CPictureLoader::heldBytes(), heldAtStart, 60 * 1000);
 
     const QByteArray costly = costlyJpeg();
     const qint64 costlyBytes = CPictureLoader::decodeBytes(costly, QSize()).decoderBytes;
