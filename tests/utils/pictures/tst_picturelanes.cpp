@@ -470,11 +470,23 @@ void TestPictureLanes::senderOfATimeOutGoesToTheCostlyLane()
     const QByteArray costly = costlyJpeg();
     const qint64 costlyBytes = CPictureLoader::decodeBytes(costly, QSize()).decoderBytes;
     CPictureLoader::setTimeLimitForTesting(500);
-    const qint64 heldBefore = CPictureLoader::heldBytes();
-    CPictureLoader::decodeBytesLater(costly, QSize(), &context, answer("costly"), QStringLiteral("costly sender"));
-    // Under way on its lane: its room is taken.
-    QTRY_VERIFY_WITH_TIMEOUT(CPictureLoader::heldBytes() >= heldBefore + costlyBytes || order.size() > 1, 60 * 1000);
-    QVERIFY2(order.size() == 1, "the costly picture ended before the photos were sent; make it slower");
+    // The photos are sent while the costly picture is under way on its lane
+    // (its room taken). It takes a fifth of a second: on a busy machine this
+    // thread may not run again before it ends, and then the photos would
+    // show nothing of the lanes, so the costly picture is sent again.
+    bool underWay = false;
+    for (int attempt = 0; attempt < 5 && !underWay; ++attempt) {
+        order.erase(order.begin() + 1, order.end());
+        const qint64 heldBefore = CPictureLoader::heldBytes();
+        CPictureLoader::decodeBytesLater(costly, QSize(), &context, answer("costly"),
+                                         QStringLiteral("costly sender %1").arg(attempt));
+        QTRY_VERIFY_WITH_TIMEOUT(CPictureLoader::heldBytes() >= heldBefore + costlyBytes || order.size() > 1,
+                                 60 * 1000);
+        underWay = order.size() == 1;
+        if (!underWay)
+            QTRY_COMPARE_WITH_TIMEOUT(CPictureLoader::heldBytes(), heldBefore, 60 * 1000);
+    }
+    QVERIFY2(underWay, "the costly picture ended before the photos were sent, five times");
     CPictureLoader::setTimeLimitForTesting(0);
     const QByteArray photo = photoJpeg(QSize(400, 300));
     CPictureLoader::decodeBytesLater(photo, QSize(), &context, answer("his"), QStringLiteral("timed out"));
