@@ -25,11 +25,13 @@ extern "C" {
 namespace {
 
 // Reads large enough that libjpeg's fast entropy decoder, which wants a few
-// kilobytes ahead of it in one piece, takes nearly every block: with reads
-// of 4 KB as Qt's reader makes them from a file, it took one in four and
-// decoding a phone photo took a fifth longer. Whether to stop is asked as
-// the decoder works (Progress), not only at reads.
-constexpr int kReadBytes = 64 * 1024;
+// kilobytes ahead of it in one piece, takes nearly every block: it falls
+// back to its slow path near each read's end, one block in four with reads
+// of 4 KB as Qt's reader makes them from a file (a phone photo a fifth
+// slower), one in twenty with 64 KB (a tenth slower at a tile's size). A
+// phone photo of a few MB comes in a handful of reads of 256 KB. Whether to
+// stop is asked as the decoder works (Progress), not only at reads.
+constexpr int kReadBytes = 256 * 1024;
 
 // libjpeg leaves through error_exit, which must not return: it jumps back to
 // the decode, past libjpeg's frames and the source's, which hold nothing to
