@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
@@ -30,6 +34,37 @@ qint64 tiffField(const QByteArray &data, qint64 i, int bytes, bool bigEndian, qi
     for (int k = 0; k < bytes; ++k)
         value |= qint64(uchar(data.at(int(i + (bigEndian ? k : bytes - 1 - k))))) << (8 * (bytes - 1 - k));
     return value;
+}
+
+// The first 0xff at or after `at` that is not a stuffed byte (0xff 0x00),
+// or `size`. A photo's coded data holds a stuffed byte every twenty bytes
+// or so: stopping at each cost a tile's decode a twentieth of its time, so
+// they are stepped over sixteen bytes at a time.
+int nextMarkerByte(const char *data, int at, int size)
+{
+#ifdef __SSE2__
+    const __m128i ff = _mm_set1_epi8(char(0xff));
+    const __m128i zero = _mm_setzero_si128();
+    // Each block's bytes and the byte after each: the last block ends a byte
+    // before the data does.
+    for (; at + 17 <= size; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at + 1));
+        const int marks = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, ff)) & ~_mm_movemask_epi8(_mm_cmpeq_epi8(next, zero));
+        if (marks != 0)
+            return at + __builtin_ctz(unsigned(marks));
+    }
+#endif
+    while (at < size) {
+        const void *mark = std::memchr(data + at, 0xff, size_t(size - at));
+        if (!mark)
+            return size;
+        at = int(static_cast<const char *>(mark) - data);
+        if (at + 1 >= size || data[at + 1] != 0)
+            return at;
+        at += 2;
+    }
+    return size;
 }
 
 // -1 when the bytes end before it.
@@ -438,10 +473,9 @@ qint64 CPictureHeader::jpegScanBlocks(const QByteArray &whole, QSize full, qint6
     qint64 blocks = 0;
     int at = 2;
     while (at + 1 < size) {
-        const void *mark = std::memchr(data + at, 0xff, size_t(size - at));
-        if (!mark)
+        at = nextMarkerByte(data, at, size);
+        if (at + 1 >= size)
             break;
-        at = int(static_cast<const char *>(mark) - data);
         const int marker = byteAt(whole, at + 1);
         // Stuffed bytes, fill bytes and restart markers lie within coded data.
         if (marker == 0x00 || marker == 0x01 || marker == 0xd8 || (marker >= 0xd0 && marker <= 0xd7) || marker == 0xff) {

@@ -270,6 +270,8 @@ private slots:
     void svgNeverDrawsTheFileItNames();
     void headerSaysWhatTheReaderSays_data();
     void headerSaysWhatTheReaderSays();
+    void scansAreCountedWhereverTheirMarkersFall_data();
+    void scansAreCountedWhereverTheirMarkersFall();
     void claimsInTheHeaderTakeNothing_data();
     void claimsInTheHeaderTakeNothing();
     void sendersTakeTurns();
@@ -915,6 +917,46 @@ void TestPictureLoader::headerSaysWhatTheReaderSays()
     QVERIFY(start.needsMore() || start.size() == header.size());
     QVERIFY(start.fault().isEmpty());
     QVERIFY(!reader.read().isNull());
+}
+
+void TestPictureLoader::scansAreCountedWhereverTheirMarkersFall_data()
+{
+    // What lies at the end of each scan's coded data, just before the next
+    // marker.
+    QTest::addColumn<QByteArray>("end");
+    QTest::newRow("coded bytes") << QByteArray("\x12\x34\x56", 3);
+    QTest::newRow("stuffed bytes") << QByteArray("\xff\x00\x7f\xff\x00\xff\x00", 7);
+    QTest::newRow("fill bytes") << QByteArray("\xff\x00\xff\xff\xff", 5);
+    QTest::newRow("restart marker") << QByteArray("\xff\x00\xff\xd3\xff\x00", 6);
+}
+
+void TestPictureLoader::scansAreCountedWhereverTheirMarkersFall()
+{
+    // The walk over a JPEG's scans steps over coded data sixteen bytes at a
+    // time: each scan's marker, and the bytes before it, are put at every
+    // place within and across those steps.
+    QFETCH(QByteArray, end);
+    const QSize size(64, 64);
+    constexpr qint64 kEnough = std::numeric_limits<qint64>::max();
+    const QByteArray first = progressiveJpeg(size);
+    const CPictureHeader header = CPictureHeader::of(first);
+    qint64 firstSegments = 0;
+    const qint64 firstBlocks = header.jpegScanBlocks(first, size, kEnough, &firstSegments);
+    const qint64 scanBlocks = header.jpegScanBlocks(progressiveJpeg(size, 1), size, kEnough) - firstBlocks;
+    QVERIFY(firstBlocks > 0 && scanBlocks > 0);
+    constexpr int kScans = 3;
+    for (int offset = 0; offset < 48; ++offset) {
+        QByteArray jpeg = first.chopped(2);
+        for (int scan = 0; scan < kScans; ++scan) {
+            jpeg.append("\xff\xda\x00\x08\x01\x01\x00\x01\x3f\x00", 10);
+            jpeg.append(QByteArray(offset, '\x55')).append(end);
+        }
+        jpeg.append("\xff\xd9", 2);
+        qint64 segments = 0;
+        const qint64 blocks = header.jpegScanBlocks(jpeg, size, kEnough, &segments);
+        QVERIFY2(blocks == firstBlocks + kScans * scanBlocks && segments == firstSegments + kScans,
+                 qPrintable(QStringLiteral("at %1: %2 blocks in %3 segments").arg(offset).arg(blocks).arg(segments)));
+    }
 }
 
 void TestPictureLoader::claimsInTheHeaderTakeNothing_data()
