@@ -52,12 +52,15 @@ void quiet(j_common_ptr)
 {
 }
 
-// The bytes, a read at a time from the device.
+// The bytes, a read at a time from the device. The buffer is left
+// unfilled: each read writes what the decoder is given of it, and the
+// decode's zeroed state would otherwise write all of it once more per
+// picture.
 struct Source
 {
     jpeg_source_mgr manager;
     QIODevice *device;
-    JOCTET buffer[kReadBytes];
+    std::unique_ptr<JOCTET[]> buffer{new JOCTET[kReadBytes]};
 };
 
 const JOCTET kEndOfImage[] = {0xff, JPEG_EOI};
@@ -69,7 +72,7 @@ void startSource(j_decompress_ptr)
 boolean fillSource(j_decompress_ptr info)
 {
     auto *source = reinterpret_cast<Source *>(info->src);
-    const qint64 read = source->device->read(reinterpret_cast<char *>(source->buffer), kReadBytes);
+    const qint64 read = source->device->read(reinterpret_cast<char *>(source->buffer.get()), kReadBytes);
     if (read < 0)
         leave(reinterpret_cast<j_common_ptr>(info));
     if (read == 0) {
@@ -79,7 +82,7 @@ boolean fillSource(j_decompress_ptr info)
         source->manager.bytes_in_buffer = sizeof kEndOfImage;
         return TRUE;
     }
-    source->manager.next_input_byte = source->buffer;
+    source->manager.next_input_byte = source->buffer.get();
     source->manager.bytes_in_buffer = size_t(read);
     return TRUE;
 }

@@ -471,9 +471,10 @@ void TestPictureLanes::senderOfATimeOutGoesToTheCostlyLane()
     const qint64 costlyBytes = CPictureLoader::decodeBytes(costly, QSize()).decoderBytes;
     CPictureLoader::setTimeLimitForTesting(500);
     // The photos are sent while the costly picture is under way on its lane
-    // (its room taken). It takes a fifth of a second: on a busy machine this
-    // thread may not run again before it ends, and then the photos would
-    // show nothing of the lanes, so the costly picture is sent again.
+    // (its room taken). It takes a fifth of a second under ASan, less in a
+    // release build: on a busy machine this thread may not run again before
+    // it ends, and then the photos would show nothing of the lanes, so the
+    // costly picture is sent again.
     bool underWay = false;
     for (int attempt = 0; attempt < 5 && !underWay; ++attempt) {
         order.erase(order.begin() + 1, order.end());
