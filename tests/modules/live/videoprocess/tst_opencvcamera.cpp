@@ -11,8 +11,8 @@
 #include "TestLogCapture.h"
 #include "modules/live/videoprocess/TQFilterChain.h"
 #include "modules/live/videoprocess/camera/TQCameraReader.h"
+#include "modules/live/videoprocess/camera/TQCaptureLibrary.h"
 #include "modules/live/videoprocess/camera/TQOpenCvCamera.h"
-#include "modules/live/videoprocess/camera/TQVideoCaptureReader.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -97,36 +97,45 @@ private:
     int mDelivered = 0;
 };
 
-// The real V4L2 reader, counted.
-class CountedCaptureReader : public TQVideoCaptureReader
+// The real V4L2 reader, as the class code loads it, counted.
+class CountedCaptureReader : public TQCameraReader
 {
 public:
     CountedCaptureReader(ReaderLog *log, const QString &device)
-        : TQVideoCaptureReader(device)
+        : mReal(TQCaptureLibrary::openReader(device))
         , mLog(log)
     {
     }
     bool open(int width, int height, double rate) override
     {
         ++mLog->opens;
-        return TQVideoCaptureReader::open(width, height, rate);
+        return mReal->open(width, height, rate);
     }
+    QSize frameSize() const override { return mReal->frameSize(); }
     void read(cv::UMat &picture) override
     {
-        TQVideoCaptureReader::read(picture);
+        mReal->read(picture);
         ++mLog->reads;
         std::lock_guard<std::mutex> lock(mLog->mutex);
         mLog->readTimes.push_back(QDateTime::currentMSecsSinceEpoch());
     }
     void release() override
     {
-        TQVideoCaptureReader::release();
+        mReal->release();
         ++mLog->releases;
     }
 
 private:
+    const std::unique_ptr<TQCameraReader> mReal;
     ReaderLog *mLog;
 };
+
+// Whether OpenCV's capture is mapped into this process.
+bool captureMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libopencv_videoio");
+}
 
 TQOpenCvCamera::ReaderFactory scripted(ReaderLog *log, QSize size = QSize(640, 480), int pictures = -1)
 {
@@ -182,6 +191,8 @@ private slots:
     void cleanup();
     void shaping_data();
     void shaping();
+    void captureLoadedAtTheFirstCamera_data();
+    void captureLoadedAtTheFirstCamera();
     void unopenedCameraFailsOnce();
     void vanishedCameraIsReported();
     void picturesArePaced_data();
@@ -291,6 +302,44 @@ void TestOpenCvCamera::unopenedCameraFailsOnce()
     QVERIFY(pacedOverAll(log.times(), 0, TQOpenCvCamera::kIntervalMs));
     QVERIFY(lines.messages().filter("capture is dropped").size() < TQOpenCvCamera::kLoggedReads);
     QCOMPARE(log.releases.load(), 1);
+}
+
+// The class code starts without OpenCV's capture and loads it when the
+// first OpenCV camera opens, through the back-end's own reader. Where the
+// capture library cannot be loaded, the camera fails as one that is not
+// there, and the teacher's log says why.
+void TestOpenCvCamera::captureLoadedAtTheFirstCamera_data()
+{
+    QTest::addColumn<QString>("libraryPath");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("beside the class code") << QString() << QStringLiteral("camera capture loaded from");
+    QTest::newRow("missing") << QStringLiteral("/nonexistent/libveltro_capture.so")
+                             << QStringLiteral("camera capture not loaded");
+}
+
+void TestOpenCvCamera::captureLoadedAtTheFirstCamera()
+{
+    QFETCH(QString, libraryPath);
+    QFETCH(QString, logged);
+
+    const bool before = captureMapped();
+    if (QTest::currentDataTag() == QByteArray("beside the class code"))
+        QVERIFY(!before);
+    TQCaptureLibrary::setLibraryPathForTesting(libraryPath);
+    TestLogCapture lines;
+    TQCamera::setCameraListProvider([] { return QStringList{QStringLiteral("/dev/veltro-no-camera")}; });
+    TQOpenCvCamera camera;
+    CameraFrameCollector collector(&camera);
+    startSmall(camera);
+
+    QTRY_COMPARE_WITH_TIMEOUT(collector.failures, 1, 15000);
+    QVERIFY(stopAndWait(camera));
+    TQCaptureLibrary::setLibraryPathForTesting(QString());
+    QCoreApplication::processEvents();
+    QVERIFY(collector.frames.isEmpty());
+    QCOMPARE(collector.steps, (QList<QPair<int, int>>{{2, 1}, {2, 1}}));
+    QCOMPARE(lines.messages().filter(logged).size(), 1);
+    QCOMPARE(captureMapped(), libraryPath.isEmpty() || before);
 }
 
 // A camera that delivered and then stops delivering (unplugged) is reported

@@ -1,7 +1,8 @@
 #include "modules/live/videoprocess/camera/TQOpenCvCamera.h"
 
 #include "modules/live/videoprocess/TQVideoFrame.h"
-#include "modules/live/videoprocess/camera/TQVideoCaptureReader.h"
+#include "modules/live/videoprocess/camera/TQCameraReader.h"
+#include "modules/live/videoprocess/camera/TQCaptureLibrary.h"
 #include "utils/log/CLog.h"
 #include "utils/TimeUtils.h"
 
@@ -34,7 +35,7 @@ void TQOpenCvCamera::capture()
 
     const QString device = runDevice();
     std::unique_ptr<TQCameraReader> reader =
-        mReaderFactory ? mReaderFactory(device) : std::make_unique<TQVideoCaptureReader>(device);
+        mReaderFactory ? mReaderFactory(device) : TQCaptureLibrary::openReader(device);
     reader->open(kFullScreenWidth, kFullScreenHeight, 10);
     const QSize opened = reader->frameSize();
     CLog::log(QStringLiteral("opencv camera width=%1 height=%2").arg(opened.width()).arg(opened.height()));

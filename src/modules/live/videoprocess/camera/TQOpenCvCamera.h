@@ -17,7 +17,8 @@ class TQOpenCvCamera : public TQCamera
     Q_OBJECT
 
 public:
-    // Makes the reader of a camera device; the default opens it through V4L2.
+    // Makes the reader of a camera device; the default opens it through V4L2
+    // (TQCaptureLibrary).
     using ReaderFactory = std::function<std::unique_ptr<TQCameraReader>(const QString &device)>;
 
     static constexpr int kIntervalMs = 100;

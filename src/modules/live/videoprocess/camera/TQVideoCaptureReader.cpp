@@ -30,3 +30,9 @@ void TQVideoCaptureReader::release()
 {
     mCapture.release();
 }
+
+// The capture library's one entry (TQCaptureLibrary loads it).
+extern "C" Q_DECL_EXPORT TQCameraReader *veltroVideoCaptureReader(const QString &device)
+{
+    return new TQVideoCaptureReader(device);
+}
