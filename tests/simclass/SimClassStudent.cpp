@@ -410,12 +410,22 @@ void SimClassStudent::poll()
         say(events.at(mEventsSeen));
         noticeMember(events.at(mEventsSeen));
     }
-    const QList<SimStudent::Envelope> envelopes = mStudent.envelopes();
-    if (mEnvelopesSeen == envelopes.size())
+    // Only the envelopes not seen yet: a talking class brings thousands, and
+    // copying all of them again every poll made the program's work grow with
+    // the square of the class's length.
+    const QList<SimStudent::Envelope> envelopes = mStudent.envelopesFrom(mEnvelopesSeen);
+    if (envelopes.isEmpty())
         return;
-    for (; mEnvelopesSeen < envelopes.size(); ++mEnvelopesSeen)
-        handle(envelopes.at(mEnvelopesSeen));
-    sayBoard();
+    // The board is built from the teacher's drawing envelopes alone: without
+    // a new one it reads as it did, and is told once, at the first envelope.
+    bool boardMayChange = mLastBoard.isEmpty();
+    for (const SimStudent::Envelope &envelope : envelopes) {
+        handle(envelope);
+        ++mEnvelopesSeen;
+        boardMayChange = boardMayChange || (envelope.tqType == 0 && !mRoll.contains(envelope.fromUid));
+    }
+    if (boardMayChange)
+        sayBoard();
 }
 
 void SimClassStudent::sayBoard()

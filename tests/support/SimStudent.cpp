@@ -529,6 +529,12 @@ QList<SimStudent::Envelope> SimStudent::envelopes() const
     return unsharedCopy(mEnvelopes);
 }
 
+QList<SimStudent::Envelope> SimStudent::envelopesFrom(int first) const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return first <= 0 ? unsharedCopy(mEnvelopes) : unsharedCopy(mEnvelopes.mid(first));
+}
+
 QList<SimStudent::Image> SimStudent::images() const
 {
     std::lock_guard<std::mutex> lock(mMutex);

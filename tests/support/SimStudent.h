@@ -173,6 +173,9 @@ public:
     void setClockOffsetMs(qint64 offsetMs);
 
     QList<Envelope> envelopes() const;
+    // The envelopes from the `first`th received on: what a reader that keeps
+    // up takes without copying all the earlier ones again.
+    QList<Envelope> envelopesFrom(int first) const;
     QList<Image> images() const;
     // Received texts that were no envelope, and partitions that were refused.
     QStringList refused() const;
