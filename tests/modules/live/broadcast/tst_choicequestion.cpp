@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QtTest>
 
+#include <memory>
 #include <thread>
 
 #include "ClassHarness.h"
@@ -101,13 +102,53 @@ TQLiveBroadCastActivity *teachTwo(ClassHarness &harness, SimStudent **first, Sim
     return online ? window : nullptr;
 }
 
+// Students 20001 and 20002 leave the class and come back as new clients,
+// whose clocks the class learns anew: what a class of their own gives them,
+// without opening one. False when they are not seen gone, or back, in time.
+bool rejoinTwo(ClassHarness &harness, SimStudent **first, SimStudent **second)
+{
+    const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
+    (*first)->leave();
+    (*second)->leave();
+    const auto online = [course](qint64 uid) { return course->getOnlineUserIds().contains(uid); };
+    if (!QTest::qWaitFor([&] { return !online(20001) && !online(20002); }, kWaitMs))
+        return false;
+    *first = harness.addStudent(20001);
+    *second = *first ? harness.addStudent(20002) : nullptr;
+    return *second && QTest::qWaitFor([&] { return online(20001) && online(20002); }, kWaitMs);
+}
+
+// The class the clock rows whose teacher's clock is never stepped share.
+struct TwoInClass
+{
+    ClassHarness harness;
+    TQLiveBroadCastActivity *window = nullptr;
+    SimStudent *first = nullptr;
+    SimStudent *second = nullptr;
+};
+
 } // namespace
 
 class TestChoiceQuestion : public QObject
 {
     Q_OBJECT
 
+    // Opened by the first clock row that can share it.
+    std::unique_ptr<TwoInClass> m_clockClass;
+
 private slots:
+    // A failed row leaves a fresh class to the next.
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            m_clockClass.reset();
+    }
+    void cleanupTestCase()
+    {
+        if (m_clockClass)
+            QVERIFY(m_clockClass->harness.close());
+        m_clockClass.reset();
+    }
     void tally_data();
     void tally();
     void resultPanel();
@@ -579,12 +620,30 @@ void TestChoiceQuestion::answersOfClocksPutRight()
     QFETCH(qint64, teacherStep);
     QFETCH(qint64, teacherStepBefore);
     WallClockStep teachersClock(teacherStepBefore);
-    // Beside him, a student whose clock was always right.
-    ClassHarness harness;
-    SimStudent *his = nullptr;
-    SimStudent *right = nullptr;
-    TQLiveBroadCastActivity *window = teachTwo(harness, &his, &right);
-    QVERIFY(window);
+    // Beside him, a student whose clock was always right. Where the
+    // teacher's clock is stepped the row has a class of its own; the others
+    // share one, which both students join again as new clients.
+    std::unique_ptr<TwoInClass> own;
+    const bool shared = teacherStep == 0 && teacherStepBefore == 0;
+    TwoInClass *c = shared ? m_clockClass.get() : nullptr;
+    if (c) {
+        QVERIFY(rejoinTwo(c->harness, &c->first, &c->second));
+    } else {
+        // One class at a time.
+        if (m_clockClass) {
+            QVERIFY(m_clockClass->harness.close());
+            m_clockClass.reset();
+        }
+        own = std::make_unique<TwoInClass>();
+        c = own.get();
+        c->window = teachTwo(c->harness, &c->first, &c->second);
+        QVERIFY(c->window);
+        if (shared)
+            m_clockClass = std::move(own);
+    }
+    TQLiveBroadCastActivity *window = c->window;
+    SimStudent *his = c->first;
+    SimStudent *right = c->second;
 
     // The class learns their clocks from what they send.
     his->setClockOffsetMs(hisBefore);
@@ -621,7 +680,13 @@ void TestChoiceQuestion::answersOfClocksPutRight()
     QVERIFY(tally.column(QStringLiteral("A")).contains(20001));
     QVERIFY(tally.column(QStringLiteral("A")).contains(20002));
     QTRY_VERIFY(textOf(question, "resultHeader").contains(QStringLiteral("2人已提交")));
-    QVERIFY(harness.close());
+    if (own) {
+        QVERIFY(own->harness.close());
+    } else {
+        // The teacher ends the question: the next row starts without one.
+        QVERIFY(click(question, "endButton"));
+        QTRY_VERIFY(question.isNull());
+    }
 }
 
 QTEST_MAIN(TestChoiceQuestion)
