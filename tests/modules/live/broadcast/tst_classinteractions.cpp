@@ -127,11 +127,22 @@ class TestClassInteractions : public QObject
 
     // The class the dialogs' rows share.
     std::unique_ptr<TeachingClass> m_class;
+    // The class the rows of a clock put back share; one class at a time.
+    std::unique_ptr<TeachingClass> m_clockClass;
 
 private slots:
+    void init()
+    {
+        if (m_clockClass && qstrcmp(QTest::currentTestFunction(), "pressAfterClockPutBack") != 0) {
+            QVERIFY(m_clockClass->harness.close());
+            m_clockClass.reset();
+        }
+    }
     // Each row closes its dialog; a failed row leaves a fresh class to the next.
     void cleanup()
     {
+        if (QTest::currentTestFailed())
+            m_clockClass.reset();
         if (!m_class)
             return;
         if (QTest::currentTestFailed())
@@ -139,7 +150,13 @@ private slots:
         else
             m_class->context->deleteClassroomDialogs();
     }
-    void cleanupTestCase() { m_class.reset(); }
+    void cleanupTestCase()
+    {
+        m_class.reset();
+        if (m_clockClass)
+            QVERIFY(m_clockClass->harness.close());
+        m_clockClass.reset();
+    }
     void contestWinnerGoesOnStage();
     void pressAfterClockPutBack_data();
     void pressAfterClockPutBack();
@@ -317,12 +334,26 @@ void TestClassInteractions::pressAfterClockPutBack()
     QFETCH(qint64, backMs);
     QFETCH(qint64, pressedAfterMs);
     QFETCH(bool, chatty);
-    // A class of its own: his clock is learnt afresh.
-    TeachingClass c;
-    QVERIFY(c.open());
+    // His clock is learnt afresh: the rows share a class, which he leaves
+    // and joins again as a new client, as in a class of its own.
+    if (m_clockClass) {
+        TeachingClass &shared = *m_clockClass;
+        shared.first->leave();
+        QTRY_VERIFY_WITH_TIMEOUT(!shared.course->getOnlineUserIds().contains(kFirst), kWaitMs);
+        shared.first = shared.harness.addStudent(kFirst);
+        QVERIFY(shared.first);
+        QTRY_VERIFY_WITH_TIMEOUT(shared.course->getOnlineStudentsNotInBlackRoom().size() >= 2, kWaitMs);
+    } else {
+        m_clockClass = std::make_unique<TeachingClass>();
+        QVERIFY(m_clockClass->open());
+    }
+    TeachingClass &c = *m_clockClass;
     SimStudent *his = c.first;
     const CParticipantBean *record = c.course->getParticipant(kFirst);
     QVERIFY(record);
+    // Nobody is on stage and no contest stands from a row before.
+    QCOMPARE(onStage(c.course, kFirst), 0);
+    QVERIFY(!c.context->m_pCompetitiveAnswerDialog);
     const QString report = QStringLiteral("[-1,157,1,1,1,0,100,300,310,55,0,0,0,0]");
     const auto reportsEvery100Ms = [&](int count) {
         for (int i = 0; i < count; ++i) {
@@ -359,7 +390,8 @@ void TestClassInteractions::pressAfterClockPutBack()
     if (chatty)
         QVERIFY2(record->mClockOffsetMs >= learnt + backMs / 2,
                  qPrintable(QStringLiteral("%1 learnt, %2 now").arg(learnt).arg(record->mClockOffsetMs)));
-    QVERIFY(c.harness.close());
+    // The next row starts without a contest.
+    c.context->deleteClassroomDialogs();
 }
 
 void TestClassInteractions::latePressKeepsHisNextContest()
