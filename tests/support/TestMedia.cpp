@@ -19,7 +19,9 @@ extern "C" {
 #include "TiedChild.h"
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace TestMedia {
 
@@ -72,10 +74,14 @@ QColor meanColour(const AVFrame *frame)
     const int strides[1] = {frame->width * 3};
     sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
     sws_freeContext(scaler);
+    // Through a plain pointer: the tests are built without optimisation, and
+    // a checked call per byte made this most of a recording test's time.
     qint64 sum[3] = {0, 0, 0};
-    for (int i = 0; i < rgb.size(); i += 3) {
-        for (int c = 0; c < 3; ++c)
-            sum[c] += quint8(rgb.at(i + c));
+    const auto *bytes = reinterpret_cast<const quint8 *>(rgb.constData());
+    for (const auto *end = bytes + rgb.size(); bytes + 3 <= end; bytes += 3) {
+        sum[0] += bytes[0];
+        sum[1] += bytes[1];
+        sum[2] += bytes[2];
     }
     const qint64 pixels = qMax(1, rgb.size() / 3);
     return QColor(int(sum[0] / pixels), int(sum[1] / pixels), int(sum[2] / pixels));
@@ -90,15 +96,15 @@ QColor pictureColour(int index)
 
 QByteArray boardPicture(int width, int height, int index)
 {
+    // BGRA, each pixel written as one word (the tests are built without
+    // optimisation: colour lookups per byte made up much of a recording test).
     const QColor colour = pictureColour(index);
+    const quint8 pixel[4] = {quint8(colour.blue()), quint8(colour.green()), quint8(colour.red()), 255};
+    quint32 word;
+    std::memcpy(&word, pixel, sizeof word);
     QByteArray picture(width * height * 4, Qt::Uninitialized);
-    char *p = picture.data();
-    for (int i = 0; i < width * height; ++i) {
-        *p++ = char(colour.blue());
-        *p++ = char(colour.green());
-        *p++ = char(colour.red());
-        *p++ = char(255);
-    }
+    auto *words = reinterpret_cast<quint32 *>(picture.data());
+    std::fill(words, words + qsizetype(width) * height, word);
     return picture;
 }
 
