@@ -24,6 +24,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 // The response codes the popover adapter logged, in order ("code/userId").
@@ -59,6 +61,15 @@ QQuickItem *visualChild(QQuickItem *under, const QString &name)
     return nullptr;
 }
 
+// Whether any window besides the class window (and its toasts) is open.
+bool windowOpenOver(QWidget *window)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget != window && widget->isVisible() && !qobject_cast<CToast *>(widget))
+            return true;
+    return false;
+}
+
 void clickItem(QQuickView *view, QQuickItem *item)
 {
     const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
@@ -72,7 +83,9 @@ class TestTopMenu : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void cleanup();
+    void cleanupTestCase();
     void menuEntries_data();
     void menuEntries();
     void cameraFullScreen_data();
@@ -83,11 +96,58 @@ private slots:
     void shapeMenuHasItsSubjectsOnTheFirstOpening();
     void typingItemTogglesTheTypingPanel();
     void pictureWithTheEraserCardOpen();
+
+private:
+    // The class the rows of one test function share (opening a class for
+    // each row was most of this program's time), and that function's name.
+    TQLiveBroadCastActivity *sharedClass(bool shown);
+    std::unique_ptr<ClassHarness> m_shared;
+    QByteArray m_sharedBy;
 };
+
+TQLiveBroadCastActivity *TestTopMenu::sharedClass(bool shown)
+{
+    if (!m_shared) {
+        m_shared = std::make_unique<ClassHarness>();
+        m_sharedBy = QTest::currentTestFunction();
+        if (!m_shared->isReady() || !m_shared->open(TQLiveBroadCastActivity::kLiveClass,
+                                                    shown ? QSize(1350, 800) : QSize(), shown)) {
+            m_shared.reset();
+            return nullptr;
+        }
+    }
+    // What an earlier row left for the teacher to see goes, as a fresh class
+    // would not have it.
+    clearAllToasts();
+    return m_shared->window();
+}
+
+void TestTopMenu::init()
+{
+    // Only one class may be open at a time: the shared one closes before the
+    // next function opens its own.
+    if (m_shared && m_sharedBy != QTest::currentTestFunction()) {
+        m_shared.reset();
+        setCourse(nullptr);
+    }
+}
+
+void TestTopMenu::cleanupTestCase()
+{
+    m_shared.reset();
+    setCourse(nullptr);
+}
 
 void TestTopMenu::cleanup()
 {
-    setCourse(nullptr);
+    // A row that failed may have left the shared class half way, and one
+    // that left a dialog of the class open (the count-down's settings) would
+    // hand it on to the next: the next row opens a class of its own.
+    if (m_shared && (QTest::currentTestFailed() || windowOpenOver(m_shared->window())))
+        m_shared.reset();
+    // The course goes with its class; a shared class keeps the one it has.
+    if (!m_shared)
+        setCourse(nullptr);
 }
 
 void TestTopMenu::menuEntries_data()
@@ -125,10 +185,13 @@ void TestTopMenu::menuEntries()
     QFETCH(QString, response);
     QFETCH(bool, toast);
 
-    ClassHarness harness;
     // Never shown: no board, so no course detail replaces the course below.
-    TQLiveBroadCastActivity *window = harness.open(TQLiveBroadCastActivity::kLiveClass, QSize(), false);
-    auto *course = new CourseDetailBean(harness.fixtureCourseDetail());
+    // The rows share the class: each brings its own course, and a response
+    // that stops short leaves nothing behind in the class (the boxes it
+    // opens are answered before the row ends).
+    TQLiveBroadCastActivity *window = sharedClass(false);
+    QVERIFY(window);
+    auto *course = new CourseDetailBean(m_shared->fixtureCourseDetail());
     course->price_type = bigClass ? 3 : 0;
     setCourse(course);
 
@@ -229,11 +292,14 @@ void TestTopMenu::brushOfMenuItems()
     QFETCH(int, colour);
     QFETCH(int, width);
 
-    ClassHarness harness;
-    TQLiveBroadCastActivity *window = harness.open(TQLiveBroadCastActivity::kLiveClass, QSize(1350, 800));
+    // The rows share the class: each starts from the same brush, and from
+    // typing, which a pointer leaves.
+    TQLiveBroadCastActivity *window = sharedClass(true);
+    QVERIFY(window);
     QTRY_VERIFY(window->drawManager());
     TQDrawManager *manager = window->drawManager();
     manager->setBrush(TQBrushStyle(1, 101, 3, 0));
+    window->setCursorMode(1);
 
     QObject *menu = window->getTopMenuObject();
     const QByteArray name = entry.toLatin1();
