@@ -35,6 +35,7 @@
 #include <QWindowStateChangeEvent>
 #include <QtTest>
 
+#include <memory>
 #include <mutex>
 
 // Qt's table of debugging hooks (QHooks in Qt's private headers): index 3 is
@@ -126,6 +127,9 @@ class TestClassWindow : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
+    void cleanupTestCase();
     void contextOfTheClass();
     void objectsInTheirOrder();
     void resizeSettles_data();
@@ -138,7 +142,33 @@ private slots:
     void boardFramesWhileCapturing();
     void openAndCloseTwentyTimes();
     void pictureOfTheClassWindow();
+
+private:
+    // The class the resize rows share, and its minimum and size once started.
+    std::unique_ptr<ClassHarness> m_resizeClass;
+    QSize m_resizeMinimum;
+    QSize m_resizeStart;
 };
+
+void TestClassWindow::init()
+{
+    // Only one class may be open at a time: the resize rows' class closes
+    // before another function opens its own.
+    if (m_resizeClass && QTest::currentTestFunction() != QByteArray("resizeSettles"))
+        m_resizeClass.reset();
+}
+
+void TestClassWindow::cleanup()
+{
+    // A row that failed may have left the shared class half way.
+    if (m_resizeClass && QTest::currentTestFailed())
+        m_resizeClass.reset();
+}
+
+void TestClassWindow::cleanupTestCase()
+{
+    m_resizeClass.reset();
+}
 
 void TestClassWindow::contextOfTheClass()
 {
@@ -248,14 +278,30 @@ void TestClassWindow::resizeSettles()
     // While teaching, the board's new layout says done, then the settle.
     const QStringList expected{"900x600", "950x620", "950x620 done", "950x620 done"};
 
-    ClassHarness harness;
+    // The rows share one teaching class (opening one per row was most of
+    // this function's time); each row after the first puts it back where the
+    // class stood once started: its own minimum, the size it opened at.
+    if (!m_resizeClass) {
+        m_resizeClass = std::make_unique<ClassHarness>();
+        m_resizeClass->clock();
+        TQLiveBroadCastActivity *opened =
+            m_resizeClass->open(TQLiveBroadCastActivity::kLiveClass, QSize(800, 560));
+        QVERIFY(QTest::qWaitForWindowExposed(opened));
+        // The class start resizes the board once more.
+        QVERIFY(m_resizeClass->waitForTeaching());
+        m_resizeMinimum = opened->minimumSize();
+        m_resizeStart = opened->size();
+    } else {
+        m_resizeClass->window()->setMinimumSize(m_resizeMinimum);
+        m_resizeClass->window()->resize(m_resizeStart);
+    }
+    ClassHarness &harness = *m_resizeClass;
     TestClock &clock = harness.clock();
-    TQLiveBroadCastActivity *window = harness.open(TQLiveBroadCastActivity::kLiveClass, QSize(800, 560));
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    // The class start resizes the board once more.
-    QVERIFY(harness.waitForTeaching());
-    // The opening resize settled and the board's deferred fit done: neither
-    // adds to what the spy sees.
+    TQLiveBroadCastActivity *window = harness.window();
+    QVERIFY(window);
+    QCOMPARE(window->size(), m_resizeStart);
+    // The opening resize (or the one back) settled and the board's deferred
+    // fit done: neither adds to what the spy sees.
     QTRY_VERIFY_WITH_TIMEOUT(!window->isResizeSettling() && !window->isPostDelayTimerActive(), 20000);
     QSignalSpy spy(window, &TQLiveBroadCastActivity::resize_signal);
 
