@@ -412,12 +412,14 @@ void TestClassBoard::materialSwitch_data()
                                        << "|非PC端添加的讲义，请退出重进（不保留板书）" << "" << "" << "";
     // An id past the int range arrives wrapped: refused, nothing shown.
     QTest::newRow("wrapped id") << int(-1294967296) << 0 << false << QList<int>() << "" << "" << "" << "";
+    // Nothing to play: she is told, rather than nothing happening.
+    QTest::newRow("video without files") << 7003 << 0 << false << QList<int>() << "" << "该视频暂不可播放" << "" << "";
+    // The rows below leave a player with something to play: each runs last
+    // on its class.
     QTest::newRow("audio") << 7004 << 0 << false << QList<int>() << "" << "" << "http://a/listen.mp3" << "";
     QTest::newRow("audio while a video card plays")
         << 7004 << 0 << true << QList<int>() << "" << "当前正在播放视频" << "" << "";
     QTest::newRow("video") << 7005 << 0 << false << QList<int>() << "" << "" << "" << "http://127.0.0.1:9/index.csv";
-    // Nothing to play: she is told, rather than nothing happening.
-    QTest::newRow("video without files") << 7003 << 0 << false << QList<int>() << "" << "该视频暂不可播放" << "" << "";
 }
 
 void TestClassBoard::materialSwitch()
@@ -431,8 +433,16 @@ void TestClassBoard::materialSwitch()
     QFETCH(QString, audioUrl);
     QFETCH(QString, videoIndex);
 
-    BoardClass c;
+    // Rows share a class until one leaves a player with something to play
+    // (see the end): each starts with the board settled, nothing to play and
+    // no box or notice of an earlier row.
+    BoardClass &c = rowClass();
     QVERIFY(c.manager() && c.course());
+    QTRY_VERIFY_WITH_TIMEOUT(!c.manager()->isTurnPending() && c.manager()->queuedActionCount() == 0, kBoardFollowMs);
+    QCOMPARE(c.window->getLiveAudioPlayerViewInterface()->audioUrl(), QString());
+    QCOMPARE(c.window->getVideoCardPlayerLayout()->currentIndexUrl(), QString());
+    takeBoxes();
+    clearAllToasts();
     if (videoPlaying)
         c.window->getVideoCardPlayerLayout()->startPlay();
     QSignalSpy spy(c.window, &TQLiveBroadCastActivity::pageChange);
@@ -454,6 +464,10 @@ void TestClassBoard::materialSwitch()
     QCOMPARE(c.window->getVideoCardPlayerLayout()->currentIndexUrl(), videoIndex);
     QCOMPARE(c.detailRequests(), 0);
     QCOMPARE(c.window->pendingMaterialID(), 0);
+    // The players keep what they were given: the next row starts with a
+    // class of its own.
+    if (videoPlaying || !audioUrl.isEmpty() || !videoIndex.isEmpty())
+        m_rowClass.reset();
 }
 
 void TestClassBoard::unconvertedMaterial_data()
