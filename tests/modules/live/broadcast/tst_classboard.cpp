@@ -542,11 +542,11 @@ void TestClassBoard::newMaterialReply_data()
 
     // A converted material stays as it was: the reply is dropped (and freed).
     QTest::newRow("known, converted") << "7001" << 4 << 6 << 3;
-    // A material new to the class is added.
-    QTest::newRow("new") << "7010" << 4 << 7 << 3;
     // Ids the board cannot carry are refused.
     QTest::newRow("beyond int") << "3000000000" << 4 << 6 << 3;
     QTest::newRow("zero") << "0" << 4 << 6 << 3;
+    // A material new to the class is added (last: the class keeps it).
+    QTest::newRow("new") << "7010" << 4 << 7 << 3;
 }
 
 void TestClassBoard::newMaterialReply()
@@ -556,8 +556,13 @@ void TestClassBoard::newMaterialReply()
     QFETCH(int, materialsAfter);
     QFETCH(int, pagesOf7001);
 
-    BoardClass c;
+    // Rows share a class until one adds a material (see the end): each
+    // starts with the class's own six.
+    BoardClass &c = rowClass();
     QVERIFY(c.manager() && c.course());
+    QCOMPARE(c.course()->course_materials.size(), 6);
+    QTRY_COMPARE(assistantListCount(c.window), 6);
+    takeBoxes();
     QSignalSpy spy(c.window, &TQLiveBroadCastActivity::pageChange);
     c.window->lbca_handleNewMaterialDetail_slot(material(materialId, "新讲义", 1, state, {page("http://p/1.png")}));
     QCOMPARE(c.course()->course_materials.size(), materialsAfter);
@@ -570,6 +575,8 @@ void TestClassBoard::newMaterialReply()
             QCOMPARE(int(m->mFileItems.size()), pagesOf7001);
     QCOMPARE(spy.size(), 0);
     QVERIFY(takeBoxes().isEmpty());
+    if (c.course()->course_materials.size() != 6)
+        m_rowClass.reset();
 }
 
 void TestClassBoard::pageTurns_data()
