@@ -36,6 +36,7 @@
 #include <QAbstractEventDispatcher>
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -267,20 +268,31 @@ void TestClassStart::keepBoardQuestion()
     ClassHarness harness;
     QVERIFY(harness.isReady());
     QJsonObject detail = harness.fixtureCourseDetail();
-    QJsonArray materials = detail.value(QLatin1String("course_materials")).toArray();
-    for (int i = 0; i < moreMaterials; ++i)
-        materials.append(QJsonObject{{"material_id", QString::number(800001 + i)},
-                                     {"raw_material_id", QString::number(700001 + i)},
-                                     {"material_name", QStringLiteral("课前导入 %1").arg(i + 1)},
-                                     {"number_of_page", 0},
-                                     {"material_type", 3},
-                                     {"material_file_process_state", 0},
-                                     {"file_items", QJsonArray()},
-                                     {"videos", QJsonArray()}});
-    detail.insert(QStringLiteral("course_materials"), materials);
-    const int replyBytes = StandInService::Reply::ok(detail).body.size();
+    const QJsonArray materials = detail.value(QLatin1String("course_materials")).toArray();
+    // The added materials follow the course's own, written as JSON text (in
+    // the keys' order a JSON object writes them): building 1,500 objects and
+    // writing the detail twice took a second of each such row under ASan.
+    QByteArray listed = QJsonDocument(materials).toJson(QJsonDocument::Compact);
+    listed.chop(1);
+    for (int i = 0; i < moreMaterials; ++i) {
+        if (i > 0 || !materials.isEmpty())
+            listed += ',';
+        listed += R"({"file_items":[],"material_file_process_state":0,"material_id":")";
+        listed += QByteArray::number(800001 + i);
+        listed += R"(","material_name":")";
+        listed += QStringLiteral("课前导入 %1").arg(i + 1).toUtf8();
+        listed += R"(","material_type":3,"number_of_page":0,"raw_material_id":")";
+        listed += QByteArray::number(700001 + i);
+        listed += R"(","videos":[]})";
+    }
+    listed += ']';
+    detail.insert(QStringLiteral("course_materials"), QStringLiteral("@materials@"));
+    StandInService::Reply reply = StandInService::Reply::ok(detail);
+    reply.body.replace(QByteArray("\"@materials@\""), listed);
+    const int replyBytes = reply.body.size();
     QCOMPARE(replyBytes > ServerReplyQueue::kInlineBytes, moreMaterials > 0);
-    harness.setCourseDetail(detail);
+    // The detail as ClassHarness::setCourseDetail() serves it.
+    harness.service().setReply(ApiPaths::kGetCourseScheduleDetailForLecturer, reply);
     TestLogCapture log;
 
     TQLiveBroadCastActivity *window = harness.open(TQLiveBroadCastActivity::kLiveClass, QSize(1350, 800));
@@ -296,7 +308,7 @@ void TestClassStart::keepBoardQuestion()
     QCOMPARE(harness.dialogTexts(), QStringList{QStringLiteral("|保存这节课之前的板书？|保留板书,重新开始")});
     QCOMPARE(window->keepsBoard(), kept);
     QCOMPARE(TQDataModelBean::m_pOngoingCourse->mClassroomChangeCount == 4242, kept);
-    QCOMPARE(TQDataModelBean::m_pOngoingCourse->course_materials.size(), materials.size());
+    QCOMPARE(TQDataModelBean::m_pOngoingCourse->course_materials.size(), materials.size() + moreMaterials);
     // Each entry's reply was logged with its own body, after the box too.
     if (moreMaterials > 0) {
         const QString logged = QStringLiteral("response:(%1 bytes, not shown)").arg(replyBytes);
