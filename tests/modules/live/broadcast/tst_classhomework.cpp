@@ -113,6 +113,13 @@ struct PhotoClass
         panel = page->findChild<QQuickItem *>(QStringLiteral("takePictureLayout"));
     }
     bool ready() const { return photo && panel; }
+    // His photo asked for again once the last one was pasted: the panel
+    // opens empty and waits for his next picture.
+    bool askAgain()
+    {
+        photo = askForPhoto(window, kStudent);
+        return ready();
+    }
     // His photo, `size` big, served at `path` and announced by him.
     void sendPhoto(const QString &path, const QSize &size)
     {
@@ -418,6 +425,8 @@ class TestClassHomework : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanupTestCase();
     void reviewAsTheTeacherRunsIt();
     void pictureIsReviewedWhole_data();
     void pictureIsReviewedWhole();
@@ -449,7 +458,24 @@ private slots:
     void failedPhotoDownloadIsTriedAgain();
     void pasteWaitingOnTheBoardIsKept_data();
     void pasteWaitingOnTheBoardIsKept();
+
+private:
+    // The class the held photos' rows share: opening one is most of a
+    // row's work, and each row asks for the photo anew.
+    std::unique_ptr<PhotoClass> m_heldPhotoClass;
 };
+
+void TestClassHomework::init()
+{
+    // One class at a time: a function of its own opens its own.
+    if (qstrcmp(QTest::currentTestFunction(), "heldPhotoAnswerShowsTurnsAndIsPasted") != 0)
+        m_heldPhotoClass.reset();
+}
+
+void TestClassHomework::cleanupTestCase()
+{
+    m_heldPhotoClass.reset();
+}
 
 void TestClassHomework::reviewAsTheTeacherRunsIt()
 {
@@ -1010,10 +1036,23 @@ void TestClassHomework::heldPhotoAnswerShowsTurnsAndIsPasted_data()
 void TestClassHomework::heldPhotoAnswerShowsTurnsAndIsPasted()
 {
     QFETCH(int, orientation);
-    PhotoClass c;
-    QVERIFY(c.ready());
+    // A row that failed midway leaves its class as it stood: the next opens
+    // a class of its own.
+    const auto dropWhenFailed = qScopeGuard([this] {
+        if (QTest::currentTestFailed())
+            m_heldPhotoClass.reset();
+    });
+    if (m_heldPhotoClass) {
+        QVERIFY(m_heldPhotoClass->askAgain());
+    } else {
+        m_heldPhotoClass = std::make_unique<PhotoClass>();
+        QVERIFY(m_heldPhotoClass->ready());
+        m_heldPhotoClass->harness.service().keepUploads(ApiPaths::kPushParticipantCourseScheduleBinaryRecord);
+    }
+    PhotoClass &c = *m_heldPhotoClass;
     StandInService &service = c.harness.service();
-    service.keepUploads(ApiPaths::kPushParticipantCourseScheduleBinaryRecord);
+    // The uploads of the rows before this one.
+    const int uploadsBefore = service.requestsTo(ApiPaths::kPushParticipantCourseScheduleBinaryRecord).size();
     const QSize seen(1200, 800);
     const QString path = QStringLiteral("/files/photo/20001-held-%1.jpg").arg(orientation);
     service.setReply(path, StandInService::Reply::raw(heldPhotoJpeg(quadrantPicture(seen), orientation), 200,
@@ -1035,16 +1074,17 @@ void TestClassHomework::heldPhotoAnswerShowsTurnsAndIsPasted()
     // "旋转": the turned copy goes up, turned from the picture as seen.
     QTest::mouseClick(c.view, Qt::LeftButton, Qt::NoModifier,
                       quickItemCentre(visibleQuickItem(c.page, QStringLiteral("takePictureRotate"))));
-    QTRY_COMPARE_WITH_TIMEOUT(service.requestsTo(ApiPaths::kPushParticipantCourseScheduleBinaryRecord).size(), 1,
-                              kWaitMs);
-    const QMap<QString, StandInService::Part> files =
-        UploadParts::fileParts(service.requestsTo(ApiPaths::kPushParticipantCourseScheduleBinaryRecord).first());
+    QTRY_COMPARE_WITH_TIMEOUT(service.requestsTo(ApiPaths::kPushParticipantCourseScheduleBinaryRecord).size(),
+                              uploadsBefore + 1, kWaitMs);
+    const QMap<QString, StandInService::Part> files = UploadParts::fileParts(
+        service.requestsTo(ApiPaths::kPushParticipantCourseScheduleBinaryRecord).at(uploadsBefore));
     QCOMPARE(files.size(), 1);
     // As any reader reads it, orientation or not.
     const QImage turned = QImage::fromData(files.first().data);
     QCOMPARE(turned.size(), seen.transposed());
     QCOMPARE(quadrantsOf(turned, turned.rect()), kQuadrantsTurnedLeft);
-    const QString turnedUrl = c.harness.service().baseUrl() + service.keptUploadPath(1, QStringLiteral("jpg"));
+    const QString turnedUrl =
+        c.harness.service().baseUrl() + service.keptUploadPath(uploadsBefore + 1, QStringLiteral("jpg"));
     QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(c.photo->images()[1]->url), turnedUrl, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(sameShape(paintedRect(image).size(), seen.transposed()), kWaitMs);
 
