@@ -158,6 +158,19 @@ int sendCameraPicture(SimStudent &student, const QString &name, const QByteArray
     return refused;
 }
 
+// progressiveJpeg(size, scans) made by repeating its last scan's bytes: the
+// same file, where appending millions of scans one at a time took some 25 s
+// of processor time under the sanitizers.
+QByteArray manyScanJpeg(QSize size, int scans)
+{
+    const QByteArray one = progressiveJpeg(size, 1);
+    // The scan's header segment (10 bytes), then its 3 bytes of coded data;
+    // the file's end marker after them.
+    constexpr int kScanBytes = 13;
+    const int end = one.size() - 2;
+    return one.left(end - kScanBytes) + one.mid(end - kScanBytes, kScanBytes).repeated(scans) + one.mid(end);
+}
+
 // How many pixels of `image` are within a few steps of `colour`.
 int pixelsNear(const QImage &picture, const QColor &colour)
 {
@@ -264,7 +277,7 @@ void TestHostilePictures::initTestCase()
          QStringLiteral("too large png 8000x8000: decoding it takes"), true},
         {"progressive jpeg 16000x4000", progressiveJpeg(QSize(16000, 4000)), "jpg",
          QStringLiteral("too large jpeg 16000x4000: its decoder keeps"), true},
-        {"jpeg scanned 100,000 times", progressiveJpeg(QSize(1000, 1000), 100000), "jpg",
+        {"jpeg scanned 100,000 times", manyScanJpeg(QSize(1000, 1000), 100000), "jpg",
          QStringLiteral("too large jpeg 1000x1000: its scans go through"), true},
         // Seconds of a decoding thread at any size it is shown at, its kept
         // blocks past what even the costly pictures' lane takes.
@@ -657,7 +670,7 @@ void TestHostilePictures::longHeadersOffTheWindow_data()
     const QByteArray honest = withJpegSegments(solidJpeg(QSize(1200, 900), kJadeColour), 0xe1, xmp, 24);
     // A scan is 13 bytes of file; of 64 x 64 pixels, millions of them go
     // through far more blocks than the loader takes.
-    const auto manyScans = [](qint64 bytes) { return progressiveJpeg(QSize(64, 64), int(bytes / 13) - 20); };
+    const auto manyScans = [](qint64 bytes) { return manyScanJpeg(QSize(64, 64), int(bytes / 13) - 20); };
     for (const char *path : {"photo answer", "homework picture", "camera frame"}) {
         // An ordinary photo first, in a colour of its own: the first picture
         // a class shows in a place pays for the place's first showing (the
