@@ -238,8 +238,9 @@ private:
     };
 
     // The class of the rows of one path, kept from row to row where a
-    // path's rows can share it.
-    bool classFor(const QString &path, const QString &suffix);
+    // path's rows can share it; `refusal`: the row expects its picture
+    // refused.
+    bool classFor(const QString &path, const QString &suffix, bool refusal);
 
     std::vector<Attack> m_attacks;
     QTemporaryDir m_folder;
@@ -248,6 +249,8 @@ private:
     QString m_classPath;
     TQLiveBroadCastActivity *m_window = nullptr;
     SimStudent *m_student = nullptr;
+    // The class has refused a camera picture of the student.
+    bool m_cameraRefused = false;
 };
 
 void TestHostilePictures::initTestCase()
@@ -315,15 +318,20 @@ void TestHostilePictures::foreignAndCostlyPictures_data()
                 << m_attacks[i].refusal << m_attacks[i].tooLarge;
 }
 
-bool TestHostilePictures::classFor(const QString &path, const QString &suffix)
+bool TestHostilePictures::classFor(const QString &path, const QString &suffix, bool refusal)
 {
-    // A camera frame's refusals are logged once per student and class, and a
+    // A camera frame's refusals are logged once per student and class: a
+    // row that expects one takes a class that has refused none of his. A
     // board page is served by the course the class starts with: a class of
-    // their own each.
-    const bool shared = path != QLatin1String("camera frame") && path != QLatin1String("board page");
-    if (m_class && shared && path == m_classPath)
+    // its own each.
+    const bool camera = path == QLatin1String("camera frame");
+    const bool shared = path != QLatin1String("board page") && !(camera && refusal && m_cameraRefused);
+    if (m_class && shared && path == m_classPath) {
+        m_cameraRefused = m_cameraRefused || (camera && refusal);
         return true;
+    }
     m_class.reset();
+    m_cameraRefused = camera && refusal;
     m_class = std::make_unique<ClassHarness>();
     m_classPath = path;
     const QString base = m_class->service().baseUrl();
@@ -386,7 +394,7 @@ void TestHostilePictures::foreignAndCostlyPictures()
     const QString notice = shown || camera ? QString()
                                            : place + (tooLarge ? QStringLiteral("太大，无法显示")
                                                                : QStringLiteral("格式不支持，无法显示"));
-    QVERIFY(classFor(path, suffix));
+    QVERIFY(classFor(path, suffix, !shown));
     ClassHarness &harness = *m_class;
     QQuickView *view = m_window->quickView();
     const QString served = note    ? QStringLiteral("/files/hostile/note-%1.svg").arg(attack)
@@ -574,7 +582,7 @@ void TestHostilePictures::teacherPageNeverWaits()
 {
     QFETCH(QString, load);
     constexpr int kStudentPictures = 24;
-    QVERIFY(classFor(QStringLiteral("board page"), QStringLiteral("jpg")));
+    QVERIFY(classFor(QStringLiteral("board page"), QStringLiteral("jpg"), false));
     QQuickView *view = m_window->quickView();
     const QString served = QStringLiteral("/files/hostile/page.jpg");
     const QString url = m_class->service().baseUrl() + served;
@@ -712,7 +720,7 @@ void TestHostilePictures::longHeadersOffTheWindow()
     const bool camera = path == QLatin1String("camera frame");
     const bool homework = path == QLatin1String("homework picture");
     const bool shown = refusal.isEmpty();
-    QVERIFY(classFor(path, QStringLiteral("png")));
+    QVERIFY(classFor(path, QStringLiteral("png"), !shown));
     ClassHarness &harness = *m_class;
     QQuickView *view = m_window->quickView();
     const QString served = QStringLiteral("/files/hostile/long-%1.%2")
@@ -733,7 +741,10 @@ void TestHostilePictures::longHeadersOffTheWindow()
     GuiStallProbe probe;
     probe.start();
     if (camera) {
-        QCOMPARE(sendCameraPicture(*m_student, QStringLiteral("long"), bytes), 0);
+        // A name of the row's own: a class takes a transfer's name once.
+        QCOMPARE(sendCameraPicture(*m_student, QStringLiteral("long-%1").arg(qHash(QLatin1String(QTest::currentDataTag()))),
+                                   bytes),
+                 0);
     } else {
         sendPhotoNotice(*m_student, kStudent, url);
     }
