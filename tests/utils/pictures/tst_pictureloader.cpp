@@ -740,7 +740,12 @@ void TestPictureLoader::scaledPhotosAreAsCloseAsQtsReader()
     QFETCH(CameraJpegCoding, coding);
 
     CPictureLoader::setTimeLimitForTesting(10 * 60 * 1000);
-    const QByteArray bytes = cameraJpeg(channelPattern(full, QImage::Format_RGB32), coding);
+    // The rows' pattern is made once for each size: it is the same picture
+    // whatever the coding.
+    static QImage pattern;
+    if (pattern.size() != full)
+        pattern = channelPattern(full, QImage::Format_RGB32);
+    const QByteArray bytes = cameraJpeg(pattern, coding);
     const QSize shown(width, full.height());
     const QSize size = CPictureLoader::decodeSize(full, shown);
     const CPictureLoader::Result result = CPictureLoader::decodeBytes(bytes, shown);
