@@ -113,10 +113,21 @@ struct PhotoClass
         panel = page->findChild<QQuickItem *>(QStringLiteral("takePictureLayout"));
     }
     bool ready() const { return photo && panel; }
-    // His photo asked for again once the last one was pasted: the panel
+    // His photo asked for again, as the teacher does once she is done with
+    // the last (a panel still open she closes, "关闭" and "不贴？"): the panel
     // opens empty and waits for his next picture.
     bool askAgain()
     {
+        if (context->m_pRunningTakePicture) {
+            const ModalAnswerer::Answer before = harness.dialogAnswer();
+            harness.answerDialogs(ModalAnswerer::PressFirst);
+            const bool closed =
+                clickShown(view, QStringLiteral("takePictureCancel"))
+                && QTest::qWaitFor([this] { return !context->m_pRunningTakePicture && !panel->isVisible(); }, kWaitMs);
+            harness.answerDialogs(before);
+            if (!closed)
+                return false;
+        }
         photo = askForPhoto(window, kStudent);
         return ready();
     }
@@ -460,21 +471,34 @@ private slots:
     void pasteWaitingOnTheBoardIsKept();
 
 private:
-    // The class the held photos' rows share: opening one is most of a
-    // row's work, and each row asks for the photo anew.
-    std::unique_ptr<PhotoClass> m_heldPhotoClass;
+    // The photo class a function's rows share: opening one is most of a
+    // row's work, and each row asks for the photo anew. A row that failed
+    // midway leaves it as it stood: the next row opens a class of its own.
+    PhotoClass *sharedPhotoClass();
+
+    std::unique_ptr<PhotoClass> m_photoClass;
+    QByteArray m_photoClassFunction;
 };
 
 void TestClassHomework::init()
 {
     // One class at a time: a function of its own opens its own.
-    if (qstrcmp(QTest::currentTestFunction(), "heldPhotoAnswerShowsTurnsAndIsPasted") != 0)
-        m_heldPhotoClass.reset();
+    if (m_photoClassFunction != QTest::currentTestFunction())
+        m_photoClass.reset();
 }
 
 void TestClassHomework::cleanupTestCase()
 {
-    m_heldPhotoClass.reset();
+    m_photoClass.reset();
+}
+
+PhotoClass *TestClassHomework::sharedPhotoClass()
+{
+    if (m_photoClass && m_photoClass->askAgain())
+        return m_photoClass.get();
+    m_photoClass = std::make_unique<PhotoClass>();
+    m_photoClassFunction = QTest::currentTestFunction();
+    return m_photoClass->ready() ? m_photoClass.get() : nullptr;
 }
 
 void TestClassHomework::reviewAsTheTeacherRunsIt()
@@ -1036,21 +1060,15 @@ void TestClassHomework::heldPhotoAnswerShowsTurnsAndIsPasted_data()
 void TestClassHomework::heldPhotoAnswerShowsTurnsAndIsPasted()
 {
     QFETCH(int, orientation);
-    // A row that failed midway leaves its class as it stood: the next opens
-    // a class of its own.
     const auto dropWhenFailed = qScopeGuard([this] {
         if (QTest::currentTestFailed())
-            m_heldPhotoClass.reset();
+            m_photoClass.reset();
     });
-    if (m_heldPhotoClass) {
-        QVERIFY(m_heldPhotoClass->askAgain());
-    } else {
-        m_heldPhotoClass = std::make_unique<PhotoClass>();
-        QVERIFY(m_heldPhotoClass->ready());
-        m_heldPhotoClass->harness.service().keepUploads(ApiPaths::kPushParticipantCourseScheduleBinaryRecord);
-    }
-    PhotoClass &c = *m_heldPhotoClass;
+    PhotoClass *shared = sharedPhotoClass();
+    QVERIFY(shared);
+    PhotoClass &c = *shared;
     StandInService &service = c.harness.service();
+    service.keepUploads(ApiPaths::kPushParticipantCourseScheduleBinaryRecord);
     // The uploads of the rows before this one.
     const int uploadsBefore = service.requestsTo(ApiPaths::kPushParticipantCourseScheduleBinaryRecord).size();
     const QSize seen(1200, 800);
@@ -1583,8 +1601,13 @@ void TestClassHomework::failedPhotoDownloadIsTriedAgain()
 {
     QFETCH(QString, failure);
     QFETCH(int, failures);
-    PhotoClass c;
-    QVERIFY(c.ready());
+    const auto dropWhenFailed = qScopeGuard([this] {
+        if (QTest::currentTestFailed())
+            m_photoClass.reset();
+    });
+    PhotoClass *shared = sharedPhotoClass();
+    QVERIFY(shared);
+    PhotoClass &c = *shared;
     const QString path = QStringLiteral("/files/photo/20001-%1.jpg").arg(failure);
     const QString url = c.harness.service().baseUrl() + path;
     FlakyPicture flaky;
