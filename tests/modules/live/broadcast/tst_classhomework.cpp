@@ -175,6 +175,22 @@ struct ReviewClass
             review = context->m_pRunningOnsiteHomework;
     }
     bool ready() const { return review && students.size() == 2; }
+    // The review ended ("结束答题", nothing chosen) and opened again from the
+    // menu: every student's record starts empty.
+    bool openAgain()
+    {
+        // "结束本次课堂作业？": its second button ends it.
+        const ModalAnswerer::Answer before = harness.dialogAnswer();
+        harness.answerDialogs(ModalAnswerer::PressSecond);
+        const bool ended = click("homeworkComplete")
+                           && QTest::qWaitFor([this] { return !context->m_pRunningOnsiteHomework; }, kWaitMs);
+        harness.answerDialogs(before);
+        if (!ended)
+            return false;
+        review = clickShown(view, QStringLiteral("pictureAnswerItem")) ? context->m_pRunningOnsiteHomework : nullptr;
+        return ready() && review->findRecord(20001) && review->findRecord(20001)->images.empty()
+               && review->findRecord(20002) && review->findRecord(20002)->images.empty();
+    }
     QString url(const QString &path) { return harness.service().baseUrl() + path; }
     // A picture served at `path`, announced by student 20001 + i.
     QString sendPicture(int i, const QString &path)
@@ -478,6 +494,12 @@ private:
 
     std::unique_ptr<PhotoClass> m_photoClass;
     QByteArray m_photoClassFunction;
+    // The review class a function's rows share, each row in a review of its
+    // own (ended and opened again).
+    ReviewClass *sharedReviewClass();
+
+    std::unique_ptr<ReviewClass> m_reviewClass;
+    QByteArray m_reviewClassFunction;
 };
 
 void TestClassHomework::init()
@@ -485,11 +507,23 @@ void TestClassHomework::init()
     // One class at a time: a function of its own opens its own.
     if (m_photoClassFunction != QTest::currentTestFunction())
         m_photoClass.reset();
+    if (m_reviewClassFunction != QTest::currentTestFunction())
+        m_reviewClass.reset();
 }
 
 void TestClassHomework::cleanupTestCase()
 {
     m_photoClass.reset();
+    m_reviewClass.reset();
+}
+
+ReviewClass *TestClassHomework::sharedReviewClass()
+{
+    if (m_reviewClass && m_reviewClass->openAgain())
+        return m_reviewClass.get();
+    m_reviewClass = std::make_unique<ReviewClass>();
+    m_reviewClassFunction = QTest::currentTestFunction();
+    return m_reviewClass->ready() ? m_reviewClass.get() : nullptr;
 }
 
 PhotoClass *TestClassHomework::sharedPhotoClass()
@@ -1139,13 +1173,20 @@ void TestClassHomework::heldHomeworkIsReviewedAndMarkedAsHeld_data()
 void TestClassHomework::heldHomeworkIsReviewedAndMarkedAsHeld()
 {
     QFETCH(int, orientation);
-    ReviewClass c;
-    QVERIFY(c.ready());
+    const auto dropWhenFailed = qScopeGuard([this] {
+        if (QTest::currentTestFailed())
+            m_reviewClass.reset();
+    });
+    ReviewClass *shared = sharedReviewClass();
+    QVERIFY(shared);
+    ReviewClass &c = *shared;
     auto *reviewLayer = c.page->findChild<QQuickItem *>(QStringLiteral("onsiteHomeWork"))
                             ->findChild<TQDrawBackgroundLayout *>(QStringLiteral("tqdrawbackgroundLayout"));
     QVERIFY(reviewLayer);
     StandInService &service = c.harness.service();
     service.keepUploads(ApiPaths::kPushParticipantCourseScheduleBinaryRecord);
+    // The uploads of the rows before this one.
+    const int uploadsBefore = c.uploads();
     const QSize seen(900, 1200);
     const QString path = QStringLiteral("/files/homework/20001-held-%1.jpg").arg(orientation);
     service.setReply(path, StandInService::Reply::raw(heldPhotoJpeg(quadrantPicture(seen), orientation), 200,
@@ -1154,7 +1195,8 @@ void TestClassHomework::heldHomeworkIsReviewedAndMarkedAsHeld()
     sendPhotoNotice(*c.students[0], 20001, address);
     QVERIFY(c.pictureArrived(20001, address));
     QImage reviewed;
-    QTRY_VERIFY_WITH_TIMEOUT(reviewLayer->viewCount() > 0 && reviewLayer->viewAt(0)->imageView()
+    QTRY_VERIFY_WITH_TIMEOUT(reviewLayer->viewCount() > 0 && reviewLayer->viewAt(0)->url() == address
+                                 && reviewLayer->viewAt(0)->imageView()
                                  && !(reviewed = *reviewLayer->viewAt(0)->imageView()->image()).isNull(),
                              4 * kWaitMs);
     QVERIFY(sameShape(reviewed.size(), seen));
@@ -1170,10 +1212,9 @@ void TestClassHomework::heldHomeworkIsReviewedAndMarkedAsHeld()
     // Marked across its middle and sent to the student.
     QVERIFY(c.mark(0.45));
     QVERIFY(c.click("homeworkSendToStudent"));
-    QTRY_COMPARE_WITH_TIMEOUT(service.requestsTo(ApiPaths::kPushParticipantCourseScheduleBinaryRecord).size(), 1,
-                              kWaitMs);
-    const QMap<QString, StandInService::Part> files =
-        UploadParts::fileParts(service.requestsTo(ApiPaths::kPushParticipantCourseScheduleBinaryRecord).first());
+    QTRY_COMPARE_WITH_TIMEOUT(c.uploads(), uploadsBefore + 1, kWaitMs);
+    const QMap<QString, StandInService::Part> files = UploadParts::fileParts(
+        service.requestsTo(ApiPaths::kPushParticipantCourseScheduleBinaryRecord).at(uploadsBefore));
     QCOMPARE(files.size(), 1);
     const QImage marked = QImage::fromData(files.first().data);
     QVERIFY(!saveTestPicture(marked, QStringLiteral("class_homework_marked_held_%1").arg(orientation)).isEmpty());
@@ -1185,7 +1226,7 @@ void TestClassHomework::heldHomeworkIsReviewedAndMarkedAsHeld()
     QVERIFY(sameShape(picture.size(), seen));
     QCOMPARE(quadrantsOf(marked, picture), kQuadrantsUpright);
     // The student is told the address of what went up.
-    const QString sent = c.url(service.keptUploadPath(1, QStringLiteral("jpg")));
+    const QString sent = c.url(service.keptUploadPath(uploadsBefore + 1, QStringLiteral("jpg")));
     QTRY_COMPARE_WITH_TIMEOUT(controlsSeen(*c.students[0], QStringLiteral("[-1,151,20001,%1,").arg(sent)), 1, kWaitMs);
 }
 
@@ -1545,9 +1586,14 @@ void TestClassHomework::failedHomeworkDownloadIsTriedAgain()
 {
     QFETCH(QString, failure);
     QFETCH(int, failures);
-    ReviewClass c;
-    QVERIFY(c.ready());
-    const QString first = c.sendPicture(0, QStringLiteral("/files/homework/20001-ok.jpg"));
+    const auto dropWhenFailed = qScopeGuard([this] {
+        if (QTest::currentTestFailed())
+            m_reviewClass.reset();
+    });
+    ReviewClass *shared = sharedReviewClass();
+    QVERIFY(shared);
+    ReviewClass &c = *shared;
+    const QString first = c.sendPicture(0, QStringLiteral("/files/homework/20001-ok-%1.jpg").arg(failure));
     QVERIFY(c.pictureArrived(20001, first));
     QTRY_VERIFY(visibleQuickItem(c.page, QStringLiteral("onsiteHomeWorkDrawLayout")));
 
