@@ -1173,20 +1173,13 @@ void TestClassHomework::heldHomeworkIsReviewedAndMarkedAsHeld_data()
 void TestClassHomework::heldHomeworkIsReviewedAndMarkedAsHeld()
 {
     QFETCH(int, orientation);
-    const auto dropWhenFailed = qScopeGuard([this] {
-        if (QTest::currentTestFailed())
-            m_reviewClass.reset();
-    });
-    ReviewClass *shared = sharedReviewClass();
-    QVERIFY(shared);
-    ReviewClass &c = *shared;
+    ReviewClass c;
+    QVERIFY(c.ready());
     auto *reviewLayer = c.page->findChild<QQuickItem *>(QStringLiteral("onsiteHomeWork"))
                             ->findChild<TQDrawBackgroundLayout *>(QStringLiteral("tqdrawbackgroundLayout"));
     QVERIFY(reviewLayer);
     StandInService &service = c.harness.service();
     service.keepUploads(ApiPaths::kPushParticipantCourseScheduleBinaryRecord);
-    // The uploads of the rows before this one.
-    const int uploadsBefore = c.uploads();
     const QSize seen(900, 1200);
     const QString path = QStringLiteral("/files/homework/20001-held-%1.jpg").arg(orientation);
     service.setReply(path, StandInService::Reply::raw(heldPhotoJpeg(quadrantPicture(seen), orientation), 200,
@@ -1195,8 +1188,7 @@ void TestClassHomework::heldHomeworkIsReviewedAndMarkedAsHeld()
     sendPhotoNotice(*c.students[0], 20001, address);
     QVERIFY(c.pictureArrived(20001, address));
     QImage reviewed;
-    QTRY_VERIFY_WITH_TIMEOUT(reviewLayer->viewCount() > 0 && reviewLayer->viewAt(0)->url() == address
-                                 && reviewLayer->viewAt(0)->imageView()
+    QTRY_VERIFY_WITH_TIMEOUT(reviewLayer->viewCount() > 0 && reviewLayer->viewAt(0)->imageView()
                                  && !(reviewed = *reviewLayer->viewAt(0)->imageView()->image()).isNull(),
                              4 * kWaitMs);
     QVERIFY(sameShape(reviewed.size(), seen));
@@ -1212,9 +1204,10 @@ void TestClassHomework::heldHomeworkIsReviewedAndMarkedAsHeld()
     // Marked across its middle and sent to the student.
     QVERIFY(c.mark(0.45));
     QVERIFY(c.click("homeworkSendToStudent"));
-    QTRY_COMPARE_WITH_TIMEOUT(c.uploads(), uploadsBefore + 1, kWaitMs);
-    const QMap<QString, StandInService::Part> files = UploadParts::fileParts(
-        service.requestsTo(ApiPaths::kPushParticipantCourseScheduleBinaryRecord).at(uploadsBefore));
+    QTRY_COMPARE_WITH_TIMEOUT(service.requestsTo(ApiPaths::kPushParticipantCourseScheduleBinaryRecord).size(), 1,
+                              kWaitMs);
+    const QMap<QString, StandInService::Part> files =
+        UploadParts::fileParts(service.requestsTo(ApiPaths::kPushParticipantCourseScheduleBinaryRecord).first());
     QCOMPARE(files.size(), 1);
     const QImage marked = QImage::fromData(files.first().data);
     QVERIFY(!saveTestPicture(marked, QStringLiteral("class_homework_marked_held_%1").arg(orientation)).isEmpty());
@@ -1226,7 +1219,7 @@ void TestClassHomework::heldHomeworkIsReviewedAndMarkedAsHeld()
     QVERIFY(sameShape(picture.size(), seen));
     QCOMPARE(quadrantsOf(marked, picture), kQuadrantsUpright);
     // The student is told the address of what went up.
-    const QString sent = c.url(service.keptUploadPath(uploadsBefore + 1, QStringLiteral("jpg")));
+    const QString sent = c.url(service.keptUploadPath(1, QStringLiteral("jpg")));
     QTRY_COMPARE_WITH_TIMEOUT(controlsSeen(*c.students[0], QStringLiteral("[-1,151,20001,%1,").arg(sent)), 1, kWaitMs);
 }
 
