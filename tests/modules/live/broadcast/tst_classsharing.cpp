@@ -17,6 +17,7 @@
 #include "ToastTexts.h"
 #include "TopLevelWidgets.h"
 
+#include "base/dialog/CMessageBox.h"
 #include "common/remoteconfig/LiveConfig.h"
 #include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
@@ -38,6 +39,7 @@
 #include "utils/screenShot/CScreenShot.h"
 #include "utils/screenShot/CScreenShotTool.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -50,6 +52,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -98,6 +101,7 @@ class TestClassSharing : public QObject
 private slots:
     void init();
     void cleanup();
+    void cleanupTestCase();
     void shareRefusals_data();
     void shareRefusals();
     void shareRoundTripRestoresTheWindow();
@@ -112,12 +116,42 @@ private slots:
     void awardsWithinTheGrabDelayMakeOneMoment();
     void overlappingUploadsKeepTheirStudents();
     void failedGrabDoesNotBlockTheNextMoment();
+
+private:
+    // The teaching class the rows of one test function share (opening a
+    // class for each row was most of their time), or null.
+    TQLiveBroadCastActivity *sharedClass();
+    std::unique_ptr<ClassHarness> m_shared;
+    QByteArray m_sharedBy;
+    // Set by a row that leaves the shared class other than a fresh class
+    // is: the next row opens a class of its own.
+    bool m_sharedSpent = false;
 };
+
+TQLiveBroadCastActivity *TestClassSharing::sharedClass()
+{
+    if (!m_shared) {
+        m_shared = std::make_unique<ClassHarness>();
+        m_sharedBy = QTest::currentTestFunction();
+        if (!m_shared->isReady() || !openTeachingClass(*m_shared)) {
+            m_shared.reset();
+            return nullptr;
+        }
+    }
+    return m_shared->window();
+}
 
 void TestClassSharing::init()
 {
-    delete TQDataModelBean::m_pOngoingCourse;
-    TQDataModelBean::m_pOngoingCourse = nullptr;
+    // Only one class may be open at a time: the shared one closes before the
+    // next function opens its own. The course goes with its class.
+    if (m_shared && m_sharedBy != QTest::currentTestFunction())
+        m_shared.reset();
+    if (!m_shared) {
+        delete TQDataModelBean::m_pOngoingCourse;
+        TQDataModelBean::m_pOngoingCourse = nullptr;
+    }
+    m_sharedSpent = false;
     TQLiveBroadCastActivity::setCameraListProvider([] { return QStringList{QStringLiteral("/dev/video0")}; });
 }
 
@@ -125,6 +159,19 @@ void TestClassSharing::cleanup()
 {
     TQLiveBroadCastActivity::setCameraListProvider({});
     clearAllToasts();
+    if (m_shared && (QTest::currentTestFailed() || m_sharedSpent))
+        m_shared.reset();
+    // The notice a refusal left open would be the next row's.
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<CMessageBox *>(widget);
+        if (box && box->isVisible() && !box->isModal())
+            box->close();
+    }
+}
+
+void TestClassSharing::cleanupTestCase()
+{
+    m_shared.reset();
 }
 
 void TestClassSharing::shareRefusals_data()
@@ -148,11 +195,18 @@ void TestClassSharing::shareRefusals()
     QFETCH(bool, randomPick);
     QFETCH(QString, notice);
 
-    ClassHarness harness;
-    QVERIFY(harness.isReady());
-    TQLiveBroadCastActivity *window = openTeachingClass(harness);
+    // The refusals share a class: each sets the course's mode it needs, and
+    // a refusal leaves nothing behind. A share's manager, made once with the
+    // mode of its course, stays with the class: the row that made one hands
+    // a fresh class to the next.
+    TQLiveBroadCastActivity *window = sharedClass();
     QVERIFY(window);
+    ClassHarness &harness = *m_shared;
+    QVERIFY(!window->shareScreenManager());
+    QCOMPARE(ClassHarness::openNotices(), QStringList());
+    const int boxesBefore = harness.dialogTexts().size();
     CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
+    QVERIFY(!course->mShareDialogOpen);
     course->price_type = priceType;
     course->rtm = rtm;
     // Only its presence is looked at.
@@ -162,15 +216,16 @@ void TestClassSharing::shareRefusals()
 
     window->startShareScreen();
     window->context()->m_pRunningRandomSelect = nullptr;
+    m_sharedSpent = window->shareScreenManager() != nullptr;
 
     if (!notice.isEmpty()) {
         QCOMPARE(ClassHarness::openNotices(), QStringList{notice});
-        QVERIFY(harness.dialogTexts().isEmpty());
+        QVERIFY(harness.dialogTexts().mid(boxesBefore).isEmpty());
         QVERIFY(!window->shareScreenManager());
         QVERIFY(!course->mShareDialogOpen);
         return;
     }
-    QCOMPARE(harness.dialogTexts(),
+    QCOMPARE(harness.dialogTexts().mid(boxesBefore),
              QStringList{QStringLiteral(
                  "|如果学生反应分享屏幕模糊，您可以适当缩小分享区域，聚焦到您要分享的区域。|开始分享")});
     QVERIFY(window->shareScreenManager());
@@ -492,13 +547,25 @@ void TestClassSharing::cameraFullScreen()
     QFETCH(QString, notice);
     QFETCH(QString, toast);
 
-    ClassHarness harness;
-    QVERIFY(harness.isReady());
-    TQLiveBroadCastActivity *window = openTeachingClass(harness);
+    // The rows share a class: each starts, as a fresh class does, with the
+    // camera's tile shown and its preview off (an earlier refusal may have
+    // left it on). A video card that played stays paused rather than never
+    // played, and a switch puts the teacher on stage and back: such a row
+    // hands a fresh class to the next.
+    TQLiveBroadCastActivity *window = sharedClass();
     QVERIFY(window);
     CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
     TQLiveBroadCastContext *context = window->context();
     TQCameraPlayer *camera = context->m_pCameraPlayer;
+    QVERIFY(camera);
+    if (camera->isPreviewing())
+        camera->stopPreview();
+    QCOMPARE(course->mTeacherViewMode, 0);
+    QVERIFY(!camera->isFullScreen());
+    QVERIFY(!(window->windowState() & Qt::WindowFullScreen));
+    QCOMPARE(window->getVideoCardPlayerLayout()->getPlayState(), 0);
+    QCOMPARE(ClassHarness::openNotices(), QStringList());
+    m_sharedSpent = videoCardPlays || (notice.isEmpty() && toast.isEmpty());
     if (!cameras)
         TQLiveBroadCastActivity::setCameraListProvider([] { return QStringList(); });
     if (!cameraPlayer)
