@@ -232,14 +232,17 @@ void TestTopMenu::cameraFullScreen()
     QFETCH(QStringList, expected);
     QFETCH(QString, dialog);
 
-    ClassHarness harness;
-    TQLiveBroadCastActivity *window = harness.open(TQLiveBroadCastActivity::kLiveClass, QSize(), false);
+    // The rows share the class, never shown: each starts without a course,
+    // brings its own, and closes the box it caused before it ends.
+    TQLiveBroadCastActivity *window = sharedClass(false);
+    QVERIFY(window);
+    setCourse(nullptr);
     TestLogCapture log;
     // Without a course the button does nothing.
     window->getTopMenuObject()->fullScreenVideoButtonClicked();
     QVERIFY(responses(log).isEmpty());
 
-    auto *course = new CourseDetailBean(harness.fixtureCourseDetail());
+    auto *course = new CourseDetailBean(m_shared->fixtureCourseDetail());
     course->price_type = priceType;
     course->mTeacherViewMode = viewMode;
     course->mTeacherOnStage = teacherOnStage;
