@@ -517,22 +517,30 @@ void TestClassHomework::cleanupTestCase()
     m_reviewClass.reset();
 }
 
+namespace {
+
+// The class `kept` when `again` readies it for the next row, else a new one
+// opened for the current function; null when that cannot be opened.
+template <typename Class>
+Class *sharedClass(std::unique_ptr<Class> &kept, QByteArray &function, bool (Class::*again)())
+{
+    if (kept && ((*kept).*again)())
+        return kept.get();
+    kept = std::make_unique<Class>();
+    function = QTest::currentTestFunction();
+    return kept->ready() ? kept.get() : nullptr;
+}
+
+} // namespace
+
 ReviewClass *TestClassHomework::sharedReviewClass()
 {
-    if (m_reviewClass && m_reviewClass->openAgain())
-        return m_reviewClass.get();
-    m_reviewClass = std::make_unique<ReviewClass>();
-    m_reviewClassFunction = QTest::currentTestFunction();
-    return m_reviewClass->ready() ? m_reviewClass.get() : nullptr;
+    return sharedClass(m_reviewClass, m_reviewClassFunction, &ReviewClass::openAgain);
 }
 
 PhotoClass *TestClassHomework::sharedPhotoClass()
 {
-    if (m_photoClass && m_photoClass->askAgain())
-        return m_photoClass.get();
-    m_photoClass = std::make_unique<PhotoClass>();
-    m_photoClassFunction = QTest::currentTestFunction();
-    return m_photoClass->ready() ? m_photoClass.get() : nullptr;
+    return sharedClass(m_photoClass, m_photoClassFunction, &PhotoClass::askAgain);
 }
 
 void TestClassHomework::reviewAsTheTeacherRunsIt()
