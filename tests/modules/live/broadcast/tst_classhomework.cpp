@@ -453,6 +453,7 @@ class TestClassHomework : public QObject
 
 private slots:
     void init();
+    void cleanup();
     void cleanupTestCase();
     void reviewAsTheTeacherRunsIt();
     void pictureIsReviewedWhole_data();
@@ -488,8 +489,7 @@ private slots:
 
 private:
     // The photo class a function's rows share: opening one is most of a
-    // row's work, and each row asks for the photo anew. A row that failed
-    // midway leaves it as it stood: the next row opens a class of its own.
+    // row's work, and each row asks for the photo anew.
     PhotoClass *sharedPhotoClass();
 
     std::unique_ptr<PhotoClass> m_photoClass;
@@ -509,6 +509,16 @@ void TestClassHomework::init()
         m_photoClass.reset();
     if (m_reviewClassFunction != QTest::currentTestFunction())
         m_reviewClass.reset();
+}
+
+// A row that failed midway leaves its class as it stood: the next row opens
+// a class of its own.
+void TestClassHomework::cleanup()
+{
+    if (QTest::currentTestFailed()) {
+        m_photoClass.reset();
+        m_reviewClass.reset();
+    }
 }
 
 void TestClassHomework::cleanupTestCase()
@@ -1102,10 +1112,6 @@ void TestClassHomework::heldPhotoAnswerShowsTurnsAndIsPasted_data()
 void TestClassHomework::heldPhotoAnswerShowsTurnsAndIsPasted()
 {
     QFETCH(int, orientation);
-    const auto dropWhenFailed = qScopeGuard([this] {
-        if (QTest::currentTestFailed())
-            m_photoClass.reset();
-    });
     PhotoClass *shared = sharedPhotoClass();
     QVERIFY(shared);
     PhotoClass &c = *shared;
@@ -1587,10 +1593,6 @@ void TestClassHomework::failedHomeworkDownloadIsTriedAgain()
 {
     QFETCH(QString, failure);
     QFETCH(int, failures);
-    const auto dropWhenFailed = qScopeGuard([this] {
-        if (QTest::currentTestFailed())
-            m_reviewClass.reset();
-    });
     ReviewClass *shared = sharedReviewClass();
     QVERIFY(shared);
     ReviewClass &c = *shared;
@@ -1648,10 +1650,6 @@ void TestClassHomework::failedPhotoDownloadIsTriedAgain()
 {
     QFETCH(QString, failure);
     QFETCH(int, failures);
-    const auto dropWhenFailed = qScopeGuard([this] {
-        if (QTest::currentTestFailed())
-            m_photoClass.reset();
-    });
     PhotoClass *shared = sharedPhotoClass();
     QVERIFY(shared);
     PhotoClass &c = *shared;
