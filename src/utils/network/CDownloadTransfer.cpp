@@ -64,9 +64,11 @@ void CDownloadTransfer::start(const QNetworkRequest &request)
     QNetworkReply *reply = CNetworkThread::isStudentFilesLane(m_lane)
                                ? new CBoundedHttpReply(request)
                                : CNetworkThread::lane(m_lane).manager()->get(request);
-    // Qt reads no further ahead than this: the body goes to the disk as it
-    // comes instead of gathering in memory.
-    reply->setReadBufferSize(CFileDownloader::kReadBufferBytes);
+    // The reader reads no further ahead than this: the body goes to the disk
+    // as it comes instead of gathering in memory. Qt's manager takes the
+    // bound once the header has come (readHeader).
+    if (CNetworkThread::isStudentFilesLane(m_lane))
+        reply->setReadBufferSize(CFileDownloader::kReadBufferBytes);
     m_reply = reply;
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] { readHeader(reply); });
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] { takeBody(reply); });
@@ -114,6 +116,13 @@ void CDownloadTransfer::readHeader(QNetworkReply *reply)
 {
     if (reply != m_reply || !m_problem.isEmpty())
         return;
+    // Qt's network thread, handed a read bound while the connection that
+    // takes the request is still being set up (a proxy's tunnel, its
+    // password asked), schedules a read on a connection that has nothing yet
+    // to read with, and crashes. Once the header has come the connection is
+    // whole; only what came with the header is read unbounded.
+    if (reply->readBufferSize() != CFileDownloader::kReadBufferBytes)
+        reply->setReadBufferSize(CFileDownloader::kReadBufferBytes);
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     if (announced.isValid() && announced.toLongLong() > m_maxBytes) {
         giveUp(QStringLiteral("%1 bytes announced, over its bound of %2").arg(announced.toLongLong()).arg(m_maxBytes));
