@@ -161,13 +161,12 @@ void CHttpTransfer::guard(QNetworkReply *reply, qint64 uploadBytes)
     connect(reply, &QNetworkReply::finished, this, [this, reply] { replyFinished(reply); });
     // The body is taken as it arrives and Qt reads no further ahead than
     // this, so a body never costs much more than the limit, however fast it
-    // comes. Qt takes the size only once it started the send (queued after
-    // this), and not at all when a deferred start came later: then from the
-    // headers on.
-    auto readAhead = [reply] { reply->setReadBufferSize(CHttpClient::kReadAheadBytes); };
-    QMetaObject::invokeMethod(reply, readAhead, Qt::QueuedConnection);
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, readAhead] {
-        readAhead();
+    // comes. Handed over from the headers on: Qt's network thread, given it
+    // while the connection that takes the request is still being set up (a
+    // proxy's tunnel, its password asked), schedules a read on a connection
+    // that has nothing yet to read with, and crashes.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        reply->setReadBufferSize(CHttpClient::kReadAheadBytes);
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid())
             checkSize(reply, length.toLongLong(), true);
