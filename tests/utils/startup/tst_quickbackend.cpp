@@ -10,12 +10,16 @@
 #include "HangGuard.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 class TestQuickBackend : public QObject
 {
@@ -115,6 +119,24 @@ bool writeKeptAnswer(const QJsonObject &object)
 {
     QFile file(GlProbeRecord::path());
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QJsonDocument(object).toJson()) > 0;
+}
+
+// The processes this one started that still run (or wait to be reaped).
+QSet<qint64> childProcesses()
+{
+    QSet<qint64> children;
+    const QByteArray self = QByteArray::number(qint64(::getpid()));
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces and brackets.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() > 1 && rest.at(1) == self)
+            children.insert(entry.toLongLong());
+    }
+    return children;
 }
 
 const QByteArray kGpu = "NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2";
@@ -295,15 +317,18 @@ void TestQuickBackend::answerIsKeptForLaterStarts()
 
 // Starts before the answer was kept marked a failed probe in the settings:
 // it still means software drawing at once, and the probe is asked again
-// after the first frame.
+// after the first frame. The probe started early (the mark is read with the
+// settings, after it) is stopped then, not left running: whether it ran a
+// little before that is the machine's timing.
 void TestQuickBackend::olderFailureMarkStands()
 {
     QTemporaryDir dir;
     QVERIFY(GlobalConfig().setValue(QStringLiteral("gl_probe"), QStringLiteral("failed")));
-    QCOMPARE(startAs(markingProbe(dir, QStringLiteral("probed"), kGpu)),
+    const QSet<qint64> before = childProcesses();
+    QCOMPARE(startAs(script(dir, QStringLiteral("silent.sh"), "exec sleep 600")),
              QStringLiteral("quick backend: software, OpenGL probe failed at an earlier start"));
     QVERIFY(glProbeAnswerWasKept());
-    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("probed"))));
+    QCOMPARE(childProcesses() - before, QSet<qint64>());
 }
 
 // The kept answer is for the machine it was made on: another driver (its
