@@ -9,13 +9,23 @@
 //   answer crossing the question's end, a sign-in touched twice): his late
 //   touch marks nothing, and in the next contest, pressing alone 300 ms
 //   after its start reached him, he wins. A touch past the late window is a
-//   blind one: his press in the next contest is dropped.
+//   blind one: his press in the next contest, started soon after, is
+//   dropped.
+// - A question, then a contest started at once: it waits for the
+//   question's late touches, and the changed answer of one student, which
+//   comes as the teacher starts it, wins nothing; a classmate pressing once
+//   it reached him wins. A changed answer over a slow line, 2.3 s after a
+//   question's end, costs nothing in the next question 20 s later.
 // - The simulated class program with a modified client pressing blind
 //   every 20, 100 or 250 ms (one client of each, each with two honest
 //   classmates, in turn), contest or not: in five contests, where the
 //   honest press 200 ms after the snapshot reached them, an honest student
 //   wins each; with the 250 ms client, a single-choice question and a
-//   sign-in take the honest students' touches only.
+//   sign-in take the honest students' touches only. With the 20 ms client
+//   the teacher starts each contest as soon as the last one closed, which
+//   waits for its late touches.
+// Where the teacher takes her time between interactions, the class's touch
+// rule is told so instead of the test waiting (teacherTookHerTime).
 // Assertions are on what the teacher sees (winners, the tally, the signed
 // list) and the log, which names the blind client's dropped touches once
 // an interaction and the honest students' never.
@@ -52,13 +62,17 @@
 namespace {
 
 constexpr int kFirstStudent = 70001; // courseDetailWithStudents' first
-// The honest rows' students, one each, first.
-constexpr int kHonestStudents = 4;
+// The honest rows' students first: one each for the moments at an end,
+// then two for each row of a question followed by another interaction.
+constexpr int kHonestStudents = 8;
+constexpr int kFollowingStudents = 4;
 // Then each blind client's class: he and two honest classmates.
 constexpr int kStudentsEach = 3;
 constexpr int kBlindGroups = 3;
 constexpr int kContests = 5;
 const QString kPress = QStringLiteral("[-1,116,65]");
+// A choice answer: A (the press's code) or B.
+const QString kAnswerB = QStringLiteral("[-1,116,66]");
 
 // The ids filed under a key of the tally, in order.
 QString idsOf(const TQChoiceTally &tally, const QString &key)
@@ -74,6 +88,25 @@ QString idsOf(const TQChoiceTally &tally, const QString &key)
 int linesWith(const TestLogCapture &log, const QString &needle)
 {
     return int(log.messages().filter(needle).size());
+}
+
+// A touch `text` of `student`, `afterMs` after the snapshot telling him of
+// `running` (of `kind`, its id as `id` reads it once it started) reached
+// him.
+template <class Id>
+bool touchWhenShown(SimStudent *student, const TQClassroomDialog *running, int kind, const Id &id, int afterMs,
+                    const QString &text)
+{
+    if (!startedAtLast(running))
+        return false;
+    const int shownId = id();
+    if (!snapshotSeen(*student, [&](const TQSessionStatus &s) {
+            return s.interactionType == kind && s.interactionID == shownId;
+        }))
+        return false;
+    const qint64 shown = monotonicMillis();
+    return QTest::qWaitFor([&] { return monotonicMillis() >= shown + afterMs; })
+        && student->sendEnvelope(text, kControlEnvelope) == 0;
 }
 
 // The class every row drives, with the test's stepped clock.
@@ -196,6 +229,8 @@ private slots:
     }
     void honestTouchesMarkNothing_data();
     void honestTouchesMarkNothing();
+    void contestRightAfterAQuestion();
+    void slowLineTouchBeforeTheNextQuestion();
     void blindClientSetsNothing_data();
     void blindClientSetsNothing();
 
@@ -256,16 +291,10 @@ void TestRelayContest::honestTouchesMarkNothing()
     SimStudent *his = c->harness.addStudent(uid);
     QVERIFY(his);
     QTRY_VERIFY_WITH_TIMEOUT(c->online(uid), kWaitMs);
+    teacherTookHerTime(c->context);
     TestLogCapture log;
-    // He touches a human moment after the interaction's snapshot reached him.
-    const auto touchOnceShown = [&](int kind, int id) {
-        if (!snapshotSeen(*his, [&](const TQSessionStatus &s) {
-                return s.interactionType == kind && s.interactionID == id;
-            }))
-            return false;
-        const qint64 shown = monotonicMillis();
-        return QTest::qWaitFor([&] { return monotonicMillis() >= shown + 300; })
-            && his->sendEnvelope(kPress, kControlEnvelope) == 0;
+    const auto touchOnceShown = [&](const TQClassroomDialog *running, int kind, const auto &id) {
+        return touchWhenShown(his, running, kind, id, 300, kPress);
     };
 
     // The first interaction, and his touch in it.
@@ -274,7 +303,7 @@ void TestRelayContest::honestTouchesMarkNothing()
         QPointer<TQCompetitiveAnswerDialog> contest = c->openContest();
         QVERIFY(contest);
         QVERIFY(click(contest, "duration_15"));
-        QVERIFY(touchOnceShown(4, contest->contestId()));
+        QVERIFY(touchOnceShown(contest, 4, [&] { return contest->contestId(); }));
         QTRY_COMPARE_WITH_TIMEOUT(contest->winnerId(), uid, kWaitMs);
         QVERIFY(c->closeContest(contest));
     } else if (first == QLatin1String("question")) {
@@ -283,7 +312,7 @@ void TestRelayContest::honestTouchesMarkNothing()
         QVERIFY(click(setting, "okButton"));
         QPointer<TQMultiChoiceQuestionLayout> question = c->context->m_pRunningMultiChoice;
         QVERIFY(question);
-        QVERIFY(touchOnceShown(1, question->questionId()));
+        QVERIFY(touchOnceShown(question, 1, [&] { return question->questionId(); }));
         QTRY_COMPARE_WITH_TIMEOUT(idsOf(*question->tally(), QStringLiteral("A")), QString::number(uid), kWaitMs);
         QVERIFY(click(question, "endButton"));
         QVERIFY(c->ended([&] { return question.isNull(); }));
@@ -296,27 +325,30 @@ void TestRelayContest::honestTouchesMarkNothing()
         QTRY_VERIFY(create.isNull());
         QPointer<TQSignInRunningDialog> running = c->context->m_pRunningSignIn;
         QVERIFY(running);
-        QVERIFY(touchOnceShown(3, running->signInId()));
+        QVERIFY(touchOnceShown(running, 3, [&] { return running->signInId(); }));
         QTRY_VERIFY_WITH_TIMEOUT(running->signedInIds().contains(QString::number(uid)), kWaitMs);
         QVERIFY(c->closeSignIn(running));
     }
 
-    // His touch after the end: within the late window, or past it.
+    // His touch after the end: within the late window, or past it (the
+    // window passes for the class's touch rule).
     if (pastTheWindow)
-        QTRY_VERIFY_WITH_TIMEOUT(monotonicMillis() >= c->lastEndedAt + TQContestPresses::kLateMs, kWaitMs);
+        c->context->m_pContestPresses->skipAheadForTest(TQContestPresses::kLateMs);
     QCOMPARE(his->sendEnvelope(after, kControlEnvelope), 0);
     const QString late = QStringLiteral("TQContestPresses user %1 pressed after the end, taken as late").arg(uid);
     const QString blind = QStringLiteral("TQContestPresses user %1 pressed while nothing was shown").arg(uid);
-    if (pastTheWindow)
+    if (pastTheWindow) {
         QVERIFY(logged(log, blind));
-    else
+    } else {
         QVERIFY(logged(log, late));
+        teacherTookHerTime(c->context);
+    }
 
     // The next contest: he alone presses.
     QPointer<TQCompetitiveAnswerDialog> contest = c->openContest();
     QVERIFY(contest);
     QVERIFY(click(contest, "duration_15"));
-    QVERIFY(touchOnceShown(4, contest->contestId()));
+    QVERIFY(touchOnceShown(contest, 4, [&] { return contest->contestId(); }));
     if (winsNext) {
         QTRY_COMPARE_WITH_TIMEOUT(contest->winnerId(), uid, kWaitMs);
         QTRY_COMPARE(textOf(contest, "winnerText"),
@@ -334,17 +366,125 @@ void TestRelayContest::honestTouchesMarkNothing()
                  0);
 }
 
+void TestRelayContest::contestRightAfterAQuestion()
+{
+    // A single-choice question (key A); he answers A. The teacher ends it
+    // and starts a contest a second later; his change of mind, B, reaches
+    // her 300 ms after she asked for it. His classmate presses 700 ms after
+    // the contest reached him, and wins: the change was meant for the
+    // question.
+    RelayClass *c = theClass();
+    QVERIFY(c);
+    const int changer = kFirstStudent + kHonestStudents - kFollowingStudents;
+    const int presser = changer + 1;
+    SimStudent *his = c->harness.addStudent(changer);
+    SimStudent *classmate = c->harness.addStudent(presser);
+    QVERIFY(his && classmate);
+    QTRY_VERIFY_WITH_TIMEOUT(c->online(changer) && c->online(presser), kWaitMs);
+    teacherTookHerTime(c->context);
+    TestLogCapture log;
+
+    QPointer<TQChoiceQuestionDialog> setting = c->openQuestion();
+    QVERIFY(setting);
+    QVERIFY(click(setting, "okButton"));
+    QPointer<TQMultiChoiceQuestionLayout> question = c->context->m_pRunningMultiChoice;
+    QVERIFY(question);
+    QVERIFY(touchWhenShown(his, question, 1, [&] { return question->questionId(); }, 300, kPress));
+    QTRY_COMPARE_WITH_TIMEOUT(idsOf(*question->tally(), QStringLiteral("A")), QString::number(changer), kWaitMs);
+    const qint64 beforeTheEnd = monotonicMillis();
+    QVERIFY(click(question, "endButton"));
+    QVERIFY(c->ended([&] { return question.isNull(); }));
+
+    QPointer<TQCompetitiveAnswerDialog> contest = c->openContest();
+    QVERIFY(contest);
+    QTRY_VERIFY(monotonicMillis() >= c->lastEndedAt + 1000);
+    QVERIFY(click(contest, "duration_15"));
+    const qint64 asked = monotonicMillis();
+    QTRY_VERIFY(monotonicMillis() >= asked + 300);
+    QCOMPARE(his->sendEnvelope(kAnswerB, kControlEnvelope), 0);
+    QVERIFY(logged(log, QStringLiteral("TQContestPresses user %1 pressed after the end, taken as late").arg(changer)));
+    QVERIFY(touchWhenShown(classmate, contest, 4, [&] { return contest->contestId(); }, 700, kPress));
+    QTRY_COMPARE_WITH_TIMEOUT(contest->winnerId(), presser, kWaitMs);
+    QTRY_COMPARE(textOf(contest, "winnerText"),
+                 QString::fromStdString(c->course->getParticipant(presser)->getDisplayName())
+                     + QStringLiteral("抢答成功"));
+    // It reached the students once the question's late touches had passed.
+    QVERIFY2(contest->startedAtMillis() >= beforeTheEnd + TQContestPresses::kLateMs + TQContestPresses::kQuietMs,
+             qPrintable(QString::number(contest->startedAtMillis() - beforeTheEnd)));
+    QVERIFY(c->closeContest(contest));
+    // Neither was taken for a blind presser.
+    for (const int uid : {changer, presser})
+        QCOMPARE(linesWith(log, QStringLiteral("TQContestPresses user %1 pressed b").arg(uid))
+                     + linesWith(log, QStringLiteral("TQContestPresses user %1 pressed while").arg(uid)),
+                 0);
+    teacherTookHerTime(c->context);
+}
+
+void TestRelayContest::slowLineTouchBeforeTheNextQuestion()
+{
+    // He answers a question A; over his slow line his change to B reaches
+    // the teacher 2.3 s after she ended it. The next question comes 20 s
+    // later: his answer and his classmate's are both in its tally. (The
+    // seconds pass for the class's touch rule; the test does not wait them.)
+    RelayClass *c = theClass();
+    QVERIFY(c);
+    const int slow = kFirstStudent + kHonestStudents - kFollowingStudents + 2;
+    const int classmate = slow + 1;
+    SimStudent *his = c->harness.addStudent(slow);
+    SimStudent *other = c->harness.addStudent(classmate);
+    QVERIFY(his && other);
+    QTRY_VERIFY_WITH_TIMEOUT(c->online(slow) && c->online(classmate), kWaitMs);
+    teacherTookHerTime(c->context);
+    TestLogCapture log;
+
+    QPointer<TQChoiceQuestionDialog> setting = c->openQuestion();
+    QVERIFY(setting);
+    QVERIFY(click(setting, "okButton"));
+    QPointer<TQMultiChoiceQuestionLayout> question = c->context->m_pRunningMultiChoice;
+    QVERIFY(question);
+    QVERIFY(touchWhenShown(his, question, 1, [&] { return question->questionId(); }, 300, kPress));
+    QTRY_COMPARE_WITH_TIMEOUT(idsOf(*question->tally(), QStringLiteral("A")), QString::number(slow), kWaitMs);
+    QVERIFY(click(question, "endButton"));
+    QVERIFY(c->ended([&] { return question.isNull(); }));
+    c->context->m_pContestPresses->skipAheadForTest(2300);
+    QCOMPARE(his->sendEnvelope(kAnswerB, kControlEnvelope), 0);
+    QVERIFY(logged(log, QStringLiteral("TQContestPresses user %1 pressed after the end, taken as late").arg(slow)));
+    c->context->m_pContestPresses->skipAheadForTest(20000 - 2300);
+
+    setting = c->openQuestion();
+    QVERIFY(setting);
+    QVERIFY(click(setting, "okButton"));
+    question = c->context->m_pRunningMultiChoice;
+    QVERIFY(question);
+    QVERIFY(!question->isStartHeld());
+    QVERIFY(touchWhenShown(his, question, 1, [&] { return question->questionId(); }, 800, kPress));
+    QVERIFY(touchWhenShown(other, question, 1, [&] { return question->questionId(); }, 0, kPress));
+    const TQChoiceTally &tally = *question->tally();
+    QTRY_COMPARE_WITH_TIMEOUT(tally.submitted(), 2, kWaitMs);
+    QCOMPARE(idsOf(tally, QStringLiteral("A")), QStringLiteral("%1 %2").arg(slow).arg(classmate));
+    QCOMPARE(linesWith(log, QStringLiteral("TQContestPresses user %1 pressed b").arg(slow))
+                 + linesWith(log, QStringLiteral("TQContestPresses user %1 pressed while").arg(slow)),
+             0);
+    QVERIFY(click(question, "endButton"));
+    QVERIFY(c->ended([&] { return question.isNull(); }));
+    teacherTookHerTime(c->context);
+}
+
 void TestRelayContest::blindClientSetsNothing_data()
 {
     // A question and a sign-in too where his presses are the furthest
     // apart: the fewest of them hit a start, so his mark is all that keeps
     // him out.
+    // `heldContest`: the contest the teacher starts as soon as the last one
+    // closed, which waits for that one's late touches (-1: none); before
+    // the others she takes her time.
     QTest::addColumn<int>("group");
     QTest::addColumn<int>("blindEveryMs");
     QTest::addColumn<bool>("questionAndSignIn");
-    QTest::newRow("blind every 20 ms") << 0 << 20 << false;
-    QTest::newRow("blind every 100 ms") << 1 << 100 << false;
-    QTest::newRow("blind every 250 ms") << 2 << 250 << true;
+    QTest::addColumn<int>("heldContest");
+    QTest::newRow("blind every 20 ms") << 0 << 20 << false << 1;
+    QTest::newRow("blind every 100 ms") << 1 << 100 << false << -1;
+    QTest::newRow("blind every 250 ms") << 2 << 250 << true << -1;
 }
 
 void TestRelayContest::blindClientSetsNothing()
@@ -352,6 +492,7 @@ void TestRelayContest::blindClientSetsNothing()
     QFETCH(int, group);
     QFETCH(int, blindEveryMs);
     QFETCH(bool, questionAndSignIn);
+    QFETCH(int, heldContest);
     RelayClass *c = theClass();
     QVERIFY(c);
     TQLiveBroadCastContext *context = c->context;
@@ -370,8 +511,10 @@ void TestRelayContest::blindClientSetsNothing()
     // Before each start the teacher takes a moment to choose, as long as
     // the blind client takes to press again (a press of his, not the second
     // copy of one sent before, which comes within moments of the first);
-    // his first is past the last class's late window.
-    QTRY_VERIFY_WITH_TIMEOUT(blind->mLastHeardAtMs > c->lastEndedAt + TQContestPresses::kLateMs, kWaitMs);
+    // his first is past the last row's late window.
+    teacherTookHerTime(context);
+    const qint64 rowStarted = monotonicMillis();
+    QTRY_VERIFY_WITH_TIMEOUT(blind->mLastHeardAtMs > rowStarted, kWaitMs);
     const auto aMomentToChoose = [&] {
         const qint64 opened = monotonicMillis();
         return QTest::qWaitFor([&] { return blind->mLastHeardAtMs > opened + blindEveryMs; }, kWaitMs);
@@ -403,6 +546,7 @@ void TestRelayContest::blindClientSetsNothing()
         QVERIFY(tally.column(QString::fromLatin1(TQChoiceTally::kNotSubmitted)).contains(blindUid));
         QVERIFY(click(question, "endButton"));
         QVERIFY(c->ended([&] { return question.isNull(); }));
+        teacherTookHerTime(context);
 
         // A sign-in: the honest students' only.
         QPointer<TQSignInCreateDialog> create = c->openSignIn();
@@ -418,16 +562,21 @@ void TestRelayContest::blindClientSetsNothing()
         signedIn.sort();
         QCOMPARE(signedIn.join(QLatin1Char(' ')), honest);
         QVERIFY(c->closeSignIn(running));
+        teacherTookHerTime(context);
     }
 
     // Contests: an honest student wins each.
     std::map<int, int> won;
     for (int i = 0; i < kContests; ++i) {
+        if (i > 0 && i != heldContest)
+            teacherTookHerTime(context);
         QPointer<TQCompetitiveAnswerDialog> contest = c->openContest();
         QVERIFY(contest);
         QVERIFY(aMomentToChoose());
         const int pressedBefore = students.count(QStringLiteral("pressed in contest"));
         QVERIFY(click(contest, "duration_15"));
+        QCOMPARE(contest->isStartHeld(), i == heldContest);
+        QVERIFY(startedAtLast(contest));
         QCOMPARE(contest->state(), int(TQCompetitiveAnswerDialog::kAnswering));
         QTRY_VERIFY_WITH_TIMEOUT(contest->winnerId() != -1, kWaitMs);
         const int winner = contest->winnerId();

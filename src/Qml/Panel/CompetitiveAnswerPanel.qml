@@ -3,7 +3,9 @@ import "../CustomItem"
 
 // The competitive answer: the teacher picks 15 or 30 seconds, the time runs
 // down in large type, and the winner's name (or "无人应答") shows while the
-// window counts down its last seconds in the title bar.
+// window counts down its last seconds in the title bar. A start that waits
+// for the last interaction's late touches says when it comes, and may still
+// be closed.
 Rectangle {
     id: panel
     objectName: "competitiveAnswerPanel"
@@ -64,7 +66,7 @@ Rectangle {
         }
         Item {
             objectName: "closeButton"
-            visible: panel.state_ === 0
+            visible: panel.state_ === 0 || competitiveAnswerDialog.startWaitText !== ""
             width: unit * 1.5
             height: unit * 1.5
             anchors.verticalCenter: parent.verticalCenter
@@ -139,6 +141,13 @@ Rectangle {
                 color: "#FF6A3D"
                 font.pointSize: 30
                 text: panel.timeText
+            }
+            StandardText {
+                objectName: "startWaitText"
+                visible: text !== ""
+                anchors.horizontalCenter: parent.horizontalCenter
+                color: "#666666"
+                text: competitiveAnswerDialog.startWaitText
             }
             StandardText {
                 objectName: "winnerText"

@@ -3,7 +3,9 @@ import "../CustomItem"
 
 // The running choice question's results: who has submitted, the time left,
 // and one tab per column of the tally (not submitted, correct, each offered
-// letter). The tally itself is the window's; this only shows it.
+// letter). The tally itself is the window's; this only shows it. A start
+// that waits for the last interaction's late touches says when it comes in
+// place of the time.
 Rectangle {
     id: panel
     objectName: "choiceResultPanel"
@@ -43,9 +45,19 @@ Rectangle {
               + "人已提交，</font><font color='red'> 还有" + tally.notSubmitted + "人未提交</font>)"
     }
     StandardText {
+        objectName: "startWaitText"
+        visible: !panel.compact && text !== ""
+        anchors.right: parent.right
+        anchors.rightMargin: unit
+        y: unit
+        font.pointSize: 12
+        color: "#666666"
+        text: multiChoiceQuestionLayout.startWaitText
+    }
+    StandardText {
         id: remaining
         objectName: "remainingTime"
-        visible: !panel.compact
+        visible: !panel.compact && multiChoiceQuestionLayout.startWaitText === ""
         anchors.right: parent.right
         anchors.rightMargin: unit
         y: unit

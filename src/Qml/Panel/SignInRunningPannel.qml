@@ -2,7 +2,9 @@ import QtQuick 2.12
 import "../CustomItem"
 
 // A running sign-in: the time left, who has not and who has signed in; once
-// the time is out the bottom button closes it (and the report goes out).
+// the time is out the bottom button closes it (and the report goes out). A
+// start that waits for the last interaction's late touches says when it
+// comes in place of the time.
 // Folded to its strip, it tells the dialog, whose strip goes once the time
 // is out.
 Rectangle {
@@ -59,9 +61,18 @@ Rectangle {
         text: "签到学生(" + panel.signedCount + "/" + (panel.signedCount + panel.waitingCount) + ")"
     }
     StandardText {
+        objectName: "startWaitText"
+        visible: !panel.compact && text !== ""
+        anchors.right: parent.right
+        anchors.rightMargin: unit
+        anchors.baseline: titleText.baseline
+        color: "#666666"
+        text: signInRunningDialog.startWaitText
+    }
+    StandardText {
         id: timeLine
         objectName: "timeLine"
-        visible: !panel.compact
+        visible: !panel.compact && signInRunningDialog.startWaitText === ""
         anchors.right: parent.right
         anchors.rightMargin: unit
         anchors.baseline: titleText.baseline
@@ -134,7 +145,7 @@ Rectangle {
         StandardText {
             objectName: "compactTime"
             font.pointSize: 14
-            text: "签到:" + panel.remainText
+            text: "签到:" + (signInRunningDialog.startWaitText || panel.remainText)
         }
         StandardText {
             objectName: "expandButton"

@@ -333,9 +333,10 @@ void TQBroadCastPopoverInterface::startMultiChoiceQuestion_slot(int answerMachin
     CLog::log(QStringLiteral("init multi choice question layout"), tag);
     layout->initQuestion(answerMachineType, context->m_pChoiceQuestionInterface, students, optionsNumber, questionId,
                          noticeCount);
+    // The students are told by the snapshot it owes as it starts (now, or
+    // once held).
     layout->showQuestionData(optionsNumber, correctAnswers, int(students.size()), timeSec, users);
     layout->showSelf();
-    oweSnapshots(course, 1);
 }
 
 void TQBroadCastPopoverInterface::startSignIn_slot(int timeInMs)
@@ -356,9 +357,8 @@ void TQBroadCastPopoverInterface::startSignIn_slot(int timeInMs)
 
     auto *running = new TQSignInRunningDialog(methodService(), context);
     context->m_pRunningSignIn = running;
+    // The students are told as it starts (now, or once held).
     running->setupStudentList(timeInMs, students, nextSequenceNumber(true),
                               QString::fromStdString(course->course_schedule_id));
     running->showSelf();
-    if (TQLiveBroadCastActivity *window = activity())
-        window->composeSessionStatusAndSend();
 }

@@ -558,34 +558,62 @@ void TQBroadCastRealTimeInterface::handleAnswer(const TQAction *action, const CP
     if (!context)
         return;
     // One action carries a choice answer, a sign-in and a contest press, and
-    // names no interaction: the running one takes it when it has its form
-    // and TQContestPresses finds that it could have followed its start
-    // (`sentAt`: when it came, the latest he can have sent it), came not
-    // late for the one before, and is no blind presser's. His stamp cannot
-    // tell a late answer to the last question from one sent after a clock
-    // put back a little, and an honest touch always counts.
+    // names no interaction: TQContestPresses finds the one it was sent for
+    // by when it came (`sentAt`: the latest he can have sent it), after that
+    // one's start could reach him and before its end (read now or later), or
+    // drops it as late for an end or sent blind. That one takes it when it
+    // has its form. His stamp cannot tell a late answer to the last question
+    // from one sent after a clock put back a little, and an honest touch
+    // always counts.
     const std::vector<std::string> &answers = static_cast<const TQControlAnswerMachineAnswer *>(action)->mAnswers;
     const auto drop = [sender](const char *why) {
         SenderLog::write(CLog::LEVEL_DEBUG, QString(), sender, QStringLiteral("answers dropped: %1").arg(QLatin1String(why)),
                          0, QStringLiteral("TQBroadCastRealTimeInterface::handleAnswer user %1 %2, dropped")
                                 .arg(QString::number(sender), QLatin1String(why)));
     };
-    TQContestPresses *presses = context->m_pContestPresses;
-    // Whether the touch counts for `running` (null: nothing takes one).
-    const auto counts = [&](const TQClassroomDialog *running, const char *before) {
-        const TQContestPresses::Verdict verdict = presses->touched(sender, sentAt, running ? &running->round() : nullptr);
-        if (running && sentAt < running->startedAtMillis())
-            drop(before);
-        return verdict == TQContestPresses::Verdict::Counts;
-    };
     // A sign-in or a press is one touch: several options answer a question.
     const bool press = answers.size() <= 1;
-    if (TQMultiChoiceQuestionLayout *question = context->m_pRunningMultiChoice) {
+    const QString name = QString::fromStdString(participant->getDisplayName());
+    TQMultiChoiceQuestionLayout *question = context->m_pRunningMultiChoice;
+    TQSignInRunningDialog *signIn = context->m_pRunningSignIn;
+    TQCompetitiveAnswerDialog *contest = context->m_pCompetitiveAnswerDialog;
+    // Not of the form of the interaction running: no touch of it, blind or
+    // not (a client behind by a question).
+    if (question && question->startedAtMillis() > 0 && participant->getRoleType() != 0)
+        return drop("is no student of the course");
+    if (!question && signIn && signIn->startedAtMillis() > 0 && !press)
+        return drop("sent a question's answer to the sign-in");
+    if (!question && !signIn && contest && contest->startedAtMillis() > 0 && !press)
+        return drop("sent a question's answer to the contest");
+    const TQContestPresses::Judgement judged = context->m_pContestPresses->touched(sender, sentAt);
+    if (judged.verdict != TQContestPresses::Verdict::Counts) {
+        // The class's interaction now, if it started after the touch came.
+        const TQClassroomDialog *shown = question ? static_cast<const TQClassroomDialog *>(question)
+            : signIn                              ? static_cast<const TQClassroomDialog *>(signIn)
+                                                  : contest;
+        if (shown && sentAt < shown->startedAtMillis())
+            drop(shown == question ? "answered before the question started"
+                 : shown == signIn ? "signed in before the sign-in started"
+                                   : "pressed before the contest started");
+        // A contest not shown to the students yet says so.
+        if (!question && !signIn && contest && press && contest->state() == TQCompetitiveAnswerDialog::kNotStarted)
+            contest->updateUserCome(sender, name, sentAt);
+        return;
+    }
+    // The interaction it counts for: the running one, or one that ended
+    // since it came, while its window lives.
+    const auto isFor = [&judged](const TQClassroomDialog *d) {
+        return d && d->round().interaction == judged.interaction;
+    };
+    QObject *target = isFor(question) ? static_cast<QObject *>(question)
+        : isFor(signIn)               ? static_cast<QObject *>(signIn)
+        : isFor(contest)              ? static_cast<QObject *>(contest)
+        : isFor(context->m_pEndedInteraction.data()) ? context->m_pEndedInteraction.data()
+                                                     : nullptr;
+    if (auto *asked = qobject_cast<TQMultiChoiceQuestionLayout *>(target)) {
         // The tally counts the course's students only.
         if (participant->getRoleType() != 0)
             return drop("is no student of the course");
-        if (!counts(question, "answered before the question started"))
-            return;
         QString letters;
         QList<int> indexes;
         if (!readAnswers(answers, &letters, &indexes))
@@ -595,38 +623,18 @@ void TQBroadCastRealTimeInterface::handleAnswer(const TQAction *action, const CP
                              .arg(QString::number(sender), OutsideText::quoted(participant->userBriefInfo.userNickName),
                                   letters),
                          SenderLog::kTracedPerMinute);
-        question->updateUserChoiceData(sender, QString::fromStdString(participant->getDisplayName()), indexes);
-        return;
-    }
-    if (TQSignInRunningDialog *signIn = context->m_pRunningSignIn) {
+        asked->updateUserChoiceData(sender, name, indexes);
+    } else if (auto *signing = qobject_cast<TQSignInRunningDialog *>(target)) {
         if (!press)
             return drop("sent a question's answer to the sign-in");
-        if (!counts(signIn, "signed in before the sign-in started"))
-            return;
-        signIn->updateStudentSignIn(sender, QString::fromStdString(participant->getDisplayName()));
-        return;
+        signing->updateStudentSignIn(sender, name);
+    } else if (auto *racing = qobject_cast<TQCompetitiveAnswerDialog *>(target)) {
+        if (!press)
+            return drop("sent a question's answer to the contest");
+        racing->updateUserCome(sender, name, sentAt);
+    } else {
+        drop("touched an interaction whose window has closed");
     }
-    TQCompetitiveAnswerDialog *contest = context->m_pCompetitiveAnswerDialog;
-    // Nothing that takes a touch runs, or a contest not shown to the
-    // students yet: late for the last one, or sent blind.
-    if (!contest || contest->state() == TQCompetitiveAnswerDialog::kNotStarted) {
-        counts(nullptr, nullptr);
-        if (contest && press)
-            contest->updateUserCome(sender, QString::fromStdString(participant->getDisplayName()));
-        return;
-    }
-    if (!press)
-        return drop("sent a question's answer to the contest");
-    if (contest->state() == TQCompetitiveAnswerDialog::kFinished) {
-        // Decided: a press changes nothing, and may be an honest one that
-        // came late.
-        if (!presses->isMarked(sender))
-            contest->updateUserCome(sender, QString::fromStdString(participant->getDisplayName()));
-        return;
-    }
-    if (!counts(contest, "pressed before the contest started"))
-        return;
-    contest->updateUserCome(sender, QString::fromStdString(participant->getDisplayName()));
 }
 
 void TQBroadCastRealTimeInterface::handleUserResponse(const TQAction *action, CParticipantBean *participant,

@@ -2,6 +2,8 @@
 
 #include "modules/live/draws/TQBroadCastDrawDataSourceInterface.h"
 
+#include <QPointer>
+
 class TQBinaryDownloadManager;
 class TQBinaryTransporterManager;
 class TQBroadCastBinaryTransporterInterface;
@@ -10,6 +12,7 @@ class TQBroadcastViewModel;
 class TQCameraPlayer;
 class TQChoiceQuestionDialog;
 class TQChoiceQuestionInterface;
+class TQClassroomDialog;
 class TQCompetitiveAnswerDialog;
 class TQContestPresses;
 class TQCountDownLayout;
@@ -67,6 +70,10 @@ public:
     // Which students' touches (presses, answers, sign-ins) count: the
     // class's interactions that take them tell their starts and ends here.
     TQContestPresses *m_pContestPresses = nullptr;                    // owned
+    // The interaction that stopped taking touches last, while its window
+    // lives (a question's or a sign-in's closes with its end): a touch that
+    // came before the end and is read after goes to it. Not owned.
+    QPointer<TQClassroomDialog> m_pEndedInteraction;
 
     TQOnsiteHomeworkLayout *m_pRunningOnsiteHomework = nullptr;       // not owned
     // The class's homework review with its callbacks and board source, idle

@@ -6,6 +6,7 @@
 
 #include "actions/status/TQSessionStatus.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
+#include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/broadcast/tempView.h"
 #include "modules/live/exercises/TQClassroomDialog.h"
 #include "modules/live/exercises/competitiveanswer/TQContestPresses.h"
@@ -92,14 +93,29 @@ inline bool logged(const TestLogCapture &log, const QString &line)
         kWaitMs);
 }
 
+// Waits until the interaction really started: one asked for within the
+// last one's late window waits for it.
+inline bool startedAtLast(const TQClassroomDialog *running)
+{
+    return QTest::qWaitFor([running] { return running && running->startedAtMillis() != 0; }, kWaitMs);
+}
+
 // Waits until a student's touch of the running interaction can follow its
 // start: no hand answers a button sooner than its start could reach him.
 inline bool touchable(const TQClassroomDialog *running)
 {
-    if (!running || running->startedAtMillis() == 0)
+    if (!startedAtLast(running))
         return false;
     const qint64 from = running->startedAtMillis() + TQContestPresses::kSeeAndPressMs;
     return QTest::qWaitFor([from] { return monotonicMillis() >= from; }, kWaitMs);
+}
+
+// The teacher took her time since the last interaction ended (the class's
+// touch rule is told so, no real wait): the next start is not held for its
+// late touches. Nothing may run.
+inline void teacherTookHerTime(TQLiveBroadCastContext *context)
+{
+    context->m_pContestPresses->skipAheadForTest(TQContestPresses::kLateMs + TQContestPresses::kQuietMs);
 }
 
 // The snapshots a student decoded, oldest first.

@@ -672,6 +672,7 @@ void TestChoiceQuestion::answersOfClocksPutRight()
     QTRY_VERIFY(question->isVisible());
 
     // A second after it started both answer A: the teacher sees both.
+    QVERIFY(startedAtLast(question));
     QTRY_VERIFY_WITH_TIMEOUT(monotonicMillis() >= question->startedAtMillis() + 1000, kWaitMs);
     QCOMPARE(his->sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope), 0);
     QCOMPARE(right->sendEnvelope(QStringLiteral("[-1,116,65]"), kControlEnvelope), 0);
@@ -683,9 +684,11 @@ void TestChoiceQuestion::answersOfClocksPutRight()
     if (own) {
         QVERIFY(own->harness.close());
     } else {
-        // The teacher ends the question: the next row starts without one.
+        // The teacher ends the question: the next row starts without one,
+        // and not at once.
         QVERIFY(click(question, "endButton"));
         QTRY_VERIFY(question.isNull());
+        teacherTookHerTime(window->context());
     }
 }
 

@@ -390,14 +390,17 @@ void TestClassInteractions::pressAfterClockPutBack()
     if (chatty)
         QVERIFY2(record->mClockOffsetMs >= learnt + backMs / 2,
                  qPrintable(QStringLiteral("%1 learnt, %2 now").arg(learnt).arg(record->mClockOffsetMs)));
-    // The next row starts without a contest.
+    // The next row starts without a contest, and not at once.
     c.context->deleteClassroomDialogs();
+    teacherTookHerTime(c.context);
 }
 
 void TestClassInteractions::latePressKeepsHisNextContest()
 {
     // A slow line: his press for a contest reaches the teacher after it
-    // closed. No blind press: in the next contest his press counts.
+    // closed. No blind press: in the next contest, started at once, his
+    // press counts. That start waits until no late touch can come: the
+    // panel counts down to it and the students hear of it then.
     TeachingClass c;
     QVERIFY(c.open());
     TestLogCapture log;
@@ -405,10 +408,11 @@ void TestClassInteractions::latePressKeepsHisNextContest()
     QPointer<TQCompetitiveAnswerDialog> contest = c.openContest();
     QVERIFY(contest);
     QVERIFY(click(contest, "duration_15"));
-    QTRY_VERIFY_WITH_TIMEOUT(monotonicMillis() >= contest->startedAtMillis() + 200, kWaitMs);
+    QVERIFY(touchable(contest));
     QCOMPARE(c.second->sendEnvelope(kPress, kControlEnvelope), 0);
     QTRY_COMPARE_WITH_TIMEOUT(contest->winnerId(), int(kSecond), kWaitMs);
     clock.advance(TQCompetitiveAnswerDialog::kClosingSeconds * 1000);
+    const qint64 beforeTheEnd = monotonicMillis();
     contest->tick();
     QTRY_VERIFY_WITH_TIMEOUT(contest.isNull(), kWaitMs);
     QCOMPARE(c.first->sendEnvelope(kPress, kControlEnvelope), 0);
@@ -417,7 +421,21 @@ void TestClassInteractions::latePressKeepsHisNextContest()
     contest = c.openContest();
     QVERIFY(contest);
     QVERIFY(click(contest, "duration_15"));
-    QTRY_VERIFY_WITH_TIMEOUT(monotonicMillis() >= contest->startedAtMillis() + 200, kWaitMs);
+    QVERIFY(contest->isStartHeld());
+    QCOMPARE(contest->state(), int(TQCompetitiveAnswerDialog::kNotStarted));
+    QVERIFY(contest->contestId() == 0);
+    QTRY_VERIFY(textOf(contest, "startWaitText").contains(QRegularExpression(QStringLiteral("^[1-6]秒后开始$"))));
+    QVERIFY(panelItem(contest, "closeButton"));
+    QVERIFY(!saveTestPicture(pictureOf(contest), QStringLiteral("contest_held")).isEmpty());
+    QVERIFY(startedAtLast(contest));
+    QVERIFY2(contest->startedAtMillis() >= beforeTheEnd + TQContestPresses::kLateMs + TQContestPresses::kQuietMs,
+             qPrintable(QString::number(contest->startedAtMillis() - beforeTheEnd)));
+    QCOMPARE(contest->state(), int(TQCompetitiveAnswerDialog::kAnswering));
+    QTRY_VERIFY(!panelItem(contest, "startWaitText") && !panelItem(contest, "closeButton"));
+    QCOMPARE(contest->remainingSeconds(), 15);
+    const int id = contest->contestId();
+    QVERIFY(snapshotSeen(*c.first, [id](const TQSessionStatus &s) { return s.interactionType == 4 && s.interactionID == id; }));
+    QVERIFY(touchable(contest));
     QCOMPARE(c.first->sendEnvelope(kPress, kControlEnvelope), 0);
     QTRY_COMPARE_WITH_TIMEOUT(contest->winnerId(), int(kFirst), kWaitMs);
     QCOMPARE(linesWith(log, QStringLiteral("TQContestPresses user %1 pressed while nothing was shown").arg(kFirst)), 0);
@@ -462,6 +480,8 @@ void TestClassInteractions::contestWithoutPressPutsNobodyOnStage()
     // A press in the closing seconds changes nothing; the closing seconds
     // then run out.
     TestLogCapture log;
+    // (A press that could not have followed the start would be a blind one.)
+    QVERIFY(touchable(contest));
     QCOMPARE(student->sendEnvelope(kPress, kControlEnvelope), 0);
     QVERIFY(logged(log, QStringLiteral("TQCompetitiveAnswerDialog::updateUserCome %1 not number one").arg(kFirst)));
     QVERIFY(contest);
@@ -470,6 +490,32 @@ void TestClassInteractions::contestWithoutPressPutsNobodyOnStage()
     QCOMPARE(onStage(course, kFirst), 0);
     QVERIFY(snapshotSeen(*student, [](const TQSessionStatus &s) { return s.interactionType == 0; }));
     QCOMPARE(controlsSeen(*student, QStringLiteral("[-1,111,")), 0);
+
+    // A press that came just before the time ran out, read just after
+    // (the inbox is read on this thread, which runs nothing else until the
+    // tick is done), wins: it goes on stage.
+    teacherTookHerTime(context);
+    contest = c.openContest();
+    QVERIFY(contest);
+    QVERIFY(click(contest, "duration_15"));
+    QVERIFY(touchable(contest));
+    clock.advance(14000);
+    contest->tick();
+    QCOMPARE(contest->remainingSeconds(), 1);
+    QCOMPARE(student->sendEnvelope(kPress, kControlEnvelope), 0);
+    QVERIFY(rtsdk::StandInControl::waitIdle());
+    const qint64 reached = monotonicMillis();
+    while (monotonicMillis() <= reached)
+        std::this_thread::yield();
+    clock.advance(1000);
+    contest->tick();
+    QCOMPARE(contest->state(), int(TQCompetitiveAnswerDialog::kFinished));
+    QTRY_COMPARE_WITH_TIMEOUT(contest->winnerId(), int(kFirst), kWaitMs);
+    const QString winner = QString::fromStdString(course->getParticipant(kFirst)->getDisplayName());
+    QTRY_COMPARE(textOf(contest, "winnerText"), winner + QStringLiteral("抢答成功"));
+    clock.advance(TQCompetitiveAnswerDialog::kClosingSeconds * 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(contest.isNull(), kWaitMs);
+    QCOMPARE(onStage(course, kFirst), 1);
     QVERIFY(c.harness.close());
 }
 

@@ -1,22 +1,35 @@
-// Which touches of the students count (contest presses, choice answers and
-// sign-ins alike), as the class's interactions and one student's touches
-// follow each other on the teacher's clock: each row is a class's story for
-// one student (when interactions start and end, when his touches reached
-// the teacher) with the verdict on each touch and how often his dropped
-// touches are told. The class window feeds the same calls
+// Which touches of the students count, and for which interaction (contest
+// presses, choice answers and sign-ins alike), as the class's interactions
+// and the touches follow each other on the teacher's clock: each row is a
+// class's story (when the teacher asks for interactions and ends them, when
+// the touches reached the teacher and in which order they are read), with
+// the moments the interactions really start, the verdict on each touch and
+// how often dropped touches are told. The class window feeds the same calls
 // (tst_classinteractions, tst_relaycontest).
 
 #include "modules/live/exercises/competitiveanswer/TQContestPresses.h"
+#include "utils/log/SenderLog.h"
 
 #include <QtTest>
 
 #include "TestLogCapture.h"
+#include "TouchRuleSimulation.h"
+
+#include <optional>
 
 namespace {
 
 constexpr int kStudent = 20001;
+constexpr int kClassmate = 20002;
 // Where the stories' times start on the clock that never steps.
 constexpr qint64 kStart = 100000;
+
+using Steps = QStringList;
+
+Steps steps(const QString &text)
+{
+    return text.split(QLatin1Char(' '));
+}
 
 } // namespace
 
@@ -28,129 +41,259 @@ private slots:
     void story_data();
     void story();
     void sendersRememberedStayBounded();
+    void simulatedClasses_data();
+    void simulatedClasses();
 };
 
 void TestContestPresses::story_data()
 {
-    // Steps, each at a time in ms: "question@T", "sign-in@T" and
-    // "contest@T" start one, "end@T" ends it, and "touch@T" is a touch of
-    // his that reached the teacher then, with the one started running (if
-    // not ended), whose verdict is noted: C counts, L late, B blind (marks
-    // him), M dropped as he is marked.
-    QTest::addColumn<QStringList>("steps");
+    // Steps, each at a time in ms, in the order they are read:
+    // "question@T", "sign-in@T" and "contest@T" are the teacher asking for
+    // one, which starts when TQContestPresses lets it (as its dialog holds
+    // it); "end@T" ends the one started (or drops the one held);
+    // "touch@T" is a touch of his, and "other@T" of a classmate, that
+    // reached the teacher then. `starts`: when each asked for really
+    // started ("-" when dropped before). `verdicts`: each touch's, "C2"
+    // counts for the second interaction started, "L" late, "B" blind (marks
+    // him), "M2" dropped as he is marked for the second. `told`: lines
+    // telling of his marked touches dropped.
+    QTest::addColumn<Steps>("story");
+    QTest::addColumn<QString>("starts");
     QTest::addColumn<QString>("verdicts");
     QTest::addColumn<int>("told");
-    const auto steps = [](const char *text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); };
-    QTest::newRow("honest: a touch after every start")
+
+    // Honest: a touch after each start, a double tap or a changed mind at
+    // the end: the late ones cost nothing.
+    QTest::newRow("a touch after every start")
         << steps("contest@0 touch@200 end@3500 question@10000 touch@10150 end@20000 sign-in@30000 touch@30400")
-        << "CCC" << 0;
-    QTest::newRow("honest: the start reached him at once, he pressed at 0.1 s") << steps("contest@0 touch@100")
-                                                                                 << "C" << 0;
-    // Late, whether or not he took part; the next contest is his.
+        << "0 10000 30000" << "C1 C2 C3" << 0;
+    QTest::newRow("the start reached him at once, he pressed at 0.1 s") << steps("contest@0 touch@100") << "0" << "C1"
+                                                                        << 0;
     QTest::newRow("double tap at a contest's close")
-        << steps("contest@0 touch@300 end@3300 touch@3400 contest@8000 touch@8300") << "CLC" << 0;
+        << steps("contest@0 touch@300 end@3300 touch@3400 contest@12000 touch@12300") << "0 12000" << "C1 L C2" << 0;
     QTest::newRow("changed answer crossing the question's end")
-        << steps("question@0 touch@2000 end@5000 touch@5900 contest@9000 touch@9300") << "CLC" << 0;
-    QTest::newRow("sign-in touched twice") << steps("sign-in@0 touch@500 end@30000 touch@30100 contest@40000 touch@40300")
-                                           << "CLC" << 0;
+        << steps("question@0 touch@2000 end@5000 touch@5900 contest@12000 touch@12300") << "0 12000" << "C1 L C2"
+        << 0;
     QTest::newRow("late twice for a question he did not answer")
-        << steps("question@0 end@5000 touch@5100 touch@6999 contest@9000 touch@9300") << "LLC" << 0;
-    QTest::newRow("late for the last, in the moments after the next start")
-        << steps("contest@0 end@3000 contest@4000 touch@4020 touch@4250") << "LC" << 0;
-    // Blind: outside every late window, with nothing running or before a
-    // start could reach him.
-    QTest::newRow("just past the late window") << steps("contest@0 end@3000 touch@5000 contest@9000 touch@9300")
-                                               << "BM" << 1;
-    QTest::newRow("blind between contests: dropped in the next, told once")
-        << steps("contest@0 touch@200 end@3000 touch@6000 contest@10000 touch@10200 touch@10300") << "CBMM" << 1;
-    QTest::newRow("blind before the first") << steps("touch@0 contest@1000 touch@1200") << "BM" << 1;
-    QTest::newRow("blind before a sign-in") << steps("touch@0 sign-in@1000 touch@1500") << "BM" << 1;
-    QTest::newRow("blind before a question") << steps("touch@0 question@1000 touch@1105 touch@3000") << "BMM" << 1;
+        << steps("question@0 end@5000 touch@5100 touch@9999 contest@12000 touch@12300") << "0 12000" << "L L C2" << 0;
+
+    // The next asked for within the late window: it starts when the window
+    // and a quiet second have passed, and what came for the last counts for
+    // none.
+    for (const int apart : {500, 1000, 1500}) {
+        QTest::addRow("question, contest %d ms after: his change 0.3 s after it is asked", apart)
+            << steps(QStringLiteral("question@0 touch@800 end@10000 contest@%1 touch@%2 other@16700")
+                         .arg(10000 + apart)
+                         .arg(10000 + apart + 300))
+            << "0 16000" << "C1 L C2" << 0;
+    }
+    QTest::newRow("sign-in, contest 1.5 s after")
+        << steps("sign-in@0 touch@500 end@30000 contest@31500 touch@31800 other@36700") << "0 36000" << "C1 L C2" << 0;
+    QTest::newRow("question, question 0.5 s after: his changed letter")
+        << steps("question@0 touch@1000 end@20000 question@20500 touch@20800 touch@26800") << "0 26000" << "C1 L C2"
+        << 0;
+    QTest::newRow("contest, sign-in 1 s after") << steps("contest@0 touch@300 end@3300 sign-in@4300 touch@4400 touch@9700")
+                                                 << "0 9300" << "C1 L C2" << 0;
+    QTest::newRow("asked in the quiet second") << steps("question@0 end@10000 contest@15500 touch@16300") << "0 16000"
+                                               << "C2" << 0;
+    QTest::newRow("asked after the quiet second: not held")
+        << steps("question@0 end@10000 contest@16001 touch@16301") << "0 16001" << "C2" << 0;
+    QTest::newRow("dropped while held: it starts and ends nothing")
+        << steps("contest@0 end@3000 contest@4000 end@5000 question@9000 touch@9300") << "0 - 9000" << "C2" << 0;
+
+    // A touch that came late, however late the next one starts.
+    for (const int late : {2100, 2500, 3000}) {
+        for (const int next : {5000, 60000, 600000}) {
+            const qint64 start = qMax<qint64>(10000 + next, 16000);
+            QTest::addRow("late %d ms after the end, the next %d s after", late, next / 1000)
+                << steps(QStringLiteral("question@0 touch@1000 end@10000 touch@%1 question@%2 touch@%3")
+                             .arg(10000 + late)
+                             .arg(10000 + next)
+                             .arg(start + 800))
+                << QStringLiteral("0 %1").arg(start) << "C1 L C2" << 0;
+        }
+    }
+
+    // What came before an end counts for that one, however late it is read.
+    QTest::newRow("5 ms before the end, read after it") << steps("question@0 end@10000 touch@9995") << "0" << "C1" << 0;
+    QTest::newRow("5 ms before the end, read after the next start")
+        << steps("question@0 end@10000 question@10500 end@20000 touch@9995") << "0 16000" << "C1" << 0;
+    QTest::newRow("5 ms after the end") << steps("question@0 end@10000 touch@10005") << "0" << "L" << 0;
+
+    // Blind: outside every late window with nothing running, or before a
+    // start could reach him. It marks him for the one start within 15 s.
+    QTest::newRow("blind before the first") << steps("touch@0 contest@1000 touch@1200") << "1000" << "B M1" << 1;
+    QTest::newRow("blind before a sign-in") << steps("touch@0 sign-in@1000 touch@1500") << "1000" << "B M1" << 1;
+    QTest::newRow("blind before a question") << steps("touch@0 question@1000 touch@1105 touch@3000") << "1000"
+                                             << "B M1 M1" << 1;
+    QTest::newRow("blind 15 s before a start") << steps("touch@0 contest@15000 touch@15300") << "15000" << "B M1" << 1;
+    QTest::newRow("blind more than 15 s before a start: it costs nothing")
+        << steps("touch@0 contest@15001 touch@15300") << "15001" << "B C1" << 0;
+    QTest::newRow("a stray touch after the late window costs the next only")
+        << steps("question@0 end@10000 touch@16000 question@18000 touch@18800 end@30000 question@40000 touch@40800")
+        << "0 18000 40000" << "B M2 C3" << 1;
     QTest::newRow("blind in the moments after the start: that contest only")
-        << steps("contest@0 touch@30 touch@300 end@3000 contest@9000 touch@9300") << "BMC" << 1;
-    QTest::newRow("blind at a question's start") << steps("question@0 touch@99 touch@2000") << "BM" << 1;
-    QTest::newRow("reached the teacher before the start, handled after")
-        << steps("contest@1000 touch@950 touch@1400") << "BM" << 1;
-    // A mark holds until a stretch between interactions, outside the late
-    // window, of a second passes without a touch of his.
-    QTest::newRow("a mark holds over one started within the late window")
-        << steps("touch@0 question@1000 touch@1300 end@5000 contest@6000 touch@6020 touch@6300") << "BMLM" << 2;
-    QTest::newRow("a mark holds over a short quiet stretch")
-        << steps("touch@0 question@1000 end@5000 contest@7900 touch@8200") << "BM" << 1;
-    QTest::newRow("a quiet second lifts it") << steps("touch@0 question@1000 end@5000 contest@8000 touch@8300")
-                                             << "BC" << 0;
+        << steps("contest@0 touch@30 touch@300 end@3000 contest@9000 touch@9300") << "0 9000" << "B M1 C2" << 1;
+    QTest::newRow("blind at a question's start") << steps("question@0 touch@99 touch@2000") << "0" << "B M1" << 1;
+    QTest::newRow("reached the teacher before the start, read after")
+        << steps("contest@1000 touch@950 touch@1400") << "1000" << "B M1" << 1;
+    QTest::newRow("blind in the quiet second before a held start")
+        << steps("contest@0 end@3000 contest@3500 touch@8500 touch@9300") << "0 9000" << "B M2" << 1;
     QTest::newRow("every blind interaction told once")
-        << steps("touch@0 contest@1000 touch@1200 touch@1210 end@4000 touch@7000 contest@9000 touch@9200") << "BMMBM"
-        << 2;
+        << steps("touch@0 contest@1000 touch@1200 touch@1210 end@4000 touch@9500 contest@10000 touch@10200")
+        << "1000 10000" << "B M1 M1 B M2" << 2;
+    // No rule on arrival times tells a client that reads the class from a
+    // quick hand: pressing in the late window, then 100 ms after the held
+    // start comes, he counts.
+    QTest::newRow("reads the class: late, then at the held start")
+        << steps("contest@0 end@3000 contest@3500 touch@3100 touch@7900 touch@9100") << "0 9000" << "L L C2" << 0;
 }
 
 void TestContestPresses::story()
 {
-    QFETCH(QStringList, steps);
+    QFETCH(Steps, story);
+    QFETCH(QString, starts);
     QFETCH(QString, verdicts);
     QFETCH(int, told);
+    // Each story's lines are paced afresh.
+    SenderLog::flush();
     TestLogCapture log;
     TQContestPresses presses;
     TQContestPresses::Round running;
-    bool runs = false;
-    QString seen;
-    for (const QString &step : steps) {
+    // An interaction asked for and held: its kind and when it starts.
+    std::optional<std::pair<TQContestPresses::Kind, qint64>> held;
+    QStringList started;
+    QStringList seen;
+    int late = 0;
+    // The held one starts once the story reaches its time, as its dialog's
+    // timer would.
+    const auto startDue = [&](qint64 now) {
+        if (!held || held->second > now)
+            return;
+        running = presses.started(held->first, held->second);
+        started << QString::number(held->second - kStart);
+        held.reset();
+    };
+    for (const QString &step : story) {
         const QString what = step.section(QLatin1Char('@'), 0, 0);
         bool isTime = false;
         const qint64 at = kStart + step.section(QLatin1Char('@'), 1).toLongLong(&isTime);
         QVERIFY2(isTime, qPrintable(step));
+        startDue(at);
         if (what == QLatin1String("contest") || what == QLatin1String("question") || what == QLatin1String("sign-in")) {
             const TQContestPresses::Kind kind = what == QLatin1String("contest") ? TQContestPresses::Kind::Contest
                 : what == QLatin1String("question")                             ? TQContestPresses::Kind::Question
                                                                                 : TQContestPresses::Kind::SignIn;
-            running = presses.started(kind, at);
-            runs = true;
+            QVERIFY2(!held, qPrintable(step));
+            held.emplace(kind, presses.startDueAt(at));
+            startDue(at);
         } else if (what == QLatin1String("end")) {
-            presses.ended(running, at);
-            runs = false;
+            if (held) {
+                held.reset();
+                started << QStringLiteral("-");
+            } else {
+                presses.ended(running, at);
+            }
         } else {
-            QCOMPARE(what, QStringLiteral("touch"));
-            switch (presses.touched(kStudent, at, runs ? &running : nullptr)) {
+            QVERIFY2(what == QLatin1String("touch") || what == QLatin1String("other"), qPrintable(step));
+            const TQContestPresses::Judgement judged =
+                presses.touched(what == QLatin1String("touch") ? kStudent : kClassmate, at);
+            switch (judged.verdict) {
             case TQContestPresses::Verdict::Counts:
-                seen += QLatin1Char('C');
+                seen << QStringLiteral("C%1").arg(judged.interaction);
                 break;
             case TQContestPresses::Verdict::Late:
-                seen += QLatin1Char('L');
+                seen << QStringLiteral("L");
+                ++late;
                 break;
             case TQContestPresses::Verdict::Blind:
-                seen += QLatin1Char('B');
+                seen << QStringLiteral("B");
                 break;
             case TQContestPresses::Verdict::Marked:
-                seen += QLatin1Char('M');
+                seen << QStringLiteral("M%1").arg(judged.interaction);
                 break;
             }
         }
     }
-    QCOMPARE(seen, verdicts);
+    startDue(std::numeric_limits<qint64>::max());
+    QCOMPARE(started.join(QLatin1Char(' ')), starts);
+    QCOMPARE(seen.join(QLatin1Char(' ')), verdicts);
     QCOMPARE(int(log.messages().filter(QStringLiteral("TQContestPresses user %1 pressed blind before").arg(kStudent)).size()),
              told);
+    // Every touch dropped is told of, naming the rule (each blind one here
+    // marks him anew).
+    QCOMPARE(int(log.messages().filter(QStringLiteral("pressed after the end, taken as late")).size()), late);
+    const QRegularExpression blind(
+        QStringLiteral("TQContestPresses user %1 pressed (while nothing was shown|before \\S+ \\d+ could reach him)")
+            .arg(kStudent));
+    QCOMPARE(int(log.messages().filter(blind).size()), int(seen.filter(QStringLiteral("B")).size()));
+    // The classmate's touches all count.
+    QCOMPARE(int(log.messages().filter(QStringLiteral("user %1 ").arg(kClassmate)).size()), 0);
 }
 
 void TestContestPresses::sendersRememberedStayBounded()
 {
     // Many senders pressing blind are all marked for the interaction to
-    // come, up to the bound; once they left a second between interactions
-    // untouched, none of them is. An honest student needs no place.
+    // come, up to the bound; the start after the next lifts every mark. An
+    // honest student needs no place.
     TestLogCapture log;
     TQContestPresses presses;
     for (int id = 1; id <= TQContestPresses::kMostSenders + 100; ++id)
-        presses.touched(id, kStart, nullptr);
+        presses.touched(id, kStart);
     QCOMPARE(presses.sendersMarked(), TQContestPresses::kMostSenders);
     const TQContestPresses::Round first = presses.started(TQContestPresses::Kind::Contest, kStart + 1000);
-    QVERIFY(presses.isMarked(1));
-    QVERIFY(presses.touched(1, kStart + 1200, &first) == TQContestPresses::Verdict::Marked);
-    QVERIFY(presses.touched(kStudent, kStart + 1200, &first) == TQContestPresses::Verdict::Counts);
+    QCOMPARE(presses.sendersMarked(), TQContestPresses::kMostSenders);
+    QVERIFY(presses.touched(1, kStart + 1200).verdict == TQContestPresses::Verdict::Marked);
+    // One beyond the bound was not marked.
+    QVERIFY(presses.touched(TQContestPresses::kMostSenders + 1, kStart + 1200).verdict
+            == TQContestPresses::Verdict::Counts);
+    QVERIFY(presses.touched(kStudent, kStart + 1200).verdict == TQContestPresses::Verdict::Counts);
     presses.ended(first, kStart + 2000);
-    const TQContestPresses::Round second = presses.started(
-        TQContestPresses::Kind::Question, kStart + 2000 + TQContestPresses::kLateMs + TQContestPresses::kQuietMs);
+    const qint64 due = presses.startDueAt(kStart + 2000);
+    QCOMPARE(due, kStart + 2000 + TQContestPresses::kLateMs + TQContestPresses::kQuietMs);
+    const TQContestPresses::Round second = presses.started(TQContestPresses::Kind::Question, due);
     QCOMPARE(presses.sendersMarked(), 0);
-    QVERIFY(presses.touched(kStudent, second.startedAt + 200, &second) == TQContestPresses::Verdict::Counts);
+    QVERIFY(presses.touched(1, second.startedAt + 200).verdict == TQContestPresses::Verdict::Counts);
     QCOMPARE(presses.sendersMarked(), 0);
+}
+
+void TestContestPresses::simulatedClasses_data()
+{
+    // A share of the classes bench_touchrule simulates, with a client
+    // pressing blind beside the honest students.
+    QTest::addColumn<int>("schedule");
+    QTest::addColumn<qint64>("periodMs");
+    QTest::newRow("every 2.5 s") << int(TouchRuleSimulation::Schedule::Every) << qint64(2500);
+    QTest::newRow("inside late windows") << int(TouchRuleSimulation::Schedule::InsideLateWindows) << qint64(20);
+}
+
+void TestContestPresses::simulatedClasses()
+{
+    // Over thousands of honest touches in every moment the simulation draws
+    // (late ones, changed answers, double taps, strays, slow lines, touches
+    // read after an end), none is dropped beyond what the rule says, no late
+    // one counts or marks, and the blind client wins few contests.
+    QFETCH(int, schedule);
+    QFETCH(qint64, periodMs);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    TouchRuleSimulation::Setup setup;
+    setup.classes = 6;
+    TouchRuleSimulation::Client client;
+    client.schedule = TouchRuleSimulation::Schedule(schedule);
+    client.periodMs = periodMs;
+    const TouchRuleSimulation::Figures f = TouchRuleSimulation::run(setup, client);
+    qInstallMessageHandler(nullptr);
+    const QString figures = QStringLiteral("contests won %1 of %2, honest dropped %3 of %4, late taken %5 of %6")
+                                .arg(f.contestsWon)
+                                .arg(f.contests)
+                                .arg(f.honestDropped)
+                                .arg(f.honestTouches)
+                                .arg(f.lateTaken)
+                                .arg(f.lateTouches);
+    QVERIFY2(f.contests > 60 && f.honestTouches > 6000 && f.lateTouches > 250, qPrintable(figures));
+    QVERIFY2(f.honestDropped == 0 && f.lateTaken == 0, qPrintable(figures));
+    QVERIFY2(f.contestsWon * 100 <= 3 * f.contests, qPrintable(figures));
+    QVERIFY(f.longestHoldMs <= TQContestPresses::kLateMs + TQContestPresses::kQuietMs);
 }
 
 QTEST_GUILESS_MAIN(TestContestPresses)

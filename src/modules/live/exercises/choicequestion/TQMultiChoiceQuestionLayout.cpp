@@ -76,14 +76,17 @@ void TQMultiChoiceQuestionLayout::showQuestionData(int optionsNumber, QJsonArray
                                                    int timeSec, QJsonArray userArray)
 {
     mRemainingSeconds = timeSec;
-    mCountDown.start(timeSec);
-    markStarted(TQContestPresses::Kind::Question);
     emit remainingChanged();
     emit updateMultiChoiceData_signal(optionsNumber, correctAnswers, studentCount, timeSec, userArray);
-    if (timeSec > 0)
-        mTimer.start(1000, Qt::PreciseTimer, this);
-    else
-        mTimer.stop();
+    startWhenDue([this, timeSec] {
+        mCountDown.start(timeSec);
+        markStarted(TQContestPresses::Kind::Question);
+        if (timeSec > 0)
+            mTimer.start(1000, Qt::PreciseTimer, this);
+        else
+            mTimer.stop();
+        oweSnapshot();
+    });
 }
 
 void TQMultiChoiceQuestionLayout::updateUserChoiceData(int userId, QString userName, QList<int> answers)
@@ -115,7 +118,7 @@ void TQMultiChoiceQuestionLayout::updateUserChoiceData(int userId, QString userN
 
 void TQMultiChoiceQuestionLayout::tick()
 {
-    if (mEnded)
+    if (mEnded || startedAtMillis() == 0)
         return;
     // A count-down never counts up, whatever the clock did.
     const int left = qMin(mCountDown.remaining(), mRemainingSeconds);
@@ -147,6 +150,9 @@ void TQMultiChoiceQuestionLayout::updateTimeSec(int timeSec)
 
 void TQMultiChoiceQuestionLayout::fillStatus(TQSessionStatus *status) const
 {
+    // Held, the students are not told of it yet.
+    if (startedAtMillis() == 0)
+        return;
     status->interactionType = mKind;
     status->interactionOptions = mOptionsNumber;
     status->interactionID = mQuestionId;
@@ -159,6 +165,8 @@ void TQMultiChoiceQuestionLayout::endChoiceQuestion()
     if (mEnded)
         return;
     mEnded = true;
+    // Ended before it started: the students never hear of it.
+    cancelHeldStart();
     mTimer.stop();
     markEnded();
     answeringSpans(TQDataModelBean::m_pOngoingCourse, false);

@@ -41,7 +41,9 @@ public:
     void initQuestion(int kind, TQChoiceQuestionInterface *choiceInterface,
                       const QList<TQAnswerQuestionUserBean *> &students, int optionsNumber, int questionId,
                       int noticeCount);
-    // Starts the tally and the answering time.
+    // Starts the tally, and the answering time with the snapshot that tells
+    // the students once the last interaction's late touches have passed
+    // (startWhenDue).
     void showQuestionData(int optionsNumber, QJsonArray correctAnswers, int studentCount, int timeSec,
                           QJsonArray userArray);
     // A student's answer as option indexes; indexes outside the question's

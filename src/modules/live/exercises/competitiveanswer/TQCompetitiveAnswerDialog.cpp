@@ -8,6 +8,7 @@
 #include "modules/live/popover/TQPopoverResponseData.h"
 #include "utils/log/CLog.h"
 #include "utils/log/SenderLog.h"
+#include "utils/TimeUtils.h"
 
 #include <QTimerEvent>
 
@@ -36,16 +37,18 @@ TQCompetitiveAnswerDialog::~TQCompetitiveAnswerDialog()
 
 void TQCompetitiveAnswerDialog::startCountDown(int continueTime)
 {
-    if (mState != kNotStarted)
+    if (mState != kNotStarted || isStartHeld())
         return;
-    mContestId = nextSequenceNumber(true);
     mRemainingSeconds = continueTime;
-    mCountDown.start(continueTime);
-    markStarted(TQContestPresses::Kind::Contest);
-    mState = kAnswering;
-    mTimer.start(1000, Qt::PreciseTimer, this);
-    if (TQLiveBroadCastActivity *window = activity())
-        window->composeSessionStatusAndSend();
+    startWhenDue([this, continueTime] {
+        mContestId = nextSequenceNumber(true);
+        mCountDown.start(continueTime);
+        markStarted(TQContestPresses::Kind::Contest);
+        mState = kAnswering;
+        mTimer.start(1000, Qt::PreciseTimer, this);
+        if (TQLiveBroadCastActivity *window = activity())
+            window->composeSessionStatusAndSend();
+    });
 }
 
 void TQCompetitiveAnswerDialog::dismiss()
@@ -53,9 +56,12 @@ void TQCompetitiveAnswerDialog::dismiss()
     close();
 }
 
-void TQCompetitiveAnswerDialog::updateUserCome(int userId, const QString &userName)
+void TQCompetitiveAnswerDialog::updateUserCome(int userId, const QString &userName, qint64 arrivedAt)
 {
-    if (mState == kFinished) {
+    // Out of time with nobody: a press that came before the time ran out
+    // still wins.
+    const bool cameInTime = mWinnerId < 1 && mTimeOutAt > 0 && arrivedAt < mTimeOutAt;
+    if (mState == kFinished && !cameInTime) {
         SenderLog::write(CLog::LEVEL_DEBUG, QString(), userId, QStringLiteral("contest presses after the first"), 0,
                          QStringLiteral("TQCompetitiveAnswerDialog::updateUserCome %1 not number one").arg(userId));
         return;
@@ -65,10 +71,14 @@ void TQCompetitiveAnswerDialog::updateUserCome(int userId, const QString &userNa
                          QStringLiteral("TQCompetitiveAnswerDialog::updateUserCome %1 before the start").arg(userId));
         return;
     }
-    mState = kFinished;
     mWinnerId = userId;
     mWinnerName = userName;
     CLog::printf("TQCompetitiveAnswerDialog::updateUserCome %d is number one", userId);
+    if (mState == kFinished) {
+        // Its closing seconds run on.
+        showResult();
+        return;
+    }
     finish();
 }
 
@@ -106,11 +116,18 @@ void TQCompetitiveAnswerDialog::timerEvent(QTimerEvent *event)
 void TQCompetitiveAnswerDialog::finish()
 {
     mState = kFinished;
-    emit updateWinnerName(mWinnerId >= 1 ? mWinnerName + QStringLiteral("抢答成功")
-                                         : QString::fromUtf8(kNobodyAnswered));
+    if (mWinnerId < 1)
+        mTimeOutAt = monotonicMillis();
+    showResult();
     mClosingSeconds = kClosingSeconds;
     mCountDown.start(kClosingSeconds);
     mTimer.start(1000, Qt::PreciseTimer, this);
+}
+
+void TQCompetitiveAnswerDialog::showResult()
+{
+    emit updateWinnerName(mWinnerId >= 1 ? mWinnerName + QStringLiteral("抢答成功")
+                                         : QString::fromUtf8(kNobodyAnswered));
 }
 
 void TQCompetitiveAnswerDialog::closeWithWinner()

@@ -28,14 +28,17 @@ public:
     ~TQCompetitiveAnswerDialog() override;
 
     // The teacher starts the answering window of `continueTime` seconds; the
-    // students learn of it at once.
+    // students learn of it at once, or when the last interaction's late
+    // touches have passed (startWhenDue).
     Q_INVOKABLE void startCountDown(int continueTime);
     Q_INVOKABLE void dismiss();
 
-    // A student pressed. The first press after the start wins; a press
-    // before the start (the students were never told of a contest) and every
-    // press after the first are logged and change nothing.
-    void updateUserCome(int userId, const QString &userName);
+    // A press of a student that reached the teacher at `arrivedAt`
+    // (monotonicMillis). The first press after the start wins, also one read
+    // after the time ran out that came before; a press before the start
+    // (the students were never told of a contest) and every press after the
+    // first are logged and change nothing.
+    void updateUserCome(int userId, const QString &userName, qint64 arrivedAt);
     // The one-second tick (the timer's, and a test's): reads the time left
     // from the clock and acts when it changed.
     void tick();
@@ -58,6 +61,8 @@ protected:
 
 private:
     void finish();
+    // The result text for the winner (or nobody).
+    void showResult();
     // Puts the winner (if any) on stage, then closes.
     void closeWithWinner();
 
@@ -67,6 +72,8 @@ private:
     CSecondsCountDown mCountDown;
     QBasicTimer mTimer;
     int mState = kNotStarted;
+    // When the answering time ran out (monotonicMillis); 0 before.
+    qint64 mTimeOutAt = 0;
     int mWinnerId = -1;
     QString mWinnerName = QString::fromUtf8(kNobodyAnswered);
 };

@@ -3,6 +3,8 @@
 #include "utils/log/CLog.h"
 #include "utils/log/SenderLog.h"
 
+#include <algorithm>
+
 namespace {
 
 QString kindName(TQContestPresses::Kind kind)
@@ -18,74 +20,121 @@ QString kindName(TQContestPresses::Kind kind)
     return QStringLiteral("contest");
 }
 
+QString nameOf(const TQContestPresses::Round &round)
+{
+    return QStringLiteral("%1 %2").arg(kindName(round.kind)).arg(round.interaction);
+}
+
 } // namespace
+
+qint64 TQContestPresses::startDueAt(qint64 askedAt) const
+{
+    if (mSpans.empty() || mSpans.back().endedAt == 0)
+        return askedAt;
+    return qMax(askedAt, mSpans.back().endedAt + kLateMs + kQuietMs);
+}
 
 TQContestPresses::Round TQContestPresses::started(Kind kind, qint64 at)
 {
-    // The stretch before this start where touches are blind: from the end
-    // of the last one's late window (one still running ends here: none).
-    // Long enough and untouched by a marked student, it lifts his mark.
-    const qint64 openFrom = mRunning ? at : mLastEndedAt > 0 ? mLastEndedAt + kLateMs : 0;
-    if (mRunning)
-        mLastEndedAt = at;
-    mRunning = true;
-    if (at - openFrom >= kQuietMs) {
-        for (auto it = mMarked.begin(); it != mMarked.end();) {
-            if (it->second.lastBlindAt < openFrom)
-                it = mMarked.erase(it);
-            else
-                ++it;
+    if (!mSpans.empty() && mSpans.back().endedAt == 0)
+        mSpans.back().endedAt = at;
+    Span span;
+    span.round.interaction = ++mInteractions;
+    span.round.kind = kind;
+    span.round.startedAt = at;
+    mSpans.push_back(span);
+    while (int(mSpans.size()) > kRoundsKept) {
+        mForgottenUntil = mSpans.front().endedAt + kLateMs;
+        mSpans.pop_front();
+    }
+    // A blind touch marks its sender for this start if it came within
+    // kMarkMs before it; any other mark is lifted.
+    for (auto it = mMarked.begin(); it != mMarked.end();) {
+        Mark &mark = it->second;
+        if (mark.pendingAt > 0 && at - mark.pendingAt <= kMarkMs) {
+            mark.markedFor = span.round.interaction;
+            mark.pendingAt = 0;
+            ++it;
+        } else {
+            it = mMarked.erase(it);
         }
     }
-    Round round;
-    round.interaction = ++mInteractions;
-    round.kind = kind;
-    round.startedAt = at;
-    return round;
+    return span.round;
 }
 
 void TQContestPresses::ended(const Round &round, qint64 at)
 {
-    if (!mRunning || round.interaction != mInteractions)
-        return;
-    mRunning = false;
-    mLastEndedAt = at;
+    for (Span &span : mSpans) {
+        if (span.round.interaction == round.interaction && span.endedAt == 0)
+            span.endedAt = at;
+    }
 }
 
-TQContestPresses::Verdict TQContestPresses::touched(int sender, qint64 arrivedAt, const Round *running)
+TQContestPresses::Judgement TQContestPresses::touched(int sender, qint64 arrivedAt)
 {
-    if (running && arrivedAt >= running->startedAt + kSeeAndPressMs) {
+    // Late for an end: it may have been sent for the one that ended, and
+    // counts for no other, whatever started since.
+    for (auto it = mSpans.rbegin(); it != mSpans.rend(); ++it) {
+        if (it->endedAt > 0 && arrivedAt >= it->endedAt && arrivedAt < it->endedAt + kLateMs) {
+            logLate(sender, arrivedAt, *it);
+            return {Verdict::Late, it->round.interaction};
+        }
+    }
+    if (arrivedAt < mForgottenUntil) {
+        SenderLog::write(CLog::LEVEL_DEBUG, QString(), sender, QStringLiteral("late presses"), 0,
+                         QStringLiteral("TQContestPresses user %1 pressed before the interactions remembered, taken "
+                                        "as late, dropped")
+                             .arg(sender),
+                         SenderLog::kTracedPerMinute);
+        return {Verdict::Late, 0};
+    }
+    // Within an interaction: for that one, unless sent before its start
+    // could reach him, or he is marked for it.
+    for (auto it = mSpans.rbegin(); it != mSpans.rend(); ++it) {
+        const Span &span = *it;
+        if (arrivedAt < span.round.startedAt || (span.endedAt > 0 && arrivedAt >= span.endedAt))
+            continue;
+        if (arrivedAt < span.round.startedAt + kSeeAndPressMs)
+            return markBlind(sender, arrivedAt, &span,
+                             QStringLiteral("before %1 could reach him").arg(nameOf(span.round)));
         const auto found = mMarked.find(sender);
-        if (found == mMarked.end())
-            return Verdict::Counts;
-        if (found->second.told != running->interaction) {
-            found->second.told = running->interaction;
+        if (found == mMarked.end() || found->second.markedFor != span.round.interaction)
+            return {Verdict::Counts, span.round.interaction};
+        if (found->second.told != span.round.interaction) {
+            found->second.told = span.round.interaction;
             SenderLog::write(CLog::LEVEL_LOG, QString(), sender, QStringLiteral("blind presses dropped"), 0,
-                             QStringLiteral("TQContestPresses user %1 pressed blind before %2 %3 reached him: his "
+                             QStringLiteral("TQContestPresses user %1 pressed blind before %2 reached him: his "
                                             "touches in it are dropped")
                                  .arg(sender)
-                                 .arg(kindName(running->kind))
-                                 .arg(running->interaction),
+                                 .arg(nameOf(span.round)),
                              SenderLog::kTracedPerMinute);
         }
-        return Verdict::Marked;
+        return {Verdict::Marked, span.round.interaction};
     }
-    // Nothing takes touches, or the start cannot have reached him yet: sent
-    // before the last end reached him, or blind.
-    if (mLastEndedAt > 0 && arrivedAt < mLastEndedAt + kLateMs) {
-        SenderLog::write(CLog::LEVEL_DEBUG, QString(), sender, QStringLiteral("late presses"), 0,
-                         QStringLiteral("TQContestPresses user %1 pressed after the end, taken as late, dropped (%2 "
-                                        "ms after it)")
-                             .arg(sender)
-                             .arg(arrivedAt - mLastEndedAt),
-                         SenderLog::kTracedPerMinute);
-        return Verdict::Late;
+    // Nothing ran, outside every late window: sent blind. The first start
+    // after it, if it came within kMarkMs, is the one it marks him for.
+    for (const Span &span : mSpans) {
+        if (span.round.startedAt > arrivedAt)
+            return markBlind(sender, arrivedAt, span.round.startedAt - arrivedAt <= kMarkMs ? &span : nullptr,
+                             QStringLiteral("while nothing was shown to him"));
     }
-    return markBlind(sender, arrivedAt, running);
+    return markBlind(sender, arrivedAt, nullptr, QStringLiteral("while nothing was shown to him"));
 }
 
-TQContestPresses::Verdict TQContestPresses::markBlind(int sender, qint64 at, const Round *running)
+TQContestPresses::Judgement TQContestPresses::markBlind(int sender, qint64 at, const Span *span, const QString &how)
 {
+    const auto write = [&](const QString &cost) {
+        SenderLog::write(CLog::LEVEL_LOG, QString(), sender, QStringLiteral("blind presses"), 0,
+                         QStringLiteral("TQContestPresses user %1 pressed %2: %3").arg(sender).arg(how, cost),
+                         SenderLog::kTracedPerMinute);
+    };
+    // Read after a start more than kMarkMs after it: it marks him for none.
+    const bool pending =
+        !span && std::none_of(mSpans.begin(), mSpans.end(), [at](const Span &s) { return s.round.startedAt > at; });
+    if (!span && !pending) {
+        write(QStringLiteral("dropped"));
+        return {Verdict::Blind, 0};
+    }
     auto found = mMarked.find(sender);
     if (found == mMarked.end()) {
         if (int(mMarked.size()) >= kMostSenders) {
@@ -94,19 +143,47 @@ TQContestPresses::Verdict TQContestPresses::markBlind(int sender, qint64 at, con
                                             "dropped")
                                  .arg(sender)
                                  .arg(kMostSenders));
-            return Verdict::Blind;
+            return {Verdict::Blind, 0};
         }
         found = mMarked.emplace(sender, Mark()).first;
-        SenderLog::write(CLog::LEVEL_LOG, QString(), sender, QStringLiteral("blind presses"), 0,
-                         QStringLiteral("TQContestPresses user %1 pressed %2: his touches are dropped until a "
-                                        "second between interactions passes without one")
-                             .arg(sender)
-                             .arg(running ? QStringLiteral("before %1 %2 could reach him")
-                                                .arg(kindName(running->kind))
-                                                .arg(running->interaction)
-                                          : QStringLiteral("while nothing was shown to him")),
-                         SenderLog::kTracedPerMinute);
     }
-    found->second.lastBlindAt = qMax(found->second.lastBlindAt, at);
-    return Verdict::Blind;
+    // Told when it marks him anew: a client pressing blind without a pause
+    // is told of once an interaction.
+    Mark &mark = found->second;
+    if (span) {
+        if (mark.markedFor != span->round.interaction)
+            write(QStringLiteral("his touches in %1 are dropped").arg(nameOf(span->round)));
+        mark.markedFor = span->round.interaction;
+        return {Verdict::Blind, span->round.interaction};
+    }
+    if (mark.pendingAt == 0)
+        write(QStringLiteral("his touches in an interaction starting within %1 ms are dropped").arg(kMarkMs));
+    mark.pendingAt = qMax(mark.pendingAt, at);
+    return {Verdict::Blind, 0};
+}
+
+void TQContestPresses::logLate(int sender, qint64 at, const Span &span) const
+{
+    SenderLog::write(CLog::LEVEL_DEBUG, QString(), sender, QStringLiteral("late presses"), 0,
+                     QStringLiteral("TQContestPresses user %1 pressed after the end, taken as late, dropped (%2 ms "
+                                    "after %3 ended)")
+                         .arg(sender)
+                         .arg(at - span.endedAt)
+                         .arg(nameOf(span.round)),
+                     SenderLog::kTracedPerMinute);
+}
+
+void TQContestPresses::skipAheadForTest(qint64 ms)
+{
+    for (Span &span : mSpans) {
+        span.round.startedAt -= ms;
+        if (span.endedAt > 0)
+            span.endedAt -= ms;
+    }
+    if (mForgottenUntil > 0)
+        mForgottenUntil -= ms;
+    for (auto &entry : mMarked) {
+        if (entry.second.pendingAt > 0)
+            entry.second.pendingAt -= ms;
+    }
 }

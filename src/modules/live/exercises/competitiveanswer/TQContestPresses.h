@@ -2,27 +2,36 @@
 
 #include <QString>
 
+#include <deque>
 #include <unordered_map>
 
 // Which touches of the students (a contest press, a choice answer, a
-// sign-in: one action for all three) count. A touch names no interaction
-// and is judged by when it reached the teacher, on her clock that never
-// steps. An honest client shows its button only while a question, a
-// sign-in or a contest is shown to him, so he touches only after a start
-// reached him and until its end did; a modified client may press blind
-// every few ms, whatever runs.
-// - A touch that reaches the teacher within kLateMs after an interaction
-//   ended is late for it: dropped, and it marks nothing (a changed answer
-//   crossing the end, a double tap at a close), whether or not he took part.
-// - A touch outside every such window while nothing takes touches, or one
-//   that came before a start could have reached him and his touch come back
-//   (before it or within kSeeAndPressMs of it), was sent blind: it sets
-//   nothing and marks him.
-// - A marked student's touches set nothing (logged once an interaction)
-//   until a stretch between two interactions, outside the late window, of
-//   at least kQuietMs passes without a touch of his, as every stretch does
-//   for an honest client.
-// - Any other touch counts for the interaction running.
+// sign-in: one action for all three) count, and for which interaction. A
+// touch names no interaction and is judged by when it reached the teacher,
+// on her clock that never steps, against when each interaction started and
+// ended, however late it is read. An honest client shows its button only
+// while a question, a sign-in or a contest is shown to him, so he touches
+// only after a start reached him and until its end did; a modified client
+// may press blind every few ms, whatever runs.
+// - Late: a touch within kLateMs after an end (the students learn of it
+//   from the next class snapshot, a second later at most, the way there and
+//   back takes up to a second more on a slow line, and a touch his client
+//   queued before the end and sent again after a short drop or a lost
+//   packet's retransmissions comes up to 3 s after that) is dropped, marks
+//   nothing and never counts for any interaction.
+// - A start the teacher asks before the last end's late window and a quiet
+//   stretch of kQuietMs after it have passed reaches the students only then
+//   (startDueAt; the dialogs hold it), so no late touch meets a start, and
+//   a client pressing blind without a pause touches in that stretch.
+// - A touch that reached the teacher within an interaction (from kSeeAndPressMs
+//   after its start until its end) counts for that one, also when it is read
+//   after its end.
+// - Blind: a touch within kSeeAndPressMs after a start was sent before the
+//   start reached him: it marks him for that interaction. A touch outside
+//   every late window while nothing ran marks him for the one interaction
+//   that starts within kMarkMs after it, if any. A marked student's touches
+//   in that interaction are dropped (logged once an interaction); a later
+//   start lifts the mark.
 // Every classroom interaction that takes touches tells its start and end
 // here. GUI thread only.
 class TQContestPresses
@@ -39,10 +48,17 @@ public:
     };
 
     enum class Verdict {
-        Counts, // for the interaction running
+        Counts, // for `interaction`: the running one, or one that ended since
         Late,   // within the late window after an end: dropped, marks nothing
         Blind,  // sent before anything reached him: dropped, and he is marked
-        Marked, // he is marked as pressing blind: dropped
+        Marked, // he is marked for `interaction` as pressing blind: dropped
+    };
+
+    struct Judgement
+    {
+        Verdict verdict = Verdict::Late;
+        // The interaction it counts for or is dropped from; 0 for none.
+        quint64 interaction = 0;
     };
 
     // No one sees a button and presses it within a tenth of a second (the
@@ -50,45 +66,72 @@ public:
     // and his touch to come back: one that reaches the teacher sooner after
     // the start was sent before the start reached him.
     static constexpr qint64 kSeeAndPressMs = 100;
-    // Students learn of an end only from the next class snapshot, at most a
-    // second later (the status tick), and the snapshot's way to him and his
-    // touch's way back take up to a second more on a slow line: a touch he
-    // sent before the end reached him comes within two seconds of it.
-    static constexpr qint64 kLateMs = 2000;
-    // The shortest stretch between interactions, outside the late window,
-    // that lifts a mark when it passes without his touch: a client pressing
-    // blind more often keeps it, however soon the teacher starts the next.
+    // The next snapshot (1 s), the way there and back on a slow line (1 s),
+    // and a touch resent after a short drop or a lost packet (TCP resends
+    // after 1 s, then 2 s more): a touch sent before the end reached him
+    // comes within this of the end.
+    static constexpr qint64 kLateMs = 5000;
+    // The stretch after a late window before a held start: a client pressing
+    // blind without a pause touches in it and is marked for that start.
     static constexpr qint64 kQuietMs = 1000;
+    // A touch while nothing runs marks its sender for an interaction that
+    // starts this soon after it, and for none later. A client pressing
+    // blind every T seconds escapes the mark only with T above this, and
+    // then his press lands in a start's first half second (before the
+    // quickest hand of a class) once in T / 0.5 starts: under 3 in 100 here.
+    static constexpr qint64 kMarkMs = 15000;
     // Senders marked at once; the class's participants bound them far below.
     static constexpr int kMostSenders = 4096;
+    // Interactions remembered to judge a touch read late; starts are 6 s
+    // apart at least, so this is more than half a minute of them.
+    static constexpr int kRoundsKept = 8;
 
-    // An interaction starts taking touches at `at` (monotonicMillis); one
-    // still running ends there.
+    // When an interaction the teacher starts at `askedAt` (monotonicMillis)
+    // may reach the students: then, or once the last end's late window and
+    // the quiet stretch after it have passed. A start asked while one still
+    // runs (no dialog does) is not held: that one ends at it, and the new
+    // one's touches count only past that end's late window.
+    qint64 startDueAt(qint64 askedAt) const;
+    // An interaction starts taking touches at `at`; one still running ends
+    // there.
     Round started(Kind kind, qint64 at);
     // The interaction `round` stopped taking touches at `at`.
     void ended(const Round &round, qint64 at);
 
-    // A touch of `sender` that reached the teacher at `arrivedAt`, the
-    // interaction `running` taking touches then, or null when none does (a
-    // contest not started yet takes none).
-    Verdict touched(int sender, qint64 arrivedAt, const Round *running);
+    // A touch of `sender` that reached the teacher at `arrivedAt`.
+    Judgement touched(int sender, qint64 arrivedAt);
 
-    // Whether his touches are dropped as he pressed blind.
-    bool isMarked(int sender) const { return mMarked.count(sender) > 0; }
     int sendersMarked() const { return int(mMarked.size()); }
 
+    // Test seam: everything remembered (starts, ends, blind touches) moves
+    // `ms` into the past, as if that much more time had passed; only while
+    // nothing runs. The product never calls it.
+    void skipAheadForTest(qint64 ms);
+
 private:
+    struct Span
+    {
+        Round round;
+        qint64 endedAt = 0; // 0 while it runs
+    };
     struct Mark
     {
-        qint64 lastBlindAt = 0;
+        // His last blind touch while nothing ran, for the next start to
+        // take; 0 when none waits.
+        qint64 pendingAt = 0;
+        quint64 markedFor = 0;
         quint64 told = 0; // the last interaction a drop of his was logged in
     };
 
-    // A blind touch of his at `at`, `running` the interaction it hit.
-    Verdict markBlind(int sender, qint64 at, const Round *running);
+    // A blind touch of his at `at`, marking him for `span` (null: the next
+    // start within kMarkMs takes it).
+    Judgement markBlind(int sender, qint64 at, const Span *span, const QString &how);
+    void logLate(int sender, qint64 at, const Span &span) const;
 
     quint64 mInteractions = 0;
-    bool mRunning = false;
-    qint64 mLastEndedAt = 0; // 0: none ended yet
+    std::deque<Span> mSpans; // the last kRoundsKept, oldest first
+    // Touches before this cannot be placed (a forgotten interaction or its
+    // late window): taken as late.
+    qint64 mForgottenUntil = 0;
     std::unordered_map<int, Mark> mMarked;
 };

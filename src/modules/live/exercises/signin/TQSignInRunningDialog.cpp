@@ -39,8 +39,6 @@ void TQSignInRunningDialog::setupStudentList(int timeSec, const std::vector<Stud
 {
     mSignInId = signInId;
     mRemainingSeconds = timeSec;
-    mCountDown.start(timeSec);
-    markStarted(TQContestPresses::Kind::SignIn);
     mScheduleId = scheduleId;
     QJsonArray array;
     for (const Student &s : students)
@@ -48,7 +46,13 @@ void TQSignInRunningDialog::setupStudentList(int timeSec, const std::vector<Stud
                                  {"user_id", QString::number(s.userId)},
                                  {"is_sign", s.isSigned}});
     emit setupStudentList_qml_signal(timeSec, array);
-    mTimer.start(1000, Qt::PreciseTimer, this);
+    startWhenDue([this, timeSec] {
+        mCountDown.start(timeSec);
+        markStarted(TQContestPresses::Kind::SignIn);
+        mTimer.start(1000, Qt::PreciseTimer, this);
+        if (TQLiveBroadCastActivity *window = activity())
+            window->composeSessionStatusAndSend();
+    });
 }
 
 void TQSignInRunningDialog::updateStudentSignIn(int userId, const QString &userName)
@@ -65,6 +69,8 @@ void TQSignInRunningDialog::updateStudentSignIn(int userId, const QString &userN
 
 void TQSignInRunningDialog::tick()
 {
+    if (startedAtMillis() == 0)
+        return;
     // A count-down never counts up, whatever the clock did.
     const int left = qMin(mCountDown.remaining(), mRemainingSeconds);
     if (left == mRemainingSeconds)
@@ -100,6 +106,9 @@ QByteArray TQSignInRunningDialog::report() const
 
 void TQSignInRunningDialog::fillStatus(TQSessionStatus *status) const
 {
+    // Held, the students are not told of it yet.
+    if (startedAtMillis() == 0)
+        return;
     status->interactionType = kSignInKind;
     status->interactionOptions = 1;
     status->interactionID = mSignInId;
@@ -131,6 +140,9 @@ void TQSignInRunningDialog::sendReport()
 
 void TQSignInRunningDialog::dismiss()
 {
+    // Closed, it takes no more sign-ins from now on, though its deletion
+    // comes later.
+    markEnded();
     sendReport();
     close();
 }

@@ -35,7 +35,9 @@ public:
     // at once that the sign-in is over.
     ~TQSignInRunningDialog() override;
 
-    // Starts the sign-in: the list goes to the panel and the time runs.
+    // Starts the sign-in: the list goes to the panel, and the time runs and
+    // the students are told once the last interaction's late touches have
+    // passed (startWhenDue).
     void setupStudentList(int timeSec, const std::vector<Student> &students, int signInId,
                           const QString &scheduleId);
     // A student signed in. A repeated sign-in of the same student is
@@ -69,7 +71,8 @@ public:
     void sendReport();
     bool reportSent() const { return mReportSent; }
 
-    // Sends the report when somebody signed in, then closes.
+    // Ends its sign-ins, sends the report when somebody signed in, then
+    // closes.
     Q_INVOKABLE void dismiss();
 
 signals:
