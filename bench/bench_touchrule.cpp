@@ -1,0 +1,74 @@
+// The touch rule alone (TQContestPresses) against a client pressing without
+// reading the class: classes of honest students simulated on a clock of
+// their own (TouchRuleSimulation says how), and for each way he presses his
+// contests won, answers set and sign-ins set, beside what the rule costs
+// the honest students and how long it holds a start. 16 s is the period the
+// rule's reach leaves him best. Two clients that read the class are measured
+// too: no rule on arrival times stops them. Goal: at most 3 contests in 100
+// for every blind schedule, and no honest touch dropped beyond what the rule
+// says it costs.
+#include "TouchRuleSimulation.h"
+
+#include "BenchFigure.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+void silent(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+QString share(qint64 part, qint64 whole)
+{
+    return QStringLiteral("%1 of %2 (%3%)").arg(part).arg(whole).arg(whole > 0 ? 100.0 * double(part) / double(whole) : 0.0, 0, 'f', 2);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    // The rule's lines for each dropped touch.
+    qInstallMessageHandler(silent);
+    using Schedule = TouchRuleSimulation::Schedule;
+    TouchRuleSimulation::Setup setup;
+    setup.classes = bench::scaled(200, 4);
+    std::vector<TouchRuleSimulation::Client> clients;
+    for (const qint64 period : {20, 500, 1100, 2500, 3500, 5000, 10000, 16000})
+        clients.push_back({Schedule::Every, period});
+    clients.push_back({Schedule::InsideLateWindows, 20});
+    clients.push_back({Schedule::BurstAfterWindows, 20});
+    const size_t blindClients = clients.size();
+    clients.push_back({Schedule::ReadsTheStarts, 0});
+    clients.push_back({Schedule::ReadsTheEnds, 0});
+
+    std::printf("%d classes of %d interactions, %d honest students and one more client (%s)\n", setup.classes,
+                setup.interactions, setup.students, bench::machineLoad().c_str());
+    std::printf("%-48s %-22s %-22s %-22s %s\n", "the client presses", "contests won", "answers set", "sign-ins set",
+                "honest touches dropped beyond the rule; late touches taken");
+    bool met = true;
+    TouchRuleSimulation::Figures last;
+    const double started = bench::processSeconds();
+    for (size_t i = 0; i < clients.size(); ++i) {
+        const TouchRuleSimulation::Figures f = TouchRuleSimulation::run(setup, clients[i]);
+        if (i < blindClients && (f.contestsWon * 100 > 3 * f.contests || f.honestDropped > 0 || f.lateTaken > 0))
+            met = false;
+        if (i == blindClients)
+            std::printf("not blind (no rule on arrival times stops them):\n");
+        std::printf("%-48s %-22s %-22s %-22s %s; %s\n", qPrintable(clients[i].name()),
+                    qPrintable(share(f.contestsWon, f.contests)), qPrintable(share(f.answersSet, f.questions)),
+                    qPrintable(share(f.signInsSet, f.signIns)), qPrintable(share(f.honestDropped, f.honestTouches)),
+                    qPrintable(share(f.lateTaken, f.lateTouches)));
+        last = f;
+    }
+    std::printf("stray honest touches: %lld, interactions they cost their senders: %lld (one each at most)\n",
+                last.strays, last.lostToStrays);
+    std::printf("starts: %d, held %s, waiting %.0f ms on average, %lld ms at most\n", last.starts,
+                qPrintable(share(last.held, last.starts)), last.meanHoldMs, last.longestHoldMs);
+    std::printf("processor time: %.1f s\n", bench::processSeconds() - started);
+    std::printf("goal: blind contests at most 3 in 100, no honest touch dropped beyond the rule: %s\n",
+                met ? "met" : "NOT met");
+    return 0;
+}
