@@ -484,6 +484,24 @@ void TestChoiceQuestion::singleChoiceCancelledAndTimedOut()
     QVERIFY(snapshotSeen(*student, [](const TQSessionStatus &s) { return s.interactionType == 0; }));
     QVERIFY(answeringClosed(course, 20001));
 
+    // Set again at once, it waits for the last one's late answers; ended
+    // before it starts, the students never hear of it.
+    clickMenu(window, "choiceQuestionItem");
+    QVERIFY(click(context->m_pChoiceQuestionDialog, "okButton"));
+    question = context->m_pRunningMultiChoice;
+    QVERIFY(question);
+    QVERIFY(question->isStartHeld());
+    const int heldId = question->questionId();
+    QTRY_VERIFY(textOf(question, "startWaitText").contains(QRegularExpression(QStringLiteral("^[1-6]秒后开始$"))));
+    QVERIFY(!panelItem(question, "remainingTime"));
+    QVERIFY(!saveTestPicture(pictureOf(question), QStringLiteral("choice_held")).isEmpty());
+    const int snapshots = int(snapshotsOf(*student).size());
+    QVERIFY(click(question, "endButton"));
+    QTRY_VERIFY(question.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(int(snapshotsOf(*student).size()) > snapshots, kWaitMs);
+    for (const auto &status : snapshotsOf(*student))
+        QVERIFY(status->interactionID != heldId);
+
     // The class may end with a question running.
     clickMenu(window, "choiceQuestionItem");
     QVERIFY(click(context->m_pChoiceQuestionDialog, "okButton"));

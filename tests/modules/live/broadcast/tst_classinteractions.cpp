@@ -491,6 +491,25 @@ void TestClassInteractions::contestWithoutPressPutsNobodyOnStage()
     QVERIFY(snapshotSeen(*student, [](const TQSessionStatus &s) { return s.interactionType == 0; }));
     QCOMPARE(controlsSeen(*student, QStringLiteral("[-1,111,")), 0);
 
+    // Started at once, it waits for that one's late presses; closed before
+    // it starts, the students never hear of it.
+    contest = c.openContest();
+    QVERIFY(contest);
+    QVERIFY(click(contest, "duration_15"));
+    QVERIFY(contest->isStartHeld());
+    const auto contestsTold = [&] {
+        int n = 0;
+        for (const auto &status : snapshotsOf(*student))
+            n += status->interactionType == 4 ? 1 : 0;
+        return n;
+    };
+    const int told = contestsTold();
+    const int snapshots = int(snapshotsOf(*student).size());
+    QVERIFY(click(contest, "closeButton"));
+    QTRY_VERIFY(contest.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(int(snapshotsOf(*student).size()) > snapshots, kWaitMs);
+    QCOMPARE(contestsTold(), told);
+
     // A press that came just before the time ran out, read just after
     // (the inbox is read on this thread, which runs nothing else until the
     // tick is done), wins: it goes on stage.

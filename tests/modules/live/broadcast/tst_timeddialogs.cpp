@@ -262,7 +262,8 @@ void TestTimedDialogs::signInAsTheTeacherRunsIt()
     QVERIFY(!context->m_pRunningSignIn);
     QCOMPARE(requestsOfType2(), 0);
 
-    // A minute: the students learn of it at once.
+    // A minute, started at once: it waits for the last one's late touches,
+    // and the students learn of it as it starts.
     clickMenu(window, "signInItem");
     create = context->m_pSignInCreateDialog;
     QVERIFY(create);
@@ -272,9 +273,16 @@ void TestTimedDialogs::signInAsTheTeacherRunsIt()
     running = context->m_pRunningSignIn;
     QVERIFY(running);
     const int id = running->signInId();
+    QVERIFY(running->isStartHeld());
+    QTRY_VERIFY(textOf(running, "startWaitText").contains(QRegularExpression(QStringLiteral("^[1-6]秒后开始$"))));
+    QVERIFY(!panelItem(running, "timeLine"));
+    QVERIFY(!saveTestPicture(pictureOf(running), QStringLiteral("signin_held")).isEmpty());
+    QVERIFY(startedAtLast(running));
     QVERIFY(snapshotSeen(*first, [id](const TQSessionStatus &s) {
         return s.interactionType == 3 && s.interactionOptions == 1 && s.interactionID == id && s.interactionTime == 60;
     }));
+    QTRY_COMPARE(textOf(running, "timeLine"), QStringLiteral("倒计时 01:00"));
+    QVERIFY(!panelItem(running, "startWaitText"));
     QCOMPARE(textOf(running, "signInTitle"), QStringLiteral("签到学生(0/%1)").arg(listed));
 
     // One signs in twice, the other once: each counts once.
