@@ -188,6 +188,28 @@ struct RelayClass
         return ended([&] { return running.isNull(); });
     }
 
+    // Students `uid` and `uid + 1` online, after the last row's late
+    // touches; a single-choice question (key A) that the first answered A
+    // once it reached him: the question, or null.
+    TQMultiChoiceQuestionLayout *questionAnsweredBy(int uid, SimStudent **his, SimStudent **other)
+    {
+        *his = harness.addStudent(uid);
+        *other = *his ? harness.addStudent(uid + 1) : nullptr;
+        if (!*other || !QTest::qWaitFor([&] { return online(uid) && online(uid + 1); }, kWaitMs))
+            return nullptr;
+        teacherTookHerTime(context);
+        QPointer<TQChoiceQuestionDialog> setting = openQuestion();
+        if (!setting || !click(setting, "okButton"))
+            return nullptr;
+        QPointer<TQMultiChoiceQuestionLayout> question = context->m_pRunningMultiChoice;
+        if (!question || !touchWhenShown(*his, question, 1, [&] { return question->questionId(); }, 300, kPress))
+            return nullptr;
+        const bool counted = QTest::qWaitFor(
+            [&] { return question && idsOf(*question->tally(), QStringLiteral("A")) == QString::number(uid); },
+            kWaitMs);
+        return counted ? question.data() : nullptr;
+    }
+
     // Waits for an interaction's dialog to go, and notes when.
     template <class Gone>
     bool ended(Gone gone)
@@ -377,20 +399,11 @@ void TestRelayContest::contestRightAfterAQuestion()
     QVERIFY(c);
     const int changer = kFirstStudent + kHonestStudents - kFollowingStudents;
     const int presser = changer + 1;
-    SimStudent *his = c->harness.addStudent(changer);
-    SimStudent *classmate = c->harness.addStudent(presser);
-    QVERIFY(his && classmate);
-    QTRY_VERIFY_WITH_TIMEOUT(c->online(changer) && c->online(presser), kWaitMs);
-    teacherTookHerTime(c->context);
     TestLogCapture log;
-
-    QPointer<TQChoiceQuestionDialog> setting = c->openQuestion();
-    QVERIFY(setting);
-    QVERIFY(click(setting, "okButton"));
-    QPointer<TQMultiChoiceQuestionLayout> question = c->context->m_pRunningMultiChoice;
+    SimStudent *his = nullptr;
+    SimStudent *classmate = nullptr;
+    QPointer<TQMultiChoiceQuestionLayout> question = c->questionAnsweredBy(changer, &his, &classmate);
     QVERIFY(question);
-    QVERIFY(touchWhenShown(his, question, 1, [&] { return question->questionId(); }, 300, kPress));
-    QTRY_COMPARE_WITH_TIMEOUT(idsOf(*question->tally(), QStringLiteral("A")), QString::number(changer), kWaitMs);
     const qint64 beforeTheEnd = monotonicMillis();
     QVERIFY(click(question, "endButton"));
     QVERIFY(c->ended([&] { return question.isNull(); }));
@@ -430,20 +443,11 @@ void TestRelayContest::slowLineTouchBeforeTheNextQuestion()
     QVERIFY(c);
     const int slow = kFirstStudent + kHonestStudents - kFollowingStudents + 2;
     const int classmate = slow + 1;
-    SimStudent *his = c->harness.addStudent(slow);
-    SimStudent *other = c->harness.addStudent(classmate);
-    QVERIFY(his && other);
-    QTRY_VERIFY_WITH_TIMEOUT(c->online(slow) && c->online(classmate), kWaitMs);
-    teacherTookHerTime(c->context);
     TestLogCapture log;
-
-    QPointer<TQChoiceQuestionDialog> setting = c->openQuestion();
-    QVERIFY(setting);
-    QVERIFY(click(setting, "okButton"));
-    QPointer<TQMultiChoiceQuestionLayout> question = c->context->m_pRunningMultiChoice;
+    SimStudent *his = nullptr;
+    SimStudent *other = nullptr;
+    QPointer<TQMultiChoiceQuestionLayout> question = c->questionAnsweredBy(slow, &his, &other);
     QVERIFY(question);
-    QVERIFY(touchWhenShown(his, question, 1, [&] { return question->questionId(); }, 300, kPress));
-    QTRY_COMPARE_WITH_TIMEOUT(idsOf(*question->tally(), QStringLiteral("A")), QString::number(slow), kWaitMs);
     QVERIFY(click(question, "endButton"));
     QVERIFY(c->ended([&] { return question.isNull(); }));
     c->context->m_pContestPresses->skipAheadForTest(2300);
@@ -451,7 +455,7 @@ void TestRelayContest::slowLineTouchBeforeTheNextQuestion()
     QVERIFY(logged(log, QStringLiteral("TQContestPresses user %1 pressed after the end, taken as late").arg(slow)));
     c->context->m_pContestPresses->skipAheadForTest(20000 - 2300);
 
-    setting = c->openQuestion();
+    QPointer<TQChoiceQuestionDialog> setting = c->openQuestion();
     QVERIFY(setting);
     QVERIFY(click(setting, "okButton"));
     question = c->context->m_pRunningMultiChoice;
