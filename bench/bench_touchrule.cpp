@@ -22,7 +22,8 @@ void silent(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 QString share(qint64 part, qint64 whole)
 {
-    return QStringLiteral("%1 of %2 (%3%)").arg(part).arg(whole).arg(whole > 0 ? 100.0 * double(part) / double(whole) : 0.0, 0, 'f', 2);
+    const double percent = whole > 0 ? 100.0 * double(part) / double(whole) : 0.0;
+    return QStringLiteral("%1 of %2 (%3%)").arg(part).arg(whole).arg(percent, 0, 'f', 2);
 }
 
 } // namespace
@@ -34,7 +35,7 @@ int main(int argc, char **argv)
     qInstallMessageHandler(silent);
     using Schedule = TouchRuleSimulation::Schedule;
     TouchRuleSimulation::Setup setup;
-    setup.classes = bench::scaled(200, 4);
+    setup.classes = bench::scaled(200, 1);
     std::vector<TouchRuleSimulation::Client> clients;
     for (const qint64 period : {20, 500, 1100, 2500, 3500, 5000, 10000, 16000})
         clients.push_back({Schedule::Every, period});

@@ -434,7 +434,9 @@ void TestClassInteractions::latePressKeepsHisNextContest()
     QTRY_VERIFY(!panelItem(contest, "startWaitText") && !panelItem(contest, "closeButton"));
     QCOMPARE(contest->remainingSeconds(), 15);
     const int id = contest->contestId();
-    QVERIFY(snapshotSeen(*c.first, [id](const TQSessionStatus &s) { return s.interactionType == 4 && s.interactionID == id; }));
+    QVERIFY(snapshotSeen(*c.first, [id](const TQSessionStatus &s) {
+        return s.interactionType == 4 && s.interactionID == id;
+    }));
     QVERIFY(touchable(contest));
     QCOMPARE(c.first->sendEnvelope(kPress, kControlEnvelope), 0);
     QTRY_COMPARE_WITH_TIMEOUT(contest->winnerId(), int(kFirst), kWaitMs);

@@ -92,8 +92,8 @@ void TestContestPresses::story_data()
     QTest::newRow("question, question 0.5 s after: his changed letter")
         << steps("question@0 touch@1000 end@20000 question@20500 touch@20800 touch@26800") << "0 26000" << "C1 L C2"
         << 0;
-    QTest::newRow("contest, sign-in 1 s after") << steps("contest@0 touch@300 end@3300 sign-in@4300 touch@4400 touch@9700")
-                                                 << "0 9300" << "C1 L C2" << 0;
+    QTest::newRow("contest, sign-in 1 s after")
+        << steps("contest@0 touch@300 end@3300 sign-in@4300 touch@4400 touch@9700") << "0 9300" << "C1 L C2" << 0;
     QTest::newRow("asked in the quiet second") << steps("question@0 end@10000 contest@15500 touch@16300") << "0 16000"
                                                << "C2" << 0;
     QTest::newRow("asked after the quiet second: not held")
