@@ -3,7 +3,8 @@
 // their own (TouchRuleSimulation says how), and for each way he presses his
 // contests won, answers set and sign-ins set, beside what the rule costs
 // the honest students and how long it holds a start. 16 s is the period the
-// rule's reach leaves him best. Two clients that read the class are measured
+// rule's reach leaves him best; 61 s presses once a gap, each press a stray
+// of its own. Two clients that read the class are measured
 // too: no rule on arrival times stops them. Goal: at most 3 contests in 100
 // for every blind schedule, and no honest touch dropped beyond what the rule
 // says it costs.
@@ -37,7 +38,7 @@ int main(int argc, char **argv)
     TouchRuleSimulation::Setup setup;
     setup.classes = bench::scaled(200, 1);
     std::vector<TouchRuleSimulation::Client> clients;
-    for (const qint64 period : {20, 500, 1100, 2500, 3500, 5000, 10000, 16000})
+    for (const qint64 period : {20, 500, 1100, 2500, 3500, 5000, 10000, 16000, 30000, 61000})
         clients.push_back({Schedule::Every, period});
     clients.push_back({Schedule::InsideLateWindows, 20});
     clients.push_back({Schedule::BurstAfterWindows, 20});

@@ -59,8 +59,16 @@ struct Student
     int id = 0;
     qint64 lineMs = 0;
     // His last stray touch outside every late window, which the rule makes
-    // cost him the next start within kMarkMs.
+    // cost him the next start within his reach.
     qint64 strayAt = -1;
+    // His stray touches, each within kRepeatMs of the one before: the first
+    // and the last. Spread over a second, they reach further.
+    qint64 seriesFrom = -1;
+    qint64 lastStrayAt = -1;
+    qint64 reach() const
+    {
+        return lastStrayAt - seriesFrom >= Presses::kSeriesMs ? Presses::kRepeatedMarkMs : Presses::kMarkMs;
+    }
     int lostTo = -1; // the interaction his stray costs him
 };
 
@@ -175,9 +183,9 @@ private:
             mHeldMs += mNow - interaction.askedAt;
             mFigures.longestHoldMs = qMax(mFigures.longestHoldMs, mNow - interaction.askedAt);
         }
-        // A stray touch within kMarkMs before it costs its sender this one.
+        // A stray touch within his reach before it costs its sender this one.
         for (Student &student : mStudents) {
-            student.lostTo = student.strayAt >= 0 && mNow - student.strayAt <= Presses::kMarkMs ? index : -1;
+            student.lostTo = student.strayAt >= 0 && mNow - student.strayAt <= student.reach() ? index : -1;
             student.strayAt = -1;
             if (student.lostTo >= 0)
                 ++mFigures.lostToStrays;
@@ -314,10 +322,14 @@ private:
     }
 
     // A stray touch outside every late window: the rule makes it cost him
-    // the first start after it, if that came within kMarkMs.
+    // the first start after it, if that came within his reach.
     void noteStray(int sender, qint64 arrivedAt)
     {
         Student &student = mStudents[size_t(sender - kFirstHonestId)];
+        if (student.lastStrayAt < 0 || arrivedAt - student.lastStrayAt > Presses::kRepeatMs)
+            student.seriesFrom = arrivedAt;
+        student.seriesFrom = qMin(student.seriesFrom, arrivedAt);
+        student.lastStrayAt = qMax(student.lastStrayAt, arrivedAt);
         for (int i = 0; i < int(mInteractions.size()); ++i) {
             const Interaction &interaction = mInteractions[size_t(i)];
             if (interaction.startedAt == 0)
@@ -325,7 +337,7 @@ private:
             if (interaction.startedAt <= arrivedAt)
                 continue;
             // Read after that start.
-            if (interaction.startedAt - arrivedAt <= Presses::kMarkMs && student.lostTo != i) {
+            if (interaction.startedAt - arrivedAt <= student.reach() && student.lostTo != i) {
                 student.lostTo = i;
                 ++mFigures.lostToStrays;
             }

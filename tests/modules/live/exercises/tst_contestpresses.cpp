@@ -41,6 +41,8 @@ private slots:
     void story_data();
     void story();
     void sendersRememberedStayBounded();
+    void markReach_data();
+    void markReach();
     void simulatedClasses_data();
     void simulatedClasses();
 };
@@ -121,14 +123,14 @@ void TestContestPresses::story_data()
     QTest::newRow("5 ms after the end") << steps("question@0 end@10000 touch@10005") << "0" << "L" << 0;
 
     // Blind: outside every late window with nothing running, or before a
-    // start could reach him. It marks him for the one start within 15 s.
+    // start could reach him. It marks him for the one start within 5 s.
     QTest::newRow("blind before the first") << steps("touch@0 contest@1000 touch@1200") << "1000" << "B M1" << 1;
     QTest::newRow("blind before a sign-in") << steps("touch@0 sign-in@1000 touch@1500") << "1000" << "B M1" << 1;
     QTest::newRow("blind before a question") << steps("touch@0 question@1000 touch@1105 touch@3000") << "1000"
                                              << "B M1 M1" << 1;
-    QTest::newRow("blind 15 s before a start") << steps("touch@0 contest@15000 touch@15300") << "15000" << "B M1" << 1;
-    QTest::newRow("blind more than 15 s before a start: it costs nothing")
-        << steps("touch@0 contest@15001 touch@15300") << "15001" << "B C1" << 0;
+    QTest::newRow("blind 5 s before a start") << steps("touch@0 contest@5000 touch@5300") << "5000" << "B M1" << 1;
+    QTest::newRow("blind more than 5 s before a start: it costs nothing")
+        << steps("touch@0 contest@5001 touch@5300") << "5001" << "B C1" << 0;
     QTest::newRow("a stray touch after the late window costs the next only")
         << steps("question@0 end@10000 touch@16000 question@18000 touch@18800 end@30000 question@40000 touch@40800")
         << "0 18000 40000" << "B M2 C3" << 1;
@@ -240,9 +242,9 @@ void TestContestPresses::sendersRememberedStayBounded()
     TQContestPresses presses;
     for (int id = 1; id <= TQContestPresses::kMostSenders + 100; ++id)
         presses.touched(id, kStart);
-    QCOMPARE(presses.sendersMarked(), TQContestPresses::kMostSenders);
+    QCOMPARE(presses.sendersRemembered(), TQContestPresses::kMostSenders);
     const TQContestPresses::Round first = presses.started(TQContestPresses::Kind::Contest, kStart + 1000);
-    QCOMPARE(presses.sendersMarked(), TQContestPresses::kMostSenders);
+    QCOMPARE(presses.sendersRemembered(), TQContestPresses::kMostSenders);
     QVERIFY(presses.touched(1, kStart + 1200).verdict == TQContestPresses::Verdict::Marked);
     // One beyond the bound was not marked.
     QVERIFY(presses.touched(TQContestPresses::kMostSenders + 1, kStart + 1200).verdict
@@ -252,9 +254,54 @@ void TestContestPresses::sendersRememberedStayBounded()
     const qint64 due = presses.startDueAt(kStart + 2000);
     QCOMPARE(due, kStart + 2000 + TQContestPresses::kLateMs + TQContestPresses::kQuietMs);
     const TQContestPresses::Round second = presses.started(TQContestPresses::Kind::Question, due);
-    QCOMPARE(presses.sendersMarked(), 0);
     QVERIFY(presses.touched(1, second.startedAt + 200).verdict == TQContestPresses::Verdict::Counts);
-    QCOMPARE(presses.sendersMarked(), 0);
+    presses.ended(second, due + 1000);
+    // Their touches are forgotten a while after the last.
+    const TQContestPresses::Round third =
+        presses.started(TQContestPresses::Kind::Contest, kStart + TQContestPresses::kRepeatMs + 1);
+    QCOMPARE(presses.sendersRemembered(), 0);
+    QVERIFY(presses.touched(1, third.startedAt + 200).verdict == TQContestPresses::Verdict::Counts);
+    QCOMPARE(presses.sendersRemembered(), 0);
+}
+
+void TestContestPresses::markReach_data()
+{
+    // His touches while nothing runs (ms), then a start: whether his touch
+    // 300 ms into it is dropped. One stray, or one resent burst, costs only
+    // a start within 5 s; touches spread over a second or more come on a
+    // schedule and reach 15 s.
+    QTest::addColumn<QList<qint64>>("touches");
+    QTest::addColumn<qint64>("start");
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("one stray, a start 5 s after") << QList<qint64>{0} << qint64(5000) << true;
+    QTest::newRow("one stray, a start later") << QList<qint64>{0} << qint64(5001) << false;
+    QTest::newRow("a resent burst, a start 5 s after its last")
+        << QList<qint64>{0, 10, 20, 900} << qint64(5900) << true;
+    QTest::newRow("a resent burst, a start later") << QList<qint64>{0, 10, 20, 900} << qint64(5901) << false;
+    QTest::newRow("on a schedule, a start 15 s after") << QList<qint64>{0, 1000} << qint64(16000) << true;
+    QTest::newRow("on a schedule, a start later") << QList<qint64>{0, 1000} << qint64(16001) << false;
+    QTest::newRow("every 10 s") << QList<qint64>{0, 10000, 20000} << qint64(34000) << true;
+    QTest::newRow("strays over a minute apart are strays")
+        << QList<qint64>{0, 60001} << qint64(60001 + 5001) << false;
+}
+
+void TestContestPresses::markReach()
+{
+    QFETCH(QList<qint64>, touches);
+    QFETCH(qint64, start);
+    QFETCH(bool, dropped);
+    TestLogCapture log;
+    TQContestPresses presses;
+    for (const qint64 at : touches)
+        QVERIFY(presses.touched(kStudent, kStart + at).verdict == TQContestPresses::Verdict::Blind);
+    const TQContestPresses::Round round = presses.started(TQContestPresses::Kind::Contest, kStart + start);
+    const TQContestPresses::Verdict verdict = presses.touched(kStudent, round.startedAt + 300).verdict;
+    QCOMPARE(verdict, dropped ? TQContestPresses::Verdict::Marked : TQContestPresses::Verdict::Counts);
+    // The next start lifts it.
+    presses.ended(round, round.startedAt + 1000);
+    const TQContestPresses::Round next =
+        presses.started(TQContestPresses::Kind::Question, presses.startDueAt(round.startedAt + 1000));
+    QCOMPARE(presses.touched(kStudent, next.startedAt + 300).verdict, TQContestPresses::Verdict::Counts);
 }
 
 void TestContestPresses::simulatedClasses_data()

@@ -3,8 +3,6 @@
 #include "utils/log/CLog.h"
 #include "utils/log/SenderLog.h"
 
-#include <algorithm>
-
 namespace {
 
 QString kindName(TQContestPresses::Kind kind)
@@ -47,17 +45,18 @@ TQContestPresses::Round TQContestPresses::started(Kind kind, qint64 at)
         mForgottenUntil = mSpans.front().endedAt + kLateMs;
         mSpans.pop_front();
     }
-    // A blind touch marks its sender for this start if it came within
-    // kMarkMs before it; any other mark is lifted.
+    // A blind touch marks its sender for this start if it came within his
+    // reach before it, and for none later; his series of touches while
+    // nothing ran is remembered kRepeatMs.
     for (auto it = mMarked.begin(); it != mMarked.end();) {
         Mark &mark = it->second;
-        if (mark.pendingAt > 0 && at - mark.pendingAt <= kMarkMs) {
+        if (mark.pendingAt > 0 && at - mark.pendingAt <= mark.pendingReach)
             mark.markedFor = span.round.interaction;
-            mark.pendingAt = 0;
-            ++it;
-        } else {
+        mark.pendingAt = 0;
+        if (mark.markedFor != span.round.interaction && at - mark.lastIdleAt > kRepeatMs)
             it = mMarked.erase(it);
-        }
+        else
+            ++it;
     }
     return span.round;
 }
@@ -95,8 +94,7 @@ TQContestPresses::Judgement TQContestPresses::touched(int sender, qint64 arrived
         if (arrivedAt < span.round.startedAt || (span.endedAt > 0 && arrivedAt >= span.endedAt))
             continue;
         if (arrivedAt < span.round.startedAt + kSeeAndPressMs)
-            return markBlind(sender, arrivedAt, &span,
-                             QStringLiteral("before %1 could reach him").arg(nameOf(span.round)));
+            return markBlind(sender, span);
         const auto found = mMarked.find(sender);
         if (found == mMarked.end() || found->second.markedFor != span.round.interaction)
             return {Verdict::Counts, span.round.interaction};
@@ -111,55 +109,85 @@ TQContestPresses::Judgement TQContestPresses::touched(int sender, qint64 arrived
         }
         return {Verdict::Marked, span.round.interaction};
     }
-    // Nothing ran, outside every late window: sent blind. The first start
-    // after it, if it came within kMarkMs, is the one it marks him for.
+    // Nothing ran, outside every late window: sent blind. It marks him for
+    // the first start after it, if that came within his reach.
     for (const Span &span : mSpans) {
         if (span.round.startedAt > arrivedAt)
-            return markBlind(sender, arrivedAt, span.round.startedAt - arrivedAt <= kMarkMs ? &span : nullptr,
-                             QStringLiteral("while nothing was shown to him"));
+            return markIdle(sender, arrivedAt, &span);
     }
-    return markBlind(sender, arrivedAt, nullptr, QStringLiteral("while nothing was shown to him"));
+    return markIdle(sender, arrivedAt, nullptr);
 }
 
-TQContestPresses::Judgement TQContestPresses::markBlind(int sender, qint64 at, const Span *span, const QString &how)
+TQContestPresses::Mark *TQContestPresses::markOf(int sender)
 {
-    const auto write = [&](const QString &cost) {
-        SenderLog::write(CLog::LEVEL_LOG, QString(), sender, QStringLiteral("blind presses"), 0,
-                         QStringLiteral("TQContestPresses user %1 pressed %2: %3").arg(sender).arg(how, cost),
-                         SenderLog::kTracedPerMinute);
-    };
-    // Read after a start more than kMarkMs after it: it marks him for none.
-    const bool pending =
-        !span && std::none_of(mSpans.begin(), mSpans.end(), [at](const Span &s) { return s.round.startedAt > at; });
-    if (!span && !pending) {
-        write(QStringLiteral("dropped"));
-        return {Verdict::Blind, 0};
-    }
     auto found = mMarked.find(sender);
-    if (found == mMarked.end()) {
-        if (int(mMarked.size()) >= kMostSenders) {
-            SenderLog::write(CLog::LEVEL_LOG, QString(), sender, QStringLiteral("blind presses beyond those marked"), 0,
-                             QStringLiteral("TQContestPresses user %1 pressed blind while %2 pressers are marked, "
-                                            "dropped")
-                                 .arg(sender)
-                                 .arg(kMostSenders));
-            return {Verdict::Blind, 0};
-        }
-        found = mMarked.emplace(sender, Mark()).first;
+    if (found != mMarked.end())
+        return &found->second;
+    if (int(mMarked.size()) >= kMostSenders) {
+        SenderLog::write(CLog::LEVEL_LOG, QString(), sender, QStringLiteral("blind presses beyond those marked"), 0,
+                         QStringLiteral("TQContestPresses user %1 pressed blind while %2 pressers are marked, "
+                                        "dropped")
+                             .arg(sender)
+                             .arg(kMostSenders));
+        return nullptr;
     }
+    return &mMarked.emplace(sender, Mark()).first->second;
+}
+
+void TQContestPresses::logBlind(int sender, const QString &how, const QString &cost)
+{
+    SenderLog::write(CLog::LEVEL_LOG, QString(), sender, QStringLiteral("blind presses"), 0,
+                     QStringLiteral("TQContestPresses user %1 pressed %2: %3").arg(sender).arg(how, cost),
+                     SenderLog::kTracedPerMinute);
+}
+
+TQContestPresses::Judgement TQContestPresses::markBlind(int sender, const Span &span)
+{
+    Mark *mark = markOf(sender);
+    if (!mark)
+        return {Verdict::Blind, 0};
     // Told when it marks him anew: a client pressing blind without a pause
     // is told of once an interaction.
-    Mark &mark = found->second;
-    if (span) {
-        if (mark.markedFor != span->round.interaction)
-            write(QStringLiteral("his touches in %1 are dropped").arg(nameOf(span->round)));
-        mark.markedFor = span->round.interaction;
-        return {Verdict::Blind, span->round.interaction};
+    if (mark->markedFor != span.round.interaction)
+        logBlind(sender, QStringLiteral("before %1 could reach him").arg(nameOf(span.round)),
+                 QStringLiteral("his touches in it are dropped"));
+    mark->markedFor = span.round.interaction;
+    return {Verdict::Blind, span.round.interaction};
+}
+
+TQContestPresses::Judgement TQContestPresses::markIdle(int sender, qint64 at, const Span *next)
+{
+    const QString how = QStringLiteral("while nothing was shown to him");
+    Mark *mark = markOf(sender);
+    if (!mark)
+        return {Verdict::Blind, 0};
+    if (mark->lastIdleAt == 0 || at - mark->lastIdleAt > kRepeatMs)
+        mark->seriesFrom = at;
+    mark->seriesFrom = qMin(mark->seriesFrom, at);
+    mark->lastIdleAt = qMax(mark->lastIdleAt, at);
+    const qint64 reach = reachOf(*mark);
+    if (next) {
+        // Read after the start that followed it.
+        if (next->round.startedAt - at > reach) {
+            logBlind(sender, how, QStringLiteral("dropped"));
+            return {Verdict::Blind, 0};
+        }
+        if (mark->markedFor != next->round.interaction)
+            logBlind(sender, how, QStringLiteral("his touches in %1 are dropped").arg(nameOf(next->round)));
+        mark->markedFor = next->round.interaction;
+        return {Verdict::Blind, next->round.interaction};
     }
-    if (mark.pendingAt == 0)
-        write(QStringLiteral("his touches in an interaction starting within %1 ms are dropped").arg(kMarkMs));
-    mark.pendingAt = qMax(mark.pendingAt, at);
+    if (mark->pendingAt == 0 || reach != mark->pendingReach)
+        logBlind(sender, how,
+                 QStringLiteral("his touches in an interaction starting within %1 ms are dropped").arg(reach));
+    mark->pendingAt = qMax(mark->pendingAt, at);
+    mark->pendingReach = reach;
     return {Verdict::Blind, 0};
+}
+
+qint64 TQContestPresses::reachOf(const Mark &mark)
+{
+    return mark.lastIdleAt - mark.seriesFrom >= kSeriesMs ? kRepeatedMarkMs : kMarkMs;
 }
 
 void TQContestPresses::logLate(int sender, qint64 at, const Span &span) const
@@ -183,7 +211,10 @@ void TQContestPresses::skipAheadForTest(qint64 ms)
     if (mForgottenUntil > 0)
         mForgottenUntil -= ms;
     for (auto &entry : mMarked) {
-        if (entry.second.pendingAt > 0)
-            entry.second.pendingAt -= ms;
+        Mark &mark = entry.second;
+        for (qint64 *at : {&mark.pendingAt, &mark.seriesFrom, &mark.lastIdleAt}) {
+            if (*at > 0)
+                *at -= ms;
+        }
     }
 }

@@ -29,7 +29,8 @@
 // - Blind: a touch within kSeeAndPressMs after a start was sent before the
 //   start reached him: it marks him for that interaction. A touch outside
 //   every late window while nothing ran marks him for the one interaction
-//   that starts within kMarkMs after it, if any. A marked student's touches
+//   that starts within kMarkMs after it, if any (kRepeatedMarkMs once such
+//   touches of his come on a schedule). A marked student's touches
 //   in that interaction are dropped (logged once an interaction); a later
 //   start lifts the mark.
 // Every classroom interaction that takes touches tells its start and end
@@ -75,11 +76,21 @@ public:
     // blind without a pause touches in it and is marked for that start.
     static constexpr qint64 kQuietMs = 1000;
     // A touch while nothing runs marks its sender for an interaction that
-    // starts this soon after it, and for none later. A client pressing
-    // blind every T seconds escapes the mark only with T above this, and
-    // then his press lands in a start's first half second (before the
-    // quickest hand of a class) once in T / 0.5 starts: under 3 in 100 here.
-    static constexpr qint64 kMarkMs = 15000;
+    // starts this soon after it, and for none later: an honest client's
+    // stray touch (one resent after a drop, a burst of a resent queue) costs
+    // him that one at most.
+    static constexpr qint64 kMarkMs = 5000;
+    // Touches while nothing runs spread over a second or more, each within
+    // kRepeatMs of the one before, are a client pressing on a schedule, not
+    // a stray: from then on they mark him for an interaction that starts
+    // within kRepeatedMarkMs. A client pressing blind every T seconds
+    // escapes the mark only with T above that (or above kRepeatMs, where
+    // each press is a stray of its own), and then his press lands in a
+    // start's first half second (before the quickest hand of a class) once
+    // in T / 0.5 starts: under 3 in 100 contests.
+    static constexpr qint64 kSeriesMs = 1000;
+    static constexpr qint64 kRepeatMs = 60000;
+    static constexpr qint64 kRepeatedMarkMs = 15000;
     // Senders marked at once; the class's participants bound them far below.
     static constexpr int kMostSenders = 4096;
     // Interactions remembered to judge a touch read late; starts are 6 s
@@ -101,7 +112,9 @@ public:
     // A touch of `sender` that reached the teacher at `arrivedAt`.
     Judgement touched(int sender, qint64 arrivedAt);
 
-    int sendersMarked() const { return int(mMarked.size()); }
+    // Senders whose blind touches are remembered (marked, or pressing on a
+    // schedule).
+    int sendersRemembered() const { return int(mMarked.size()); }
 
     // Test seam: everything remembered (starts, ends, blind touches) moves
     // `ms` into the past, as if that much more time had passed; only while
@@ -117,15 +130,29 @@ private:
     struct Mark
     {
         // His last blind touch while nothing ran, for the next start to
-        // take; 0 when none waits.
+        // take, and the reach it had; 0 when none waits.
         qint64 pendingAt = 0;
+        qint64 pendingReach = 0;
+        // His touches while nothing ran, each within kRepeatMs of the one
+        // before: the first and the last.
+        qint64 seriesFrom = 0;
+        qint64 lastIdleAt = 0;
         quint64 markedFor = 0;
         quint64 told = 0; // the last interaction a drop of his was logged in
     };
 
-    // A blind touch of his at `at`, marking him for `span` (null: the next
-    // start within kMarkMs takes it).
-    Judgement markBlind(int sender, qint64 at, const Span *span, const QString &how);
+    // His mark, made when he has none; null when kMostSenders are marked.
+    Mark *markOf(int sender);
+    // A touch of his within kSeeAndPressMs of `span`'s start: it marks him
+    // for that one.
+    Judgement markBlind(int sender, const Span &span);
+    // A touch of his at `at` while nothing ran, outside every late window;
+    // `next` is the start that came after it and before it was read, if any.
+    Judgement markIdle(int sender, qint64 at, const Span *next);
+    // How soon after his last touch while nothing ran a start must come
+    // for him to be marked for it.
+    static qint64 reachOf(const Mark &mark);
+    static void logBlind(int sender, const QString &how, const QString &cost);
     void logLate(int sender, qint64 at, const Span &span) const;
 
     quint64 mInteractions = 0;
