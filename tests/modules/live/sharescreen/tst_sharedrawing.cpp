@@ -15,6 +15,7 @@
 #include "PictureChannel.h"
 #include "RecordingRealTimeEngines.h"
 #include "TestPictures.h"
+#include "XServerInput.h"
 
 #include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
@@ -38,9 +39,6 @@
 #include <QScreen>
 #include <QScopeGuard>
 #include <QtTest>
-#include <QtX11Extras/QX11Info>
-
-#include <xcb/xcb.h>
 
 #include <csignal>
 #include <cstdio>
@@ -84,49 +82,17 @@ protected:
     void mousePressEvent(QMouseEvent *) override { ++presses; }
 };
 
-// Every request this program made has been handled by the X server, so a
-// shape set just now is in force before xdotool's pointer comes.
-void syncWithServer()
-{
-    QCoreApplication::processEvents();
-    xcb_connection_t *connection = QX11Info::connection();
-    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-}
-
-bool xdotool(const QStringList &arguments)
-{
-    syncWithServer();
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        qWarning() << "xdotool" << arguments << process.readAllStandardError();
-        return false;
-    }
-    return true;
-}
-
-QStringList moveTo(const QPoint &global)
-{
-    return {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-            QString::number(global.y())};
-}
-
-bool click(const QPoint &global)
-{
-    return xdotool(moveTo(global) + QStringList{QStringLiteral("click"), QStringLiteral("1")});
-}
-
 bool click(QWidget *control)
 {
-    return click(control->mapToGlobal(control->rect().center()));
+    return xdoClick(control->mapToGlobal(control->rect().center()));
 }
 
 // Left button down at the first point, through the others, up at the last.
 bool drag(const QVector<QPoint> &path)
 {
-    QStringList arguments = moveTo(path.first()) + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")};
+    QStringList arguments = xdoMoveTo(path.first()) + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")};
     for (int i = 1; i < path.size(); ++i)
-        arguments += moveTo(path.at(i));
+        arguments += xdoMoveTo(path.at(i));
     arguments += QStringList{QStringLiteral("mouseup"), QStringLiteral("1")};
     return xdotool(arguments);
 }
@@ -313,7 +279,7 @@ void TestShareDrawing::drawingRoutedByTheXServer()
     const QPoint corner = area.topLeft();
 
     // Sharing: the press inside goes to the window below, the frame stays.
-    QVERIFY(click(squareMiddle(corner + QPoint(96, 96))));
+    QVERIFY(xdoClick(squareMiddle(corner + QPoint(96, 96))));
     QTRY_COMPARE_WITH_TIMEOUT(pattern.presses, 1, kWaitMs);
     QCOMPARE(frame->pos(), framePos);
 
@@ -372,7 +338,7 @@ void TestShareDrawing::drawingRoutedByTheXServer()
     QTRY_VERIFY_WITH_TIMEOUT(!frame->isDrawMode(), kWaitMs);
     QCOMPARE(frame->canvas().shapeCount(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(latestSent(&share).showsPattern(onRed), kWaitMs);
-    QVERIFY(click(squareMiddle(corner + QPoint(96, 96))));
+    QVERIFY(xdoClick(squareMiddle(corner + QPoint(96, 96))));
     QTRY_COMPARE_WITH_TIMEOUT(pattern.presses, 2, kWaitMs);
 
     // The grip still resizes the frame: pressed in its middle, dragged by
@@ -407,7 +373,7 @@ void TestShareDrawing::drawingRoutedByTheXServer()
         };
         // Only pictures grabbed well after that repaint count: until the
         // server has put it on screen, the pattern still shows anyway.
-        syncWithServer();
+        syncWithXServer();
         const int repainted = sentCount();
         QTRY_VERIFY_WITH_TIMEOUT(sentCount() > repainted + 2 && patternShown(), kWaitMs);
     }
