@@ -459,6 +459,7 @@ Item {
         function onDisableAssistant_signal(disable) {
             if (disable)
                 teachingAssistant.collapse()
+            teachingAssistant.locked = disable
             nailButton.enabled = !disable
         }
         function onToast(text) {

@@ -32,6 +32,9 @@ Rectangle {
     function add(json) {
         messages.add(json)
     }
+    function takeFocus() {
+        input.takeFocus()
+    }
 
     color: "white"
     x: opened ? 0 : width

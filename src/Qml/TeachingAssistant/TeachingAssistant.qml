@@ -12,6 +12,8 @@ Rectangle {
     property bool hasNewMessage: false
     property bool nailVisible: true
     property bool isWxClassCourse: false
+    // Closed for the whole class (a recorded lesson is watched, not taught).
+    property bool locked: false
     property string teacherUserID: typeof mainUser !== "undefined" && mainUser ? String(mainUser.userID) : ""
     // material id -> material record
     property var materials: ({})
@@ -76,6 +78,14 @@ Rectangle {
 
     function collapse() {
         width = 0
+    }
+    // Opened as the nail opens it.
+    function expand() {
+        if (width === openWidth)
+            return
+        width = openWidth
+        nailVisible = false
+        hasNewMessage = false
     }
 
     // Called on every page change; returns the material's page count (0 when
@@ -218,6 +228,11 @@ Rectangle {
             tabs.focusValue = 2
             tabs.resetUnreadCount(2)
             privateView.openConversation(jsonMessages)
+            // What the teacher types goes where she sees it.
+            if (!assistant.locked) {
+                assistant.expand()
+                privateView.conversation.takeFocus()
+            }
         }
         function onImageFileDownloaded_signal(localFilePath, fileUrl) {
             assistant.imageMap[fileUrl] = localFilePath

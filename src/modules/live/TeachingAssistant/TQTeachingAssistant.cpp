@@ -212,6 +212,13 @@ void TQTeachingAssistant::goToPrivateMessageToOne(long userID)
     json.insert(QStringLiteral("userName"), QString::fromStdString(participant->getDisplayName()));
     json.insert(QStringLiteral("messages"), messages);
     emit openPrivateMessaageToOne_signal(json);
+    // Opened from his card, the card has the keyboard and its panel takes no
+    // text: the class page takes it, where the conversation's input waits.
+    if (TQLiveBroadCastActivity *window = activity()) {
+        window->activateWindow();
+        if (tempView *page = window->quickView())
+            page->requestActivate();
+    }
 }
 
 void TQTeachingAssistant::sendPrivateMessage(long userID, QString message)

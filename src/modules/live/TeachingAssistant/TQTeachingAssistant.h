@@ -71,6 +71,8 @@ public:
     Q_INVOKABLE void setCurrentPrivateMessageUserID(long userID);
     Q_INVOKABLE void materialItemClicked(int materialID, int rawMaterialID, int lastPage);
     Q_INVOKABLE void materialPageItemClicked(int materialID, int rawMaterialID, int pageIndex);
+    // Opens the student's conversation in the page, with the keyboard at
+    // its input.
     Q_INVOKABLE void goToPrivateMessageToOne(long userID);
     int conversationMessages() const { return kConversationMessages; }
     int listedMessages() const { return kListedMessages; }

@@ -138,8 +138,14 @@ void TQStudentControlDialog::privateMessage()
               QStringLiteral("TQStudentControlDialog::privateMessage "));
     if (!passes({Guard::ScreenSharing}))
         return;
-    if (m_pRequestData && m_pPopoverInterface)
-        m_pPopoverInterface->privateMessageClicked(0, mUserId);
+    if (!m_pRequestData || !m_pPopoverInterface)
+        return;
+    // The card holds the class window's input while it is open: it gives
+    // way to the conversation, where the teacher types next.
+    TQPopoverInterface *popovers = m_pPopoverInterface;
+    const int userId = mUserId;
+    close();
+    popovers->privateMessageClicked(0, userId);
 }
 
 void TQStudentControlDialog::award()

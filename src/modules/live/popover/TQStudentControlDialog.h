@@ -50,6 +50,8 @@ public:
     Q_INVOKABLE void goToInteractiveArea();
     Q_INVOKABLE void goToBlackRoom();
     Q_INVOKABLE void takePhoto();
+    // Closes the card, which holds the class window's input while open, and
+    // opens his conversation in the class page.
     Q_INVOKABLE void privateMessage();
     Q_INVOKABLE void award();
     // The class window plays the award animation.

@@ -7,7 +7,9 @@
 // assistant behind it: unread counts, notices and the conversation, the range
 // buttons of notes and previews, and a picture of the panel. The class page's
 // own panel is driven too: a reply typed into a conversation reaches a
-// simulated student over the stand-in SDK, a raised hand's "查看 >" reaches
+// simulated student over the stand-in SDK, so does one typed after "私信"
+// on the student's card (with the keys and clicks through the X server in
+// the run on a virtual X screen), a raised hand's "查看 >" reaches
 // the student's popover, "添加资料" opens the material list, and a note
 // opens the notes window on the board, clear of its page control and the
 // tool bar, which Escape (also pressed in the class) or its own close
@@ -18,6 +20,7 @@
 #include "TestClock.h"
 #include "TestPictures.h"
 #include "VisibleQuickItem.h"
+#include "XServerInput.h"
 
 #include "base/dialog/CToast.h"
 #include "modules/live/TeachingAssistant/TQMaterialComments.h"
@@ -39,6 +42,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QQuickWidget>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
@@ -276,6 +280,8 @@ private slots:
     void noteClickOpensTheNotesWindow_data();
     void noteClickOpensTheNotesWindow();
     void privateReplyReachesTheStudent();
+    void cardPrivateMessageTakesTheKeys_data();
+    void cardPrivateMessageTakesTheKeys();
 
     void unreadCountsAndNotices();
     void messageBoxKeepsWholeCharacters();
@@ -802,6 +808,99 @@ void TestTeachingAssistant::privateReplyReachesTheStudent()
     QCOMPARE(privateTexts(*other).size(), 1);
     QCOMPARE(shown.size(), 1);
     QCOMPARE(participant->mArrayOfPrivateMessages.size(), kept + 1);
+}
+
+void TestTeachingAssistant::cardPrivateMessageTakesTheKeys_data()
+{
+    QTest::addColumn<bool>("assistantClosed");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("beside the open assistant") << false << "see me after class";
+    QTest::newRow("the assistant closed by its nail") << true << "page 2, line 3";
+}
+
+// His card is window-modal over the class: 私信 on it hands the teacher to
+// his conversation, which takes what she types next, without a click.
+void TestTeachingAssistant::cardPrivateMessageTakesTheKeys()
+{
+    QFETCH(bool, assistantClosed);
+    QFETCH(QString, text);
+    OpenClass &cls = *openClass();
+    QVERIFY(cls.assistant);
+    SimStudent *student = cls.student(kStudent);
+    QVERIFY(student);
+    const int received = privateTexts(*student).size();
+    // Private messages leave a second apart on the product's clock, which
+    // the harness holds: the last one's second is over.
+    cls.harness.clock().advance(2000);
+    QQuickView *view = cls.window->quickView();
+    // On X11 the X server routes the pointer and the keys, as it does the
+    // teacher's; elsewhere they go to the window Qt says has the keyboard.
+    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    const auto click = [&](QQuickItem *item) {
+        if (x11)
+            return xdoClick(view->mapToGlobal(quickItemCentre(item)));
+        cls.click(item);
+        return true;
+    };
+
+    QQuickItem *assistant = cls.pageItem("teachingAssistant");
+    const qreal openWidth = assistant->property("openWidth").toReal();
+    QQuickItem *conversation = cls.pageItem("conversation");
+    if (conversation->property("opened").toBool())
+        QVERIFY(click(visibleQuickItem(conversation, QStringLiteral("backButton"))));
+    QTRY_VERIFY(!conversation->property("opened").toBool());
+    QTRY_COMPARE(assistant->width(), openWidth);
+    if (assistantClosed) {
+        QVERIFY(click(cls.pageItem("nailButton")));
+        QTRY_COMPARE(assistant->width(), 0.0);
+    }
+
+    // His tile opens his card.
+    QQuickItem *tile = nullptr;
+    QTRY_VERIFY((tile = visibleQuickItem(view->rootObject(), QStringLiteral("studentVideo"), [](QQuickItem *v) {
+                     return v->property("userID").toLongLong() == kStudent;
+                 })));
+    QVERIFY(click(tile));
+    TQLivePopoverManager *popovers = cls.window->context()->m_pPopoverManager;
+    QTRY_VERIFY(popovers->studentDialog() && popovers->studentDialog()->isVisible());
+    QPointer<TQStudentControlDialog> card = popovers->studentDialog();
+    QCOMPARE(card->userId(), int(kStudent));
+    auto *panel = card->findChild<QQuickWidget *>();
+    QQuickItem *button = nullptr;
+    QTRY_VERIFY((button = visibleQuickItem(panel->rootObject(), QStringLiteral("privateMessage"))));
+    if (x11)
+        QVERIFY(xdoClick(panel->mapToGlobal(quickItemCentre(button))));
+    else
+        QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, quickItemCentre(button));
+
+    // The card gives way; his conversation opens in the assistant, open again.
+    QTRY_VERIFY(card.isNull());
+    QTRY_VERIFY(conversation->property("opened").toBool());
+    QCOMPARE(conversation->property("userID").toString(), QString::number(kStudent));
+    QTRY_COMPARE(assistant->width(), openWidth);
+    QTRY_COMPARE(conversation->x(), 0.0);
+    QTRY_COMPARE(QGuiApplication::focusWindow(), static_cast<QWindow *>(view));
+
+    QQuickItem *input = cls.pageItem("privateInput");
+    if (x11) {
+        QVERIFY(xdoType(text));
+    } else {
+        for (const QChar c : text)
+            QTest::keyClick(QGuiApplication::focusWindow(), c.toLatin1());
+    }
+    QTRY_COMPARE(input->property("text").toString(), text);
+    const QString picture = QStringLiteral("card_message_") + (assistantClosed ? "assistant_reopened" : "typed")
+                            + (x11 ? "_x11" : "");
+    QVERIFY(!saveTestPicture(grabQuickView(view), picture).isEmpty());
+    if (x11)
+        QVERIFY(xdoType(QString(), true));
+    else
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+
+    // What he received over the class channel.
+    QVERIFY(SimStudent::waitUntil([&] { return privateTexts(*student).size() > received; }));
+    QCOMPARE(privateTexts(*student).mid(received), QStringList{QStringLiteral("%1>%2").arg(text).arg(kStudent)});
+    QCOMPARE(input->property("text").toString(), QString());
 }
 
 // The panel --------------------------------------------------------------------

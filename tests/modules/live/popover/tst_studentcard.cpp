@@ -303,6 +303,10 @@ void TestStudentCard::controls()
     for (const QList<QVariant> &args : writing)
         back << "writing:" + args.first().toString();
     QCOMPARE(back, putBack.isEmpty() ? QStringList() : QStringList{putBack});
+    // The card, which holds the class's input, gives way to his conversation;
+    // it stays for every other control, and for a refused message.
+    const bool conversation = control == QLatin1String("privateMessage") && !sent.isEmpty();
+    QCOMPARE(m_card && m_card->isVisible(), !conversation);
 }
 
 void TestStudentCard::pictures()
