@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "qrc:/Qml/CustomItem"
+import "qrc:/Qml/Util/PictureSource.js" as PictureSource
 
 // The main window's left bar: the teacher's picture and name, her
 // organisation and roles, and the entry to the menu of more pages. What it
@@ -9,7 +10,7 @@ Rectangle {
 
     property real unit: 12
     property string userName: "未登录"
-    property string avatarSource: "qrc:/res/defaultUser.png"
+    property string avatarSource: ""
     property string orgName: ""
     property string roleName: ""
     property bool upgradeOffered: false
@@ -39,6 +40,7 @@ Rectangle {
                 width: parent.width - 4
                 height: width
                 img_src: root.avatarSource
+                fallback: PictureSource.noHead
             }
         }
 

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "qrc:/Qml/CustomItem"
+import "qrc:/Qml/Util/PictureSource.js" as PictureSource
 
 // The settings page: "通用设置" (the switches of the settings object and the
 // cache) and "我的信息" (the signed-in user). A click outside the box closes
@@ -274,8 +275,8 @@ OverlayPage {
                     anchors.centerIn: parent
                     width: parent.width - 4
                     height: width
-                    img_src: root.userField("imageServerPath") !== "" ? root.userField("imageServerPath")
-                                                                      : "qrc:/res/defaultUser.png"
+                    img_src: root.userField("imageServerPath")
+                    fallback: PictureSource.noHead
                 }
             }
 

@@ -13,7 +13,7 @@ Rectangle {
     readonly property bool upgradeOffered: theMainWindow.versions.offered
     // What the left bar shows.
     property string userName: "未登录"
-    property string avatarSource: "qrc:/res/defaultUser.png"
+    property string avatarSource: ""
     property string orgName: ""
     property string roleName: ""
 
@@ -210,8 +210,7 @@ Rectangle {
             root.page(coursePageLoader)
             loginItem.visible = false
             root.hideLoading()
-            var image = mainUser.imageServerPath
-            root.avatarSource = image ? image : "qrc:/res/defaultUser.png"
+            root.avatarSource = mainUser.imageServerPath || ""
             root.userName = mainUser.userName ? mainUser.userName : ""
         }
         function onLoginFailure_signal() {
@@ -219,7 +218,7 @@ Rectangle {
         }
         function onGoToLoginWindow_signal() {
             loginItem.init()
-            root.avatarSource = "qrc:/res/defaultUser.png"
+            root.avatarSource = ""
             root.userName = "未登录"
             root.orgName = ""
         }

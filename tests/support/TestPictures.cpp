@@ -23,6 +23,47 @@ QString saveTestPicture(const QImage &image, const QString &name)
     return image.save(path, "PNG") ? path : QString();
 }
 
+QString differenceFrom(const QImage &shot, const QRect &area, const QImage &picture, int tolerance)
+{
+    if (shot.isNull() || picture.isNull() || area.isEmpty() || !shot.rect().contains(area))
+        return QStringLiteral("no picture of %1x%2 at %3,%4 in a shot of %5x%6")
+            .arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()).arg(shot.width()).arg(shot.height());
+    const QImage source = picture.convertToFormat(QImage::Format_ARGB32);
+    const double sx = double(source.width()) / area.width(), sy = double(source.height()) / area.height();
+    constexpr int kSteps = 6;
+    for (int j = 0; j <= kSteps; ++j) {
+        for (int i = 0; i <= kSteps; ++i) {
+            // From 0.25 to 0.75 of the side: within a circle of radius 0.35.
+            const QPoint at(area.width() * (kSteps + 2 * i) / (4 * kSteps),
+                            area.height() * (kSteps + 2 * j) / (4 * kSteps));
+            // Whatever a scaling filters, its pixel mixes the source's pixels
+            // under it and its neighbours: its colour lies between theirs.
+            const QRect under = QRect(QPoint(int((at.x() - 1) * sx), int((at.y() - 1) * sy)),
+                                      QPoint(int((at.x() + 2) * sx), int((at.y() + 2) * sy)))
+                                    .intersected(source.rect());
+            int low[3] = {255, 255, 255}, high[3] = {0, 0, 0};
+            for (int y = under.top(); y <= under.bottom(); ++y) {
+                for (int x = under.left(); x <= under.right(); ++x) {
+                    const QRgb c = source.pixel(x, y);
+                    const int rgb[3] = {qRed(c), qGreen(c), qBlue(c)};
+                    for (int k = 0; k < 3; ++k) {
+                        low[k] = std::min(low[k], rgb[k]);
+                        high[k] = std::max(high[k], rgb[k]);
+                    }
+                }
+            }
+            const QColor got = shot.pixelColor(area.topLeft() + at);
+            const int rgb[3] = {got.red(), got.green(), got.blue()};
+            for (int k = 0; k < 3; ++k)
+                if (rgb[k] < low[k] - tolerance || rgb[k] > high[k] + tolerance)
+                    return QStringLiteral("at %1,%2 of the area: %3, not between %4 and %5")
+                        .arg(at.x()).arg(at.y())
+                        .arg(got.name(), QColor(low[0], low[1], low[2]).name(), QColor(high[0], high[1], high[2]).name());
+        }
+    }
+    return QString();
+}
+
 QRect paintedBounds(const QImage &image)
 {
     QRect bounds;

@@ -21,6 +21,13 @@ QRect paintedBounds(const QImage &image);
 // hands out.
 QImage grabQuickView(QQuickView *view);
 
+// Where `shot` does not show `picture` drawn scaled over `area` (a rectangle
+// of the shot): at the points of a grid in the middle of the area (inside
+// the circle a round clip keeps), each channel lies between those of the
+// picture's pixels there (within `tolerance`), however the drawing scaled
+// it. "" when all do, else the first point that does not, with its colours.
+QString differenceFrom(const QImage &shot, const QRect &area, const QImage &picture, int tolerance = 24);
+
 // A photographed page as a student's camera sends it: a JPEG of the given
 // size, paper-coloured with a blue band along its top edge.
 QByteArray photoJpeg(QSize size);

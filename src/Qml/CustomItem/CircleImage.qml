@@ -5,9 +5,23 @@ Rectangle {
     id: root
 
     property string img_src
+    // Drawn where img_src is empty or gives no picture.
+    property string fallback: ""
+    // What is drawn: img_src, or the fallback.
+    readonly property string shown: chosen.source.toString()
 
     radius: width / 2
     color: "transparent"
+
+    // Never drawn itself: it finds out whether img_src gives a picture, and
+    // holds the one drawn for the canvas and the mask, which read the same
+    // loaded picture.
+    FallbackImage {
+        id: chosen
+        visible: false
+        address: root.img_src
+        fallback: root.fallback
+    }
 
     // The mask needs shader effects; the software scene graph has none, so
     // there the circle is painted on a canvas instead. The mask lives in a
@@ -32,7 +46,7 @@ Rectangle {
     Binding {
         target: masked.item
         property: "imageSource"
-        value: root.img_src
+        value: root.shown
         when: masked.item !== null
     }
 
@@ -45,7 +59,7 @@ Rectangle {
             function reload() {
                 if (loaded !== "")
                     unloadImage(loaded)
-                loaded = root.img_src
+                loaded = root.shown
                 if (loaded !== "")
                     loadImage(loaded)
                 requestPaint()
@@ -69,7 +83,7 @@ Rectangle {
 
             Connections {
                 target: root
-                function onImg_srcChanged() { reload() }
+                function onShownChanged() { reload() }
             }
         }
     }

@@ -6,6 +6,8 @@ Item {
     id: root
 
     property string source
+    // Shown where `source` gives no picture.
+    property string fallback
     property string text
     property bool selected: false
     property real textPadding: line.height / 2
@@ -26,6 +28,7 @@ Item {
 
     Rectangle {
         id: preview
+        objectName: "preview"
         anchors.horizontalCenter: parent.horizontalCenter
         width: root.setWidth > 0 ? root.setWidth : line.height * 4
         height: width
@@ -33,10 +36,11 @@ Item {
         border.color: "#999999"
         border.width: root.hasBorder ? 1 : 0
 
-        Image {
+        FallbackImage {
             anchors.fill: parent
             anchors.margins: parent.border.width
-            source: root.source
+            address: root.source
+            fallback: root.fallback
             fillMode: Image.PreserveAspectCrop
             smooth: true
             mipmap: true

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "../CustomItem"
+import "../Util/PictureSource.js" as PictureSource
 
 // The teacher's own controls, opened by her icon: stage, microphone, beauty,
 // mirror, the next camera, what the students see of her (camera or a head
@@ -198,6 +199,7 @@ PopupPanelBase {
                     visible: teacherPanel.ownHead !== ""
                     text: "我的头像"
                     source: teacherPanel.ownHead
+                    fallback: PictureSource.noHead
                     hasBorder: true
                     selected: teacherPanel.selectedHead === 3
                     onItemClicked: {

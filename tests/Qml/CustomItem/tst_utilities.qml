@@ -14,6 +14,7 @@ Item {
     CommonFun { id: commonFun }
 
     Component { id: arrowComponent; ArrowItem { width: 200; height: 120 } }
+    Component { id: circleComponent; CircleImage { width: 40; height: 40 } }
 
     TestCase {
         name: "Utilities"
@@ -48,6 +49,31 @@ Item {
             compare(tip.width, panel.arrowSize)
             compare(tip.x + tip.width / 2, data.x)
             compare(tip.y + tip.height / 2, data.y)
+        }
+
+        // A round picture shows its address, or its fallback where the
+        // address is empty or gives no picture; a new address is tried again.
+        function test_circleImageFallback_data() {
+            var picture = "qrc:/res/choose_select.png", none = "qrc:/res/defaultUser.png"
+            var missing = "qrc:/res/no_such_picture.png"
+            return [
+                { tag: "a picture", first: picture, fallback: none, shown: picture },
+                { tag: "no address", first: "", fallback: none, shown: none },
+                { tag: "an address without a picture", first: missing, fallback: none, shown: none },
+                { tag: "a picture after one that failed", first: missing, then: picture, fallback: none,
+                  shown: picture },
+                { tag: "a failure after a picture", first: picture, then: missing, fallback: none, shown: none },
+                { tag: "no fallback", first: missing, fallback: "", shown: "" },
+                { tag: "a fallback without a picture", first: missing, fallback: missing + "?2",
+                  shown: missing + "?2" }
+            ]
+        }
+
+        function test_circleImageFallback(data) {
+            var circle = createTemporaryObject(circleComponent, area, { img_src: data.first, fallback: data.fallback })
+            if (data.then !== undefined)
+                circle.img_src = data.then
+            tryCompare(circle, "shown", data.shown)
         }
 
         function test_arrowHiddenWithoutPosition() {

@@ -10,6 +10,7 @@
 
 #include "modules/login/LoginManager.h"
 #include "modules/main/mainWindow.h"
+#include "platform/http/ApiPaths.h"
 #include "utils/storage/FileUtils.h"
 #include "utils/storage/GlobalConfig.h"
 #include "utils/text/TextMetrics.h"
@@ -70,6 +71,7 @@ private slots:
     void settingsCacheRow();
     void settingsSwitchWritesConfig_data();
     void settingsSwitchWritesConfig();
+    void settingsMyInfo_data();
     void settingsMyInfo();
     void upgradePage_data();
     void upgradePage();
@@ -357,10 +359,43 @@ void TestMorePages::settingsSwitchWritesConfig()
     restored.write(stored);
 }
 
+void TestMorePages::settingsMyInfo_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("her picture") << "/files/avatar/teacher.png" << true;
+    // The picture for none, in place of an empty ring.
+    QTest::newRow("a picture the service no longer has") << "/files/avatar/removed.png" << false;
+}
+
 void TestMorePages::settingsMyInfo()
 {
+    QFETCH(QString, picture);
+    QFETCH(bool, found);
+    QJsonObject signIn = ServiceFixtures::signInResult(m_service.baseUrl());
+    QJsonObject account = signIn.value("accountDetails").toObject();
+    account.insert("image_file_addr", m_service.baseUrl() + picture);
+    signIn.insert("accountDetails", account);
+    m_service.setReply(ApiPaths::kLoginCheck, StandInService::Reply::ok(signIn));
     mainWindow *window = openSignedIn();
     QVERIFY(window);
+    QTRY_VERIFY(!m_service.requestsTo(picture).isEmpty());
+    // Her picture, or the one the settings show for none, on the left bar
+    // and in the settings.
+    const QImage head = QImage(found ? QStringLiteral(VELTRO_FIXTURE_DIR "/files/avatar/teacher.png")
+                                     : QStringLiteral(":/res/defaultUser.png"));
+    QVERIFY(!head.isNull());
+    const auto showsHead = [this, &head](const char *name) {
+        QQuickItem *image = item(m_window, QLatin1String(name));
+        if (!image)
+            return QStringLiteral("no %1").arg(QLatin1String(name));
+        const QRect area = image->mapRectToScene(QRectF(0, 0, image->width(), image->height())).toAlignedRect();
+        QString difference;
+        const bool same = QTest::qWaitFor([&] { return (difference = differenceFrom(grab(m_window), area, head)).isEmpty(); });
+        return same ? QString() : difference;
+    };
+    QString difference = showsHead("avatar");
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
     openSettings();
     QVERIFY(visible(m_window, "generalPage"));
     QVERIFY(!visible(m_window, "minePage"));
@@ -370,9 +405,10 @@ void TestMorePages::settingsMyInfo()
     QCOMPARE(text(m_window, "infoUserID"), QString::fromLatin1(ServiceFixtures::kTeacherId));
     QCOMPARE(text(m_window, "infoUserName"), QStringLiteral("王老师"));
     QCOMPARE(text(m_window, "infoMobilePhone"), QString::fromLatin1(ServiceFixtures::kTeacherPhone));
-    QCOMPARE(itemProperty(m_window, "userImage", "img_src").toString(),
-             m_service.baseUrl() + QStringLiteral("/files/avatar/teacher.png"));
-    savePicture(QStringLiteral("morepages_settings_mine"));
+    QCOMPARE(itemProperty(m_window, "userImage", "img_src").toString(), m_service.baseUrl() + picture);
+    difference = showsHead("userImage");
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    savePicture(found ? QStringLiteral("morepages_settings_mine") : QStringLiteral("morepages_settings_mine_missing"));
 }
 
 void TestMorePages::upgradePage_data()

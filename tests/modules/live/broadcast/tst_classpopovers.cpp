@@ -12,6 +12,7 @@
 #include "TestPictures.h"
 #include "VisibleQuickItem.h"
 
+#include "common/remoteconfig/LiveConfig.h"
 #include "modules/live/bean/CParticipantBean.h"
 #include "modules/live/bean/CourseDetailBean.h"
 #include "modules/live/bean/TQDataModelBean.h"
@@ -32,6 +33,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWidget>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -204,7 +206,11 @@ void TestClassPopovers::teacherAndListEntriesOpenTheirPanels()
     QQuickView *view = window->quickView();
     TQLivePopoverManager *popovers = window->context()->m_pPopoverManager;
 
-    // Her own picture: her panel, where she clicked.
+    // Her own picture: her panel, where she clicked. Her uploaded head
+    // picture's address is one the service no longer has.
+    const QString withdrawn = QStringLiteral("/files/avatar/withdrawn.png");
+    LiveConfig::getInstance()->user_uploaded_live_profile = harness.service().baseUrl() + withdrawn;
+    const auto forget = qScopeGuard([] { LiveConfig::getInstance()->user_uploaded_live_profile.clear(); });
     QSignalSpy teacher(popovers->teacherPanel(), &TQTeacherControlPanel::showTeacherControlPanel_signal);
     QQuickItem *picture = find(view->rootObject(), QStringLiteral("teacherVideo"));
     QVERIFY(picture);
@@ -217,6 +223,19 @@ void TestClassPopovers::teacherAndListEntriesOpenTheirPanels()
     QQuickItem *teacherPanel = find(view->rootObject(), QStringLiteral("teacherControlPanel"));
     QVERIFY(teacherPanel);
     QVERIFY(teacherPanel->isVisible());
+    // "我的头像" shows the picture the settings show for none, not an empty
+    // square.
+    QQuickItem *ownHead = find(teacherPanel, QStringLiteral("headOwn"));
+    QVERIFY(ownHead);
+    QTRY_VERIFY(!harness.service().requestsTo(withdrawn).isEmpty());
+    QQuickItem *preview = find(ownHead, QStringLiteral("preview"));
+    QVERIFY(preview);
+    const QRect area = preview->mapRectToScene(QRectF(1, 1, preview->width() - 2, preview->height() - 2)).toAlignedRect();
+    QString difference;
+    QTRY_VERIFY2((difference = differenceFrom(grabQuickView(view), area, QImage(QStringLiteral(":/res/defaultUser.png"))))
+                     .isEmpty(),
+                 qPrintable(difference));
+    QVERIFY(!saveTestPicture(grabQuickView(view), QStringLiteral("teacher_panel_own_head_missing")).isEmpty());
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(view->width() - 5, view->height() - 5));
     QVERIFY(!teacherPanel->isVisible());
 
