@@ -5,7 +5,8 @@
 // the panel on the class page sends through the window, the student decodes
 // the live text elements from what reached it over the stand-in SDK, and the
 // finished text becomes a transparent PNG pasted on the board (saved as a
-// picture and looked at); white space alone pastes nothing; and a finished
+// picture and looked at; after Escape, the one the service received);
+// white space alone pastes nothing; and a finished
 // text's picture has the lines the field had (a full line's last word kept).
 #include "ClassHarness.h"
 #include "QmlTypes.h"
@@ -21,6 +22,7 @@
 #include "modules/live/draws/TQDrawLayout.h"
 #include "modules/live/draws/TQDrawManager.h"
 #include "modules/login/LoginManager.h"
+#include "platform/http/ApiPaths.h"
 #include "utils/storage/FileUtils.h"
 
 #include <QDir>
@@ -80,6 +82,17 @@ QStringList savedPictures()
     for (QString &name : names)
         name = dir.filePath(name);
     return names;
+}
+
+// The pictures the service received as the board's uploads, oldest first.
+QList<QImage> uploadedPictures(const StandInService &service)
+{
+    QList<QImage> pictures;
+    for (const StandInService::Request &request : service.requestsTo(ApiPaths::kUploadTempFile))
+        for (const StandInService::Part &part : request.parts)
+            if (!part.fileName.isEmpty())
+                pictures << QImage::fromData(part.data);
+    return pictures;
 }
 
 } // namespace
@@ -326,12 +339,21 @@ void TestTypingText::typedTextReachesAStudentAndIsPasted()
                 saved << file;
         return saved;
     };
-    const QStringList beforeEscape = savedPictures();
+    // A pasted picture's file is only the upload's source: once the service
+    // has it, it moves under its address into the cache, and a key click
+    // runs events enough for that on a busy machine. What the service
+    // received is read, once every reply came (the earlier pastes' too).
+    StandInService &service = harness.service();
+    QVERIFY(ClassHarness::waitForReplies());
+    const int uploadsBeforeEscape = uploadedPictures(service).size();
     QTest::keyClick(view, Qt::Key_Escape);
     QVERIFY(!panel->isVisible());
-    const QStringList pasted = savedSince(beforeEscape);
+    QVERIFY(ClassHarness::waitForReplies());
+    const QList<QImage> pasted = uploadedPictures(service).mid(uploadsBeforeEscape);
     QCOMPARE(pasted.size(), 1);
-    QVERIFY(!paintedBounds(QImage(pasted.first())).isEmpty());
+    QVERIFY(pasted.first().hasAlphaChannel());
+    QVERIFY(!paintedBounds(pasted.first()).isEmpty());
+    QVERIFY(!saveTestPicture(pasted.first(), QStringLiteral("typed_text_escape")).isEmpty());
     QCOMPARE(window->typingTextElementId(), 0);
     // An empty box: Escape leaves nothing on the board, and pastes nothing.
     clickOn(typeWord, QPointF(typeWord->width() / 2, typeWord->height() / 2));
@@ -339,9 +361,12 @@ void TestTypingText::typedTextReachesAStudentAndIsPasted()
     QTRY_VERIFY(field->hasActiveFocus());
     QVERIFY(!saveTestPicture(grabQuickView(view), QStringLiteral("typing_box_before_escape")).isEmpty());
     const QStringList beforeEmpty = savedPictures();
+    const int uploadsBeforeEmpty = uploadedPictures(service).size();
     QTest::keyClick(view, Qt::Key_Escape);
     QVERIFY(!panel->isVisible() && !field->isVisible());
     QCOMPARE(savedSince(beforeEmpty), QStringList());
+    QVERIFY(ClassHarness::waitForReplies());
+    QCOMPARE(uploadedPictures(service).size(), uploadsBeforeEmpty);
     QVERIFY(!saveTestPicture(grabQuickView(view), QStringLiteral("typing_box_after_escape")).isEmpty());
 
     // The window's real-time manager goes from the event loop after the
