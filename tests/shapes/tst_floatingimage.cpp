@@ -190,7 +190,7 @@ void TestFloatingImage::pastedRegion()
     request.waitMs = 0;
     h.board.manager.uploadPasteArea(request);
     const QString url = QStringLiteral("http://127.0.0.1/pasted/region.png");
-    h.board.manager.handleUploadFileSuccess(url);
+    h.board.manager.handleUploadFileSuccess(h.board.services.calls.filter("upload ").last().section(' ', 1, 1), url);
     QTRY_VERIFY_WITH_TIMEOUT(imageOf(h), 5000);
     h.board.drain();
 

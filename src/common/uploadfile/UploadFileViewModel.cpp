@@ -81,8 +81,14 @@ void UploadFileViewModel::uploadImageFile(const QString &filePath, int kind, boo
 {
     Q_UNUSED(kind)
     const QString sent = compress ? compressedCopy(filePath) : filePath;
-    execute(m_pCommonService->uploadTempFile(sent, 0, storeKey), &UploadFileViewModel::uploadImageFileSuccess_slot,
-            &UploadFileViewModel::uploadFileFailure_slot, sent != filePath ? sent : QString());
+    execute(
+        m_pCommonService->uploadTempFile(sent, 0, storeKey),
+        [this, filePath](QJsonObject &response) {
+            QJsonObject result = ApiCall::returnResult(response);
+            emit uploadFileSuccess_signal(result, filePath);
+        },
+        [this, filePath](Failure &f) { emit uploadFileFailure_signal(f, filePath); },
+        sent != filePath ? sent : QString());
 }
 
 void UploadFileViewModel::uploadLiveImageFile(const QString &filePath)
@@ -145,19 +151,9 @@ void UploadFileViewModel::failure_slot(Failure &f)
     emit failure_signal(f);
 }
 
-void UploadFileViewModel::uploadFileFailure_slot(Failure &f)
-{
-    emit uploadFileFailure_signal(f);
-}
-
 void UploadFileViewModel::uploadLiveProfileFailure_slot(Failure &f)
 {
     emit uploadLiveProfileFailure_signal(f);
-}
-
-void UploadFileViewModel::uploadImageFileSuccess_slot(QJsonObject &response)
-{
-    ApiCall::relayResult(this, &UploadFileViewModel::uploadFileSuccess_signal, response);
 }
 
 void UploadFileViewModel::uploadLiveImageFileSuccess_slot(QJsonObject &response)

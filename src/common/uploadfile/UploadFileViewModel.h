@@ -25,6 +25,8 @@ public:
 
     // `kind` is not sent. With `compress` a re-encoded JPEG copy is sent
     // instead of the file; "storeKey" only when longer than 2 characters.
+    // Uploads run side by side and may end in any order: the result names
+    // `filePath`.
     void uploadImageFile(const QString &filePath, int kind, bool compress, const QString &storeKey);
     // Always sends a re-encoded copy.
     void uploadLiveImageFile(const QString &filePath);
@@ -44,9 +46,11 @@ public:
 
 signals:
     void failure_signal(Failure &f);
-    void uploadFileFailure_signal(Failure &f);
+    // A picture of uploadImageFile: the file it was given.
+    void uploadFileFailure_signal(Failure &f, QString filePath);
     void uploadLiveProfileFailure_signal(Failure &f);
-    void uploadFileSuccess_signal(QJsonObject &json);
+    // The reply's "returnResult", and the file uploadImageFile was given.
+    void uploadFileSuccess_signal(QJsonObject &json, QString filePath);
     void uploadLecturerImageFileSuccess_signal(QJsonObject &f);
     void uploadLiveImageFileSuccess(QJsonObject &json);
     void pushCourseLogSuccess(QJsonObject &responseDataForPushCourseLog);
@@ -55,9 +59,7 @@ signals:
 
 public slots:
     void failure_slot(Failure &f);
-    void uploadFileFailure_slot(Failure &f);
     void uploadLiveProfileFailure_slot(Failure &f);
-    void uploadImageFileSuccess_slot(QJsonObject &response);
     void uploadLiveImageFileSuccess_slot(QJsonObject &response);
     void getUploadedTempFileSuccess_slot(QJsonObject &response);
     void getUploadedMomentFileSuccess_slot(QJsonObject &response);

@@ -99,6 +99,7 @@ private slots:
     void uploadedTempFile();
     void failures_data();
     void failures();
+    void picturesAnswerWithTheirOwnFile();
     void classVideosAnswerWithTheirOwnIdentity();
 
 private:
@@ -281,6 +282,35 @@ void TestUploads::failures()
     QTest::qWait(50);
     QCOMPARE(events.names.size(), 1);
     QTRY_COMPARE(QDir(FileUtils::getTmpDir()).entryList({"*.jpg"}, QDir::Files), QStringList());
+}
+
+void TestUploads::picturesAnswerWithTheirOwnFile()
+{
+    // The first picture (sent as a re-encoded copy) is answered late and
+    // accepted, the second at once and refused: each result names the file
+    // it was given, whichever comes first.
+    m_service.setHandler(ApiPaths::kUploadTempFile, [](const StandInService::Request &request) {
+        if (UploadParts::fileParts(request).value("binaryFile").data.startsWith("\xFF\xD8")) {
+            StandInService::Reply reply = StandInService::Reply::ok({{"file_url", "http://files/first.jpg"}});
+            reply.delayMs = 400;
+            return reply;
+        }
+        return StandInService::Reply::failure(3, QStringLiteral("busy"));
+    });
+    const QString first = writePicture(QStringLiteral("first.png"));
+    const QString second = writePicture(QStringLiteral("second.png"));
+    UploadFileViewModel model(&m_commonService, &m_courseService);
+    QStringList results;
+    connect(&model, &UploadFileViewModel::uploadFileSuccess_signal, this, [&](QJsonObject &json, QString file) {
+        results << QStringLiteral("success %1 %2").arg(QFileInfo(file).fileName(), json.value("file_url").toString());
+    });
+    connect(&model, &UploadFileViewModel::uploadFileFailure_signal, this, [&](Failure &f, QString file) {
+        results << QStringLiteral("failure %1 %2").arg(QFileInfo(file).fileName()).arg(f.getCode());
+    });
+
+    model.uploadImageFile(first, 4, true, QString());
+    model.uploadImageFile(second, 4, false, QString());
+    QTRY_COMPARE(results, (QStringList{"failure second.png 3", "success first.png http://files/first.jpg"}));
 }
 
 void TestUploads::classVideosAnswerWithTheirOwnIdentity()

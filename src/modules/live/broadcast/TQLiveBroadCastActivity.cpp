@@ -222,10 +222,10 @@ void TQLiveBroadCastActivity::initConnections()
     connect(m_pBroadcastViewModel, &TQBroadcastViewModel::onGetRtmpUrlFailed_signal, this,
             &TQLiveBroadCastActivity::lbca_onGetRtmpUrlFailed);
     connect(m_pUploadFileViewModel, SIGNAL(failure_signal(Failure &)), this, SLOT(lbca_handleFailure_slot(Failure &)));
-    connect(m_pUploadFileViewModel, SIGNAL(uploadFileSuccess_signal(QJsonObject &)), this,
-            SLOT(lbca_handleUploadFileSuccess_slot(QJsonObject &)));
-    connect(m_pUploadFileViewModel, SIGNAL(uploadFileFailure_signal(Failure &)), this,
-            SLOT(lbca_handleUploadFileFailure_slot(Failure &)));
+    connect(m_pUploadFileViewModel, &UploadFileViewModel::uploadFileSuccess_signal, this,
+            &TQLiveBroadCastActivity::lbca_handleUploadFileSuccess_slot);
+    connect(m_pUploadFileViewModel, &UploadFileViewModel::uploadFileFailure_signal, this,
+            &TQLiveBroadCastActivity::lbca_handleUploadFileFailure_slot);
     connect(m_pUploadFileViewModel, SIGNAL(uploadLiveImageFileSuccess(QJsonObject &)), this,
             SLOT(lbca_handelUploadLiveImageSuccess_slot(QJsonObject &)));
     connect(m_pUploadFileViewModel, SIGNAL(uploadMomentImageFileSuccess(QString)), this,

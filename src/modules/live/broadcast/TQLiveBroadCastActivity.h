@@ -204,8 +204,9 @@ public slots:
     void lbca_handleGetCourseLiveStreamInfo_slot(QJsonObject &reply);
     void lbca_onGetRtmpUrl(QString url);
     void lbca_onGetRtmpUrlFailed(Failure &f);
-    void lbca_handleUploadFileSuccess_slot(QJsonObject &reply);
-    void lbca_handleUploadFileFailure_slot(Failure &f);
+    // A board picture's upload ended; `file` names its paste.
+    void lbca_handleUploadFileSuccess_slot(QJsonObject &reply, QString file);
+    void lbca_handleUploadFileFailure_slot(Failure &f, QString file);
     void lbca_handelUploadLiveImageSuccess_slot(QJsonObject &reply);
     void lbca_handelUploadMomentImageSuccess_slot(QString fileUrl);
     void lbca_handleGetLiveConfigSuccess_slot(QJsonObject &reply);

@@ -142,7 +142,7 @@ void TQLiveBroadCastActivity::lbca_handleGetLiveConfigSuccess_slot(QJsonObject &
         m_pPopoverInterface->teacherHeadClicked(kOwnProfilePictureCode, config->live_profile.toStdString());
 }
 
-void TQLiveBroadCastActivity::lbca_handleUploadFileSuccess_slot(QJsonObject &reply)
+void TQLiveBroadCastActivity::lbca_handleUploadFileSuccess_slot(QJsonObject &reply, QString file)
 {
     TQDrawManager *manager = drawManager();
     if (!manager)
@@ -152,7 +152,7 @@ void TQLiveBroadCastActivity::lbca_handleUploadFileSuccess_slot(QJsonObject &rep
     // the failed upload it is, instead of waiting for it.
     if (url.size() < 2) {
         CLog::error(QStringLiteral("upload reply without file_url"), CLog::tag("lbca_handleUploadFileSuccess_slot", "TQLiveBroadCastActivity"));
-        manager->handleUploadFileFailure();
+        manager->handleUploadFileFailure(file);
         return;
     }
     // The address goes raw into the board's image record for the students.
@@ -160,17 +160,17 @@ void TQLiveBroadCastActivity::lbca_handleUploadFileSuccess_slot(QJsonObject &rep
         CLog::error(QStringLiteral("upload reply refused: its file_url holds a record delimiter (%1 characters)")
                         .arg(url.size()),
                     CLog::tag("lbca_handleUploadFileSuccess_slot", "TQLiveBroadCastActivity"));
-        manager->handleUploadFileFailure();
+        manager->handleUploadFileFailure(file);
         return;
     }
-    manager->handleUploadFileSuccess(url);
+    manager->handleUploadFileSuccess(file, url);
 }
 
-void TQLiveBroadCastActivity::lbca_handleUploadFileFailure_slot(Failure &f)
+void TQLiveBroadCastActivity::lbca_handleUploadFileFailure_slot(Failure &f, QString file)
 {
     Q_UNUSED(f)
     if (TQDrawManager *manager = drawManager())
-        manager->handleUploadFileFailure();
+        manager->handleUploadFileFailure(file);
 }
 
 void TQLiveBroadCastActivity::lbca_handelUploadLiveImageSuccess_slot(QJsonObject &reply)

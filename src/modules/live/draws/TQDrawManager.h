@@ -162,8 +162,11 @@ public:
     // Whether placeImageOnBoard takes a picture of this pixel size now.
     bool imageFitsOnPage(const QSize &size) const;
     void uploadPasteArea(const PasteRequest &request);
-    void handleUploadFileSuccess(QString url);
-    void handleUploadFileFailure();
+    // The upload of the paste saved as `file` (the path handed to
+    // uploadImageFile) ended; uploads end in any order. A file no paste
+    // waits for is let be.
+    void handleUploadFileSuccess(const QString &file, QString url);
+    void handleUploadFileFailure(const QString &file);
     // Places the uploaded paste of `url` (the send-image job).
     void sendPastedImage(QString url);
     // A page image finished downloading.
@@ -426,7 +429,10 @@ private:
         QString url;
         QDeadlineTimer placeAt;
     };
+    // Pastes whose upload runs, oldest first.
     std::deque<PasteUpload> mPasteUploads;
+    // The running upload of `file`, or the end.
+    std::deque<PasteUpload>::iterator pasteUploadOf(const QString &file);
     // Uploaded pastes waiting for their place on the board, oldest first.
     std::deque<PasteUpload> mUploadedPastes;
     // Child object, created on the first picture that must be fetched.

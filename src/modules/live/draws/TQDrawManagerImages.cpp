@@ -504,12 +504,21 @@ void TQDrawManager::uploadPasteArea(const PasteRequest &r)
     }
 }
 
-void TQDrawManager::handleUploadFileSuccess(QString url)
+std::deque<TQDrawManager::PasteUpload>::iterator TQDrawManager::pasteUploadOf(const QString &file)
 {
-    if (url.size() < 2 || mPasteUploads.empty())
+    return std::find_if(mPasteUploads.begin(), mPasteUploads.end(),
+                        [&file](const PasteUpload &p) { return !file.isEmpty() && p.path == file; });
+}
+
+void TQDrawManager::handleUploadFileSuccess(const QString &file, QString url)
+{
+    // A smaller picture pasted later may be uploaded first: the reply is
+    // the paste's that was saved as its file.
+    const auto running = pasteUploadOf(file);
+    if (url.size() < 2 || running == mPasteUploads.end())
         return;
-    PasteUpload paste = mPasteUploads.front();
-    mPasteUploads.pop_front();
+    PasteUpload paste = *running;
+    mPasteUploads.erase(running);
     CFileDownloader::copyLocalFileToResourceUrl(paste.path, url);
     FileUtils::removeFile(paste.path);
     paste.path.clear();
@@ -533,14 +542,15 @@ void TQDrawManager::placeDuePastes()
         startJob(mSendImageJob, int(std::max<qint64>(0, mUploadedPastes.front().placeAt.remainingTime())));
 }
 
-void TQDrawManager::handleUploadFileFailure()
+void TQDrawManager::handleUploadFileFailure(const QString &file)
 {
-    // The oldest upload failed; without one in flight there is nothing to tell.
-    if (mPasteUploads.empty())
+    // Without that upload in flight there is nothing to tell.
+    const auto running = pasteUploadOf(file);
+    if (running == mPasteUploads.end())
         return;
-    const int tag = mPasteUploads.front().tag;
-    FileUtils::removeFile(mPasteUploads.front().path);
-    mPasteUploads.pop_front();
+    const int tag = running->tag;
+    FileUtils::removeFile(running->path);
+    mPasteUploads.erase(running);
     switch (tag) {
     case 0:
         if (mDataSource)

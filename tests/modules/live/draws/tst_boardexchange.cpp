@@ -210,9 +210,11 @@ void TestBoardExchange::initTestCase()
     m_services->attach(m_scene->source);
     TQDrawManager *board = m_scene->manager();
     connect(m_uploads.get(), &UploadFileViewModel::uploadFileSuccess_signal, board,
-            [board](QJsonObject &reply) { board->handleUploadFileSuccess(reply.value("file_url").toString()); });
+            [board](QJsonObject &reply, const QString &file) {
+                board->handleUploadFileSuccess(file, reply.value("file_url").toString());
+            });
     connect(m_uploads.get(), &UploadFileViewModel::uploadFileFailure_signal, board,
-            [board](Failure &) { board->handleUploadFileFailure(); });
+            [board](Failure &, const QString &file) { board->handleUploadFileFailure(file); });
 
     m_manager->setDelegate(m_adapter.get());
     m_manager->init(0, 1, 4);

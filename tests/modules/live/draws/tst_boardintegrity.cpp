@@ -120,7 +120,9 @@ private slots:
     void filledFigureIsFilledOnTheBoard();
     void eraserStrokeStaysOnItsPage_data();
     void eraserStrokeStaysOnItsPage();
+    void overlappingPastesBothLand_data();
     void overlappingPastesBothLand();
+    void failedUploadIsItsOwnPastes();
     void refusedTurnGivesTheWritingBack_data();
     void refusedTurnGivesTheWritingBack();
 
@@ -343,8 +345,17 @@ void TestBoardIntegrity::eraserStrokeStaysOnItsPage()
     QCOMPARE(qAlpha(board.f.sketchView.bufferImage().pixel(50, 10)), 0);
 }
 
+void TestBoardIntegrity::overlappingPastesBothLand_data()
+{
+    QTest::addColumn<bool>("laterFirst");
+    QTest::newRow("replies in the order the uploads went") << false;
+    // Uploads run side by side: the smaller, later one may be done first.
+    QTest::newRow("the later paste's reply first") << true;
+}
+
 void TestBoardIntegrity::overlappingPastesBothLand()
 {
+    QFETCH(bool, laterFirst);
     Board board;
     QPixmap red = plain(Qt::red);
     QPixmap blue = plain(Qt::blue);
@@ -362,11 +373,15 @@ void TestBoardIntegrity::overlappingPastesBothLand()
     const QStringList uploads = board.f.services.calls.filter("upload ");
     QCOMPARE(uploads.size(), 2);
 
-    // The replies come back in the order the uploads went.
+    // Each reply names the file it uploaded.
     const QString redUrl = QStringLiteral("http://127.0.0.1/pasted/red.png");
     const QString blueUrl = QStringLiteral("http://127.0.0.1/pasted/blue.png");
-    board.f.manager.handleUploadFileSuccess(redUrl);
-    board.f.manager.handleUploadFileSuccess(blueUrl);
+    const QString redFile = uploads.at(0).section(' ', 1, 1), blueFile = uploads.at(1).section(' ', 1, 1);
+    if (laterFirst)
+        board.f.manager.handleUploadFileSuccess(blueFile, blueUrl);
+    board.f.manager.handleUploadFileSuccess(redFile, redUrl);
+    if (!laterFirst)
+        board.f.manager.handleUploadFileSuccess(blueFile, blueUrl);
     for (const QString &upload : uploads)
         QVERIFY(!QFileInfo::exists(upload.section(' ', 1, 1)));
     QCOMPARE(QImage(FileUtils::getResourceFileFromUrl(redUrl)).pixelColor(10, 10), QColor(Qt::red));
@@ -385,11 +400,47 @@ void TestBoardIntegrity::overlappingPastesBothLand()
 
     // A reply with no upload in flight belongs to nothing.
     const int sent = int(board.f.services.sentActions.size());
-    board.f.manager.handleUploadFileSuccess(QStringLiteral("http://127.0.0.1/pasted/stray.png"));
-    board.f.manager.handleUploadFileFailure();
+    board.f.manager.handleUploadFileSuccess(redFile, QStringLiteral("http://127.0.0.1/pasted/stray.png"));
+    board.f.manager.handleUploadFileFailure(blueFile);
     board.f.drain();
     QCOMPARE(int(board.f.services.sentActions.size()), sent);
     QCOMPARE(takeShownToasts(), QStringList());
+}
+
+// The later paste's upload fails while the earlier one's runs: the failure
+// is told for the later one, and the earlier one still lands.
+void TestBoardIntegrity::failedUploadIsItsOwnPastes()
+{
+    Board board;
+    QPixmap red = plain(Qt::red);
+    QPixmap blue = plain(Qt::blue);
+    const QRect first(100, 100, 120, 80);
+    int tag = 1;
+    for (QPixmap *picture : {&red, &blue}) {
+        TQDrawManager::PasteRequest r;
+        r.picture = picture;
+        r.rect = first;
+        r.kind = 4;
+        r.tag = tag--;
+        r.waitMs = 0;
+        board.f.manager.uploadPasteArea(r);
+    }
+    const QStringList uploads = board.f.services.calls.filter("upload ");
+    QCOMPARE(uploads.size(), 2);
+    const QString redFile = uploads.at(0).section(' ', 1, 1), blueFile = uploads.at(1).section(' ', 1, 1);
+
+    board.f.manager.handleUploadFileFailure(blueFile);
+    QCOMPARE(takeShownToasts(), QStringList{QStringLiteral("由于网络问题，小黑板的内容没有传输给学生。")});
+    QVERIFY(!QFileInfo::exists(blueFile));
+    QVERIFY(QFileInfo::exists(redFile));
+    const QString redUrl = QStringLiteral("http://127.0.0.1/pasted/red-alone.png");
+    board.f.manager.handleUploadFileSuccess(redFile, redUrl);
+    QCOMPARE(QImage(FileUtils::getResourceFileFromUrl(redUrl)).pixelColor(10, 10), QColor(Qt::red));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (board.f.drain(), board.f.sent<TQDrawActionDrawImage>(10).size() == 1), 5000);
+    const TQDrawActionDrawImage *image = board.f.sent<TQDrawActionDrawImage>(10).front();
+    QCOMPARE(QString::fromStdString(image->url), redUrl);
+    QCOMPARE(QRect(image->x / 4, image->y / 4, image->width / 4, image->height / 4), first);
 }
 
 void TestBoardIntegrity::refusedTurnGivesTheWritingBack_data()

@@ -243,7 +243,7 @@ void TestDrawManagerImages::pastedScreenshotWaitsThenPlaces()
     QVERIFY(f.services.calls.contains("drawing 0 "));
 
     const QString url = QStringLiteral("http://127.0.0.1/pasted/shot.jpg");
-    f.manager.handleUploadFileSuccess(url);
+    f.manager.handleUploadFileSuccess(saved, url);
     QVERIFY(!QFileInfo::exists(saved));
     QVERIFY(QFileInfo::exists(FileUtils::getResourceFileFromUrl(url)));
     QVERIFY(f.services.calls.filter("send image " + url).size() == 1);
@@ -283,7 +283,7 @@ void TestDrawManagerImages::uploadFailure()
     const QString saved = f.services.calls.filter("upload ").front().section(' ', 1, 1);
     QVERIFY(QFileInfo::exists(saved));
     const int paths = f.source.getPagePaths()->size();
-    f.manager.handleUploadFileFailure();
+    f.manager.handleUploadFileFailure(saved);
     f.drain();
     QCOMPARE(takeShownToasts(), QStringList{toast});
     QVERIFY(!QFileInfo::exists(saved));
