@@ -3,7 +3,10 @@
 #include "utils/network/CFileDownloader.h"
 #include "utils/network/CNetworkThread.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSet>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +15,17 @@
 QList<CFileDownloader *> CDownloadQueue::s_queue;
 QList<CFileDownloader *> CDownloadQueue::s_running;
 std::uint64_t CDownloadQueue::s_arrivals = 0;
+
+namespace {
+
+// Goes with the application.
+QPointer<QTimer> &stallWatch()
+{
+    static QPointer<QTimer> timer;
+    return timer;
+}
+
+} // namespace
 
 void CDownloadQueue::enqueue(CFileDownloader *downloader)
 {
@@ -38,11 +52,35 @@ int CDownloadQueue::studentsRunningCount()
                              [](const CFileDownloader *d) { return !d->m_owner.isEmpty(); }));
 }
 
-QHash<QString, int> CDownloadQueue::runningByOwner()
+int CDownloadQueue::studentPlacesTaken()
+{
+    return int(std::count_if(s_running.cbegin(), s_running.cend(),
+                             [](const CFileDownloader *d) { return !d->m_owner.isEmpty() && holdsPlace(d); }));
+}
+
+bool CDownloadQueue::isStalled(const CFileDownloader *downloader)
+{
+    return !downloader->m_owner.isEmpty() && downloader->activity().silentMs >= kStallMs;
+}
+
+bool CDownloadQueue::holdsPlace(const CFileDownloader *downloader)
+{
+    return !isStalled(downloader);
+}
+
+bool CDownloadQueue::isSuspect(const CFileDownloader *downloader)
+{
+    return downloader->m_gaveWaySilent
+           || std::any_of(s_running.cbegin(), s_running.cend(), [downloader](const CFileDownloader *d) {
+                  return d->m_server == downloader->m_server && isStalled(d);
+              });
+}
+
+QHash<QString, int> CDownloadQueue::runningByOwner(bool places)
 {
     QHash<QString, int> counts;
     for (const CFileDownloader *d : qAsConst(s_running))
-        if (!d->m_owner.isEmpty())
+        if (!d->m_owner.isEmpty() && (!places || holdsPlace(d)))
             ++counts[d->m_owner];
     return counts;
 }
@@ -50,8 +88,10 @@ QHash<QString, int> CDownloadQueue::runningByOwner()
 void CDownloadQueue::startQueued()
 {
     for (;;) {
-        // The class's own first, in any free place.
-        if (s_running.size() < kMaxRunning) {
+        const int classRunning = s_running.size() - studentsRunningCount();
+        const int studentPlaces = studentPlacesTaken();
+        // The class's own first, in its own places or any free one.
+        if (classRunning < kClassPlaces || classRunning + studentPlaces < kMaxRunning) {
             const auto own = std::find_if(s_queue.cbegin(), s_queue.cend(),
                                           [](const CFileDownloader *d) { return d->m_owner.isEmpty(); });
             if (own != s_queue.cend()) {
@@ -61,57 +101,120 @@ void CDownloadQueue::startQueued()
         }
         CFileDownloader *next = nextOfAStudent();
         if (!next)
-            return;
-        if (s_running.size() < kMaxRunning && studentsRunningCount() < kMaxRunningStudents) {
+            break;
+        const bool placeFree = studentPlaces < kMaxRunningStudents && classRunning + studentPlaces < kMaxRunning;
+        const bool connectionFree = studentsRunningCount() < kMaxStudentTransfers;
+        if (placeFree && connectionFree) {
             start(next);
             continue;
         }
-        // No place free: one who has none takes the youngest of whoever
-        // holds most, never the class's.
-        if (runningCountOf(next->m_owner) > 0 || !requeueYoungestOfTheMost())
-            return;
+        // One who has none takes someone's, never the class's.
+        if (runningCountOf(next->m_owner) > 0)
+            break;
+        if (!placeFree) {
+            if (makePlaceOfTheMost()) {
+                start(next);
+                continue;
+            }
+            // A second place whose transfer may not give way counts as none
+            // for him: he gets one beyond the places rather than wait behind it.
+            const int counted = studentPlaces - secondPlaces();
+            if (counted >= kMaxRunningStudents || classRunning + counted >= kMaxRunning)
+                break;
+        }
+        if (!connectionFree && (isSuspect(next) || !makeRoomOfTheSilent()))
+            break;
         start(next);
     }
+    watchForStalls();
 }
 
 CFileDownloader *CDownloadQueue::nextOfAStudent()
 {
     const QHash<QString, int> running = runningByOwner();
     CFileDownloader *next = nullptr;
-    int fewest = kMaxRunningPerOwner;
+    std::pair<int, bool> best{kMaxRunningPerOwner, false};
     for (CFileDownloader *d : qAsConst(s_queue)) {
-        if (d->m_owner.isEmpty())
+        // One whose transfer has not yet ended after it gave way waits for it.
+        if (d->m_owner.isEmpty() || d->m_standingBack)
             continue;
         const int his = running.value(d->m_owner);
-        if (his < fewest) {
+        if (his >= kMaxRunningPerOwner || his > best.first)
+            continue;
+        const std::pair<int, bool> key{his, isSuspect(d)};
+        if (!next || key < best) {
             next = d;
-            fewest = his;
+            best = key;
         }
     }
     return next;
 }
 
-bool CDownloadQueue::requeueYoungestOfTheMost()
+bool CDownloadQueue::makePlaceOfTheMost()
 {
-    const QHash<QString, int> running = runningByOwner();
-    int most = 0;
-    for (const int count : running)
-        most = std::max(most, count);
-    if (most < 2)
-        return false;
-    for (int i = s_running.size() - 1; i >= 0; --i) {
-        CFileDownloader *youngest = s_running.at(i);
-        if (youngest->m_owner.isEmpty() || running.value(youngest->m_owner) != most)
+    const QHash<QString, int> places = runningByOwner(true);
+    CFileDownloader *chosen = nullptr;
+    int chosenPlaces = 0;
+    qint64 chosenReceived = 0;
+    // In turn of starting: the later of equals is the younger.
+    for (CFileDownloader *d : qAsConst(s_running)) {
+        const int his = places.value(d->m_owner);
+        if (d->m_owner.isEmpty() || his < 2 || d->m_gaveWayForClassmates > 0 || !holdsPlace(d))
             continue;
-        s_running.removeAt(i);
-        youngest->standBack();
-        // Back where it came: first among his waiting ones.
-        const auto at = std::find_if(s_queue.begin(), s_queue.end(),
-                                     [youngest](const CFileDownloader *d) { return d->m_arrival > youngest->m_arrival; });
-        s_queue.insert(at, youngest);
-        return true;
+        // Only one that loses nothing by it: what came is kept, or nothing has.
+        const CDownloadTransfer::Activity activity = d->activity();
+        if (!activity.resumable && activity.received > 0)
+            continue;
+        const qint64 received = activity.received;
+        if (!chosen || his > chosenPlaces || (his == chosenPlaces && received <= chosenReceived)) {
+            chosen = d;
+            chosenPlaces = his;
+            chosenReceived = received;
+        }
     }
-    return false;
+    if (!chosen)
+        return false;
+    giveWay(chosen, true);
+    return true;
+}
+
+int CDownloadQueue::secondPlaces()
+{
+    int seconds = 0;
+    for (const int count : runningByOwner(true))
+        seconds += std::max(0, count - 1);
+    return seconds;
+}
+
+bool CDownloadQueue::makeRoomOfTheSilent()
+{
+    // The one that loses least by it, then the one silent longest.
+    CFileDownloader *chosen = nullptr;
+    std::pair<qint64, qint64> best;
+    for (CFileDownloader *d : qAsConst(s_running)) {
+        if (d->m_owner.isEmpty())
+            continue;
+        const CDownloadTransfer::Activity activity = d->activity();
+        const std::pair<qint64, qint64> key{activity.resumable ? 0 : activity.received, -activity.silentMs};
+        if (activity.silentMs >= kStallMs && (!chosen || key < best)) {
+            chosen = d;
+            best = key;
+        }
+    }
+    if (!chosen)
+        return false;
+    giveWay(chosen, false);
+    return true;
+}
+
+void CDownloadQueue::giveWay(CFileDownloader *downloader, bool forClassmate)
+{
+    s_running.removeAll(downloader);
+    downloader->standBack(forClassmate ? CFileDownloader::GiveWay::ForClassmate : CFileDownloader::GiveWay::Silent);
+    // Back where it came: first among his waiting ones.
+    const auto at = std::find_if(s_queue.begin(), s_queue.end(),
+                                 [downloader](const CFileDownloader *d) { return d->m_arrival > downloader->m_arrival; });
+    s_queue.insert(at, downloader);
 }
 
 void CDownloadQueue::start(CFileDownloader *downloader)
@@ -119,6 +222,36 @@ void CDownloadQueue::start(CFileDownloader *downloader)
     s_queue.removeAll(downloader);
     s_running.append(downloader);
     downloader->startTransfer(downloader->m_owner.isEmpty() ? -1 : studentLaneFor(downloader));
+}
+
+void CDownloadQueue::watchForStalls()
+{
+    const bool studentWaits = std::any_of(s_queue.cbegin(), s_queue.cend(),
+                                          [](const CFileDownloader *d) { return !d->m_owner.isEmpty(); });
+    qint64 soonest = -1;
+    if (studentWaits) {
+        for (const CFileDownloader *d : qAsConst(s_running)) {
+            if (d->m_owner.isEmpty())
+                continue;
+            const qint64 left = kStallMs - d->activity().silentMs;
+            if (left > 0 && (soonest < 0 || left < soonest))
+                soonest = left;
+        }
+    }
+    QPointer<QTimer> &watch = stallWatch();
+    if (soonest < 0) {
+        if (watch)
+            watch->stop();
+        return;
+    }
+    if (!watch) {
+        if (!QCoreApplication::instance())
+            return;
+        watch = new QTimer(QCoreApplication::instance());
+        watch->setSingleShot(true);
+        QObject::connect(watch, &QTimer::timeout, &CDownloadQueue::startQueued);
+    }
+    watch->start(int(soonest) + 1);
 }
 
 int CDownloadQueue::studentLaneFor(const CFileDownloader *downloader)

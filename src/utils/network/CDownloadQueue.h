@@ -9,16 +9,31 @@
 class CFileDownloader;
 
 // Places every transfer of the file downloads, when and on which lane, so
-// that no few students hold the class's downloads. At most kMaxRunning run
-// at a time (each a connection); kClassPlaces of them are the class's own
-// files' (no owner), which no student's transfer takes, and the class's own
-// are started first. A student (the owner of an address) runs at most
-// kMaxRunningPerOwner, and a student with nothing running gets a place
-// before anyone's second: the students' places go to whoever has the fewest
-// running (in turn of arrival among equals), and when none is free, the
-// youngest transfer of whoever holds most is ended and queued again for him.
-// So a student whose servers answer nothing holds one place at most while
-// classmates wait, and honest work goes on beside him.
+// that no few students hold the class's downloads. Of the kMaxRunning
+// places (each a transfer), kClassPlaces are the class's own files' (no
+// owner), which no student's transfer takes, and the class's own are started
+// first. A student's transfer that has received nothing for kStallMs (its
+// server answers nothing, or stopped) holds no place: it runs on, its
+// connection open, while the place goes to another; the students' transfers
+// are kMaxStudentTransfers at most, places or not. A student (the owner of
+// an address) runs at most kMaxRunningPerOwner, and a student with nothing
+// running gets a place before anyone's second: the students' places go to
+// whoever has the fewest running, then to transfers whose server has none
+// of ours stalled now and that never gave way for silence, then in turn of
+// arrival. When no place is free, one of whoever holds the most places (two
+// or more) gives way to a student with none: of his that never gave way to
+// a classmate and lose nothing by it (what came is kept: its server sends
+// ranges; or nothing came yet), the one that has received least (the
+// youngest of equals), so that none gives way twice; where every second
+// place is held by one that may not give way, that place counts as none for
+// the student with none, who gets one beyond the places instead of waiting
+// behind it. When only connections are lacking, the stalled transfer that
+// loses least by it, then the one silent longest, gives way to one whose
+// server is not silent.
+// One that gave way waits in its turn, its deadline stopped, and goes on
+// where it stopped (CFileDownloader, CDownloadTransfer). So students whose
+// servers answer nothing hold no place while classmates wait, and honest
+// work goes on beside them.
 //
 // The class's own run on the class's files lane; a student's on the
 // students' lane where his others run, else on the one with the fewest
@@ -32,6 +47,10 @@ public:
     static constexpr int kClassPlaces = 4;
     static constexpr int kMaxRunningStudents = kMaxRunning - kClassPlaces;
     static constexpr int kMaxRunningPerOwner = 4;
+    static constexpr int kMaxStudentTransfers = 2 * kMaxRunningStudents;
+    // Silence after which a student's transfer holds no place: far under a
+    // busy server's first byte, which loses nothing by it.
+    static constexpr int kStallMs = 1000;
 
     // Queues `downloader` and starts what may start.
     static void enqueue(CFileDownloader *downloader);
@@ -46,22 +65,42 @@ public:
     static int runningCount() { return s_running.size(); }
     static int queuedCount() { return s_queue.size(); }
     static int runningCountOf(const QString &owner);
-    // The students' transfers running now.
+    // The students' transfers running now, and those of them holding a place.
     static int studentsRunningCount();
+    static int studentPlacesTaken();
     // The students' lane (0 to CNetworkThread::kStudentFilesLanes - 1) where
     // `owner`'s transfers run now; -1 when none runs.
     static int studentLaneOf(const QString &owner);
 
 private:
-    // How many transfers each student runs now.
-    static QHash<QString, int> runningByOwner();
+    // A student's running transfer that has received nothing for kStallMs.
+    static bool isStalled(const CFileDownloader *downloader);
+    static bool holdsPlace(const CFileDownloader *downloader);
+    // Whether `downloader`'s server seems to answer nothing: it gave way
+    // for silence, or a running transfer to its server is stalled.
+    static bool isSuspect(const CFileDownloader *downloader);
+    // How many transfers each student runs now (`places`: only those
+    // holding a place).
+    static QHash<QString, int> runningByOwner(bool places = false);
     // The student's download to start next: of whoever has the fewest
-    // running, below his share, first come; null when none may.
+    // running, below his share, then not suspect, then first come; null
+    // when none may.
     static CFileDownloader *nextOfAStudent();
-    // Ends the youngest transfer of the student who runs the most (two or
-    // more) and queues it again; false when nobody runs two.
-    static bool requeueYoungestOfTheMost();
+    // Makes a place for a student with none: a transfer of whoever holds
+    // most places (two or more) that never gave way to a classmate and
+    // loses nothing by it gives way; false when there is none.
+    static bool makePlaceOfTheMost();
+    // The places students hold beyond their first.
+    static int secondPlaces();
+    // Makes a connection: the stalled transfer that loses least by it, then
+    // the one silent longest, gives way; false when none is stalled.
+    static bool makeRoomOfTheSilent();
+    // Ends `downloader`'s transfer and queues it again in its turn.
+    static void giveWay(CFileDownloader *downloader, bool forClassmate);
     static void start(CFileDownloader *downloader);
+    // Runs startQueued when the next running transfer may stall, while a
+    // student waits.
+    static void watchForStalls();
     // The students' lane for a transfer of `downloader`'s owner now.
     static int studentLaneFor(const CFileDownloader *downloader);
 

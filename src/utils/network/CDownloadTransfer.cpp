@@ -15,11 +15,14 @@
 #include <cstdio>
 #include <cstring>
 
-CDownloadTransfer::CDownloadTransfer(CNetworkThread::Lane lane, const QString &path, qint64 maxBytes)
+CDownloadTransfer::CDownloadTransfer(CNetworkThread::Lane lane, const QString &path, qint64 maxBytes, const Resume &resume)
     : m_lane(lane)
     , m_path(path)
     , m_partPath(path.isEmpty() ? QString() : path + QStringLiteral(".part"))
     , m_maxBytes(maxBytes)
+    , m_resume(resume)
+    , m_ownsPart(resume.offset > 0)
+    , m_lastArrival(std::chrono::steady_clock::now())
 {
 }
 
@@ -44,6 +47,9 @@ CDownloadTransfer::~CDownloadTransfer()
     }
     if (untaken && m_placed)
         QFile::remove(m_path);
+    // A part kept for a resume that nobody took up is nobody's.
+    if (untaken && m_keptPart)
+        QFile::remove(m_partPath);
 }
 
 bool CDownloadTransfer::Outcome::isWholeFile() const
@@ -78,9 +84,19 @@ void CDownloadTransfer::start(const QNetworkRequest &request)
 
 void CDownloadTransfer::reportProgress(qint64 bytesReceived, qint64 bytesTotal)
 {
+    // Told of the whole file, the part taken up too.
+    takeAnswer(m_reply);
+    if (m_appending) {
+        bytesReceived += m_resume.offset;
+        if (bytesTotal >= 0)
+            bytesTotal += m_resume.offset;
+    }
     bool waits = false;
     {
         std::lock_guard<std::mutex> lock(m_reportMutex);
+        m_activityReceived = bytesReceived;
+        m_lastArrival = std::chrono::steady_clock::now();
+        m_activityResumable = m_rangesServed && !m_validator.isEmpty();
         waits = m_progressWaits;
         m_progressWaits = true;
         m_progressReceived = bytesReceived;
@@ -100,6 +116,17 @@ bool CDownloadTransfer::takeProgress(qint64 *bytesReceived, qint64 *bytesTotal)
     *bytesReceived = m_progressReceived;
     *bytesTotal = m_progressTotal;
     return true;
+}
+
+CDownloadTransfer::Activity CDownloadTransfer::activity() const
+{
+    std::lock_guard<std::mutex> lock(m_reportMutex);
+    Activity activity;
+    activity.received = m_activityReceived;
+    activity.resumable = m_activityResumable;
+    activity.silentMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_lastArrival).count();
+    return activity;
 }
 
 bool CDownloadTransfer::takeOutcome(Outcome *outcome)
@@ -137,8 +164,86 @@ void CDownloadTransfer::readHeader(QNetworkReply *reply)
     }
 }
 
+void CDownloadTransfer::takeAnswer(QNetworkReply *reply)
+{
+    if (m_answerTaken || !reply || reply != m_reply || !m_problem.isEmpty())
+        return;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 0)
+        return; // no header yet
+    m_answerTaken = true;
+    if (!isFileStatus(status)) {
+        // Past the end of the file: it shrank since the part was written.
+        if (status == 416 && m_resume.offset > 0)
+            startOver(QStringLiteral("no range from byte %1").arg(m_resume.offset));
+        return;
+    }
+    // A later resume asks for the rest of this version of the file, as it
+    // was sent: unpacked, in ranges.
+    const QByteArray etag = reply->rawHeader("ETag");
+    m_validator = !etag.isEmpty() && !etag.startsWith("W/") ? etag : reply->rawHeader("Last-Modified");
+    const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    const bool packed = !coding.isEmpty() && coding != "identity";
+    m_rangesServed = !packed && (status == 206 || reply->rawHeader("Accept-Ranges").toLower().contains("bytes"));
+    // The whole file again (changed, or no ranges served) replaces the part
+    // taken up, from its first byte.
+    if (status != 206)
+        return;
+    if (m_resume.offset <= 0) {
+        giveUp(QStringLiteral("a part of the file sent where the whole was asked for"));
+        return;
+    }
+    // "bytes <first>-<last>/<whole>"
+    const QByteArray range = reply->rawHeader("Content-Range").trimmed();
+    const QByteArray span = range.startsWith("bytes ") ? range.mid(6) : QByteArray();
+    const int dash = span.indexOf('-');
+    const int slash = span.indexOf('/');
+    bool firstOk = false;
+    bool lastOk = false;
+    bool wholeOk = false;
+    const qint64 first = span.left(dash).toLongLong(&firstOk);
+    const qint64 last = span.mid(dash + 1, slash - dash - 1).toLongLong(&lastOk);
+    const qint64 whole = span.mid(slash + 1).toLongLong(&wholeOk);
+    lastOk = lastOk && dash > 0 && slash > dash;
+    const bool sameVersion = (etag.isEmpty() && reply->rawHeader("Last-Modified").isEmpty()) || m_validator == m_resume.validator;
+    if (!firstOk || !lastOk || !wholeOk || first != m_resume.offset || last + 1 != whole || packed || !sameVersion) {
+        startOver(QStringLiteral("range answered as %1 for byte %2 on").arg(QString::fromLatin1(range)).arg(m_resume.offset));
+        return;
+    }
+    if (whole > m_maxBytes) {
+        giveUp(QStringLiteral("%1 bytes announced, over its bound of %2").arg(whole).arg(m_maxBytes));
+        return;
+    }
+    // The bound counts the whole file.
+    m_appending = true;
+    m_received = m_resume.offset;
+    m_stored = m_resume.offset;
+}
+
+void CDownloadTransfer::startOver(const QString &why)
+{
+    CLog::log(QStringLiteral("download %1 asked for whole again: %2")
+                  .arg(OutsideText::quoted(m_reply ? m_reply->request().url().toString() : QString()), why),
+              CLog::tag("CFileDownloader::startOver"));
+    m_startOver = true;
+    m_problem = why;
+    if (m_reply && !m_reply->isFinished())
+        m_reply->abort();
+}
+
+void CDownloadTransfer::standBack()
+{
+    // One that ended first reports as it ended.
+    if (m_reported || m_standingBack)
+        return;
+    m_standingBack = true;
+    if (m_reply && !m_reply->isFinished())
+        m_reply->abort(); // reports in its finished slot
+}
+
 void CDownloadTransfer::takeBody(QNetworkReply *reply)
 {
+    takeAnswer(reply);
     if (reply != m_reply || !m_problem.isEmpty() || !reply->isOpen())
         return;
     const qint64 available = reply->bytesAvailable();
@@ -174,8 +279,16 @@ bool CDownloadTransfer::writePart(const char *data, qint64 size, QString *proble
         }
         // Readers of the cache path see either nothing or the whole file.
         auto part = std::make_unique<QFile>(m_partPath);
-        if (!part->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        const QIODevice::OpenMode mode = m_appending ? QIODevice::WriteOnly | QIODevice::Append
+                                                     : QIODevice::WriteOnly | QIODevice::Truncate;
+        if (!part->open(mode)) {
             *problem = QStringLiteral("%1: %2").arg(part->fileName(), part->errorString());
+            return false;
+        }
+        m_ownsPart = true;
+        if (m_appending && part->size() != m_resume.offset) {
+            *problem = QStringLiteral("%1: %2 bytes kept, %3 expected").arg(part->fileName()).arg(part->size()).arg(m_resume.offset);
+            m_part = std::move(part);
             return false;
         }
         m_part = std::move(part);
@@ -210,6 +323,9 @@ void CDownloadTransfer::replyFinished(QNetworkReply *reply)
     outcome.errorString = reply->errorString();
     outcome.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     outcome.announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    // A range's length counts after the part it was appended to.
+    if (m_appending && outcome.announced.isValid())
+        outcome.announced = outcome.announced.toLongLong() + m_resume.offset;
     outcome.received = m_received;
     outcome.packedCutShort = m_received > 0 && m_inflater && !m_inflater->atEnd();
     outcome.problem = m_problem;
@@ -225,10 +341,21 @@ void CDownloadTransfer::replyFinished(QNetworkReply *reply)
             CLog::error(outcome.problem, CLog::tag("CFileDownloader::storePart"));
         }
     }
+    outcome.startOver = m_startOver;
     outcome.stored = outcome.isWholeFile();
     if (outcome.stored) {
         outcome.storeProblem = store();
         outcome.stored = outcome.storeProblem.isEmpty();
+    } else if (m_standingBack && outcome.problem.isEmpty()) {
+        outcome.gaveWay = true;
+        // Kept where the rest can be asked for: in ranges of this version.
+        if (m_part && m_stored > 0 && m_rangesServed && !m_validator.isEmpty() && m_part->error() == QFileDevice::NoError) {
+            m_part.reset();
+            m_keptPart = true;
+            m_ownsPart = false;
+            outcome.resume.offset = m_stored;
+            outcome.resume.validator = m_validator;
+        }
     }
     removePart();
     m_reported = true;
@@ -255,15 +382,19 @@ QString CDownloadTransfer::store()
     if (std::rename(QFile::encodeName(m_partPath).constData(), QFile::encodeName(m_path).constData()) != 0)
         return QString::fromLocal8Bit(std::strerror(errno));
     m_placed = true;
+    m_ownsPart = false;
     m_part.reset();
     return QString();
 }
 
 void CDownloadTransfer::removePart()
 {
-    if (!m_part)
-        return;
-    m_part->close();
-    m_part->remove();
-    m_part.reset();
+    if (m_part) {
+        m_part->close();
+        m_part->remove();
+        m_part.reset();
+    } else if (m_ownsPart) {
+        QFile::remove(m_partPath); // taken up, nothing written to it yet
+    }
+    m_ownsPart = false;
 }

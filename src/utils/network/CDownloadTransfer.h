@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -27,11 +28,27 @@ class QFile;
 // and one let go before its outcome was taken removes the file it placed.
 // Its progress and outcome wait under its own std::mutex (which
 // ThreadSanitizer sees, Qt's event queue is not) for the downloader to take.
+//
+// One asked to give its place (standBack) ends at once and keeps its ".part"
+// where the server can send the rest: it sends ranges ("Accept-Ranges:
+// bytes"), names the file's version (a strong ETag or its Last-Modified
+// date) and sends it unpacked. A transfer started with that Resume asks for
+// the rest ("Range", "If-Range") and appends a 206 whose Content-Range starts
+// where the part ends; a 200 (the file changed, or the server sends no
+// ranges) replaces the part, and any other answer to the range asks the
+// downloader to start over. Its bound counts the whole file, the part too.
 class CDownloadTransfer : public QObject
 {
     Q_OBJECT
 
 public:
+    // Where a body that gave way is taken up again.
+    struct Resume
+    {
+        qint64 offset = 0;    // the bytes kept at the start of the ".part"; 0: none
+        QByteArray validator; // "If-Range": the file's strong ETag, else its Last-Modified date
+    };
+
     struct Outcome
     {
         QNetworkReply::NetworkError error = QNetworkReply::NoError;
@@ -44,18 +61,37 @@ public:
         // The file is in place (the transfer stored it), or why storing it failed.
         bool stored = false;
         QString storeProblem;
+        // It gave its place (standBack), and where it may be taken up
+        // again (its ".part" kept when the offset is not 0).
+        bool gaveWay = false;
+        Resume resume;
+        // The answer to a resumed request fits no part kept: the whole
+        // file is to be asked for again.
+        bool startOver = false;
 
         // Whether the body is the whole file: no error, a 2xx status, all
         // of it (as announced, and a packed one to its end).
         bool isWholeFile() const;
     };
 
-    // `path`: where the file goes; the body arrives at "<path>.part".
-    CDownloadTransfer(CNetworkThread::Lane lane, const QString &path, qint64 maxBytes);
+    // What has come, as the lane saw it.
+    struct Activity
+    {
+        qint64 received = 0; // of the whole file, the part taken up too
+        qint64 silentMs = 0; // since its last body byte, or since it was made
+        bool resumable = false; // what has come would be kept if it gave way
+    };
+
+    // `path`: where the file goes; the body arrives at "<path>.part", after
+    // the part `resume` names (the caller's request asks for the rest).
+    CDownloadTransfer(CNetworkThread::Lane lane, const QString &path, qint64 maxBytes, const Resume &resume);
     ~CDownloadTransfer() override;
 
     // On the lane's thread.
     void start(const QNetworkRequest &request);
+    // On the lane's thread: ends the transfer to give its place; it reports
+    // (gaveWay) unless it ended first.
+    void standBack();
 
     // Whether a reply's body is the file: Qt leaves redirections and other
     // non-2xx answers without an error.
@@ -65,6 +101,8 @@ public:
     bool takeProgress(qint64 *bytesReceived, qint64 *bytesTotal);
     // Any thread: the outcome, once; false before it is there.
     bool takeOutcome(Outcome *outcome);
+    // Any thread.
+    Activity activity() const;
 
 signals:
     // Progress waits to be taken.
@@ -78,12 +116,19 @@ private:
     void readHeader(QNetworkReply *reply);
     // Writes what has arrived of a 2xx body to the ".part" file, within the bound.
     void takeBody(QNetworkReply *reply);
+    // Reads, once, how the server answered: its ranges and the file's
+    // version for a later resume, and whether the body goes after the part
+    // taken up; before any byte is taken.
+    void takeAnswer(QNetworkReply *reply);
+    // The answer fits no part kept: ends it, for the downloader to ask again.
+    void startOver(const QString &why);
     bool writePart(const char *data, qint64 size, QString *problem);
     // Aborts the transfer as failed, with a log line saying why.
     void giveUp(const QString &problem);
     void replyFinished(QNetworkReply *reply);
     // Moves the ".part" file into place; "" when done, else why not.
     QString store();
+    // Removes the ".part" this transfer holds: written, or taken up.
     void removePart();
     void reportProgress(qint64 bytesReceived, qint64 bytesTotal);
 
@@ -99,11 +144,23 @@ private:
     QString m_problem;
     bool m_reported = false;
     bool m_placed = false; // the file at m_path is the one this transfer moved there
+    Resume m_resume;        // the part taken up
+    bool m_ownsPart = false; // a ".part" of this transfer is on disk (taken up or written)
+    bool m_answerTaken = false;
+    bool m_appending = false; // the body goes after the part taken up
+    bool m_rangesServed = false;
+    QByteArray m_validator; // of the file being sent
+    bool m_standingBack = false;
+    bool m_startOver = false;
+    bool m_keptPart = false; // its ".part" left for a later resume
 
-    std::mutex m_reportMutex;
+    mutable std::mutex m_reportMutex;
     bool m_progressWaits = false; // under m_reportMutex, and the two below
     qint64 m_progressReceived = 0;
     qint64 m_progressTotal = 0;
     bool m_outcomeWaits = false; // under m_reportMutex, and the one below
     Outcome m_outcome;
+    qint64 m_activityReceived = 0; // under m_reportMutex, and the two below
+    std::chrono::steady_clock::time_point m_lastArrival;
+    bool m_activityResumable = false;
 };

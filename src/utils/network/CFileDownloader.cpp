@@ -32,6 +32,8 @@ QMap<QString, CFileDownloader *> CFileDownloader::s_works;
 QSet<CFileDownloader *> CFileDownloader::s_all;
 int CFileDownloader::s_httpsFailures = 0;
 int CFileDownloader::s_transferTimeoutMs = CFileDownloader::kDefaultTransferTimeoutMs;
+int CFileDownloader::s_ownerDeadlineMs = CFileDownloader::kOwnerDeadlineMs;
+qint64 CFileDownloader::s_waitingPartBytes = 0;
 
 namespace {
 
@@ -60,6 +62,11 @@ bool CFileDownloader::retriesOverHttp(const QString &fileUrl, const QString &req
 void CFileDownloader::setHttpsFailureCountForTesting(int count)
 {
     s_httpsFailures = count;
+}
+
+void CFileDownloader::setOwnerDeadlineForTesting(int msecs)
+{
+    s_ownerDeadlineMs = msecs > 0 ? msecs : kOwnerDeadlineMs;
 }
 
 CFileDownloader::CFileDownloader()
@@ -196,10 +203,15 @@ void CFileDownloader::download(bool joinRunning)
     CLog::log(QStringLiteral("add %1 to map").arg(OutsideText::quoted(m_fileUrl)), CLog::tag("CFileDownloader::download"));
     s_works.insert(m_path, this);
     m_state = State::Running;
+    m_deadlineLeftMs = s_ownerDeadlineMs;
 
     m_requestUrl = m_fileUrl;
     if (s_httpsFailures > 0 && isHttps(m_requestUrl) && GlobalConfig::allowHttpFallback())
         m_requestUrl.replace(QLatin1String("https://"), QLatin1String("http://"), Qt::CaseInsensitive);
+    const QUrl server(m_requestUrl, QUrl::TolerantMode);
+    m_server = QStringLiteral("%1://%2:%3")
+                   .arg(server.scheme().toLower(), server.host().toLower())
+                   .arg(server.port(isHttps(m_requestUrl) ? 443 : 80));
 
     dropSuperseded();
     CDownloadQueue::enqueue(this);
@@ -274,8 +286,19 @@ void CFileDownloader::startTransfer(int studentLane)
         return true;
     }();
     Q_UNUSED(endsBeforeLanes)
+    if (m_resume.offset > 0) {
+        // The rest of the same version of the file, as it was sent.
+        request.setRawHeader("Range", "bytes=" + QByteArray::number(m_resume.offset) + '-');
+        request.setRawHeader("If-Range", m_resume.validator);
+        request.setRawHeader("Accept-Encoding", "identity");
+    }
     m_partPath = m_path + QStringLiteral(".part");
-    auto *transfer = new CDownloadTransfer(laneOfTransfer, m_path, m_maxBytes);
+    auto *transfer = new CDownloadTransfer(laneOfTransfer, m_path, m_maxBytes, m_resume);
+    // The part kept is the transfer's now.
+    if (m_holdsPart)
+        s_waitingPartBytes -= m_resume.offset;
+    m_holdsPart = false;
+    m_resume = CDownloadTransfer::Resume();
     transfer->moveToThread(lane.thread());
     m_pTransfer = transfer;
     m_pTransferLane = &lane;
@@ -293,19 +316,66 @@ void CFileDownloader::startTransfer(int studentLane)
             m_pDeadline->setSingleShot(true);
             connect(m_pDeadline, &QTimer::timeout, this, &CFileDownloader::filedownloader_deadline_slot);
         }
-        // In all: a transfer started again after it gave way keeps its own.
+        // What it has left of its running time: one started again after
+        // it gave way goes on with what it had.
         if (!m_pDeadline->isActive())
-            m_pDeadline->start(kOwnerDeadlineMs);
+            m_pDeadline->start(qMax(1, m_deadlineLeftMs));
     }
 }
 
-void CFileDownloader::standBack()
+void CFileDownloader::standBack(GiveWay why)
 {
-    CLog::log(QStringLiteral("download %1 of %2 queued again: its place goes to a classmate who has none")
-                  .arg(OutsideText::quoted(m_requestUrl), m_owner),
+    CLog::log(QStringLiteral("download %1 of %2 queued again: its place goes to %3")
+                  .arg(OutsideText::quoted(m_requestUrl), m_owner,
+                       why == GiveWay::ForClassmate ? QStringLiteral("a classmate who has none")
+                                                    : QStringLiteral("another while its server sends nothing")),
               CLog::tag("CFileDownloader::standBack"));
-    dropTransfer();
+    if (why == GiveWay::ForClassmate)
+        ++m_gaveWayForClassmates;
+    else
+        m_gaveWaySilent = true;
+    // Its deadline counts the time it runs, not the time it waits.
+    if (m_pDeadline && m_pDeadline->isActive()) {
+        m_deadlineLeftMs = qMax(1, m_pDeadline->remainingTime());
+        m_pDeadline->stop();
+    }
+    // It ends on its lane and reports where it stopped; it starts again
+    // only once it has.
+    m_standingBack = true;
+    CDownloadTransfer *transfer = m_pTransfer;
+    m_pTransferLane->post([transfer] { transfer->standBack(); });
+}
+
+void CFileDownloader::waitAgain(const CDownloadTransfer::Resume &resume)
+{
+    m_standingBack = false;
     m_studentLane = -1;
+    m_resume = resume;
+    if (m_resume.offset > 0) {
+        m_partPath = m_path + QStringLiteral(".part");
+        m_holdsPart = true;
+        s_waitingPartBytes += m_resume.offset;
+        // Beyond what the waiting parts may take on disk, it starts over.
+        if (s_waitingPartBytes > kWaitingPartsBytes)
+            dropWaitingPart();
+    }
+    CDownloadQueue::startQueued();
+}
+
+void CFileDownloader::dropWaitingPart()
+{
+    if (!m_holdsPart)
+        return;
+    QFile::remove(m_partPath);
+    s_waitingPartBytes -= m_resume.offset;
+    m_holdsPart = false;
+    m_resume = CDownloadTransfer::Resume();
+    m_partPath.clear();
+}
+
+CDownloadTransfer::Activity CFileDownloader::activity() const
+{
+    return m_pTransfer ? m_pTransfer->activity() : CDownloadTransfer::Activity();
 }
 
 void CFileDownloader::filedownloader_deadline_slot()
@@ -313,7 +383,7 @@ void CFileDownloader::filedownloader_deadline_slot()
     // Running or queued again after it gave way.
     if (m_state != State::Running)
         return;
-    CLog::error(QStringLiteral("download %1 of %2 took over %3 ms, given up").arg(OutsideText::quoted(m_requestUrl), m_owner).arg(kOwnerDeadlineMs),
+    CLog::error(QStringLiteral("download %1 of %2 ran over %3 ms, given up").arg(OutsideText::quoted(m_requestUrl), m_owner).arg(s_ownerDeadlineMs),
                 CLog::tag("CFileDownloader::filedownloader_deadline_slot"));
     // At once, whatever its lane is doing.
     giveUp();
@@ -474,6 +544,16 @@ void CFileDownloader::filedownloader_fileDownloaded_slot()
     const QNetworkReply::NetworkError error = outcome.error;
     CLog::printf("CFileDownloader::filedownloader_fileDownloaded_slot url=%s, length=%lld, statusCode=%d, errorCode=%d",
                  utf8(OutsideText::quoted(m_requestUrl)).constData(), static_cast<long long>(outcome.received), statusCode, int(error));
+    // It gave its place and waits in the queue for the next one.
+    if (outcome.gaveWay || (m_standingBack && outcome.startOver)) {
+        waitAgain(outcome.resume);
+        return;
+    }
+    // Its answer fits no part kept: the whole file, in the same place.
+    if (outcome.startOver && !m_standingBack) {
+        startTransfer(m_studentLane);
+        return;
+    }
     leaveQueue();
 
     if (!outcome.problem.isEmpty()) {
@@ -555,6 +635,8 @@ void CFileDownloader::finish(bool failed, QNetworkReply::NetworkError error, con
 {
     m_state = State::Done;
     leaveQueue();
+    // Now, not when it is deleted: a download of the same address may start at once.
+    dropWaitingPart();
     if (s_works.value(m_path) == this)
         s_works.remove(m_path);
     CDownloadQueue::startQueued();
@@ -567,6 +649,8 @@ void CFileDownloader::finish(bool failed, QNetworkReply::NetworkError error, con
 void CFileDownloader::discardPart()
 {
     // What a transfer wrote is its own to remove (it does before it reports,
-    // or as it goes when let go first).
+    // or as it goes when let go first); a part kept for a resume is this
+    // downloader's while no transfer holds it.
+    dropWaitingPart();
     m_partPath.clear();
 }

@@ -33,7 +33,8 @@ class QUrl;
 // only their outcome comes to this thread. CDownloadQueue places every
 // transfer: when it starts and on which lane. A student's reply's headers
 // are bounded before they are read (CBoundedHttpReply). An owner's download
-// has kOwnerDeadlineMs in all; a later one of the same owner and purpose
+// has kOwnerDeadlineMs of running in all (the time it waits after it gave
+// its place does not count); a later one of the same owner and purpose
 // drops his interest in the earlier one, queued or running: one nobody else
 // named ends as superseded, one another student named too goes on for him
 // (and counts in his share).
@@ -42,7 +43,10 @@ class QUrl;
 // the way), at most its bound of bytes (setMaxBytes): one whose header
 // announces more is refused there, one that grows past it is aborted; either
 // is a failed download, and a failed download leaves neither the file nor
-// its ".part" behind.
+// its ".part" behind. A transfer that gave its place keeps its ".part" while
+// it waits, where the server can send the rest (CDownloadTransfer), all
+// such parts together at most kWaitingPartsBytes; it is taken up when the
+// transfer starts again.
 //
 // Use: getDownloaderWork(address) (getOwnerDownloaderWork for a student's),
 // connect the signals, optionally
@@ -66,6 +70,8 @@ public:
     static constexpr qint64 kDefaultMaxBytes = 1024LL * 1024 * 1024;
     // What a transfer holds in memory before its bytes are written out.
     static constexpr qint64 kReadBufferBytes = 1024 * 1024;
+    // The ".part" files kept for transfers waiting to go on, all together.
+    static constexpr qint64 kWaitingPartsBytes = 256LL * 1024 * 1024;
 
     // The downloader already fetching `fileUrl` for the class, or a new one for it.
     static CFileDownloader *getDownloaderWork(const QString &fileUrl);
@@ -119,6 +125,9 @@ public:
     static bool retriesOverHttp(const QString &fileUrl, const QString &requestUrl, QNetworkReply::NetworkError error);
     // Tests only: the process-wide count of https failures.
     static void setHttpsFailureCountForTesting(int count);
+    // Tests only: the running time of a later student's download (0 or
+    // less: kOwnerDeadlineMs).
+    static void setOwnerDeadlineForTesting(int msecs);
 
     // The size the server announces for `url` (0 when it names none), asked
     // with a HEAD request in a nested event loop.
@@ -173,9 +182,19 @@ private:
     void startTransfer(int studentLane);
     // Leaves the queue and the running set.
     void leaveQueue();
-    // Lets the running transfer go, to be started again later: its place
-    // goes to a classmate with none. Its deadline runs on.
-    void standBack();
+    // Why a running transfer gives its place.
+    enum class GiveWay { ForClassmate, Silent };
+    // Ends the running transfer, to be started again later (the queue holds
+    // it meanwhile): its place goes to another. Its deadline waits.
+    void standBack(GiveWay why);
+    // Its transfer that gave way has ended: it waits for its turn, its part
+    // kept as `resume` says.
+    void waitAgain(const CDownloadTransfer::Resume &resume);
+    // What its transfer has received and how long it has been silent;
+    // nothing when none runs.
+    CDownloadTransfer::Activity activity() const;
+    // Removes the part kept for a resume while no transfer holds it.
+    void dropWaitingPart();
     // Drops the interests this download's students had in other addresses.
     void dropSuperseded();
     // Puts a copy of `localFile` in place of the cache file `target`.
@@ -198,6 +217,15 @@ private:
     QString m_partPath; // where the running transfer writes the body
     State m_state = State::Idle;
     std::uint64_t m_arrival = 0; // its turn in the queue
+    int m_deadlineLeftMs = 0;     // of running, for an owner's download
+    // Where its next transfer takes up the body; the part is this
+    // downloader's while m_holdsPart (no transfer holds it).
+    CDownloadTransfer::Resume m_resume;
+    bool m_holdsPart = false;
+    bool m_standingBack = false; // its transfer was asked to give way and has not ended
+    int m_gaveWayForClassmates = 0;
+    bool m_gaveWaySilent = false;
+    QString m_server; // "scheme://host:port" of the request
 
     static QMap<QString, CFileDownloader *> s_works; // by cache path
     // A new downloader of `fileUrl` into `path`, or the one under way there.
@@ -205,4 +233,6 @@ private:
     static QSet<CFileDownloader *> s_all; // every downloader not yet deleted
     static int s_httpsFailures;
     static int s_transferTimeoutMs;
+    static int s_ownerDeadlineMs;
+    static qint64 s_waitingPartBytes; // of the parts downloaders hold
 };

@@ -10,6 +10,7 @@
 #include "CookieFlood.h"
 #include "GuiStallProbe.h"
 #include "HangGuard.h"
+#include "PacedFileServer.h"
 #include "SilentServer.h"
 #include "StandInService.h"
 #include "TestChildProcess.h"
@@ -17,6 +18,8 @@
 
 #include <QDeadlineTimer>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -232,6 +235,11 @@ private slots:
     void queueBoundsTransfers();
     void stallingStudentsHoldNoClassmatesPlace_data();
     void stallingStudentsHoldNoClassmatesPlace();
+    void honestPhotoBesideSilentServers_data();
+    void honestPhotoBesideSilentServers();
+    void classmatesJoiningTakeNothingFromAStudent_data();
+    void classmatesJoiningTakeNothingFromAStudent();
+    void waitingDoesNotCountAgainstTheDeadline();
     void laterAddressOfTheSameOwnerSupersedes();
     void bodiesHaveABound_data();
     void bodiesHaveABound();
@@ -265,6 +273,7 @@ void TestFileDownloader::initTestCase()
 
 void TestFileDownloader::cleanup()
 {
+    CFileDownloader::setOwnerDeadlineForTesting(0);
     m_service.clearReplies();
     if (!m_mountPoint.isEmpty()) {
         QProcess::execute(QStringLiteral("umount"), {m_mountPoint});
@@ -367,7 +376,7 @@ void TestFileDownloader::endsInSignals()
         QCOMPARE(CFileDownloader::getDownloadedFile(address), cachePath);
         QVERIFY(FileUtils::getFileContent(cachePath) == stored);
     }
-    QCOMPARE(partFiles(), QStringList());
+    QVERIFY2(partFiles().isEmpty(), qPrintable(partFiles().join(QLatin1Char(' '))));
     QTRY_VERIFY(downloader.isNull());
     // The address is free again: the next caller gets a new downloader.
     CFileDownloader *next = CFileDownloader::getDownloaderWork(address);
@@ -767,10 +776,263 @@ void TestFileDownloader::stallingStudentsHoldNoClassmatesPlace()
     }
     for (const auto &l : stalled)
         QCOMPARE(l->events, QStringList());
-    // Their transfers that gave way run again.
-    QTRY_COMPARE(CDownloadQueue::runningCount(), CDownloadQueue::kMaxRunningStudents);
+    // Their transfers that gave way run again, beside the others, none of
+    // which holds a place: as many as the students' transfers may be.
+    QTRY_COMPARE(CDownloadQueue::runningCount(),
+                 std::min<int>(int(stalled.size()), CDownloadQueue::kMaxStudentTransfers));
+    QTRY_COMPARE(CDownloadQueue::studentPlacesTaken(), 0);
     CFileDownloader::endAll();
     QCOMPARE(CDownloadQueue::runningCount() + CDownloadQueue::queuedCount(), 0);
+}
+
+void TestFileDownloader::honestPhotoBesideSilentServers_data()
+{
+    QTest::addColumn<int>("stalling");  // students whose server answers nothing
+    QTest::addColumn<int>("addresses"); // each
+    QTest::addColumn<bool>("whenHeld"); // asked once the stalled hold every connection
+    QTest::addColumn<int>("firstByteMs"); // of the honest server
+    QTest::addColumn<int>("rate");        // of the honest server, bytes a second
+    QTest::addColumn<int>("photoBytes");
+    QTest::newRow("13 x 1") << 13 << 1 << false << 0 << 8 * 1024 * 1024 << 64 * 1024;
+    QTest::newRow("30 x 4") << 30 << 4 << false << 0 << 8 * 1024 * 1024 << 64 * 1024;
+    QTest::newRow("30 x 4, every connection held") << 30 << 4 << true << 0 << 8 * 1024 * 1024 << 64 * 1024;
+    QTest::newRow("30 x 4, busy server") << 30 << 4 << false << 2500 << 8 * 1024 * 1024 << 64 * 1024;
+    QTest::newRow("30 x 4, slow server") << 30 << 4 << false << 0 << 200 * 1024 << 400 * 1024;
+}
+
+// Students whose server accepts and answers nothing ask for their addresses
+// (one or four each, on one server), and at once, or once their transfers
+// hold every connection the students' may have, an honest classmate asks
+// for his photo: it is stored within 2 s of its time alone, from one
+// request, also from a busy server (seconds to its first byte) and a slow
+// one, which never count as stalled. The silent students' downloads all go
+// on meanwhile, none failed, none lost: a transfer that gave way for its
+// silence asks again later.
+void TestFileDownloader::honestPhotoBesideSilentServers()
+{
+    QFETCH(int, stalling);
+    QFETCH(int, addresses);
+    QFETCH(bool, whenHeld);
+    QFETCH(int, firstByteMs);
+    QFETCH(int, rate);
+    QFETCH(int, photoBytes);
+    PacedFileServer honest(rate);
+    honest.setFirstByteDelay(firstByteMs);
+    QVERIFY(honest.listen());
+    const QByteArray photo = pattern(photoBytes);
+    honest.putFile(QStringLiteral("/alone.jpg"), photo);
+    honest.putFile(QStringLiteral("/photo.jpg"), photo);
+    const auto fetch = [&](const QString &path, std::unique_ptr<Listener> *listener) {
+        CFileDownloader *downloader =
+            CFileDownloader::getOwnerDownloaderWork(honest.baseUrl() + path, QStringLiteral("900"), QStringLiteral("photo"));
+        *listener = std::make_unique<Listener>(downloader);
+        downloader->download(true);
+    };
+    QElapsedTimer clock;
+    std::unique_ptr<Listener> alone;
+    clock.start();
+    fetch(QStringLiteral("/alone.jpg"), &alone);
+    QVERIFY(alone->waitForEnd());
+    const qint64 aloneMs = clock.elapsed();
+    QCOMPARE(alone->events, succeeded(honest.baseUrl() + QStringLiteral("/alone.jpg")));
+
+    SilentServer silent;
+    QVERIFY(silent.listen());
+    TestLogCapture log;
+    std::vector<std::unique_ptr<Listener>> stalled;
+    for (int student = 0; student < stalling; ++student) {
+        for (int i = 0; i < addresses; ++i) {
+            CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(
+                silent.baseUrl() + QStringLiteral("/silent-%1-%2").arg(student).arg(i), QString::number(1000 + student),
+                QStringLiteral("homework-%1").arg(i));
+            stalled.push_back(std::make_unique<Listener>(downloader));
+            downloader->download(true);
+        }
+    }
+    if (whenHeld)
+        QTRY_COMPARE(CDownloadQueue::studentsRunningCount(), CDownloadQueue::kMaxStudentTransfers);
+    std::unique_ptr<Listener> beside;
+    clock.restart();
+    fetch(QStringLiteral("/photo.jpg"), &beside);
+    QVERIFY(beside->waitForEnd());
+    const qint64 besideMs = clock.elapsed();
+    std::fprintf(stderr, "%s: alone %lld ms, beside %lld ms\n", QTest::currentDataTag(), static_cast<long long>(aloneMs),
+                 static_cast<long long>(besideMs));
+    QCOMPARE(beside->events, succeeded(honest.baseUrl() + QStringLiteral("/photo.jpg")));
+    QVERIFY(FileUtils::getFileContent(CStudentFileCache::downloadedFile(honest.baseUrl() + QStringLiteral("/photo.jpg"))) == photo);
+    QVERIFY2(besideMs <= aloneMs + 2000, qPrintable(QStringLiteral("%1 ms, alone %2 ms").arg(besideMs).arg(aloneMs)));
+    QCOMPARE(honest.requestsOf(QStringLiteral("/photo.jpg")).size(), 1);
+    for (const auto &l : stalled)
+        QCOMPARE(l->events, QStringList());
+    QCOMPARE(CDownloadQueue::runningCount() + CDownloadQueue::queuedCount(), stalling * addresses);
+    const QStringList gaveWay = log.messages().filter(QStringLiteral("while its server sends nothing"));
+    QCOMPARE(gaveWay.isEmpty(), !whenHeld);
+    if (whenHeld) {
+        // It asks again once a connection is free, as the first of those
+        // waiting.
+        const QString path = QRegularExpression(QStringLiteral("/silent-[0-9]+-[0-9]+")).match(gaveWay.first()).captured();
+        QVERIFY(!path.isEmpty());
+        QTRY_COMPARE(silent.requestLines().filter(QStringLiteral("GET %1 ").arg(path)).size(), 2);
+    }
+    CFileDownloader::endAll();
+}
+
+void TestFileDownloader::classmatesJoiningTakeNothingFromAStudent_data()
+{
+    QTest::addColumn<bool>("ranges");     // the server sends ranges
+    QTest::addColumn<int>("joinEveryMs"); // a classmate with a photo joins
+    QTest::addColumn<bool>("changes");    // the second file changes on the server while it runs
+    QTest::newRow("ranges, a classmate every 0.6 s") << true << 600 << false;
+    QTest::newRow("ranges, a classmate every 1.2 s") << true << 1200 << false;
+    QTest::newRow("no ranges") << false << 600 << false;
+    QTest::newRow("file changed while it waits") << true << 600 << true;
+}
+
+// Ten classmates' files and a student's two hold the students' places at a
+// server with a pace a connection, and a classmate with a photo joins every
+// so often until they have ended: every file is stored whole, none asked for
+// more than twice, and each photo within 2 s (0.25 s alone): none waits
+// behind the student's second place. Where the server sends ranges, the
+// student's files give way once each and go on where they stopped, asking
+// "If-Range" on the version they had (whole again where the file changed);
+// where it does not, they would lose what came and give way to nobody: the
+// classmates get places beyond. The server sends at most 1.5 times the
+// files, and each of them.
+void TestFileDownloader::classmatesJoiningTakeNothingFromAStudent()
+{
+    QFETCH(bool, ranges);
+    QFETCH(int, joinEveryMs);
+    QFETCH(bool, changes);
+    PacedFileServer server(64 * 1024);
+    server.setRanges(ranges);
+    QVERIFY(server.listen());
+    struct Asked
+    {
+        QString path;
+        QByteArray body;
+        std::unique_ptr<Listener> listener;
+        qint64 askedMs = 0;
+        qint64 endedMs = -1;
+    };
+    std::vector<Asked> asked;
+    QElapsedTimer clock;
+    clock.start();
+    const auto ask = [&](const QString &name, int size, const QString &owner, const QString &purpose) {
+        Asked file{QLatin1Char('/') + name, pattern(size + int(asked.size())), nullptr, clock.elapsed()};
+        server.putFile(file.path, file.body);
+        CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(server.baseUrl() + file.path, owner, purpose);
+        file.listener = std::make_unique<Listener>(downloader);
+        const size_t at = asked.size();
+        connect(downloader, &CFileDownloader::filedownloader_downloaded_signal, file.listener.get(),
+                [&asked, &clock, at] { asked[at].endedMs = clock.elapsed(); });
+        asked.push_back(std::move(file));
+        downloader->download(true);
+    };
+    for (int i = 0; i < 10; ++i)
+        ask(QStringLiteral("c%1.bin").arg(i), 320 * 1024, QStringLiteral("20%1").arg(i), QStringLiteral("homework"));
+    ask(QStringLiteral("x1.bin"), 320 * 1024, QStringLiteral("300"), QStringLiteral("homework"));
+    ask(QStringLiteral("x2.bin"), 192 * 1024, QStringLiteral("300"), QStringLiteral("photo"));
+    QCOMPARE(CDownloadQueue::studentPlacesTaken(), CDownloadQueue::kMaxRunningStudents);
+    const size_t held = asked.size();
+    if (changes) {
+        // Its first answer is on its way: the file it gives way in is
+        // another version when it asks again.
+        QTRY_COMPARE(server.requestsOf(QStringLiteral("/x2.bin")).size(), 1);
+        asked[held - 1].body = pattern(192 * 1024 + 7);
+        server.putFile(QStringLiteral("/x2.bin"), asked[held - 1].body);
+    }
+    const auto ended = [](const Asked &file) {
+        return !file.listener->events.isEmpty() && file.listener->events.last().startsWith("downloaded ");
+    };
+    QTimer joins;
+    int joined = 0;
+    connect(&joins, &QTimer::timeout, this, [&] {
+        if (std::all_of(asked.begin(), asked.begin() + long(held), ended)) {
+            joins.stop();
+            return;
+        }
+        ask(QStringLiteral("n%1.jpg").arg(joined), 16 * 1024, QStringLiteral("40%1").arg(joined), QStringLiteral("photo"));
+        ++joined;
+    });
+    joins.start(joinEveryMs);
+    QVERIFY(QTest::qWaitFor([&] { return !joins.isActive() && std::all_of(asked.begin(), asked.end(), ended); }, 60000));
+    QVERIFY(joined >= 2);
+
+    qint64 sizes = 0;
+    for (const Asked &file : asked) {
+        const QString url = server.baseUrl() + file.path;
+        QCOMPARE(file.listener->events, succeeded(url));
+        QVERIFY2(FileUtils::getFileContent(CStudentFileCache::downloadedFile(url)) == file.body, qPrintable(file.path));
+        QVERIFY2(server.requestsOf(file.path).size() <= 2, qPrintable(file.path));
+        QVERIFY2(server.bytesSentOf(file.path) <= file.body.size() * 3 / 2, qPrintable(file.path));
+        sizes += file.body.size();
+    }
+    for (size_t i = held; i < asked.size(); ++i)
+        QVERIFY2(asked[i].endedMs - asked[i].askedMs < 2000,
+                 qPrintable(QStringLiteral("%1: %2 ms").arg(asked[i].path).arg(asked[i].endedMs - asked[i].askedMs)));
+    QVERIFY(server.bytesSent() <= sizes * 3 / 2);
+    for (const QString &path : {QStringLiteral("/x1.bin"), QStringLiteral("/x2.bin")}) {
+        const QList<PacedFileServer::Request> requests = server.requestsOf(path);
+        QCOMPARE(requests.size(), ranges ? 2 : 1);
+        QCOMPARE(requests.at(0).range, QByteArray());
+        QCOMPARE(requests.at(0).status, 200);
+        if (!ranges)
+            continue;
+        QVERIFY2(requests.at(1).range.startsWith("bytes=") && requests.at(1).range.endsWith('-')
+                     && requests.at(1).range.mid(6).chopped(1).toLongLong() > 0,
+                 requests.at(1).range.constData());
+        QVERIFY(requests.at(1).ifRange.startsWith("\"v1-"));
+        QCOMPARE(requests.at(1).status, changes && path == QLatin1String("/x2.bin") ? 200 : 206);
+    }
+    if (ranges && !changes)
+        QVERIFY(server.bytesSentOf(QStringLiteral("/x2.bin")) < 192 * 1024 + 32 * 1024);
+    QCOMPARE(partFiles().filter(CStudentFileCache::folder()), QStringList());
+}
+
+// A student's download that gave its place to a classmate waits without
+// its deadline running: the second of his files, whose deadline is shorter
+// than its wait, goes on where it stopped once a place is free and is
+// stored, its deadline counting only the time it ran.
+void TestFileDownloader::waitingDoesNotCountAgainstTheDeadline()
+{
+    constexpr int kRate = 64 * 1024;
+    PacedFileServer server(kRate);
+    QVERIFY(server.listen());
+    std::vector<std::unique_ptr<Listener>> listeners;
+    const auto ask = [&](const QString &path, int size, const QString &owner, const QString &purpose) {
+        server.putFile(path, pattern(size));
+        CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(server.baseUrl() + path, owner, purpose);
+        listeners.push_back(std::make_unique<Listener>(downloader));
+        downloader->download(true);
+        return listeners.back().get();
+    };
+    // Ten classmates and his first file hold the places for 4 s.
+    for (int i = 0; i < 10; ++i)
+        ask(QStringLiteral("/held-%1").arg(i), 4 * kRate, QStringLiteral("50%1").arg(i), QStringLiteral("homework"));
+    ask(QStringLiteral("/first"), 4 * kRate, QStringLiteral("600"), QStringLiteral("homework"));
+    QTRY_VERIFY(server.bytesSentOf(QStringLiteral("/first")) >= kRate / 4);
+    // His second runs 1 s alone, within 1.5 s.
+    CFileDownloader::setOwnerDeadlineForTesting(1500);
+    QElapsedTimer clock;
+    clock.start();
+    Listener *second = ask(QStringLiteral("/second"), kRate, QStringLiteral("600"), QStringLiteral("photo"));
+    CFileDownloader::setOwnerDeadlineForTesting(0);
+    QTRY_VERIFY(server.bytesSentOf(QStringLiteral("/second")) >= kRate / 8);
+    // A classmate with none, whose file takes 2.5 s: the second gives way.
+    TestLogCapture log;
+    ask(QStringLiteral("/joining"), kRate * 5 / 2, QStringLiteral("700"), QStringLiteral("photo"));
+    QCOMPARE(log.messages().filter(QStringLiteral("queued again")).size(), 1);
+    QVERIFY(log.messages().filter(QStringLiteral("queued again")).first().contains(QStringLiteral("/second")));
+    QVERIFY(second->waitForEnd());
+    QVERIFY2(clock.elapsed() > 2000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(second->events, succeeded(server.baseUrl() + QStringLiteral("/second")));
+    QVERIFY(FileUtils::getFileContent(CStudentFileCache::downloadedFile(server.baseUrl() + QStringLiteral("/second")))
+            == pattern(kRate));
+    const QList<PacedFileServer::Request> requests = server.requestsOf(QStringLiteral("/second"));
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.at(1).status, 206);
+    for (const auto &l : listeners)
+        QVERIFY(l->waitForEnd());
 }
 
 void TestFileDownloader::laterAddressOfTheSameOwnerSupersedes()

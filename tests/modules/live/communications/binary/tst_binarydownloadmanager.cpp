@@ -4,7 +4,8 @@
 // real file downloader is driven against a stand-in HTTP server on
 // 127.0.0.1, with the files landing in the test's own download cache: the
 // order, a page that trickles while the teacher turns to another, and
-// bodies that never end or announce more than their kind may bring.
+// bodies that never end or announce more than their kind may bring; a class
+// handing in its pictures together at a paced file server.
 
 #include "modules/live/communications/binary/TQBinaryDownloadManager.h"
 
@@ -18,9 +19,12 @@
 #include <QtTest>
 
 #include "GuiStallProbe.h"
+#include "PacedFileServer.h"
 #include "StandInService.h"
 #include "TestLogCapture.h"
+#include "TestPictures.h"
 #include "utils/network/CFileDownloader.h"
+#include "utils/network/CStudentFileCache.h"
 
 #include <QElapsedTimer>
 
@@ -82,6 +86,8 @@ private slots:
     void bodiesOverTheirBound();
     void studentNeverTouchesCourseFiles_data();
     void studentNeverTouchesCourseFiles();
+    void classHandsInTogether_data();
+    void classHandsInTogether();
 
 private:
     // Materials 7 (5 pages, page 1 with two extras), 9 (3 pages), 11 (no
@@ -524,6 +530,68 @@ void TestBinaryDownloadManager::studentNeverTouchesCourseFiles()
     QVERIFY(!QFileInfo::exists(FileUtils::getResourceFileFromUrl(course) + QStringLiteral(".part")));
     if (steps == QLatin1String("superseded"))
         QCOMPARE(manager.taskOf(9, 2)->state, int(TQMaterialPageDownloadTask::kDownloaded));
+}
+
+void TestBinaryDownloadManager::classHandsInTogether_data()
+{
+    QTest::addColumn<bool>("ranges"); // the server sends ranges
+    QTest::newRow("ranges") << true;
+    QTest::newRow("no ranges") << false;
+}
+
+// A class of 30 hands in a picture each, a student every 80 ms, from a
+// server with a pace a connection (2 s a picture alone), the first student
+// two (his homework, then his photo), through the manager with its retries:
+// the students' twelve places are taken, and one of the first student's
+// gives way to the twelfth classmate where the server sends ranges (it goes
+// on where it stopped), or where it does not, the classmate gets a place
+// beyond. Every picture is stored whole, none asked for more than twice,
+// and the server sends at most 1.5 times the pictures.
+void TestBinaryDownloadManager::classHandsInTogether()
+{
+    QFETCH(bool, ranges);
+    PacedFileServer server(32 * 1024);
+    server.setRanges(ranges);
+    QVERIFY(server.listen());
+    const QByteArray picture = withImageDataChunks(solidPng(QSize(64, 64), Qt::blue), 16 * 1024, 64 * 1024);
+    TQBinaryDownloadManager manager;
+    QStringList done;
+    connect(&manager, &TQBinaryDownloadManager::bdManager_handleBinaryDownloaded_signal, this,
+            [&](const QString &url) { done << url; });
+    QStringList paths;
+    const auto hand = [&](const QString &path, const QString &owner, const QString &purpose) {
+        server.putFile(path, picture);
+        paths << path;
+        manager.downloadStudentUrl(server.baseUrl() + path, owner, purpose);
+    };
+    int handed = 0;
+    QTimer next;
+    connect(&next, &QTimer::timeout, this, [&] {
+        hand(QStringLiteral("/s%1.png").arg(handed), QStringLiteral("3%1").arg(handed, 2, 10, QLatin1Char('0')),
+             QStringLiteral("homework"));
+        if (handed == 0)
+            hand(QStringLiteral("/s0-photo.png"), QStringLiteral("300"), QStringLiteral("photo"));
+        if (++handed == 30)
+            next.stop();
+    });
+    next.start(80);
+    QVERIFY(QTest::qWaitFor([&] { return handed == 30 && done.size() >= paths.size(); }, 90000));
+
+    qint64 sizes = 0;
+    for (const QString &path : qAsConst(paths)) {
+        const QString url = server.baseUrl() + path;
+        QCOMPARE(done.count(url), 1);
+        QVERIFY2(FileUtils::getFileContent(CStudentFileCache::downloadedFile(url)) == picture, qPrintable(path));
+        QVERIFY2(server.requestsOf(path).size() <= 2, qPrintable(path));
+        sizes += picture.size();
+    }
+    QVERIFY(server.bytesSent() <= sizes * 3 / 2);
+    // One of the first student's two gave way, once, where it lost nothing by it.
+    const QList<PacedFileServer::Request> requests =
+        server.requestsOf(QStringLiteral("/s0.png")) + server.requestsOf(QStringLiteral("/s0-photo.png"));
+    QCOMPARE(requests.size(), ranges ? 3 : 2);
+    if (ranges)
+        QVERIFY(requests.at(1).status == 206 || requests.at(2).status == 206);
 }
 
 QTEST_GUILESS_MAIN(TestBinaryDownloadManager)
