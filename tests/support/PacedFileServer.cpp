@@ -230,48 +230,31 @@ private:
 PacedFileServer::PacedFileServer(qint64 bytesPerSecond, QObject *parent)
     : QObject(parent)
     , m_line(new PacedFileLine(*this, bytesPerSecond))
+    , m_lineThread(m_line, QStringLiteral("PacedFileServer"))
 {
-    m_thread.setObjectName(QStringLiteral("PacedFileServer"));
-    connect(
-        &m_thread, &QThread::finished, &m_thread,
-        [this] {
-            delete m_line;
-            std::lock_guard<std::mutex> lock(m_ended);
-        },
-        Qt::DirectConnection);
 }
 
-PacedFileServer::~PacedFileServer()
-{
-    if (!m_thread.isRunning() && !m_thread.isFinished()) {
-        delete m_line; // never started
-        return;
-    }
-    m_thread.quit();
-    m_thread.wait();
-    std::lock_guard<std::mutex> lock(m_ended);
-}
+PacedFileServer::~PacedFileServer() = default;
 
 void PacedFileServer::setRanges(bool served)
 {
-    if (!m_thread.isRunning())
+    if (!m_lineThread.isRunning())
         m_line->ranges = served;
 }
 
 void PacedFileServer::setFirstByteDelay(int ms)
 {
-    if (!m_thread.isRunning())
+    if (!m_lineThread.isRunning())
         m_line->firstByteDelayMs = ms;
 }
 
 bool PacedFileServer::listen()
 {
     // Here, before the thread starts: nothing crosses to it but through its start.
-    if (m_thread.isRunning() || !m_line->listen())
+    if (m_lineThread.isRunning() || !m_line->listen())
         return false;
     m_port = m_line->port();
-    m_line->moveToThread(&m_thread);
-    m_thread.start();
+    m_lineThread.start();
     return true;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "ObjectThread.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
 #include <QString>
-#include <QThread>
 
 #include <mutex>
 
@@ -62,17 +63,14 @@ private:
         int version = 0;
     };
 
-    PacedFileLine *m_line; // on m_thread once listening; deleted there as it ends
-    QThread m_thread;
-    quint16 m_port = 0;
-
     // Shared with the line's thread.
     mutable std::mutex m_mutex;
     QHash<QString, File> m_files;
     QHash<QString, QList<Request>> m_requests;
     QHash<QString, qint64> m_sent;
     qint64 m_sentInAll = 0;
-    // Taken last on the line's thread and here after it ended: QThread::wait
-    // joins in a way thread checkers cannot see.
-    std::mutex m_ended;
+
+    PacedFileLine *m_line; // on its thread once listening
+    ObjectThread m_lineThread; // after what the line refers to: it ends first
+    quint16 m_port = 0;
 };

@@ -163,29 +163,11 @@ private:
 PacingProxy::PacingProxy(quint16 targetPort, qint64 bytesPerSecond, QObject *parent)
     : QObject(parent)
     , m_line(new PacingLine(targetPort, bytesPerSecond, m_stallAfterBytes, m_forwarded, m_connections))
+    , m_lineThread(m_line, QStringLiteral("PacingProxy"))
 {
-    m_thread.setObjectName(QStringLiteral("PacingProxy"));
-    // The line and its connections go on their thread as it ends, the last
-    // this code does there.
-    connect(
-        &m_thread, &QThread::finished, &m_thread,
-        [this] {
-            delete m_line;
-            std::lock_guard<std::mutex> lock(m_ended);
-        },
-        Qt::DirectConnection);
 }
 
-PacingProxy::~PacingProxy()
-{
-    if (!m_thread.isRunning() && !m_thread.isFinished()) {
-        delete m_line; // never started
-        return;
-    }
-    m_thread.quit();
-    m_thread.wait();
-    std::lock_guard<std::mutex> lock(m_ended);
-}
+PacingProxy::~PacingProxy() = default;
 
 void PacingProxy::setStallAfterBytes(qint64 bytes)
 {
@@ -194,7 +176,7 @@ void PacingProxy::setStallAfterBytes(qint64 bytes)
 
 void PacingProxy::setFirstConnections(int count, qint64 bytesPerSecond, qint64 stallAfterBytes)
 {
-    if (!m_thread.isRunning())
+    if (!m_lineThread.isRunning())
         m_line->setFirstConnections(count, bytesPerSecond, stallAfterBytes);
 }
 
@@ -202,11 +184,10 @@ bool PacingProxy::listen()
 {
     // Here, before the thread starts: nothing crosses to it but through its
     // start.
-    if (m_thread.isRunning() || !m_line->listen())
+    if (m_lineThread.isRunning() || !m_line->listen())
         return false;
     m_port = m_line->port();
-    m_line->moveToThread(&m_thread);
-    m_thread.start();
+    m_lineThread.start();
     return true;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ObjectThread.h"
+
 #include <QObject>
-#include <QThread>
 
 #include <atomic>
-#include <mutex>
 
 class PacingLine;
 
@@ -45,10 +45,7 @@ private:
     std::atomic<qint64> m_stallAfterBytes{-1};
     std::atomic<qint64> m_forwarded{0};
     std::atomic<int> m_connections{0};
-    PacingLine *m_line; // on m_thread once listening; deleted there as it ends
-    QThread m_thread;
+    PacingLine *m_line; // on its thread once listening
+    ObjectThread m_lineThread; // after what the line refers to: it ends first
     quint16 m_port = 0;
-    // Taken last on the line's thread and here after it ended: QThread::wait
-    // joins in a way thread checkers cannot see.
-    std::mutex m_ended;
 };
