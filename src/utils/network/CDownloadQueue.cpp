@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <optional>
+#include <tuple>
 #include <utility>
 
 QList<CFileDownloader *> CDownloadQueue::s_queue;
@@ -23,6 +26,24 @@ QPointer<QTimer> &stallWatch()
 {
     static QPointer<QTimer> timer;
     return timer;
+}
+
+// Of `transfers`, the one whose key is least (the first of equals), among
+// those `keyOf` gives a key; null when it gives none.
+template <typename Key>
+CFileDownloader *leastOf(const QList<CFileDownloader *> &transfers,
+                         const std::function<std::optional<Key>(const CFileDownloader *)> &keyOf)
+{
+    CFileDownloader *least = nullptr;
+    Key leastKey{};
+    for (CFileDownloader *d : transfers) {
+        const std::optional<Key> key = keyOf(d);
+        if (key && (!least || *key < leastKey)) {
+            least = d;
+            leastKey = *key;
+        }
+    }
+    return least;
 }
 
 } // namespace
@@ -153,25 +174,19 @@ CFileDownloader *CDownloadQueue::nextOfAStudent()
 bool CDownloadQueue::makePlaceOfTheMost()
 {
     const QHash<QString, int> places = runningByOwner(true);
-    CFileDownloader *chosen = nullptr;
-    int chosenPlaces = 0;
-    qint64 chosenReceived = 0;
-    // In turn of starting: the later of equals is the younger.
-    for (CFileDownloader *d : qAsConst(s_running)) {
+    using Key = std::tuple<int, qint64, int>; // most places, least received, youngest
+    int order = 0; // in turn of starting: the later is the younger
+    CFileDownloader *chosen = leastOf<Key>(s_running, [&places, &order](const CFileDownloader *d) -> std::optional<Key> {
+        const int started = order++;
         const int his = places.value(d->m_owner);
         if (d->m_owner.isEmpty() || his < 2 || d->m_gaveWayForClassmates > 0 || !holdsPlace(d))
-            continue;
+            return std::nullopt;
         // Only one that loses nothing by it: what came is kept, or nothing has.
         const CDownloadTransfer::Activity activity = d->activity();
         if (!activity.resumable && activity.received > 0)
-            continue;
-        const qint64 received = activity.received;
-        if (!chosen || his > chosenPlaces || (his == chosenPlaces && received <= chosenReceived)) {
-            chosen = d;
-            chosenPlaces = his;
-            chosenReceived = received;
-        }
-    }
+            return std::nullopt;
+        return Key{-his, activity.received, -started};
+    });
     if (!chosen)
         return false;
     giveWay(chosen, true);
@@ -188,19 +203,13 @@ int CDownloadQueue::secondPlaces()
 
 bool CDownloadQueue::makeRoomOfTheSilent()
 {
-    // The one that loses least by it, then the one silent longest.
-    CFileDownloader *chosen = nullptr;
-    std::pair<qint64, qint64> best;
-    for (CFileDownloader *d : qAsConst(s_running)) {
-        if (d->m_owner.isEmpty())
-            continue;
+    using Key = std::pair<qint64, qint64>; // least to lose, silent longest
+    CFileDownloader *chosen = leastOf<Key>(s_running, [](const CFileDownloader *d) -> std::optional<Key> {
         const CDownloadTransfer::Activity activity = d->activity();
-        const std::pair<qint64, qint64> key{activity.resumable ? 0 : activity.received, -activity.silentMs};
-        if (activity.silentMs >= kStallMs && (!chosen || key < best)) {
-            chosen = d;
-            best = key;
-        }
-    }
+        if (d->m_owner.isEmpty() || activity.silentMs < kStallMs)
+            return std::nullopt;
+        return Key{activity.resumable ? 0 : activity.received, -activity.silentMs};
+    });
     if (!chosen)
         return false;
     giveWay(chosen, false);
