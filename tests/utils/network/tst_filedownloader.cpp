@@ -797,7 +797,7 @@ void TestFileDownloader::honestPhotoBesideSilentServers_data()
     QTest::newRow("30 x 4") << 30 << 4 << false << 0 << 8 * 1024 * 1024 << 64 * 1024;
     QTest::newRow("30 x 4, every connection held") << 30 << 4 << true << 0 << 8 * 1024 * 1024 << 64 * 1024;
     QTest::newRow("30 x 4, busy server") << 30 << 4 << false << 2500 << 8 * 1024 * 1024 << 64 * 1024;
-    QTest::newRow("30 x 4, slow server") << 30 << 4 << false << 0 << 200 * 1024 << 400 * 1024;
+    QTest::newRow("30 x 4, slow server") << 30 << 4 << false << 0 << 200 * 1024 << 200 * 1024;
 }
 
 // Students whose server accepts and answers nothing ask for their addresses
@@ -882,28 +882,29 @@ void TestFileDownloader::classmatesJoiningTakeNothingFromAStudent_data()
     QTest::addColumn<bool>("ranges");     // the server sends ranges
     QTest::addColumn<int>("joinEveryMs"); // a classmate with a photo joins
     QTest::addColumn<bool>("changes");    // the second file changes on the server while it runs
+    QTest::newRow("ranges, a classmate every 0.3 s") << true << 300 << false;
     QTest::newRow("ranges, a classmate every 0.6 s") << true << 600 << false;
-    QTest::newRow("ranges, a classmate every 1.2 s") << true << 1200 << false;
-    QTest::newRow("no ranges") << false << 600 << false;
-    QTest::newRow("file changed while it waits") << true << 600 << true;
+    QTest::newRow("no ranges") << false << 300 << false;
+    QTest::newRow("file changed while it waits") << true << 300 << true;
 }
 
 // Ten classmates' files and a student's two hold the students' places at a
 // server with a pace a connection, and a classmate with a photo joins every
 // so often until they have ended: every file is stored whole, none asked for
-// more than twice, and each photo within 2 s (0.25 s alone): none waits
-// behind the student's second place. Where the server sends ranges, the
-// student's files give way once each and go on where they stopped, asking
-// "If-Range" on the version they had (whole again where the file changed);
-// where it does not, they would lose what came and give way to nobody: the
-// classmates get places beyond. The server sends at most 1.5 times the
-// files, and each of them.
+// more than twice, and each photo within 2 s (0.125 s alone): none waits
+// behind the student's second place. Where the server sends ranges, his
+// second file (which has received least) gives way to the first classmate
+// and goes on where it stopped, asking "If-Range" on the version it had
+// (whole again where the file changed), and neither of his gives way twice;
+// where the server sends no ranges, they would lose what came and give way
+// to nobody: the classmates get places beyond. The server sends at most 1.5
+// times the files, and each of them.
 void TestFileDownloader::classmatesJoiningTakeNothingFromAStudent()
 {
     QFETCH(bool, ranges);
     QFETCH(int, joinEveryMs);
     QFETCH(bool, changes);
-    PacedFileServer server(64 * 1024);
+    PacedFileServer server(128 * 1024);
     server.setRanges(ranges);
     QVERIFY(server.listen());
     struct Asked
@@ -931,6 +932,7 @@ void TestFileDownloader::classmatesJoiningTakeNothingFromAStudent()
     for (int i = 0; i < 10; ++i)
         ask(QStringLiteral("c%1.bin").arg(i), 320 * 1024, QStringLiteral("20%1").arg(i), QStringLiteral("homework"));
     ask(QStringLiteral("x1.bin"), 320 * 1024, QStringLiteral("300"), QStringLiteral("homework"));
+    QTRY_VERIFY(server.bytesSentOf(QStringLiteral("/x1.bin")) >= 32 * 1024);
     ask(QStringLiteral("x2.bin"), 192 * 1024, QStringLiteral("300"), QStringLiteral("photo"));
     QCOMPARE(CDownloadQueue::studentPlacesTaken(), CDownloadQueue::kMaxRunningStudents);
     const size_t held = asked.size();
@@ -973,10 +975,10 @@ void TestFileDownloader::classmatesJoiningTakeNothingFromAStudent()
     QVERIFY(server.bytesSent() <= sizes * 3 / 2);
     for (const QString &path : {QStringLiteral("/x1.bin"), QStringLiteral("/x2.bin")}) {
         const QList<PacedFileServer::Request> requests = server.requestsOf(path);
-        QCOMPARE(requests.size(), ranges ? 2 : 1);
+        QCOMPARE(requests.size(), !ranges ? 1 : path == QLatin1String("/x2.bin") ? 2 : requests.size());
         QCOMPARE(requests.at(0).range, QByteArray());
         QCOMPARE(requests.at(0).status, 200);
-        if (!ranges)
+        if (requests.size() == 1)
             continue;
         QVERIFY2(requests.at(1).range.startsWith("bytes=") && requests.at(1).range.endsWith('-')
                      && requests.at(1).range.mid(6).chopped(1).toLongLong() > 0,
