@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QPainter>
+#include <QProcess>
 #include <QCoreApplication>
 #include <QDir>
 #include <QQuickView>
@@ -364,6 +365,47 @@ QByteArray withEmptyPngChunksAfterData(const QByteArray &png, int count)
     QByteArray chunk;
     appendPngChunk(chunk, "emPt", QByteArray());
     return end < 8 ? png : png.left(end) + chunk.repeated(count) + png.mid(end);
+}
+
+QByteArray ffmpegAnimatedPng(QSize size, int frames, const QColor &first)
+{
+    QProcess ffmpeg;
+    const QString source = QStringLiteral("testsrc2=size=%1x%2:rate=30,drawbox=x=0:y=0:w=iw:h=ih:color=0x%3:t=fill:"
+                                          "enable='eq(n,0)'")
+                               .arg(size.width())
+                               .arg(size.height())
+                               .arg(first.name().mid(1));
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i", source, "-frames:v",
+                                            QString::number(frames), "-plays", "0", "-f", "apng", "-"});
+    if (!ffmpeg.waitForFinished(120 * 1000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
+        return QByteArray();
+    return ffmpeg.readAllStandardOutput();
+}
+
+QByteArray animatedPngBesideItsImage(QSize size, int frames, const QColor &still, const QColor &moving)
+{
+    const QByteArray image = solidPng(size, still);
+    const QByteArray frame = pngChunkData(solidPng(size, moving), "IDAT");
+    const auto bigEndian = [](quint32 value) {
+        QByteArray bytes(4, '\0');
+        qToBigEndian(value, reinterpret_cast<uchar *>(bytes.data()));
+        return bytes;
+    };
+    // The animation's control before the image data, then the frames, each
+    // numbered in one sequence with its control chunk.
+    QByteArray png = withPngChunk(image, "acTL", bigEndian(quint32(frames)) + bigEndian(0));
+    png.truncate(png.lastIndexOf("IEND") - 4);
+    quint32 sequence = 0;
+    const int split = frame.size() * 2 / 3;
+    for (int i = 0; i < frames; ++i) {
+        QByteArray control = bigEndian(sequence++) + bigEndian(quint32(size.width())) + bigEndian(quint32(size.height()))
+                             + bigEndian(0) + bigEndian(0) + QByteArray("\0\1\0\x1e\0\0", 6);
+        appendPngChunk(png, "fcTL", control);
+        appendPngChunk(png, "fdAT", bigEndian(sequence++) + frame.left(split));
+        appendPngChunk(png, "fdAT", bigEndian(sequence++) + frame.mid(split));
+    }
+    appendPngChunk(png, "IEND", QByteArray());
+    return png;
 }
 
 QByteArray withJpegSegments(const QByteArray &jpeg, int marker, const QByteArray &body, int count)

@@ -66,6 +66,16 @@ QByteArray withImageDataChunks(const QByteArray &png, int chunkBytes, qint64 dat
 // `png` with `count` empty chunks of a private kind right after its image
 // data: legal, and its reader goes over each as it finishes the picture.
 QByteArray withEmptyPngChunksAfterData(const QByteArray &png, int count);
+// An animated PNG of `frames` frames of `size` as FFmpeg's APNG muxer writes
+// it (the ffmpeg tool): its default image, the first frame, all `first`,
+// the frames after it FFmpeg's moving test picture, each a chunk of its own
+// and one or more of its data after the image data. Empty when the tool
+// fails.
+QByteArray ffmpegAnimatedPng(QSize size, int frames, const QColor &first);
+// An animated PNG written chunk by chunk whose default image, all `still`,
+// is no frame of its animation: `frames` frames all `moving` follow its
+// image data, the first two thirds of a frame at a time.
+QByteArray animatedPngBesideItsImage(QSize size, int frames, const QColor &still, const QColor &moving);
 // `jpeg` with `count` segments of `marker` of `body` each put right after its
 // start (an APP1 of extended XMP, say: a phone's depth map or first take
 // comes so, megabytes before the frame header).

@@ -265,34 +265,54 @@ void CPictureHeader::readPng(const QByteArray &start, qint64 fileSize)
         mPixels = (colour & 4) || transparency ? QImage::Format_ARGB32 : QImage::Format_RGB32;
 }
 
+namespace {
+
+// A PNG's end chunk: no data, and its check sum.
+constexpr char kPngEnd[] = "\0\0\0\0IEND\xae\x42\x60\x82";
+
+// Walks a PNG's chunks by their lengths, from the first to the end of its
+// first image data, handing each to `visit` (its offset, its length and
+// whether it is image data), which returns false to stop there. Where the
+// image data ends: the offset of what follows it (the end chunk, or anything
+// else); -1 when the bytes end within it, or `visit` stopped.
+template <class Visit>
+qint64 walkToImageEnd(const QByteArray &whole, const Visit &visit)
+{
+    bool inData = false;
+    qint64 at = 8;
+    while (at + 8 <= whole.size()) {
+        const qint64 length = std::min(bigEndian32(whole, int(at)), kPngMostChunkLength);
+        const bool data = isType(whole.constData() + at + 4, "IDAT");
+        if (inData && !data)
+            return at;
+        inData = data;
+        if (!visit(at, length, data))
+            return -1;
+        at += kPngChunkFrame + length;
+    }
+    return inData && at <= whole.size() ? at : -1;
+}
+
+} // namespace
+
 CPictureHeader::Parts CPictureHeader::pngParts(const QByteArray &whole) const
 {
     Parts parts;
+    parts.bytes = whole.size();
     if (mKind != Kind::Png || !mFault.isEmpty() || !mSize.isValid())
         return parts;
     const qint64 mostData = mostImageDataChunks(mSize);
     qint64 dataChunks = 0;
-    qint64 afterData = 0;
-    qint64 at = 8;
-    while (at + 8 <= whole.size()) {
-        const qint64 length = bigEndian32(whole, int(at));
-        const char *type = whole.constData() + at + 4;
+    const qint64 end = walkToImageEnd(whole, [&](qint64, qint64, bool data) {
         ++parts.count;
-        if (isType(type, "IEND"))
-            break;
-        if (isType(type, "IDAT") && afterData == 0) {
-            if (++dataChunks > mostData) {
-                parts.fault = QStringLiteral("its image data comes in over %1 chunks").arg(mostData);
-                return parts;
-            }
-        } else if (dataChunks > 0 && ++afterData > kMostPartsAfterImage) {
-            parts.fault = QStringLiteral("over %1 chunks after its image data").arg(kMostPartsAfterImage);
-            return parts;
+        if (data && ++dataChunks > mostData) {
+            parts.fault = QStringLiteral("its image data comes in over %1 chunks").arg(mostData);
+            return false;
         }
-        if (length > kPngMostChunkLength)
-            break;
-        at += kPngChunkFrame + length;
-    }
+        return true;
+    });
+    if (end >= 0)
+        parts.bytes = end + kPngChunkFrame;
     return parts;
 }
 
@@ -300,22 +320,27 @@ QByteArray CPictureHeader::readerBytes(const QByteArray &whole) const
 {
     if (mKind != Kind::Png || !mFault.isEmpty())
         return whole;
-    // Copied only when there is a text chunk to leave out.
+    // Copied only when there is a text chunk to leave out or anything after
+    // the image data but its end chunk.
     QByteArray kept;
     qint64 keptUpTo = 0;
-    qint64 at = 8;
-    while (at + 8 <= whole.size()) {
-        const qint64 length = bigEndian32(whole, int(at));
-        const qint64 end = std::min<qint64>(whole.size(), at + kPngChunkFrame + std::min(length, kPngMostChunkLength));
+    const qint64 end = walkToImageEnd(whole, [&](qint64 at, qint64 length, bool) {
         if (isPngTextChunk(whole, at)) {
             kept.append(whole.constData() + keptUpTo, int(at - keptUpTo));
-            keptUpTo = end;
+            keptUpTo = std::min<qint64>(whole.size(), at + kPngChunkFrame + length);
         }
-        at = end;
+        return true;
+    });
+    const int endBytes = int(sizeof kPngEnd) - 1;
+    if (end < 0 || (end + endBytes == whole.size() && std::memcmp(whole.constData() + end, kPngEnd, size_t(endBytes)) == 0)) {
+        // Cut short within its image data, or ending as it should.
+        if (keptUpTo == 0)
+            return whole;
+        kept.append(whole.constData() + keptUpTo, int(whole.size() - keptUpTo));
+        return kept;
     }
-    if (keptUpTo == 0)
-        return whole;
-    kept.append(whole.constData() + keptUpTo, int(whole.size() - keptUpTo));
+    kept.append(whole.constData() + keptUpTo, int(end - keptUpTo));
+    kept.append(kPngEnd, endBytes);
     return kept;
 }
 

@@ -27,10 +27,6 @@ public:
     // and each costs its walk and its reader a step, however few its bytes.
     // A picture with more is refused as unreadable.
     static constexpr int kMostPartsBeforeImage = 1000;
-    // A PNG's chunks after its image data, at most, for the same reasons: an
-    // honest one has a few (text, time, the end). Its reader goes over each
-    // as it finishes the picture, where it cannot be stopped between them.
-    static constexpr int kMostPartsAfterImage = 1000;
     // A PNG's chunks of image data at most: encoders end a chunk when their
     // buffer fills (libpng's 8 KB: 16 K of them fill the largest file read,
     // 128 MB) or, at the most, at the end of every row of each interlace
@@ -39,14 +35,17 @@ public:
     // reads and a step each, and 30 MB of them seconds.
     static qint64 mostImageDataChunks(QSize size) { return 16 * 1024 + 2 * qint64(size.height()); }
 
-    // What a PNG's whole file holds besides its pixels, its chunks walked
-    // by their lengths from its image data to its end (none unpacked): its
-    // chunks in all, and a fault when its image data comes in more than
-    // mostImageDataChunks or more than kMostPartsAfterImage follow it. A
-    // JPEG or a file cut short: what there is.
+    // What a PNG's reader goes through besides its pixels, its chunks walked
+    // by their lengths from its start to the end of its image data (none
+    // unpacked): its chunks and its bytes up to there, and a fault when its
+    // image data comes in more than mostImageDataChunks. What follows the
+    // image data (an animation's frames, text, anything) is never handed to
+    // its reader (readerBytes), so it costs nothing and is not walked. A
+    // JPEG: none, and its whole bytes.
     struct Parts
     {
         qint64 count = 0;
+        qint64 bytes = 0;
         QString fault;
     };
     Parts pngParts(const QByteArray &whole) const;
@@ -71,9 +70,14 @@ public:
     // Whether `start` ended before the header did: the rest of the file is
     // needed to judge it.
     bool needsMore() const { return mNeedsMore; }
-    // The bytes a picture's reader is given: a PNG without its text chunks,
-    // which its reader would otherwise unpack (a few KB can claim gigabytes)
-    // and which nothing shows; any other as it is.
+    // The bytes a picture's reader is given: a PNG up to the end of its
+    // first image data, then its end chunk, without its text chunks, which
+    // its reader would otherwise unpack (a few KB can claim gigabytes) and
+    // which nothing shows. Its reader shows the picture of that image data
+    // alone (an animated PNG's default image, whatever frames follow), and
+    // would go over every chunk after it as it ends, where it cannot be
+    // stopped between them. One cut short within its image data as it is.
+    // Any other picture as it is.
     QByteArray readerBytes(const QByteArray &whole) const;
 
     Kind kind() const { return mKind; }

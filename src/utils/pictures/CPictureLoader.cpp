@@ -263,8 +263,9 @@ CPictureLoader::Outcome judge(const CPictureHeader &header, const QByteArray &wh
                                         * std::max(1, int(QImage::toPixelFormat(header.pixelFormat()).bitsPerPixel()))
                                         / 8 / 16;
         // And its file: whatever its pixels, its reader steps over each of
-        // its parts and reads each of its bytes.
-        const qint64 file = (pngParts.count + segments) * kCostOfPart + whole.size() / kBytesOfCost;
+        // its parts and reads each of its bytes (a PNG's up to the end of its
+        // image data, all it is given).
+        const qint64 file = (pngParts.count + segments) * kCostOfPart + pngParts.bytes / kBytesOfCost;
         *cost = std::max(pixels, file);
         if (beyond > 0)
             *cost = std::max(*cost, CPictureLoader::kMaxCheapDecodeBlocks + 1);

@@ -45,6 +45,7 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -143,6 +144,8 @@ bool windowPicturesSettled(TQLiveBroadCastActivity *window)
 const QColor kSecretColour(255, 0, 255);
 const QColor kJadeColour(0, 168, 107);
 const QColor kAmberColour(230, 150, 20);
+const QColor kSlateColour(40, 120, 200);
+const QColor kCoralColour(240, 110, 90);
 
 // A camera picture named `name` from the student, sent from a thread of its
 // own as it would come from the network, while this thread runs the window;
@@ -703,6 +706,14 @@ void TestHostilePictures::longHeadersOffTheWindow_data()
             << (camera ? QString() : place + QStringLiteral("太大，无法显示")) << kJadeColour;
         QTest::newRow(qPrintable(QStringLiteral("%1, honest photo of a long header").arg(QLatin1String(path))))
             << QString::fromLatin1(path) << honest << QString() << QString() << kJadeColour;
+        // What follows the image data is never read: an animation shows its
+        // first frame, empty chunks without end cost nothing.
+        QTest::newRow(qPrintable(QStringLiteral("%1, animated png of 300 frames").arg(QLatin1String(path))))
+            << QString::fromLatin1(path) << ffmpegAnimatedPng(QSize(320, 240), 300, kSlateColour) << QString()
+            << QString() << kSlateColour;
+        QTest::newRow(qPrintable(QStringLiteral("%1, png of empty chunks after its image").arg(QLatin1String(path))))
+            << QString::fromLatin1(path) << withEmptyPngChunksAfterData(solidPng(QSize(600, 400), kCoralColour), int(most / 12))
+            << QString() << QString() << kCoralColour;
     }
 }
 
@@ -740,6 +751,8 @@ void TestHostilePictures::longHeadersOffTheWindow()
     TestLogCapture log;
     GuiStallProbe probe;
     probe.start();
+    QElapsedTimer sent;
+    sent.start();
     if (camera) {
         // A name of the row's own: a class takes a transfer's name once.
         QCOMPARE(sendCameraPicture(*m_student, QStringLiteral("long-%1").arg(qHash(QLatin1String(QTest::currentDataTag()))),
@@ -769,13 +782,22 @@ void TestHostilePictures::longHeadersOffTheWindow()
             QVERIFY(clickShown(view, QStringLiteral("homeworkStudentRow%1").arg(kStudent), kWaitMs));
     }
     QVERIFY(QTest::qWaitFor([&] { return refused() || seen(); }, kWaitMs));
+    const qint64 answeredMs = sent.elapsed();
+    if (shown)
+        QVERIFY(!saveTestPicture(shownPicture(), QStringLiteral("long_header_%1")
+                                                     .arg(QString::fromLatin1(QTest::currentDataTag())
+                                                              .replace(QRegularExpression(QStringLiteral("\\W+")),
+                                                                       QStringLiteral("_"))))
+                     .isEmpty());
     const bool told = notice.isEmpty() || QTest::qWaitFor([&] { return allToastTexts().contains(notice); }, 5000);
     CPictureLoader::waitForDone();
     QCoreApplication::processEvents();
     probe.stop();
-    const QString said = QStringLiteral("%1, the window read %2 KB of files and sockets")
+    const QString said = QStringLiteral("%1, the window read %2 KB of files and sockets, %3 after %4 ms")
                              .arg(figures(QTest::currentDataTag(), probe))
-                             .arg(probe.threadReadBytes() / 1024);
+                             .arg(probe.threadReadBytes() / 1024)
+                             .arg(shown ? QStringLiteral("shown") : QStringLiteral("refused"))
+                             .arg(answeredMs);
     std::fprintf(stderr, "%s\n", qPrintable(said));
     QVERIFY2(told, qPrintable(allToastTexts().join('\n')));
     // Shown, or refused and told, as any other picture.

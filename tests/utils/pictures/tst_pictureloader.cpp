@@ -270,6 +270,8 @@ private slots:
     void svgNeverDrawsTheFileItNames();
     void headerSaysWhatTheReaderSays_data();
     void headerSaysWhatTheReaderSays();
+    void animatedPngsShowAsQtsReaderShowsThem_data();
+    void animatedPngsShowAsQtsReaderShowsThem();
     void scansAreCountedWhereverTheirMarkersFall_data();
     void scansAreCountedWhereverTheirMarkersFall();
     void claimsInTheHeaderTakeNothing_data();
@@ -367,21 +369,21 @@ void TestPictureLoader::outcomes_data()
         << withEmptyPngChunks(cyan, cyan.size() + (most - 10) * 12) << "page.png" << QSize() << ok << QSize(300, 200);
     QTest::newRow("png of one chunk more") << withEmptyPngChunks(cyan, cyan.size() + most * 12) << "page.png"
                                            << QSize() << unreadable << QSize(0, 0);
-    // Image data in more chunks than any encoder writes, or more than a
-    // thousand chunks after it: each costs the reader a step, where it
-    // cannot be stopped between them.
+    // Image data in more chunks than any encoder writes: each costs the
+    // reader a step, where it cannot be stopped between them.
     const QByteArray small = solidPng(QSize(64, 64), Qt::darkCyan);
     const qint64 mostData = CPictureHeader::mostImageDataChunks(QSize(64, 64));
     QTest::newRow("png of image data in nearly the most chunks")
         << withImageDataChunks(small, 1, mostData - 10) << "page.png" << QSize() << ok << QSize(64, 64);
     QTest::newRow("png of image data in a chunk too many")
         << withImageDataChunks(small, 1, mostData + 1) << "page.png" << QSize() << unreadable << QSize(0, 0);
-    QTest::newRow("png of the most chunks after its image data")
-        << withEmptyPngChunksAfterData(small, CPictureHeader::kMostPartsAfterImage) << "page.png" << QSize() << ok
-        << QSize(64, 64);
-    QTest::newRow("png of a chunk too many after its image data")
-        << withEmptyPngChunksAfterData(small, CPictureHeader::kMostPartsAfterImage + 1) << "page.png" << QSize()
-        << unreadable << QSize(0, 0);
+    // What follows the image data its reader is never given: an
+    // animation's frames, or a download's worth of empty chunks.
+    QTest::newRow("png of 2.8 million empty chunks after its image data")
+        << withEmptyPngChunksAfterData(small, 32 * 1024 * 1024 / 12) << "page.png" << QSize() << ok << QSize(64, 64);
+    QTest::newRow("animated png, 300 frames from FFmpeg")
+        << ffmpegAnimatedPng(QSize(320, 240), 300, Qt::darkCyan) << "page.png" << QSize(160, 160) << ok
+        << QSize(160, 120);
     QTest::newRow("jpeg of a segment too many before its scan")
         << withJpegSegments(encoded(QSize(64, 48), "JPG"), 0xfe, "note", most) << "photo.jpg" << QSize()
         << unreadable << QSize(0, 0);
@@ -476,8 +478,7 @@ void TestPictureLoader::outcomes()
         QCOMPARE(int(CPictureLoader::examineFile(path).outcome), outcome);
         // Where the header is read alone (the GUI thread), all but a JPEG's
         // scans and a PNG's chunks from its image data on are judged.
-        const bool wholeFileSays = scans.hasMatch() || result.detail.contains(QLatin1String("after its image data"))
-                                   || result.detail.contains(QLatin1String("image data comes in"));
+        const bool wholeFileSays = scans.hasMatch() || result.detail.contains(QLatin1String("image data comes in"));
         QCOMPARE(CPictureLoader::headerSize(path).isValid(),
                  outcome == ok || outcome == int(CPictureLoader::Outcome::TooLarge) || wholeFileSays);
         QCOMPARE(int(CPictureLoader::examineFileHeader(path).outcome), wholeFileSays ? ok : outcome);
@@ -870,6 +871,90 @@ void TestPictureLoader::svgNeverDrawsTheFileItNames()
         QVERIFY(result.picture.isNull());
         QCOMPARE(CPictureLoader::examineFile(path).outcome, CPictureLoader::Outcome::WrongFormat);
         QVERIFY(!CPictureLoader::headerSize(path).isValid());
+    }
+}
+
+void TestPictureLoader::animatedPngsShowAsQtsReaderShowsThem_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QColor>("colour"); // its default image's, all over it
+    QTest::addColumn<QString>("name");
+
+    const QColor still(40, 120, 200);
+    // As FFmpeg's muxer writes one: its first frame is its default image.
+    QTest::newRow("300 frames from FFmpeg, 10 s") << ffmpegAnimatedPng(QSize(640, 480), 300, still) << still
+                                                  << "ffmpeg";
+    // Its default image is no frame: the reader shows that image, never a
+    // frame.
+    QTest::newRow("400 frames beside its default image")
+        << animatedPngBesideItsImage(QSize(320, 240), 400, still, QColor(230, 150, 20)) << still << "beside";
+    QTest::newRow("2.8 million empty chunks after its image data")
+        << withEmptyPngChunksAfterData(solidPng(QSize(64, 48), still), 32 * 1024 * 1024 / 12) << still << "empty";
+}
+
+// An animated PNG, or one with anything after its image data, is shown on
+// every lane as Qt's reader shows the whole file: its default image, the
+// same pixels at the size shown, in the time the picture alone takes.
+void TestPictureLoader::animatedPngsShowAsQtsReaderShowsThem()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QColor, colour);
+    QFETCH(QString, name);
+
+    CPictureLoader::setTimeLimitForTesting(10 * 60 * 1000);
+    QVERIFY(!bytes.isEmpty());
+    const auto qtRead = [&bytes](QSize size) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "png");
+        if (size.isValid())
+            reader.setScaledSize(size);
+        return reader.read().convertToFormat(QImage::Format_RGB32);
+    };
+    QElapsedTimer clock;
+    clock.start();
+    const QImage whole = qtRead(QSize());
+    const qint64 qtNs = clock.nsecsElapsed();
+    QVERIFY(!whole.isNull());
+    const QColor middle = whole.pixelColor(whole.width() / 2, whole.height() / 2);
+    QVERIFY2(std::abs(middle.red() - colour.red()) + std::abs(middle.green() - colour.green())
+                     + std::abs(middle.blue() - colour.blue()) < 12,
+             qPrintable(middle.name()));
+
+    clock.restart();
+    const CPictureLoader::Result here = CPictureLoader::decodeBytes(bytes, QSize());
+    const qint64 loaderNs = clock.nsecsElapsed();
+    QVERIFY2(here.decoded(), qPrintable(here.describe()));
+    QCOMPARE(here.picture.convertToFormat(QImage::Format_RGB32), whole);
+    QVERIFY(!saveTestPicture(here.picture, QStringLiteral("animated_png_%1").arg(name)).isEmpty());
+    qInfo("%s: %d KB, Qt's reader %.1f ms, the loader %.1f ms", QTest::currentDataTag(), int(bytes.size() >> 10),
+          double(qtNs) / 1e6, double(loaderNs) / 1e6);
+
+    QTemporaryDir dir;
+    const QString path = writeFile(dir.filePath(QStringLiteral("animated.png")), bytes);
+    QVERIFY(!path.isEmpty());
+    const QSize shown(whole.width() / 2 + 1, whole.height() / 2 + 1);
+    const QImage small = qtRead(CPictureLoader::decodeSize(whole.size(), shown));
+    std::optional<CPictureLoader::Result> examined, sharedBytes, sharedFile, page;
+    QObject context;
+    CPictureLoader::examineFileLater(
+        path, &context, [&](const CPictureLoader::Result &result) { examined = result; }, QStringLiteral("student"));
+    CPictureLoader::decodeBytesLater(
+        bytes, shown, &context, [&](const CPictureLoader::Result &result) { sharedBytes = result; },
+        QStringLiteral("student"));
+    CPictureLoader::decodeFileLater(
+        path, shown, &context, [&](const CPictureLoader::Result &result) { sharedFile = result; },
+        CPictureLoader::Lane::Shared, QStringLiteral("student"));
+    CPictureLoader::decodeFileLater(
+        path, shown, &context, [&](const CPictureLoader::Result &result) { page = result; },
+        CPictureLoader::Lane::TeacherPages);
+    QTRY_VERIFY_WITH_TIMEOUT(examined && sharedBytes && sharedFile && page, 60 * 1000);
+    QVERIFY2(examined->decoded(), qPrintable(examined->describe()));
+    QCOMPARE(examined->fullSize, whole.size());
+    for (const CPictureLoader::Result &result : {*sharedBytes, *sharedFile, *page}) {
+        QVERIFY2(result.decoded(), qPrintable(result.describe()));
+        QCOMPARE(result.picture.convertToFormat(QImage::Format_RGB32), small);
     }
 }
 
