@@ -40,14 +40,20 @@ QString StudentName::numbered(const QString &name, qint64 userId)
 namespace {
 
 // What a character of a name stands for beside a number: its part of one
-// (a bracket, a digit), what a number may hold between its parts without
-// being read otherwise (blanks, marks over or under a character), or
-// anything else.
-enum class NumberPart { Open, Close, Digit, Between, Other };
+// (a bracket that opens or closes, or one drawn either way, a digit), what
+// a number may hold between its parts without being read otherwise (blanks,
+// marks over or under a character), or anything else.
+enum class NumberPart { Open, Close, Either, Digit, Between, Other };
 
-// The parts as drawn: brackets and the letters that look like digits by
-// their look-alike keys ("l" for 1, "O" for 0); digits by their value, in
-// every script, since a Devanagari zero's key is the letter "o".
+// The parts as drawn. Brackets: every opening and closing punctuation by
+// ICU's general categories (Ps, Pe: every paired bracket, square, curly,
+// angle, corner, lenticular, ornaments and mathematical ones, and the few
+// quotation marks that open or close), and whatever is drawn as "(" or ")"
+// (its look-alike key); the ornate parentheses, drawn as "(" and ")" but
+// categorised the other way for the right-to-left text they are made for,
+// read either way. Digits by their value, in every script, since a
+// Devanagari zero's key is the letter "o", and the letters that look like
+// digits by their keys ("l" for 1, "O" for 0).
 struct NumberForm
 {
     QString open = OutsideText::lookAlikeKey(QStringLiteral("("));
@@ -69,9 +75,14 @@ struct NumberForm
         const auto numeric = UNumericType(u_getIntPropertyValue(UChar32(c), UCHAR_NUMERIC_TYPE));
         if (numeric == U_NT_DECIMAL || numeric == U_NT_DIGIT || digits.contains(key))
             return NumberPart::Digit;
-        if (key == open)
+        const auto category = UCharCategory(u_charType(UChar32(c)));
+        const bool opens = category == U_START_PUNCTUATION || key == open;
+        const bool closes = category == U_END_PUNCTUATION || key == close;
+        if (opens && closes)
+            return NumberPart::Either;
+        if (opens)
             return NumberPart::Open;
-        if (key == close)
+        if (closes)
             return NumberPart::Close;
         return NumberPart::Other;
     }
@@ -89,7 +100,8 @@ bool StudentName::imitatesNumber(const QString &name)
     bool opened = false;
     bool digits = false;
     for (uint c : points) {
-        switch (form.partOf(c)) {
+        const NumberPart part = form.partOf(c);
+        switch (part) {
         case NumberPart::Between:
             break;
         case NumberPart::Open:
@@ -100,9 +112,12 @@ bool StudentName::imitatesNumber(const QString &name)
             digits = opened;
             break;
         case NumberPart::Close:
+        case NumberPart::Either:
             if (opened && digits)
                 return true;
-            opened = false;
+            // A bracket drawn either way may open the next.
+            opened = part == NumberPart::Either;
+            digits = false;
             break;
         case NumberPart::Other:
             opened = false;

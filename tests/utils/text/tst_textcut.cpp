@@ -142,6 +142,31 @@ void TestTextCut::imitatedNumbers_data()
     // Digits by their value: a Devanagari zero's look-alike key is "o".
     QTest::newRow("a Devanagari digit") << QStringLiteral("Anna（5") + QChar(0x0966) + QStringLiteral("1）") << true;
     QTest::newRow("Arabic-Indic digits") << QStringLiteral("Anna(") + QChar(0x0665) + QChar(0x0661) + ")" << true;
+    // Every bracket drawn as one: opening and closing punctuation, whatever
+    // its shape, and the ornate parentheses either way.
+    const struct
+    {
+        const char *name;
+        uint open;
+        uint close;
+    } brackets[] = {
+        {"flattened parenthesis ornaments", 0x276A, 0x276B},
+        {"flattened parentheses", 0x27EE, 0x27EF},
+        {"white parentheses", 0x2985, 0x2986},
+        {"double parentheses", 0x2E28, 0x2E29},
+        {"square brackets", '[', ']'},
+        {"lenticular brackets", 0x3010, 0x3011},
+        {"corner brackets", 0x300C, 0x300D},
+        {"ornate parentheses", 0xFD3E, 0xFD3F},
+        {"ornate parentheses the other way", 0xFD3F, 0xFD3E},
+    };
+    for (const auto &pair : brackets) {
+        const QString open = QString::fromUcs4(&pair.open, 1);
+        const QString close = QString::fromUcs4(&pair.close, 1);
+        QTest::addRow("%s", pair.name) << QStringLiteral("Anna") + open + QStringLiteral("501") + close << true;
+        QTest::addRow("words in %s", pair.name) << QStringLiteral("小明") + open + QStringLiteral("三班") + close
+                                                << false;
+    }
     QTest::newRow("words in brackets") << QStringLiteral("小明（三班）") << false;
     QTest::newRow("a letter among the digits") << QStringLiteral("Anna（5x1）") << false;
     QTest::newRow("brackets the wrong way") << QStringLiteral("Anna）1（") << false;

@@ -586,6 +586,10 @@ void TestCourseParticipants::lookAlikeNames_data()
         << QStringList{"Anna（1）", "Anna（2）", QStringLiteral("Anna（5") + QChar(0x0966) + QStringLiteral("1）（3）")};
     QTest::newRow("a student's own number beside his name alone")
         << QStringList{"Anna", "Anna（20001）"} << QStringList{"Anna", "Anna（20001）（2）"};
+    QTest::newRow("another's number in brackets of other shapes")
+        << QStringList{"Anna", "Anna", QStringLiteral("Anna❪1❫"), QStringLiteral("Anna⟮2⟯"), QStringLiteral("Anna⦅1⦆")}
+        << QStringList{"Anna（1）", "Anna（2）", QStringLiteral("Anna❪1❫（3）"), QStringLiteral("Anna⟮2⟯（4）"),
+                       QStringLiteral("Anna⦅1⦆（5）")};
     QTest::newRow("a number with letters drawn as digits")
         << QStringList{"Anna", "Anna", "Anna(l)"} << QStringList{"Anna（1）", "Anna（2）", "Anna(l)（3）"};
     QTest::newRow("brackets that are no number") << QStringList{"小明（三班）", "Leo(B)"}
