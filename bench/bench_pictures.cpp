@@ -27,10 +27,11 @@
 // progressive one (2x2 chroma, full colour) beside those just under the
 // cost of the lane of honest photos. Goal: a few seconds.
 // Then (also alone with --turns) a 12 MP sequential photo stored with each
-// EXIF orientation read for 626, 1280 and 2048 wide by the loader and by
-// Qt's reader turning it as it reads, on the machine as it is and with a
-// busy program for each processor beside (in sessions of their own, as
-// other programs run), wall-clock ratio paired by round, with the machine's
+// EXIF orientation read for 626, 1280, half its width (read by halves,
+// nothing left to scale) and 2048 wide by the loader and by Qt's reader
+// turning it as it reads, on the machine as it is and with a busy program
+// for each processor beside (in sessions of their own, as other programs
+// run), wall-clock and processor ratios paired by round, with the machine's
 // load. Goal: within 1.1 of Qt's reader in every row, loaded or not.
 // Last (alone with --priorities) an honest photo decoded on a thread of the
 // scheduling class and nice value each row names while the machine is busy
@@ -108,6 +109,9 @@ QImage qtScaledRead(const QByteArray &bytes, QSize size)
 struct AgainstQt
 {
     std::vector<double> qt, loader, ratios;
+    // The processor time of the whole program in each read (Qt's scaling
+    // may take other threads), and the ratio of the two.
+    std::vector<double> qtProcessor, loaderProcessor, processorRatios;
 };
 
 // Times `qtRead` and `loaderRead` `rounds` times each; which goes first
@@ -119,16 +123,23 @@ AgainstQt timeAgainstQt(int rounds, const std::function<void()> &qtRead, const s
     for (int round = 0; round < rounds; ++round) {
         double q = 0;
         double l = 0;
+        double qProcessor = 0;
+        double lProcessor = 0;
         for (int turn = 0; turn < 2; ++turn) {
             QElapsedTimer clock;
             clock.start();
+            const double processor = bench::processSeconds();
             const bool qtsTurn = (turn + round) % 2 == 0;
             (qtsTurn ? qtRead : loaderRead)();
             (qtsTurn ? q : l) = double(clock.nsecsElapsed()) / 1e6;
+            (qtsTurn ? qProcessor : lProcessor) = (bench::processSeconds() - processor) * 1e3;
         }
         times.qt.push_back(q);
         times.loader.push_back(l);
         times.ratios.push_back(l / q);
+        times.qtProcessor.push_back(qProcessor);
+        times.loaderProcessor.push_back(lProcessor);
+        times.processorRatios.push_back(lProcessor / std::max(qProcessor, 1e-3));
     }
     return times;
 }
@@ -688,10 +699,12 @@ void turnedPhotosAgainstQt()
     const int processors = std::max(1, CPU_COUNT(&allowed));
     const int rounds = bench::scaled(9, 2);
     const std::vector<int> orientations = bench::quick() ? std::vector<int>{1, 6} : std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8};
-    const std::vector<int> widths = bench::quick() ? std::vector<int>{626} : std::vector<int>{626, 1280, 2048};
+    // 0: half the width it is seen at, which the decoder reads by halves
+    // with nothing left to scale.
+    const std::vector<int> widths = bench::quick() ? std::vector<int>{626, 0} : std::vector<int>{626, 1280, 0, 2048};
     std::printf("A 12 MP sequential photo (4032 x 3024 stored, 2x2 chroma) with each EXIF orientation, read for the "
-                "width shown by the loader and by Qt's reader turning it: wall-clock ms, median (min-max) of %d "
-                "rounds\n",
+                "width shown by the loader and by Qt's reader turning it: wall-clock ms and the program's processor "
+                "ms, median (min-max) of %d rounds\n",
                 rounds);
     for (const bool loaded : {false, true}) {
         std::unique_ptr<BusyPrograms> busy;
@@ -705,7 +718,8 @@ void turnedPhotosAgainstQt()
         for (const int orientation : orientations) {
             const QByteArray bytes = withOrientation(photo, orientation);
             const QSize held = orientation >= 5 ? stored.transposed() : stored;
-            for (const int width : widths) {
+            for (const int widthAsked : widths) {
+                const int width = widthAsked > 0 ? widthAsked : held.width() / 2;
                 const QSize shown(width, held.height());
                 const QSize size = CPictureLoader::decodeSize(held, shown);
                 const AgainstQt times = timeAgainstQt(
@@ -719,10 +733,14 @@ void turnedPhotosAgainstQt()
                         if (!result.decoded() || result.picture.size() != size)
                             std::abort();
                     });
-                std::printf("    orientation %d at %4d wide (%4d x %4d): Qt's reader %s ms, the loader %s ms, ratio "
-                            "loader/Qt %s (goal: within 1.1)\n",
-                            orientation, width, size.width(), size.height(), BenchFigure::of(times.qt).text(1, 1).c_str(),
-                            BenchFigure::of(times.loader).text(1, 1).c_str(), BenchFigure::of(times.ratios).text(1, 2).c_str());
+                std::printf("    orientation %d at %4d wide (%4d x %4d%s): Qt's reader %s ms, the loader %s ms, ratio "
+                            "loader/Qt %s (goal: within 1.1); processor: Qt's reader %s ms, the loader %s ms, ratio %s\n",
+                            orientation, width, size.width(), size.height(), widthAsked > 0 ? "" : ", half",
+                            BenchFigure::of(times.qt).text(1, 1).c_str(), BenchFigure::of(times.loader).text(1, 1).c_str(),
+                            BenchFigure::of(times.ratios).text(1, 2).c_str(),
+                            BenchFigure::of(times.qtProcessor).text(1, 1).c_str(),
+                            BenchFigure::of(times.loaderProcessor).text(1, 1).c_str(),
+                            BenchFigure::of(times.processorRatios).text(1, 2).c_str());
                 std::fflush(stdout);
             }
         }

@@ -377,8 +377,12 @@ QImage CJpegDecoder::decode(QIODevice *device, int eighths, QSize size, int orie
         return finished(d.get());
     }
     jpeg_start_decompress(info);
-    if (scaling && size != decoded)
-        d->scaler = std::make_unique<CPictureScaler>(decoded, size, QImage::Format_RGB32, orientation);
+    // Scaled, or turned, as its rows come: the picture as stored is never
+    // held beside the one shown.
+    const bool turned = orientation >= 2 && orientation <= 8;
+    if ((scaling && size != decoded) || turned)
+        d->scaler = std::make_unique<CPictureScaler>(decoded, scaling ? size : decoded, QImage::Format_RGB32,
+                                                     orientation);
     else
         d->picture = QImage(decoded, QImage::Format_RGB32);
     if ((d->scaler ? !d->scaler->bandRow(0) : d->picture.isNull()) || info->output_components != 4) {
@@ -403,7 +407,5 @@ QImage CJpegDecoder::decode(QIODevice *device, int eighths, QSize size, int orie
     }
     if (d->scaler)
         d->picture = d->scaler->result();
-    else
-        d->picture = CPictureScaler::turned(d->picture, orientation);
     return finished(d.get());
 }

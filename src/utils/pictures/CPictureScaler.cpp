@@ -379,7 +379,10 @@ struct CPictureScaler::Work
          int orientation)
         : from(from)
         , to(to)
-        , made(to.width() * timesMade(from.width(), to.width()), to.height() * timesMade(from.height(), to.height()))
+        , turnOnly(from == to && !jpeg)
+        , made(turnOnly ? to
+                        : QSize(to.width() * timesMade(from.width(), to.width()),
+                                to.height() * timesMade(from.height(), to.height())))
         , format(format)
         , fromPlanes(jpeg)
         , orientation(orientation)
@@ -388,10 +391,14 @@ struct CPictureScaler::Work
         const AVPixelFormat planar = opacity ? AV_PIX_FMT_GBRAP : AV_PIX_FMT_GBRP;
         const QSize seen = swapsSides(orientation) ? to.transposed() : to;
         if (from.isEmpty() || to.isEmpty() || input == AV_PIX_FMT_NONE
-            || !planes.allocate(made, planar, SwsImage::Zeroed::Nothing)
+            || (!turnOnly && !planes.allocate(made, planar, SwsImage::Zeroed::Nothing))
             || !picture.allocate(seen, kPixels, SwsImage::Zeroed::Uncovered)
             || (!jpeg && !rows.allocate(QSize(from.width(), kBandRows), kPixels, SwsImage::Zeroed::Whole)))
             return;
+        if (turnOnly) {
+            ready = true;
+            return;
+        }
         scaler = scalerContext(from, input, made, planar,
                                SWS_AREA | SWS_ACCURATE_RND | (jpeg ? 0 : SWS_FULL_CHR_H_INP), jpeg);
         ready = scaler != nullptr;
@@ -404,6 +411,20 @@ struct CPictureScaler::Work
     {
         if (!ready || count < 0 || count > from.height() - rowsIn)
             return false;
+        if (turnOnly) {
+            // Nothing to scale: the rows given are laid straight into the
+            // picture, turned, while they are in the cache.
+            const uint8_t *const band = in[0];
+            const qsizetype stride = inStride[0];
+            const int first = rowsIn;
+            layTurned(reinterpret_cast<quint32 *>(picture.data[0]), turn(), to.width(), first, count,
+                      [=](int x, int y) {
+                          return reinterpret_cast<const quint32 *>(band + qsizetype(y - first) * stride)[x];
+                      });
+            rowsIn += count;
+            rowsOut = rowsLaid = rowsIn;
+            return true;
+        }
         const int rowsMade = sws_scale(scaler, in, inStride, rowsIn, count, planes.data, planes.stride);
         rowsIn += count;
         rowsOut += std::max(rowsMade, 0);
@@ -516,6 +537,8 @@ struct CPictureScaler::Work
     const QSize from;
     // As stored: the picture is `to` turned.
     const QSize to;
+    // Rows of the size shown, only to be turned: no libswscale, no planes.
+    const bool turnOnly;
     // What libswscale makes: the size shown, or a multiple of it where that
     // is too small for libswscale.
     const QSize made;

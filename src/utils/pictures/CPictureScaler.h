@@ -34,7 +34,9 @@ public:
     // decoder hands its rows on a few at a time and the picture is never
     // held whole. The rows made are laid into the picture turned as
     // `orientation` says, while they are in the cache: a turned photo costs
-    // no pass of its own.
+    // no pass of its own. With `to` the same as `from`, the rows are only
+    // laid turned: a photo its decoder gives at the size shown is never held
+    // as stored too.
     CPictureScaler(QSize from, QSize to, QImage::Format format, int orientation = 1);
     // A JPEG's planes as its decoder gives them before it makes colours of
     // them: luma at `from`, blue and red chroma at one sample for

@@ -559,6 +559,8 @@ void TestPictureLoader::photosShowAsHeld_data()
 
     for (int orientation = 1; orientation <= 8; ++orientation) {
         QTest::addRow("orientation %d, whole", orientation) << orientation << QSize();
+        // Read by halves at the size shown: turned as its rows come.
+        QTest::addRow("orientation %d, half", orientation) << orientation << QSize(600, 400);
         // On the board, read by eighths and scaled the rest; as a tile.
         QTest::addRow("orientation %d, board", orientation) << orientation << QSize(700, 700);
         QTest::addRow("orientation %d, tile", orientation) << orientation << QSize(120, 120);
@@ -588,8 +590,11 @@ void TestPictureLoader::photosShowAsHeld()
         QCOMPARE(result.picture.size(), CPictureLoader::decodeSize(seen, shown));
         QCOMPARE(quadrantsOf(result.picture, result.picture.rect()), kQuadrantsUpright);
     }
-    if (orientation == 6 && shown.isEmpty())
-        QVERIFY(!saveTestPicture(fromFile.picture, QStringLiteral("loader_orientation_6")).isEmpty());
+    if (orientation == 6 && (shown.isEmpty() || shown == QSize(600, 400)))
+        QVERIFY(!saveTestPicture(fromFile.picture, QStringLiteral("loader_orientation_6_%1x%2")
+                                                       .arg(fromFile.picture.width())
+                                                       .arg(fromFile.picture.height()))
+                     .isEmpty());
 }
 
 void TestPictureLoader::exifFromOutsideIsBounded_data()

@@ -390,14 +390,17 @@ void TestPictureSizes::picturesLookAsQtsReaderShowsThem_data()
         << pngOf(sharpColours(QSize(1700, 500), true).convertToFormat(QImage::Format_Indexed8))
         << QSize(1280, 500) << Way::TeacherPagesLane;
     // A photo taken with the phone held each of the eight ways: scaled (and
-    // turned as its rows are made), at its own size, and under 8 px a side
-    // (made larger and averaged).
+    // turned as its rows are made), at its own size and at half of it (read
+    // at that size, turned as its rows come), and under 8 px a side (made
+    // larger and averaged).
     const QImage seen = sharpColours(QSize(400, 300), false);
     for (int orientation = 1; orientation <= 8; ++orientation) {
         const QByteArray held = heldPhotoJpeg(seen, orientation);
         QTest::addRow("photo of orientation %d in 160x160", orientation) << held << QSize(160, 160)
                                                                         << Way::CallingThread;
         QTest::addRow("photo of orientation %d at its size", orientation) << held << QSize() << Way::CallingThread;
+        QTest::addRow("photo of orientation %d at half its size", orientation) << held << seen.size() / 2
+                                                                              << Way::SharedLane;
         QTest::addRow("photo of orientation %d in 5x5", orientation) << held << QSize(5, 5) << Way::CallingThread;
     }
     for (const int orientation : {5, 6})
@@ -441,7 +444,7 @@ void TestPictureSizes::picturesLookAsQtsReaderShowsThem()
     // Looked at: the page's rim, and a photo turned and mirrored at once.
     const QByteArray tag(QTest::currentDataTag());
     if (tag.startsWith("page with invisible parts on the board, on the teacher")
-        || tag == "photo of orientation 7 in 160x160")
+        || tag == "photo of orientation 7 in 160x160" || tag == "photo of orientation 6 at half its size")
         QVERIFY(!saveTestPicture(result.picture, QString::fromLatin1(tag).replace(QLatin1Char(' '), QLatin1Char('_')))
                      .isEmpty());
     QVERIFY2(db >= 35.0, qPrintable(QStringLiteral("%1 dB from Qt's reader").arg(db, 0, 'f', 1)));
