@@ -1,6 +1,7 @@
 #include "utils/pictures/CTimedReadDevice.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 CTimedReadDevice::CTimedReadDevice(QIODevice *source, const CDecodeTimeLimit &limit, const std::atomic<bool> *cancelled)
@@ -42,9 +43,24 @@ bool CTimedReadDevice::seek(qint64 pos)
 
 bool CTimedReadDevice::stopping()
 {
-    if (mLimit.hasExpired() || (mCancelled && mCancelled->load(std::memory_order_relaxed)))
-        mTimeUp = true;
-    return mTimeUp;
+    if (mTimeUp || (mCancelled && mCancelled->load(std::memory_order_relaxed)))
+        return mTimeUp = true;
+    // The limit's clocks are read again only once the wall clock has gone
+    // past what was left at the last reading, less its rounding: the
+    // thread's processor time runs no faster than the wall clock, so it
+    // cannot have run out before. libjpeg asks at every row, and the
+    // thread's clock is a system call (some 15% of a 12 MP photo's decode
+    // at half its size).
+    const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    if (now < mUnexpiredUntilNs)
+        return false;
+    const qint64 left = mLimit.msLeft();
+    if (left <= 0)
+        return mTimeUp = true;
+    mUnexpiredUntilNs = now + (left - 1) * 1000000;
+    return false;
 }
 
 qint64 CTimedReadDevice::readData(char *data, qint64 maxSize)

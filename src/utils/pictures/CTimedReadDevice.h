@@ -11,9 +11,11 @@
 // once its time limit has passed, or the one waiting for the decode has given
 // up, it reports the end of the data, and the decoder ends at its next read
 // instead of working on. Read through a buffer of kBufferBytes, whose refill
-// alone asks the clocks: a decoder reads a few bytes at a time (libpng four
-// reads a chunk), and a file of millions of tiny chunks took a clock
-// reading for each. Seeks go through to the source. Lives on the decoding
+// alone asks whether to stop: a decoder reads a few bytes at a time (libpng
+// four reads a chunk), and a file of millions of tiny chunks took a clock
+// reading for each. The limit's clocks are read once what was left of it at
+// the last reading has passed on the wall clock. Seeks go through to the
+// source. Lives on the decoding
 // thread; `cancelled` may be set from any thread.
 class CTimedReadDevice : public QIODevice
 {
@@ -44,6 +46,8 @@ private:
     CDecodeTimeLimit mLimit;
     const std::atomic<bool> *mCancelled;
     bool mTimeUp = false;
+    // Before this time of the steady clock the limit cannot have passed.
+    qint64 mUnexpiredUntilNs = 0;
     // The source's bytes from mBufferStart on; the source stands at their
     // end, and the next read takes from mBufferAt.
     QByteArray mBuffer;

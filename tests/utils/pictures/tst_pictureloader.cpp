@@ -1253,25 +1253,38 @@ void TestPictureLoader::laterAnswersOnTheCallersThread()
 void TestPictureLoader::decodeStopsAtTheTimeLimit()
 {
     const QByteArray slow = slowJpeg();
+    const auto threadMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    };
     QElapsedTimer clock;
     clock.start();
+    const double wholeAtStart = threadMs();
     QVERIFY(CPictureLoader::decodeBytes(slow, QSize()).decoded());
+    const double wholeProcessorMs = threadMs() - wholeAtStart;
     const qint64 wholeMs = clock.elapsed();
 
     constexpr int kLimitMs = 20;
     CPictureLoader::setTimeLimitForTesting(kLimitMs);
     const qint64 before = CPictureLoader::heldBytes();
     clock.restart();
+    const double processorAtStart = threadMs();
     const CPictureLoader::Result result = CPictureLoader::decodeBytes(slow, QSize());
+    const double processorMs = threadMs() - processorAtStart;
     const qint64 stoppedMs = clock.elapsed();
-    std::fprintf(stderr, "whole decode %lld ms, stopped after %lld ms at a limit of %d ms\n", wholeMs, stoppedMs,
-                 kLimitMs);
+    std::fprintf(stderr, "whole decode %lld ms, stopped after %lld ms (%.1f ms of its thread) at a limit of %d ms\n",
+                 wholeMs, stoppedMs, processorMs, kLimitMs);
     QCOMPARE(result.outcome, CPictureLoader::Outcome::TimedOut);
     QVERIFY(result.picture.isNull());
     QCOMPARE(CPictureLoader::heldBytes(), before);
-    // The decoder stopped at its next read, long before its end.
+    // The decoder stopped at its next read, long before its end, its own
+    // processor time too: the clocks go unasked only while the limit cannot
+    // have passed.
     QVERIFY2(wholeMs > 2 * kLimitMs, qPrintable(QString::number(wholeMs)));
     QVERIFY2(stoppedMs < wholeMs, qPrintable(QStringLiteral("%1 of %2 ms").arg(stoppedMs).arg(wholeMs)));
+    QVERIFY2(wholeProcessorMs > 4 * kLimitMs && processorMs < wholeProcessorMs / 2,
+             qPrintable(QStringLiteral("%1 of %2 ms").arg(processorMs).arg(wholeProcessorMs)));
 }
 
 void TestPictureLoader::droppedDecodesFreeTheirThreads()
