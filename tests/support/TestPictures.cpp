@@ -13,6 +13,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 #include <vector>
 
 QString saveTestPicture(const QImage &image, const QString &name)
@@ -369,6 +371,11 @@ QByteArray withEmptyPngChunksAfterData(const QByteArray &png, int count)
 
 QByteArray ffmpegAnimatedPng(QSize size, int frames, const QColor &first)
 {
+    // Made once a program: encoding the frames takes the tool seconds.
+    static std::map<std::tuple<int, int, int, QRgb>, QByteArray> made;
+    QByteArray &bytes = made[{size.width(), size.height(), frames, first.rgb()}];
+    if (!bytes.isEmpty())
+        return bytes;
     QProcess ffmpeg;
     const QString source = QStringLiteral("testsrc2=size=%1x%2:rate=30,drawbox=x=0:y=0:w=iw:h=ih:color=0x%3:t=fill:"
                                           "enable='eq(n,0)'")
@@ -379,7 +386,8 @@ QByteArray ffmpegAnimatedPng(QSize size, int frames, const QColor &first)
                                             QString::number(frames), "-plays", "0", "-f", "apng", "-"});
     if (!ffmpeg.waitForFinished(120 * 1000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
         return QByteArray();
-    return ffmpeg.readAllStandardOutput();
+    bytes = ffmpeg.readAllStandardOutput();
+    return bytes;
 }
 
 QByteArray animatedPngBesideItsImage(QSize size, int frames, const QColor &still, const QColor &moving)

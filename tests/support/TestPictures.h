@@ -70,7 +70,7 @@ QByteArray withEmptyPngChunksAfterData(const QByteArray &png, int count);
 // it (the ffmpeg tool): its default image, the first frame, all `first`,
 // the frames after it FFmpeg's moving test picture, each a chunk of its own
 // and one or more of its data after the image data. Empty when the tool
-// fails.
+// fails. Made once a program for each size, count and colour.
 QByteArray ffmpegAnimatedPng(QSize size, int frames, const QColor &first);
 // An animated PNG written chunk by chunk whose default image, all `still`,
 // is no frame of its animation: `frames` frames all `moving` follow its
