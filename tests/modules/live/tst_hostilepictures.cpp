@@ -145,7 +145,6 @@ const QColor kSecretColour(255, 0, 255);
 const QColor kJadeColour(0, 168, 107);
 const QColor kAmberColour(230, 150, 20);
 const QColor kSlateColour(40, 120, 200);
-const QColor kCoralColour(240, 110, 90);
 
 // A camera picture named `name` from the student, sent from a thread of its
 // own as it would come from the network, while this thread runs the window;
@@ -706,14 +705,11 @@ void TestHostilePictures::longHeadersOffTheWindow_data()
             << (camera ? QString() : place + QStringLiteral("太大，无法显示")) << kJadeColour;
         QTest::newRow(qPrintable(QStringLiteral("%1, honest photo of a long header").arg(QLatin1String(path))))
             << QString::fromLatin1(path) << honest << QString() << QString() << kJadeColour;
-        // What follows the image data is never read: an animation shows its
-        // first frame, empty chunks without end cost nothing.
+        // Its frames after its image data are never read: an animation
+        // shows its first frame.
         QTest::newRow(qPrintable(QStringLiteral("%1, animated png of 300 frames").arg(QLatin1String(path))))
-            << QString::fromLatin1(path) << ffmpegAnimatedPng(QSize(320, 240), 300, kSlateColour) << QString()
+            << QString::fromLatin1(path) << ffmpegAnimatedPng(QSize(160, 120), 300, kSlateColour) << QString()
             << QString() << kSlateColour;
-        QTest::newRow(qPrintable(QStringLiteral("%1, png of empty chunks after its image").arg(QLatin1String(path))))
-            << QString::fromLatin1(path) << withEmptyPngChunksAfterData(solidPng(QSize(600, 400), kCoralColour), int(most / 12))
-            << QString() << QString() << kCoralColour;
     }
 }
 

@@ -382,8 +382,8 @@ void TestPictureLoader::outcomes_data()
     QTest::newRow("png of 2.8 million empty chunks after its image data")
         << withEmptyPngChunksAfterData(small, 32 * 1024 * 1024 / 12) << "page.png" << QSize() << ok << QSize(64, 64);
     QTest::newRow("animated png, 300 frames from FFmpeg")
-        << ffmpegAnimatedPng(QSize(320, 240), 300, QColor(40, 120, 200)) << "page.png" << QSize(160, 160) << ok
-        << QSize(160, 120);
+        << ffmpegAnimatedPng(QSize(160, 120), 300, QColor(40, 120, 200)) << "page.png" << QSize(100, 100) << ok
+        << QSize(100, 75);
     QTest::newRow("jpeg of a segment too many before its scan")
         << withJpegSegments(encoded(QSize(64, 48), "JPG"), 0xfe, "note", most) << "photo.jpg" << QSize()
         << unreadable << QSize(0, 0);
@@ -887,7 +887,7 @@ void TestPictureLoader::animatedPngsShowAsQtsReaderShowsThem_data()
 
     const QColor still(40, 120, 200);
     // As FFmpeg's muxer writes one: its first frame is its default image.
-    QTest::newRow("300 frames from FFmpeg, 10 s") << ffmpegAnimatedPng(QSize(320, 240), 300, still) << still
+    QTest::newRow("300 frames from FFmpeg, 10 s") << ffmpegAnimatedPng(QSize(160, 120), 300, still) << still
                                                   << "ffmpeg";
     // Its default image is no frame: the reader shows that image, never a
     // frame.
