@@ -488,7 +488,12 @@ void fileCosts()
         row(qPrintable(QStringLiteral("64x64 PNG, image data in %1 chunks of 1 byte").arg(chunks)),
             withImageDataChunks(small, 1, chunks), chunks);
         row(qPrintable(QStringLiteral("64x64 PNG, %1 empty chunks after its data").arg(chunks)),
-            withEmptyPngChunksAfterData(small, chunks), chunks);
+            withPngChunksAfterData(small, chunks), chunks);
+        // The least average taken: walked, never read.
+        row(qPrintable(QStringLiteral("64x64 PNG, %1 chunks of %2 bytes after its data")
+                           .arg(chunks)
+                           .arg(CPictureHeader::kMinAverageChunkAfterImage - 12)),
+            withPngChunksAfterData(small, chunks, CPictureHeader::kMinAverageChunkAfterImage - 12), chunks);
     }
     for (const int mb : {bench::scaled(8, 1), bench::scaled(30, 1)}) {
         const qint64 bytes = qint64(mb) << 20;

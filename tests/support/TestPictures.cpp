@@ -361,27 +361,29 @@ QByteArray withImageDataChunks(const QByteArray &png, int chunkBytes, qint64 dat
     return made;
 }
 
-QByteArray withEmptyPngChunksAfterData(const QByteArray &png, int count)
+QByteArray withPngChunksAfterData(const QByteArray &png, int count, int dataBytes)
 {
     const int end = png.lastIndexOf("IEND") - 4;
     QByteArray chunk;
-    appendPngChunk(chunk, "emPt", QByteArray());
+    appendPngChunk(chunk, "emPt", QByteArray(dataBytes, 'x'));
     return end < 8 ? png : png.left(end) + chunk.repeated(count) + png.mid(end);
 }
 
-QByteArray ffmpegAnimatedPng(QSize size, int frames, const QColor &first)
+QByteArray ffmpegAnimatedPng(QSize size, int frames, const QColor &first, bool still)
 {
     // Made once a program: encoding the frames takes the tool seconds.
-    static std::map<std::tuple<int, int, int, QRgb>, QByteArray> made;
-    QByteArray &bytes = made[{size.width(), size.height(), frames, first.rgb()}];
+    static std::map<std::tuple<int, int, int, QRgb, bool>, QByteArray> made;
+    QByteArray &bytes = made[{size.width(), size.height(), frames, first.rgb(), still}];
     if (!bytes.isEmpty())
         return bytes;
     QProcess ffmpeg;
-    const QString source = QStringLiteral("testsrc2=size=%1x%2:rate=30,drawbox=x=0:y=0:w=iw:h=ih:color=0x%3:t=fill:"
-                                          "enable='eq(n,0)'")
-                               .arg(size.width())
-                               .arg(size.height())
-                               .arg(first.name().mid(1));
+    const QString source =
+        (still ? QStringLiteral("color=c=0x%3:size=%1x%2:rate=30")
+               : QStringLiteral("testsrc2=size=%1x%2:rate=30,drawbox=x=0:y=0:w=iw:h=ih:color=0x%3:t=fill:"
+                                "enable='eq(n,0)'"))
+            .arg(size.width())
+            .arg(size.height())
+            .arg(first.name().mid(1));
     ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i", source, "-frames:v",
                                             QString::number(frames), "-plays", "0", "-f", "apng", "-"});
     if (!ffmpeg.waitForFinished(120 * 1000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
@@ -390,30 +392,57 @@ QByteArray ffmpegAnimatedPng(QSize size, int frames, const QColor &first)
     return bytes;
 }
 
-QByteArray animatedPngBesideItsImage(QSize size, int frames, const QColor &still, const QColor &moving)
+namespace {
+
+QByteArray bigEndian32(quint32 value)
 {
-    const QByteArray image = solidPng(size, still);
-    const QByteArray frame = pngChunkData(solidPng(size, moving), "IDAT");
-    const auto bigEndian = [](quint32 value) {
-        QByteArray bytes(4, '\0');
-        qToBigEndian(value, reinterpret_cast<uchar *>(bytes.data()));
-        return bytes;
-    };
-    // The animation's control before the image data, then the frames, each
-    // numbered in one sequence with its control chunk.
-    QByteArray png = withPngChunk(image, "acTL", bigEndian(quint32(frames)) + bigEndian(0));
-    png.truncate(png.lastIndexOf("IEND") - 4);
+    QByteArray bytes(4, '\0');
+    qToBigEndian(value, reinterpret_cast<uchar *>(bytes.data()));
+    return bytes;
+}
+
+// A frame's control chunk: a whole picture of `size` shown for a second
+// over the last, numbered `sequence`.
+QByteArray frameControl(quint32 sequence, QSize size)
+{
+    return bigEndian32(sequence) + bigEndian32(quint32(size.width())) + bigEndian32(quint32(size.height()))
+           + bigEndian32(0) + bigEndian32(0) + QByteArray("\0\1\0\x1e\0\0", 6);
+}
+
+// `image` (a PNG of Qt's writing) animated: the animation's control before
+// its image data, and its first frame's control when the image is that
+// frame; then `frames` frames of `frame`'s image data, each in `pieces`
+// data chunks, numbered in one sequence with their control chunks.
+QByteArray animated(const QByteArray &image, bool imageIsFrame, QSize size, const QByteArray &frame, int frames,
+                    int pieces)
+{
     quint32 sequence = 0;
-    const int split = frame.size() * 2 / 3;
+    QByteArray png =
+        withPngChunk(image, "acTL", bigEndian32(quint32(frames + (imageIsFrame ? 1 : 0))) + bigEndian32(0));
+    if (imageIsFrame)
+        png = withPngChunk(png, "fcTL", frameControl(sequence++, size));
+    png.truncate(png.lastIndexOf("IEND") - 4);
+    const int piece = (frame.size() + pieces - 1) / pieces;
     for (int i = 0; i < frames; ++i) {
-        QByteArray control = bigEndian(sequence++) + bigEndian(quint32(size.width())) + bigEndian(quint32(size.height()))
-                             + bigEndian(0) + bigEndian(0) + QByteArray("\0\1\0\x1e\0\0", 6);
-        appendPngChunk(png, "fcTL", control);
-        appendPngChunk(png, "fdAT", bigEndian(sequence++) + frame.left(split));
-        appendPngChunk(png, "fdAT", bigEndian(sequence++) + frame.mid(split));
+        appendPngChunk(png, "fcTL", frameControl(sequence++, size));
+        for (int from = 0; from < frame.size(); from += piece)
+            appendPngChunk(png, "fdAT", bigEndian32(sequence++) + frame.mid(from, piece));
     }
     appendPngChunk(png, "IEND", QByteArray());
     return png;
+}
+
+} // namespace
+
+QByteArray animatedPngBesideItsImage(QSize size, int frames, const QColor &still, const QColor &moving)
+{
+    return animated(solidPng(size, still), false, size, pngChunkData(solidPng(size, moving), "IDAT"), frames, 2);
+}
+
+QByteArray stillAnimatedPng(QSize size, int frames, const QColor &colour)
+{
+    const QByteArray image = solidPng(size, colour);
+    return animated(image, true, size, pngChunkData(image, "IDAT"), frames, 1);
 }
 
 QByteArray withJpegSegments(const QByteArray &jpeg, int marker, const QByteArray &body, int count)

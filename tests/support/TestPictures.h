@@ -63,19 +63,25 @@ QByteArray withEmptyPngChunks(const QByteArray &png, qint64 totalBytes);
 // through as data) and cut into chunks of `chunkBytes`: legal, and each
 // chunk costs its reader a step.
 QByteArray withImageDataChunks(const QByteArray &png, int chunkBytes, qint64 dataBytes);
-// `png` with `count` empty chunks of a private kind right after its image
-// data: legal, and its reader goes over each as it finishes the picture.
-QByteArray withEmptyPngChunksAfterData(const QByteArray &png, int count);
+// `png` with `count` chunks of a private kind of `dataBytes` each (12 more
+// with their framing) right after its image data: legal, and its reader goes
+// over each as it finishes the picture.
+QByteArray withPngChunksAfterData(const QByteArray &png, int count, int dataBytes = 0);
 // An animated PNG of `frames` frames of `size` as FFmpeg's APNG muxer writes
 // it (the ffmpeg tool): its default image, the first frame, all `first`,
-// the frames after it FFmpeg's moving test picture, each a chunk of its own
-// and one or more of its data after the image data. Empty when the tool
-// fails. Made once a program for each size, count and colour.
-QByteArray ffmpegAnimatedPng(QSize size, int frames, const QColor &first);
+// the frames after it FFmpeg's moving test picture (or, `still`, `first`
+// again: each frame's data is then a few bytes, the least FFmpeg writes),
+// each a chunk of its own and one or more of its data after the image data.
+// Empty when the tool fails. Made once a program for each kind.
+QByteArray ffmpegAnimatedPng(QSize size, int frames, const QColor &first, bool still = false);
 // An animated PNG written chunk by chunk whose default image, all `still`,
 // is no frame of its animation: `frames` frames all `moving` follow its
-// image data, the first two thirds of a frame at a time.
+// image data, each frame's data in two chunks.
 QByteArray animatedPngBesideItsImage(QSize size, int frames, const QColor &still, const QColor &moving);
+// An animated PNG written chunk by chunk of `frames` frames all `colour`,
+// its default image the first: each frame after it a control chunk and one
+// data chunk (at 1 x 1, 38 and 28 bytes: as small as frames come).
+QByteArray stillAnimatedPng(QSize size, int frames, const QColor &colour);
 // `jpeg` with `count` segments of `marker` of `body` each put right after its
 // start (an APP1 of extended XMP, say: a phone's depth map or first take
 // comes so, megabytes before the frame header).

@@ -311,8 +311,27 @@ CPictureHeader::Parts CPictureHeader::pngParts(const QByteArray &whole) const
         }
         return true;
     });
-    if (end >= 0)
-        parts.bytes = end + kPngChunkFrame;
+    if (end < 0)
+        return parts;
+    parts.bytes = end + kPngChunkFrame;
+    // What follows, walked the same way to the end chunk. Its reader is
+    // never given it, but each chunk costs this walk a step.
+    qint64 chunks = 0;
+    qint64 bytes = 0;
+    for (qint64 at = end; at + 8 <= whole.size();) {
+        const qint64 length = std::min(bigEndian32(whole, int(at)), kPngMostChunkLength);
+        if (isType(whole.constData() + at + 4, "IEND"))
+            break;
+        ++chunks;
+        bytes += kPngChunkFrame + length;
+        if (chunks >= kChunksAfterImageBeforeJudging && bytes < chunks * kMinAverageChunkAfterImage) {
+            parts.fault = QStringLiteral("its chunks after its image data average under %1 bytes over %2 chunks")
+                              .arg(kMinAverageChunkAfterImage)
+                              .arg(chunks);
+            break;
+        }
+        at += kPngChunkFrame + length;
+    }
     return parts;
 }
 

@@ -35,13 +35,25 @@ public:
     // reads and a step each, and 30 MB of them seconds.
     static qint64 mostImageDataChunks(QSize size) { return 16 * 1024 + 2 * qint64(size.height()); }
 
+    // The bytes a PNG's chunks after its image data take on average, framing
+    // included, at least, judged once kChunksAfterImageBeforeJudging have
+    // come: fewer is no encoder's work (an animation's frame is a control
+    // chunk of 38 bytes and data chunks of at least 17, a sequence number and
+    // some data each), and a file of millions of empty chunks is refused
+    // once that many are walked.
+    static constexpr int kMinAverageChunkAfterImage = 16;
+    static constexpr int kChunksAfterImageBeforeJudging = 1024;
+
     // What a PNG's reader goes through besides its pixels, its chunks walked
     // by their lengths from its start to the end of its image data (none
     // unpacked): its chunks and its bytes up to there, and a fault when its
     // image data comes in more than mostImageDataChunks. What follows the
     // image data (an animation's frames, text, anything) is never handed to
-    // its reader (readerBytes), so it costs nothing and is not walked. A
-    // JPEG: none, and its whole bytes.
+    // its reader (readerBytes), so it costs it nothing, but it is walked on
+    // the same way to the end chunk: a fault when its chunks average under
+    // kMinAverageChunkAfterImage, or when the file ends before a whole end
+    // chunk (Qt's reader reads on to it and fails there). A JPEG: none, and
+    // its whole bytes.
     struct Parts
     {
         qint64 count = 0;

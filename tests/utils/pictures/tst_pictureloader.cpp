@@ -272,6 +272,7 @@ private slots:
     void headerSaysWhatTheReaderSays();
     void animatedPngsShowAsQtsReaderShowsThem_data();
     void animatedPngsShowAsQtsReaderShowsThem();
+    void emptyChunksAfterTheImageDataAreRefusedAtOnce();
     void scansAreCountedWhereverTheirMarkersFall_data();
     void scansAreCountedWhereverTheirMarkersFall();
     void claimsInTheHeaderTakeNothing_data();
@@ -377,10 +378,17 @@ void TestPictureLoader::outcomes_data()
         << withImageDataChunks(small, 1, mostData - 10) << "page.png" << QSize() << ok << QSize(64, 64);
     QTest::newRow("png of image data in a chunk too many")
         << withImageDataChunks(small, 1, mostData + 1) << "page.png" << QSize() << unreadable << QSize(0, 0);
-    // What follows the image data its reader is never given: an
-    // animation's frames, or a download's worth of empty chunks.
+    // What follows the image data its reader is never given, but its
+    // chunks, framing counted, average no fewer bytes than an animation's
+    // frames take: not a download's worth of empty ones.
     QTest::newRow("png of 2.8 million empty chunks after its image data")
-        << withEmptyPngChunksAfterData(small, 32 * 1024 * 1024 / 12) << "page.png" << QSize() << ok << QSize(64, 64);
+        << withPngChunksAfterData(small, 32 * 1024 * 1024 / 12) << "page.png" << QSize() << unreadable
+        << QSize(0, 0);
+    const int least = CPictureHeader::kMinAverageChunkAfterImage - 12;
+    QTest::newRow("png of chunks after its image data at the least average")
+        << withPngChunksAfterData(small, 4000, least) << "page.png" << QSize() << ok << QSize(64, 64);
+    QTest::newRow("png of chunks after its image data a byte under the least average")
+        << withPngChunksAfterData(small, 4000, least - 1) << "page.png" << QSize() << unreadable << QSize(0, 0);
     QTest::newRow("animated png, 300 frames from FFmpeg")
         << ffmpegAnimatedPng(QSize(160, 120), 300, QColor(40, 120, 200)) << "page.png" << QSize(100, 100) << ok
         << QSize(100, 75);
@@ -478,7 +486,8 @@ void TestPictureLoader::outcomes()
         QCOMPARE(int(CPictureLoader::examineFile(path).outcome), outcome);
         // Where the header is read alone (the GUI thread), all but a JPEG's
         // scans and a PNG's chunks from its image data on are judged.
-        const bool wholeFileSays = scans.hasMatch() || result.detail.contains(QLatin1String("image data comes in"));
+        const bool wholeFileSays = scans.hasMatch() || result.detail.contains(QLatin1String("image data comes in"))
+                                   || result.detail.contains(QLatin1String("after its image data"));
         QCOMPARE(CPictureLoader::headerSize(path).isValid(),
                  outcome == ok || outcome == int(CPictureLoader::Outcome::TooLarge) || wholeFileSays);
         QCOMPARE(int(CPictureLoader::examineFileHeader(path).outcome), wholeFileSays ? ok : outcome);
@@ -893,8 +902,11 @@ void TestPictureLoader::animatedPngsShowAsQtsReaderShowsThem_data()
     // frame.
     QTest::newRow("400 frames beside its default image")
         << animatedPngBesideItsImage(QSize(320, 240), 400, still, QColor(230, 150, 20)) << still << "beside";
-    QTest::newRow("2.8 million empty chunks after its image data")
-        << withEmptyPngChunksAfterData(solidPng(QSize(64, 48), still), 32 * 1024 * 1024 / 12) << still << "empty";
+    // Every frame the same: the fewest bytes a frame takes, far over the
+    // least average of the chunks after the image data.
+    QTest::newRow("600 frames of a still picture from FFmpeg")
+        << ffmpegAnimatedPng(QSize(160, 120), 600, still, true) << still << "ffmpeg_still";
+    QTest::newRow("2000 frames of 1 x 1") << stillAnimatedPng(QSize(1, 1), 2000, still) << still << "one_pixel";
 }
 
 // An animated PNG, or one with anything after its image data, is shown on
@@ -961,6 +973,30 @@ void TestPictureLoader::animatedPngsShowAsQtsReaderShowsThem()
         QVERIFY2(result.decoded(), qPrintable(result.describe()));
         QCOMPARE(result.picture.convertToFormat(QImage::Format_RGB32), small);
     }
+}
+
+// A download's worth of empty chunks after the image data is refused as
+// soon as their average is judged: the walk goes no further.
+void TestPictureLoader::emptyChunksAfterTheImageDataAreRefusedAtOnce()
+{
+    const QByteArray bytes = withPngChunksAfterData(solidPng(QSize(64, 48), Qt::darkCyan), 32 * 1024 * 1024 / 12);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir.filePath(QStringLiteral("page.png")), bytes);
+    QVERIFY(!path.isEmpty());
+    QElapsedTimer clock;
+    clock.start();
+    const CPictureLoader::Result decoded = CPictureLoader::decodeBytes(bytes, QSize());
+    const qint64 decodeNs = clock.nsecsElapsed();
+    clock.restart();
+    const CPictureLoader::Result examined = CPictureLoader::examineFile(path);
+    const qint64 examineNs = clock.nsecsElapsed();
+    const QString stoppedAt = QStringLiteral("over %1 chunks").arg(CPictureHeader::kChunksAfterImageBeforeJudging);
+    for (const CPictureLoader::Result &result : {decoded, examined}) {
+        QCOMPARE(int(result.outcome), int(CPictureLoader::Outcome::Unreadable));
+        QVERIFY2(result.detail.contains(stoppedAt), qPrintable(result.describe()));
+    }
+    qInfo("%d KB: its bytes refused in %.2f ms, its file read and refused in %.2f ms", int(bytes.size() >> 10),
+          double(decodeNs) / 1e6, double(examineNs) / 1e6);
 }
 
 void TestPictureLoader::headerSaysWhatTheReaderSays_data()
