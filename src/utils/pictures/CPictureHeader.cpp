@@ -315,12 +315,31 @@ CPictureHeader::Parts CPictureHeader::pngParts(const QByteArray &whole) const
         return parts;
     parts.bytes = end + kPngChunkFrame;
     // What follows, walked the same way to the end chunk. Its reader is
-    // never given it, but each chunk costs this walk a step.
+    // never given it, but each chunk costs this walk a step; and Qt's reader
+    // reads on to the end chunk and refuses a file that ends first.
     qint64 chunks = 0;
     qint64 bytes = 0;
-    for (qint64 at = end; at + 8 <= whole.size();) {
-        const qint64 length = std::min(bigEndian32(whole, int(at)), kPngMostChunkLength);
-        if (isType(whole.constData() + at + 4, "IEND"))
+    for (qint64 at = end;;) {
+        if (at + 8 > whole.size()) {
+            parts.fault = QStringLiteral("cut short after its image data, before its end chunk");
+            break;
+        }
+        const qint64 length = bigEndian32(whole, int(at));
+        const char *type = whole.constData() + at + 4;
+        const qint64 left = whole.size() - at - 8;
+        // Qt's reader gives the check sum an empty end chunk is cut short
+        // in (or lacks): such a file is shown.
+        if (isType(type, "IEND") && length == 0)
+            break;
+        if (length + 4 > left) {
+            parts.fault = QStringLiteral("chunk \"%1\" of %2 bytes after its image data goes past the end of the "
+                                         "file (%3 bytes): cut short")
+                              .arg(QString::fromLatin1(QByteArray(type, 4).toPercentEncoding()))
+                              .arg(length)
+                              .arg(whole.size());
+            break;
+        }
+        if (isType(type, "IEND"))
             break;
         ++chunks;
         bytes += kPngChunkFrame + length;

@@ -51,9 +51,10 @@ public:
     // image data (an animation's frames, text, anything) is never handed to
     // its reader (readerBytes), so it costs it nothing, but it is walked on
     // the same way to the end chunk: a fault when its chunks average under
-    // kMinAverageChunkAfterImage, or when the file ends before a whole end
-    // chunk (Qt's reader reads on to it and fails there). A JPEG: none, and
-    // its whole bytes.
+    // kMinAverageChunkAfterImage, or when the file ends before its end
+    // chunk does (Qt's reader reads on to the end chunk and fails at the end
+    // of the file; only an empty end chunk's check sum it supplies). A JPEG:
+    // none, and its whole bytes.
     struct Parts
     {
         qint64 count = 0;

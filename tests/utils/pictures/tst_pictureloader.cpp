@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
 #include <QtTest>
 
 #include <atomic>
@@ -71,6 +72,18 @@ QByteArray chopped(QByteArray bytes, int n)
 {
     bytes.chop(n);
     return bytes;
+}
+
+// Where the `nth` chunk of `type` of `png` starts, walked by their lengths
+// (never found in the data of another); -1 when there is none.
+int pngChunkAt(const QByteArray &png, const char *type, int nth)
+{
+    for (int at = 8; at + 8 <= png.size();) {
+        if (png.mid(at + 4, 4) == type && nth-- == 0)
+            return at;
+        at += 12 + int(qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(png.constData()) + at));
+    }
+    return -1;
 }
 
 // A PNG of 57 bytes whose text chunk claims a gigabyte: its signature and
@@ -273,6 +286,8 @@ private slots:
     void animatedPngsShowAsQtsReaderShowsThem_data();
     void animatedPngsShowAsQtsReaderShowsThem();
     void emptyChunksAfterTheImageDataAreRefusedAtOnce();
+    void pngEndsAreReadAsQtsReaderReadsThem_data();
+    void pngEndsAreReadAsQtsReaderReadsThem();
     void scansAreCountedWhereverTheirMarkersFall_data();
     void scansAreCountedWhereverTheirMarkersFall();
     void claimsInTheHeaderTakeNothing_data();
@@ -997,6 +1012,72 @@ void TestPictureLoader::emptyChunksAfterTheImageDataAreRefusedAtOnce()
     }
     qInfo("%d KB: its bytes refused in %.2f ms, its file read and refused in %.2f ms", int(bytes.size() >> 10),
           double(decodeNs) / 1e6, double(examineNs) / 1e6);
+}
+
+void TestPictureLoader::pngEndsAreReadAsQtsReaderReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("refusal"); // what the loader says; empty: shown
+
+    const QByteArray png = solidPng(QSize(64, 48), QColor(40, 120, 200));
+    const QByteArray image = png.left(png.size() - 12);
+    const QByteArray end = png.right(12);
+    const QString cut = QStringLiteral("cut short");
+    // Qt's reader reads on past the image data to the end chunk, and fails
+    // at the end of the file, but for the end chunk's check sum, which it
+    // supplies.
+    QTest::newRow("cut after its image data") << image << cut;
+    QTest::newRow("cut in its end chunk's length") << image + end.left(3) << cut;
+    QTest::newRow("cut in its end chunk's kind") << image + end.left(6) << cut;
+    QTest::newRow("cut before its end chunk's check sum") << image + end.left(8) << QString();
+    QTest::newRow("cut in its end chunk's check sum") << image + end.left(10) << QString();
+    QTest::newRow("cut in a chunk after its image data")
+        << withPngChunksAfterData(png, 1, 6).left(image.size() + 14) << cut;
+    QTest::newRow("cut before the check sum of an end chunk of data")
+        << image + QByteArray("\0\0\0\3IENDabc", 11) << cut;
+    // What follows a whole end chunk is never read.
+    QTest::newRow("bytes after its end chunk") << png + QByteArray(100, 'x') << QString();
+    QTest::newRow("a chunk cut short after its end chunk") << png + QByteArray("\0\0\x10\0prIv", 8) << QString();
+
+    const QByteArray animation = ffmpegAnimatedPng(QSize(160, 120), 300, QColor(40, 120, 200));
+    const int control = pngChunkAt(animation, "fcTL", 100);
+    const int data = pngChunkAt(animation, "fdAT", 100);
+    QTest::newRow("animation cut within a frame's data") << animation.left(data + 8 + 100) << cut;
+    QTest::newRow("animation cut within a frame's control") << animation.left(control + 20) << cut;
+    QTest::newRow("animation cut between frames") << animation.left(control) << cut;
+    QTest::newRow("animation cut in its end chunk's check sum") << chopped(animation, 2) << QString();
+}
+
+// A PNG whose file ends after its image data is shown as Qt's reader shows
+// the whole file (which its reader, given the file up to the end of its
+// image data, would not tell), and refused as a file cut short where Qt's
+// reader refuses it.
+void TestPictureLoader::pngEndsAreReadAsQtsReaderReadsThem()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, refusal);
+
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    const QImage qt = reader.read();
+    QCOMPARE(qt.isNull(), !refusal.isEmpty());
+
+    QTemporaryDir dir;
+    const QString path = writeFile(dir.filePath(QStringLiteral("page.png")), bytes);
+    QVERIFY(!path.isEmpty());
+    const CPictureLoader::Result decoded = CPictureLoader::decodeBytes(bytes, QSize());
+    const CPictureLoader::Result examined = CPictureLoader::examineFile(path);
+    if (refusal.isEmpty()) {
+        QVERIFY2(decoded.decoded(), qPrintable(decoded.describe()));
+        QCOMPARE(decoded.picture.convertToFormat(QImage::Format_RGB32), qt.convertToFormat(QImage::Format_RGB32));
+        QVERIFY2(examined.decoded(), qPrintable(examined.describe()));
+        return;
+    }
+    for (const CPictureLoader::Result &result : {decoded, examined}) {
+        QCOMPARE(int(result.outcome), int(CPictureLoader::Outcome::Unreadable));
+        QVERIFY2(result.detail.contains(refusal), qPrintable(result.describe()));
+    }
 }
 
 void TestPictureLoader::headerSaysWhatTheReaderSays_data()
