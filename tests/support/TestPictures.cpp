@@ -279,6 +279,13 @@ QByteArray twelveBitJpeg(QSize size)
     return jpeg;
 }
 
+QByteArray pngChunk(const char *type, const QByteArray &data)
+{
+    QByteArray chunk;
+    appendPngChunk(chunk, type, data);
+    return chunk;
+}
+
 QByteArray withPngChunk(const QByteArray &png, const char *type, const QByteArray &data)
 {
     const int at = png.indexOf("IDAT") - 4;

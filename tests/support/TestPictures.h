@@ -52,6 +52,8 @@ QByteArray scanPerComponentJpeg(QSize size);
 // A mid-grey sequential JPEG of 12-bit samples (legal; the system's decoder
 // takes 8 bits only).
 QByteArray twelveBitJpeg(QSize size);
+// A PNG chunk of `type` and `data`: its length, kind, data and check sum.
+QByteArray pngChunk(const char *type, const QByteArray &data);
 // `png` with a chunk of `type` and `data` put before its image data.
 QByteArray withPngChunk(const QByteArray &png, const char *type, const QByteArray &data);
 // `png` with empty chunks of a private kind put before its image data, as

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <zlib.h>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -85,6 +87,27 @@ constexpr qint64 kPngMostChunkLength = 0x7fffffff;
 bool isType(const char *at, const char (&type)[5])
 {
     return std::memcmp(at, type, 4) == 0;
+}
+
+// Whether a chunk's kind is four letters, as libpng takes.
+bool isPngChunkKind(const char *type)
+{
+    return std::all_of(type, type + 4, [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
+
+// Whether a chunk is one a reader must understand (its kind's first letter
+// a capital).
+bool isPngCritical(const char *type)
+{
+    return (type[0] & 0x20) == 0;
+}
+
+// Whether the check sum of the chunk at `at` of `length` bytes, whole within
+// `bytes`, is that of its kind and data.
+bool pngCheckSumHolds(const QByteArray &bytes, qint64 at, qint64 length)
+{
+    const auto *chunk = reinterpret_cast<const Bytef *>(bytes.constData() + at);
+    return crc32(crc32(0L, Z_NULL, 0), chunk + 4, uInt(4 + length)) == quint32(bigEndian32(bytes, int(at + 8 + length)));
 }
 
 bool isPngTextChunk(const QByteArray &bytes, qint64 at)
@@ -303,8 +326,10 @@ CPictureHeader::Parts CPictureHeader::pngParts(const QByteArray &whole) const
         return parts;
     const qint64 mostData = mostImageDataChunks(mSize);
     qint64 dataChunks = 0;
-    const qint64 end = walkToImageEnd(whole, [&](qint64, qint64, bool data) {
+    bool palette = false;
+    const qint64 end = walkToImageEnd(whole, [&](qint64 at, qint64, bool data) {
         ++parts.count;
+        palette = palette || isType(whole.constData() + at + 4, "PLTE");
         if (data && ++dataChunks > mostData) {
             parts.fault = QStringLiteral("its image data comes in over %1 chunks").arg(mostData);
             return false;
@@ -316,7 +341,8 @@ CPictureHeader::Parts CPictureHeader::pngParts(const QByteArray &whole) const
     parts.bytes = end + kPngChunkFrame;
     // What follows, walked the same way to the end chunk. Its reader is
     // never given it, but each chunk costs this walk a step; and Qt's reader
-    // reads on to the end chunk and refuses a file that ends first.
+    // reads on to the end chunk and refuses a file that ends first, or that
+    // has there what libpng refuses.
     qint64 chunks = 0;
     qint64 bytes = 0;
     for (qint64 at = end;;) {
@@ -327,17 +353,37 @@ CPictureHeader::Parts CPictureHeader::pngParts(const QByteArray &whole) const
         const qint64 length = bigEndian32(whole, int(at));
         const char *type = whole.constData() + at + 4;
         const qint64 left = whole.size() - at - 8;
+        // Made for a fault alone: a string a chunk would cost the walk most
+        // of its time.
+        const auto name = [type] { return QString::fromLatin1(QByteArray(type, 4).toPercentEncoding()); };
         // Qt's reader gives the check sum an empty end chunk is cut short
         // in (or lacks): such a file is shown.
-        if (isType(type, "IEND") && length == 0)
+        if (isType(type, "IEND") && length == 0 && left < 4)
             break;
         if (length + 4 > left) {
             parts.fault = QStringLiteral("chunk \"%1\" of %2 bytes after its image data goes past the end of the "
                                          "file (%3 bytes): cut short")
-                              .arg(QString::fromLatin1(QByteArray(type, 4).toPercentEncoding()))
+                              .arg(name())
                               .arg(length)
                               .arg(whole.size());
             break;
+        }
+        // A kind of other than letters, and a critical chunk that is not
+        // image data, a first palette or the end, or whose check sum is
+        // wrong: libpng's errors.
+        if (!isPngChunkKind(type)) {
+            parts.fault = QStringLiteral("a chunk of no kind (\"%1\") after its image data").arg(name());
+            break;
+        }
+        if (isPngCritical(type)) {
+            if (!isType(type, "IDAT") && !isType(type, "IEND") && (!isType(type, "PLTE") || palette)) {
+                parts.fault = QStringLiteral("chunk \"%1\" after its image data, where its reader refuses it").arg(name());
+                break;
+            }
+            if (!pngCheckSumHolds(whole, at, length)) {
+                parts.fault = QStringLiteral("chunk \"%1\" after its image data of a wrong check sum").arg(name());
+                break;
+            }
         }
         if (isType(type, "IEND"))
             break;

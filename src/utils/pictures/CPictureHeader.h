@@ -51,10 +51,12 @@ public:
     // image data (an animation's frames, text, anything) is never handed to
     // its reader (readerBytes), so it costs it nothing, but it is walked on
     // the same way to the end chunk: a fault when its chunks average under
-    // kMinAverageChunkAfterImage, or when the file ends before its end
-    // chunk does (Qt's reader reads on to the end chunk and fails at the end
-    // of the file; only an empty end chunk's check sum it supplies). A JPEG:
-    // none, and its whole bytes.
+    // kMinAverageChunkAfterImage, when the file ends before its end chunk
+    // does (Qt's reader reads on to the end chunk and fails at the end of the
+    // file; only an empty end chunk's check sum it supplies), or when a chunk
+    // there is one libpng refuses (a kind of other than letters; a critical
+    // chunk but image data, a first palette and the end; a critical chunk's
+    // wrong check sum). A JPEG: none, and its whole bytes.
     struct Parts
     {
         qint64 count = 0;

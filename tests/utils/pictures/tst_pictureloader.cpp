@@ -1038,6 +1038,42 @@ void TestPictureLoader::pngEndsAreReadAsQtsReaderReadsThem_data()
     // What follows a whole end chunk is never read.
     QTest::newRow("bytes after its end chunk") << png + QByteArray(100, 'x') << QString();
     QTest::newRow("a chunk cut short after its end chunk") << png + QByteArray("\0\0\x10\0prIv", 8) << QString();
+    QTest::newRow("a critical chunk after its end chunk") << png + pngChunk("ABCD", "x") << QString();
+    // libpng takes a private chunk of any check sum there, image data and a
+    // palette out of place; it refuses a kind of other than letters, any
+    // other critical chunk, a second palette, and a critical chunk's wrong
+    // check sum.
+    const auto wrongSum = [](QByteArray chunk) {
+        chunk[chunk.size() - 1] = char(chunk.at(chunk.size() - 1) ^ 1);
+        return chunk;
+    };
+    const QString refused = QStringLiteral("where its reader refuses it");
+    const QString wrong = QStringLiteral("wrong check sum");
+    QTest::newRow("a private chunk of a wrong check sum after its image data")
+        << image + wrongSum(pngChunk("prIv", "x")) + end << QString();
+    QTest::newRow("image data after a chunk after its image data")
+        << image + pngChunk("prIv", "") + pngChunk("IDAT", "x") + end << QString();
+    QTest::newRow("image data of a wrong check sum after a chunk after its image data")
+        << image + pngChunk("prIv", "") + wrongSum(pngChunk("IDAT", "x")) + end << wrong;
+    QTest::newRow("a palette after its image data") << image + pngChunk("PLTE", "abc") + end << QString();
+    QTest::newRow("a palette of a wrong check sum after its image data")
+        << image + wrongSum(pngChunk("PLTE", "abc")) + end << wrong;
+    QImage indexed(8, 8, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(40, 120, 200)});
+    indexed.fill(0);
+    QByteArray palettePng;
+    QBuffer paletteBuffer(&palettePng);
+    paletteBuffer.open(QIODevice::WriteOnly);
+    indexed.save(&paletteBuffer, "PNG");
+    QTest::newRow("a second palette after its image data")
+        << palettePng.left(palettePng.size() - 12) + pngChunk("PLTE", "abc") + end << refused;
+    QTest::newRow("a header after its image data") << image + png.mid(8, 25) + end << refused;
+    QTest::newRow("an unknown critical chunk after its image data") << image + pngChunk("ABCD", "x") + end << refused;
+    QTest::newRow("a chunk of no kind after its image data")
+        << image + pngChunk("pr[v", "x") + end << QStringLiteral("of no kind");
+    QTest::newRow("an end chunk of a wrong check sum") << image + wrongSum(end) << wrong;
+    QTest::newRow("an end chunk of a wrong check sum and bytes after it")
+        << image + wrongSum(end) + QByteArray(100, 'x') << wrong;
 
     const QByteArray animation = ffmpegAnimatedPng(QSize(160, 120), 300, QColor(40, 120, 200));
     const int control = pngChunkAt(animation, "fcTL", 100);
@@ -1048,10 +1084,10 @@ void TestPictureLoader::pngEndsAreReadAsQtsReaderReadsThem_data()
     QTest::newRow("animation cut in its end chunk's check sum") << chopped(animation, 2) << QString();
 }
 
-// A PNG whose file ends after its image data is shown as Qt's reader shows
-// the whole file (which its reader, given the file up to the end of its
-// image data, would not tell), and refused as a file cut short where Qt's
-// reader refuses it.
+// What follows a PNG's image data, which its reader is never given, is
+// judged as Qt's reader judges the whole file: refused where it refuses it
+// (a file cut short, what libpng refuses there), the same picture shown
+// where it shows it.
 void TestPictureLoader::pngEndsAreReadAsQtsReaderReadsThem()
 {
     QFETCH(QByteArray, bytes);
