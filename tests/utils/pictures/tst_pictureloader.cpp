@@ -288,6 +288,7 @@ private slots:
     void emptyChunksAfterTheImageDataAreRefusedAtOnce();
     void pngEndsAreReadAsQtsReaderReadsThem_data();
     void pngEndsAreReadAsQtsReaderReadsThem();
+    void everyCutAndChangeAfterTheImageDataAsQtsReader();
     void scansAreCountedWhereverTheirMarkersFall_data();
     void scansAreCountedWhereverTheirMarkersFall();
     void claimsInTheHeaderTakeNothing_data();
@@ -1114,6 +1115,36 @@ void TestPictureLoader::pngEndsAreReadAsQtsReaderReadsThem()
         QCOMPARE(int(result.outcome), int(CPictureLoader::Outcome::Unreadable));
         QVERIFY2(result.detail.contains(refusal), qPrintable(result.describe()));
     }
+}
+
+// A small animation cut at every byte after its image data, and each byte
+// there changed (a kind's letter to the other case: critical or not), is
+// shown where Qt's reader shows it, refused where it refuses it.
+void TestPictureLoader::everyCutAndChangeAfterTheImageDataAsQtsReader()
+{
+    const QByteArray animation = stillAnimatedPng(QSize(2, 2), 3, QColor(40, 120, 200));
+    const int end = pngChunkAt(animation, "fcTL", 1);
+    QVERIFY(end > 0);
+    int shown = 0;
+    const auto same = [&shown](QByteArray bytes) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "png");
+        const bool qt = !reader.read().isNull();
+        shown += qt ? 1 : 0;
+        return CPictureLoader::decodeBytes(bytes, QSize()).decoded() == qt;
+    };
+    for (int at = end; at <= animation.size(); ++at) {
+        QVERIFY2(same(animation.left(at)), qPrintable(QStringLiteral("cut at %1 of %2").arg(at).arg(animation.size())));
+        if (at == animation.size())
+            break;
+        QByteArray changed = animation;
+        changed[at] = char(changed.at(at) ^ 0x20);
+        QVERIFY2(same(changed), qPrintable(QStringLiteral("byte %1 of %2 changed").arg(at).arg(animation.size())));
+    }
+    // Both kinds of ending met.
+    QVERIFY(shown > 4);
+    QVERIFY(shown < 2 * (animation.size() - end) - 4);
 }
 
 void TestPictureLoader::headerSaysWhatTheReaderSays_data()
