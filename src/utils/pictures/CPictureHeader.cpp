@@ -107,7 +107,8 @@ bool isPngCritical(const char *type)
 bool pngCheckSumHolds(const QByteArray &bytes, qint64 at, qint64 length)
 {
     const auto *chunk = reinterpret_cast<const Bytef *>(bytes.constData() + at);
-    return crc32(crc32(0L, Z_NULL, 0), chunk + 4, uInt(4 + length)) == quint32(bigEndian32(bytes, int(at + 8 + length)));
+    const uLong sum = crc32(crc32(0L, Z_NULL, 0), chunk + 4, uInt(4 + length));
+    return sum == quint32(bigEndian32(bytes, int(at + 8 + length)));
 }
 
 bool isPngTextChunk(const QByteArray &bytes, qint64 at)
@@ -377,7 +378,8 @@ CPictureHeader::Parts CPictureHeader::pngParts(const QByteArray &whole) const
         }
         if (isPngCritical(type)) {
             if (!isType(type, "IDAT") && !isType(type, "IEND") && (!isType(type, "PLTE") || palette)) {
-                parts.fault = QStringLiteral("chunk \"%1\" after its image data, where its reader refuses it").arg(name());
+                parts.fault =
+                    QStringLiteral("chunk \"%1\" after its image data, where its reader refuses it").arg(name());
                 break;
             }
             if (!pngCheckSumHolds(whole, at, length)) {
