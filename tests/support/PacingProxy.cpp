@@ -57,9 +57,13 @@ public:
         // Set on the listening socket, so that a connection starts with a
         // small window instead of one it can only shrink later.
         const int size = kSocketBufferBytes;
-        ::setsockopt(int(m_server.socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+        if (!m_systemBuffers)
+            ::setsockopt(int(m_server.socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
         return true;
     }
+
+    // Before the line moves to its thread.
+    void setSystemBuffers() { m_systemBuffers = true; }
 
     quint16 port() const { return m_server.serverPort(); }
 
@@ -96,9 +100,11 @@ private:
             ++m_connections;
             // What one tick may forward, no more.
             client->setReadBufferSize(std::max<qint64>(kSocketBufferBytes, link->bytesPerSecond * kTickMs / 1000 * 2));
-            client->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kSocketBufferBytes);
             link->server = new QTcpSocket(this);
-            link->server->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSocketBufferBytes);
+            if (!m_systemBuffers) {
+                client->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kSocketBufferBytes);
+                link->server->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSocketBufferBytes);
+            }
             link->server->connectToHost(QHostAddress::LocalHost, m_targetPort);
             m_links.append(link);
             // The answers go back as they come.
@@ -153,6 +159,7 @@ private:
     qint64 m_bytesPerSecond;
     qint64 m_lastTickMs = 0;
     int m_firstCount = 0;
+    bool m_systemBuffers = false;
     qint64 m_firstBytesPerSecond = -1;
     qint64 m_firstStallAfterBytes = -1;
     const std::atomic<qint64> &m_stallAfterBytes; // the proxy's
@@ -178,6 +185,12 @@ void PacingProxy::setFirstConnections(int count, qint64 bytesPerSecond, qint64 s
 {
     if (!m_lineThread.isRunning())
         m_line->setFirstConnections(count, bytesPerSecond, stallAfterBytes);
+}
+
+void PacingProxy::setSystemBuffers()
+{
+    if (!m_lineThread.isRunning())
+        m_line->setSystemBuffers();
 }
 
 bool PacingProxy::listen()

@@ -34,6 +34,11 @@ public:
     {
         setFirstConnections(1, bytesPerSecond, stallAfterBytes);
     }
+    // Before listen(): the system's own socket buffers on the proxy's side,
+    // as a server has, where a line that stopped holds megabytes of the
+    // sender's in the system (by default small ones: they wait in the
+    // sender).
+    void setSystemBuffers();
     bool listen();
     QString baseUrl() const;
     // Bytes forwarded towards the server, all connections together.

@@ -14,9 +14,43 @@
 #include <QNetworkProxyFactory>
 
 #include <algorithm>
+#include <deque>
 #include <limits>
+#include <map>
 
 namespace {
+
+// The uploads of the service lane that hold or wait for a server's turn
+// (CHttpTransfer::takeTurn), by server. On the lane only.
+struct UploadTurns
+{
+    struct Server
+    {
+        CHttpTransfer *holder = nullptr;
+        std::deque<CHttpTransfer *> waiting;
+    };
+    std::map<QString, Server> servers;
+};
+
+UploadTurns &uploadTurns()
+{
+    static UploadTurns instance;
+    return instance;
+}
+
+// Whether Qt's manager reaches the address's server itself, as the system
+// then names the other end of its connection: not through a proxy (the one
+// the manager takes: the application's, the environment's or the system's).
+bool reachedDirectly(const QUrl &url)
+{
+    const QNetworkProxy::ProxyType proxy = QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url)).value(0).type();
+    return proxy == QNetworkProxy::NoProxy || proxy == QNetworkProxy::DefaultProxy;
+}
+
+quint16 portOf(const QUrl &url)
+{
+    return quint16(url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80));
+}
 
 // A quoted value of a Content-Disposition header: quotes and line breaks would
 // end the value or the header, so they travel percent-encoded as browsers do.
@@ -43,10 +77,13 @@ CHttpTransfer::CHttpTransfer()
             giveUp(m_reply, QStringLiteral("no whole reply within %1 ms").arg(m_deadline.interval()));
     });
     connect(&m_uploadCheck, &QTimer::timeout, this, &CHttpTransfer::checkUpload);
+    m_turnHeld.setSingleShot(true);
+    connect(&m_turnHeld, &QTimer::timeout, this, &CHttpTransfer::passTurn);
 }
 
 CHttpTransfer::~CHttpTransfer()
 {
+    passTurn();
     if (m_peerLookup >= 0)
         QHostInfo::abortHostLookup(m_peerLookup);
     if (m_reply) {
@@ -66,6 +103,9 @@ void CHttpTransfer::prepare()
     }
     m_deadline.stop();
     m_uploadCheck.stop();
+    passTurn();
+    delete m_waitingBody;
+    m_waitingBody = nullptr;
     if (m_peerLookup >= 0)
         QHostInfo::abortHostLookup(m_peerLookup);
     m_peerLookup = -1;
@@ -111,8 +151,9 @@ void CHttpTransfer::postWithFile(QNetworkRequest request, const QMap<QString, QS
 {
     prepare();
     // The body and the files it reads go with the reply, which frees them
-    // after the last byte has been sent (or the send was given up).
-    auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    // after the last byte has been sent (or the send was given up); a child
+    // until then.
+    auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType, this);
     qint64 uploadBytes = 0;
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
         const QString &path = it.value();
@@ -139,21 +180,76 @@ void CHttpTransfer::postWithFile(QNetworkRequest request, const QMap<QString, QS
         part.setBody(it.value().toUtf8());
         multiPart->append(part);
     }
-    QNetworkAccessManager *sender = manager();
-    if (uploadBytes > 0) {
+    if (uploadBytes <= 0) {
+        QNetworkReply *reply = manager()->post(request, multiPart);
+        multiPart->setParent(reply);
+        m_reply = reply;
+        guard(reply, 0);
+    } else {
         request.setTransferTimeout(0); // see guard()
-        // A connection of its own, opened after this, that carries nothing
-        // else: the system's account of it is the upload's alone (see
-        // CTcpSendProgress).
-        m_socketsBeforeUpload = CTcpSendProgress::socketsNow();
-        m_uploadManager = new QNetworkAccessManager(this);
-        sender = m_uploadManager;
+        m_waitingRequest = request;
+        m_waitingBody = multiPart;
+        m_waitingBytes = uploadBytes;
+        if (reachedDirectly(request.url()))
+            m_turnServer = request.url().host().toLower() + QLatin1Char(':') + QString::number(portOf(request.url()));
+        if (m_turnServer.isEmpty() || takeTurn())
+            sendUpload();
     }
-    QNetworkReply *reply = sender->post(request, multiPart);
-    multiPart->setParent(reply);
-    m_reply = reply;
-    guard(reply, uploadBytes);
     CLog::printf("CHttpClient::postWithFile done : %s", request.url().toString().toUtf8().constData());
+}
+
+void CHttpTransfer::sendUpload()
+{
+    // A connection of its own, opened after this, that carries nothing
+    // else: the system's account of it is the upload's alone (see
+    // CTcpSendProgress).
+    m_socketsBeforeUpload = CTcpSendProgress::socketsNow();
+    m_uploadManager = new QNetworkAccessManager(this);
+    QNetworkReply *reply = m_uploadManager->post(m_waitingRequest, m_waitingBody);
+    m_waitingBody->setParent(reply);
+    m_waitingBody = nullptr;
+    m_reply = reply;
+    guard(reply, m_waitingBytes);
+}
+
+bool CHttpTransfer::takeTurn()
+{
+    UploadTurns::Server &server = uploadTurns().servers[m_turnServer];
+    if (server.holder && server.holder != this) {
+        server.waiting.push_back(this);
+        return false;
+    }
+    server.holder = this;
+    m_turnHeld.start(kTurnMs);
+    return true;
+}
+
+void CHttpTransfer::passTurn()
+{
+    m_turnHeld.stop();
+    if (m_turnServer.isEmpty())
+        return;
+    if (m_uploadCheck.isActive())
+        m_uploadCheck.setInterval(checkIntervalMs());
+    auto &servers = uploadTurns().servers;
+    const auto it = servers.find(m_turnServer);
+    m_turnServer.clear();
+    if (it == servers.end())
+        return;
+    UploadTurns::Server &server = it->second;
+    server.waiting.erase(std::remove(server.waiting.begin(), server.waiting.end(), this), server.waiting.end());
+    if (server.holder == this)
+        server.holder = nullptr;
+    if (!server.holder && !server.waiting.empty()) {
+        CHttpTransfer *next = server.waiting.front();
+        server.waiting.pop_front();
+        server.holder = next;
+        next->m_turnHeld.start(kTurnMs);
+        next->sendUpload();
+        return;
+    }
+    if (!server.holder)
+        servers.erase(it);
 }
 
 void CHttpTransfer::guard(QNetworkReply *reply, qint64 uploadBytes)
@@ -215,10 +311,8 @@ void CHttpTransfer::watchUpload(QNetworkReply *reply, qint64 uploadBytes)
     // application's, the environment's or the system's) the other end is the
     // proxy, and only Qt's count tells.
     const QUrl url = reply->url();
-    const QNetworkProxy::ProxyType proxy = QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url)).value(0).type();
-    if (proxy == QNetworkProxy::NoProxy || proxy == QNetworkProxy::DefaultProxy) {
-        const quint16 port =
-            quint16(url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80));
+    if (reachedDirectly(url)) {
+        const quint16 port = portOf(url);
         const QString host = url.host();
         QHostAddress literal;
         if (literal.setAddress(host)) {
@@ -231,8 +325,10 @@ void CHttpTransfer::watchUpload(QNetworkReply *reply, qint64 uploadBytes)
             });
         }
     }
-    // Judged often enough that an upload ends soon after it fell short.
-    m_uploadCheck.start(std::max(100, std::min(CHttpClient::uploadWindowMs(), CHttpClient::uploadStallMs()) / 16));
+    // Judged often enough that an upload ends soon after it fell short;
+    // looked at more often while it holds its server's turn, until its
+    // connection is known.
+    m_uploadCheck.start(m_turnServer.isEmpty() ? checkIntervalMs() : kTurnCheckMs);
     connect(reply, &QNetworkReply::uploadProgress, this,
             [this, reply](qint64 sent, qint64 total) { uploadProgressed(reply, sent, total); });
 }
@@ -257,6 +353,11 @@ void CHttpTransfer::uploadProgressed(QNetworkReply *reply, qint64 sent, qint64 t
     // is taken; else the time the system may need for what it holds. (A
     // small file is handed over before the first look.)
     checkUpload();
+}
+
+int CHttpTransfer::checkIntervalMs()
+{
+    return std::max(100, std::min(CHttpClient::uploadWindowMs(), CHttpClient::uploadStallMs()) / 16);
 }
 
 void CHttpTransfer::startDeadlineAfterUpload(bool allTaken)
@@ -284,6 +385,9 @@ void CHttpTransfer::checkUpload()
         return;
     const qint64 now = m_uploadClock.elapsed();
     const CTcpSendProgress::Sample server = m_peer ? m_peer->sample(m_handed) : CTcpSendProgress::Sample();
+    // Known by its connection: the next upload to the server may open its own.
+    if (server.found)
+        passTurn();
     // Its own connection, or every one it may be on: what they took
     // together is at least what it did.
     if (server.found || server.bounded) {
@@ -433,6 +537,7 @@ void CHttpTransfer::replyFinished(QNetworkReply *reply)
                  reply->url().toString().toUtf8().constData(), int(reply->error()));
     m_deadline.stop();
     m_uploadCheck.stop();
+    passTurn();
     // What came after the last readyRead (a body over the limit fails here).
     collect(reply);
     if (m_abortReason.isEmpty() && m_inflater && !m_inflater->atEnd() && reply->error() == QNetworkReply::NoError)

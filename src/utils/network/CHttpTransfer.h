@@ -22,6 +22,7 @@
 
 class CBoundedInflater;
 class CTcpSendProgress;
+class QHttpMultiPart;
 
 // The part of a service call that runs on the service's network lane
 // (CNetworkThread::Service): the send, its bounds (the reply's size and
@@ -77,12 +78,25 @@ signals:
 
 private:
     void prepare();
+    // Sends the upload postWithFile made ready (m_waitingRequest).
+    void sendUpload();
+    // Uploads to one server (no proxy between) open their connections one
+    // after another: an upload waits until the one sent before it to that
+    // server is known by its connection, has ended, or has held the turn for
+    // kTurnMs. Two that hold the same bytes, opened together, would leave
+    // neither known by its own connection (see CTcpSendProgress). True when
+    // this one may go now; else it goes when its turn comes (passTurn of the
+    // one before).
+    bool takeTurn();
+    // Lets the next upload to the server go, or leaves the queue.
+    void passTurn();
     // Bounds the reply of a send that uploads `uploadBytes`: its size as it
     // arrives, and its whole time.
     void guard(QNetworkReply *reply, qint64 uploadBytes);
     void watchUpload(QNetworkReply *reply, qint64 uploadBytes);
     void uploadProgressed(QNetworkReply *reply, qint64 sent, qint64 total);
     void checkUpload();
+    static int checkIntervalMs();
     // The reply's deadline once the system took the whole upload in: unless
     // the server is known to have taken all of it, with the time for what
     // the system may still hold on top.
@@ -103,6 +117,18 @@ private:
     void dropUploadManager();
 
     QNetworkAccessManager *m_manager = nullptr; // a child, on the lane
+    // An upload made ready, until sent (its body a child until then).
+    QNetworkRequest m_waitingRequest;
+    QHttpMultiPart *m_waitingBody = nullptr;
+    qint64 m_waitingBytes = 0;
+    // The server whose turn this upload waits for or holds ("host:port");
+    // empty when none.
+    QString m_turnServer;
+    QTimer m_turnHeld{this}; // the longest it holds the next back
+    static constexpr int kTurnMs = 1000;
+    // How often an upload holding its server's turn looks for its
+    // connection.
+    static constexpr int kTurnCheckMs = 25;
     // An upload's own manager, so that it goes on a connection of its own
     // (a child, made for each upload; its reply is its child).
     QNetworkAccessManager *m_uploadManager = nullptr;

@@ -23,12 +23,16 @@ struct nlmsghdr;
 // connection of its own, opened after it was sent (a manager of its own),
 // so it is one that was not there before and that no other upload of the
 // process follows. Once one such connection alone has taken in about what Qt
-// says it handed over, it is followed as the upload's. Until then (uploads
-// sent together that hold the same bytes never tell theirs apart), the
-// upload is on one of those connections, so it moved no more than all of
-// them together did: that sum is what it is judged by, and when none of them
-// took the floor, neither did the upload. Another upload's progress is never
-// counted as this one's alone.
+// says it handed over, it is followed as the upload's. Uploads to one server
+// open their connections one after another for that reason (CHttpTransfer):
+// sent together, two that hold the same bytes (a whole file each in the
+// system's buffers) would never tell theirs apart. Until one alone fits (an
+// upload whose turn ran out before its connection was known, another
+// connection to the server opened meanwhile), the upload is on one of those
+// connections, so it moved no more than all of them together did: that sum
+// is what it is judged by, and when none of them took the floor, neither did
+// the upload. Another upload's progress is never counted as this one's
+// alone.
 //
 // Asked of each of the process's sockets through a descriptor of the look's
 // own, taken through the process's handle (the number another thread owns is

@@ -28,6 +28,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <limits>
 
 #include <optional>
 #include <unordered_set>
@@ -492,30 +493,47 @@ void TestHttpClient::uploadsJudgedApart()
 void TestHttpClient::stalledTogether_data()
 {
     QTest::addColumn<int>("stalled");
-    QTest::newRow("1 stalled beside 2 honest") << 1;
-    QTest::newRow("5 stalled beside 2 honest") << 5;
+    QTest::addColumn<int>("moving");
+    // All sent at one moment to a server with the system's socket buffers,
+    // where a line that stopped holds megabytes of its upload in the system;
+    // else the stalled ones first, to small buffers.
+    QTest::addColumn<bool>("together");
+    QTest::newRow("1 stalled beside 2 honest") << 1 << 2 << false;
+    QTest::newRow("5 stalled beside 2 honest") << 5 << 2 << false;
+    // Once a stalled one went on as long as its neighbour moved: Qt told its
+    // count once in 100 ms, the megabytes it handed over last untold, and
+    // the neighbour's connection fitted what it told.
+    QTest::newRow("1 stalled beside 1 moving, sent together") << 1 << 1 << true;
+    QTest::newRow("1 stalled beside 5 moving, sent together") << 1 << 5 << true;
+    QTest::newRow("5 stalled beside 2 moving, sent together") << 5 << 2 << true;
 }
 
 // Uploads to one server that stall together, each over a line of its own
 // that stops after 64 KB, and honest ones sent beside them: each stalled one
 // ends on its own window as the server's side shows it (the real floor, the
-// window scaled down to 3 s), and the honest ones complete. Once five that
-// stopped at the same count each fitted all five connections: none was ever
-// known as its own, and all went on by Qt's count (minutes) until the server
-// closed them. The window thread's longest stall meanwhile is printed.
+// window scaled down to 3 s), while the honest ones still move, and the
+// honest ones complete. Once five that stopped at the same count each
+// fitted all five connections: none was ever known as its own, and all went
+// on by Qt's count (minutes) until the server closed them. The window
+// thread's longest stall meanwhile is printed.
 void TestHttpClient::stalledTogether()
 {
     QFETCH(int, stalled);
-    constexpr int honest = 2;
+    QFETCH(int, moving);
+    QFETCH(bool, together);
 
-    PacingProxy line(m_service.port(), 512 * 1024);
+    // The honest ones move for some 12 s, well past a stalled one's window.
+    const qint64 movingBytesPerSecond = together ? 256 * 1024 : 512 * 1024;
+    PacingProxy line(m_service.port(), movingBytesPerSecond);
     line.setFirstConnections(stalled, 1024 * 1024, 64 * 1024);
+    if (together)
+        line.setSystemBuffers();
     QVERIFY(line.listen());
     const UploadClocks clocks(0);
 
     QTemporaryDir dir;
     // Larger than a stopped line and the buffers on its way take in.
-    const QByteArray segment(1024 * 1024, 'v');
+    const QByteArray segment(together ? 3 * 1024 * 1024 : 1024 * 1024, 'v');
     const QString path = dir.filePath(QStringLiteral("segment.mp4"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(segment) == segment.size());
@@ -526,43 +544,54 @@ void TestHttpClient::stalledTogether()
         std::unique_ptr<CHttpClient> client;
         std::optional<QNetworkReply::NetworkError> error;
         QString reason;
+        qint64 endedMs = -1;
     };
-    std::vector<Upload> uploads(size_t(stalled + honest));
+    std::vector<Upload> uploads(size_t(stalled + moving));
     const auto leave = qScopeGuard([&uploads] {
         for (const Upload &upload : uploads) {
             if (upload.client)
                 CHttpClient::removeFromPool(upload.client->poolId());
         }
     });
+    QElapsedTimer clock;
     const auto send = [&](size_t i) {
         Upload &upload = uploads[i];
         upload.client.reset(CHttpClient::createClient());
         CHttpClient *client = upload.client.get();
-        connect(client, &CHttpClient::requestCommit_signal, this, [&upload, client](QNetworkReply *finished) {
+        connect(client, &CHttpClient::requestCommit_signal, this, [&upload, &clock, client](QNetworkReply *finished) {
             upload.error = finished->error();
             upload.reason = client->abortReason();
+            upload.endedMs = clock.elapsed();
         });
         client->postWithFile(line.baseUrl() + kPath, {{"k", QString::number(i)}}, {{"binary_file", path}});
     };
     GuiStallProbe probe;
     probe.start();
-    QElapsedTimer clock;
     clock.start();
-    for (size_t i = 0; i < size_t(stalled); ++i)
-        send(i);
-    // The stalled ones take the line's first connections.
-    QTRY_COMPARE_WITH_TIMEOUT(line.connections(), stalled, 10000);
-    for (size_t i = size_t(stalled); i < uploads.size(); ++i)
-        send(i);
+    if (together) {
+        for (size_t i = 0; i < uploads.size(); ++i)
+            send(i);
+    } else {
+        for (size_t i = 0; i < size_t(stalled); ++i)
+            send(i);
+        // The stalled ones take the line's first connections.
+        QTRY_COMPARE_WITH_TIMEOUT(line.connections(), stalled, 10000);
+        for (size_t i = size_t(stalled); i < uploads.size(); ++i)
+            send(i);
+    }
     QTRY_VERIFY_WITH_TIMEOUT(std::all_of(uploads.cbegin(), uploads.cend(), [](const Upload &u) { return u.error.has_value(); }),
                              60000);
     probe.stop();
-    std::fprintf(stderr, "%d stalled beside %d honest: all ended after %lld ms; longest stall of this thread: %s\n", stalled,
-                 honest, static_cast<long long>(clock.elapsed()), qPrintable(probe.longestStallText()));
 
+    // Sent together, the line's first connections are whichever connected
+    // first: the stalled ones are those that ended so.
+    std::vector<const Upload *> gaveUp;
+    std::vector<const Upload *> completed;
     for (size_t i = 0; i < uploads.size(); ++i) {
         const Upload &upload = uploads[i];
-        if (i < size_t(stalled)) {
+        const bool stalledOne = together ? *upload.error != QNetworkReply::NoError : i < size_t(stalled);
+        (stalledOne ? gaveUp : completed).push_back(&upload);
+        if (stalledOne) {
             QCOMPARE(*upload.error, QNetworkReply::OperationCanceledError);
             QVERIFY2(upload.reason.startsWith(QLatin1String("upload stalled: the server took")), qPrintable(upload.reason));
             continue;
@@ -575,6 +604,21 @@ void TestHttpClient::stalledTogether()
                    && request.parts[0].data == segment;
         }));
     }
+    const auto endOf = [](const std::vector<const Upload *> &some, bool last) {
+        qint64 ms = last ? 0 : std::numeric_limits<qint64>::max();
+        for (const Upload *upload : some)
+            ms = last ? std::max(ms, upload->endedMs) : std::min(ms, upload->endedMs);
+        return ms;
+    };
+    std::fprintf(stderr, "%s: the stalled ended after %lld-%lld ms, the honest after %lld-%lld ms; longest stall of this thread: %s\n",
+                 QTest::currentDataTag(), static_cast<long long>(endOf(gaveUp, false)),
+                 static_cast<long long>(endOf(gaveUp, true)), static_cast<long long>(endOf(completed, false)),
+                 static_cast<long long>(endOf(completed, true)), qPrintable(probe.longestStallText()));
+    QCOMPARE(int(gaveUp.size()), stalled);
+    // Each stalled one ended on its own window, while every honest one still
+    // moved.
+    if (together)
+        QVERIFY2(endOf(gaveUp, true) < endOf(completed, false), "a stalled upload lived as long as an honest neighbour");
 }
 
 // Which of the process's connections to a server is an upload's, over real
