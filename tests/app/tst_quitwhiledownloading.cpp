@@ -2,11 +2,14 @@
 // transfers to a server that accepts and answers nothing (https and plain
 // http) and to one that stops halfway through a body, and one of the class's
 // own, started by the veltroquitdownloading plugin loaded into it 10 to 400
-// ms before the quit. Every quit ends normally, without a crash or a
-// sanitizer's report, and leaves no unfinished body in the cache.
+// ms before the quit; every other quit has them go through a proxy that asks
+// for the password its address gives (http_proxy and https_proxy). Every
+// quit ends normally, without a crash or a sanitizer's report, and leaves no
+// unfinished body in the cache.
 #include "ProgramQuits.h"
 #include "SilentServer.h"
 #include "StandInService.h"
+#include "TestProxy.h"
 
 #include <QDirIterator>
 #include <QtTest>
@@ -29,6 +32,17 @@ void TestQuitWhileDownloading::quitsWithDownloadsInFlightNeverCrash()
     service.setReply(QStringLiteral("/quit/halfway.jpg"), halfway);
     SilentServer silent;
     QVERIFY(silent.listen());
+    // The proxy takes every name for 127.0.0.1, which Qt itself never sends
+    // to a proxy: the proxied quits name the servers otherwise.
+    TestProxy proxy;
+    proxy.requirePassword(QStringLiteral("teacher"), QStringLiteral("chalk"));
+    QVERIFY(proxy.listen());
+    const QString proxyAddress = QStringLiteral("http://teacher:chalk@127.0.0.1:%1").arg(proxy.port());
+    const auto named = [](const QString &address) {
+        QUrl url(address);
+        url.setHost(QStringLiteral("quit.school.test"));
+        return url.toString();
+    };
 
     ProgramQuits::Probe probe;
     probe.ciQuits = 6;
@@ -37,11 +51,16 @@ void TestQuitWhileDownloading::quitsWithDownloadsInFlightNeverCrash()
         // Spread over 10-400 ms: some quits find the transfers connecting,
         // others reading, writing or timing out.
         const int delayMs = 10 + (index * 97) % 391;
-        return QStringList{QStringLiteral("QT_PLUGIN_PATH=") + qEnvironmentVariable("VELTRO_TEST_PLUGIN_PATH"),
-                           QStringLiteral("QT_QPA_GENERIC_PLUGINS=veltroquitdownloading:%1 %2 %3")
-                               .arg(delayMs)
-                               .arg(QUrl(silent.baseUrl()).authority(),
-                                    service.baseUrl() + QStringLiteral("/quit/halfway.jpg"))};
+        const bool proxied = index % 2 == 0;
+        const QString silentBase = proxied ? named(silent.baseUrl()) : silent.baseUrl();
+        const QString stalling = service.baseUrl() + QStringLiteral("/quit/halfway.jpg");
+        QStringList environment{QStringLiteral("QT_PLUGIN_PATH=") + qEnvironmentVariable("VELTRO_TEST_PLUGIN_PATH"),
+                                QStringLiteral("QT_QPA_GENERIC_PLUGINS=veltroquitdownloading:%1 %2 %3")
+                                    .arg(delayMs)
+                                    .arg(QUrl(silentBase).authority(), proxied ? named(stalling) : stalling)};
+        if (proxied)
+            environment << QStringLiteral("http_proxy=") + proxyAddress << QStringLiteral("https_proxy=") + proxyAddress;
+        return environment;
     };
     probe.check = [](const ProgramQuits::Run &run) {
         // The quit found them under way.
@@ -53,7 +72,9 @@ void TestQuitWhileDownloading::quitsWithDownloadsInFlightNeverCrash()
     const int quits = ProgramQuits::count(probe);
     const QString failure = ProgramQuits::run(probe, quits, service.baseUrl());
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    qInfo("%d quits with downloads in flight, each a clean end", quits);
+    QVERIFY(!proxy.asked().isEmpty());
+    qInfo("%d quits with downloads in flight, each a clean end; %d requests through the proxy: %s", quits,
+          int(proxy.asked().size()), qPrintable(proxy.asked().mid(0, 6).join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(TestQuitWhileDownloading)

@@ -1,9 +1,13 @@
 #include "utils/network/CNetworkThread.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QNetworkAccessManager>
 
 #include <array>
+#include <future>
+
+#include <pthread.h>
 
 namespace {
 
@@ -37,15 +41,26 @@ QString laneName(CNetworkThread::Lane lane)
 
 CNetworkThread::CNetworkThread(Lane lane, bool start)
 {
-    m_thread.setObjectName(laneName(lane));
     if (!start) {
         m_stopping = true;
         m_ended = true;
         return;
     }
+    std::promise<QThread *> started;
+    std::future<QThread *> qtThread = started.get_future();
+    m_thread = std::thread([name = laneName(lane), started = std::move(started)]() mutable {
+        // As a QThread names its thread (the system keeps 15 bytes).
+        ::pthread_setname_np(::pthread_self(), name.toUtf8().left(15).constData());
+        QThread *self = QThread::currentThread();
+        self->setObjectName(name);
+        started.set_value(self);
+        // Until the last call posted quits it (stop()).
+        QEventLoop events;
+        events.exec();
+    });
+    m_threadId = m_thread.get_id();
     // Lives where it runs what is posted to it.
-    moveToThread(&m_thread);
-    m_thread.start();
+    moveToThread(qtThread.get());
 }
 
 CNetworkThread::~CNetworkThread()
@@ -105,13 +120,13 @@ void CNetworkThread::deleteOnLane(QObject *object)
         std::unique_lock<std::mutex> lock(m_mutex);
         m_ran.wait(lock, [this] { return m_ended; });
     }
-    m_thread.wait();
+    join();
     delete object;
 }
 
 void CNetworkThread::waitForPosted()
 {
-    if (QThread::currentThread() == &m_thread)
+    if (onLane())
         return;
     std::unique_lock<std::mutex> lock(m_mutex);
     const std::uint64_t posted = m_postedCount;
@@ -120,7 +135,7 @@ void CNetworkThread::waitForPosted()
 
 QNetworkAccessManager *CNetworkThread::manager()
 {
-    Q_ASSERT(QThread::currentThread() == &m_thread);
+    Q_ASSERT(onLane());
     // Made on its thread, as Qt wants a manager.
     if (!m_manager && !m_managerGone)
         m_manager = new QNetworkAccessManager;
@@ -131,7 +146,7 @@ void CNetworkThread::stop()
 {
     // Queued behind what owners posted before (the deletion of their reply
     // handlers): those go first, then the manager with what is left.
-    const bool stopping = enqueue(
+    enqueue(
         [this] {
             delete m_manager;
             m_manager = nullptr;
@@ -142,12 +157,17 @@ void CNetworkThread::stop()
             m_ran.notify_all();
         },
         true);
-    if (!stopping)
+    // Stopped already by another: it has ended, or is about to.
+    join();
+}
+
+void CNetworkThread::join()
+{
+    if (onLane())
         return;
-    m_thread.wait();
-    // QThread::wait joins inside Qt, unseen by ThreadSanitizer: what the
-    // lane did last is seen through its lock.
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> lock(m_joinMutex);
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 CNetworkThread &CNetworkThread::lane(Lane lane)

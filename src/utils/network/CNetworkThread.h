@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 class QNetworkAccessManager;
 
@@ -31,8 +32,10 @@ class QNetworkAccessManager;
 //
 // A lane starts on first use and stops as the application goes: its manager
 // is deleted on it (with the replies still under way) after what was posted
-// before, then the thread ends. A stopped lane stays (never run again): what
-// is posted to it then is dropped, and manager() is null.
+// before, then the thread ends and is joined, its thread-local clean-up
+// (OpenSSL's among them, which takes locks OpenSSL frees at exit) done
+// before the lane is reported ended. A stopped lane stays (never run again):
+// what is posted to it then is dropped, and manager() is null.
 class CNetworkThread : public QObject
 {
     Q_OBJECT
@@ -71,13 +74,22 @@ private:
     CNetworkThread(Lane lane, bool start);
     ~CNetworkThread() override;
     void stop();
+    // Returns once the lane's thread has ended, its thread-local clean-up
+    // included; at once when it never started.
+    void join();
     // Queues `call` unless the lane is stopping; `last` stops it.
     bool enqueue(std::function<void()> call, bool last);
     Q_INVOKABLE void runPosted();
+    bool onLane() const { return std::this_thread::get_id() == m_threadId; }
 
-    QThread m_thread;
-    QNetworkAccessManager *m_manager = nullptr; // on m_thread only
-    bool m_managerGone = false;                 // on m_thread only
+    // A thread of its own rather than a QThread, whose own wait returns
+    // before the thread's thread-local clean-up has run: Qt takes it for
+    // one of its own (QThread::currentThread() there) and runs its events.
+    std::thread m_thread;
+    std::thread::id m_threadId;
+    std::mutex m_joinMutex;                     // one joins, the others wait
+    QNetworkAccessManager *m_manager = nullptr; // on the lane only
+    bool m_managerGone = false;                 // on the lane only
 
     std::mutex m_mutex;
     std::condition_variable m_ran;

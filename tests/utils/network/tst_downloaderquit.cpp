@@ -1,4 +1,5 @@
 #include "utils/network/CFileDownloader.h"
+#include "utils/network/CNetworkThread.h"
 
 #include "StandInService.h"
 
@@ -9,9 +10,13 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
+
 // The downloads' network thread ends with the application object: a timer of
 // its idle connections that fired after the application had gone crashed the
-// quit.
+// quit. So does a lane's own thread, its thread-local clean-up included
+// (OpenSSL's takes locks that OpenSSL frees at exit): a lane once counted as
+// ended while that clean-up still ran.
 class TestDownloaderQuit : public QObject
 {
     Q_OBJECT
@@ -34,6 +39,20 @@ int threadsNamed(const QByteArray &prefix)
     return n;
 }
 
+// A thread-local object of a lane's thread whose clean-up takes a while, as
+// a busy machine can make any thread's last steps take.
+std::atomic<bool> laneCleanedUp{false};
+
+struct SlowCleanUp
+{
+    void touch() {}
+    ~SlowCleanUp()
+    {
+        QThread::msleep(300);
+        laneCleanedUp = true;
+    }
+};
+
 } // namespace
 
 void TestDownloaderQuit::networkThreadEndsWithTheApplication()
@@ -53,7 +72,13 @@ void TestDownloaderQuit::networkThreadEndsWithTheApplication()
         QVERIFY(done.wait(60000));
         // Its connection stays open for the next download, and its thread runs.
         QCOMPARE(threadsNamed("QNetworkAccessM"), 1);
+        CNetworkThread::lane(CNetworkThread::ClassFiles).post([] {
+            static thread_local SlowCleanUp cleanUp;
+            cleanUp.touch();
+        });
     }
+    // The lane's thread ended with the application, its last steps done.
+    QVERIFY(laneCleanedUp);
     // The manager went with the application: it asked its thread to end and
     // waited until the thread had left its event loop. The thread's last
     // steps (its thread-local cleanup) run after that wait returned, and the
