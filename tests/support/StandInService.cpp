@@ -26,7 +26,13 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <cerrno>
 #include <memory>
+#include <thread>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #ifndef VELTRO_FIXTURE_DIR
 #define VELTRO_FIXTURE_DIR ""
@@ -158,6 +164,13 @@ public:
             m_heldPath.clear();
             dispatch(m_heldReply);
         });
+    }
+
+    ~StandInConnection() override
+    {
+        *m_stopFlood = true;
+        if (m_flood.joinable())
+            m_flood.join();
     }
 
 private:
@@ -308,7 +321,7 @@ private:
         }
         if (reply.endless || reply.trickleMs > 0) {
             m_socket->write(head);
-            stream(body.isEmpty() ? QByteArray(64 * 1024, 'x') : body, chunked, reply.endless, reply.trickleMs);
+            stream(body.isEmpty() ? QByteArray(64 * 1024, 'x') : body, chunked, reply.endless, reply.unpaced, reply.trickleMs);
             return;
         }
         if (chunked) {
@@ -325,7 +338,7 @@ private:
     // Sends `body` after the head: one byte every `trickleMs`, or as fast as
     // the client takes it; over and over when `endless`, until the client
     // goes. The connection's other requests wait until a finite one is sent.
-    void stream(const QByteArray &body, bool chunked, bool endless, int trickleMs)
+    void stream(const QByteArray &body, bool chunked, bool endless, bool unpaced, int trickleMs)
     {
         auto frame = [chunked](const QByteArray &piece) { return chunked ? chunkOf(piece) : piece; };
         if (trickleMs > 0) {
@@ -354,6 +367,10 @@ private:
         while (unit.size() < 64 * 1024)
             unit += body;
         const QByteArray framed = frame(unit);
+        if (unpaced) {
+            flood(framed);
+            return;
+        }
         auto *pace = new QTimer(this);
         pace->setTimerType(Qt::PreciseTimer);
         connect(pace, &QTimer::timeout, this, [this, pace, framed] {
@@ -364,6 +381,42 @@ private:
         });
         pace->start(4);
         m_socket->write(framed);
+    }
+
+    // A server on a fast link: whatever the client takes is refilled at
+    // once, by a thread of its own (as a server outside this process), so
+    // that neither this thread's turns nor the sanitizers' cost hold it back.
+    // It writes through a descriptor of its own until the client goes.
+    void flood(const QByteArray &framed)
+    {
+        while (m_socket->bytesToWrite() > 0 && m_socket->waitForBytesWritten(1000)) {
+        }
+        const int descriptor = ::dup(int(m_socket->socketDescriptor()));
+        if (descriptor < 0)
+            return;
+        m_flood = std::thread([descriptor, framed, service = m_service, stop = m_stopFlood] {
+            qint64 at = 0;
+            while (!*stop) {
+                pollfd writable{descriptor, POLLOUT, 0};
+                const int ready = ::poll(&writable, 1, 50);
+                if (ready < 0 && errno != EINTR)
+                    break;
+                if (ready <= 0)
+                    continue;
+                if (writable.revents & (POLLERR | POLLHUP))
+                    break;
+                const ssize_t sent = ::send(descriptor, framed.constData() + at, size_t(framed.size() - at),
+                                            MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (sent < 0) {
+                    if (errno == EAGAIN || errno == EINTR)
+                        continue;
+                    break;
+                }
+                service->countSent(sent);
+                at = (at + sent) % framed.size();
+            }
+            ::close(descriptor);
+        });
     }
 
     void finishReply()
@@ -378,6 +431,8 @@ private:
     bool m_busy = false;
     QString m_heldPath; // the path of the reply waiting for its release
     StandInService::Reply m_heldReply;
+    std::shared_ptr<std::atomic<bool>> m_stopFlood = std::make_shared<std::atomic<bool>>(false);
+    std::thread m_flood;
 };
 
 class StandInListener : public QTcpServer

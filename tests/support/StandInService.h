@@ -63,6 +63,7 @@ public:
         bool gzip = false;           // gzip the body and say so
         qint64 announcedLength = -1; // the Content-Length sent, true or not; -1: the body's own
         bool endless = false;        // the body again and again without end (chunked unless a length is announced)
+        bool unpaced = false;        // endless as fast as the client takes it, not at a link's pace
         bool chunked = false;        // the body in chunks of 64 KB, without a length
         int trickleMs = 0;           // the body one byte every this many ms
 

@@ -5,6 +5,7 @@
 #include "utils/network/CFileDownloader.h"
 #include "utils/log/CLog.h"
 #include "utils/network/CNetworkThread.h"
+#include "utils/network/ReadAheadBound.h"
 #include "utils/text/OutsideText.h"
 
 #include <QFile>
@@ -71,10 +72,11 @@ void CDownloadTransfer::start(const QNetworkRequest &request)
                                ? new CBoundedHttpReply(request)
                                : CNetworkThread::lane(m_lane).manager()->get(request);
     // The reader reads no further ahead than this: the body goes to the disk
-    // as it comes instead of gathering in memory. Qt's manager takes the
-    // bound once the header has come (readHeader).
+    // as it comes instead of gathering in memory.
     if (CNetworkThread::isStudentFilesLane(m_lane))
         reply->setReadBufferSize(CFileDownloader::kReadBufferBytes);
+    else
+        handReadAheadBound(reply, CFileDownloader::kReadBufferBytes);
     m_reply = reply;
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] { readHeader(reply); });
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] { takeBody(reply); });
@@ -143,13 +145,6 @@ void CDownloadTransfer::readHeader(QNetworkReply *reply)
 {
     if (reply != m_reply || !m_problem.isEmpty())
         return;
-    // Qt's network thread, handed a read bound while the connection that
-    // takes the request is still being set up (a proxy's tunnel, its
-    // password asked), schedules a read on a connection that has nothing yet
-    // to read with, and crashes. Once the header has come the connection is
-    // whole; only what came with the header is read unbounded.
-    if (reply->readBufferSize() != CFileDownloader::kReadBufferBytes)
-        reply->setReadBufferSize(CFileDownloader::kReadBufferBytes);
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     if (announced.isValid() && announced.toLongLong() > m_maxBytes) {
         giveUp(QStringLiteral("%1 bytes announced, over its bound of %2").arg(announced.toLongLong()).arg(m_maxBytes));

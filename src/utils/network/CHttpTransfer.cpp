@@ -4,6 +4,7 @@
 #include "utils/network/CHttpClient.h"
 #include "utils/log/CLog.h"
 #include "utils/network/CTcpSendProgress.h"
+#include "utils/network/ReadAheadBound.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -257,12 +258,9 @@ void CHttpTransfer::guard(QNetworkReply *reply, qint64 uploadBytes)
     connect(reply, &QNetworkReply::finished, this, [this, reply] { replyFinished(reply); });
     // The body is taken as it arrives and Qt reads no further ahead than
     // this, so a body never costs much more than the limit, however fast it
-    // comes. Handed over from the headers on: Qt's network thread, given it
-    // while the connection that takes the request is still being set up (a
-    // proxy's tunnel, its password asked), schedules a read on a connection
-    // that has nothing yet to read with, and crashes.
+    // comes.
+    handReadAheadBound(reply, CHttpClient::kReadAheadBytes);
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
-        reply->setReadBufferSize(CHttpClient::kReadAheadBytes);
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid())
             checkSize(reply, length.toLongLong(), true);

@@ -13,6 +13,7 @@
 // meanwhile (printed, for comparing builds). The writer's check of the words
 // it writes raw is a pure function with its own golden table, and every
 // record it lets through must come back from an envelope as one record.
+#include "BusyProcessors.h"
 #include "ClassHarness.h"
 #include "GuiStallProbe.h"
 #include "SimStudent.h"
@@ -72,6 +73,7 @@
 #include <charconv>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 Q_DECLARE_METATYPE(StandInService::Reply)
 
@@ -814,25 +816,34 @@ void TestHostileReplies::endlessReplies_data()
 {
     QTest::addColumn<StandInService::Reply>("reply");
     QTest::addColumn<bool>("late"); // fails at the deadline rather than as it arrives
+    QTest::addColumn<bool>("loaded"); // every processor busy with other work meanwhile
 
     StandInService::Reply endless = StandInService::Reply::raw(R"({"statusCode":0,"returnResult":{"materials":[)",
                                                                200, "application/json;charset=UTF-8");
     endless.endless = true;
-    QTest::newRow("endless chunked body") << endless << false;
+    QTest::newRow("endless chunked body") << endless << false << false;
+    // Qt's network thread reads as long as it has no bound: once handed over
+    // only when the service lane had run the header's handler, which a busy
+    // machine put off while a fast link poured the body in.
+    StandInService::Reply fast = endless;
+    fast.unpaced = true;
+    QTest::newRow("endless chunked body over a fast link") << fast << false << false;
+    QTest::newRow("endless chunked body over a fast link, processors busy") << fast << false << true;
     StandInService::Reply lying = StandInService::Reply::ok();
     lying.announcedLength = 2147483648LL;
-    QTest::newRow("announces 2 GB") << lying << false;
+    QTest::newRow("announces 2 GB") << lying << false << false;
     // One byte every 200 ms: never silent long enough for the transfer
     // time-out.
     StandInService::Reply trickle = StandInService::Reply::ok(QJsonObject{{"dir_id", "0"}, {"materials", QJsonArray()}});
     trickle.trickleMs = 200;
-    QTest::newRow("trickle") << trickle << true;
+    QTest::newRow("trickle") << trickle << true << false;
 }
 
 void TestHostileReplies::endlessReplies()
 {
     QFETCH(StandInService::Reply, reply);
     QFETCH(bool, late);
+    QFETCH(bool, loaded);
 
     // A short deadline for the row that meets it; the others keep the
     // product's, so that only their bound can end them.
@@ -845,6 +856,11 @@ void TestHostileReplies::endlessReplies()
     QVERIFY(add);
     const int asked = service().requestsTo(ApiPaths::kGetDirContents).size();
     const qint64 sentBefore = service().bytesSent();
+    std::optional<BusyProcessors> busy;
+    if (loaded) {
+        busy.emplace();
+        QVERIFY(busy->count() > 0);
+    }
     GuiStallProbe probe;
     probe.start();
     QElapsedTimer clock;
@@ -852,9 +868,10 @@ void TestHostileReplies::endlessReplies()
     click(add);
     QTRY_VERIFY_WITH_TIMEOUT(service().requestsTo(ApiPaths::kGetDirContents).size() > asked, 10000);
     // The teacher is told as for any network failure.
-    QTRY_COMPARE_WITH_TIMEOUT(toastTextsOf(m_window).count(QStringLiteral("网络错误")), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(toastTextsOf(m_window).count(QStringLiteral("网络错误")), 1, 60000);
     const qint64 tookMs = clock.elapsed();
     const Figures figures = measure(QTest::currentDataTag(), probe);
+    busy.reset();
     const qint64 sentMb = (service().bytesSent() - sentBefore) >> 20;
     std::fprintf(stderr, "%s: told after %lld ms, %lld MB sent\n", QTest::currentDataTag(), tookMs, sentMb);
 

@@ -7,6 +7,7 @@
 #include "utils/text/OutsideText.h"
 #include "utils/storage/GlobalConfig.h"
 
+#include "BusyProcessors.h"
 #include "CookieFlood.h"
 #include "GuiStallProbe.h"
 #include "HangGuard.h"
@@ -1071,6 +1072,8 @@ void TestFileDownloader::bodiesHaveABound_data()
 {
     QTest::addColumn<StandInService::Reply>("reply");
     QTest::addColumn<QString>("refusal"); // the log line's words; "" when the file is stored
+    QTest::addColumn<bool>("student");    // a student's picture rather than the class's file
+    QTest::addColumn<bool>("loaded");     // every processor busy with other work meanwhile
 
     using Reply = StandInService::Reply;
     const int bound = 256 * 1024;
@@ -1087,40 +1090,60 @@ void TestFileDownloader::bodiesHaveABound_data()
     Reply bomb = Reply::raw(StandInService::packedZeros(256 * 1024 * 1024), 200, "application/octet-stream");
     bomb.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
 
-    QTest::newRow("endless chunked body") << endless << QStringLiteral("over its bound of 262144 bytes");
-    QTest::newRow("huge length announced") << lying << QStringLiteral("2147483648 bytes announced, over its bound");
+    QTest::newRow("endless chunked body") << endless << QStringLiteral("over its bound of 262144 bytes") << false << false;
+    QTest::newRow("huge length announced") << lying << QStringLiteral("2147483648 bytes announced, over its bound") << false
+                                           << false;
     QTest::newRow("one byte over, announced") << Reply::raw(pattern(bound + 1))
-                                              << QStringLiteral("262145 bytes announced, over its bound");
-    QTest::newRow("compressed, over once unpacked") << gzipOver << QStringLiteral("unpacks to over 262144 bytes");
-    QTest::newRow("packed bomb") << bomb << QStringLiteral("unpacks to over 262144 bytes");
-    QTest::newRow("endless error page") << endlessError << QStringLiteral("over its bound of 262144 bytes");
-    QTest::newRow("exactly the bound") << Reply::raw(pattern(bound)) << QString();
+                                              << QStringLiteral("262145 bytes announced, over its bound") << false << false;
+    QTest::newRow("compressed, over once unpacked")
+        << gzipOver << QStringLiteral("unpacks to over 262144 bytes") << false << false;
+    QTest::newRow("packed bomb") << bomb << QStringLiteral("unpacks to over 262144 bytes") << false << false;
+    QTest::newRow("endless error page") << endlessError << QStringLiteral("over its bound of 262144 bytes") << false << false;
+    QTest::newRow("exactly the bound") << Reply::raw(pattern(bound)) << QString() << false << false;
+    // Qt's network thread reads the class's file as long as it has no bound
+    // (a student's goes through a reader of this side's own).
+    Reply fast = endless;
+    fast.unpaced = true;
+    QTest::newRow("endless chunked body over a fast link, processors busy")
+        << fast << QStringLiteral("over its bound of 262144 bytes") << false << true;
+    QTest::newRow("a student's, endless over a fast link, processors busy")
+        << fast << QStringLiteral("over its bound of 262144 bytes") << true << true;
 }
 
 void TestFileDownloader::bodiesHaveABound()
 {
     QFETCH(StandInService::Reply, reply);
     QFETCH(QString, refusal);
+    QFETCH(bool, student);
+    QFETCH(bool, loaded);
     const qint64 bound = 256 * 1024;
     const QString path = QStringLiteral("/dl/bound-%1").arg(QTest::currentDataTag()).replace(' ', '-');
     m_service.setReply(path, reply);
     const QString address = url(path);
     TestLogCapture log;
 
-    QPointer<CFileDownloader> downloader = CFileDownloader::getDownloaderWork(address);
+    QPointer<CFileDownloader> downloader =
+        student ? CFileDownloader::getOwnerDownloaderWork(address, QStringLiteral("201"), QStringLiteral("photo"))
+                : CFileDownloader::getDownloaderWork(address);
     downloader->setMaxBytes(bound);
     Listener listener(downloader);
+    std::optional<BusyProcessors> busy;
+    if (loaded) {
+        busy.emplace();
+        QVERIFY(busy->count() > 0);
+    }
     GuiStallProbe probe;
     probe.start();
     downloader->download(true);
     QVERIFY(listener.waitForEnd());
     probe.stop();
+    busy.reset();
     const qint64 growth = probe.peakResidentGrowthBytes();
     std::fprintf(stderr, "%s: memory +%lld MB at the peak\n", QTest::currentDataTag(),
                  static_cast<long long>(growth / (1024 * 1024)));
     QVERIFY2(growth < 64 * 1024 * 1024, qPrintable(QString::number(growth)));
 
-    const QString cachePath = FileUtils::getResourceFileFromUrl(address);
+    const QString cachePath = student ? CStudentFileCache::filePath(address) : FileUtils::getResourceFileFromUrl(address);
     QVERIFY(!QFileInfo::exists(cachePath + QStringLiteral(".part")));
     // What the downloader took of the body, from its closing line (which
     // quotes the address).
