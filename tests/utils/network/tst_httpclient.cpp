@@ -593,7 +593,11 @@ void TestHttpClient::stalledTogether()
         (stalledOne ? gaveUp : completed).push_back(&upload);
         if (stalledOne) {
             QCOMPARE(*upload.error, QNetworkReply::OperationCanceledError);
-            QVERIFY2(upload.reason.startsWith(QLatin1String("upload stalled: the server took")), qPrintable(upload.reason));
+            // A line stopped with the system's buffers may have taken the
+            // whole file in: then its reply's deadline ends it.
+            QVERIFY2(upload.reason.startsWith(QLatin1String("upload stalled: the server took"))
+                         || (together && upload.reason.startsWith(QLatin1String("no whole reply within"))),
+                     qPrintable(upload.reason));
             continue;
         }
         QCOMPARE(*upload.error, QNetworkReply::NoError);
