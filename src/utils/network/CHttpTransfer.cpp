@@ -339,6 +339,10 @@ void CHttpTransfer::uploadProgressed(QNetworkReply *reply, qint64 sent, qint64 t
     if (sent > m_handed) {
         m_handed = sent;
         m_handedAtMs = now;
+        // Holding its server's turn, it is looked for as soon as it hands
+        // bytes over.
+        if (!m_turnServer.isEmpty())
+            QMetaObject::invokeMethod(this, &CHttpTransfer::checkUpload, Qt::QueuedConnection);
     }
     if (total > 0 && sent * 2 >= total && m_halfHandedAtMs < 0) {
         m_halfHandedAtMs = now;
@@ -382,7 +386,11 @@ void CHttpTransfer::checkUpload()
     if (!m_reply || m_reply->isFinished() || !m_abortReason.isEmpty() || m_deadline.isActive())
         return;
     const qint64 now = m_uploadClock.elapsed();
-    const CTcpSendProgress::Sample server = m_peer ? m_peer->sample(m_handed) : CTcpSendProgress::Sample();
+    // Seen since Qt's last count while it holds its server's turn (to be
+    // known at once) and once all is handed over (a look older than the
+    // last bytes would show them taken before they were sent).
+    const CTcpSendProgress::Sample server =
+        m_peer ? m_peer->sample(m_handed, !m_turnServer.isEmpty() || m_allHanded) : CTcpSendProgress::Sample();
     // Known by its connection: the next upload to the server may open its own.
     if (server.found)
         passTurn();

@@ -110,7 +110,7 @@ std::shared_ptr<const CTcpSendProgress::Look> CTcpSendProgress::lookSince(Clock:
     return look;
 }
 
-CTcpSendProgress::Sample CTcpSendProgress::sample(qint64 handed)
+CTcpSendProgress::Sample CTcpSendProgress::sample(qint64 handed, bool fresh)
 {
     Sample sample;
     sample.acknowledged = m_acknowledged;
@@ -122,7 +122,10 @@ CTcpSendProgress::Sample CTcpSendProgress::sample(qint64 handed)
         m_handedSeen.clear();
     if (m_handedSeen.empty() || handed > m_handedSeen.back().second)
         m_handedSeen.emplace_back(now, handed);
-    const std::shared_ptr<const Look> look = lookSince(now - std::chrono::milliseconds(kSnapshotMs));
+    Clock::time_point since = now - std::chrono::milliseconds(kSnapshotMs);
+    if (fresh)
+        since = std::max(since, m_handedSeen.back().first);
+    const std::shared_ptr<const Look> look = lookSince(since);
 
     if (m_followed != 0) {
         const auto it = std::find_if(look->connections.cbegin(), look->connections.cend(),

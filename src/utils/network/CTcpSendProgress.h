@@ -79,8 +79,11 @@ public:
     // `handed`: what Qt says it handed over of the upload's body. A
     // connection that ends takes its count with it (what it was acknowledged
     // stays counted); Qt may send the upload again on another one, which is
-    // then found as the first was.
-    Sample sample(qint64 handed);
+    // then found as the first was. `fresh`: from a look taken since Qt's
+    // count was first seen, so that a connection not yet known is found at
+    // once rather than at the next shared look, and what a connection still
+    // holds is what it holds of every byte counted.
+    Sample sample(qint64 handed, bool fresh = false);
 
     using Clock = std::chrono::steady_clock;
     // One of the process's TCP connections as the system showed it.

@@ -530,6 +530,11 @@ void TestHttpClient::stalledTogether()
         line.setSystemBuffers();
     QVERIFY(line.listen());
     const UploadClocks clocks(0);
+    // The line's buffers may take in a whole honest upload, which then
+    // reaches the service at the line's pace: its reply has the product's
+    // time.
+    if (together)
+        CHttpClient::setDeadlineForTesting(CHttpClient::kDefaultDeadlineMs);
 
     QTemporaryDir dir;
     // Larger than a stopped line and the buffers on its way take in.
@@ -593,11 +598,7 @@ void TestHttpClient::stalledTogether()
         (stalledOne ? gaveUp : completed).push_back(&upload);
         if (stalledOne) {
             QCOMPARE(*upload.error, QNetworkReply::OperationCanceledError);
-            // A line stopped with the system's buffers may have taken the
-            // whole file in: then its reply's deadline ends it.
-            QVERIFY2(upload.reason.startsWith(QLatin1String("upload stalled: the server took"))
-                         || (together && upload.reason.startsWith(QLatin1String("no whole reply within"))),
-                     qPrintable(upload.reason));
+            QVERIFY2(upload.reason.startsWith(QLatin1String("upload stalled: the server took")), qPrintable(upload.reason));
             continue;
         }
         QCOMPARE(*upload.error, QNetworkReply::NoError);
