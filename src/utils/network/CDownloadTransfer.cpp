@@ -5,7 +5,7 @@
 #include "utils/network/CFileDownloader.h"
 #include "utils/log/CLog.h"
 #include "utils/network/CNetworkThread.h"
-#include "utils/network/ReadAheadBound.h"
+#include "utils/network/CReadAheadBound.h"
 #include "utils/text/OutsideText.h"
 
 #include <QFile>
@@ -76,7 +76,7 @@ void CDownloadTransfer::start(const QNetworkRequest &request)
     if (CNetworkThread::isStudentFilesLane(m_lane))
         reply->setReadBufferSize(CFileDownloader::kReadBufferBytes);
     else
-        handReadAheadBound(reply, CFileDownloader::kReadBufferBytes);
+        CReadAheadBound::handTo(reply, CFileDownloader::kReadBufferBytes);
     m_reply = reply;
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] { readHeader(reply); });
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] { takeBody(reply); });

@@ -4,7 +4,7 @@
 #include "utils/network/CHttpClient.h"
 #include "utils/log/CLog.h"
 #include "utils/network/CTcpSendProgress.h"
-#include "utils/network/ReadAheadBound.h"
+#include "utils/network/CReadAheadBound.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -259,7 +259,7 @@ void CHttpTransfer::guard(QNetworkReply *reply, qint64 uploadBytes)
     // The body is taken as it arrives and Qt reads no further ahead than
     // this, so a body never costs much more than the limit, however fast it
     // comes.
-    handReadAheadBound(reply, CHttpClient::kReadAheadBytes);
+    CReadAheadBound::handTo(reply, CHttpClient::kReadAheadBytes);
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid())

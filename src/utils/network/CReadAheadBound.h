@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QObject>
 
 class QNetworkReply;
 
@@ -26,5 +26,25 @@ class QNetworkReply;
 //   (Qt's thread waits for the reply's encrypted signal to return);
 // - and from the headers on in any case (a request sent on a TLS connection
 //   kept from an earlier one, which asks nothing of this side first).
-// Called on the reply's thread, just after the manager made it.
-void handReadAheadBound(QNetworkReply *reply, qint64 bytes);
+//
+// A child of the reply, on its thread; its hand-overs are connected by name,
+// so that no slot object of this side's is shared with Qt's network thread,
+// which may free the reply's connections.
+class CReadAheadBound : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Just after the manager made the reply, on its thread.
+    static void handTo(QNetworkReply *reply, qint64 bytes);
+
+private:
+    CReadAheadBound(QNetworkReply *reply, qint64 bytes);
+
+private slots:
+    void handOver();
+
+private:
+    QNetworkReply *m_reply; // the parent
+    qint64 m_bytes;
+};
