@@ -500,9 +500,10 @@ void TestHttpClient::stalledTogether_data()
     QTest::addColumn<bool>("together");
     QTest::newRow("1 stalled beside 2 honest") << 1 << 2 << false;
     QTest::newRow("5 stalled beside 2 honest") << 5 << 2 << false;
-    // Once a stalled one went on as long as its neighbour moved: Qt told its
-    // count once in 100 ms, the megabytes it handed over last untold, and
-    // the neighbour's connection fitted what it told.
+    // Once a stalled one went on as long as its neighbours moved: opened
+    // together, each handed its whole file to the system at once, so every
+    // connection fitted what each had handed over and none was known as its
+    // own.
     QTest::newRow("1 stalled beside 1 moving, sent together") << 1 << 1 << true;
     QTest::newRow("1 stalled beside 5 moving, sent together") << 1 << 5 << true;
     QTest::newRow("5 stalled beside 2 moving, sent together") << 5 << 2 << true;
