@@ -230,8 +230,6 @@ void CHttpTransfer::passTurn()
     m_turnHeld.stop();
     if (m_turnServer.isEmpty())
         return;
-    if (m_uploadCheck.isActive())
-        m_uploadCheck.setInterval(checkIntervalMs());
     auto &servers = uploadTurns().servers;
     const auto it = servers.find(m_turnServer);
     m_turnServer.clear();
@@ -323,10 +321,8 @@ void CHttpTransfer::watchUpload(QNetworkReply *reply, qint64 uploadBytes)
             });
         }
     }
-    // Judged often enough that an upload ends soon after it fell short;
-    // looked at more often while it holds its server's turn, until its
-    // connection is known.
-    m_uploadCheck.start(m_turnServer.isEmpty() ? checkIntervalMs() : kTurnCheckMs);
+    // Judged often enough that an upload ends soon after it fell short.
+    m_uploadCheck.start(std::max(100, std::min(CHttpClient::uploadWindowMs(), CHttpClient::uploadStallMs()) / 16));
     connect(reply, &QNetworkReply::uploadProgress, this,
             [this, reply](qint64 sent, qint64 total) { uploadProgressed(reply, sent, total); });
 }
@@ -355,11 +351,6 @@ void CHttpTransfer::uploadProgressed(QNetworkReply *reply, qint64 sent, qint64 t
     // is taken; else the time the system may need for what it holds. (A
     // small file is handed over before the first look.)
     checkUpload();
-}
-
-int CHttpTransfer::checkIntervalMs()
-{
-    return std::max(100, std::min(CHttpClient::uploadWindowMs(), CHttpClient::uploadStallMs()) / 16);
 }
 
 void CHttpTransfer::startDeadlineAfterUpload(bool allTaken)

@@ -96,7 +96,6 @@ private:
     void watchUpload(QNetworkReply *reply, qint64 uploadBytes);
     void uploadProgressed(QNetworkReply *reply, qint64 sent, qint64 total);
     void checkUpload();
-    static int checkIntervalMs();
     // The reply's deadline once the system took the whole upload in: unless
     // the server is known to have taken all of it, with the time for what
     // the system may still hold on top.
@@ -126,9 +125,6 @@ private:
     QString m_turnServer;
     QTimer m_turnHeld{this}; // the longest it holds the next back
     static constexpr int kTurnMs = 1000;
-    // How often an upload holding its server's turn looks for its
-    // connection.
-    static constexpr int kTurnCheckMs = 25;
     // An upload's own manager, so that it goes on a connection of its own
     // (a child, made for each upload; its reply is its child).
     QNetworkAccessManager *m_uploadManager = nullptr;
