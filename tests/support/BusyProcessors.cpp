@@ -6,14 +6,22 @@
 
 BusyProcessors::BusyProcessors(int perProcessor)
 {
+    // All started before any is waited for: the load comes at once.
     const int children = perProcessor * QThread::idealThreadCount();
     for (int i = 0; i < children; ++i) {
-        auto child = std::make_unique<QProcess>();
-        TiedChild::start(*child, QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")},
-                         QIODevice::NotOpen);
-        if (!child->waitForStarted(10000))
-            break;
-        m_children.push_back(std::move(child));
+        m_children.push_back(std::make_unique<QProcess>());
+        TiedChild::start(*m_children.back(), QStringLiteral("sh"),
+                         {QStringLiteral("-c"), QStringLiteral("while :; do :; done")}, QIODevice::NotOpen);
+    }
+    for (const auto &child : m_children) {
+        if (!child->waitForStarted(10000)) {
+            for (const auto &started : m_children)
+                started->kill();
+            for (const auto &started : m_children)
+                started->waitForFinished(10000);
+            m_children.clear();
+            return;
+        }
     }
 }
 
