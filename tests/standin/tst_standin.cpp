@@ -96,12 +96,13 @@ void TestStandIn::multipart()
     QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
 }
 
-// Each kept upload has its own address, which serves what was uploaded.
+// Each kept upload has its own address, recorded with its request, which
+// serves what was uploaded for as long as the service runs. A reply the test
+// scripts for the path answers instead and keeps nothing.
 void TestStandIn::keptUploads()
 {
     m_service.keepUploads(QStringLiteral("/kept"));
-    QStringList addresses;
-    for (const QByteArray &bytes : {QByteArray("first picture"), QByteArray("second picture")}) {
+    const auto upload = [this](const QByteArray &bytes) {
         QHttpMultiPart multi(QHttpMultiPart::FormDataType);
         QHttpPart file;
         file.setHeader(QNetworkRequest::ContentDispositionHeader, R"(form-data; name="binary_file"; filename="p.jpg")");
@@ -110,15 +111,35 @@ void TestStandIn::keptUploads()
         multi.append(file);
         QScopedPointer<QNetworkReply> reply(
             finished(m_manager.post(QNetworkRequest(QUrl(m_service.baseUrl() + "/kept")), &multi)));
-        const QJsonObject result = QJsonDocument::fromJson(reply->readAll()).object().value("returnResult").toObject();
-        addresses << result.value("file_url").toString();
+        return QJsonDocument::fromJson(reply->readAll()).object().value("returnResult").toObject().value("file_url").toString();
+    };
+    const auto served = [this](const QString &address) {
+        QScopedPointer<QNetworkReply> reply(finished(m_manager.get(QNetworkRequest(QUrl(address)))));
+        return reply->readAll();
+    };
+    QStringList addresses;
+    for (const QByteArray &bytes : {QByteArray("first picture"), QByteArray("second picture")}) {
+        addresses << upload(bytes);
         QVERIFY2(addresses.last().startsWith(m_service.baseUrl()) && addresses.last().endsWith(".jpg"),
                  qPrintable(addresses.last()));
-        QScopedPointer<QNetworkReply> served(finished(m_manager.get(QNetworkRequest(QUrl(addresses.last())))));
-        QCOMPARE(served->readAll(), bytes);
-        QCOMPARE(served->header(QNetworkRequest::ContentTypeHeader).toString(), QStringLiteral("image/jpeg"));
+        QScopedPointer<QNetworkReply> reply(finished(m_manager.get(QNetworkRequest(QUrl(addresses.last())))));
+        QCOMPARE(reply->readAll(), bytes);
+        QCOMPARE(reply->header(QNetworkRequest::ContentTypeHeader).toString(), QStringLiteral("image/jpeg"));
     }
     QVERIFY(addresses[0] != addresses[1]);
+    QCOMPARE(m_service.keptAddresses(QStringLiteral("/kept")), addresses);
+    QCOMPARE(m_service.requestsTo(QStringLiteral("/kept")).at(1).keptAddress, addresses[1]);
+
+    m_service.setReply(QStringLiteral("/kept"), StandInService::Reply::ok({{"file_url", "http://127.0.0.1/scripted.jpg"}}));
+    QCOMPARE(upload("third picture"), QStringLiteral("http://127.0.0.1/scripted.jpg"));
+    QCOMPARE(m_service.keptAddresses(QStringLiteral("/kept")), addresses);
+    QCOMPARE(m_service.requestsTo(QStringLiteral("/kept")).size(), 3);
+
+    m_service.clearReplies();
+    QCOMPARE(served(addresses[0]), QByteArray("first picture"));
+    const QString fourth = upload("fourth picture");
+    QVERIFY(!addresses.contains(fourth));
+    QCOMPARE(served(fourth), QByteArray("fourth picture"));
 }
 
 void TestStandIn::misbehaviour_data()

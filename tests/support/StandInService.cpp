@@ -28,6 +28,7 @@
 #include <atomic>
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include <poll.h>
@@ -606,61 +607,75 @@ void StandInService::setReply(const QString &path, const Reply &reply)
 
 void StandInService::keepUploads(const QString &path)
 {
-    setHandler(path, [this](const Request &request) {
-        QString fixtureRoot;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            fixtureRoot = m_fixtureRoot;
-        }
-        const Reply fixture = fixtureReply(request, fixtureRoot);
-        const Part *file = nullptr;
-        for (const Part &part : request.parts)
-            if (!part.fileName.isEmpty()) {
-                file = &part;
-                break;
-            }
-        if (!file)
-            return fixture;
-        QJsonObject envelope = QJsonDocument::fromJson(fixture.body).object();
-        if (fixture.status != 200 || envelope.value(QStringLiteral("statusCode")).toInt(-1) != 0)
-            envelope = QJsonObject{ { QStringLiteral("statusCode"), 0 }, { QStringLiteral("errorMsg"), QString() } };
-        QJsonObject result = envelope.value(QStringLiteral("returnResult")).toObject();
-
-        const QString suffix = QFileInfo(QString::fromUtf8(file->fileName)).suffix();
-        QString stored, key;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            const int number = ++m_uploadsKept;
-            stored = keptUploadPath(number, suffix.isEmpty() ? QStringLiteral("bin") : suffix.left(8));
-            if (result.contains(QStringLiteral("storeKey"))) {
-                key = request.formValue(QStringLiteral("storeKey"));
-                if (key.size() <= 2)
-                    key = QStringLiteral("upload-%1").arg(number);
-                m_uploadKeys.insert(key, baseUrl() + stored);
-            }
-        }
-        setReply(stored, Reply::raw(file->data, 200,
-                                    file->contentType.isEmpty() ? "application/octet-stream" : file->contentType));
-        result.insert(QStringLiteral("file_url"), baseUrl() + stored);
-        if (!key.isEmpty())
-            result.insert(QStringLiteral("storeKey"), key);
-        envelope.insert(QStringLiteral("returnResult"), result);
-        return Reply::json(envelope);
-    });
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_kept.insert(normalise(path), Kept::Uploads);
 }
 
 void StandInService::answerStoreKeys(const QString &path)
 {
-    setHandler(path, [this](const Request &request) {
-        QString address;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            address = m_uploadKeys.value(request.formValue(QStringLiteral("storeKey")));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_kept.insert(normalise(path), Kept::StoreKeys);
+}
+
+QStringList StandInService::keptAddresses(const QString &path) const
+{
+    QStringList addresses;
+    for (const Request &request : requestsTo(path))
+        if (!request.keptAddress.isEmpty())
+            addresses.append(request.keptAddress);
+    return addresses;
+}
+
+namespace {
+
+const StandInService::Part *uploadedFile(const StandInService::Request &request)
+{
+    for (const StandInService::Part &part : request.parts)
+        if (!part.fileName.isEmpty())
+            return &part;
+    return nullptr;
+}
+
+} // namespace
+
+StandInService::Reply StandInService::keptUploadReply(const Request &request, int number, const QString &fixtureRoot)
+{
+    const Reply fixture = fixtureReply(request, fixtureRoot);
+    QJsonObject envelope = QJsonDocument::fromJson(fixture.body).object();
+    if (fixture.status != 200 || envelope.value(QStringLiteral("statusCode")).toInt(-1) != 0)
+        envelope = QJsonObject{ { QStringLiteral("statusCode"), 0 }, { QStringLiteral("errorMsg"), QString() } };
+    QJsonObject result = envelope.value(QStringLiteral("returnResult")).toObject();
+    const Part *file = uploadedFile(request);
+    const Reply stored = Reply::raw(file->data, 200,
+                                    file->contentType.isEmpty() ? "application/octet-stream" : file->contentType);
+    QString key;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_keptFiles.insert(QUrl(request.keptAddress).path(), stored);
+        if (result.contains(QStringLiteral("storeKey"))) {
+            key = request.formValue(QStringLiteral("storeKey"));
+            if (key.size() <= 2)
+                key = QStringLiteral("upload-%1").arg(number);
+            m_uploadKeys.insert(key, request.keptAddress);
         }
-        if (address.isEmpty())
-            return Reply::failure(1, QStringLiteral("no such file"));
-        return Reply::ok(QJsonObject{ { QStringLiteral("file_url"), address } });
-    });
+    }
+    result.insert(QStringLiteral("file_url"), request.keptAddress);
+    if (!key.isEmpty())
+        result.insert(QStringLiteral("storeKey"), key);
+    envelope.insert(QStringLiteral("returnResult"), result);
+    return Reply::json(envelope);
+}
+
+StandInService::Reply StandInService::storeKeyReply(const Request &request) const
+{
+    QString address;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        address = m_uploadKeys.value(request.formValue(QStringLiteral("storeKey")));
+    }
+    if (address.isEmpty())
+        return Reply::failure(1, QStringLiteral("no such file"));
+    return Reply::ok(QJsonObject{ { QStringLiteral("file_url"), address } });
 }
 
 void StandInService::keepClientUploads()
@@ -784,28 +799,45 @@ StandInService::Reply StandInService::answer(const Request &request)
 {
     Handler handler;
     QString fixtureRoot;
+    Request recorded = request;
+    std::optional<Reply> ready;
+    Kept kept = Kept::None;
+    int keptNumber = 0;
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_requests.append(request);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // What the test scripted first, then what the service keeps.
         auto queued = m_queued.find(request.path);
-        if (queued != m_queued.end() && !queued->isEmpty()) {
-            const Reply reply = queued->takeFirst();
-            lock.unlock();
-            emit requestReceived(request.path);
-            return reply;
+        if (queued != m_queued.end() && !queued->isEmpty())
+            ready = queued->takeFirst();
+        else if (!(handler = m_handlers.value(request.path))) {
+            if (m_standing.contains(request.path))
+                ready = m_standing.value(request.path);
+            else if (m_keptFiles.contains(request.path))
+                ready = m_keptFiles.value(request.path);
+            else
+                kept = m_kept.value(request.path, Kept::None);
         }
-        handler = m_handlers.value(request.path);
-        if (!handler && m_standing.contains(request.path)) {
-            const Reply reply = m_standing.value(request.path);
-            lock.unlock();
-            emit requestReceived(request.path);
-            return reply;
+        // The address is given as the request is recorded: whoever sees the
+        // upload among the requests can read where its file went.
+        const Part *file = kept == Kept::Uploads ? uploadedFile(request) : nullptr;
+        if (file) {
+            const QString suffix = QFileInfo(QString::fromUtf8(file->fileName)).suffix();
+            keptNumber = ++m_uploadsKept;
+            recorded.keptAddress =
+                baseUrl() + keptUploadPath(keptNumber, suffix.isEmpty() ? QStringLiteral("bin") : suffix.left(8));
         }
+        m_requests.append(recorded);
         fixtureRoot = m_fixtureRoot;
     }
     emit requestReceived(request.path);
+    if (ready)
+        return *ready;
     if (handler)
         return handler(request);
+    if (keptNumber > 0)
+        return keptUploadReply(recorded, keptNumber, fixtureRoot);
+    if (kept == Kept::StoreKeys)
+        return storeKeyReply(request);
     if (request.path == ApiPaths::kLoginCheck && request.formValue(QStringLiteral("fromStudentPoint")) == QLatin1String("1"))
         return studentSignIn(request, fixtureRoot);
     return fixtureReply(request, fixtureRoot);

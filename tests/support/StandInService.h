@@ -44,6 +44,9 @@ public:
         QByteArray body;
         QList<QPair<QString, QString>> form; // form fields in the order sent
         QList<Part> parts;                   // multipart parts in the order sent
+        // The address a kept upload's file got here (keepUploads()); empty
+        // for any other request.
+        QString keptAddress;
 
         QByteArray header(const QByteArray &name) const; // case-insensitive, first match
         QString formValue(const QString &key) const;
@@ -100,17 +103,19 @@ public:
     // every upload one address). The reply is the path's fixture reply with
     // that address as "file_url" (and a "storeKey" of its own, or the one the
     // upload named, when the fixture has one); a request to `path` without a
-    // file is answered as before.
+    // file is answered as before. A reply scripted for the path (queued,
+    // handler or standing) answers instead and keeps nothing; clearReplies()
+    // leaves the kept uploads and their files, as the service keeps them.
     void keepUploads(const QString &path);
-    // The path of the `number`th kept upload (from 1) with that suffix:
-    // "/files/uploads/<run>-<number>.<suffix>", where <run> differs from one
-    // stand-in to the next, as a real service never gives an address twice.
-    QString keptUploadPath(int number, const QString &suffix) const;
-    // `path` answers a "storeKey" of a kept upload with its "file_url".
+    // `path` answers a "storeKey" of a kept upload with its "file_url" (below
+    // a scripted reply, as kept uploads are).
     void answerStoreKeys(const QString &path);
     // keepUploads for every upload endpoint of the client, and its store-key
     // look-up: the service as a class meets it.
     void keepClientUploads();
+    // The addresses the files uploaded to `path` got, in the order they came
+    // (each request's keptAddress).
+    QStringList keptAddresses(const QString &path) const;
     void clearReplies();
     // While held, the replies to `path` wait (their requests recorded) until
     // released: what a client shows while a call is on its way can be seen
@@ -196,6 +201,13 @@ signals:
 
 private:
     static QString normalise(const QString &path);
+    // The path of the `number`th kept upload (from 1) with that suffix:
+    // "/files/uploads/<run>-<number>.<suffix>", where <run> differs from one
+    // stand-in to the next, as a real service never gives an address twice.
+    QString keptUploadPath(int number, const QString &suffix) const;
+    // The reply to a kept upload, whose file got `request.keptAddress`.
+    Reply keptUploadReply(const Request &request, int number, const QString &fixtureRoot);
+    Reply storeKeyReply(const Request &request) const;
     // The fixture folder's answer to the request, or 404.
     Reply fixtureReply(const Request &request, const QString &fixtureRoot) const;
     static QStringList fixtureCandidates(const QString &base, const Request &request);
@@ -224,6 +236,9 @@ private:
     QHash<QString, Handler> m_handlers;
     QSet<QString> m_held;
     QString m_fixtureRoot;
+    enum class Kept { None, Uploads, StoreKeys };
+    QHash<QString, Kept> m_kept;       // by path
+    QHash<QString, Reply> m_keptFiles; // by the path of a kept upload's address
     int m_uploadsKept = 0; // numbers the kept uploads' addresses
     const QString m_runTag; // makes them differ from another run's
     qint64 m_bytesSent = 0;

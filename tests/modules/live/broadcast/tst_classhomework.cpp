@@ -1149,8 +1149,10 @@ void TestClassHomework::heldPhotoAnswerShowsTurnsAndIsPasted()
     const QImage turned = QImage::fromData(files.first().data);
     QCOMPARE(turned.size(), seen.transposed());
     QCOMPARE(quadrantsOf(turned, turned.rect()), kQuadrantsTurnedLeft);
+    // The address the service gave that copy.
     const QString turnedUrl =
-        c.harness.service().baseUrl() + service.keptUploadPath(uploadsBefore + 1, QStringLiteral("jpg"));
+        service.requestsTo(ApiPaths::kPushParticipantCourseScheduleBinaryRecord).at(uploadsBefore).keptAddress;
+    QVERIFY(!turnedUrl.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(c.photo->images()[1]->url), turnedUrl, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(sameShape(paintedRect(image).size(), seen.transposed()), kWaitMs);
 
@@ -1233,7 +1235,8 @@ void TestClassHomework::heldHomeworkIsReviewedAndMarkedAsHeld()
     QVERIFY(sameShape(picture.size(), seen));
     QCOMPARE(quadrantsOf(marked, picture), kQuadrantsUpright);
     // The student is told the address of what went up.
-    const QString sent = c.url(service.keptUploadPath(1, QStringLiteral("jpg")));
+    const QString sent = service.requestsTo(ApiPaths::kPushParticipantCourseScheduleBinaryRecord).first().keptAddress;
+    QVERIFY(!sent.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(controlsSeen(*c.students[0], QStringLiteral("[-1,151,20001,%1,").arg(sent)), 1, kWaitMs);
 }
 
@@ -1374,10 +1377,12 @@ void TestClassHomework::markMadeWhileTheCopyIsMadeIsPasted()
     QVERIFY(c.ready());
     const QString original = c.showFirstPicture(QStringLiteral("/files/homework/20001-twice.jpg"));
     QVERIFY(!original.isEmpty());
-    // Every upload gets an address of its own, in the order they come.
+    // The address the service gave the `n`th upload (from 1).
     StandInService &service = c.harness.service();
     service.keepUploads(ApiPaths::kPushParticipantCourseScheduleBinaryRecord);
-    const auto upload = [&c, &service](int n) { return c.url(service.keptUploadPath(n, QStringLiteral("jpg"))); };
+    const auto upload = [&service](int n) {
+        return service.keptAddresses(ApiPaths::kPushParticipantCourseScheduleBinaryRecord).value(n - 1);
+    };
     TQSingleOnsiteData *record = c.review->findRecord(20001);
     SimStudent *student = c.students[0];
     TQDrawManager *board = c.window->drawManager();
@@ -1406,6 +1411,7 @@ void TestClassHomework::markMadeWhileTheCopyIsMadeIsPasted()
     // What the students received: the end, and the copy with both marks
     // pasted under the handout's content.
     const QString pasted = upload(pastedUpload);
+    QVERIFY(!pasted.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(controlsSeen(*student, QStringLiteral("[-1,113,")), 1, kWaitMs);
     const QImage received = pastedAsReceived(board, *student, pasted, bottomBefore);
     QCOMPARE(pictureTop(board, pasted), bottomBefore);
@@ -1488,7 +1494,10 @@ void TestClassHomework::markJustBeforeTheChoiceIsPasted()
     QVERIFY(c.click("homeworkComplete"));
     QTRY_VERIFY_WITH_TIMEOUT(!c.context->m_pRunningOnsiteHomework, kWaitMs);
     QVERIFY(c.uploads() >= 1);
-    const QString pasted = c.url(service.keptUploadPath(c.uploads(), QStringLiteral("jpg")));
+    // The last upload's address: the copy with both strokes.
+    const QString pasted =
+        service.keptAddresses(ApiPaths::kPushParticipantCourseScheduleBinaryRecord).value(c.uploads() - 1);
+    QVERIFY(!pasted.isEmpty());
     const QImage received = pastedAsReceived(board, *student, pasted, bottomBefore);
     QCOMPARE(pictureTop(board, pasted), bottomBefore);
     QVERIFY(!saveTestPicture(received, QStringLiteral("class_homework_late_mark_%1").arg(held ? "held" : "batch"))
