@@ -56,6 +56,10 @@ ClassHarness::ClassHarness()
     if (!m_service.listen())
         return;
     m_service.setFixtureRoot(StandInService::defaultFixtureRoot());
+    // Every upload (board pictures, moments, marked photos, head pictures,
+    // log packs) gets an address of its own, as the service gives it: one
+    // shared address would let a reply pass for another upload's.
+    m_service.keepClientUploads();
     // The media channel admits a number, and the message service a login,
     // only with the token the service issued for it, in this process and in
     // a relay started from it (one started before shares the secret through

@@ -21,10 +21,11 @@ class TQLiveBroadCastActivity;
 // A live class in the test process, as a teacher gets it from "进入课堂":
 // the stand-in service on 127.0.0.1 answering from the fixtures (a course
 // detail with students, a bystander and a supervisor, and materials whose
-// pages are real images), the signed-in fixture teacher, the stand-in
-// real-time SDK (reset; its media channel admits the tokens the service
-// hands out, of the current entry only where RTSDK_TOKEN_ENTRIES names a
-// folder to count them in) with simulated students, a hook that answers every
+// pages are real images) and giving every upload an address of its own
+// (StandInService::keepClientUploads()), the signed-in fixture teacher, the
+// stand-in real-time SDK (reset; its media channel admits the tokens the
+// service hands out, of the current entry only where RTSDK_TOKEN_ENTRIES names
+// a folder to count them in) with simulated students, a hook that answers every
 // modal box and file chooser and keeps their texts, the settable product
 // clock, and the test program's own data folder (never the user's home).
 // One harness per test function; the window it opens is closed with it.

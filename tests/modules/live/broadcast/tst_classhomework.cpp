@@ -1116,7 +1116,6 @@ void TestClassHomework::heldPhotoAnswerShowsTurnsAndIsPasted()
     QVERIFY(shared);
     PhotoClass &c = *shared;
     StandInService &service = c.harness.service();
-    service.keepUploads(ApiPaths::kPushParticipantCourseScheduleBinaryRecord);
     // The uploads of the rows before this one.
     const int uploadsBefore = service.requestsTo(ApiPaths::kPushParticipantCourseScheduleBinaryRecord).size();
     const QSize seen(1200, 800);
@@ -1195,7 +1194,6 @@ void TestClassHomework::heldHomeworkIsReviewedAndMarkedAsHeld()
                             ->findChild<TQDrawBackgroundLayout *>(QStringLiteral("tqdrawbackgroundLayout"));
     QVERIFY(reviewLayer);
     StandInService &service = c.harness.service();
-    service.keepUploads(ApiPaths::kPushParticipantCourseScheduleBinaryRecord);
     const QSize seen(900, 1200);
     const QString path = QStringLiteral("/files/homework/20001-held-%1.jpg").arg(orientation);
     service.setReply(path, StandInService::Reply::raw(heldPhotoJpeg(quadrantPicture(seen), orientation), 200,
@@ -1379,7 +1377,6 @@ void TestClassHomework::markMadeWhileTheCopyIsMadeIsPasted()
     QVERIFY(!original.isEmpty());
     // The address the service gave the `n`th upload (from 1).
     StandInService &service = c.harness.service();
-    service.keepUploads(ApiPaths::kPushParticipantCourseScheduleBinaryRecord);
     const auto upload = [&service](int n) {
         return service.keptAddresses(ApiPaths::kPushParticipantCourseScheduleBinaryRecord).value(n - 1);
     };
@@ -1446,7 +1443,6 @@ void TestClassHomework::markJustBeforeTheChoiceIsPasted()
     QVERIFY(c.ready());
     QVERIFY(!c.showFirstPicture(QStringLiteral("/files/homework/20001-late.jpg")).isEmpty());
     StandInService &service = c.harness.service();
-    service.keepUploads(ApiPaths::kPushParticipantCourseScheduleBinaryRecord);
     TQSingleOnsiteData *record = c.review->findRecord(20001);
     SimStudent *student = c.students[0];
     TQDrawManager *board = c.window->drawManager();

@@ -678,7 +678,9 @@ void TestClassSharing::screenshotGestures()
             };
             QTRY_COMPARE_WITH_TIMEOUT(pastedTool(), row.pastedTool, 20000);
             QTRY_VERIFY2(harness.service().requestsTo(ApiPaths::kUploadTempFile).size() > uploadsBefore, row.gesture);
-            const QString url = harness.service().baseUrl() + QStringLiteral("/files/board.png");
+            // Under the address the service gave this paste's upload.
+            const QString url = harness.service().requestsTo(ApiPaths::kUploadTempFile).at(uploadsBefore).keptAddress;
+            QVERIFY2(!url.isEmpty(), row.gesture);
             QTRY_VERIFY2(!CFileDownloader::getDownloadedFile(url).isEmpty(), row.gesture);
         } else {
             QCOMPARE(current ? current->type : -1, typeBefore);
@@ -709,8 +711,9 @@ void TestClassSharing::awardsWithinTheGrabDelayMakeOneMoment()
     window->grabDrawArea();
     QVERIFY(!window->isGrabTimerActive());
     QTRY_COMPARE(reportedMoments(harness.service()).size(), 1);
-    QVERIFY(reportedMoments(harness.service()).first().startsWith(QStringLiteral("20001|")));
     const StandInService::Request upload = harness.service().requestsTo(ApiPaths::kUploadTempFile).first();
+    // The first award's, at the address its picture got.
+    QCOMPARE(reportedMoments(harness.service()).first(), QStringLiteral("20001|") + upload.keptAddress);
     // The moment picture is a JPEG.
     QVERIFY(!upload.parts.isEmpty());
     bool jpeg = false;
@@ -785,8 +788,9 @@ void TestClassSharing::failedGrabDoesNotBlockTheNextMoment()
     QVERIFY(window->isMomentCapturePending());
     window->grabDrawArea();
     QTRY_COMPARE(reportedMoments(harness.service()).size(), 1);
-    QVERIFY(reportedMoments(harness.service()).first().startsWith(QStringLiteral("20002|")));
     QCOMPARE(harness.service().requestsTo(ApiPaths::kUploadTempFile).size(), 1);
+    QCOMPARE(reportedMoments(harness.service()).first(),
+             QStringLiteral("20002|") + harness.service().keptAddresses(ApiPaths::kUploadTempFile).value(0));
 }
 
 QTEST_MAIN(TestClassSharing)
