@@ -727,6 +727,11 @@ void TestTeachingAssistant::privateReplyReachesTheStudent()
     SimStudent *student = cls.student(kStudent);
     SimStudent *other = cls.student(kOtherStudent);
     QVERIFY(student && other);
+    // What an earlier test sent them is left out; private messages leave a
+    // second apart on the product's clock, which the harness holds.
+    const int received = privateTexts(*student).size();
+    const int otherReceived = privateTexts(*other).size();
+    cls.harness.clock().advance(2000);
     CParticipantBean *participant = TQDataModelBean::m_pOngoingCourse->getParticipant(kStudent);
     QVERIFY(participant);
     // He wrote first.
@@ -748,11 +753,11 @@ void TestTeachingAssistant::privateReplyReachesTheStudent()
     QVERIFY(QMetaObject::invokeMethod(input, "submit"));
 
     // On the class channel, addressed to him, white space collapsed.
-    QVERIFY(SimStudent::waitUntil([&] { return !privateTexts(*student).isEmpty(); }));
-    QCOMPARE(privateTexts(*student), QStringList{QStringLiteral("第三题 再想想>%1").arg(kStudent)});
+    QVERIFY(SimStudent::waitUntil([&] { return privateTexts(*student).size() > received; }));
+    QCOMPARE(privateTexts(*student).mid(received), QStringList{QStringLiteral("第三题 再想想>%1").arg(kStudent)});
     // The channel carries it to everyone; the address tells the students'
     // clients whose it is.
-    QTRY_COMPARE(privateTexts(*other), privateTexts(*student));
+    QTRY_COMPARE(privateTexts(*other).mid(otherReceived), privateTexts(*student).mid(received));
     QCOMPARE(input->property("text").toString(), QString());
     // Shown as the teacher's, in his conversation, without a notice or toast.
     QCOMPARE(shown.size(), 1);
@@ -804,8 +809,8 @@ void TestTeachingAssistant::privateReplyReachesTheStudent()
     cls.assistant->sendPrivateMessage(long(kStudent), QStringLiteral(" \t\n "));
     cls.assistant->sendPrivateMessage(987654, QStringLiteral("你好"));
     QTest::qWait(300);
-    QCOMPARE(privateTexts(*student).size(), 1);
-    QCOMPARE(privateTexts(*other).size(), 1);
+    QCOMPARE(privateTexts(*student).size(), received + 1);
+    QCOMPARE(privateTexts(*other).size(), otherReceived + 1);
     QCOMPARE(shown.size(), 1);
     QCOMPARE(participant->mArrayOfPrivateMessages.size(), kept + 1);
 }
