@@ -16,6 +16,39 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Which file a name leads to now; invalid when none.
+CDownloadTransfer::FileId fileIdOf(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {true, info.st_dev, info.st_ino};
+}
+
+CDownloadTransfer::FileId fileIdOf(const QFile &file)
+{
+    struct stat info;
+    if (file.handle() < 0 || ::fstat(file.handle(), &info) != 0)
+        return {};
+    return {true, info.st_dev, info.st_ino};
+}
+
+// Removes what `path` names only while it is still the file `id` was taken
+// of: a transfer let go on one lane may end after a new download of the same
+// address, on another lane, put its own file under the same name.
+void removeIfSame(const QString &path, const CDownloadTransfer::FileId &id)
+{
+    if (id.valid && fileIdOf(path) == id)
+        QFile::remove(path);
+}
+
+} // namespace
+
 CDownloadTransfer::CDownloadTransfer(CNetworkThread::Lane lane, const QString &path, qint64 maxBytes, const Resume &resume)
     : m_lane(lane)
     , m_path(path)
@@ -23,6 +56,7 @@ CDownloadTransfer::CDownloadTransfer(CNetworkThread::Lane lane, const QString &p
     , m_maxBytes(maxBytes)
     , m_resume(resume)
     , m_ownsPart(resume.offset > 0)
+    , m_partId(resume.offset > 0 ? fileIdOf(m_partPath) : FileId())
     , m_lastArrival(std::chrono::steady_clock::now())
 {
 }
@@ -47,10 +81,10 @@ CDownloadTransfer::~CDownloadTransfer()
         untaken = m_outcomeWaits;
     }
     if (untaken && m_placed)
-        QFile::remove(m_path);
+        removeIfSame(m_path, m_partId);
     // A part kept for a resume that nobody took up is nobody's.
     if (untaken && m_keptPart)
-        QFile::remove(m_partPath);
+        removeIfSame(m_partPath, m_partId);
 }
 
 bool CDownloadTransfer::Outcome::isWholeFile() const
@@ -274,12 +308,23 @@ bool CDownloadTransfer::writePart(const char *data, qint64 size, QString *proble
         }
         // Readers of the cache path see either nothing or the whole file.
         auto part = std::make_unique<QFile>(m_partPath);
+        // A body of its own goes into a new file: one under the name may
+        // still be written by a transfer of the same address let go on
+        // another lane, which would write into this one's bytes.
+        if (!m_appending)
+            ::unlink(QFile::encodeName(m_partPath).constData());
         const QIODevice::OpenMode mode = m_appending ? QIODevice::WriteOnly | QIODevice::Append
-                                                     : QIODevice::WriteOnly | QIODevice::Truncate;
+                                                     : QIODevice::WriteOnly | QIODevice::NewOnly;
         if (!part->open(mode)) {
             *problem = QStringLiteral("%1: %2").arg(part->fileName(), part->errorString());
             return false;
         }
+        const FileId opened = fileIdOf(*part);
+        if (m_appending && !(opened == m_partId)) {
+            *problem = QStringLiteral("%1: not the part kept").arg(part->fileName());
+            return false;
+        }
+        m_partId = opened;
         m_ownsPart = true;
         if (m_appending && part->size() != m_resume.offset) {
             *problem = QStringLiteral("%1: %2 bytes kept, %3 expected").arg(part->fileName()).arg(part->size()).arg(m_resume.offset);
@@ -367,6 +412,9 @@ QString CDownloadTransfer::store()
     // An empty body writes nothing: no file, and no failure.
     if (!m_part)
         return QString();
+    // Another's file under the name is not this body.
+    if (!(fileIdOf(m_partPath) == m_partId))
+        return QStringLiteral("%1 is no longer this transfer's").arg(m_partPath);
     const qint64 size = QFileInfo(m_partPath).size();
     if (size != m_stored)
         return QStringLiteral("%1 bytes on disk, %2 expected").arg(size).arg(m_stored);
@@ -384,12 +432,11 @@ QString CDownloadTransfer::store()
 
 void CDownloadTransfer::removePart()
 {
-    if (m_part) {
+    if (m_part)
         m_part->close();
-        m_part->remove();
-        m_part.reset();
-    } else if (m_ownsPart) {
-        QFile::remove(m_partPath); // taken up, nothing written to it yet
-    }
+    // Written, or taken up with nothing written to it yet.
+    if (m_part || m_ownsPart)
+        removeIfSame(m_partPath, m_partId);
+    m_part.reset();
     m_ownsPart = false;
 }

@@ -13,6 +13,8 @@
 #include <memory>
 #include <mutex>
 
+#include <sys/types.h>
+
 class CBoundedInflater;
 class QFile;
 
@@ -47,6 +49,18 @@ public:
     {
         qint64 offset = 0;    // the bytes kept at the start of the ".part"; 0: none
         QByteArray validator; // "If-Range": the file's strong ETag, else its Last-Modified date
+    };
+
+    // A file on disk as the system knows it, whatever its name is since.
+    struct FileId
+    {
+        bool valid = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool operator==(const FileId &other) const
+        {
+            return valid && other.valid && device == other.device && inode == other.inode;
+        }
     };
 
     struct Outcome
@@ -153,6 +167,9 @@ private:
     bool m_standingBack = false;
     bool m_startOver = false;
     bool m_keptPart = false; // its ".part" left for a later resume
+    // The file of its ".part" (and, once placed, of its file): it removes
+    // only that one, never another's put under the same name since.
+    FileId m_partId;
 
     mutable std::mutex m_reportMutex;
     bool m_progressWaits = false; // under m_reportMutex, and the two below

@@ -2,6 +2,7 @@
 #include "utils/network/CFileDownloader.h"
 #include "utils/network/CStudentFileCache.h"
 #include "utils/network/CDownloadQueue.h"
+#include "utils/network/CDownloadTransfer.h"
 #include "utils/network/CNetworkThread.h"
 #include "utils/storage/FileUtils.h"
 #include "utils/text/OutsideText.h"
@@ -247,6 +248,7 @@ private slots:
     void lateReadBoundLeavesTheNetworkThreadFree();
     void cancelEndsADownload();
     void noPartOutlivesItsDownload();
+    void transferLetGoLeavesTheNextItsFile();
     void studentsFilesAreBounded_data();
     void studentsFilesAreBounded();
     void filesInUseStay();
@@ -1249,6 +1251,53 @@ void TestFileDownloader::noPartOutlivesItsDownload()
     QVERIFY2(start.finished && start.exitCode == 0, start.err.constData());
     QCOMPARE(QJsonDocument::fromJson(start.out.trimmed().split('\n').last()).object().value(QStringLiteral("removed")).toInt(), 1);
     QCOMPARE(parts(), QStringList{recording});
+}
+
+// A transfer let go on one lane goes on a while, and ends, after a new
+// download of the same address started on another lane (as a classmate's
+// asks for it once the first one's student named another): the new one
+// stores its whole body, none of whose bytes the first wrote or removed.
+void TestFileDownloader::transferLetGoLeavesTheNextItsFile()
+{
+    PacedFileServer server(256 * 1024);
+    const QByteArray before = pattern(2 * 1024 * 1024);
+    const QByteArray now(1024 * 1024, 'n');
+    server.putFile(QStringLiteral("/before.jpg"), before);
+    server.putFile(QStringLiteral("/now.jpg"), now);
+    QVERIFY(server.listen());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    const auto start = [&path](int index, const QString &address) {
+        const CNetworkThread::Lane laneId = CNetworkThread::studentFilesLane(index);
+        CNetworkThread &lane = CNetworkThread::lane(laneId);
+        auto *transfer = new CDownloadTransfer(laneId, path, 32 * 1024 * 1024, CDownloadTransfer::Resume());
+        transfer->moveToThread(lane.thread());
+        const QNetworkRequest request{QUrl(address)};
+        lane.post([transfer, request] { transfer->start(request); });
+        return transfer;
+    };
+
+    CDownloadTransfer *first = start(0, server.baseUrl() + QStringLiteral("/before.jpg"));
+    QTRY_VERIFY_WITH_TIMEOUT(first->activity().received > 0, 10000);
+    CDownloadTransfer *second = start(1, server.baseUrl() + QStringLiteral("/now.jpg"));
+    QTRY_VERIFY_WITH_TIMEOUT(second->activity().received > 0, 10000);
+    // The first writes on after the second began.
+    const qint64 firstHad = first->activity().received;
+    QTRY_VERIFY_WITH_TIMEOUT(first->activity().received >= firstHad + 128 * 1024, 10000);
+    QVERIFY(second->activity().received < now.size());
+    CNetworkThread::lane(CNetworkThread::studentFilesLane(0)).deleteOnLane(first);
+    CNetworkThread::lane(CNetworkThread::studentFilesLane(0)).waitForPosted();
+
+    CDownloadTransfer::Outcome outcome;
+    bool ended = false;
+    QTRY_VERIFY_WITH_TIMEOUT(ended || (ended = second->takeOutcome(&outcome)), 30000);
+    CNetworkThread::lane(CNetworkThread::studentFilesLane(1)).deleteOnLane(second);
+    QVERIFY2(outcome.stored, qPrintable(outcome.storeProblem + outcome.problem));
+    QFile stored(path);
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    QVERIFY(stored.readAll() == now);
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral(".part")));
 }
 
 void TestFileDownloader::studentsFilesAreBounded_data()
