@@ -291,7 +291,11 @@ void joining(FileSource &source, const Scale &scale, int joinEverySeconds, int r
         CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(source.url(path), owner, purpose);
         listeners.push_back(std::make_unique<QObject>());
         QObject::connect(downloader, &CFileDownloader::filedownloader_downlaoded_failed_signal, listeners.back().get(),
-                         [&files, at] { files[at].failed = true; });
+                         [&files, &clock, at] {
+                             // Ended too: the row reports it as failed rather than wait for it.
+                             files[at].failed = true;
+                             files[at].endedMs = clock.elapsed();
+                         });
         QObject::connect(downloader, &CFileDownloader::filedownloader_downloaded_signal, listeners.back().get(),
                          [&files, &clock, at] { files[at].endedMs = clock.elapsed(); });
         downloader->download(true);

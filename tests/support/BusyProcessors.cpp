@@ -15,11 +15,7 @@ BusyProcessors::BusyProcessors(int perProcessor)
     }
     for (const auto &child : m_children) {
         if (!child->waitForStarted(10000)) {
-            for (const auto &started : m_children)
-                started->kill();
-            for (const auto &started : m_children)
-                started->waitForFinished(10000);
-            m_children.clear();
+            stop();
             return;
         }
     }
@@ -27,8 +23,14 @@ BusyProcessors::BusyProcessors(int perProcessor)
 
 BusyProcessors::~BusyProcessors()
 {
+    stop();
+}
+
+void BusyProcessors::stop()
+{
     for (const auto &child : m_children)
         child->kill();
     for (const auto &child : m_children)
         child->waitForFinished(10000);
+    m_children.clear();
 }

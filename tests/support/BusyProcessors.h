@@ -23,5 +23,8 @@ public:
     int count() const { return int(m_children.size()); }
 
 private:
+    // Ends every child and waits for it.
+    void stop();
+
     std::vector<std::unique_ptr<QProcess>> m_children;
 };

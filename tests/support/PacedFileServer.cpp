@@ -140,15 +140,18 @@ private:
         qint64 to = size - 1;
         const bool current = request.ifRange.isEmpty() || request.ifRange == etag || request.ifRange == lastModified;
         if (ranges && current && request.range.startsWith("bytes=") && !request.range.contains(',')) {
-            const QByteArray spec = request.range.mid(6);
-            const int dash = spec.indexOf('-');
+            const QByteArray bounds = request.range.mid(6);
+            const int dash = bounds.indexOf('-');
             bool fromOk = false;
             bool toOk = true;
-            from = spec.left(dash).toLongLong(&fromOk);
-            if (dash > 0 && spec.size() > dash + 1)
-                to = std::min(size - 1, spec.mid(dash + 1).toLongLong(&toOk));
-            if (dash <= 0 || !fromOk || !toOk || to < from)
+            from = bounds.left(dash).toLongLong(&fromOk);
+            qint64 last = -1; // the range's end, where it names one
+            if (dash > 0 && bounds.size() > dash + 1)
+                last = bounds.mid(dash + 1).toLongLong(&toOk);
+            if (dash <= 0 || !fromOk || !toOk || (last >= 0 && last < from))
                 from = -1;
+            else if (last >= 0)
+                to = std::min(size - 1, last);
         }
         if (from >= size) {
             request.status = 416;

@@ -1,5 +1,7 @@
 #include "TestPictures.h"
 
+#include "TiedChild.h"
+
 #include <QBuffer>
 #include <QPainter>
 #include <QProcess>
@@ -391,8 +393,13 @@ QByteArray ffmpegAnimatedPng(QSize size, int frames, const QColor &first, bool s
             .arg(size.width())
             .arg(size.height())
             .arg(first.name().mid(1));
-    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i", source, "-frames:v",
-                                            QString::number(frames), "-plays", "0", "-f", "apng", "-"});
+    // Tied to the test, as every tool a test starts: it ends with the test.
+    TiedChild::start(ffmpeg, QStringLiteral("ffmpeg"),
+                     {"-v", "error", "-f", "lavfi", "-i", source, "-frames:v", QString::number(frames), "-plays", "0",
+                      "-f", "apng", "-"});
+    if (!ffmpeg.waitForStarted(10000))
+        return QByteArray();
+    ffmpeg.closeWriteChannel();
     if (!ffmpeg.waitForFinished(120 * 1000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
         return QByteArray();
     bytes = ffmpeg.readAllStandardOutput();

@@ -89,12 +89,18 @@ bool CDownloadQueue::holdsPlace(const CFileDownloader *downloader)
     return !isStalled(downloader);
 }
 
-bool CDownloadQueue::isSuspect(const CFileDownloader *downloader)
+QSet<QString> CDownloadQueue::stalledServers()
 {
-    return downloader->m_gaveWaySilent
-           || std::any_of(s_running.cbegin(), s_running.cend(), [downloader](const CFileDownloader *d) {
-                  return d->m_server == downloader->m_server && isStalled(d);
-              });
+    QSet<QString> servers;
+    for (const CFileDownloader *d : qAsConst(s_running))
+        if (isStalled(d))
+            servers.insert(d->m_server);
+    return servers;
+}
+
+bool CDownloadQueue::isSuspect(const CFileDownloader *downloader, const QSet<QString> &stalled)
+{
+    return downloader->m_gaveWaySilent || stalled.contains(downloader->m_server);
 }
 
 QHash<QString, int> CDownloadQueue::runningByOwner(bool places)
@@ -143,7 +149,7 @@ void CDownloadQueue::startQueued()
             if (counted >= kMaxRunningStudents || classRunning + counted >= kMaxRunning)
                 break;
         }
-        if (!connectionFree && (isSuspect(next) || !makeRoomOfTheSilent()))
+        if (!connectionFree && (isSuspect(next, stalledServers()) || !makeRoomOfTheSilent()))
             break;
         start(next);
     }
@@ -153,6 +159,7 @@ void CDownloadQueue::startQueued()
 CFileDownloader *CDownloadQueue::nextOfAStudent()
 {
     const QHash<QString, int> running = runningByOwner();
+    const QSet<QString> stalled = stalledServers();
     CFileDownloader *next = nullptr;
     std::pair<int, bool> best{kMaxRunningPerOwner, false};
     for (CFileDownloader *d : qAsConst(s_queue)) {
@@ -162,7 +169,7 @@ CFileDownloader *CDownloadQueue::nextOfAStudent()
         const int his = running.value(d->m_owner);
         if (his >= kMaxRunningPerOwner || his > best.first)
             continue;
-        const std::pair<int, bool> key{his, isSuspect(d)};
+        const std::pair<int, bool> key{his, isSuspect(d, stalled)};
         if (!next || key < best) {
             next = d;
             best = key;

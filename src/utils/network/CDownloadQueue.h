@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -76,9 +77,12 @@ private:
     // A student's running transfer that has received nothing for kStallMs.
     static bool isStalled(const CFileDownloader *downloader);
     static bool holdsPlace(const CFileDownloader *downloader);
+    // The servers ("scheme://host:port") of the stalled transfers.
+    static QSet<QString> stalledServers();
     // Whether `downloader`'s server seems to answer nothing: it gave way
-    // for silence, or a running transfer to its server is stalled.
-    static bool isSuspect(const CFileDownloader *downloader);
+    // for silence, or a running transfer to its server is stalled (its
+    // server in `stalled`).
+    static bool isSuspect(const CFileDownloader *downloader, const QSet<QString> &stalled);
     // How many transfers each student runs now (`places`: only those
     // holding a place).
     static QHash<QString, int> runningByOwner(bool places = false);

@@ -310,7 +310,11 @@ void TestUploads::picturesAnswerWithTheirOwnFile()
 
     model.uploadImageFile(first, 4, true, QString());
     model.uploadImageFile(second, 4, false, QString());
-    QTRY_COMPARE(results, (QStringList{"failure second.png 3", "success first.png http://files/first.jpg"}));
+    // Uploads to one server go out one after another: the second may leave
+    // only once the first is under way, so either may be answered first.
+    QTRY_COMPARE(results.size(), 2);
+    results.sort();
+    QCOMPARE(results, (QStringList{"failure second.png 3", "success first.png http://files/first.jpg"}));
 }
 
 void TestUploads::classVideosAnswerWithTheirOwnIdentity()

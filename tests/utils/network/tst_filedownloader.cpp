@@ -978,7 +978,10 @@ void TestFileDownloader::classmatesJoiningTakeNothingFromAStudent()
     QVERIFY(server.bytesSent() <= sizes * 3 / 2);
     for (const QString &path : {QStringLiteral("/x1.bin"), QStringLiteral("/x2.bin")}) {
         const QList<PacedFileServer::Request> requests = server.requestsOf(path);
-        QCOMPARE(requests.size(), !ranges ? 1 : path == QLatin1String("/x2.bin") ? 2 : requests.size());
+        // Without ranges neither gives way (it would lose what came); with
+        // them his second, which has received least, gives way once.
+        if (!ranges || path == QLatin1String("/x2.bin"))
+            QCOMPARE(requests.size(), ranges ? 2 : 1);
         QCOMPARE(requests.at(0).range, QByteArray());
         QCOMPARE(requests.at(0).status, 200);
         if (requests.size() == 1)
@@ -1016,8 +1019,8 @@ void TestFileDownloader::waitingDoesNotCountAgainstTheDeadline()
         ask(QStringLiteral("/held-%1").arg(i), 4 * kRate, QStringLiteral("50%1").arg(i), QStringLiteral("homework"));
     ask(QStringLiteral("/first"), 4 * kRate, QStringLiteral("600"), QStringLiteral("homework"));
     QTRY_VERIFY(server.bytesSentOf(QStringLiteral("/first")) >= kRate / 4);
-    // His second runs 1 s alone, within 1.5 s.
-    CFileDownloader::setOwnerDeadlineForTesting(1500);
+    // His second runs 1 s alone, within 2 s: less than it waits.
+    CFileDownloader::setOwnerDeadlineForTesting(2000);
     QElapsedTimer clock;
     clock.start();
     Listener *second = ask(QStringLiteral("/second"), kRate, QStringLiteral("600"), QStringLiteral("photo"));

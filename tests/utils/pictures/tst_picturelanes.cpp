@@ -396,6 +396,8 @@ void TestPictureLanes::honestPhotoBesideHostilePngs_data()
     QTest::newRow("image data in one-byte chunks, past the bound")
         << withImageDataChunks(small, 1, CPictureHeader::mostImageDataChunks(QSize(64, 64)) + 1)
         << int(CPictureLoader::Outcome::Unreadable);
+    QTest::newRow("image data whole, empty chunks after it past the bound")
+        << withPngChunksAfterData(small, 4000) << int(CPictureLoader::Outcome::Unreadable);
     // Within them: few pixels (by which alone it would go first) and a
     // file of 170,000 chunks, which cost more than the photo.
     QTest::newRow("a tall picture's image data in one-byte chunks, within the bound")

@@ -927,7 +927,7 @@ void TestPictureLoader::animatedPngsShowAsQtsReaderShowsThem_data()
 
 // An animated PNG, or one with anything after its image data, is shown on
 // every lane as Qt's reader shows the whole file: its default image, the
-// same pixels at the size shown, in the time the picture alone takes.
+// same pixels at the size shown (the times printed beside Qt's reader's).
 void TestPictureLoader::animatedPngsShowAsQtsReaderShowsThem()
 {
     QFETCH(QByteArray, bytes);

@@ -481,11 +481,11 @@ void TestChoiceQuestion::singleChoiceCancelledAndTimedOut()
     }
     QTRY_VERIFY(question.isNull());
     QVERIFY(!context->m_pRunningMultiChoice);
-    QVERIFY(snapshotSeen(*student, [](const TQSessionStatus &s) { return s.interactionType == 0; }));
-    QVERIFY(answeringClosed(course, 20001));
 
     // Set again at once, it waits for the last one's late answers; ended
-    // before it starts, the students never hear of it.
+    // before it starts, the students never hear of it. (Its wait runs on the
+    // real clock from the end: what is looked at while it is held comes
+    // first.)
     clickMenu(window, "choiceQuestionItem");
     QVERIFY(click(context->m_pChoiceQuestionDialog, "okButton"));
     question = context->m_pRunningMultiChoice;
@@ -501,6 +501,9 @@ void TestChoiceQuestion::singleChoiceCancelledAndTimedOut()
     QTRY_VERIFY_WITH_TIMEOUT(int(snapshotsOf(*student).size()) > snapshots, kWaitMs);
     for (const auto &status : snapshotsOf(*student))
         QVERIFY(status->interactionID != heldId);
+    // The first one's end reached him.
+    QVERIFY(snapshotSeen(*student, [](const TQSessionStatus &s) { return s.interactionType == 0; }));
+    QVERIFY(answeringClosed(course, 20001));
 
     // The class may end with a question running.
     clickMenu(window, "choiceQuestionItem");

@@ -322,14 +322,16 @@ void TestContestPresses::simulatedClasses()
     // one counts or marks, and the blind client wins few contests.
     QFETCH(int, schedule);
     QFETCH(qint64, periodMs);
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    // Thousands of drops are logged: kept out of the test's output, and the
+    // test's own handler back after.
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     TouchRuleSimulation::Setup setup;
     setup.classes = 6;
     TouchRuleSimulation::Client client;
     client.schedule = TouchRuleSimulation::Schedule(schedule);
     client.periodMs = periodMs;
     const TouchRuleSimulation::Figures f = TouchRuleSimulation::run(setup, client);
-    qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(previous);
     const QString figures = QStringLiteral("contests won %1 of %2, honest dropped %3 of %4, late taken %5 of %6")
                                 .arg(f.contestsWon)
                                 .arg(f.contests)
