@@ -143,7 +143,9 @@ void TestTextCut::imitatedNumbers_data()
     QTest::newRow("a Devanagari digit") << QStringLiteral("Anna（5") + QChar(0x0966) + QStringLiteral("1）") << true;
     QTest::newRow("Arabic-Indic digits") << QStringLiteral("Anna(") + QChar(0x0665) + QChar(0x0661) + ")" << true;
     // Every bracket drawn as one: opening and closing punctuation, whatever
-    // its shape, and the ornate parentheses either way.
+    // its shape or form, the quotation marks that open and close, either
+    // way, what is drawn as a paired bracket, the pieces of tall brackets
+    // and corners, and the ornate parentheses either way.
     const struct
     {
         const char *name;
@@ -159,6 +161,27 @@ void TestTextCut::imitatedNumbers_data()
         {"corner brackets", 0x300C, 0x300D},
         {"ornate parentheses", 0xFD3E, 0xFD3F},
         {"ornate parentheses the other way", 0xFD3F, 0xFD3E},
+        {"parenthesis upper hooks", 0x239B, 0x239E},
+        {"parenthesis lower hooks", 0x239D, 0x23A0},
+        {"an upper and a lower hook", 0x239B, 0x23A0},
+        {"square bracket corners", 0x23A1, 0x23A6},
+        {"curly bracket middle pieces", 0x23A8, 0x23AC},
+        {"curly bracket sections", 0x23B0, 0x23B1},
+        {"top and bottom parentheses", 0x23DC, 0x23DD},
+        {"corners", 0x231C, 0x231F},
+        {"half brackets", 0x2E22, 0x2E25},
+        {"vertical parentheses", 0xFE35, 0xFE36},
+        {"vertical square brackets", 0xFE47, 0xFE48},
+        {"small parentheses", 0xFE59, 0xFE5A},
+        {"full-width white parentheses", 0xFF5F, 0xFF60},
+        {"half-width corner brackets", 0xFF62, 0xFF63},
+        {"medium parenthesis ornaments", 0x2768, 0x2769},
+        {"less-than and greater-than signs", '<', '>'},
+        {"subset and superset signs", 0x2282, 0x2283},
+        {"guillemets", 0xAB, 0xBB},
+        {"guillemets the other way", 0xBB, 0xAB},
+        {"single guillemets", 0x2039, 0x203A},
+        {"substitution brackets", 0x2E02, 0x2E03},
     };
     for (const auto &pair : brackets) {
         const QString open = QString::fromUcs4(&pair.open, 1);
@@ -167,7 +190,11 @@ void TestTextCut::imitatedNumbers_data()
         QTest::addRow("words in %s", pair.name) << QStringLiteral("小明") + open + QStringLiteral("三班") + close
                                                 << false;
     }
+    QTest::newRow("parentheses drawn around a digit") << QStringLiteral("Anna 5") + QChar(0x1ABE) << true;
+    QTest::newRow("parentheses drawn around a letter") << QStringLiteral("Anna a") + QChar(0x1ABE) << false;
     QTest::newRow("words in brackets") << QStringLiteral("小明（三班）") << false;
+    QTest::newRow("a heart and a number") << QStringLiteral("Anna <3 2") << false;
+    QTest::newRow("an apostrophe and a comma") << QStringLiteral("O'Neil 1,2") << false;
     QTest::newRow("a letter among the digits") << QStringLiteral("Anna（5x1）") << false;
     QTest::newRow("brackets the wrong way") << QStringLiteral("Anna）1（") << false;
     QTest::newRow("empty brackets") << QStringLiteral("Anna（）") << false;
