@@ -66,6 +66,7 @@ private slots:
     void startLogsInOrder();
     void mainWindowStartsWithoutAccount();
     void signInLoadsNoClassCode();
+    void newcomerMissesNoCache();
     void secondCopyIsRefused_data();
     void secondCopyIsRefused();
     void copiesExcludeEachOtherByDataFolder_data();
@@ -177,6 +178,24 @@ void TestStartup::signInLoadsNoClassCode()
                                 "/libopencv_core.so", "/libQt5Multimedia.so", "/libGLX_mesa.so", "/libqrencode.so",
                                 "/libQt5X11Extras.so", "/libQt5QuickTemplates2.so"})
         QVERIFY2(!mapped.contains(QLatin1String(library)), library);
+}
+
+// A newcomer's first start, in a fresh home: no class has left a list of
+// students' files to clear yet, and a cache not written yet is no fault, so
+// the start says nothing of it as an error.
+void TestStartup::newcomerMissesNoCache()
+{
+    ProgramHome home(QStringLiteral("newcomer"), m_service.baseUrl());
+    QVERIFY(home.isValid());
+    Running newcomer = start(home.environment());
+    const bool started = newcomer.waitFor(QStringLiteral("desktop rect:"), kHangGuardMs);
+    const QString output = newcomer.read();
+    newcomer.process->kill();
+    newcomer.process->waitForFinished(5000);
+    QVERIFY2(started, qPrintable(output));
+    QVERIFY(!QFile::exists(home.path() + QStringLiteral("/data/VeltroTeacher/Resource/students.list")));
+    const QStringList errors = output.split(QLatin1Char('\n')).filter(QStringLiteral("[ERROR]"));
+    QVERIFY2(errors.filter(QStringLiteral("students.list")).isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
 }
 
 void TestStartup::mainWindowStartsWithoutAccount()

@@ -141,13 +141,19 @@ qint64 FileUtils::getFileSize(const QString &path)
 
 QByteArray FileUtils::getFileContent(const QString &path)
 {
+    const QString tag = QStringLiteral("%1 ").arg(QStringLiteral("FileUtils::getFileContent"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        CLog::error(QStringLiteral("open file %1 failed").arg(path),
-                    QStringLiteral("%1 ").arg(QStringLiteral("FileUtils::getFileContent")));
+        if (QFileInfo::exists(path))
+            CLog::error(QStringLiteral("open file %1 failed").arg(path), tag);
         return QByteArray();
     }
-    return file.readAll();
+    QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        CLog::error(QStringLiteral("read file %1 failed: %2").arg(path, file.errorString()), tag);
+        return QByteArray();
+    }
+    return content;
 }
 
 bool FileUtils::putFileContent(const QString &path, const QByteArray &data)

@@ -38,6 +38,10 @@ public:
     static void removeFile(const QString &path);
     static bool deleteFile(const QString &path);
     static qint64 getFileSize(const QString &path);
+    // The whole file; empty when there is none or it cannot be read. A file
+    // that is there but cannot be opened or read is an error, logged; a
+    // missing one is not: whether it should be there is the caller's to say
+    // (a cache not written yet, a first start's settings).
     static QByteArray getFileContent(const QString &path);
     static bool putFileContent(const QString &path, const QByteArray &data);
 

@@ -1,6 +1,7 @@
 #include "utils/storage/FileUtils.h"
 #include "utils/TimeUtils.h"
 #include "TestClock.h"
+#include "TestLogCapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,8 @@ private slots:
     void sizeAndDelete_data();
     void sizeAndDelete();
     void putAndGetContent();
+    void unreadContent_data();
+    void unreadContent();
     void readOnlyFile();
     void saveBitmapToLocal();
     void configRoundTrip();
@@ -170,7 +173,32 @@ void TestFileUtils::putAndGetContent()
     // Writing nothing empties the file and counts as a failure.
     QVERIFY(!FileUtils::putFileContent(path, QByteArray()));
     QCOMPARE(FileUtils::getFileSize(path), qint64(0));
-    QCOMPARE(FileUtils::getFileContent(dir.filePath(QStringLiteral("absent"))), QByteArray());
+}
+
+void TestFileUtils::unreadContent_data()
+{
+    QTest::addColumn<bool>("there"); // something stands at the path
+    QTest::addColumn<int>("errors"); // error lines naming the path
+    // A cache or settings file not written yet: nothing to read, no fault.
+    QTest::newRow("missing") << false << 0;
+    // There, but no file to read: the disk is not as the program left it.
+    QTest::newRow("a folder in its place") << true << 1;
+}
+
+// What cannot be read is empty; only what stands there unread is an error.
+void TestFileUtils::unreadContent()
+{
+    QFETCH(bool, there);
+    QFETCH(int, errors);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("students.list"));
+    if (there)
+        QVERIFY(QDir().mkpath(path));
+    TestLogCapture log;
+    QCOMPARE(FileUtils::getFileContent(path), QByteArray());
+    const QStringList lines = log.messages().filter(path);
+    QCOMPARE(lines.filter(QStringLiteral("[ERROR] FileUtils::getFileContent open file ")).size(), errors);
+    QCOMPARE(lines.size(), errors);
 }
 
 void TestFileUtils::readOnlyFile()
