@@ -165,11 +165,9 @@ Rectangle {
             // A video on stage goes with its tile: the stage forgets it.
             if (onStageList.indexOf(tile.video) >= 0) {
                 removeFrom(onStageList, tile.video)
-                var members = allStudentGrid.members
-                removeFrom(members, tile.video)
-                allStudentGrid.members = members
                 currentOnStageStudentCount -= 1
             }
+            leaveAllStudentGrid(tile.video)
             if (screeningStudentId == userID)
                 screeningStudentId = -1
             removeFrom(tiles, tile)
@@ -339,6 +337,7 @@ Rectangle {
                 video.height = Qt.binding(function () { return tile.height })
                 currentOnStageStudentCount -= 1
                 removeFrom(onStageList, video)
+                leaveAllStudentGrid(video)
             } else {
                 console.log("parent set ok")
             }
@@ -390,6 +389,19 @@ Rectangle {
 
     function emptyAllStudentGrid() {
         allStudentGrid.members = []
+    }
+
+    // A video that leaves the stage, or goes with its tile, leaves the
+    // all-students grid at once: the grid keeps no cell for it, and the end
+    // of the full screen never puts it back on the board.
+    function leaveAllStudentGrid(video) {
+        var members = allStudentGrid.members
+        if (members.indexOf(video) < 0)
+            return
+        removeFrom(members, video)
+        allStudentGrid.members = members
+        if (isAllStudentFullscreen)
+            layoutAllStudentGrid()
     }
 
     function makeAllStudentFullscreen() {

@@ -11,7 +11,9 @@
 // chatting and raising hands, faster than any class does: what the class
 // keeps of their chat and hands (the course's discussion, the chat list, the
 // list of hands and messages, the notices) stops growing at its bound while
-// they go on.
+// they go on. Last, one student's program restarts while he stands on the
+// stage with two classmates in the all-students full screen: the stage and
+// the list show where each student is, pictured before and after.
 
 #include "ChildProgram.h"
 #include "CameraSettings.h"
@@ -43,6 +45,8 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -98,6 +102,7 @@ private slots:
     void initTestCase();
     void studentsSeenHeardAndSwitched();
     void talkingClassKeepsBoundedLists();
+    void restartedStudentLeavesTheStage();
 
 private:
     ChildProgram m_relay { qEnvironmentVariable("VELTRO_RELAY_BINARY") };
@@ -296,6 +301,148 @@ void TestRelaySimClass::talkingClassKeepsBoundedLists()
         return chats.last().first().toJsonObject().value(QStringLiteral("messageBody")).toString();
     };
     QTRY_VERIFY_WITH_TIMEOUT(shows(newest()), kWaitMs);
+    QVERIFY(harness.close());
+}
+
+// A student's program restarts while he and two classmates stand on the
+// stage in the all-students full screen: he is taken off the stage and comes
+// back into the interactive area, where his tile shows his moving video. The
+// grid shows the two still on the stage side by side, with no cell kept for
+// him; a tile says "学生在讲台上" exactly when its student is on the stage;
+// and once the teacher leaves the full screen the two stand on the board and
+// his video stays in his tile.
+void TestRelaySimClass::restartedStudentLeavesTheStage()
+{
+    constexpr int kOnStage = 3;
+    // Counted on the render thread, which may deliver until the window is gone.
+    std::atomic<int> frames{ 0 };
+    ClassHarness harness;
+    QVERIFY(harness.isReady());
+    // One program a student, so that one restarts alone.
+    const auto arguments = [&](int uid) {
+        return QStringList{ "--relay", m_address, "--service", harness.service().baseUrl(), "--course",
+                            QString::number(ClassHarness::kCourseID), "--schedule",
+                            QString::number(ClassHarness::kCourseScheduleID), "--students", "1", "--first-uid",
+                            QString::number(uid), "--no-hand", "--no-chat", "--no-choice", "--no-contest",
+                            "--no-sign-in", "--no-strokes" };
+    };
+    std::vector<std::unique_ptr<ChildProgram>> programs;
+    for (int i = 0; i < kOnStage; ++i) {
+        programs.push_back(std::make_unique<ChildProgram>(qEnvironmentVariable("VELTRO_SIMCLASS_BINARY")));
+        programs.back()->start(arguments(kFirstStudent + i));
+    }
+    for (const auto &program : programs)
+        QVERIFY2(program->waitForLine(QStringLiteral("class ready")), qPrintable(program->dump()));
+    ChildProgram &restarted = *programs.front();
+
+    TQLiveBroadCastActivity *window = harness.openTeaching(TQLiveBroadCastActivity::kLiveClass, QSize(1350, 1400));
+    QVERIFY(window);
+    QQuickView *view = window->quickView();
+    QQuickItem *page = view->rootObject();
+    const CourseDetailBean *course = TQDataModelBean::m_pOngoingCourse;
+    const auto stageValue = [course](int uid) { return course->getParticipant(uid)->mPickedForTalk; };
+    const auto playing = [view](int uid) {
+        QQuickItem *video = tileOf(view, uid);
+        return video && !video->property("isVideoMuted").toBool();
+    };
+    for (int uid = kFirstStudent; uid < kFirstStudent + kOnStage; ++uid)
+        QTRY_VERIFY_WITH_TIMEOUT(playing(uid), kWaitMs);
+    const auto drawn = [view] {
+        QSignalSpy frame(view, &QQuickWindow::afterRendering);
+        view->update();
+        return frame.wait();
+    };
+
+    // The teacher puts the three on the stage from their cards, then all of
+    // them in full screen.
+    for (int uid = kFirstStudent; uid < kFirstStudent + kOnStage; ++uid) {
+        QVERIFY(drawn());
+        clickIn(view, tileOf(view, uid));
+        QPointer<TQStudentControlDialog> card = window->context()->m_pPopoverManager->studentDialog();
+        QVERIFY(card);
+        QTRY_VERIFY(card->isVisible());
+        auto *panel = card->findChild<QQuickWidget *>();
+        QVERIFY(panel && panel->rootObject());
+        QQuickItem *toStage = nullptr;
+        QTRY_VERIFY((toStage = find(panel->rootObject(), QStringLiteral("toStage"))) != nullptr);
+        clickIn(panel, toStage);
+        QTRY_VERIFY_WITH_TIMEOUT(stageValue(uid) == 1, kWaitMs);
+        card->close();
+        QTRY_VERIFY(card.isNull() || !card->isVisible());
+    }
+    QVERIFY(drawn());
+    clickIn(view, find(page, QStringLiteral("allFullscreenButton")));
+    for (int uid = kFirstStudent; uid < kFirstStudent + kOnStage; ++uid)
+        QTRY_COMPARE(stageValue(uid), 3);
+    QVERIFY(drawn());
+    QVERIFY(!saveTestPicture(grabQuickView(view), QStringLiteral("relay_restart_on_stage")).isEmpty());
+
+    // His program restarts: off the stage he goes, and back into the
+    // interactive area, as his own client says, his video moving in his tile.
+    const QString place = QStringLiteral("student %1 place: ").arg(kFirstStudent);
+    const int places = restarted.count(place);
+    restarted.kill();
+    restarted.start(arguments(kFirstStudent));
+    QVERIFY2(restarted.waitForLine(QStringLiteral("class ready"), 2), qPrintable(restarted.dump()));
+    QVERIFY2(restarted.waitForLine(place, places + 1, kWaitMs), qPrintable(linesWith(restarted, "place")));
+    QCOMPARE(linesWith(restarted, "place: ").split(QLatin1Char('\n')).last(), place + QStringLiteral("interactive area"));
+    QCOMPARE(stageValue(kFirstStudent), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(playing(kFirstStudent), kWaitMs);
+    auto *video = tileOf(view, kFirstStudent)->findChild<TQAgoraVideoWidget *>();
+    QVERIFY(video);
+    connect(video, &TQAgoraVideoWidget::frameDelivered, this, [&frames] { ++frames; }, Qt::DirectConnection);
+    QTRY_VERIFY_WITH_TIMEOUT(frames >= 3, kWaitMs);
+
+    // "学生在讲台上" on a tile exactly while its student is on the stage.
+    const auto labelsFollowTheStage = [&]() -> QString {
+        for (QQuickItem *tile : page->findChildren<QQuickItem *>(QStringLiteral("studentTile"))) {
+            const int uid = tile->property("userID").toInt();
+            bool label = false;
+            for (QQuickItem *child : tile->childItems())
+                label = label || (child->property("text").toString() == QStringLiteral("学生在讲台上") && child->isVisible());
+            if (label != (stageValue(uid) != 0))
+                return QStringLiteral("student %1: label %2, stage value %3").arg(uid).arg(label).arg(stageValue(uid));
+        }
+        return QString();
+    };
+    // The grid: the two on the stage side by side, each half of it.
+    QQuickItem *grid = find(page, QStringLiteral("allStudentGrid"));
+    QVERIFY(grid);
+    const auto gridHolds = [grid]() -> QString {
+        QStringList cells;
+        for (const QVariant &member : grid->property("members").toList()) {
+            auto *item = qobject_cast<QQuickItem *>(member.value<QObject *>());
+            cells << (item ? QStringLiteral("%1 at %2,%3 %4x%5")
+                                 .arg(item->property("userID").toInt())
+                                 .arg(item->x())
+                                 .arg(item->y())
+                                 .arg(item->width())
+                                 .arg(item->height())
+                           : QStringLiteral("a cell of a video gone"));
+        }
+        return cells.join(QStringLiteral("; "));
+    };
+    const QString twoHalves = QStringLiteral("%1 at 0,0 %3x%4; %2 at %3,0 %3x%4")
+                                  .arg(kFirstStudent + 1)
+                                  .arg(kFirstStudent + 2)
+                                  .arg(grid->width() / 2)
+                                  .arg(grid->height());
+    QTRY_COMPARE(gridHolds(), twoHalves);
+    QCOMPARE(labelsFollowTheStage(), QString());
+    QVERIFY(drawn());
+    QVERIFY(!saveTestPicture(grabQuickView(view), QStringLiteral("relay_restart_back_in_room")).isEmpty());
+
+    // Out of the full screen: the two on the board, his video in his tile.
+    clickIn(view, find(page, QStringLiteral("allFullscreenButton")));
+    QTRY_VERIFY(stageValue(kFirstStudent + 1) == 1 && stageValue(kFirstStudent + 2) == 1);
+    QQuickItem *stage = find(page, QStringLiteral("stageLayer"));
+    QTRY_VERIFY(tileOf(view, kFirstStudent + 1) && tileOf(view, kFirstStudent + 1)->parentItem() == stage);
+    QVERIFY(tileOf(view, kFirstStudent + 2) && tileOf(view, kFirstStudent + 2)->parentItem() == stage);
+    QCOMPARE(tileOf(view, kFirstStudent)->parentItem()->objectName(), QStringLiteral("studentTile"));
+    QCOMPARE(gridHolds(), QString());
+    QCOMPARE(labelsFollowTheStage(), QString());
+    QVERIFY(drawn());
+    QVERIFY(!saveTestPicture(grabQuickView(view), QStringLiteral("relay_restart_out_of_full_screen")).isEmpty());
     QVERIFY(harness.close());
 }
 

@@ -539,6 +539,21 @@ void TestUserListView::tilesRowsAndStage()
     emit f.manager()->sendStudentExitFullscreen_signal(kB);
     QCOMPARE(f.listProperty("screeningStudentId").toInt(), -1);
     QCOMPARE(b->width(), tiles[1]->width());
+
+    // One leaving the stage during the all-students full screen leaves its
+    // grid too: the others close up, and its end leaves his video in his tile.
+    emit f.manager()->sendStudentOnStage_signal(kA);
+    emit f.manager()->sendTeacherOnStage_signal(false);
+    emit f.manager()->sendAllStudentFullscreen_signal(true);
+    QCOMPARE(grid->property("members").toList().size(), 3);
+    emit f.manager()->sendStudentOffStage_signal(kA);
+    QCOMPARE(f.videoOf(tiles[0])->parentItem(), tiles[0]);
+    QCOMPARE(grid->property("members").toList().size(), 2);
+    QCOMPARE(b->x(), grid->width() / 2);
+    QCOMPARE(b->height(), grid->height());
+    emit f.manager()->sendAllStudentFullscreen_signal(false);
+    QCOMPARE(f.videoOf(tiles[0])->parentItem(), tiles[0]);
+    QCOMPARE(b->parentItem(), stage);
 }
 
 // A class of a thousand more listeners: the header counts them at once,
