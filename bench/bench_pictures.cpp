@@ -32,7 +32,11 @@
 // turning it as it reads, on the machine as it is and with a busy program
 // for each processor beside (in sessions of their own, as other programs
 // run), wall-clock and processor ratios paired by round, with the machine's
-// load. Goal: within 1.1 of Qt's reader in every row, loaded or not.
+// load; and the pages the loader's reads took anew from the system (faulted
+// in and zeroed, a cost its processor time carries) past the first round,
+// and the heap after each row: a decode whose memory is not used again
+// grows both. Goal: within 1.1 of Qt's reader in every row, loaded or not;
+// no page taken anew past the first round, the heap flat.
 // Last (alone with --priorities) an honest photo decoded on a thread of the
 // scheduling class and nice value each row names while the machine is busy
 // with 4 busy programs for each core it may use, in sessions of their own (other
@@ -78,6 +82,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/prctl.h>
@@ -681,6 +686,14 @@ void decodeWhileBusy()
     }
 }
 
+// The pages the calling thread has faulted in so far.
+long threadMinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
 // Qt's reader asked for `held` (as shown), turning the picture as its EXIF
 // orientation says: it scales the stored picture, then turns it.
 QImage qtHeldRead(const QByteArray &bytes, QSize held, int orientation)
@@ -727,6 +740,8 @@ void turnedPhotosAgainstQt()
                 const int width = widthAsked > 0 ? widthAsked : held.width() / 2;
                 const QSize shown(width, held.height());
                 const QSize size = CPictureLoader::decodeSize(held, shown);
+                int loaderRounds = 0;
+                long newPages = 0;
                 const AgainstQt times = timeAgainstQt(
                     rounds,
                     [&] {
@@ -734,18 +749,24 @@ void turnedPhotosAgainstQt()
                             std::abort();
                     },
                     [&] {
+                        const long faultsBefore = threadMinorFaults();
                         const CPictureLoader::Result result = CPictureLoader::decodeBytes(bytes, shown);
                         if (!result.decoded() || result.picture.size() != size)
                             std::abort();
+                        if (loaderRounds++ > 0)
+                            newPages += threadMinorFaults() - faultsBefore;
                     });
+                const struct mallinfo2 heap = mallinfo2();
                 std::printf("    orientation %d at %4d wide (%4d x %4d%s): Qt's reader %s ms, the loader %s ms, ratio "
-                            "loader/Qt %s (goal: within 1.1); processor: Qt's reader %s ms, the loader %s ms, ratio %s\n",
+                            "loader/Qt %s (goal: within 1.1); processor: Qt's reader %s ms, the loader %s ms, ratio %s; "
+                            "the loader's new pages past its first round %ld, heap %zu MB\n",
                             orientation, width, size.width(), size.height(), widthAsked > 0 ? "" : ", half",
                             BenchFigure::of(times.qt).text(1, 1).c_str(), BenchFigure::of(times.loader).text(1, 1).c_str(),
                             BenchFigure::of(times.ratios).text(1, 2).c_str(),
                             BenchFigure::of(times.qtProcessor).text(1, 1).c_str(),
                             BenchFigure::of(times.loaderProcessor).text(1, 1).c_str(),
-                            BenchFigure::of(times.processorRatios).text(1, 2).c_str());
+                            BenchFigure::of(times.processorRatios).text(1, 2).c_str(), newPages,
+                            (heap.arena + heap.hblkhd) >> 20);
                 std::fflush(stdout);
             }
         }

@@ -1,6 +1,7 @@
 #include "utils/pictures/CJpegDecoder.h"
 
 #include "utils/pictures/CPictureScaler.h"
+#include "utils/pictures/CSwsImage.h"
 
 #include <QColorSpace>
 #include <QIODevice>
@@ -9,18 +10,12 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include <jpeglib.h>
 #include <jerror.h>
-
-extern "C" {
-#include <libavutil/imgutils.h>
-#include <libavutil/mem.h>
-}
 
 namespace {
 
@@ -140,8 +135,7 @@ struct Decoding
     // time, each plane's rows into one buffer.
     struct Plane
     {
-        std::unique_ptr<JSAMPLE, decltype(&av_free)> samples{nullptr, &av_free};
-        int stride = 0;
+        CSwsImage samples;
         std::vector<JSAMPROW> rows;
     };
     Plane planes[3];
@@ -344,25 +338,19 @@ QImage CJpegDecoder::decode(QIODevice *device, int eighths, QSize size, int orie
             const int blocks = int(component.width_in_blocks + JDIMENSION(component.h_samp_factor) - 1)
                                / component.h_samp_factor * component.h_samp_factor;
             const int rows = component.v_samp_factor * component.DCT_scaled_size;
-            uint8_t *data[4] = {};
-            int linesizes[4] = {};
-            const int bytes = av_image_alloc(data, linesizes, blocks * component.DCT_scaled_size, rows,
-                                             AV_PIX_FMT_GRAY8, 64);
-            if (bytes < 0) {
+            // Zeroed whole: libswscale's vectors read the padding, and the
+            // decoder leaves a last MCU's blocks past the picture unwritten.
+            if (!plane.samples.allocate(QSize(blocks * component.DCT_scaled_size, rows), AV_PIX_FMT_GRAY8,
+                                        CSwsImage::Zeroed::Whole)) {
                 jpeg_destroy_decompress(info);
                 return QImage();
             }
-            // libswscale's vectors read the padding too: zero, not what the
-            // memory held.
-            std::memset(data[0], 0, size_t(bytes) + 64);
-            plane.samples.reset(data[0]);
-            plane.stride = linesizes[0];
             plane.rows.resize(size_t(rows));
             for (int y = 0; y < rows; ++y)
-                plane.rows[size_t(y)] = plane.samples.get() + qsizetype(y) * plane.stride;
+                plane.rows[size_t(y)] = plane.samples.data[0] + qsizetype(y) * plane.samples.stride[0];
             arrays[c] = plane.rows.data();
-            starts[c] = plane.samples.get();
-            strides[c] = plane.stride;
+            starts[c] = plane.samples.data[0];
+            strides[c] = plane.samples.stride[0];
         }
         while (info->output_scanline < info->output_height) {
             const int y = int(info->output_scanline);

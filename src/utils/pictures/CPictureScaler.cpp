@@ -1,5 +1,7 @@
 #include "utils/pictures/CPictureScaler.h"
 
+#include "utils/pictures/CSwsImage.h"
+
 #include <QColorSpace>
 #include <QPainter>
 #include <QTransform>
@@ -9,10 +11,7 @@
 #include <new>
 
 extern "C" {
-#include <libavutil/imgutils.h>
-#include <libavutil/mem.h>
 #include <libavutil/opt.h>
-#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -142,70 +141,6 @@ AVPixelFormat planeFormat(const CPictureScaler::Planes &planes)
     }
 }
 
-// libswscale's own layout of a picture: each row starts on a multiple of
-// this, and the buffer has room past the last row, as av_image_alloc and
-// av_frame_get_buffer make them. Its vector code reads and writes whole
-// vectors of up to 64 bytes, past the end of a row.
-constexpr int kAlign = 64;
-
-// An image buffer of libswscale's layout, freed with it.
-struct SwsImage
-{
-    uint8_t *data[4] = {};
-    int stride[4] = {};
-
-    SwsImage() = default;
-    SwsImage(const SwsImage &) = delete;
-    SwsImage &operator=(const SwsImage &) = delete;
-    ~SwsImage() { av_freep(&data[0]); }
-
-    // What is zeroed of a new buffer. libswscale's vectors read past a
-    // row's end and past the last row (with no weight in what they make):
-    // zero, not what the memory held, so that the picture made is the same
-    // every time. A band that rows are written into a few at a time is
-    // zeroed whole (its rows not written yet are read past too); a picture
-    // only where no pixel goes (its pixels are written once, and no byte of
-    // it is left as the memory held); planes no library reads, nothing.
-    enum class Zeroed { Whole, Uncovered, Nothing };
-
-    bool allocate(QSize size, AVPixelFormat pixels, Zeroed zeroed)
-    {
-        av_freep(&data[0]);
-        const int bytes = av_image_alloc(data, stride, size.width(), size.height(), pixels, kAlign);
-        if (bytes < 0) {
-            data[0] = nullptr;
-            return false;
-        }
-        // av_image_alloc leaves kAlign bytes of room after the last plane.
-        if (zeroed == Zeroed::Nothing)
-            return true;
-        if (zeroed == Zeroed::Whole) {
-            std::memset(data[0], 0, size_t(bytes) + kAlign);
-            return true;
-        }
-        int rowBytes[4] = {};
-        av_image_fill_linesizes(rowBytes, pixels, size.width());
-        const AVPixFmtDescriptor *const layout = av_pix_fmt_desc_get(pixels);
-        for (int plane = 0; plane < 4 && data[plane]; ++plane) {
-            const int chroma = plane == 1 || plane == 2 ? layout->log2_chroma_h : 0;
-            const int rows = -((-size.height()) >> chroma);
-            if (stride[plane] > rowBytes[plane])
-                for (int y = 0; y < rows; ++y)
-                    std::memset(data[plane] + qsizetype(y) * stride[plane] + rowBytes[plane], 0,
-                                size_t(stride[plane] - rowBytes[plane]));
-        }
-        std::memset(data[0] + bytes, 0, kAlign);
-        return true;
-    }
-    // Handed over to the caller, who frees it with av_free.
-    uint8_t *release()
-    {
-        uint8_t *const kept = data[0];
-        data[0] = nullptr;
-        return kept;
-    }
-};
-
 // Under this many pixels a side libswscale's scalers write past the planes
 // they are given and its slice handling fails (a 4:2:0 picture made 1-5 px
 // tall reads outside its own buffers); and it fails on a side made far
@@ -221,11 +156,6 @@ int timesMade(int from, int side)
     const int least = side >= kLeastSide ? 1 : (kLeastSide + side - 1) / side;
     const int reduced = int((qint64(from) + qint64(side) * kMostReduction - 1) / (qint64(side) * kMostReduction));
     return std::max(least, reduced);
-}
-
-void freeAvBuffer(void *buffer)
-{
-    av_free(buffer);
 }
 
 // Where the pixels of a picture of `stored` pixels go in the picture turned
@@ -366,11 +296,14 @@ QImage CPictureScaler::turned(const QImage &picture, int orientation)
 // JPEG's planes of luma and chroma are made colours in the same pass, at
 // full chroma resolution (to four bytes a pixel straight, that took twice
 // the time, or halved the chroma). Every buffer libswscale reads or writes
-// is of its own layout: the rows given are copied into one (or written there
-// by the caller, `band`); the planes it makes and the picture are ones too,
-// the picture kept by the QImage it becomes. Each byte of the planes and
-// of the picture is written once: the picture is zeroed only where no pixel
-// goes, the planes, which no library reads, not at all.
+// is of its own layout (CSwsImage): the rows given are copied into one (or
+// written there by the caller, `band`), and the planes it makes are one.
+// The picture, which only this code writes, is laid out alike, its rows
+// whole cache lines apart for the turned tiles, and kept by the QImage it
+// becomes. Each byte of the planes and of the picture is written once: the
+// picture is zeroed only where no pixel goes, the planes, which no library
+// reads, not at all, and the band, when nothing is scaled, not at all
+// either: then only this code reads it, and only the rows written.
 struct CPictureScaler::Work
 {
     // `input` the layout of the rows given; `jpeg` the JPEG's planes when
@@ -391,9 +324,11 @@ struct CPictureScaler::Work
         const AVPixelFormat planar = opacity ? AV_PIX_FMT_GBRAP : AV_PIX_FMT_GBRP;
         const QSize seen = swapsSides(orientation) ? to.transposed() : to;
         if (from.isEmpty() || to.isEmpty() || input == AV_PIX_FMT_NONE
-            || (!turnOnly && !planes.allocate(made, planar, SwsImage::Zeroed::Nothing))
-            || !picture.allocate(seen, kPixels, SwsImage::Zeroed::Uncovered)
-            || (!jpeg && !rows.allocate(QSize(from.width(), kBandRows), kPixels, SwsImage::Zeroed::Whole)))
+            || (!turnOnly && !planes.allocate(made, planar, CSwsImage::Zeroed::Nothing))
+            || !picture.allocate(seen, kPixels, CSwsImage::Zeroed::Uncovered)
+            || (!jpeg
+                && !rows.allocate(QSize(from.width(), kBandRows), kPixels,
+                                  turnOnly ? CSwsImage::Zeroed::Nothing : CSwsImage::Zeroed::Whole)))
             return;
         if (turnOnly) {
             ready = true;
@@ -524,10 +459,7 @@ struct CPictureScaler::Work
         ready = false;
         if (made != to)
             averageBlocks();
-        const QSize seen = swapsSides(orientation) ? to.transposed() : to;
-        const int stride = picture.stride[0];
-        uint8_t *const pixels = picture.release();
-        return QImage(pixels, seen.width(), seen.height(), stride, format, freeAvBuffer, pixels);
+        return picture.toImage(swapsSides(orientation) ? to.transposed() : to, format);
     }
 
     // RGB32 and ARGB32_Premultiplied as they lie in memory.
@@ -545,9 +477,9 @@ struct CPictureScaler::Work
     const QImage::Format format;
     const bool fromPlanes;
     const int orientation;
-    SwsImage rows;
-    SwsImage planes;
-    SwsImage picture;
+    CSwsImage rows;
+    CSwsImage planes;
+    CSwsImage picture;
     SwsContext *scaler = nullptr;
     bool ready = false;
     int rowsIn = 0;
