@@ -615,8 +615,11 @@ void TestPictureLoader::photosShowAsHeld()
         QCOMPARE(result.picture.size(), CPictureLoader::decodeSize(seen, shown));
         QCOMPARE(quadrantsOf(result.picture, result.picture.rect()), kQuadrantsUpright);
     }
-    if (orientation == 6 && (shown.isEmpty() || shown == QSize(600, 400)))
-        QVERIFY(!saveTestPicture(fromFile.picture, QStringLiteral("loader_orientation_6_%1x%2")
+    // Looked at: every way it was held, as its rows come turned at half its
+    // size; a quarter turn whole too.
+    if (shown == QSize(600, 400) || (orientation == 6 && shown.isEmpty()))
+        QVERIFY(!saveTestPicture(fromFile.picture, QStringLiteral("loader_orientation_%1_%2x%3")
+                                                       .arg(orientation)
                                                        .arg(fromFile.picture.width())
                                                        .arg(fromFile.picture.height()))
                      .isEmpty());
