@@ -15,6 +15,7 @@
 #include "utils/pictures/CPictureLoader.h"
 
 #include "CameraJpeg.h"
+#include "DecodeCost.h"
 #include "TestPictures.h"
 
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -52,6 +54,36 @@ double threadProcessorMs()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The processor time every thread of this process but the calling one has
+// taken, in ms: what the loader's threads did, for the test's thread waits.
+double otherThreadsProcessorMs()
+{
+    timespec process{};
+    timespec own{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &process);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &own);
+    return double(process.tv_sec - own.tv_sec) * 1e3 + double(process.tv_nsec - own.tv_nsec) / 1e6;
+}
+
+// Waits until `done` holds, taking the events that came, and looking again
+// every tenth of a millisecond: QTRY's steps (50 ms) and qWaitFor's (10 ms)
+// are as long as a whole costly decode of an optimised build. False after
+// `timeoutMs`.
+template <class Done>
+bool waitClosely(Done done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        QCoreApplication::processEvents();
+        if (done())
+            return true;
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
 }
 
 // Within both of the loader's bounds, and costing more than an honest photo.
@@ -277,23 +309,47 @@ void TestPictureLanes::decodeWaitsForRoomOthersDecodesHold()
     }
     QVERIFY2(room() >= std::max(slowBytes, photoBytes), qPrintable(QString::number(room())));
 
-    CPictureLoader::setTimeLimitForTesting(300);
+    // The photo is sent while the slow decode holds its room with half its
+    // work or more still to do, as this build takes it on this machine: all
+    // the other threads did since it was sent is less than half of it. A
+    // busy machine can let it get further before this thread looks, and
+    // then it is sent again.
+    constexpr int kSlowLimitMs = 300;
+    const double slowMs = std::min(leastDecodeProcessorMs(slow), double(kSlowLimitMs));
+    CPictureLoader::setTimeLimitForTesting(kSlowLimitMs);
     QObject context;
     CPictureLoader::Result slowResult;
     CPictureLoader::Result photoResult;
     bool slowAnswered = false;
     bool photoAnswered = false;
-    const qint64 heldBefore = CPictureLoader::heldBytes();
-    CPictureLoader::decodeBytesLater(
-        slow, QSize(), &context,
-        [&](const CPictureLoader::Result &result) {
-            slowResult = result;
-            slowAnswered = true;
-        },
-        QStringLiteral("slow"));
-    // Under way: what it holds is taken from the budget.
-    QTRY_VERIFY_WITH_TIMEOUT(CPictureLoader::heldBytes() >= heldBefore + slowBytes || slowAnswered, 60 * 1000);
-    QVERIFY2(!slowAnswered, "the slow decode ended before the photo was sent; make it slower");
+    bool underWay = false;
+    for (int attempt = 0; attempt < 5 && !underWay; ++attempt) {
+        slowAnswered = false;
+        slowResult = CPictureLoader::Result();
+        const qint64 heldBefore = CPictureLoader::heldBytes();
+        const double othersBefore = otherThreadsProcessorMs();
+        // A sender of its own each time: one whose picture ran out of time
+        // goes to the costly lane.
+        CPictureLoader::decodeBytesLater(
+            slow, QSize(), &context,
+            [&](const CPictureLoader::Result &result) {
+                slowResult = result;
+                slowAnswered = true;
+            },
+            QStringLiteral("slow %1").arg(attempt));
+        // Under way: what it holds is taken from the budget.
+        QVERIFY(waitClosely([&] { return CPictureLoader::heldBytes() >= heldBefore + slowBytes || slowAnswered; },
+                            60 * 1000));
+        underWay = !slowAnswered && otherThreadsProcessorMs() - othersBefore < slowMs / 2;
+        if (!underWay) {
+            QTRY_VERIFY_WITH_TIMEOUT(slowAnswered, 60 * 1000);
+            slowResult = CPictureLoader::Result();
+            QTRY_COMPARE_WITH_TIMEOUT(CPictureLoader::heldBytes(), heldBefore, 60 * 1000);
+        }
+    }
+    QVERIFY2(underWay, qPrintable(QStringLiteral("the slow decode (%1 ms) was half done before the photo was sent, "
+                                                 "five times")
+                                      .arg(slowMs, 0, 'f', 1)));
     // The photo's own decode under the usual limit, however slow the build.
     CPictureLoader::setTimeLimitForTesting(0);
     CPictureLoader::decodeBytesLater(
@@ -448,7 +504,10 @@ void TestPictureLanes::senderOfATimeOutGoesToTheCostlyLane()
     // another's costly picture, he and a third student each send a cheap
     // photo: the third's is decoded at once on the shared lane, his waits
     // on the costly lane behind the costly one.
-    CPictureLoader::setTimeLimitForTesting(40);
+    // The limit a quarter of what his picture takes this build on this
+    // machine.
+    const QByteArray his = progressiveJpeg(QSize(1400, 1400), 120);
+    CPictureLoader::setTimeLimitForTesting(std::max(1, int(leastDecodeProcessorMs(his) / 4)));
     QObject context;
     QStringList order;
     const auto answer = [&order](const QString &who) {
@@ -457,8 +516,7 @@ void TestPictureLanes::senderOfATimeOutGoesToTheCostlyLane()
         };
     };
     const qint64 heldAtStart = CPictureLoader::heldBytes();
-    CPictureLoader::decodeBytesLater(progressiveJpeg(QSize(1400, 1400), 120), QSize(), &context, answer("slow"),
-                                     QStringLiteral("timed out"));
+    CPictureLoader::decodeBytesLater(his, QSize(), &context, answer("slow"), QStringLiteral("timed out"));
     QTRY_COMPARE_WITH_TIMEOUT(order.size(), 1, 60 * 1000);
     QVERIFY2(order.first().contains(QLatin1String("not decoded within")), qPrintable(order.first()));
     // The answer comes when the limit passed; the decoding thread finds that
@@ -468,25 +526,34 @@ void TestPictureLanes::senderOfATimeOutGoesToTheCostlyLane()
 
     const QByteArray costly = costlyJpeg();
     const qint64 costlyBytes = CPictureLoader::decodeBytes(costly, QSize()).decoderBytes;
-    CPictureLoader::setTimeLimitForTesting(500);
+    constexpr int kCostlyLimitMs = 500;
+    const double costlyMs = std::min(leastDecodeProcessorMs(costly), double(kCostlyLimitMs));
+    CPictureLoader::setTimeLimitForTesting(kCostlyLimitMs);
     // The photos are sent while the costly picture is under way on its lane
-    // (its room taken). It takes a fifth of a second under ASan, less in a
-    // release build: on a busy machine this thread may not run again before
-    // it ends, and then the photos would show nothing of the lanes, so the
-    // costly picture is sent again.
+    // (its room taken) with half its work or more still to do, as this build
+    // takes it on this machine (a fifth of a second under ASan, a few tens
+    // of ms optimised): all the other threads did since it was sent is less
+    // than half of it. On a busy machine this thread may not run again
+    // before it gets further, and then the photos could show nothing of the
+    // lanes, so the costly picture is sent again.
     bool underWay = false;
     for (int attempt = 0; attempt < 5 && !underWay; ++attempt) {
         order.erase(order.begin() + 1, order.end());
         const qint64 heldBefore = CPictureLoader::heldBytes();
+        const double othersBefore = otherThreadsProcessorMs();
         CPictureLoader::decodeBytesLater(costly, QSize(), &context, answer("costly"),
                                          QStringLiteral("costly sender %1").arg(attempt));
-        QTRY_VERIFY_WITH_TIMEOUT(CPictureLoader::heldBytes() >= heldBefore + costlyBytes || order.size() > 1,
-                                 60 * 1000);
-        underWay = order.size() == 1;
-        if (!underWay)
+        QVERIFY(waitClosely(
+            [&] { return CPictureLoader::heldBytes() >= heldBefore + costlyBytes || order.size() > 1; }, 60 * 1000));
+        underWay = order.size() == 1 && otherThreadsProcessorMs() - othersBefore < costlyMs / 2;
+        if (!underWay) {
+            QTRY_COMPARE_WITH_TIMEOUT(order.size(), 2, 60 * 1000);
             QTRY_COMPARE_WITH_TIMEOUT(CPictureLoader::heldBytes(), heldBefore, 60 * 1000);
+        }
     }
-    QVERIFY2(underWay, "the costly picture ended before the photos were sent, five times");
+    QVERIFY2(underWay, qPrintable(QStringLiteral("the costly picture (%1 ms) was half done before the photos were "
+                                                 "sent, five times")
+                                      .arg(costlyMs, 0, 'f', 1)));
     CPictureLoader::setTimeLimitForTesting(0);
     const QByteArray photo = photoJpeg(QSize(400, 300));
     CPictureLoader::decodeBytesLater(photo, QSize(), &context, answer("his"), QStringLiteral("timed out"));
@@ -689,14 +756,18 @@ void TestPictureLanes::workPastTheLimitIsDropped()
     // A costly picture (on its own lane) and a slow cheap one (on the shared
     // lane), each working past a short limit: both dropped, told once, their
     // memory given back, and their threads free again for an honest photo.
-    CPictureLoader::setTimeLimitForTesting(40);
+    // The limit a quarter of what the quicker of the two takes this build
+    // on this machine.
+    const QByteArray costly = costlyJpeg();
+    const QByteArray slowCheap = progressiveJpeg(QSize(1400, 1400), 120);
+    CPictureLoader::setTimeLimitForTesting(
+        std::max(1, int(std::min(leastDecodeProcessorMs(costly), leastDecodeProcessorMs(slowCheap)) / 4)));
     const qint64 before = CPictureLoader::heldBytes();
     QObject context;
     QList<CPictureLoader::Outcome> outcomes;
     const auto answer = [&](const CPictureLoader::Result &result) { outcomes << result.outcome; };
-    CPictureLoader::decodeBytesLater(costlyJpeg(), QSize(), &context, answer, QStringLiteral("a"));
-    CPictureLoader::decodeBytesLater(progressiveJpeg(QSize(1400, 1400), 120), QSize(), &context, answer,
-                                     QStringLiteral("b"));
+    CPictureLoader::decodeBytesLater(costly, QSize(), &context, answer, QStringLiteral("a"));
+    CPictureLoader::decodeBytesLater(slowCheap, QSize(), &context, answer, QStringLiteral("b"));
     QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 2, 60 * 1000);
     QCOMPARE(outcomes.count(CPictureLoader::Outcome::TimedOut), 2);
     CPictureLoader::waitForDone();

@@ -10,6 +10,7 @@
 #include "utils/pictures/CPictureScaler.h"
 
 #include "CameraJpeg.h"
+#include "DecodeCost.h"
 #include "HeldPhoto.h"
 #include "HeldPictureLane.h"
 #include "TestPictures.h"
@@ -1445,15 +1446,26 @@ void TestPictureLoader::decodeStopsAtTheTimeLimit()
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
         return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
     };
+    // The whole decode, the least of a few (the first also touches memory
+    // of its own for the first time), and the limit a fifth of it: the
+    // slowest picture the loader takes is decoded in a few tens of ms by an
+    // optimised build, several times that under the sanitizers.
     QElapsedTimer clock;
-    clock.start();
-    const double wholeAtStart = threadMs();
-    QVERIFY(CPictureLoader::decodeBytes(slow, QSize()).decoded());
-    const double wholeProcessorMs = threadMs() - wholeAtStart;
-    const qint64 wholeMs = clock.elapsed();
+    double wholeProcessorMs = 0;
+    qint64 wholeMs = 0;
+    for (int i = 0; i < 3; ++i) {
+        clock.start();
+        const double wholeAtStart = threadMs();
+        QVERIFY(CPictureLoader::decodeBytes(slow, QSize()).decoded());
+        const double spent = threadMs() - wholeAtStart;
+        if (i == 0 || spent < wholeProcessorMs) {
+            wholeProcessorMs = spent;
+            wholeMs = clock.elapsed();
+        }
+    }
+    const int limitMs = std::max(1, int(wholeProcessorMs / 5));
 
-    constexpr int kLimitMs = 20;
-    CPictureLoader::setTimeLimitForTesting(kLimitMs);
+    CPictureLoader::setTimeLimitForTesting(limitMs);
     const qint64 before = CPictureLoader::heldBytes();
     clock.restart();
     const double processorAtStart = threadMs();
@@ -1461,24 +1473,25 @@ void TestPictureLoader::decodeStopsAtTheTimeLimit()
     const double processorMs = threadMs() - processorAtStart;
     const qint64 stoppedMs = clock.elapsed();
     std::fprintf(stderr, "whole decode %lld ms, stopped after %lld ms (%.1f ms of its thread) at a limit of %d ms\n",
-                 wholeMs, stoppedMs, processorMs, kLimitMs);
+                 wholeMs, stoppedMs, processorMs, limitMs);
     QCOMPARE(result.outcome, CPictureLoader::Outcome::TimedOut);
     QVERIFY(result.picture.isNull());
     QCOMPARE(CPictureLoader::heldBytes(), before);
     // The decoder stopped at its next read, long before its end, its own
     // processor time too: the clocks go unasked only while the limit cannot
     // have passed.
-    QVERIFY2(wholeMs > 2 * kLimitMs, qPrintable(QString::number(wholeMs)));
+    QVERIFY2(wholeMs > 2 * limitMs, qPrintable(QString::number(wholeMs)));
     QVERIFY2(stoppedMs < wholeMs, qPrintable(QStringLiteral("%1 of %2 ms").arg(stoppedMs).arg(wholeMs)));
-    QVERIFY2(wholeProcessorMs > 4 * kLimitMs && processorMs < wholeProcessorMs / 2,
+    QVERIFY2(wholeProcessorMs > 4 * limitMs && processorMs < wholeProcessorMs / 2,
              qPrintable(QStringLiteral("%1 of %2 ms").arg(processorMs).arg(wholeProcessorMs)));
 }
 
 void TestPictureLoader::droppedDecodesFreeTheirThreads()
 {
-    constexpr int kLimitMs = 30;
-    CPictureLoader::setTimeLimitForTesting(kLimitMs);
+    // A quarter of what a slow picture takes this build on this machine.
     const QByteArray slow = slowJpeg();
+    const int limitMs = std::max(1, int(leastDecodeProcessorMs(slow) / 4));
+    CPictureLoader::setTimeLimitForTesting(limitMs);
     const QByteArray small = encoded(QSize(64, 64), "PNG");
     const qint64 before = CPictureLoader::heldBytes();
     QObject context;
@@ -1521,7 +1534,7 @@ void TestPictureLoader::droppedDecodesFreeTheirThreads()
     for (int i = 0; i < 8; ++i)
         CPictureLoader::decodeBytesLater(small, QSize(), &context, answer);
     // What this waits for is the time itself: the limit, many times over.
-    QTest::qWait(10 * kLimitMs);
+    QTest::qWait(10 * limitMs);
     QVERIFY(outcomes.isEmpty());
     gate.set_value();
     QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 8, 60000);

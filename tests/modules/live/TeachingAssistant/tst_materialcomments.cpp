@@ -6,6 +6,7 @@
 // what is checked is the note on screen (the picture's colour), the title and
 // the toast. Where the window opens beside a board is checked for screens a
 // teacher has.
+#include "DecodeCost.h"
 #include "StandInService.h"
 #include "TestPictures.h"
 #include "ToastTexts.h"
@@ -24,6 +25,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -360,12 +362,15 @@ void TestMaterialComments::noteWaitsForRoom()
 // meanwhile, and then given up with the notice.
 void TestMaterialComments::noteThatKeepsRunningOutOfTimeIsGivenUp()
 {
+    const QByteArray slow = progressiveJpeg(QSize(1400, 1400), 250);
     m_service.setReply(QStringLiteral("/notes%1/0_1.png").arg(m_round),
-                       StandInService::Reply::raw(progressiveJpeg(QSize(1400, 1400), 250), 200, "image/jpeg"));
+                       StandInService::Reply::raw(slow, 200, "image/jpeg"));
+    // A quarter of what its decode takes this build on this machine.
+    const int limitMs = std::max(1, int(leastDecodeProcessorMs(slow) / 4));
     TQMaterialComments window;
     QVERIFY(open(window, 0, 0));
     clearAllToasts();
-    CPictureLoader::setTimeLimitForTesting(20);
+    CPictureLoader::setTimeLimitForTesting(limitMs);
     QTest::mouseClick(window.rightArrow(), Qt::LeftButton);
     QTRY_VERIFY(window.waitingForRoom());
     QVERIFY(!window.picture());

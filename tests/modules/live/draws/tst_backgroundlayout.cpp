@@ -19,6 +19,7 @@
 #include "utils/storage/FileUtils.h"
 #include "utils/text/TextMetrics.h"
 
+#include "DecodeCost.h"
 #include "HeldPictureLane.h"
 #include "TestLogCapture.h"
 #include "TestPictures.h"
@@ -27,6 +28,7 @@
 #include <QFontMetrics>
 #include <QtTest>
 
+#include <algorithm>
 #include <future>
 #include <vector>
 
@@ -477,8 +479,10 @@ void TestBackgroundLayout::timedOutPage()
     // the notes window tells her. Either way the file stays.
     QFETCH(bool, timeToDecode);
     const QString url = QStringLiteral("http://127.0.0.1/course/slow-%1.jpg").arg(timeToDecode);
-    // A real progressive JPEG that takes a tenth of a second or more.
+    // A real progressive JPEG, and a limit a quarter of what its decode
+    // takes this build on this machine.
     const QByteArray slow = progressiveJpeg(QSize(1400, 1400), 250);
+    const int limitMs = std::max(1, int(leastDecodeProcessorMs(slow) / 4));
     const QString local = FileUtils::getResourceFileFromUrl(url);
     QVERIFY(FileUtils::putFileContent(local, slow));
     const QColor colour = QImage::fromData(slow).pixelColor(700, 700);
@@ -489,7 +493,7 @@ void TestBackgroundLayout::timedOutPage()
     clearAllToasts();
     const auto triedAgain = [&] { return log.messages().filter(QStringLiteral("not shown this time")).size(); };
 
-    CPictureLoader::setTimeLimitForTesting(20);
+    CPictureLoader::setTimeLimitForTesting(limitMs);
     board.redraw();
     // Behind the page's first decode, other work holds every thread of the
     // lane until the test lets it go: the page's next decode waits for it.
