@@ -6,11 +6,12 @@
 // and its own panel: "单选题", "签到" and "抢答" (started with "15秒").
 // - Honest moments: a SimStudent of the test's own touches as people do at
 //   an interaction's end (a double tap at a contest's close, a changed
-//   answer crossing the question's end, a sign-in touched twice): his late
-//   touch marks nothing, and in the next contest, pressing alone 300 ms
-//   after its start reached him, he wins. A touch past the late window is a
-//   blind one: his press in the next contest, started soon after, is
-//   dropped.
+//   answer crossing the question's end, a sign-in touched twice, a touch
+//   his line delivers 5.5 or 8.5 s after the end): his late touch marks
+//   nothing, and in the next contest, pressing alone 300 ms after its start
+//   reached him, he wins. A touch past every tail (9.5 s after the end,
+//   nothing running) is a blind one: his press in the next contest, started
+//   soon after, is dropped.
 // - A question, then a contest started at once: it waits for the
 //   question's late touches, and the changed answer of one student, which
 //   comes as the teacher starts it, wins nothing; a classmate pressing once
@@ -64,8 +65,9 @@ namespace {
 constexpr int kFirstStudent = 70001; // courseDetailWithStudents' first
 // The honest rows' students first: one each for the moments at an end,
 // then two for each row of a question followed by another interaction.
-constexpr int kHonestStudents = 8;
+constexpr int kEndStudents = 6;
 constexpr int kFollowingStudents = 4;
+constexpr int kHonestStudents = kEndStudents + kFollowingStudents;
 // Then each blind client's class: he and two honest classmates.
 constexpr int kStudentsEach = 3;
 constexpr int kBlindGroups = 3;
@@ -289,23 +291,26 @@ RelayClass *TestRelayContest::theClass()
 void TestRelayContest::honestTouchesMarkNothing_data()
 {
     // The first interaction, where he touches once its start reached him
-    // and once more after its end; whether that one comes past the late
-    // window; whether he then wins the next contest, pressing alone.
+    // and once more after its end; how long after the end that one comes
+    // (0: at once; the time passes for the rule); whether he then wins the
+    // next contest, pressing alone.
     QTest::addColumn<int>("student");
     QTest::addColumn<QString>("first");
-    QTest::addColumn<bool>("pastTheWindow");
+    QTest::addColumn<int>("afterTheEndMs");
     QTest::addColumn<bool>("winsNext");
-    QTest::newRow("double tap at a contest's close") << 0 << "contest" << false << true;
-    QTest::newRow("changed answer crossing the question's end") << 1 << "question" << false << true;
-    QTest::newRow("sign-in touched twice") << 2 << "sign-in" << false << true;
-    QTest::newRow("blind presser: a touch past the late window") << 3 << "contest" << true << false;
+    QTest::newRow("double tap at a contest's close") << 0 << "contest" << 0 << true;
+    QTest::newRow("changed answer crossing the question's end") << 1 << "question" << 0 << true;
+    QTest::newRow("sign-in touched twice") << 2 << "sign-in" << 0 << true;
+    QTest::newRow("a tail 5.5 s after a question's end") << 3 << "question" << 5500 << true;
+    QTest::newRow("a tail 8.5 s after a contest's end") << 4 << "contest" << 8500 << true;
+    QTest::newRow("blind presser: a touch past every tail") << 5 << "contest" << 9500 << false;
 }
 
 void TestRelayContest::honestTouchesMarkNothing()
 {
     QFETCH(int, student);
     QFETCH(QString, first);
-    QFETCH(bool, pastTheWindow);
+    QFETCH(int, afterTheEndMs);
     QFETCH(bool, winsNext);
     RelayClass *c = theClass();
     QVERIFY(c);
@@ -352,18 +357,17 @@ void TestRelayContest::honestTouchesMarkNothing()
         QVERIFY(c->closeSignIn(running));
     }
 
-    // His touch after the end: within the late window, or past it (the
-    // window passes for the class's touch rule).
-    if (pastTheWindow)
-        c->context->m_pContestPresses->skipAheadForTest(TQContestPresses::kLateMs);
+    // His touch after the end, as late as the row says (the time passes
+    // for the class's touch rule).
+    c->context->m_pContestPresses->skipAheadForTest(afterTheEndMs);
     QCOMPARE(his->sendEnvelope(after, kControlEnvelope), 0);
     const QString late = QStringLiteral("TQContestPresses user %1 pressed after the end, taken as late").arg(uid);
     const QString blind = QStringLiteral("TQContestPresses user %1 pressed while nothing was shown").arg(uid);
-    if (pastTheWindow) {
-        QVERIFY(logged(log, blind));
-    } else {
+    if (winsNext) {
         QVERIFY(logged(log, late));
         teacherTookHerTime(c->context);
+    } else {
+        QVERIFY(logged(log, blind));
     }
 
     // The next contest: he alone presses.
@@ -397,7 +401,7 @@ void TestRelayContest::contestRightAfterAQuestion()
     // question.
     RelayClass *c = theClass();
     QVERIFY(c);
-    const int changer = kFirstStudent + kHonestStudents - kFollowingStudents;
+    const int changer = kFirstStudent + kEndStudents;
     const int presser = changer + 1;
     TestLogCapture log;
     SimStudent *his = nullptr;
@@ -441,7 +445,7 @@ void TestRelayContest::slowLineTouchBeforeTheNextQuestion()
     // seconds pass for the class's touch rule; the test does not wait them.)
     RelayClass *c = theClass();
     QVERIFY(c);
-    const int slow = kFirstStudent + kHonestStudents - kFollowingStudents + 2;
+    const int slow = kFirstStudent + kEndStudents + 2;
     const int classmate = slow + 1;
     TestLogCapture log;
     SimStudent *his = nullptr;

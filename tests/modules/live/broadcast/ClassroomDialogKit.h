@@ -111,11 +111,11 @@ inline bool touchable(const TQClassroomDialog *running)
 }
 
 // The teacher took her time since the last interaction ended (the class's
-// touch rule is told so, no real wait): the next start is not held for its
-// late touches. Nothing may run.
+// touch rule is told so, no real wait): its late touches and tails are
+// over, and the next start is not held. Nothing may run.
 inline void teacherTookHerTime(TQLiveBroadCastContext *context)
 {
-    context->m_pContestPresses->skipAheadForTest(TQContestPresses::kLateMs + TQContestPresses::kQuietMs);
+    context->m_pContestPresses->skipAheadForTest(TQContestPresses::kTailMs);
 }
 
 // The snapshots a student decoded, oldest first.

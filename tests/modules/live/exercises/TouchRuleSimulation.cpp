@@ -18,6 +18,13 @@ constexpr qint64 kClosingMs = 3000;
 // The inbox hands a touch over within its slices.
 constexpr qint64 kMostReadLagMs = 40;
 constexpr qint64 kBlindStepMs = 20;
+// What an honest client sent before an end reached him comes this late at
+// most: at once (a changed answer, a double tap, one resent), and after a
+// drop or lost packets as a tail or a resent queue.
+constexpr qint64 kLateTouchMs = 5000;
+constexpr qint64 kTailMs = 9000;
+constexpr qint64 kQueueStartsMs = 6500;
+constexpr qint64 kHotspotFromMs = 4000;
 
 enum class Kind { Question, SignIn, Contest };
 
@@ -58,11 +65,14 @@ struct Student
 {
     int id = 0;
     qint64 lineMs = 0;
-    // His last stray touch outside every late window, which the rule makes
-    // cost him the next start within his reach.
+    // On a phone's hotspot that drops for seconds.
+    bool hotspot = false;
+    // His last stray touch that the rule took as blind (past every tail),
+    // which it makes cost him the next start within his reach.
     qint64 strayAt = -1;
-    // His stray touches, each within kRepeatMs of the one before: the first
-    // and the last. Spread over a second, they reach further.
+    // His stray touches taken as blind, each within kRepeatMs of the one
+    // before: the first and the last. Spread over a second, they reach
+    // further.
     qint64 seriesFrom = -1;
     qint64 lastStrayAt = -1;
     qint64 reach() const
@@ -78,6 +88,7 @@ public:
     OneClass(const TouchRuleSimulation::Setup &setup, const TouchRuleSimulation::Client &blind, quint64 seed,
              TouchRuleSimulation::Figures *figures)
         : mBlind(blind)
+        , mBackToBack(setup.backToBack)
         , mRandom(seed)
         , mBlindRandom(seed ^ 0x9e3779b97f4a7c15ull)
         , mFigures(*figures)
@@ -86,6 +97,7 @@ public:
             Student student;
             student.id = kFirstHonestId + s;
             student.lineMs = uniform(0, 9) == 0 ? uniform(300, 800) : uniform(20, 150);
+            student.hotspot = s == 0;
             mStudents.push_back(student);
         }
         for (int i = 0; i < setup.interactions; ++i) {
@@ -123,7 +135,9 @@ public:
                 break;
             case Event::BlindTick:
                 if (!mOver) {
-                    touch(kBlindId, mNow, Intent::Blind, -1);
+                    // Pressed on his schedule, it crosses his line.
+                    touch(kBlindId, mNow + std::uniform_int_distribution<qint64>(0, 50)(mBlindRandom), Intent::Blind,
+                          -1);
                     push(Event::BlindTick, mNow + mBlind.periodMs, 0);
                 }
                 break;
@@ -160,6 +174,16 @@ private:
         event.index = index;
         event.order = ++mOrder;
         mEvents.push(event);
+    }
+
+    // Three touches resent after a drop: the first at `first`, the last
+    // 1-2.5 s after it, the middle one between.
+    void resentQueue(int sender, qint64 first, int index)
+    {
+        const qint64 last = first + uniform(1000, 2500);
+        touch(sender, first, Intent::Late, index);
+        touch(sender, uniform(first, last), Intent::Late, index);
+        touch(sender, last, Intent::Late, index);
     }
 
     void ask(int index)
@@ -241,8 +265,21 @@ private:
         mPresses.ended(interaction.round, mNow);
         interaction.endedAt = mNow;
         for (const Student &student : mStudents) {
+            if (student.hotspot) {
+                if (oneIn(2)) {
+                    if (oneIn(2))
+                        touch(student.id, mNow + uniform(kHotspotFromMs, kTailMs - 1), Intent::Late, index);
+                    else
+                        resentQueue(student.id, mNow + uniform(kHotspotFromMs, kQueueStartsMs), index);
+                }
+                continue;
+            }
             if (oneIn(20))
-                touch(student.id, mNow + uniform(0, Presses::kLateMs - 1), Intent::Late, index);
+                touch(student.id, mNow + uniform(0, kLateTouchMs - 1), Intent::Late, index);
+            if (oneIn(50))
+                touch(student.id, mNow + uniform(0, kTailMs - 1), Intent::Late, index);
+            if (oneIn(100))
+                resentQueue(student.id, mNow + uniform(0, kQueueStartsMs), index);
         }
         switch (mBlind.schedule) {
         case TouchRuleSimulation::Schedule::InsideLateWindows:
@@ -250,7 +287,7 @@ private:
                 touch(kBlindId, t, Intent::Blind, -1);
             break;
         case TouchRuleSimulation::Schedule::BurstAfterWindows:
-            for (qint64 t = mNow + Presses::kLateMs; t < mNow + Presses::kLateMs + 1000; t += kBlindStepMs)
+            for (qint64 t = mNow + Presses::kLateMs; t < mNow + Presses::kLateMs + 1500; t += kBlindStepMs)
                 touch(kBlindId, t, Intent::Blind, -1);
             break;
         case TouchRuleSimulation::Schedule::ReadsTheEnds:
@@ -259,7 +296,7 @@ private:
         default:
             break;
         }
-        const qint64 gap = uniform(500, 60000);
+        const qint64 gap = mBackToBack ? uniform(500, 5000) : uniform(500, 60000);
         for (Student &student : mStudents) {
             if (!oneIn(100))
                 continue;
@@ -285,7 +322,7 @@ private:
             const Interaction &meant = mInteractions[size_t(touch.index)];
             // Come after its end: late for it.
             if (meant.endedAt != 0 && touch.arrivedAt >= meant.endedAt) {
-                noteLate(judged);
+                noteLate(judged, touch.arrivedAt - meant.endedAt);
                 break;
             }
             ++mFigures.honestTouches;
@@ -295,7 +332,7 @@ private:
             break;
         }
         case Intent::Late:
-            noteLate(judged);
+            noteLate(judged, touch.arrivedAt - mInteractions[size_t(touch.index)].endedAt);
             break;
         case Intent::Stray:
         case Intent::Blind:
@@ -314,6 +351,8 @@ private:
                     push(Event::End, mNow + kClosingMs, counted);
                 if (touch.sender == kBlindId)
                     ++mFigures.contestsWon;
+                else if (isLate(touch))
+                    ++mFigures.contestsWonLate;
             }
         } else if (touch.sender == kBlindId && !interaction.blindSet) {
             interaction.blindSet = true;
@@ -321,8 +360,8 @@ private:
         }
     }
 
-    // A stray touch outside every late window: the rule makes it cost him
-    // the first start after it, if that came within his reach.
+    // A stray touch taken as blind (past every tail): the rule makes it
+    // cost him the first start after it, if that came within his reach.
     void noteStray(int sender, qint64 arrivedAt)
     {
         Student &student = mStudents[size_t(sender - kFirstHonestId)];
@@ -346,11 +385,26 @@ private:
         student.strayAt = qMax(student.strayAt, arrivedAt);
     }
 
-    void noteLate(const Presses::Judgement &judged)
+    void noteLate(const Presses::Judgement &judged, qint64 afterTheEnd)
     {
         ++mFigures.lateTouches;
-        if (judged.verdict != Presses::Verdict::Late)
-            ++mFigures.lateTaken;
+        if (afterTheEnd >= Presses::kLateMs)
+            ++mFigures.pastTheWindow;
+        if (judged.verdict == Presses::Verdict::Blind)
+            ++mFigures.lateMarked;
+        else if (judged.verdict != Presses::Verdict::Late)
+            ++mFigures.lateCounted;
+    }
+
+    // Sent for an interaction that had ended when it came.
+    bool isLate(const Event &touch) const
+    {
+        if (touch.intent == Intent::Late)
+            return true;
+        if (touch.intent != Intent::Shown)
+            return false;
+        const Interaction &meant = mInteractions[size_t(touch.index)];
+        return meant.endedAt != 0 && touch.arrivedAt >= meant.endedAt;
     }
 
 public:
@@ -360,6 +414,7 @@ public:
 private:
     qint64 mHeldMs = 0;
     const TouchRuleSimulation::Client &mBlind;
+    const bool mBackToBack;
     std::mt19937_64 mRandom;
     std::mt19937_64 mBlindRandom;
     TouchRuleSimulation::Figures &mFigures;
@@ -383,7 +438,7 @@ QString TouchRuleSimulation::Client::name() const
     case Schedule::InsideLateWindows:
         return QStringLiteral("every 20 ms inside late windows");
     case Schedule::BurstAfterWindows:
-        return QStringLiteral("every 20 ms for 1 s after each late window");
+        return QStringLiteral("every 20 ms for 1.5 s after each late window");
     case Schedule::ReadsTheStarts:
         return QStringLiteral("reads the class: 300 ms after each start");
     case Schedule::ReadsTheEnds:

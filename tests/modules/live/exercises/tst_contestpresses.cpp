@@ -3,8 +3,12 @@
 // and the touches follow each other on the teacher's clock: each row is a
 // class's story (when the teacher asks for interactions and ends them, when
 // the touches reached the teacher and in which order they are read), with
-// the moments the interactions really start, the verdict on each touch and
-// how often dropped touches are told. The class window feeds the same calls
+// the moments the interactions really
+// start, the verdict on each touch and how often dropped touches are told.
+// Honest late touches (a tail up to 9 s after an end, a resent queue, tails
+// after several ends) cost nothing; what only a schedule does (touches
+// spread wider than a resent run after end after end, touches past every
+// tail that go on) marks. The class window feeds the same calls
 // (tst_classinteractions, tst_relaycontest).
 
 #include "modules/live/exercises/competitiveanswer/TQContestPresses.h"
@@ -15,6 +19,8 @@
 #include "TestLogCapture.h"
 #include "TouchRuleSimulation.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -29,6 +35,93 @@ using Steps = QStringList;
 Steps steps(const QString &text)
 {
     return text.split(QLatin1Char(' '));
+}
+
+
+// A story up to an end (`before`), then his late touches, the next
+// question asked at `asked` and his answer at `answer`, in the order of
+// their times.
+Steps storyAfterTheEnd(const QString &before, const QList<qint64> &late, qint64 asked, qint64 answer)
+{
+    QList<QPair<qint64, QString>> after;
+    for (const qint64 at : late)
+        after.append({at, QStringLiteral("touch@%1").arg(at)});
+    after.append({asked, QStringLiteral("question@%1").arg(asked)});
+    after.append({answer, QStringLiteral("touch@%1").arg(answer)});
+    std::stable_sort(after.begin(), after.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    Steps out = steps(before);
+    for (const auto &step : after)
+        out << step.second;
+    return out;
+}
+
+// The verdicts on his late touches (one run: late before the second
+// interaction's start and in its first moments, counted for it after) and
+// on his answer in it, in the order of their times.
+QString lateThenAnswer(const QList<qint64> &late, qint64 start, qint64 answer)
+{
+    QList<QPair<qint64, QString>> verdicts;
+    for (const qint64 at : late) {
+        const bool beforeItsFirstMoments = at < start + TQContestPresses::kSeeAndPressMs;
+        verdicts.append({at, beforeItsFirstMoments ? QStringLiteral("L") : QStringLiteral("C2")});
+    }
+    verdicts.append({answer, QStringLiteral("C2")});
+    std::stable_sort(verdicts.begin(), verdicts.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList out;
+    for (const auto &verdict : verdicts)
+        out << verdict.second;
+    return out.join(QLatin1Char(' '));
+}
+
+// Ten questions back to back, each asked 1 s after the last ended (held to
+// 6 s), each answered 800 ms into it and ended 12 s after its start; his
+// tail after each end comes 5.1-8.9 s after it, before the next start or
+// into it.
+constexpr qint64 kTailsAfterEachEnd[] = {5100, 5400, 5700, 5950, 6050, 6500, 7200, 8000, 8900, 5300};
+
+Steps tailsAfterEachEnd()
+{
+    Steps out = steps(QStringLiteral("question@0 touch@800 end@12000"));
+    qint64 end = 12000;
+    for (const qint64 tail : kTailsAfterEachEnd) {
+        const qint64 start = end + 6000;
+        out << QStringLiteral("question@%1").arg(end + 1000);
+        QList<QPair<qint64, QString>> touches{{end + tail, QStringLiteral("touch@%1").arg(end + tail)},
+                                              {start + 800, QStringLiteral("touch@%1").arg(start + 800)}};
+        std::sort(touches.begin(), touches.end());
+        for (const auto &touch : touches)
+            out << touch.second;
+        end = start + 12000;
+        out << QStringLiteral("end@%1").arg(end);
+    }
+    return out;
+}
+
+QString tailsAfterEachEndStarts()
+{
+    QStringList out{QStringLiteral("0")};
+    qint64 end = 12000;
+    for (int i = 0; i < int(std::size(kTailsAfterEachEnd)); ++i) {
+        out << QString::number(end + 6000);
+        end += 18000;
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+QString tailsAfterEachEndVerdicts()
+{
+    QStringList out{QStringLiteral("C1")};
+    int next = 2;
+    for (const qint64 tail : kTailsAfterEachEnd) {
+        const QString counted = QStringLiteral("C%1").arg(next++);
+        // Into the next one past its first moments: counted for it.
+        const QString late = tail < 6000 + TQContestPresses::kSeeAndPressMs ? QStringLiteral("L") : counted;
+        if (tail < 6800)
+            out << late << counted;
+        else
+            out << counted << late;
+    }
+    return out.join(QLatin1Char(' '));
 }
 
 } // namespace
@@ -131,19 +224,96 @@ void TestContestPresses::story_data()
     QTest::newRow("blind 5 s before a start") << steps("touch@0 contest@5000 touch@5300") << "5000" << "B M1" << 1;
     QTest::newRow("blind more than 5 s before a start: it costs nothing")
         << steps("touch@0 contest@5001 touch@5300") << "5001" << "B C1" << 0;
-    QTest::newRow("a stray touch after the late window costs the next only")
-        << steps("question@0 end@10000 touch@16000 question@18000 touch@18800 end@30000 question@40000 touch@40800")
-        << "0 18000 40000" << "B M2 C3" << 1;
+    QTest::newRow("a stray touch past the tail costs the next only")
+        << steps("question@0 end@10000 touch@19500 question@21000 touch@21800 end@30000 question@40000 touch@40800")
+        << "0 21000 40000" << "B M2 C3" << 1;
     QTest::newRow("blind in the moments after the start: that contest only")
         << steps("contest@0 touch@30 touch@300 end@3000 contest@9000 touch@9300") << "0 9000" << "B M1 C2" << 1;
     QTest::newRow("blind at a question's start") << steps("question@0 touch@99 touch@2000") << "0" << "B M1" << 1;
     QTest::newRow("reached the teacher before the start, read after")
         << steps("contest@1000 touch@950 touch@1400") << "1000" << "B M1" << 1;
-    QTest::newRow("blind in the quiet second before a held start")
-        << steps("contest@0 end@3000 contest@3500 touch@8500 touch@9300") << "0 9000" << "B M2" << 1;
+    QTest::newRow("pressing without a pause into a held start")
+        << steps("contest@0 end@3000 contest@3500 touch@8000 touch@8200 touch@8400 touch@8600 touch@8800 touch@9000 "
+                 "touch@9300")
+        << "0 9000" << "L L L L L B M2" << 1;
     QTest::newRow("every blind interaction told once")
-        << steps("touch@0 contest@1000 touch@1200 touch@1210 end@4000 touch@9500 contest@10000 touch@10200")
-        << "1000 10000" << "B M1 M1 B M2" << 2;
+        << steps("touch@0 contest@1000 touch@1200 touch@1210 end@4000 touch@13500 contest@14000 touch@14200")
+        << "1000 14000" << "B M1 M1 B M2" << 2;
+    // A touch sent before the end reached him comes up to 9 s late (a phone's
+    // hotspot that drops: three resends). A question ends; his last touch of
+    // it comes 4-8 s after the end; the next is asked 1-20 s after the end
+    // (held to +6 s when sooner); he answers 800 ms into it. Nothing marks
+    // him: his answer counts. His tail in the gap, or in the held start's
+    // first moments, is late; one that comes later counts for the next (no
+    // rule tells it from a quick hand; the docs give how often).
+    for (const int tail : {4000, 4800, 5500, 6300, 7000, 8000}) {
+        for (const int asked : {1000, 3000, 5200, 7500, 10000, 15000, 20000}) {
+            const qint64 start = qMax(10000 + asked, 16000);
+            QTest::addRow("a tail %d ms after the end, the next asked %d ms after", tail, asked)
+                << storyAfterTheEnd(QStringLiteral("question@0 touch@1000 end@10000"), {10000 + tail}, 10000 + asked,
+                                    start + 800)
+                << QStringLiteral("0 %1").arg(start) << "C1 " + lateThenAnswer({10000 + tail}, start, start + 800)
+                << 0;
+        }
+    }
+    // A queue of three touches resent after a drop, 5.1-5.6 s after the end,
+    // spread over 1.2-2.5 s.
+    for (const int first : {5100, 5600}) {
+        for (const int spread : {1200, 2500}) {
+            for (const int asked : {1000, 8000, 12000}) {
+                const qint64 start = qMax(10000 + asked, 16000);
+                const QList<qint64> queue{10000 + first, 10000 + first + spread / 2, 10000 + first + spread};
+                QTest::addRow("a resent queue %d ms after the end over %d ms, the next asked %d ms after", first,
+                              spread, asked)
+                    << storyAfterTheEnd(QStringLiteral("question@0 touch@1000 end@10000"), queue, 10000 + asked,
+                                        start + 800)
+                    << QStringLiteral("0 %1").arg(start) << "C1 " + lateThenAnswer(queue, start, start + 800) << 0;
+            }
+        }
+    }
+    // Tails after several ends, each one run.
+    QTest::newRow("tails after two ends 20 s apart")
+        << steps("question@0 touch@1000 end@10000 touch@15500 question@16000 touch@16800 end@30000 touch@35500 "
+                 "question@36000 touch@36800")
+        << "0 16000 36000" << "C1 L C2 L C3" << 0;
+    QTest::newRow("tails after two ends 45 s apart")
+        << steps("question@0 touch@1000 end@10000 touch@15500 question@30000 touch@30800 end@55000 touch@60500 "
+                 "question@61000 touch@61800")
+        << "0 30000 61000" << "C1 L C2 L C3" << 0;
+    QTest::newRow("a tail after each of ten ends, back to back") << tailsAfterEachEnd() << tailsAfterEachEndStarts()
+                                                                  << tailsAfterEachEndVerdicts() << 0;
+    // What only a schedule does. Touches after one end spread wider than a
+    // resent run: after three ends, a schedule (twice is a flaky line: a
+    // late touch and a resent queue); his touches after the third mark him.
+    QTest::newRow("touches spread wide after three ends")
+        << steps("question@0 end@10000 touch@11000 touch@14000 question@14500 touch@16800 end@30000 touch@31000 "
+                 "touch@34000 question@34500 touch@36800 end@50000 touch@51000 touch@54000 question@54500 "
+                 "touch@56800")
+        << "0 16000 36000 56000" << "L L C2 L L C3 L B M4" << 1;
+    QTest::newRow("touches spread wide after two ends, then a tail")
+        << steps("question@0 end@10000 touch@11000 touch@14000 question@14500 touch@16800 end@30000 touch@31000 "
+                 "touch@34000 question@34500 touch@36800 end@50000 question@54500 touch@55500 touch@56800")
+        << "0 16000 36000 56000" << "L L C2 L L C3 L C4" << 0;
+    // Touches past every tail: two reach the next start (as two strays
+    // would), three go on, and from then on his late touches mark him too.
+    QTest::newRow("two touches past every tail, then a late one")
+        << steps("question@0 end@10000 touch@20000 touch@40000 question@41000 touch@41800 end@50000 touch@51000 "
+                 "question@52000 touch@56800")
+        << "0 41000 56000" << "B B M2 L C3" << 1;
+    QTest::newRow("three touches past every tail, then a late one")
+        << steps("question@0 end@10000 touch@20000 touch@40000 question@41000 touch@41800 end@50000 touch@60000 "
+                 "question@61000 touch@61800 end@70000 touch@71000 question@72000 touch@76800")
+        << "0 41000 61000 76000" << "B B M2 B M3 B M4" << 3;
+    // A tail past the late window that comes after a held start counts for
+    // it: he wins the contest he never pressed in, unless his tail came in
+    // its first moments.
+    QTest::newRow("a tail 6.3 s after the end, a contest held to 6 s")
+        << steps("question@0 touch@1000 end@10000 contest@11000 touch@16300 other@16700") << "0 16000"
+        << "C1 C2 C2" << 0;
+    QTest::newRow("a tail in a held contest's first moments")
+        << steps("question@0 touch@1000 end@10000 contest@11000 touch@16050 other@16400") << "0 16000"
+        << "C1 L C2" << 0;
+
     // No rule on arrival times tells a client that reads the class from a
     // quick hand: pressing in the late window, then 100 ms after the held
     // start comes, he counts.
@@ -307,40 +477,52 @@ void TestContestPresses::markReach()
 void TestContestPresses::simulatedClasses_data()
 {
     // A share of the classes bench_touchrule simulates, with a client
-    // pressing blind beside the honest students.
+    // pressing blind beside the honest students: the teacher takes her time
+    // between interactions, or asks for each as soon as the last ended.
     QTest::addColumn<int>("schedule");
     QTest::addColumn<qint64>("periodMs");
-    QTest::newRow("every 2.5 s") << int(TouchRuleSimulation::Schedule::Every) << qint64(2500);
-    QTest::newRow("inside late windows") << int(TouchRuleSimulation::Schedule::InsideLateWindows) << qint64(20);
+    QTest::addColumn<bool>("backToBack");
+    QTest::newRow("every 2.5 s") << int(TouchRuleSimulation::Schedule::Every) << qint64(2500) << false;
+    QTest::newRow("inside late windows") << int(TouchRuleSimulation::Schedule::InsideLateWindows) << qint64(20)
+                                         << false;
+    QTest::newRow("every 2.5 s, back to back") << int(TouchRuleSimulation::Schedule::Every) << qint64(2500) << true;
+    QTest::newRow("into each held start, back to back")
+        << int(TouchRuleSimulation::Schedule::BurstAfterWindows) << qint64(20) << true;
 }
 
 void TestContestPresses::simulatedClasses()
 {
     // Over thousands of honest touches in every moment the simulation draws
-    // (late ones, changed answers, double taps, strays, slow lines, touches
-    // read after an end), none is dropped beyond what the rule says, no late
-    // one counts or marks, and the blind client wins few contests.
+    // (late ones up to 9 s after an end, resent queues, a student whose
+    // line drops after every other end, changed answers, double taps,
+    // strays, slow lines, touches read after an end), none is dropped
+    // beyond what the rule says and no late one marks its sender, and the
+    // blind client wins few contests.
     QFETCH(int, schedule);
     QFETCH(qint64, periodMs);
+    QFETCH(bool, backToBack);
     // Thousands of drops are logged: kept out of the test's output, and the
     // test's own handler back after.
     const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     TouchRuleSimulation::Setup setup;
     setup.classes = 6;
+    setup.backToBack = backToBack;
     TouchRuleSimulation::Client client;
     client.schedule = TouchRuleSimulation::Schedule(schedule);
     client.periodMs = periodMs;
     const TouchRuleSimulation::Figures f = TouchRuleSimulation::run(setup, client);
     qInstallMessageHandler(previous);
-    const QString figures = QStringLiteral("contests won %1 of %2, honest dropped %3 of %4, late taken %5 of %6")
+    const QString figures = QStringLiteral("contests won %1 of %2, honest dropped %3 of %4, late marking %5 of %6 "
+                                           "(past the window %7)")
                                 .arg(f.contestsWon)
                                 .arg(f.contests)
                                 .arg(f.honestDropped)
                                 .arg(f.honestTouches)
-                                .arg(f.lateTaken)
-                                .arg(f.lateTouches);
-    QVERIFY2(f.contests > 60 && f.honestTouches > 6000 && f.lateTouches > 250, qPrintable(figures));
-    QVERIFY2(f.honestDropped == 0 && f.lateTaken == 0, qPrintable(figures));
+                                .arg(f.lateMarked)
+                                .arg(f.lateTouches)
+                                .arg(f.pastTheWindow);
+    QVERIFY2(f.contests > 60 && f.honestTouches > 6000 && f.pastTheWindow > 250, qPrintable(figures));
+    QVERIFY2(f.honestDropped == 0 && f.lateMarked == 0, qPrintable(figures));
     QVERIFY2(f.contestsWon * 100 <= 3 * f.contests, qPrintable(figures));
     QVERIFY(f.longestHoldMs <= TQContestPresses::kLateMs + TQContestPresses::kQuietMs);
 }

@@ -46,14 +46,17 @@ TQContestPresses::Round TQContestPresses::started(Kind kind, qint64 at)
         mSpans.pop_front();
     }
     // A blind touch marks its sender for this start if it came within his
-    // reach before it, and for none later; his series of touches while
-    // nothing ran is remembered kRepeatMs.
+    // reach before it, and for none later. What showed a schedule of his is
+    // remembered as long as its series is; what he touched after the last
+    // end is read afresh should a tail of it come now.
     for (auto it = mMarked.begin(); it != mMarked.end();) {
         Mark &mark = it->second;
         if (mark.pendingAt > 0 && at - mark.pendingAt <= mark.pendingReach)
             mark.markedFor = span.round.interaction;
         mark.pendingAt = 0;
-        if (mark.markedFor != span.round.interaction && at - mark.lastIdleAt > kRepeatMs)
+        const bool forgotten = (mark.idle.last == 0 || at - mark.idle.last > kRepeatMs)
+            && (mark.shown.last == 0 || at - mark.shown.last > kShownRepeatMs);
+        if (mark.markedFor != span.round.interaction && forgotten)
             it = mMarked.erase(it);
         else
             ++it;
@@ -74,10 +77,8 @@ TQContestPresses::Judgement TQContestPresses::touched(int sender, qint64 arrived
     // Late for an end: it may have been sent for the one that ended, and
     // counts for no other, whatever started since.
     for (auto it = mSpans.rbegin(); it != mSpans.rend(); ++it) {
-        if (it->endedAt > 0 && arrivedAt >= it->endedAt && arrivedAt < it->endedAt + kLateMs) {
-            logLate(sender, arrivedAt, *it);
-            return {Verdict::Late, it->round.interaction};
-        }
+        if (it->endedAt > 0 && arrivedAt >= it->endedAt && arrivedAt < it->endedAt + kLateMs)
+            return afterEnd(sender, arrivedAt, *it);
     }
     if (arrivedAt < mForgottenUntil) {
         SenderLog::write(CLog::LEVEL_DEBUG, QString(), sender, QStringLiteral("late presses"), 0,
@@ -94,7 +95,7 @@ TQContestPresses::Judgement TQContestPresses::touched(int sender, qint64 arrived
         if (arrivedAt < span.round.startedAt || (span.endedAt > 0 && arrivedAt >= span.endedAt))
             continue;
         if (arrivedAt < span.round.startedAt + kSeeAndPressMs)
-            return markBlind(sender, span);
+            return atStart(sender, arrivedAt, span);
         const auto found = mMarked.find(sender);
         if (found == mMarked.end() || found->second.markedFor != span.round.interaction)
             return {Verdict::Counts, span.round.interaction};
@@ -109,13 +110,15 @@ TQContestPresses::Judgement TQContestPresses::touched(int sender, qint64 arrived
         }
         return {Verdict::Marked, span.round.interaction};
     }
-    // Nothing ran, outside every late window: sent blind. It marks him for
-    // the first start after it, if that came within his reach.
-    for (const Span &span : mSpans) {
-        if (span.round.startedAt > arrivedAt)
-            return markIdle(sender, arrivedAt, &span);
+    // Nothing ran: in the tail of the last end, or past it.
+    for (auto it = mSpans.rbegin(); it != mSpans.rend(); ++it) {
+        if (it->endedAt > 0 && it->endedAt <= arrivedAt) {
+            if (arrivedAt < it->endedAt + kTailMs)
+                return afterEnd(sender, arrivedAt, *it);
+            break;
+        }
     }
-    return markIdle(sender, arrivedAt, nullptr);
+    return idle(sender, arrivedAt);
 }
 
 TQContestPresses::Mark *TQContestPresses::markOf(int sender)
@@ -125,13 +128,22 @@ TQContestPresses::Mark *TQContestPresses::markOf(int sender)
         return &found->second;
     if (int(mMarked.size()) >= kMostSenders) {
         SenderLog::write(CLog::LEVEL_LOG, QString(), sender, QStringLiteral("blind presses beyond those marked"), 0,
-                         QStringLiteral("TQContestPresses user %1 pressed blind while %2 pressers are marked, "
+                         QStringLiteral("TQContestPresses user %1 touched while %2 pressers are remembered, "
                                         "dropped")
                              .arg(sender)
                              .arg(kMostSenders));
         return nullptr;
     }
     return &mMarked.emplace(sender, Mark()).first->second;
+}
+
+const TQContestPresses::Span *TQContestPresses::nextAfter(qint64 at) const
+{
+    for (const Span &span : mSpans) {
+        if (span.round.startedAt > at)
+            return &span;
+    }
+    return nullptr;
 }
 
 void TQContestPresses::logBlind(int sender, const QString &how, const QString &cost)
@@ -141,53 +153,133 @@ void TQContestPresses::logBlind(int sender, const QString &how, const QString &c
                      SenderLog::kTracedPerMinute);
 }
 
-TQContestPresses::Judgement TQContestPresses::markBlind(int sender, const Span &span)
+TQContestPresses::Judgement TQContestPresses::atStart(int sender, qint64 at, const Span &span)
 {
     Mark *mark = markOf(sender);
+    // The tail of the end before it, one resent run past its late window,
+    // may come as it starts: late for that one.
+    const Span *before = nullptr;
+    for (const Span &earlier : mSpans) {
+        if (earlier.endedAt > 0 && earlier.endedAt <= span.round.startedAt)
+            before = &earlier;
+    }
+    if (mark && before && at < before->endedAt + kTailMs) {
+        noteGap(*mark, before->endedAt, at);
+        const bool oneRun = mark->gapEnd == before->endedAt && mark->tailTouches <= kBurstTouches
+            && at - mark->tailFirst <= kBurstMs;
+        if (oneRun && !pressesOn(*mark, at)) {
+            logLate(sender, at, *before);
+            return {Verdict::Late, before->round.interaction};
+        }
+    }
+    return markBlind(sender, mark, at, span);
+}
+
+TQContestPresses::Judgement TQContestPresses::markBlind(int sender, Mark *mark, qint64 at, const Span &span)
+{
     if (!mark)
         return {Verdict::Blind, 0};
     // Told when it marks him anew: a client pressing blind without a pause
     // is told of once an interaction.
-    if (mark->markedFor != span.round.interaction)
+    if (mark->markedFor != span.round.interaction) {
+        seen(mark->shown, at, kShownRepeatMs);
         logBlind(sender, QStringLiteral("before %1 could reach him").arg(nameOf(span.round)),
                  QStringLiteral("his touches in it are dropped"));
+    }
     mark->markedFor = span.round.interaction;
     return {Verdict::Blind, span.round.interaction};
 }
 
-TQContestPresses::Judgement TQContestPresses::markIdle(int sender, qint64 at, const Span *next)
+TQContestPresses::Judgement TQContestPresses::afterEnd(int sender, qint64 at, const Span &end)
 {
-    const QString how = QStringLiteral("while nothing was shown to him");
+    Mark *mark = markOf(sender);
+    if (mark) {
+        noteGap(*mark, end.endedAt, at);
+        if (pressesOn(*mark, at))
+            return markNext(sender, *mark, at, kRepeatedMarkMs);
+    }
+    logLate(sender, at, end);
+    return {Verdict::Late, end.round.interaction};
+}
+
+TQContestPresses::Judgement TQContestPresses::idle(int sender, qint64 at)
+{
     Mark *mark = markOf(sender);
     if (!mark)
         return {Verdict::Blind, 0};
-    if (mark->lastIdleAt == 0 || at - mark->lastIdleAt > kRepeatMs)
-        mark->seriesFrom = at;
-    mark->seriesFrom = qMin(mark->seriesFrom, at);
-    mark->lastIdleAt = qMax(mark->lastIdleAt, at);
-    const qint64 reach = reachOf(*mark);
-    if (next) {
+    seen(mark->idle, at, kRepeatMs);
+    const bool schedule = onSchedule(mark->idle, at, 2, kRepeatMs) || pressesOn(*mark, at);
+    return markNext(sender, *mark, at, schedule ? kRepeatedMarkMs : kMarkMs);
+}
+
+TQContestPresses::Judgement TQContestPresses::markNext(int sender, Mark &mark, qint64 at, qint64 reach)
+{
+    const QString how = QStringLiteral("while nothing was shown to him");
+    if (const Span *next = nextAfter(at)) {
         // Read after the start that followed it.
         if (next->round.startedAt - at > reach) {
             logBlind(sender, how, QStringLiteral("dropped"));
             return {Verdict::Blind, 0};
         }
-        if (mark->markedFor != next->round.interaction)
+        if (mark.markedFor != next->round.interaction)
             logBlind(sender, how, QStringLiteral("his touches in %1 are dropped").arg(nameOf(next->round)));
-        mark->markedFor = next->round.interaction;
+        mark.markedFor = next->round.interaction;
         return {Verdict::Blind, next->round.interaction};
     }
-    if (mark->pendingAt == 0 || reach != mark->pendingReach)
+    if (mark.pendingAt == 0 || reach != mark.pendingReach)
         logBlind(sender, how,
                  QStringLiteral("his touches in an interaction starting within %1 ms are dropped").arg(reach));
-    mark->pendingAt = qMax(mark->pendingAt, at);
-    mark->pendingReach = reach;
+    mark.pendingAt = qMax(mark.pendingAt, at);
+    mark.pendingReach = reach;
     return {Verdict::Blind, 0};
 }
 
-qint64 TQContestPresses::reachOf(const Mark &mark)
+bool TQContestPresses::noteGap(Mark &mark, qint64 end, qint64 at)
 {
-    return mark.lastIdleAt - mark.seriesFrom >= kSeriesMs ? kRepeatedMarkMs : kMarkMs;
+    if (end < mark.gapEnd)
+        return false; // after an earlier end, read late: nothing more to learn
+    if (end != mark.gapEnd) {
+        mark.gapEnd = end;
+        mark.gapFirst = mark.gapLast = at;
+        mark.gapTouches = 0;
+        mark.tailFirst = 0;
+        mark.tailTouches = 0;
+        mark.gapSeen = false;
+    }
+    mark.gapFirst = qMin(mark.gapFirst, at);
+    mark.gapLast = qMax(mark.gapLast, at);
+    ++mark.gapTouches;
+    if (at >= end + kLateMs) {
+        mark.tailFirst = mark.tailTouches == 0 ? at : qMin(mark.tailFirst, at);
+        ++mark.tailTouches;
+    }
+    if (mark.gapSeen || (mark.gapLast - mark.gapFirst <= kBurstMs && mark.tailTouches <= kBurstTouches))
+        return false;
+    mark.gapSeen = true;
+    seen(mark.shown, at, kShownRepeatMs);
+    return true;
+}
+
+void TQContestPresses::seen(Mark::Series &series, qint64 at, qint64 memoryMs)
+{
+    if (series.last == 0 || at - series.last > memoryMs) {
+        series.from = at;
+        series.count = 0;
+    }
+    ++series.count;
+    series.from = qMin(series.from, at);
+    series.last = qMax(series.last, at);
+}
+
+bool TQContestPresses::onSchedule(const Mark::Series &series, qint64 at, int times, qint64 memoryMs)
+{
+    return series.count >= times && series.last - series.from >= kSeriesMs && at - series.last <= memoryMs;
+}
+
+bool TQContestPresses::pressesOn(const Mark &mark, qint64 at)
+{
+    return onSchedule(mark.shown, at, kShownTimes, kShownRepeatMs)
+        || onSchedule(mark.idle, at, kGoingOnTouches, kRepeatMs);
 }
 
 void TQContestPresses::logLate(int sender, qint64 at, const Span &span) const
@@ -212,9 +304,12 @@ void TQContestPresses::skipAheadForTest(qint64 ms)
         mForgottenUntil -= ms;
     for (auto &entry : mMarked) {
         Mark &mark = entry.second;
-        for (qint64 *at : {&mark.pendingAt, &mark.seriesFrom, &mark.lastIdleAt}) {
+        for (qint64 *at : {&mark.pendingAt, &mark.idle.from, &mark.idle.last, &mark.shown.from, &mark.shown.last,
+                           &mark.gapFirst, &mark.gapLast, &mark.tailFirst}) {
             if (*at > 0)
                 *at -= ms;
         }
+        if (mark.gapEnd > 0)
+            mark.gapEnd -= ms;
     }
 }
