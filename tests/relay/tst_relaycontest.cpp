@@ -25,8 +25,15 @@
 //   sign-in take the honest students' touches only. With the 20 ms client
 //   the teacher starts each contest as soon as the last one closed, which
 //   waits for its late touches.
+// - The class entered again (through the class code's entry, as the main
+//   window does) a second after a question ended, a contest started at
+//   once: it waits for the question's late touches as the first entry
+//   would have, the changed answer that comes as it waits wins nothing, and
+//   the classmate who pressed wins.
 // Where the teacher takes her time between interactions, the class's touch
-// rule is told so instead of the test waiting (teacherTookHerTime).
+// rule is told so instead of the test waiting (teacherTookHerTime); where
+// she is quicker than the class takes to open again, the opening's seconds
+// are taken back for the rule the same way.
 // Assertions are on what the teacher sees (winners, the tally, the signed
 // list) and the log, which names the blind client's dropped touches once
 // an interaction and the honest students' never.
@@ -64,10 +71,12 @@ namespace {
 
 constexpr int kFirstStudent = 70001; // courseDetailWithStudents' first
 // The honest rows' students first: one each for the moments at an end,
-// then two for each row of a question followed by another interaction.
+// then two for each row of a question followed by another interaction, and
+// two for the class entered again.
 constexpr int kEndStudents = 6;
 constexpr int kFollowingStudents = 4;
-constexpr int kHonestStudents = kEndStudents + kFollowingStudents;
+constexpr int kAgainStudents = 2;
+constexpr int kHonestStudents = kEndStudents + kFollowingStudents + kAgainStudents;
 // Then each blind client's class: he and two honest classmates.
 constexpr int kStudentsEach = 3;
 constexpr int kBlindGroups = 3;
@@ -212,6 +221,22 @@ struct RelayClass
         return counted ? question.data() : nullptr;
     }
 
+    // The teacher leaves the class and enters it again, keeping the board:
+    // the new window, teaching, with these students online again.
+    bool enterAgain(const QList<int> &uids)
+    {
+        harness.answerDialogs(ModalAnswerer::PressFirst);
+        window = harness.openTeaching();
+        if (!window)
+            return false;
+        context = window->context();
+        course = TQDataModelBean::m_pOngoingCourse;
+        const auto allOnline = [&] {
+            return std::all_of(uids.begin(), uids.end(), [&](int uid) { return online(uid); });
+        };
+        return course && QTest::qWaitFor(allOnline, kWaitMs);
+    }
+
     // Waits for an interaction's dialog to go, and notes when.
     template <class Gone>
     bool ended(Gone gone)
@@ -257,6 +282,7 @@ private slots:
     void slowLineTouchBeforeTheNextQuestion();
     void blindClientSetsNothing_data();
     void blindClientSetsNothing();
+    void classEnteredAgain();
 
 private:
     // The class, opened by the first row that needs it.
@@ -623,6 +649,59 @@ void TestRelayContest::blindClientSetsNothing()
     for (int uid = blindUid + 1; uid < blindUid + kStudentsEach; ++uid)
         QCOMPARE(linesWith(log, QStringLiteral("TQContestPresses user %1 ").arg(uid)), 0);
     students.kill();
+}
+
+void TestRelayContest::classEnteredAgain()
+{
+    // A single-choice question (key A); he answers A. The teacher ends it,
+    // leaves the class and enters it again, and starts a contest a second
+    // after the end (the opening's seconds are taken back for the class's
+    // touch rule): it waits for the question's late touches. His change of
+    // mind, B, reaches her as it waits; his classmate presses 700 ms after
+    // the contest reached him, and wins.
+    RelayClass *c = theClass();
+    QVERIFY(c);
+    const int changer = kFirstStudent + kEndStudents + kFollowingStudents;
+    const int presser = changer + 1;
+    TestLogCapture log;
+    SimStudent *his = nullptr;
+    SimStudent *classmate = nullptr;
+    QPointer<TQMultiChoiceQuestionLayout> question = c->questionAnsweredBy(changer, &his, &classmate);
+    QVERIFY(question);
+    const qint64 beforeTheEnd = monotonicMillis();
+    QVERIFY(click(question, "endButton"));
+    QVERIFY(c->ended([&] { return question.isNull(); }));
+    const qint64 ended = c->lastEndedAt;
+
+    QVERIFY(c->enterAgain({changer, presser}));
+    // A second after the end for the rule, however long the class took.
+    const qint64 reopened = monotonicMillis() - ended;
+    c->context->m_pContestPresses->skipAheadForTest(-(reopened - 1000));
+    QPointer<TQCompetitiveAnswerDialog> contest = c->openContest();
+    QVERIFY(contest);
+    QVERIFY(click(contest, "duration_15"));
+    QVERIFY(contest->isStartHeld());
+    // The panel tells her when it starts.
+    QTRY_VERIFY(textOf(contest, "startWaitText").endsWith(QStringLiteral("秒后开始")));
+    QCOMPARE(his->sendEnvelope(kAnswerB, kControlEnvelope), 0);
+    QVERIFY(logged(log, QStringLiteral("TQContestPresses user %1 pressed after the end, taken as late").arg(changer)));
+    QVERIFY(touchWhenShown(classmate, contest, 4, [&] { return contest->contestId(); }, 700, kPress));
+    QTRY_COMPARE_WITH_TIMEOUT(contest->winnerId(), presser, kWaitMs);
+    QTRY_COMPARE(textOf(contest, "winnerText"),
+                 QString::fromStdString(c->course->getParticipant(presser)->getDisplayName())
+                     + QStringLiteral("抢答成功"));
+    // It reached the students once the question's late touches had passed,
+    // on the rule's clock (the seconds taken back counted again).
+    const qint64 taken = reopened - 1000;
+    const qint64 startedAfterTheEnd = contest->startedAtMillis() - taken - beforeTheEnd;
+    QVERIFY2(startedAfterTheEnd >= TQContestPresses::kLateMs + TQContestPresses::kQuietMs,
+             qPrintable(QString::number(startedAfterTheEnd)));
+    QVERIFY(c->closeContest(contest));
+    for (const int uid : {changer, presser})
+        QCOMPARE(linesWith(log, QStringLiteral("TQContestPresses user %1 pressed b").arg(uid))
+                     + linesWith(log, QStringLiteral("TQContestPresses user %1 pressed while").arg(uid)),
+                 0);
+    teacherTookHerTime(c->context);
 }
 
 QTEST_MAIN(TestRelayContest)

@@ -7,11 +7,12 @@
 
 #include "QmlTypes.h"
 #include "base/dialog/CMessageBox.h"
-#include "modules/live/broadcast/LiveWindowFactory.h"
+#include "modules/live/broadcast/LiveClassModule.h"
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/broadcast/tempView.h"
 #include "modules/live/draws/TQDrawManager.h"
+#include "modules/live/exercises/competitiveanswer/TQContestPresses.h"
 #include "modules/login/LoginManager.h"
 #include "platform/http/ApiPaths.h"
 #include "rtsdk/MediaToken.h"
@@ -260,9 +261,16 @@ TQLiveBroadCastActivity *ClassHarness::open(int type, const QSize &size, bool sh
 {
     close();
     m_closedSeen = false;
-    m_window = LiveWindowFactory::create(kCourseID, kCourseScheduleID);
-    QObject::connect(m_window.data(), &TQLiveBroadCastActivity::closed, [this] { m_closedSeen = true; });
-    m_window->start(type);
+    // Through the class code's own entry, as the main window opens it: a
+    // class entered again goes on from its last entry.
+    m_window = static_cast<TQLiveBroadCastActivity *>(LiveClassModule::instance()->openClassWindow(
+        kCourseID, kCourseScheduleID, type, &m_closedWatch, [this] { m_closedSeen = true; }));
+    // A harness's first class is entered for the first time in a while:
+    // what another test's class of the same schedule left a moment ago is
+    // long over for its touch rule.
+    if (!m_openedBefore && m_window->context())
+        m_window->context()->m_pContestPresses->skipAheadForTest(TQContestPresses::kTailMs);
+    m_openedBefore = true;
     if (size.isValid())
         m_window->resize(size);
     if (shown) {

@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QObject>
 #include <QPointer>
 #include <QSize>
 #include <QStringList>
@@ -62,8 +63,12 @@ public:
     static constexpr int kNoSuchParticipant = 1404;
 
     // A class window for the fixture schedule, made and started as the main
-    // window does (type: 0 live class ... 3 big class), sized to `size` and
-    // shown unless told otherwise (a window never shown has no board area).
+    // window does, through the class code's entry (type: 0 live class ... 3
+    // big class), sized to `size` and shown unless told otherwise (a window
+    // never shown has no board area). A window opened again by the same
+    // harness soon after the last one closed is the class entered again: its
+    // first interaction waits for the last one's late touches (the
+    // harness's first is entered for the first time in a while).
     TQLiveBroadCastActivity *open(int type = 0, const QSize &size = QSize(), bool shown = true);
     TQLiveBroadCastActivity *window() const { return m_window; }
     // A class window another owner opened (the main window's "进入课堂"),
@@ -121,6 +126,9 @@ private:
     ModalAnswerer m_dialogs;
     QStringList m_dialogTexts;
     QPointer<TQLiveBroadCastActivity> m_window;
+    // Hears the window's closed().
+    QObject m_closedWatch;
+    bool m_openedBefore = false;
     bool m_closedSeen = false;
     std::vector<std::unique_ptr<SimStudent>> m_students;
     std::unique_ptr<TestClock> m_clock;

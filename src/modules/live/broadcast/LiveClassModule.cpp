@@ -17,7 +17,7 @@ LiveClassModule *LiveClassModule::instance()
 QWidget *LiveClassModule::openClassWindow(int courseID, int courseScheduleID, int type, QObject *context,
                                           std::function<void()> closed)
 {
-    TQLiveBroadCastActivity *window = LiveWindowFactory::create(courseID, courseScheduleID);
+    TQLiveBroadCastActivity *window = LiveWindowFactory::create(courseID, courseScheduleID, &mInteractionEnds);
     window->start(type);
     QObject::connect(window, &TQLiveBroadCastActivity::closed, context, std::move(closed));
     return window;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "modules/live/broadcast/TQInteractionEnds.h"
 #include "modules/main/ClassModule.h"
 
 // The class library's side of ClassModule: class windows from
-// LiveWindowFactory, uploads by TQVideoUploder.
+// LiveWindowFactory, uploads by TQVideoUploder. It keeps, for the windows it
+// opens, when each class's last interaction ended, so that a class entered
+// again goes on from it.
 class LiveClassModule final : public ClassModule
 {
 public:
@@ -18,4 +21,6 @@ public:
 private:
     LiveClassModule() = default;
     ~LiveClassModule() override = default;
+
+    TQInteractionEnds mInteractionEnds;
 };

@@ -2,7 +2,7 @@
 
 #include "modules/live/broadcast/TQLiveBroadCastActivity.h"
 
-TQLiveBroadCastActivity *LiveWindowFactory::create(int courseID, int courseScheduleID)
+TQLiveBroadCastActivity *LiveWindowFactory::create(int courseID, int courseScheduleID, TQInteractionEnds *ends)
 {
-    return new TQLiveBroadCastActivity(courseID, courseScheduleID);
+    return new TQLiveBroadCastActivity(courseID, courseScheduleID, ends);
 }

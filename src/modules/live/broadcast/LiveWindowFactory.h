@@ -1,5 +1,6 @@
 #pragma once
 
+class TQInteractionEnds;
 class TQLiveBroadCastActivity;
 
 // Where the main window gets its class windows from: the one place that
@@ -8,8 +9,9 @@ class LiveWindowFactory
 {
 public:
     // A new, unstarted class window without parent; it deletes itself when
-    // it has closed.
-    static TQLiveBroadCastActivity *create(int courseID, int courseScheduleID);
+    // it has closed. `ends`: where the class code keeps each class's last
+    // interaction's end across its entries (TQLiveBroadCastActivity).
+    static TQLiveBroadCastActivity *create(int courseID, int courseScheduleID, TQInteractionEnds *ends = nullptr);
 
 private:
     LiveWindowFactory() = delete;

@@ -14,6 +14,7 @@
 #include "modules/live/broadcast/TQBroadCastRtmpPublisherInterface.h"
 #include "modules/live/broadcast/TQBroadCastVideoCardPlayerInterface.h"
 #include "modules/live/exercises/choicequestion/TQBroadCastChoiceQuestionInterface.h"
+#include "modules/live/exercises/competitiveanswer/TQContestPresses.h"
 #include "modules/live/exercises/onsitehomework/TQBroadCastOnSiteHomeWorkInterface.h"
 #include "modules/live/exercises/onsitehomework/TQOnsiteHomeWorkDrawDataSourceInterface.h"
 #include "modules/live/exercises/onsitehomework/TQOnsiteHomeworkLayout.h"
@@ -43,6 +44,7 @@
 #include "modules/coach/material/MaterialService.h"
 #include "modules/live/bean/SendCourseSchedulePictureBean.h"
 #include "modules/live/broadcast/TQBroadcastViewModel.h"
+#include "modules/live/broadcast/TQInteractionEnds.h"
 #include "modules/live/broadcast/TQLiveBroadCastContext.h"
 #include "modules/live/broadcast/tempView.h"
 #include "base/dialog/CDialogManager.h"
@@ -73,10 +75,11 @@
 
 #include <cstdlib>
 
-TQLiveBroadCastActivity::TQLiveBroadCastActivity(int courseID, int courseScheduleID)
+TQLiveBroadCastActivity::TQLiveBroadCastActivity(int courseID, int courseScheduleID, TQInteractionEnds *ends)
     : QWidget(nullptr)
     , mCourseID(courseID)
     , mCourseScheduleID(courseScheduleID)
+    , m_pInteractionEnds(ends)
 {
     // Nobody else holds the window once it said closed().
     setAttribute(Qt::WA_DeleteOnClose);
@@ -115,6 +118,10 @@ void TQLiveBroadCastActivity::createLiveObjects()
     m_pContext = new TQLiveBroadCastContext();
     m_pContext->courseID = mCourseID;
     m_pContext->courseScheduleID = mCourseScheduleID;
+    // Entered again soon after the class was left: the late touches of its
+    // last interaction come yet, and the first start waits for them.
+    if (m_pInteractionEnds)
+        m_pContext->m_pContestPresses->continueAfter(m_pInteractionEnds->lastEndOf(mCourseScheduleID));
     m_pMethodService = new TQBroadCastMethodService(this, m_pContext);
     m_pRealTimeInterface = new TQBroadCastRealTimeInterface(m_pMethodService, m_pContext);
     m_pDrawDataSource = new TQBroadCastDrawDataSourceInterface();
@@ -396,8 +403,13 @@ void TQLiveBroadCastActivity::releaseLiveObjects()
     mResizeSettleTimer.stop();
     // First, while the board and the audio observers are still there.
     releaseRecording();
-    if (m_pContext)
+    if (m_pContext) {
+        // A running interaction ends with its dialog; the class's next entry
+        // goes on from the last end.
         m_pContext->deleteClassroomDialogs();
+        if (m_pInteractionEnds)
+            m_pInteractionEnds->keep(mCourseScheduleID, m_pContext->m_pContestPresses->lastEndedAt());
+    }
     // The camera stops before the page it shows in; an image-mode class
     // hears that it went off.
     if (m_pContext && m_pContext->m_pCameraPlayer && m_pContext->m_pCameraPlayer->isPreviewing())

@@ -44,6 +44,7 @@ class TQBroadCastPPTPlayerInterface;
 class TQBroadCastPopoverInterface;
 class TQBroadCastRandomSelectInterface;
 class TQBroadCastRealTimeInterface;
+class TQInteractionEnds;
 class TQBroadCastRightMenuInterface;
 class TQBroadCastRtmpPublisherInterface;
 class TQBroadCastTakePictureInterface;
@@ -114,8 +115,11 @@ public:
     static constexpr qint64 kResizeIdleMs = 1000;
     static constexpr int kCaptureIntervalMs = 100;
 
-    // Only sets the members; nothing is created before start().
-    TQLiveBroadCastActivity(int courseID, int courseScheduleID);
+    // Only sets the members; nothing is created before start(). `ends`, when
+    // given, is where the class code keeps when each class's last
+    // interaction ended across its entries: the window's touch rule goes on
+    // from it and leaves its own there. Not owned; it outlives the window.
+    TQLiveBroadCastActivity(int courseID, int courseScheduleID, TQInteractionEnds *ends = nullptr);
     ~TQLiveBroadCastActivity() override;
 
     // Builds the class's objects, page and connections (type: StartType).
@@ -240,6 +244,7 @@ private:
     tempView *m_pView = nullptr; // owned
     const int mCourseID;
     const int mCourseScheduleID;
+    TQInteractionEnds *const m_pInteractionEnds; // not owned
     int mTimeAcc = 0;
     bool mStatusTimerRunning = false;
     bool mConnectedOnce = false;

@@ -2,17 +2,20 @@
 // presses, choice answers and sign-ins alike), as the class's interactions
 // and the touches follow each other on the teacher's clock: each row is a
 // class's story (when the teacher asks for interactions and ends them, when
-// the touches reached the teacher and in which order they are read), with
-// the moments the interactions really
+// the touches reached the teacher and in which order they are read, when
+// she enters the class again), with the moments the interactions really
 // start, the verdict on each touch and how often dropped touches are told.
 // Honest late touches (a tail up to 9 s after an end, a resent queue, tails
 // after several ends) cost nothing; what only a schedule does (touches
 // spread wider than a resent run after end after end, touches past every
 // tail that go on) marks. The class window feeds the same calls
-// (tst_classinteractions, tst_relaycontest).
+// (tst_classinteractions, tst_relaycontest), and goes on from what the
+// class code kept of the class's last entry (TQInteractionEnds, per class).
 
+#include "modules/live/broadcast/TQInteractionEnds.h"
 #include "modules/live/exercises/competitiveanswer/TQContestPresses.h"
 #include "utils/log/SenderLog.h"
+#include "utils/TimeUtils.h"
 
 #include <QtTest>
 
@@ -21,6 +24,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -31,6 +35,9 @@ constexpr int kClassmate = 20002;
 constexpr qint64 kStart = 100000;
 
 using Steps = QStringList;
+// Classes left: each one's schedule, and how long ago its last interaction
+// ended.
+using Left = QList<QPair<int, qint64>>;
 
 Steps steps(const QString &text)
 {
@@ -138,6 +145,8 @@ private slots:
     void markReach();
     void simulatedClasses_data();
     void simulatedClasses();
+    void endsKeptPerClass_data();
+    void endsKeptPerClass();
 };
 
 void TestContestPresses::story_data()
@@ -147,11 +156,14 @@ void TestContestPresses::story_data()
     // one, which starts when TQContestPresses lets it (as its dialog holds
     // it); "end@T" ends the one started (or drops the one held);
     // "touch@T" is a touch of his, and "other@T" of a classmate, that
-    // reached the teacher then. `starts`: when each asked for really
-    // started ("-" when dropped before). `verdicts`: each touch's, "C2"
-    // counts for the second interaction started, "L" late, "B" blind (marks
-    // him), "M2" dropped as he is marked for the second. `told`: lines
-    // telling of his marked touches dropped.
+    // reached the teacher then; "again@T" the teacher leaving the class and
+    // entering it again (what runs ends there, a held start is dropped, and
+    // the new entry's rule numbers its interactions from 1 again).
+    // `starts`: when each asked for really started ("-" when dropped
+    // before). `verdicts`: each touch's, "C2" counts for the second
+    // interaction started, "L" late, "B" blind (marks him), "M2" dropped as
+    // he is marked for the second. `told`: lines telling of his marked
+    // touches dropped.
     QTest::addColumn<Steps>("story");
     QTest::addColumn<QString>("starts");
     QTest::addColumn<QString>("verdicts");
@@ -314,6 +326,19 @@ void TestContestPresses::story_data()
         << steps("question@0 touch@1000 end@10000 contest@11000 touch@16050 other@16400") << "0 16000"
         << "C1 L C2" << 0;
 
+    // The class entered again: the new entry goes on from the last end (its
+    // interactions numbered from 1 again).
+    QTest::newRow("entered again 1 s after a question's end, a contest at once")
+        << steps("question@0 touch@1000 end@10000 again@11000 contest@12000 touch@12300 other@16700") << "0 16000"
+        << "C1 L C1" << 0;
+    QTest::newRow("entered again while a contest ran: it ends there")
+        << steps("contest@0 touch@300 again@2000 touch@2400 question@3000 touch@8800") << "0 8000" << "C1 L C1"
+        << 0;
+    QTest::newRow("entered again while a start was held: it never starts")
+        << steps("contest@0 end@3000 contest@4000 again@5000 question@6000 touch@9300") << "0 - 9000" << "C1" << 0;
+    QTest::newRow("entered again long after: nothing waits")
+        << steps("question@0 end@10000 again@30000 contest@30500 touch@30800") << "0 30500" << "C1" << 0;
+
     // No rule on arrival times tells a client that reads the class from a
     // quick hand: pressing in the late window, then 100 ms after the held
     // start comes, he counts.
@@ -330,7 +355,7 @@ void TestContestPresses::story()
     // Each story's lines are paced afresh.
     SenderLog::flush();
     TestLogCapture log;
-    TQContestPresses presses;
+    std::unique_ptr<TQContestPresses> presses = std::make_unique<TQContestPresses>();
     TQContestPresses::Round running;
     // An interaction asked for and held: its kind and when it starts.
     std::optional<std::pair<TQContestPresses::Kind, qint64>> held;
@@ -342,7 +367,7 @@ void TestContestPresses::story()
     const auto startDue = [&](qint64 now) {
         if (!held || held->second > now)
             return;
-        running = presses.started(held->first, held->second);
+        running = presses->started(held->first, held->second);
         started << QString::number(held->second - kStart);
         held.reset();
     };
@@ -357,19 +382,32 @@ void TestContestPresses::story()
                 : what == QLatin1String("question")                             ? TQContestPresses::Kind::Question
                                                                                 : TQContestPresses::Kind::SignIn;
             QVERIFY2(!held, qPrintable(step));
-            held.emplace(kind, presses.startDueAt(at));
+            held.emplace(kind, presses->startDueAt(at));
             startDue(at);
         } else if (what == QLatin1String("end")) {
             if (held) {
                 held.reset();
                 started << QStringLiteral("-");
             } else {
-                presses.ended(running, at);
+                presses->ended(running, at);
             }
+        } else if (what == QLatin1String("again")) {
+            // The dialogs go with the window: a running one ends, a held
+            // one never starts; the class module keeps the last end for the
+            // next entry (TQInteractionEnds).
+            if (held) {
+                held.reset();
+                started << QStringLiteral("-");
+            }
+            presses->ended(running, at);
+            auto next = std::make_unique<TQContestPresses>();
+            next->continueAfter(presses->lastEndedAt());
+            presses = std::move(next);
+            running = TQContestPresses::Round();
         } else {
             QVERIFY2(what == QLatin1String("touch") || what == QLatin1String("other"), qPrintable(step));
             const TQContestPresses::Judgement judged =
-                presses.touched(what == QLatin1String("touch") ? kStudent : kClassmate, at);
+                presses->touched(what == QLatin1String("touch") ? kStudent : kClassmate, at);
             switch (judged.verdict) {
             case TQContestPresses::Verdict::Counts:
                 seen << QStringLiteral("C%1").arg(judged.interaction);
@@ -525,6 +563,36 @@ void TestContestPresses::simulatedClasses()
     QVERIFY2(f.honestDropped == 0 && f.lateMarked == 0, qPrintable(figures));
     QVERIFY2(f.contestsWon * 100 <= 3 * f.contests, qPrintable(figures));
     QVERIFY(f.longestHoldMs <= TQContestPresses::kLateMs + TQContestPresses::kQuietMs);
+}
+
+void TestContestPresses::endsKeptPerClass_data()
+{
+    // What the class code keeps of a class left (its schedule, and how long
+    // before now its last interaction ended; -1: none ended), and what a
+    // class entered now goes on from.
+    QTest::addColumn<Left>("left");
+    QTest::addColumn<int>("entered");
+    QTest::addColumn<qint64>("goesOnFromAgo");
+    const qint64 tail = TQContestPresses::kTailMs;
+    QTest::newRow("the same class, a second after its end") << Left{{1, 1000}} << 1 << qint64(1000);
+    QTest::newRow("another class") << Left{{1, 1000}} << 2 << qint64(-1);
+    QTest::newRow("each class its own") << Left{{1, 1000}, {2, 3000}} << 2 << qint64(3000);
+    QTest::newRow("its tail over") << Left{{1, tail}} << 1 << qint64(-1);
+    QTest::newRow("its tail not yet over") << Left{{1, tail - 3000}} << 1 << qint64(tail - 3000);
+    QTest::newRow("left again with nothing ended") << Left{{1, 1000}, {1, -1}} << 1 << qint64(-1);
+    QTest::newRow("left again later") << Left{{1, 3000}, {1, 1000}} << 1 << qint64(1000);
+}
+
+void TestContestPresses::endsKeptPerClass()
+{
+    QFETCH(Left, left);
+    QFETCH(int, entered);
+    QFETCH(qint64, goesOnFromAgo);
+    TQInteractionEnds ends;
+    const qint64 now = monotonicMillis();
+    for (const auto &one : left)
+        ends.keep(one.first, one.second < 0 ? 0 : now - one.second);
+    QCOMPARE(ends.lastEndOf(entered), goesOnFromAgo < 0 ? 0 : now - goesOnFromAgo);
 }
 
 QTEST_GUILESS_MAIN(TestContestPresses)

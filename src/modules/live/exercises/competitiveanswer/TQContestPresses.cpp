@@ -20,6 +20,9 @@ QString kindName(TQContestPresses::Kind kind)
 
 QString nameOf(const TQContestPresses::Round &round)
 {
+    // Interaction 0 is the last one of the class's earlier entry.
+    if (round.interaction == 0)
+        return QStringLiteral("the class's last interaction before it was entered again");
     return QStringLiteral("%1 %2").arg(kindName(round.kind)).arg(round.interaction);
 }
 
@@ -70,6 +73,25 @@ void TQContestPresses::ended(const Round &round, qint64 at)
         if (span.round.interaction == round.interaction && span.endedAt == 0)
             span.endedAt = at;
     }
+}
+
+qint64 TQContestPresses::lastEndedAt() const
+{
+    qint64 last = 0;
+    for (const Span &span : mSpans)
+        last = qMax(last, span.endedAt);
+    return last;
+}
+
+void TQContestPresses::continueAfter(qint64 endedAt)
+{
+    if (endedAt <= 0 || !mSpans.empty())
+        return;
+    // As an interaction of its own, numbered 0, that ended then.
+    Span span;
+    span.round.startedAt = endedAt;
+    span.endedAt = endedAt;
+    mSpans.push_back(span);
 }
 
 TQContestPresses::Judgement TQContestPresses::touched(int sender, qint64 arrivedAt)
@@ -140,7 +162,7 @@ TQContestPresses::Mark *TQContestPresses::markOf(int sender)
 const TQContestPresses::Span *TQContestPresses::nextAfter(qint64 at) const
 {
     for (const Span &span : mSpans) {
-        if (span.round.startedAt > at)
+        if (span.round.startedAt > at && span.round.interaction != 0)
             return &span;
     }
     return nullptr;

@@ -143,6 +143,14 @@ public:
     // A touch of `sender` that reached the teacher at `arrivedAt`.
     Judgement touched(int sender, qint64 arrivedAt);
 
+    // When the last interaction ended; 0 when none has.
+    qint64 lastEndedAt() const;
+    // The class's last interaction ended at `endedAt`, before this rule
+    // began (in the class's earlier entry): its late touches, its tail and
+    // the hold of a start after it are judged as that entry would have.
+    // Before any start only.
+    void continueAfter(qint64 endedAt);
+
     // Senders remembered (marked, pressing on a schedule, or touching after
     // an end).
     int sendersRemembered() const { return int(mMarked.size()); }
