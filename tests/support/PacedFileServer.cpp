@@ -47,13 +47,25 @@ public:
         m_clock.start();
     }
 
-    ~PacedFileLine() override { qDeleteAll(m_answers); }
+    ~PacedFileLine() override
+    {
+        // Their sockets go with the server, after them, and must not report.
+        for (Answer *answer : qAsConst(m_answers))
+            answer->socket->disconnect(this);
+        qDeleteAll(m_answers);
+    }
 
     bool listen() { return m_server.listen(QHostAddress::LocalHost); }
     quint16 port() const { return m_server.serverPort(); }
 
     bool ranges = true;
     int firstByteDelayMs = 0;
+    qint64 pauseEveryBytes = 0;
+    int pauseMs = 0;
+    qint64 cutAfterBytes = -1;
+    bool lastModifiedOnly = false;
+    bool chunkedRanges = false;
+    qint64 chunkedShortBytes = 0;
 
 private:
     struct Answer
@@ -64,10 +76,13 @@ private:
         QString path;
         QByteArray body;              // what the answer's body sends
         qint64 handed = 0;            // of the body, to the socket
+        qint64 ends = 0;              // where its body ends: its size, or where it is cut
         qint64 headerAtMs = -1;       // when the header went; -1: not yet
         qint64 answerAtMs = -1;       // when it may go
         qint64 allowed = 0;           // what the pace lets go by now
         qint64 lastPaceMs = 0;
+        qint64 pausedUntilMs = -1;    // sends nothing before; -1: no pause
+        qint64 pausedAt = 0;          // of the body, where it paused last
     };
 
     void accept()
@@ -112,6 +127,7 @@ private:
         }
         answer->path = request.path;
         QByteArray header;
+        bool first = false;
         {
             std::lock_guard<std::mutex> lock(m_owner.m_mutex);
             const auto file = m_owner.m_files.constFind(request.path);
@@ -119,26 +135,35 @@ private:
                 request.status = 404;
                 header = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n";
             } else {
-                header = answerOf(file->body, file->version, request, &answer->body);
+                header = answerOf(*file, request, &answer->body);
             }
-            m_owner.m_requests[request.path].append(request);
+            QList<PacedFileServer::Request> &requests = m_owner.m_requests[request.path];
+            first = requests.isEmpty();
+            requests.append(request);
         }
+        answer->ends = answer->body.size();
+        if (first && cutAfterBytes >= 0)
+            answer->ends = std::min(answer->ends, cutAfterBytes);
         answer->head = header + "Connection: close\r\n\r\n";
         answer->answerAtMs = m_clock.elapsed() + firstByteDelayMs;
     }
 
     // The header of the answer to `request` of a file, and the body it sends.
-    QByteArray answerOf(const QByteArray &file, int version, PacedFileServer::Request &request, QByteArray *body) const
+    QByteArray answerOf(const PacedFileServer::File &stored, PacedFileServer::Request &request, QByteArray *body) const
     {
+        const QByteArray &file = stored.body;
         const qint64 size = file.size();
-        const QByteArray etag = etagOf(version, size);
-        const QByteArray lastModified = lastModifiedOf(version);
-        QByteArray validators = "ETag: " + etag + "\r\nLast-Modified: " + lastModified + "\r\n";
+        const QByteArray etag = lastModifiedOnly ? QByteArray() : etagOf(stored.version, size);
+        const QByteArray lastModified = lastModifiedOf(stored.dated);
+        QByteArray validators = "Last-Modified: " + lastModified + "\r\n";
+        if (!etag.isEmpty())
+            validators += "ETag: " + etag + "\r\n";
         if (ranges)
             validators += "Accept-Ranges: bytes\r\n";
         qint64 from = -1;
         qint64 to = size - 1;
-        const bool current = request.ifRange.isEmpty() || request.ifRange == etag || request.ifRange == lastModified;
+        const bool current = request.ifRange.isEmpty() || (!etag.isEmpty() && request.ifRange == etag)
+                             || request.ifRange == lastModified;
         if (ranges && current && request.range.startsWith("bytes=") && !request.range.contains(',')) {
             const QByteArray bounds = request.range.mid(6);
             const int dash = bounds.indexOf('-');
@@ -160,15 +185,32 @@ private:
         }
         if (from >= 0) {
             request.status = 206;
+            const QByteArray range = "HTTP/1.1 206 Partial Content\r\n" + validators + "Content-Range: bytes "
+                                     + QByteArray::number(from) + '-' + QByteArray::number(to) + '/'
+                                     + QByteArray::number(size) + "\r\n";
+            if (chunkedRanges) {
+                *body = chunked(file.mid(int(from), int(std::max<qint64>(0, to - from + 1 - chunkedShortBytes))));
+                return range + "Transfer-Encoding: chunked\r\n";
+            }
             *body = file.mid(int(from), int(to - from + 1));
-            return "HTTP/1.1 206 Partial Content\r\n" + validators + "Content-Range: bytes " + QByteArray::number(from) + '-'
-                   + QByteArray::number(to) + '/' + QByteArray::number(size) + "\r\nContent-Length: "
-                   + QByteArray::number(body->size()) + "\r\n";
+            return range + "Content-Length: " + QByteArray::number(body->size()) + "\r\n";
         }
         request.status = 200;
         *body = file;
         return "HTTP/1.1 200 OK\r\n" + validators + "Content-Type: application/octet-stream\r\nContent-Length: "
                + QByteArray::number(size) + "\r\n";
+    }
+
+    // `payload` framed in chunks of 16 KB, with the last, empty one.
+    static QByteArray chunked(const QByteArray &payload)
+    {
+        constexpr int kChunkBytes = 16 * 1024;
+        QByteArray framed;
+        for (int at = 0; at < payload.size(); at += kChunkBytes) {
+            const int size = std::min(kChunkBytes, payload.size() - at);
+            framed += QByteArray::number(size, 16) + "\r\n" + payload.mid(at, size) + "\r\n";
+        }
+        return framed + "0\r\n\r\n";
     }
 
     void pace()
@@ -184,18 +226,31 @@ private:
                 answer->lastPaceMs = now;
                 answer->allowed = m_bytesPerSecond * kPaceTickMs / 1000;
             }
+            // A pause of the line's own saves nothing up for after it.
+            if (now < answer->pausedUntilMs) {
+                answer->allowed = answer->handed;
+                answer->lastPaceMs = now;
+                continue;
+            }
             // A pause of this thread is made up for, up to a second's worth.
             answer->allowed = std::min(answer->allowed + (now - answer->lastPaceMs) * m_bytesPerSecond / 1000,
                                        answer->handed + m_bytesPerSecond);
             answer->lastPaceMs = now;
-            const qint64 left = answer->body.size() - answer->handed;
+            qint64 left = answer->ends - answer->handed;
+            if (pauseEveryBytes > 0)
+                left = std::min(left, (answer->handed / pauseEveryBytes + 1) * pauseEveryBytes - answer->handed);
             const qint64 room = std::max(kLeastAheadBytes, m_bytesPerSecond * kPaceTickMs * 2 / 1000) - socket->bytesToWrite();
             const qint64 take = std::min({answer->allowed - answer->handed, left, room});
             if (take > 0) {
                 socket->write(answer->body.constData() + answer->handed, take);
                 answer->handed += take;
             }
-            if (answer->handed == answer->body.size() && socket->bytesToWrite() == 0)
+            if (pauseEveryBytes > 0 && answer->handed % pauseEveryBytes == 0 && answer->handed > answer->pausedAt
+                && answer->handed < answer->ends) {
+                answer->pausedAt = answer->handed;
+                answer->pausedUntilMs = now + pauseMs;
+            }
+            if (answer->handed == answer->ends && socket->bytesToWrite() == 0)
                 socket->disconnectFromHost();
         }
     }
@@ -251,6 +306,37 @@ void PacedFileServer::setFirstByteDelay(int ms)
         m_line->firstByteDelayMs = ms;
 }
 
+void PacedFileServer::setPauses(qint64 everyBytes, int ms)
+{
+    if (m_lineThread.isRunning())
+        return;
+    m_line->pauseEveryBytes = everyBytes;
+    m_line->pauseMs = ms;
+}
+
+void PacedFileServer::setCutAfter(qint64 bytes)
+{
+    if (!m_lineThread.isRunning())
+        m_line->cutAfterBytes = bytes;
+}
+
+void PacedFileServer::setLastModifiedOnly(bool only)
+{
+    if (m_lineThread.isRunning())
+        return;
+    m_line->lastModifiedOnly = only;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lastModifiedOnly = only;
+}
+
+void PacedFileServer::setChunkedRanges(qint64 shortBytes)
+{
+    if (m_lineThread.isRunning())
+        return;
+    m_line->chunkedRanges = true;
+    m_line->chunkedShortBytes = shortBytes;
+}
+
 bool PacedFileServer::listen()
 {
     // Here, before the thread starts: nothing crosses to it but through its start.
@@ -272,6 +358,8 @@ void PacedFileServer::putFile(const QString &path, const QByteArray &body)
     File &file = m_files[path];
     file.body = body;
     ++file.version;
+    if (!m_lastModifiedOnly || file.dated == 0)
+        file.dated = file.version;
 }
 
 QList<PacedFileServer::Request> PacedFileServer::requestsOf(const QString &path) const

@@ -19,7 +19,12 @@ class PacedFileLine;
 // with "If-Range" only while the validator named is the file's (else the
 // whole file, 200). Without ranges (setRanges(false)) it answers every
 // request with the whole file and names no ranges, as many servers do. A
-// busy server: setFirstByteDelay. Each answer closes its connection.
+// busy server: setFirstByteDelay; a trickling one: a low pace; a lossy or
+// busy line: setPauses; a line that fails mid-body: setCutAfter. Servers
+// that answer ranges unsoundly: a file named by its Last-Modified date alone
+// that grows behind it (setLastModifiedOnly), and a 206 sent chunked that
+// ends short of its Content-Range (setChunkedRanges). Each answer closes its
+// connection.
 // The server runs on a thread of its own, so its pace holds whatever the
 // test's thread does. Made, set and asked on one thread.
 class PacedFileServer : public QObject
@@ -42,6 +47,17 @@ public:
     // Before listen().
     void setRanges(bool served);
     void setFirstByteDelay(int ms);
+    // After every `everyBytes` of an answer's body it sends nothing for `ms`.
+    void setPauses(qint64 everyBytes, int ms);
+    // The first answer to each path ends its connection after `bytes` of its
+    // body, short of the length it announced.
+    void setCutAfter(qint64 bytes);
+    // No ETag, only a Last-Modified date, which a file put again keeps (it
+    // grew within the second its date names, or the server keeps the date).
+    void setLastModifiedOnly(bool only);
+    // A 206 is sent chunked, and ends `shortBytes` before the end its
+    // Content-Range names (0: honestly at it).
+    void setChunkedRanges(qint64 shortBytes);
     bool listen();
     QString baseUrl() const;
 
@@ -61,6 +77,7 @@ private:
     {
         QByteArray body;
         int version = 0;
+        int dated = 0; // the version its Last-Modified date is of
     };
 
     // Shared with the line's thread.
@@ -69,6 +86,7 @@ private:
     QHash<QString, QList<Request>> m_requests;
     QHash<QString, qint64> m_sent;
     qint64 m_sentInAll = 0;
+    bool m_lastModifiedOnly = false; // set before listening
 
     PacedFileLine *m_line; // on its thread once listening
     ObjectThread m_lineThread; // after what the line refers to: it ends first
