@@ -132,7 +132,7 @@ void CDownloadTransfer::reportProgress(qint64 bytesReceived, qint64 bytesTotal)
         std::lock_guard<std::mutex> lock(m_reportMutex);
         m_activityReceived = bytesReceived;
         m_lastArrival = std::chrono::steady_clock::now();
-        m_activityResumable = m_rangesServed && !m_validator.isEmpty();
+        m_activityResumable = resumable();
         waits = m_progressWaits;
         m_progressWaits = true;
         m_progressReceived = bytesReceived;
@@ -214,10 +214,13 @@ void CDownloadTransfer::takeAnswer(QNetworkReply *reply)
     const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed().toLower();
     const bool packed = !coding.isEmpty() && coding != "identity";
     m_rangesServed = !packed && (status == 206 || reply->rawHeader("Accept-Ranges").toLower().contains("bytes"));
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     // The whole file again (changed, or no ranges served) replaces the part
     // taken up, from its first byte.
-    if (status != 206)
+    if (status != 206) {
+        m_total = !packed && length.isValid() ? length.toLongLong() : -1;
         return;
+    }
     if (m_resume.offset <= 0) {
         giveUp(QStringLiteral("a part of the file sent where the whole was asked for"));
         return;
@@ -235,8 +238,17 @@ void CDownloadTransfer::takeAnswer(QNetworkReply *reply)
     const qint64 whole = span.mid(slash + 1).toLongLong(&wholeOk);
     lastOk = lastOk && dash > 0 && slash > dash;
     const bool sameVersion = (etag.isEmpty() && reply->rawHeader("Last-Modified").isEmpty()) || m_validator == m_resume.validator;
-    if (!firstOk || !lastOk || !wholeOk || first != m_resume.offset || last + 1 != whole || packed || !sameVersion) {
-        startOver(QStringLiteral("range answered as %1 for byte %2 on").arg(QString::fromLatin1(range)).arg(m_resume.offset));
+    // The rest of the same file: from where the part ends to the end of a
+    // file as long as the part's was (one that grew under the same date is
+    // another version), in a body as long as the range, if it names one.
+    const bool lengthFits = !length.isValid() || length.toLongLong() == last - first + 1;
+    if (!firstOk || !lastOk || !wholeOk || first != m_resume.offset || last + 1 != whole || whole != m_resume.total
+        || !lengthFits || packed || !sameVersion) {
+        startOver(QStringLiteral("range answered as %1%2 for byte %3 on of %4")
+                      .arg(QString::fromLatin1(range),
+                           length.isValid() ? QStringLiteral(" in %1 bytes").arg(length.toLongLong()) : QString())
+                      .arg(m_resume.offset)
+                      .arg(m_resume.total));
         return;
     }
     if (whole > m_maxBytes) {
@@ -245,8 +257,14 @@ void CDownloadTransfer::takeAnswer(QNetworkReply *reply)
     }
     // The bound counts the whole file.
     m_appending = true;
+    m_total = whole;
     m_received = m_resume.offset;
     m_stored = m_resume.offset;
+}
+
+bool CDownloadTransfer::resumable() const
+{
+    return m_rangesServed && !m_validator.isEmpty() && m_total > 0;
 }
 
 void CDownloadTransfer::startOver(const QString &why)
@@ -278,6 +296,11 @@ void CDownloadTransfer::takeBody(QNetworkReply *reply)
     const qint64 available = reply->bytesAvailable();
     if (available <= 0)
         return;
+    // A range is the rest of the file, not more.
+    if (m_appending && available > m_total - m_received) {
+        startOver(QStringLiteral("range answered past byte %1").arg(m_total));
+        return;
+    }
     if (available > m_maxBytes - m_received) {
         giveUp(QStringLiteral("over its bound of %1 bytes").arg(m_maxBytes));
         return;
@@ -358,6 +381,9 @@ void CDownloadTransfer::replyFinished(QNetworkReply *reply)
         return;
     // What arrived since the last readyRead; an aborted reply has nothing.
     takeBody(reply);
+    // A range ends where its Content-Range says, or it is none of the file.
+    if (m_appending && m_problem.isEmpty() && reply->error() == QNetworkReply::NoError && m_received != m_total)
+        startOver(QStringLiteral("range ended at byte %1 of %2").arg(m_received).arg(m_total));
     Outcome outcome;
     outcome.error = reply->error();
     outcome.errorString = reply->errorString();
@@ -389,12 +415,13 @@ void CDownloadTransfer::replyFinished(QNetworkReply *reply)
     } else if (m_standingBack && outcome.problem.isEmpty()) {
         outcome.gaveWay = true;
         // Kept where the rest can be asked for: in ranges of this version.
-        if (m_part && m_stored > 0 && m_rangesServed && !m_validator.isEmpty() && m_part->error() == QFileDevice::NoError) {
+        if (m_part && m_stored > 0 && resumable() && m_part->error() == QFileDevice::NoError) {
             m_part.reset();
             m_keptPart = true;
             m_ownsPart = false;
             outcome.resume.offset = m_stored;
             outcome.resume.validator = m_validator;
+            outcome.resume.total = m_total;
         }
     }
     removePart();

@@ -34,11 +34,14 @@ class QFile;
 // One asked to give its place (standBack) ends at once and keeps its ".part"
 // where the server can send the rest: it sends ranges ("Accept-Ranges:
 // bytes"), names the file's version (a strong ETag or its Last-Modified
-// date) and sends it unpacked. A transfer started with that Resume asks for
-// the rest ("Range", "If-Range") and appends a 206 whose Content-Range starts
-// where the part ends; a 200 (the file changed, or the server sends no
-// ranges) replaces the part, and any other answer to the range asks the
-// downloader to start over. Its bound counts the whole file, the part too.
+// date) and its length, and sends it unpacked. A transfer started with that
+// Resume asks for the rest ("Range", "If-Range") and appends a 206 whose
+// Content-Range starts where the part ends and runs to the end of a file of
+// the length the part is of; it stores the file only when the body ends
+// exactly there. A 200 (the file changed, or the server sends no ranges)
+// replaces the part; any other answer to the range, and a 206 that ends
+// anywhere else, asks the downloader to start over: one file is never
+// stored from two versions. Its bound counts the whole file, the part too.
 class CDownloadTransfer : public QObject
 {
     Q_OBJECT
@@ -49,6 +52,7 @@ public:
     {
         qint64 offset = 0;    // the bytes kept at the start of the ".part"; 0: none
         QByteArray validator; // "If-Range": the file's strong ETag, else its Last-Modified date
+        qint64 total = -1;    // the whole file's length, as the server named it
     };
 
     // A file on disk as the system knows it, whatever its name is since.
@@ -79,8 +83,8 @@ public:
         // again (its ".part" kept when the offset is not 0).
         bool gaveWay = false;
         Resume resume;
-        // The answer to a resumed request fits no part kept: the whole
-        // file is to be asked for again.
+        // The answer to a resumed request fits no part kept, or ended short
+        // of its range: the whole file is to be asked for again.
         bool startOver = false;
 
         // Whether the body is the whole file: no error, a 2xx status, all
@@ -136,6 +140,9 @@ private:
     void takeAnswer(QNetworkReply *reply);
     // The answer fits no part kept: ends it, for the downloader to ask again.
     void startOver(const QString &why);
+    // What has come could be taken up again: the server sends ranges of a
+    // version it names, of a length it named.
+    bool resumable() const;
     bool writePart(const char *data, qint64 size, QString *problem);
     // Aborts the transfer as failed, with a log line saying why.
     void giveUp(const QString &problem);
@@ -164,6 +171,7 @@ private:
     bool m_appending = false; // the body goes after the part taken up
     bool m_rangesServed = false;
     QByteArray m_validator; // of the file being sent
+    qint64 m_total = -1;    // the file's whole length as the server names it; -1: unknown
     bool m_standingBack = false;
     bool m_startOver = false;
     bool m_keptPart = false; // its ".part" left for a later resume

@@ -545,12 +545,26 @@ void CFileDownloader::filedownloader_fileDownloaded_slot()
     CLog::printf("CFileDownloader::filedownloader_fileDownloaded_slot url=%s, length=%lld, statusCode=%d, errorCode=%d",
                  utf8(OutsideText::quoted(m_requestUrl)).constData(), static_cast<long long>(outcome.received), statusCode, int(error));
     // It gave its place and waits in the queue for the next one.
-    if (outcome.gaveWay || (m_standingBack && outcome.startOver)) {
+    if (outcome.gaveWay) {
         waitAgain(outcome.resume);
         return;
     }
-    // Its answer fits no part kept: the whole file, in the same place.
-    if (outcome.startOver && !m_standingBack) {
+    if (outcome.startOver) {
+        // Once: a server whose ranges fit its file no better the second
+        // time is not asked again.
+        if (m_startedOver) {
+            leaveQueue();
+            CLog::error(QStringLiteral("downlaod %1 fialed, its ranges fit no part of its file twice").arg(OutsideText::quoted(m_requestUrl)),
+                        CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
+            finish(true);
+            return;
+        }
+        m_startedOver = true;
+        if (m_standingBack) {
+            waitAgain(outcome.resume);
+            return;
+        }
+        // The whole file, in the same place.
         startTransfer(m_studentLane);
         return;
     }

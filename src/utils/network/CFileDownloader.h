@@ -225,6 +225,7 @@ private:
     bool m_standingBack = false; // its transfer was asked to give way and has not ended
     int m_gaveWayForClassmates = 0;
     bool m_gaveWaySilent = false;
+    bool m_startedOver = false; // asked for whole again once: its ranges fit no part kept
     QString m_server; // "scheme://host:port" of the request
 
     static QMap<QString, CFileDownloader *> s_works; // by cache path

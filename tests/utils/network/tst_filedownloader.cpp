@@ -92,11 +92,11 @@ public:
     ShortTransferTimeout &operator=(const ShortTransferTimeout &) = delete;
 };
 
-QByteArray pattern(int size)
+QByteArray pattern(int size, int seed = 0)
 {
     QByteArray bytes(size, Qt::Uninitialized);
     for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 7 + i / 251) & 0xff);
+        bytes[i] = char((i * 7 + i / 251 + seed) & 0xff);
     return bytes;
 }
 
@@ -242,6 +242,8 @@ private slots:
     void classmatesJoiningTakeNothingFromAStudent_data();
     void classmatesJoiningTakeNothingFromAStudent();
     void waitingDoesNotCountAgainstTheDeadline();
+    void resumedBodyIsOneVersion_data();
+    void resumedBodyIsOneVersion();
     void laterAddressOfTheSameOwnerSupersedes();
     void bodiesHaveABound_data();
     void bodiesHaveABound();
@@ -1041,6 +1043,76 @@ void TestFileDownloader::waitingDoesNotCountAgainstTheDeadline()
     QCOMPARE(requests.at(1).status, 206);
     for (const auto &l : listeners)
         QVERIFY(l->waitForEnd());
+}
+
+void TestFileDownloader::resumedBodyIsOneVersion_data()
+{
+    QTest::addColumn<QString>("server"); // how the server answers a range
+    QTest::addColumn<QList<int>>("answers"); // the statuses the student's file was answered
+    QTest::newRow("honest resume over a chunked 206") << "chunked" << QList<int>{200, 206};
+    QTest::newRow("chunked 206 ending 10 KB short of its range") << "short" << QList<int>{200, 206, 200};
+    QTest::newRow("file grown behind only a Last-Modified") << "grown" << QList<int>{200, 206, 200};
+}
+
+// Ten classmates' files and the first of a student's two hold the students'
+// places at a server that sends ranges; his second gives way to a joining
+// classmate and asks for the rest once a place is free. The 206 that
+// answers is stored only when it ends where its Content-Range says and its
+// total is the length of the first answer: a chunked one ending 10 KB short,
+// or one of a file that grew since, under the same Last-Modified date (no
+// ETag), is no rest of the file, and the file is asked for whole again. The
+// file stored is one version, whole; never a head of one and the tail of
+// another, nor short.
+void TestFileDownloader::resumedBodyIsOneVersion()
+{
+    QFETCH(QString, server);
+    QFETCH(QList<int>, answers);
+    constexpr int kRate = 128 * 1024;
+    PacedFileServer files(kRate);
+    if (server == QLatin1String("grown"))
+        files.setLastModifiedOnly(true);
+    else
+        files.setChunkedRanges(server == QLatin1String("short") ? 10 * 1024 : 0);
+    QVERIFY(files.listen());
+    std::vector<std::unique_ptr<Listener>> listeners;
+    const auto ask = [&](const QString &path, const QByteArray &body, const QString &owner, const QString &purpose) {
+        files.putFile(path, body);
+        CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(files.baseUrl() + path, owner, purpose);
+        listeners.push_back(std::make_unique<Listener>(downloader));
+        downloader->download(true);
+        return listeners.back().get();
+    };
+    const QString tag = QStringLiteral("resume-") + server;
+    for (int i = 0; i < 10; ++i)
+        ask(QStringLiteral("/%1-held-%2").arg(tag).arg(i), pattern(2 * kRate), QStringLiteral("50%1").arg(i), QStringLiteral("homework"));
+    ask(QStringLiteral("/%1-first").arg(tag), pattern(2 * kRate), QStringLiteral("600"), QStringLiteral("homework"));
+    const QString second = QStringLiteral("/%1-second").arg(tag);
+    QByteArray body = pattern(kRate, 1);
+    Listener *his = ask(second, body, QStringLiteral("600"), QStringLiteral("photo"));
+    QTRY_VERIFY(files.bytesSentOf(second) >= kRate / 4);
+    TestLogCapture log;
+    ask(QStringLiteral("/%1-joining").arg(tag), pattern(kRate / 2), QStringLiteral("700"), QStringLiteral("photo"));
+    const QStringList gaveWay = log.messages().filter(QStringLiteral("queued again"));
+    QVERIFY2(gaveWay.size() == 1 && gaveWay.first().contains(second), qPrintable(gaveWay.join(QLatin1Char('\n'))));
+    if (server == QLatin1String("grown")) {
+        // Another file, longer, under the same date: a mix of the two would
+        // differ from either at every byte.
+        body = pattern(kRate + 64 * 1024, 2);
+        files.putFile(second, body);
+    }
+    QVERIFY(his->waitForEnd());
+    QCOMPARE(his->events, succeeded(files.baseUrl() + second));
+    const QByteArray stored = FileUtils::getFileContent(CStudentFileCache::downloadedFile(files.baseUrl() + second));
+    QCOMPARE(stored.size(), body.size());
+    QVERIFY(stored == body);
+    QList<int> statuses;
+    for (const PacedFileServer::Request &request : files.requestsOf(second))
+        statuses << request.status;
+    QCOMPARE(statuses, answers);
+    QCOMPARE(files.requestsOf(second).at(1).ifRange.startsWith('"'), server != QLatin1String("grown"));
+    for (const auto &l : listeners)
+        QVERIFY(l->waitForEnd());
+    QCOMPARE(partFiles().filter(CStudentFileCache::folder()), QStringList());
 }
 
 void TestFileDownloader::laterAddressOfTheSameOwnerSupersedes()
