@@ -6,7 +6,7 @@
 // stored file, the slowest honest photo and the course page, against the
 // same asked for with nobody stalling, in the same run, with the machine's
 // load. The stalled transfers run into the real time-out (30 s without
-// data) and the real deadline (30 s in all). Goal: the photos and the page
+// data) and the real floor (4 KB/s over 30 s). Goal: the photos and the page
 // within 2 s of their time alone.
 //
 // bench_stallingstudents [--runs=N] [STUDENTSxADDRESSES...]: the rows (all

@@ -55,6 +55,18 @@ void CDownloadQueue::enqueue(CFileDownloader *downloader)
     startQueued();
 }
 
+void CDownloadQueue::requeue(CFileDownloader *downloader)
+{
+    const auto at = std::find_if(s_queue.begin(), s_queue.end(),
+                                 [downloader](const CFileDownloader *d) { return d->m_arrival > downloader->m_arrival; });
+    s_queue.insert(at, downloader);
+}
+
+bool CDownloadQueue::isDue(const CFileDownloader *downloader)
+{
+    return !downloader->m_standingBack && !downloader->m_retryWaits;
+}
+
 void CDownloadQueue::remove(CFileDownloader *downloader)
 {
     s_queue.removeAll(downloader);
@@ -120,7 +132,7 @@ void CDownloadQueue::startQueued()
         // The class's own first, in its own places or any free one.
         if (classRunning < kClassPlaces || classRunning + studentPlaces < kMaxRunning) {
             const auto own = std::find_if(s_queue.cbegin(), s_queue.cend(),
-                                          [](const CFileDownloader *d) { return d->m_owner.isEmpty(); });
+                                          [](const CFileDownloader *d) { return d->m_owner.isEmpty() && isDue(d); });
             if (own != s_queue.cend()) {
                 start(*own);
                 continue;
@@ -163,8 +175,9 @@ CFileDownloader *CDownloadQueue::nextOfAStudent()
     CFileDownloader *next = nullptr;
     std::pair<int, bool> best{kMaxRunningPerOwner, false};
     for (CFileDownloader *d : qAsConst(s_queue)) {
-        // One whose transfer has not yet ended after it gave way waits for it.
-        if (d->m_owner.isEmpty() || d->m_standingBack)
+        // One whose transfer has not yet ended after it gave way waits for
+        // it, one to be tried again for its wait.
+        if (d->m_owner.isEmpty() || !isDue(d))
             continue;
         const int his = running.value(d->m_owner);
         if (his >= kMaxRunningPerOwner || his > best.first)
@@ -228,9 +241,7 @@ void CDownloadQueue::giveWay(CFileDownloader *downloader, bool forClassmate)
     s_running.removeAll(downloader);
     downloader->standBack(forClassmate ? CFileDownloader::GiveWay::ForClassmate : CFileDownloader::GiveWay::Silent);
     // Back where it came: first among his waiting ones.
-    const auto at = std::find_if(s_queue.begin(), s_queue.end(),
-                                 [downloader](const CFileDownloader *d) { return d->m_arrival > downloader->m_arrival; });
-    s_queue.insert(at, downloader);
+    requeue(downloader);
 }
 
 void CDownloadQueue::start(CFileDownloader *downloader)

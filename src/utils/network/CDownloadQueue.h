@@ -13,10 +13,12 @@ class CFileDownloader;
 // that no few students hold the class's downloads. Of the kMaxRunning
 // places (each a transfer), kClassPlaces are the class's own files' (no
 // owner), which no student's transfer takes, and the class's own are started
-// first. A student's transfer that has received nothing for kStallMs (its
-// server answers nothing, or stopped) holds no place: it runs on, its
-// connection open, while the place goes to another; the students' transfers
-// are kMaxStudentTransfers at most, places or not. A student (the owner of
+// first. A student's transfer whose body has grown by less than
+// CDownloadTransfer::kMovingBytes for kStallMs (its server answers nothing,
+// stopped, or trickles under a second's worth of a student's download's
+// floor) holds no place: it runs on, its connection open, while the place
+// goes to another; the students' transfers are kMaxStudentTransfers at most,
+// places or not. A student (the owner of
 // an address) runs at most kMaxRunningPerOwner, and a student with nothing
 // running gets a place before anyone's second: the students' places go to
 // whoever has the fewest running, then to transfers whose server has none
@@ -31,10 +33,11 @@ class CFileDownloader;
 // behind it. When only connections are lacking, the stalled transfer that
 // loses least by it, then the one silent longest, gives way to one whose
 // server is not silent.
-// One that gave way waits in its turn, its deadline stopped, and goes on
-// where it stopped (CFileDownloader, CDownloadTransfer). So students whose
-// servers answer nothing hold no place while classmates wait, and honest
-// work goes on beside them.
+// One that gave way waits in its turn, its window stopped, and goes on
+// where it stopped (CFileDownloader, CDownloadTransfer); one to be tried
+// again after a failure waits in its turn too, and for its wait. So
+// students whose servers answer nothing, or trickle, hold no place while
+// classmates wait, and honest work goes on beside them.
 //
 // The class's own run on the class's files lane; a student's on the
 // students' lane where his others run, else on the one with the fewest
@@ -55,6 +58,9 @@ public:
 
     // Queues `downloader` and starts what may start.
     static void enqueue(CFileDownloader *downloader);
+    // Queues again, in its turn of arrival, a download that ran: first
+    // among its student's waiting ones.
+    static void requeue(CFileDownloader *downloader);
     // Takes `downloader` out of the queue and the running set.
     static void remove(CFileDownloader *downloader);
     // Starts what may start.
@@ -74,8 +80,11 @@ public:
     static int studentLaneOf(const QString &owner);
 
 private:
-    // A student's running transfer that has received nothing for kStallMs.
+    // A student's running transfer whose body has not moved for kStallMs.
     static bool isStalled(const CFileDownloader *downloader);
+    // Whether a queued download may start now: it is not waiting for its
+    // transfer that gave way to end, nor for its next try.
+    static bool isDue(const CFileDownloader *downloader);
     static bool holdsPlace(const CFileDownloader *downloader);
     // The servers ("scheme://host:port") of the stalled transfers.
     static QSet<QString> stalledServers();

@@ -73,7 +73,7 @@ CDownloadTransfer::~CDownloadTransfer()
     if (!m_reported)
         removePart();
     // Let go after it stored the file but before its downloader took the
-    // outcome: the download ends as failed (superseded, past its deadline),
+    // outcome: the download ends as failed (superseded, under its floor),
     // and a file it placed would be nobody's, never counted.
     bool untaken = false;
     {
@@ -122,6 +122,7 @@ void CDownloadTransfer::reportProgress(qint64 bytesReceived, qint64 bytesTotal)
 {
     // Told of the whole file, the part taken up too.
     takeAnswer(m_reply);
+    const qint64 arrived = bytesReceived;
     if (m_appending) {
         bytesReceived += m_resume.offset;
         if (bytesTotal >= 0)
@@ -131,7 +132,11 @@ void CDownloadTransfer::reportProgress(qint64 bytesReceived, qint64 bytesTotal)
     {
         std::lock_guard<std::mutex> lock(m_reportMutex);
         m_activityReceived = bytesReceived;
-        m_lastArrival = std::chrono::steady_clock::now();
+        m_activityArrived = arrived;
+        if (arrived - m_arrivedThen >= kMovingBytes) {
+            m_lastArrival = std::chrono::steady_clock::now();
+            m_arrivedThen = arrived;
+        }
         m_activityResumable = resumable();
         waits = m_progressWaits;
         m_progressWaits = true;
@@ -159,6 +164,7 @@ CDownloadTransfer::Activity CDownloadTransfer::activity() const
     std::lock_guard<std::mutex> lock(m_reportMutex);
     Activity activity;
     activity.received = m_activityReceived;
+    activity.arrived = m_activityArrived;
     activity.resumable = m_activityResumable;
     activity.silentMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_lastArrival).count();
@@ -412,10 +418,13 @@ void CDownloadTransfer::replyFinished(QNetworkReply *reply)
     if (outcome.stored) {
         outcome.storeProblem = store();
         outcome.stored = outcome.storeProblem.isEmpty();
-    } else if (m_standingBack && outcome.problem.isEmpty()) {
-        outcome.gaveWay = true;
-        // Kept where the rest can be asked for: in ranges of this version.
-        if (m_part && m_stored > 0 && resumable() && m_part->error() == QFileDevice::NoError) {
+    } else if (outcome.problem.isEmpty()) {
+        outcome.gaveWay = m_standingBack;
+        // Given way or failed midway (its connection lost, its body cut
+        // short): kept where the rest can be asked for, in ranges of this
+        // version. A part that is no file's body (an error page's) is none.
+        if (m_part && m_stored > 0 && resumable() && isFileStatus(outcome.statusCode)
+            && m_part->error() == QFileDevice::NoError) {
             m_part.reset();
             m_keptPart = true;
             m_ownsPart = false;

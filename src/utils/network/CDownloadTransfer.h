@@ -31,17 +31,18 @@ class QFile;
 // Its progress and outcome wait under its own std::mutex (which
 // ThreadSanitizer sees, Qt's event queue is not) for the downloader to take.
 //
-// One asked to give its place (standBack) ends at once and keeps its ".part"
-// where the server can send the rest: it sends ranges ("Accept-Ranges:
-// bytes"), names the file's version (a strong ETag or its Last-Modified
-// date) and its length, and sends it unpacked. A transfer started with that
-// Resume asks for the rest ("Range", "If-Range") and appends a 206 whose
-// Content-Range starts where the part ends and runs to the end of a file of
-// the length the part is of; it stores the file only when the body ends
-// exactly there. A 200 (the file changed, or the server sends no ranges)
-// replaces the part; any other answer to the range, and a 206 that ends
-// anywhere else, asks the downloader to start over: one file is never
-// stored from two versions. Its bound counts the whole file, the part too.
+// One asked to give its place (standBack), or one that failed midway (its
+// connection lost, its body cut short), keeps its ".part" where the server
+// can send the rest: it sends ranges ("Accept-Ranges: bytes"), names the
+// file's version (a strong ETag or its Last-Modified date) and its length,
+// and sends it unpacked. A transfer started with that Resume asks for the
+// rest ("Range", "If-Range") and appends a 206 whose Content-Range starts
+// where the part ends and runs to the end of a file of the length the part
+// is of; it stores the file only when the body ends exactly there. A 200
+// (the file changed, or the server sends no ranges) replaces the part; any
+// other answer to the range, and a 206 that ends anywhere else, asks the
+// downloader to start over: one file is never stored from two versions.
+// Its bound counts the whole file, the part too.
 class CDownloadTransfer : public QObject
 {
     Q_OBJECT
@@ -79,9 +80,10 @@ public:
         // The file is in place (the transfer stored it), or why storing it failed.
         bool stored = false;
         QString storeProblem;
-        // It gave its place (standBack), and where it may be taken up
-        // again (its ".part" kept when the offset is not 0).
+        // It gave its place (standBack).
         bool gaveWay = false;
+        // Where it may be taken up again, after it gave its place or failed
+        // midway: its ".part" kept when the offset is not 0.
         Resume resume;
         // The answer to a resumed request fits no part kept, or ended short
         // of its range: the whole file is to be asked for again.
@@ -96,9 +98,15 @@ public:
     struct Activity
     {
         qint64 received = 0; // of the whole file, the part taken up too
-        qint64 silentMs = 0; // since its last body byte, or since it was made
+        qint64 arrived = 0;  // body bytes this transfer received
+        // Since its body last grew by kMovingBytes, or since it was made.
+        qint64 silentMs = 0;
         bool resumable = false; // what has come would be kept if it gave way
     };
+    // A body that grows by less than this in a while is silent all that
+    // while: a trickle under a second's worth of a student's download's
+    // floor (CFileDownloader::kOwnerFloorBytesPerSecond).
+    static constexpr qint64 kMovingBytes = 4 * 1024;
 
     // `path`: where the file goes; the body arrives at "<path>.part", after
     // the part `resume` names (the caller's request asks for the rest).
@@ -107,8 +115,9 @@ public:
 
     // On the lane's thread.
     void start(const QNetworkRequest &request);
-    // On the lane's thread: ends the transfer to give its place; it reports
-    // (gaveWay) unless it ended first.
+    // On the lane's thread: ends the transfer to give its place (or, under
+    // its floor, for another try), keeping what came where it may be taken
+    // up; it reports (gaveWay) unless it ended first.
     void standBack();
 
     // Whether a reply's body is the file: Qt leaves redirections and other
@@ -185,7 +194,9 @@ private:
     qint64 m_progressTotal = 0;
     bool m_outcomeWaits = false; // under m_reportMutex, and the one below
     Outcome m_outcome;
-    qint64 m_activityReceived = 0; // under m_reportMutex, and the two below
-    std::chrono::steady_clock::time_point m_lastArrival;
+    qint64 m_activityReceived = 0; // under m_reportMutex, and the four below
+    qint64 m_activityArrived = 0;
+    std::chrono::steady_clock::time_point m_lastArrival; // when it last grew by kMovingBytes
+    qint64 m_arrivedThen = 0;                            // of its body, then
     bool m_activityResumable = false;
 };

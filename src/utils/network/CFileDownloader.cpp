@@ -32,7 +32,8 @@ QMap<QString, CFileDownloader *> CFileDownloader::s_works;
 QSet<CFileDownloader *> CFileDownloader::s_all;
 int CFileDownloader::s_httpsFailures = 0;
 int CFileDownloader::s_transferTimeoutMs = CFileDownloader::kDefaultTransferTimeoutMs;
-int CFileDownloader::s_ownerDeadlineMs = CFileDownloader::kOwnerDeadlineMs;
+qint64 CFileDownloader::s_ownerFloorBytesPerSecond = CFileDownloader::kOwnerFloorBytesPerSecond;
+int CFileDownloader::s_ownerWindowMs = CFileDownloader::kOwnerWindowMs;
 qint64 CFileDownloader::s_waitingPartBytes = 0;
 
 namespace {
@@ -64,9 +65,10 @@ void CFileDownloader::setHttpsFailureCountForTesting(int count)
     s_httpsFailures = count;
 }
 
-void CFileDownloader::setOwnerDeadlineForTesting(int msecs)
+void CFileDownloader::setOwnerFloorForTesting(qint64 bytesPerSecond, int windowMs)
 {
-    s_ownerDeadlineMs = msecs > 0 ? msecs : kOwnerDeadlineMs;
+    s_ownerFloorBytesPerSecond = bytesPerSecond > 0 ? bytesPerSecond : kOwnerFloorBytesPerSecond;
+    s_ownerWindowMs = windowMs > 0 ? windowMs : kOwnerWindowMs;
 }
 
 CFileDownloader::CFileDownloader()
@@ -203,7 +205,8 @@ void CFileDownloader::download(bool joinRunning)
     CLog::log(QStringLiteral("add %1 to map").arg(OutsideText::quoted(m_fileUrl)), CLog::tag("CFileDownloader::download"));
     s_works.insert(m_path, this);
     m_state = State::Running;
-    m_deadlineLeftMs = s_ownerDeadlineMs;
+    m_floorBytesPerSecond = s_ownerFloorBytesPerSecond;
+    m_windowMs = s_ownerWindowMs;
 
     m_requestUrl = m_fileUrl;
     if (s_httpsFailures > 0 && isHttps(m_requestUrl) && GlobalConfig::allowHttpFallback())
@@ -233,6 +236,13 @@ void CFileDownloader::setMaxBytes(qint64 bytes)
     m_maxBytes = qMax<qint64>(0, bytes);
 }
 
+void CFileDownloader::setRetries(int retries)
+{
+    if (m_state != State::Idle)
+        return;
+    m_retries = qMax(0, retries);
+}
+
 bool CFileDownloader::cancel(const QString &fileUrl)
 {
     CFileDownloader *running = s_works.value(FileUtils::getResourceFileFromUrl(fileUrl));
@@ -256,6 +266,10 @@ void CFileDownloader::dropTransfer()
         return;
     // Its report must not reach this downloader; it aborts its reply and
     // removes what it wrote as it goes.
+    m_arrivedBefore += m_pTransfer->activity().arrived;
+    pauseRunningClock();
+    if (m_pFloorCheck)
+        m_pFloorCheck->stop();
     m_pTransfer->disconnect(this);
     m_pTransferLane->deleteOnLane(m_pTransfer);
     m_pTransfer = nullptr;
@@ -308,19 +322,39 @@ void CFileDownloader::startTransfer(int studentLane)
     connect(transfer, SIGNAL(finished()), this, SLOT(filedownloader_fileDownloaded_slot()), Qt::QueuedConnection);
     connect(transfer, SIGNAL(progressed()), this, SLOT(filedownloader_transferProgress_slot()), Qt::QueuedConnection);
     lane.post([transfer, request] { transfer->start(request); });
+    m_runClock.start();
     if (!m_owner.isEmpty()) {
         // A sender's server may trickle a byte now and then: the transfer
         // time-out alone would never end it.
-        if (!m_pDeadline) {
-            m_pDeadline = new QTimer(this);
-            m_pDeadline->setSingleShot(true);
-            connect(m_pDeadline, &QTimer::timeout, this, &CFileDownloader::filedownloader_deadline_slot);
+        if (!m_pFloorCheck) {
+            m_pFloorCheck = new QTimer(this);
+            connect(m_pFloorCheck, &QTimer::timeout, this, &CFileDownloader::filedownloader_floor_slot);
         }
-        // What it has left of its running time: one started again after
-        // it gave way goes on with what it had.
-        if (!m_pDeadline->isActive())
-            m_pDeadline->start(qMax(1, m_deadlineLeftMs));
+        // Its window goes on over its running: one started again after it
+        // gave way goes on with what it had.
+        if (m_progress.empty())
+            m_progress.emplace_back(runningMs(), arrivedBytes());
+        // Judged often enough that it ends soon after it fell short.
+        m_pFloorCheck->start(qMax(100, m_windowMs / 16));
     }
+}
+
+qint64 CFileDownloader::runningMs() const
+{
+    return m_ranMs + (m_runClock.isValid() ? m_runClock.elapsed() : 0);
+}
+
+qint64 CFileDownloader::arrivedBytes() const
+{
+    return m_arrivedBefore + (m_pTransfer ? m_pTransfer->activity().arrived : 0);
+}
+
+void CFileDownloader::pauseRunningClock()
+{
+    if (!m_runClock.isValid())
+        return;
+    m_ranMs += m_runClock.elapsed();
+    m_runClock.invalidate();
 }
 
 void CFileDownloader::standBack(GiveWay why)
@@ -334,11 +368,10 @@ void CFileDownloader::standBack(GiveWay why)
         ++m_gaveWayForClassmates;
     else
         m_gaveWaySilent = true;
-    // Its deadline counts the time it runs, not the time it waits.
-    if (m_pDeadline && m_pDeadline->isActive()) {
-        m_deadlineLeftMs = qMax(1, m_pDeadline->remainingTime());
-        m_pDeadline->stop();
-    }
+    // Its window counts the time it runs, not the time it waits.
+    pauseRunningClock();
+    if (m_pFloorCheck)
+        m_pFloorCheck->stop();
     // It ends on its lane and reports where it stopped; it starts again
     // only once it has.
     m_standingBack = true;
@@ -346,20 +379,60 @@ void CFileDownloader::standBack(GiveWay why)
     m_pTransferLane->post([transfer] { transfer->standBack(); });
 }
 
-void CFileDownloader::waitAgain(const CDownloadTransfer::Resume &resume)
+void CFileDownloader::waitAgain()
 {
     m_standingBack = false;
     m_studentLane = -1;
-    m_resume = resume;
-    if (m_resume.offset > 0) {
-        m_partPath = m_path + QStringLiteral(".part");
-        m_holdsPart = true;
-        s_waitingPartBytes += m_resume.offset;
-        // Beyond what the waiting parts may take on disk, it starts over.
-        if (s_waitingPartBytes > kWaitingPartsBytes)
-            dropWaitingPart();
-    }
     CDownloadQueue::startQueued();
+}
+
+void CFileDownloader::holdPart(const CDownloadTransfer::Resume &resume)
+{
+    if (resume.offset <= 0)
+        return;
+    m_resume = resume;
+    m_partPath = m_path + QStringLiteral(".part");
+    m_holdsPart = true;
+    s_waitingPartBytes += m_resume.offset;
+    // Beyond what the waiting parts may take on disk, it starts over.
+    if (s_waitingPartBytes > kWaitingPartsBytes)
+        dropWaitingPart();
+}
+
+bool CFileDownloader::tryAgain(QNetworkReply::NetworkError error)
+{
+    // A proxy that asked for its password would answer the same.
+    if (m_failures >= m_retries || error == QNetworkReply::ProxyAuthenticationRequiredError)
+        return false;
+    const int delayMs = kRetryMs << m_failures;
+    ++m_failures;
+    CLog::log(QStringLiteral("download %1%2 failed, try %3 in %4 ms%5")
+                  .arg(OutsideText::quoted(m_requestUrl),
+                       m_owner.isEmpty() ? QString() : QStringLiteral(" of %1").arg(m_owner))
+                  .arg(m_failures + 1)
+                  .arg(delayMs)
+                  .arg(m_holdsPart ? QStringLiteral(", from byte %1").arg(m_resume.offset) : QString()),
+              CLog::tag("CFileDownloader::tryAgain"));
+    // Each try is judged over a window of its own.
+    m_progress.clear();
+    m_standingBack = false;
+    m_studentLane = -1;
+    // In its turn, once its wait is over: a later address of its student
+    // finds it meanwhile.
+    CDownloadQueue::remove(this);
+    m_retryWaits = true;
+    CDownloadQueue::requeue(this);
+    if (!m_pRetry) {
+        m_pRetry = new QTimer(this);
+        m_pRetry->setSingleShot(true);
+        connect(m_pRetry, &QTimer::timeout, this, [this] {
+            m_retryWaits = false;
+            CDownloadQueue::startQueued();
+        });
+    }
+    m_pRetry->start(delayMs);
+    CDownloadQueue::startQueued();
+    return true;
 }
 
 void CFileDownloader::dropWaitingPart()
@@ -378,22 +451,55 @@ CDownloadTransfer::Activity CFileDownloader::activity() const
     return m_pTransfer ? m_pTransfer->activity() : CDownloadTransfer::Activity();
 }
 
-void CFileDownloader::filedownloader_deadline_slot()
+void CFileDownloader::filedownloader_floor_slot()
 {
-    // Running or queued again after it gave way.
-    if (m_state != State::Running)
+    if (m_state != State::Running || !m_pTransfer || m_standingBack || m_endingUnderFloor)
         return;
-    CLog::error(QStringLiteral("download %1 of %2 ran over %3 ms, given up").arg(OutsideText::quoted(m_requestUrl), m_owner).arg(s_ownerDeadlineMs),
-                CLog::tag("CFileDownloader::filedownloader_deadline_slot"));
-    // At once, whatever its lane is doing.
-    giveUp();
+    const qint64 now = runningMs();
+    const qint64 arrived = arrivedBytes();
+    m_progress.emplace_back(now, arrived);
+    const int windowMs = m_windowMs;
+    if (now - m_progress.front().first < windowMs)
+        return;
+    // What had come when the window began: the last count before it.
+    const qint64 windowStart = now - windowMs;
+    while (m_progress.size() > 1 && m_progress[1].first <= windowStart)
+        m_progress.pop_front();
+    const qint64 moved = arrived - m_progress.front().second;
+    const qint64 floor = m_floorBytesPerSecond * windowMs / 1000;
+    if (moved < floor)
+        endUnderFloor(moved, windowMs, floor);
+}
+
+void CFileDownloader::endUnderFloor(qint64 moved, int windowMs, qint64 floor)
+{
+    CLog::error(QStringLiteral("download %1 of %2 received %3 bytes in the last %4 ms of its running, under the floor of %5, given up")
+                    .arg(OutsideText::quoted(m_requestUrl), m_owner)
+                    .arg(moved)
+                    .arg(windowMs)
+                    .arg(floor),
+                CLog::tag("CFileDownloader::endUnderFloor"));
+    if (m_failures >= m_retries) {
+        // At once, whatever its lane is doing.
+        giveUp();
+        return;
+    }
+    // Its transfer ends on its lane and reports what it kept for the next try.
+    m_endingUnderFloor = true;
+    pauseRunningClock();
+    m_pFloorCheck->stop();
+    CDownloadTransfer *transfer = m_pTransfer;
+    m_pTransferLane->post([transfer] { transfer->standBack(); });
 }
 
 void CFileDownloader::leaveQueue()
 {
     CDownloadQueue::remove(this);
-    if (m_pDeadline)
-        m_pDeadline->stop();
+    if (m_pFloorCheck)
+        m_pFloorCheck->stop();
+    if (m_pRetry)
+        m_pRetry->stop();
+    m_retryWaits = false;
 }
 
 void CFileDownloader::dropSuperseded()
@@ -544,9 +650,21 @@ void CFileDownloader::filedownloader_fileDownloaded_slot()
     const QNetworkReply::NetworkError error = outcome.error;
     CLog::printf("CFileDownloader::filedownloader_fileDownloaded_slot url=%s, length=%lld, statusCode=%d, errorCode=%d",
                  utf8(OutsideText::quoted(m_requestUrl)).constData(), static_cast<long long>(outcome.received), statusCode, int(error));
+    // What it kept to go on from is this downloader's now, to take up or remove.
+    holdPart(outcome.resume);
+    // Ended under the floor (unless it ended by itself first): a failed try.
+    const bool underFloor = std::exchange(m_endingUnderFloor, false);
+    if (outcome.gaveWay && underFloor) {
+        leaveQueue();
+        if (!tryAgain(QNetworkReply::NoError)) {
+            discardPart();
+            finish(true);
+        }
+        return;
+    }
     // It gave its place and waits in the queue for the next one.
     if (outcome.gaveWay) {
-        waitAgain(outcome.resume);
+        waitAgain();
         return;
     }
     if (outcome.startOver) {
@@ -561,7 +679,7 @@ void CFileDownloader::filedownloader_fileDownloaded_slot()
         }
         m_startedOver = true;
         if (m_standingBack) {
-            waitAgain(outcome.resume);
+            waitAgain();
             return;
         }
         // The whole file, in the same place.
@@ -570,13 +688,19 @@ void CFileDownloader::filedownloader_fileDownloaded_slot()
     }
     leaveQueue();
 
-    if (!outcome.problem.isEmpty()) {
+    // A failed try: tried again where tries are left, else the download fails.
+    const auto failed = [this](QNetworkReply::NetworkError failure, const QString &text) {
+        if (tryAgain(failure))
+            return;
         discardPart();
-        finish(true); // logged where it was given up
+        finish(true, failure, text);
+    };
+    if (!outcome.problem.isEmpty()) {
+        failed(QNetworkReply::NoError, QString()); // logged where it was given up
         return;
     }
+    // Over http, with what came over https.
     if (retriesOverHttp(m_fileUrl, m_requestUrl, error)) {
-        discardPart();
         ++s_httpsFailures;
         CLog::log(QStringLiteral("%1 download again").arg(OutsideText::quoted(m_fileUrl)),
                   CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
@@ -585,37 +709,33 @@ void CFileDownloader::filedownloader_fileDownloaded_slot()
     }
 
     if (error != QNetworkReply::NoError) {
-        discardPart();
         CLog::error(QStringLiteral("downlaod %1 fialed error %2").arg(OutsideText::quoted(m_requestUrl), outcome.errorString),
                     CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
-        finish(true, error, outcome.errorString);
+        failed(error, outcome.errorString);
         return;
     }
     if (!CDownloadTransfer::isFileStatus(statusCode)) {
-        discardPart();
         CLog::error(QStringLiteral("downlaod %1 fialed status %2").arg(OutsideText::quoted(m_requestUrl)).arg(statusCode),
                     CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
-        finish(true);
+        failed(QNetworkReply::NoError, QString());
         return;
     }
     // A connection closed mid-body can end without an error; the announced
     // length tells, and a packed body that stops short of its end.
     const QVariant &announced = outcome.announced;
     if (outcome.packedCutShort) {
-        discardPart();
         CLog::error(QStringLiteral("downlaod %1 fialed, packed body cut short after %2 bytes").arg(OutsideText::quoted(m_requestUrl)).arg(outcome.received),
                     CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
-        finish(true);
+        failed(QNetworkReply::NoError, QString());
         return;
     }
     if (announced.isValid() && announced.toLongLong() != outcome.received) {
-        discardPart();
         CLog::error(QStringLiteral("downlaod %1 fialed, %2 of %3 bytes")
                         .arg(OutsideText::quoted(m_requestUrl))
                         .arg(outcome.received)
                         .arg(announced.toLongLong()),
                     CLog::tag("CFileDownloader::filedownloader_fileDownloaded_slot"));
-        finish(true);
+        failed(QNetworkReply::NoError, QString());
         return;
     }
 

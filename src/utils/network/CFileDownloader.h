@@ -1,8 +1,10 @@
 #pragma once
 
 #include "utils/network/CDownloadTransfer.h"
+#include "utils/network/CHttpClient.h"
 #include "utils/network/CStudentFileCache.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -12,7 +14,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <utility>
 
 class QTimer;
 class QNetworkReply;
@@ -33,20 +37,25 @@ class QUrl;
 // only their outcome comes to this thread. CDownloadQueue places every
 // transfer: when it starts and on which lane. A student's reply's headers
 // are bounded before they are read (CBoundedHttpReply). An owner's download
-// has kOwnerDeadlineMs of running in all (the time it waits after it gave
-// its place does not count); a later one of the same owner and purpose
-// drops his interest in the earlier one, queued or running: one nobody else
-// named ends as superseded, one another student named too goes on for him
-// (and counts in his share).
+// is judged by its progress, never by its age: it goes on while its server
+// sends at least kOwnerFloorBytesPerSecond over the last kOwnerWindowMs of
+// its running (the time it waits after it gave its place, or for its next
+// try, does not count), and ends below that; a later one of the same owner
+// and purpose drops his interest in the earlier one, queued or running: one
+// nobody else named ends as superseded, one another student named too goes
+// on for him (and counts in his share).
 //
 // A body goes to "<cache path>.part" as it arrives (a packed one unpacked on
 // the way), at most its bound of bytes (setMaxBytes): one whose header
 // announces more is refused there, one that grows past it is aborted; either
 // is a failed download, and a failed download leaves neither the file nor
-// its ".part" behind. A transfer that gave its place keeps its ".part" while
-// it waits, where the server can send the rest (CDownloadTransfer), all
-// such parts together at most kWaitingPartsBytes; it is taken up when the
-// transfer starts again.
+// its ".part" behind. A download may be tried again after a failed transfer
+// (setRetries), after kRetryMs, doubled each time. A transfer that gave its
+// place, or that failed and is tried again, keeps its ".part" while it
+// waits, where the server can send the rest (CDownloadTransfer), all such
+// parts together at most kWaitingPartsBytes; it is taken up when the
+// transfer starts again ("Range", "If-Range"), so that a try loses nothing
+// of what came before it.
 //
 // Use: getDownloaderWork(address) (getOwnerDownloaderWork for a student's),
 // connect the signals, optionally
@@ -56,7 +65,7 @@ class QUrl;
 // deletes itself. Callers never delete a downloader. The failure carries the
 // transfer's network error and Qt's text of it (a proxy that asks for a
 // password: ProxyAuthenticationRequiredError); NoError and "" when it failed
-// for anything else (the server's status, a bound, a deadline, superseded).
+// for anything else (the server's status, a bound, the floor, superseded).
 class CFileDownloader : public QObject
 {
     Q_OBJECT
@@ -65,7 +74,19 @@ public:
     // Inactivity time-out of a transfer: a request that receives nothing for
     // this long fails.
     static constexpr int kDefaultTransferTimeoutMs = 30000;
-    static constexpr int kOwnerDeadlineMs = 30000;
+    // A student's download's floor and window. The floor is the one uploads
+    // are held to, the slowest line the client serves at all: a class's
+    // honest files come at tens of times that, even on a line 16 transfers
+    // share. The window is the transfer time-out: a download's bytes are
+    // seen as they arrive, so it need only outlast an honest line's pauses.
+    // A server that trickles under the floor, however it spreads its bytes,
+    // ends once a window of running has gone by under it, and from its first
+    // second under the floor's pace holds no place (CDownloadQueue); one just
+    // above the floor is a slow line, ended only by its bound of bytes.
+    static constexpr qint64 kOwnerFloorBytesPerSecond = CHttpClient::kUploadFloorBytesPerSecond;
+    static constexpr int kOwnerWindowMs = kDefaultTransferTimeoutMs;
+    // The wait before a download's next try, doubled after each.
+    static constexpr int kRetryMs = 500;
     // The bound of a download whose caller names none.
     static constexpr qint64 kDefaultMaxBytes = 1024LL * 1024 * 1024;
     // What a transfer holds in memory before its bytes are written out.
@@ -90,6 +111,10 @@ public:
     // The most bytes the body may have (kDefaultMaxBytes unless set), before
     // download(); no effect on a downloader already under way.
     void setMaxBytes(qint64 bytes);
+    // How often a failed transfer is tried again before the download fails
+    // (0 unless set; never where a proxy asked for its password), before
+    // download(); no effect on a downloader already under way.
+    void setRetries(int retries);
 
     // Ends the class's download of `fileUrl` under way, queued or running, as
     // a failure its listeners hear; false when there is none.
@@ -125,9 +150,9 @@ public:
     static bool retriesOverHttp(const QString &fileUrl, const QString &requestUrl, QNetworkReply::NetworkError error);
     // Tests only: the process-wide count of https failures.
     static void setHttpsFailureCountForTesting(int count);
-    // Tests only: the running time of a later student's download (0 or
-    // less: kOwnerDeadlineMs).
-    static void setOwnerDeadlineForTesting(int msecs);
+    // Tests only: the floor and window of a later student's download (0 or
+    // less: kOwnerFloorBytesPerSecond, kOwnerWindowMs).
+    static void setOwnerFloorForTesting(qint64 bytesPerSecond, int windowMs);
 
     // The size the server announces for `url` (0 when it names none), asked
     // with a HEAD request in a nested event loop.
@@ -144,7 +169,7 @@ signals:
 
 private slots:
     void filedownloader_fileDownloaded_slot();
-    void filedownloader_deadline_slot();
+    void filedownloader_floor_slot();
     void filedownloader_transferProgress_slot();
     void filedownloader_progress_slot(qlonglong bytesReceived, qlonglong bytesTotal);
 
@@ -185,11 +210,25 @@ private:
     // Why a running transfer gives its place.
     enum class GiveWay { ForClassmate, Silent };
     // Ends the running transfer, to be started again later (the queue holds
-    // it meanwhile): its place goes to another. Its deadline waits.
+    // it meanwhile): its place goes to another. Its window waits.
     void standBack(GiveWay why);
-    // Its transfer that gave way has ended: it waits for its turn, its part
-    // kept as `resume` says.
-    void waitAgain(const CDownloadTransfer::Resume &resume);
+    // Its transfer that gave way has ended: it waits for its turn, with the
+    // part it holds.
+    void waitAgain();
+    // Takes up the part a transfer kept for a resume, as `resume` says.
+    void holdPart(const CDownloadTransfer::Resume &resume);
+    // Its transfer failed: it waits kRetryMs (doubled after each try) and
+    // for its turn, with the part it holds; false when it has no try left
+    // or the failure would come again.
+    bool tryAgain(QNetworkReply::NetworkError error);
+    // Its transfer took less than the floor over the window: ended, to be
+    // tried again from what came, or failed at once when no try is left.
+    void endUnderFloor(qint64 moved, int windowMs, qint64 floor);
+    // Its running time: of its transfers so far, the one running too.
+    qint64 runningMs() const;
+    // Body bytes its transfers received, all of them together.
+    qint64 arrivedBytes() const;
+    void pauseRunningClock();
     // What its transfer has received and how long it has been silent;
     // nothing when none runs.
     CDownloadTransfer::Activity activity() const;
@@ -208,7 +247,22 @@ private:
     // interest remains); "" for the class's own.
     QString m_owner;
     QList<Interest> m_interests; // every student who named the address
-    QTimer *m_pDeadline = nullptr; // owned (child); owners' downloads only
+    // Judges the floor while a transfer runs; owned (child), owners' downloads only.
+    QTimer *m_pFloorCheck = nullptr;
+    // What its transfers had received at moments of its running: (ms of
+    // running, bytes), back to the last one before the window; of this try.
+    std::deque<std::pair<qint64, qint64>> m_progress;
+    QElapsedTimer m_runClock; // since its transfer started; invalid while none runs
+    qint64 m_ranMs = 0;       // before that
+    qint64 m_arrivedBefore = 0; // body bytes of its transfers that ended
+    qint64 m_floorBytesPerSecond = kOwnerFloorBytesPerSecond;
+    int m_windowMs = kOwnerWindowMs;
+    bool m_endingUnderFloor = false;
+    int m_retries = 0;
+    int m_failures = 0;
+    QTimer *m_pRetry = nullptr; // owned (child): the wait before its next try
+    bool m_retryWaits = false;  // queued, its next try not yet due
+    bool m_startedOver = false; // asked for whole again once: its ranges fit no part kept
     QString m_fileUrl;
     QString m_path; // where the file goes: the class's or the students' cache path
     bool m_reportProgress = false;
@@ -217,7 +271,6 @@ private:
     QString m_partPath; // where the running transfer writes the body
     State m_state = State::Idle;
     std::uint64_t m_arrival = 0; // its turn in the queue
-    int m_deadlineLeftMs = 0;     // of running, for an owner's download
     // Where its next transfer takes up the body; the part is this
     // downloader's while m_holdsPart (no transfer holds it).
     CDownloadTransfer::Resume m_resume;
@@ -225,7 +278,6 @@ private:
     bool m_standingBack = false; // its transfer was asked to give way and has not ended
     int m_gaveWayForClassmates = 0;
     bool m_gaveWaySilent = false;
-    bool m_startedOver = false; // asked for whole again once: its ranges fit no part kept
     QString m_server; // "scheme://host:port" of the request
 
     static QMap<QString, CFileDownloader *> s_works; // by cache path
@@ -234,6 +286,7 @@ private:
     static QSet<CFileDownloader *> s_all; // every downloader not yet deleted
     static int s_httpsFailures;
     static int s_transferTimeoutMs;
-    static int s_ownerDeadlineMs;
+    static qint64 s_ownerFloorBytesPerSecond;
+    static int s_ownerWindowMs;
     static qint64 s_waitingPartBytes; // of the parts downloaders hold
 };

@@ -34,6 +34,7 @@
 #include "modules/live/videoprocess/TQPreviewView.h"
 #include "utils/network/CStudentFileCache.h"
 #include "utils/network/CDownloadQueue.h"
+#include "utils/network/CFileDownloader.h"
 #include "utils/pictures/CPictureLoader.h"
 #include "utils/storage/FileUtils.h"
 
@@ -854,6 +855,9 @@ void TestHostilePictures::addressFlood()
     // addresses themselves cost is the connections and the memory.
     QVERIFY2(probe.residentGrowthBytes() < kGrowthBoundBytes, qPrintable(figures("address flood", probe)));
     QVERIFY2(probe.peakResidentGrowthBytes() < kGrowthBoundBytes, qPrintable(figures("address flood", probe)));
+    // His last download would be tried again at a server that has gone, into
+    // the next row's log.
+    CFileDownloader::endAll();
 }
 
 QTEST_MAIN(TestHostilePictures)

@@ -241,9 +241,12 @@ private slots:
     void honestPhotoBesideSilentServers();
     void classmatesJoiningTakeNothingFromAStudent_data();
     void classmatesJoiningTakeNothingFromAStudent();
-    void waitingDoesNotCountAgainstTheDeadline();
+    void waitingDoesNotCountAgainstTheWindow();
     void resumedBodyIsOneVersion_data();
     void resumedBodyIsOneVersion();
+    void downloadIsJudgedByItsProgress_data();
+    void downloadIsJudgedByItsProgress();
+    void tricklingStudentsHoldNoClassmatesPlace();
     void laterAddressOfTheSameOwnerSupersedes();
     void bodiesHaveABound_data();
     void bodiesHaveABound();
@@ -278,7 +281,7 @@ void TestFileDownloader::initTestCase()
 
 void TestFileDownloader::cleanup()
 {
-    CFileDownloader::setOwnerDeadlineForTesting(0);
+    CFileDownloader::setOwnerFloorForTesting(0, 0);
     m_service.clearReplies();
     if (!m_mountPoint.isEmpty()) {
         QProcess::execute(QStringLiteral("umount"), {m_mountPoint});
@@ -1000,10 +1003,11 @@ void TestFileDownloader::classmatesJoiningTakeNothingFromAStudent()
 }
 
 // A student's download that gave its place to a classmate waits without
-// its deadline running: the second of his files, whose deadline is shorter
-// than its wait, goes on where it stopped once a place is free and is
-// stored, its deadline counting only the time it ran.
-void TestFileDownloader::waitingDoesNotCountAgainstTheDeadline()
+// its window running: the second of his files, whose window (over which it
+// must take half the server's pace) is shorter than its wait, goes on where
+// it stopped once a place is free and is stored, its window counting only
+// the time it ran.
+void TestFileDownloader::waitingDoesNotCountAgainstTheWindow()
 {
     constexpr int kRate = 64 * 1024;
     PacedFileServer server(kRate);
@@ -1021,12 +1025,12 @@ void TestFileDownloader::waitingDoesNotCountAgainstTheDeadline()
         ask(QStringLiteral("/held-%1").arg(i), 4 * kRate, QStringLiteral("50%1").arg(i), QStringLiteral("homework"));
     ask(QStringLiteral("/first"), 4 * kRate, QStringLiteral("600"), QStringLiteral("homework"));
     QTRY_VERIFY(server.bytesSentOf(QStringLiteral("/first")) >= kRate / 4);
-    // His second runs 1 s alone, within 2 s: less than it waits.
-    CFileDownloader::setOwnerDeadlineForTesting(2000);
+    // His second runs 1 s alone, judged over 2 s: less than it waits.
+    CFileDownloader::setOwnerFloorForTesting(kRate / 2, 2000);
     QElapsedTimer clock;
     clock.start();
     Listener *second = ask(QStringLiteral("/second"), kRate, QStringLiteral("600"), QStringLiteral("photo"));
-    CFileDownloader::setOwnerDeadlineForTesting(0);
+    CFileDownloader::setOwnerFloorForTesting(0, 0);
     QTRY_VERIFY(server.bytesSentOf(QStringLiteral("/second")) >= kRate / 8);
     // A classmate with none, whose file takes 2.5 s: the second gives way.
     TestLogCapture log;
@@ -1112,6 +1116,126 @@ void TestFileDownloader::resumedBodyIsOneVersion()
     QCOMPARE(files.requestsOf(second).at(1).ifRange.startsWith('"'), server != QLatin1String("grown"));
     for (const auto &l : listeners)
         QVERIFY(l->waitForEnd());
+    QCOMPARE(partFiles().filter(CStudentFileCache::folder()), QStringList());
+}
+
+void TestFileDownloader::downloadIsJudgedByItsProgress_data()
+{
+    QTest::addColumn<int>("rate");        // the server's pace, bytes a second
+    QTest::addColumn<int>("firstByteMs"); // before its answer
+    QTest::addColumn<int>("pauseEvery");  // it pauses 1.2 s after each this many bytes; 0: never
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("just above the floor, for many windows") << 24 * 1024 << 0 << 0 << 96 * 1024 << true;
+    QTest::newRow("a line that pauses") << 128 * 1024 << 0 << 32 * 1024 << 96 * 1024 << true;
+    QTest::newRow("a busy server's first byte") << 128 * 1024 << 1200 << 0 << 96 * 1024 << true;
+    QTest::newRow("trickling under the floor") << 4 * 1024 << 0 << 0 << 64 * 1024 << false;
+}
+
+// A student's download is judged by what its server sends over the window
+// of its running, never by its age (floor 16 KB/s over 1.5 s here, the
+// window scaled down 20 times and the floor up 4 times): one just above the
+// floor for nearly three windows, one whose line pauses, one whose server
+// is slow to begin, are stored whole from one request; one whose server
+// trickles under the floor ends as failed once a window of it has run,
+// within a check of it, leaving nothing behind.
+void TestFileDownloader::downloadIsJudgedByItsProgress()
+{
+    QFETCH(int, rate);
+    QFETCH(int, firstByteMs);
+    QFETCH(int, pauseEvery);
+    QFETCH(int, size);
+    QFETCH(bool, stored);
+    constexpr int kWindowMs = 1500;
+    CFileDownloader::setOwnerFloorForTesting(16 * 1024, kWindowMs);
+    PacedFileServer server(rate);
+    server.setFirstByteDelay(firstByteMs);
+    if (pauseEvery > 0)
+        server.setPauses(pauseEvery, 1200);
+    QVERIFY(server.listen());
+    // A server of its own: an address of its own.
+    const QString path = QStringLiteral("/judged.jpg");
+    const QString address = server.baseUrl() + path;
+    server.putFile(path, pattern(size));
+    TestLogCapture log;
+    QElapsedTimer clock;
+    clock.start();
+    CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(address, QStringLiteral("801"), QStringLiteral("photo"));
+    Listener listener(downloader);
+    downloader->download(true);
+    QVERIFY(listener.waitForEnd());
+    const qint64 endedMs = clock.elapsed();
+    std::fprintf(stderr, "%s: ended after %lld ms\n", QTest::currentDataTag(), static_cast<long long>(endedMs));
+    QCOMPARE(server.requestsOf(path).size(), 1);
+    QCOMPARE(partFiles().filter(CStudentFileCache::folder()), QStringList());
+    if (stored) {
+        QCOMPARE(listener.events, succeeded(address));
+        QVERIFY(FileUtils::getFileContent(CStudentFileCache::downloadedFile(address)) == pattern(size));
+        QVERIFY(log.messages().filter(QStringLiteral("under the floor")).isEmpty());
+        return;
+    }
+    QCOMPARE(listener.events, failed(address));
+    QCOMPARE(log.messages().filter(QStringLiteral("under the floor of 24576")).size(), 1);
+    QVERIFY2(endedMs >= kWindowMs && endedMs < kWindowMs + 1500, qPrintable(QString::number(endedMs)));
+    QVERIFY(CStudentFileCache::downloadedFile(address).isEmpty());
+}
+
+// Twelve students whose servers trickle under the floor (a second's worth
+// of it takes 4 s) hold none of the students' twelve places once they have
+// trickled a second: an honest classmate's photo is stored within 2 s of its
+// time alone, from one request, while they trickle on; each of theirs ends
+// as failed once its window (3 s here) has run.
+void TestFileDownloader::tricklingStudentsHoldNoClassmatesPlace()
+{
+    constexpr int kWindowMs = 3000;
+    PacedFileServer trickling(1024);
+    PacedFileServer honest(512 * 1024);
+    QVERIFY(trickling.listen());
+    QVERIFY(honest.listen());
+    const QByteArray photo = pattern(64 * 1024, 3);
+    honest.putFile(QStringLiteral("/alone.jpg"), photo);
+    honest.putFile(QStringLiteral("/photo.jpg"), photo);
+    const auto fetch = [&](const QString &address, const QString &owner) {
+        CFileDownloader *downloader = CFileDownloader::getOwnerDownloaderWork(address, owner, QStringLiteral("photo"));
+        auto listener = std::make_unique<Listener>(downloader);
+        downloader->download(true);
+        return listener;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<Listener> alone = fetch(honest.baseUrl() + QStringLiteral("/alone.jpg"), QStringLiteral("900"));
+    QVERIFY(alone->waitForEnd());
+    const qint64 aloneMs = clock.elapsed();
+
+    CFileDownloader::setOwnerFloorForTesting(0, kWindowMs);
+    std::vector<std::unique_ptr<Listener>> tricklers;
+    clock.restart();
+    for (int student = 0; student < CDownloadQueue::kMaxRunningStudents; ++student) {
+        const QString path = QStringLiteral("/trickle-%1.jpg").arg(student);
+        trickling.putFile(path, pattern(64 * 1024));
+        tricklers.push_back(fetch(trickling.baseUrl() + path, QString::number(810 + student)));
+    }
+    CFileDownloader::setOwnerFloorForTesting(0, 0);
+    QCOMPARE(CDownloadQueue::studentPlacesTaken(), CDownloadQueue::kMaxRunningStudents);
+    QTRY_COMPARE(CDownloadQueue::studentPlacesTaken(), 0);
+    QVERIFY(clock.elapsed() < kWindowMs);
+    QElapsedTimer beside;
+    beside.start();
+    std::unique_ptr<Listener> photoListener = fetch(honest.baseUrl() + QStringLiteral("/photo.jpg"), QStringLiteral("901"));
+    QVERIFY(photoListener->waitForEnd());
+    const qint64 besideMs = beside.elapsed();
+    std::fprintf(stderr, "photo alone %lld ms, beside the trickling %lld ms\n", static_cast<long long>(aloneMs),
+                 static_cast<long long>(besideMs));
+    QCOMPARE(photoListener->events, succeeded(honest.baseUrl() + QStringLiteral("/photo.jpg")));
+    QVERIFY2(besideMs <= aloneMs + 2000, qPrintable(QString::number(besideMs)));
+    QCOMPARE(honest.requestsOf(QStringLiteral("/photo.jpg")).size(), 1);
+    for (const auto &l : tricklers)
+        QVERIFY(l->events.isEmpty());
+    for (size_t i = 0; i < tricklers.size(); ++i) {
+        QVERIFY(tricklers[i]->waitForEnd());
+        QCOMPARE(tricklers[i]->events, failed(trickling.baseUrl() + QStringLiteral("/trickle-%1.jpg").arg(i)));
+    }
+    QVERIFY2(clock.elapsed() < kWindowMs + 2000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(partFiles().filter(CStudentFileCache::folder()), QStringList());
 }
 

@@ -353,9 +353,11 @@ void TQBinaryDownloadManager::fetchStudentFile(const QString &url)
     const auto it = studentFetches.find(url);
     if (it == studentFetches.end())
         return;
+    it->second.failed = false;
     it->second.error = QNetworkReply::NoError;
     CFileDownloader *work = CFileDownloader::getOwnerDownloaderWork(url, it->second.owner, it->second.purpose);
     work->setMaxBytes(kAddressMaxBytes);
+    work->setRetries(kStudentRetries);
     connect(work, &CFileDownloader::filedownloader_downlaoded_failed_signal, this,
             &TQBinaryDownloadManager::bdManager_student_failed_slot, Qt::UniqueConnection);
     connect(work, &CFileDownloader::filedownloader_downloaded_signal, this,
@@ -372,12 +374,13 @@ void TQBinaryDownloadManager::bdManager_student_downloaded_slot(QString fileUrl)
     }
     StudentFetch &fetch = it->second;
     const bool stored = keepCachedPicture(fileUrl);
-    const bool proxyRefused = !stored && fetch.error == QNetworkReply::ProxyAuthenticationRequiredError;
-    // A superseded address is reported as it ended, never tried again.
-    if (!stored && !proxyRefused && isLatestStudentUrl(fileUrl, fetch) && fetch.failures < kStudentRetries) {
+    const bool proxyRefused = fetch.failed && fetch.error == QNetworkReply::ProxyAuthenticationRequiredError;
+    // A failed fetch has had its tries; a superseded address is reported as
+    // it ended, never asked for again.
+    if (!stored && !fetch.failed && isLatestStudentUrl(fileUrl, fetch) && fetch.failures < kStudentRetries) {
         const int delayMs = kStudentRetryMs << fetch.failures;
         ++fetch.failures;
-        CLog::log(QStringLiteral("download %1 of %2 failed, try %3 in %4 ms")
+        CLog::log(QStringLiteral("download %1 of %2 is no picture, asked again (%3) in %4 ms")
                       .arg(OutsideText::quoted(fileUrl), fetch.owner)
                       .arg(fetch.failures + 1)
                       .arg(delayMs),
@@ -405,8 +408,10 @@ void TQBinaryDownloadManager::bdManager_student_downloaded_slot(QString fileUrl)
 void TQBinaryDownloadManager::bdManager_student_failed_slot(QString fileUrl, QNetworkReply::NetworkError error)
 {
     const auto it = studentFetches.find(fileUrl);
-    if (it != studentFetches.end())
-        it->second.error = error;
+    if (it == studentFetches.end())
+        return;
+    it->second.failed = true;
+    it->second.error = error;
 }
 
 bool TQBinaryDownloadManager::proxyAskedForPassword(const QString &url) const

@@ -54,13 +54,15 @@ public:
     // students' files (CFileDownloader::getOwnerDownloaderWork), apart from
     // the class's file of the same address, within his share of the
     // download queue, and dropped when a later one of the same owner and
-    // `purpose` comes. A failed fetch, or a body that is no
-    // picture (removed from the cache), is tried again kStudentRetries times
-    // after kStudentRetryMs, doubled each time, before it is reported. False
-    // for a URL that is too short or no web URL; the signal follows
-    // otherwise, with the picture in the cache or, after the last failure,
-    // nothing there. A fetch that a proxy refused for want of its password
-    // is not tried again: the proxy would answer the same.
+    // `purpose` comes. A failed fetch is tried again kStudentRetries times by
+    // the file downloader, which goes on from what came
+    // (CFileDownloader::setRetries); a body that came whole but is no
+    // picture (removed from the cache) is asked for again kStudentRetries
+    // times after kStudentRetryMs, doubled each time, before it is
+    // reported. False for a URL that is too short or no web URL; the signal
+    // follows otherwise, with the picture in the cache or, after the last
+    // failure, nothing there. A fetch that a proxy refused for want of its
+    // password is not tried again: the proxy would answer the same.
     bool downloadStudentUrl(const QString &url, const QString &owner, const QString &purpose);
     // Whether the student's address `url`, reported without a file, failed
     // because the proxy on the way asks for a password (until its owner's
@@ -135,9 +137,10 @@ private:
     {
         QString owner;
         QString purpose;
-        int failures = 0;
+        int failures = 0; // bodies that were no picture
         int round = 0;
-        QNetworkReply::NetworkError error = QNetworkReply::NoError; // of the current try
+        bool failed = false; // the current fetch failed, its tries spent
+        QNetworkReply::NetworkError error = QNetworkReply::NoError; // of its last try
     };
     std::map<QString, StudentFetch> studentFetches;
     // The latest address of each owner and purpose ("owner\npurpose").

@@ -5,7 +5,9 @@
 // 127.0.0.1, with the files landing in the test's own download cache: the
 // order, a page that trickles while the teacher turns to another, and
 // bodies that never end or announce more than their kind may bring; a class
-// handing in its pictures together at a paced file server.
+// handing in its pictures together at a paced file server, a class's files
+// of 1-12 MB from servers of three paces beside the same fetched 16 at a
+// time, and a try that failed mid-body going on where it stopped.
 
 #include "modules/live/communications/binary/TQBinaryDownloadManager.h"
 
@@ -20,6 +22,7 @@
 
 #include "GuiStallProbe.h"
 #include "PacedFileServer.h"
+#include "PlainFetch.h"
 #include "StandInService.h"
 #include "TestLogCapture.h"
 #include "TestPictures.h"
@@ -27,9 +30,13 @@
 #include "utils/network/CStudentFileCache.h"
 
 #include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 Q_DECLARE_METATYPE(StandInService::Reply)
 
@@ -60,6 +67,37 @@ void cache(const QString &url, const QByteArray &bytes = "png")
     QVERIFY(FileUtils::putFileContent(FileUtils::getResourceFileFromUrl(url), bytes));
 }
 
+// A PNG of `size` bytes that the manager takes for a picture, each seed's
+// bytes its own: a small one with a private chunk of noise after its image
+// data.
+QByteArray noisyPicture(int size, quint32 seed)
+{
+    const QByteArray png = solidPng(QSize(16, 16), Qt::darkGreen);
+    QByteArray noise(std::max(0, size - png.size() - 12), Qt::Uninitialized);
+    QRandomGenerator(seed).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    return png.left(png.size() - 12) + pngChunk("prVt", noise) + png.right(12);
+}
+
+// Homework time at a tenth of its time and a 32nd of its bytes (the paces
+// at 10/32 of theirs), so that a class whose last file takes a minute at
+// full size takes some 7 s: a student's running window is scaled with the
+// time, its floor with the paces.
+constexpr int kTimeScale = 10;
+constexpr int kByteScale = 32;
+
+class ScaledFloor
+{
+public:
+    ScaledFloor()
+    {
+        CFileDownloader::setOwnerFloorForTesting(CFileDownloader::kOwnerFloorBytesPerSecond * kTimeScale / kByteScale,
+                                                 CFileDownloader::kOwnerWindowMs / kTimeScale);
+    }
+    ~ScaledFloor() { CFileDownloader::setOwnerFloorForTesting(0, 0); }
+    ScaledFloor(const ScaledFloor &) = delete;
+    ScaledFloor &operator=(const ScaledFloor &) = delete;
+};
+
 } // namespace
 
 class TestBinaryDownloadManager : public QObject
@@ -88,6 +126,10 @@ private slots:
     void studentNeverTouchesCourseFiles();
     void classHandsInTogether_data();
     void classHandsInTogether();
+    void classAtHomeworkTime_data();
+    void classAtHomeworkTime();
+    void failedTryGoesOnWhereItStopped_data();
+    void failedTryGoesOnWhereItStopped();
 
 private:
     // Materials 7 (5 pages, page 1 with two extras), 9 (3 pages), 11 (no
@@ -592,6 +634,135 @@ void TestBinaryDownloadManager::classHandsInTogether()
     QCOMPARE(requests.size(), ranges ? 3 : 2);
     if (ranges)
         QVERIFY(requests.at(1).status == 206 || requests.at(2).status == 206);
+}
+
+void TestBinaryDownloadManager::classAtHomeworkTime_data()
+{
+    QTest::addColumn<bool>("ranges");  // the servers send ranges
+    QTest::addColumn<bool>("pausing"); // and pause 1.2 s after each 128 KB
+    QTest::newRow("ranges") << true << false;
+    QTest::newRow("no ranges") << false << false;
+    QTest::newRow("every server pausing") << true << true;
+}
+
+// A class of 30 hands in at once files of 1-12 MB (the i-th 1 + 5i mod 12
+// MB, 189 MB in all) from servers of 200 KB/s, 500 KB/s and 1 MB/s a
+// connection in turn, through the manager: every file is stored byte for
+// byte, none asked for more than twice, the servers send at most 1.05 times
+// the files, and the last is stored within 1.2 times of the same files
+// fetched 16 at a time, each on a connection of its own: a student's
+// download that moves is never ended for its age (the largest take twice
+// the window). Where every server pauses a while longer than a transfer may
+// be silent and hold its place, every file is stored all the same.
+void TestBinaryDownloadManager::classAtHomeworkTime()
+{
+    QFETCH(bool, ranges);
+    QFETCH(bool, pausing);
+    const ScaledFloor floor;
+    std::vector<std::unique_ptr<PacedFileServer>> servers;
+    for (const qint64 rate : {200 * 1024, 500 * 1024, 1024 * 1024}) {
+        servers.push_back(std::make_unique<PacedFileServer>(rate * kTimeScale / kByteScale));
+        servers.back()->setRanges(ranges);
+        if (pausing)
+            servers.back()->setPauses(128 * 1024, 1200);
+        QVERIFY(servers.back()->listen());
+    }
+    struct File
+    {
+        PacedFileServer *server;
+        QString path;
+        QByteArray body;
+    };
+    std::vector<File> files;
+    QStringList references;
+    qint64 sizes = 0;
+    for (int i = 0; i < 30; ++i) {
+        PacedFileServer *server = servers[size_t(i % 3)].get();
+        File file{server, QStringLiteral("/class/s%1.png").arg(i),
+                  noisyPicture((1 + (5 * i) % 12) * 1024 * 1024 / kByteScale, quint32(i))};
+        server->putFile(file.path, file.body);
+        server->putFile(QStringLiteral("/reference/s%1.png").arg(i), file.body);
+        references << server->baseUrl() + QStringLiteral("/reference/s%1.png").arg(i);
+        sizes += file.body.size();
+        files.push_back(file);
+    }
+    const qint64 sixteenAtATimeMs = pausing ? 0 : PlainFetch::allOf(references, 16);
+
+    TQBinaryDownloadManager manager;
+    QStringList done;
+    QElapsedTimer clock;
+    connect(&manager, &TQBinaryDownloadManager::bdManager_handleBinaryDownloaded_signal, this,
+            [&](const QString &url) { done << url; });
+    clock.start();
+    for (size_t i = 0; i < files.size(); ++i)
+        QVERIFY(manager.downloadStudentUrl(files[i].server->baseUrl() + files[i].path, QStringLiteral("4%1").arg(i),
+                                           QStringLiteral("homework")));
+    QVERIFY(QTest::qWaitFor([&] { return done.size() >= int(files.size()); }, 120000));
+    const qint64 lastMs = clock.elapsed();
+
+    qint64 sent = 0;
+    int mostRequests = 0;
+    for (const File &file : files) {
+        sent += file.server->bytesSentOf(file.path);
+        mostRequests = std::max(mostRequests, int(file.server->requestsOf(file.path).size()));
+    }
+    std::fprintf(stderr, "%s: last file after %lld ms, 16 at a time %lld ms; most requests %d, sent %.3fx the files\n",
+                 QTest::currentDataTag(), static_cast<long long>(lastMs), static_cast<long long>(sixteenAtATimeMs),
+                 mostRequests, double(sent) / double(sizes));
+    for (const File &file : files) {
+        const QString url = file.server->baseUrl() + file.path;
+        QCOMPARE(done.count(url), 1);
+        QVERIFY2(FileUtils::getFileContent(CStudentFileCache::downloadedFile(url)) == file.body, qPrintable(file.path));
+    }
+    QVERIFY(mostRequests <= 2);
+    QVERIFY2(sent * 100 <= sizes * 105, qPrintable(QStringLiteral("%1 of %2 bytes").arg(sent).arg(sizes)));
+    if (!pausing)
+        QVERIFY2(lastMs * 10 <= sixteenAtATimeMs * 12,
+                 qPrintable(QStringLiteral("%1 ms, 16 at a time %2 ms").arg(lastMs).arg(sixteenAtATimeMs)));
+}
+
+void TestBinaryDownloadManager::failedTryGoesOnWhereItStopped_data()
+{
+    QTest::addColumn<bool>("ranges"); // the server sends ranges
+    QTest::newRow("ranges") << true;
+    QTest::newRow("no ranges") << false;
+}
+
+// A student's picture whose first answer ends its connection a third of
+// the way in is tried again: where the server sends ranges the try asks for
+// the rest ("Range" from what came, "If-Range" on the file's strong ETag)
+// and the server sends the file once; where it does not, the whole again.
+// Either way the picture is stored byte for byte, asked for twice.
+void TestBinaryDownloadManager::failedTryGoesOnWhereItStopped()
+{
+    QFETCH(bool, ranges);
+    PacedFileServer server(512 * 1024);
+    server.setRanges(ranges);
+    server.setCutAfter(100 * 1024);
+    QVERIFY(server.listen());
+    const QByteArray picture = noisyPicture(300 * 1024, 7);
+    const QString path = ranges ? QStringLiteral("/cut-ranges.png") : QStringLiteral("/cut.png");
+    const QString url = server.baseUrl() + path;
+    server.putFile(path, picture);
+    TQBinaryDownloadManager manager;
+    QSignalSpy done(&manager, &TQBinaryDownloadManager::bdManager_handleBinaryDownloaded_signal);
+    QVERIFY(manager.downloadStudentUrl(url, QStringLiteral("20001"), QStringLiteral("photo")));
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 60000);
+    QCOMPARE(done.at(0).at(0).toString(), url);
+    QVERIFY(FileUtils::getFileContent(CStudentFileCache::downloadedFile(url)) == picture);
+    const QList<PacedFileServer::Request> requests = server.requestsOf(path);
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.at(0).range, QByteArray());
+    if (ranges) {
+        QCOMPARE(requests.at(1).range, QByteArray("bytes=102400-"));
+        QVERIFY(requests.at(1).ifRange.startsWith("\"v1-"));
+        QCOMPARE(requests.at(1).status, 206);
+        QCOMPARE(server.bytesSentOf(path), qint64(picture.size()));
+    } else {
+        QCOMPARE(requests.at(1).range, QByteArray());
+        QCOMPARE(requests.at(1).status, 200);
+    }
+    QVERIFY(!QFileInfo::exists(CStudentFileCache::filePath(url) + QStringLiteral(".part")));
 }
 
 QTEST_GUILESS_MAIN(TestBinaryDownloadManager)
