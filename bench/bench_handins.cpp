@@ -14,11 +14,23 @@
 // 200 KB/s a connection, one student every 400 ms, through the class's
 // binary download manager with its retries; the first student hands in two
 // (his homework, then his photo). Printed: the first student's photo's time
-// and requests, when the last picture was stored, how many were, the most
-// requests of one picture, the bytes sent against the pictures' sizes.
+// and requests, and apart from it when the class's last picture was stored
+// (the class's whole time), how many were, the most requests of one
+// picture, the bytes sent against the pictures' sizes.
+//
+// Class: 30 students hand in at once files of 1-12 MB (the i-th 1 + 5i mod
+// 12 MB, 189 MB in all) from servers of 200 KB/s, 500 KB/s and 1 MB/s a
+// connection in turn, through the manager; beside them the same files
+// fetched 16 at a time by curl (or, where it is not installed, a plain
+// fetch with a connection each). Printed: when the class's last file was
+// stored against the reference's time, how many were, the most requests of
+// one file, the bytes sent against the files' sizes; and the same class
+// where every server pauses 1.5 s after each 256 KB (a lossy or busy line;
+// the paced server only).
 //
 // Goal: every file stored, none asked for more than twice, at most 1.5x the
-// files' bytes sent.
+// files' bytes sent (the class: 1.05x, its last file within 1.2x of the
+// reference).
 //
 // bench_handins [--nginx] [--no-paced]
 #include "modules/live/communications/binary/TQBinaryDownloadManager.h"
@@ -28,6 +40,7 @@
 #include "BenchFigure.h"
 #include "BenchHome.h"
 #include "PacedFileServer.h"
+#include "PlainFetch.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,6 +51,7 @@
 #include <QBuffer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -49,6 +63,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -72,7 +87,8 @@ class FileSource
 public:
     virtual ~FileSource() = default;
     virtual QString name() const = 0;
-    // `path` is "/s1/..." (1 MB/s a connection) or "/s2/..." (200 KB/s).
+    // `path` is "/s1/..." (1 MB/s a connection), "/s2/..." (200 KB/s) or
+    // "/s3/..." (500 KB/s).
     virtual void put(const QString &path, const QByteArray &body) = 0;
     virtual QString url(const QString &path) const = 0;
     virtual int requestsOf(const QString &path) = 0;
@@ -82,17 +98,26 @@ public:
 class PacedSource : public FileSource
 {
 public:
-    PacedSource(const Scale &scale, bool ranges)
+    // `pausing`: every answer pauses 1.5 s after each 256 KB.
+    PacedSource(const Scale &scale, bool ranges, bool pausing = false)
         : m_joining(scale.rate(kMB))
         , m_handIn(scale.rate(200 * 1024))
+        , m_middle(scale.rate(500 * 1024))
         , m_ranges(ranges)
+        , m_pausing(pausing)
     {
-        for (PacedFileServer *server : {&m_joining, &m_handIn}) {
+        for (PacedFileServer *server : {&m_joining, &m_handIn, &m_middle}) {
             server->setRanges(ranges);
+            if (pausing)
+                server->setPauses(scale.size(256 * 1024), scale.ms(1500));
             server->listen();
         }
     }
-    QString name() const override { return m_ranges ? QStringLiteral("paced, ranges") : QStringLiteral("paced, no ranges"); }
+    QString name() const override
+    {
+        return QStringLiteral("paced, %1%2").arg(m_ranges ? QStringLiteral("ranges") : QStringLiteral("no ranges"),
+                                                 m_pausing ? QStringLiteral(", pausing") : QString());
+    }
     void put(const QString &path, const QByteArray &body) override { server(path).putFile(path, body); }
     QString url(const QString &path) const override
     {
@@ -102,14 +127,21 @@ public:
     qint64 bytesSentOf(const QString &path) override { return server(path).bytesSentOf(path); }
 
 private:
-    PacedFileServer &server(const QString &path) { return path.startsWith(QLatin1String("/s1/")) ? m_joining : m_handIn; }
+    PacedFileServer &server(const QString &path)
+    {
+        return path.startsWith(QLatin1String("/s1/")) ? m_joining
+               : path.startsWith(QLatin1String("/s3/")) ? m_middle
+                                                        : m_handIn;
+    }
     PacedFileServer m_joining;
     PacedFileServer m_handIn;
+    PacedFileServer m_middle;
     bool m_ranges;
+    bool m_pausing;
 };
 
-// nginx serving a folder, 1 MB/s a connection under /s1/ and 200 KB/s under
-// /s2/; what it sent is read from its access log.
+// nginx serving a folder, 1 MB/s a connection under /s1/, 200 KB/s under
+// /s2/ and 500 KB/s under /s3/; what it sent is read from its access log.
 class NginxSource : public FileSource
 {
 public:
@@ -130,11 +162,13 @@ public:
                            "  client_body_temp_path %1/tmp; proxy_temp_path %1/tmp; fastcgi_temp_path %1/tmp;\n"
                            "  uwsgi_temp_path %1/tmp; scgi_temp_path %1/tmp;\n"
                            "  server {\n    listen 127.0.0.1:%2;\n    root %1/www;\n"
-                           "    location /s1/ { limit_rate %3; }\n    location /s2/ { limit_rate %4; }\n  }\n}\n")
+                           "    location /s1/ { limit_rate %3; }\n    location /s2/ { limit_rate %4; }\n"
+                           "    location /s3/ { limit_rate %5; }\n  }\n}\n")
                 .arg(root)
                 .arg(m_port)
                 .arg(scale.rate(kMB))
-                .arg(scale.rate(200 * 1024));
+                .arg(scale.rate(200 * 1024))
+                .arg(scale.rate(500 * 1024));
         QFile file(root + QStringLiteral("/nginx.conf"));
         if (file.open(QIODevice::WriteOnly))
             file.write(config.toUtf8());
@@ -218,11 +252,11 @@ QByteArray noise(qint64 size, quint32 seed)
 }
 
 // A PNG of noise of about `size` bytes: what the hand-in's checks take for a picture.
-QByteArray picture(qint64 size)
+QByteArray picture(qint64 size, quint32 seed = 7)
 {
     const int side = std::max(16, int(std::sqrt(double(size) / 3)));
     QImage image(side, side, QImage::Format_RGB888);
-    QRandomGenerator random(7);
+    QRandomGenerator random(seed);
     for (int y = 0; y < side; ++y)
         random.fillRange(reinterpret_cast<quint32 *>(image.scanLine(y)), side * 3 / 4);
     QByteArray png;
@@ -337,27 +371,70 @@ void joining(FileSource &source, const Scale &scale, int joinEverySeconds, int r
     sweep();
 }
 
+// Students' files handed in through the class's manager, and when each
+// ended, stored or not.
+class HandIns
+{
+public:
+    explicit HandIns(FileSource &source)
+        : m_source(source)
+    {
+        QObject::connect(&m_manager, &TQBinaryDownloadManager::bdManager_handleBinaryDownloaded_signal, &m_manager,
+                         [this](const QString &url) {
+                             const auto it = m_byUrl.find(url);
+                             if (it != m_byUrl.end() && files[it->second].endedMs < 0)
+                                 files[it->second].endedMs = m_clock.elapsed();
+                         });
+        m_clock.start();
+    }
+    // The clock starts again: the time of the hand-ins from now.
+    void restartClock() { m_clock.restart(); }
+    // `path` (put at the source already, `size` bytes) handed in by `owner`.
+    void hand(const QString &path, qint64 size, const QString &owner, const QString &purpose)
+    {
+        files.push_back({path, size, m_clock.elapsed()});
+        m_byUrl[m_source.url(path)] = files.size() - 1;
+        m_manager.downloadStudentUrl(m_source.url(path), owner, purpose);
+    }
+    void waitForAll(const std::function<bool()> &allHanded = [] { return true; })
+    {
+        bench::waitUntil([&] {
+            return allHanded() && std::all_of(files.begin(), files.end(), [](const Asked &a) { return a.endedMs >= 0; });
+        });
+    }
+    qint64 lastMs() const
+    {
+        qint64 last = 0;
+        for (const Asked &file : files)
+            last = std::max(last, file.endedMs);
+        return last;
+    }
+    bool stored(const Asked &file) const
+    {
+        return QFileInfo(CStudentFileCache::downloadedFile(m_source.url(file.path))).size() == file.size;
+    }
+    Sent sent() const
+    {
+        return sentFor(m_source, files, [this](const Asked &a) { return stored(a); });
+    }
+
+    std::vector<Asked> files;
+
+private:
+    FileSource &m_source;
+    TQBinaryDownloadManager m_manager;
+    QElapsedTimer m_clock;
+    std::map<QString, size_t> m_byUrl;
+};
+
 void handIn(FileSource &source, const Scale &scale, int students, int row)
 {
     const QString base = QStringLiteral("/s2/r%1/").arg(row);
     const QByteArray body = picture(scale.size(3 * kMB));
-    std::vector<Asked> files;
-    TQBinaryDownloadManager manager;
-    QElapsedTimer clock;
-    clock.start();
-    std::map<QString, size_t> byUrl;
-    QObject::connect(&manager, &TQBinaryDownloadManager::bdManager_handleBinaryDownloaded_signal, &manager,
-                     [&](const QString &url) {
-                         const auto it = byUrl.find(url);
-                         if (it != byUrl.end() && files[it->second].endedMs < 0)
-                             files[it->second].endedMs = clock.elapsed();
-                     });
+    HandIns handIns(source);
     const auto hand = [&](const QString &name, const QString &owner, const QString &purpose) {
-        const QString path = base + name;
-        source.put(path, body);
-        files.push_back({path, body.size(), clock.elapsed()});
-        byUrl[source.url(path)] = files.size() - 1;
-        manager.downloadStudentUrl(source.url(path), owner, purpose);
+        source.put(base + name, body);
+        handIns.hand(base + name, body.size(), owner, purpose);
     };
     int handed = 0;
     QTimer next;
@@ -369,21 +446,76 @@ void handIn(FileSource &source, const Scale &scale, int students, int row)
             next.stop();
     });
     next.start(scale.ms(400));
-    bench::waitUntil([&] {
-        return handed == students && std::all_of(files.begin(), files.end(), [](const Asked &a) { return a.endedMs >= 0; });
-    });
-    qint64 last = 0;
-    for (const Asked &file : files)
-        last = std::max(last, file.endedMs);
-    const Asked &photo = files[1];
-    const auto stored = [&](const Asked &a) {
-        return QFileInfo(CStudentFileCache::downloadedFile(source.url(a.path))).size() == a.size;
-    };
-    const Sent sent = sentFor(source, files, stored);
-    std::printf("  %-16s %d students: first student's photo %s after %.1f s, asked %d times; last stored after %.1f s; "
-                "stored %d of %d, most requests %d, sent %.2fx the pictures (one %.2fx)\n",
-                qPrintable(source.name()), students, stored(photo) ? "stored" : "NOT STORED", double(photo.endedMs) / 1000,
-                source.requestsOf(photo.path), double(last) / 1000, sent.stored, sent.asked, sent.mostRequests,
+    handIns.waitForAll([&] { return handed == students; });
+    const Asked &photo = handIns.files[1];
+    const Sent sent = handIns.sent();
+    std::printf("  %-16s %d students: first student's photo %s after %.1f s, asked %d times; the class's last stored after "
+                "%.1f s; stored %d of %d, most requests %d, sent %.2fx the pictures (one %.2fx)\n",
+                qPrintable(source.name()), students, handIns.stored(photo) ? "stored" : "NOT STORED",
+                double(photo.endedMs) / 1000, source.requestsOf(photo.path), double(handIns.lastMs()) / 1000, sent.stored,
+                sent.asked, sent.mostRequests,
+                sent.bytesRatio, sent.worstFileRatio);
+    std::fflush(stdout);
+    sweep();
+}
+
+// The reference: `urls` fetched 16 at a time, by curl where it is
+// installed, else by a plain fetch with a connection each; its seconds, and
+// what fetched them.
+std::pair<double, QString> fetchSixteenAtATime(const QStringList &urls)
+{
+    const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
+    if (!curl.isEmpty()) {
+        QStringList args{QStringLiteral("--silent"), QStringLiteral("--parallel"), QStringLiteral("--parallel-max"),
+                         QStringLiteral("16")};
+        for (const QString &url : urls)
+            args << QStringLiteral("--output") << QStringLiteral("/dev/null") << url;
+        QElapsedTimer clock;
+        clock.start();
+        QProcess process;
+        bool ended = false;
+        QObject::connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), [&] { ended = true; });
+        QObject::connect(&process, &QProcess::errorOccurred, [&] { ended = true; });
+        process.start(curl, args);
+        bench::waitUntil([&] { return ended; });
+        return {double(clock.elapsed()) / 1000, QStringLiteral("curl")};
+    }
+    return {double(PlainFetch::allOf(urls, 16)) / 1000, QStringLiteral("plain fetch")};
+}
+
+// A class of 30 hands in at once the files of 1-12 MB from the three
+// servers in turn, through the manager, after the same files were fetched
+// 16 at a time.
+void wholeClass(FileSource &source, const Scale &scale, int row)
+{
+    constexpr int kStudents = 30;
+    const QStringList folders{QStringLiteral("/s2/"), QStringLiteral("/s3/"), QStringLiteral("/s1/")};
+    std::vector<std::pair<QString, qint64>> paths;
+    QStringList references;
+    qint64 sizes = 0;
+    for (int i = 0; i < kStudents; ++i) {
+        const QByteArray body = picture(scale.size((1 + (5 * i) % 12) * kMB), quint32(100 + i));
+        const QString path = folders.at(i % 3) + QStringLiteral("c%1/s%2.png").arg(row).arg(i);
+        const QString reference = folders.at(i % 3) + QStringLiteral("c%1/reference-s%2.png").arg(row).arg(i);
+        source.put(path, body);
+        source.put(reference, body);
+        paths.emplace_back(path, body.size());
+        references << source.url(reference);
+        sizes += body.size();
+    }
+    const std::pair<double, QString> alone = fetchSixteenAtATime(references);
+
+    HandIns handIns(source);
+    handIns.restartClock();
+    for (size_t i = 0; i < paths.size(); ++i)
+        handIns.hand(paths[i].first, paths[i].second, QStringLiteral("s%1").arg(i), QStringLiteral("homework"));
+    handIns.waitForAll();
+    const double last = double(handIns.lastMs()) / 1000;
+    const Sent sent = handIns.sent();
+    std::printf("  %-24s class of %d (%.0f MB) at once: last file stored after %.1f s, %s 16 at a time %.1f s (%.2fx); "
+                "stored %d of %d, most requests %d, sent %.2fx the files (one %.2fx)\n",
+                qPrintable(source.name()), kStudents, double(sizes) / kMB, last, qPrintable(alone.second), alone.first,
+                last / std::max(alone.first, 1e-3), sent.stored, sent.asked, sent.mostRequests,
                 sent.bytesRatio, sent.worstFileRatio);
     std::fflush(stdout);
     sweep();
@@ -401,6 +533,7 @@ void scenes(FileSource &source, const Scale &scale, int &row)
             continue;
         handIn(source, scale, students, ++row);
     }
+    wholeClass(source, scale, ++row);
 }
 
 } // namespace
@@ -424,6 +557,10 @@ int main(int argc, char **argv)
             PacedSource source(scale, ranges);
             scenes(source, scale, row);
         }
+        if (!bench::quick()) {
+            PacedSource pausing(scale, true, true);
+            wholeClass(pausing, scale, ++row);
+        }
     }
     if (args.contains(QStringLiteral("--nginx"))) {
         NginxSource nginx(scale);
@@ -432,7 +569,8 @@ int main(int argc, char **argv)
         else
             std::printf("  nginx: not installed or not started\n");
     }
-    std::printf("Goal: every file stored, none asked for more than twice, at most 1.5x the files' bytes sent; %s\n",
+    std::printf("Goal: every file stored, none asked for more than twice, at most 1.5x the files' bytes sent (the class: "
+                "1.05x, its last file within 1.2x of 16 at a time); %s\n",
                 bench::machineLoad().c_str());
     return 0;
 }
