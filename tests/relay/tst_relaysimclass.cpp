@@ -385,7 +385,20 @@ void TestRelaySimClass::restartedStudentLeavesTheStage()
     restarted.start(arguments(kFirstStudent));
     QVERIFY2(restarted.waitForLine(QStringLiteral("class ready"), 2), qPrintable(restarted.dump()));
     QVERIFY2(restarted.waitForLine(place, places + 1, kWaitMs), qPrintable(linesWith(restarted, "place")));
-    QCOMPARE(linesWith(restarted, "place: ").split(QLatin1Char('\n')).last(), place + QStringLiteral("interactive area"));
+    // His first snapshot may come before the teacher's class knows him again
+    // (the listen area); the next one moves him to where he belongs.
+    const auto seat = [&restarted] {
+        const QStringList lines = restarted.dump().split(QLatin1Char('\n'));
+        for (int i = lines.size() - 1; i >= 0; --i) {
+            for (const QString &said : { QStringLiteral("place: "), QStringLiteral("moved to the ") }) {
+                const int at = lines.at(i).indexOf(said);
+                if (at >= 0)
+                    return lines.at(i).mid(at + said.size());
+            }
+        }
+        return QString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(seat(), QStringLiteral("interactive area"), kWaitMs);
     QCOMPARE(stageValue(kFirstStudent), 0);
     QTRY_VERIFY_WITH_TIMEOUT(playing(kFirstStudent), kWaitMs);
     auto *video = tileOf(view, kFirstStudent)->findChild<TQAgoraVideoWidget *>();
