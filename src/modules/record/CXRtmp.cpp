@@ -42,6 +42,8 @@ bool CXRtmp::OpenOutput(const char *url)
 {
     mLastError = 0;
     mRepeatCount = 0;
+    mLastRefusal = 0;
+    mLastLateLogTime = 0;
     // A second open without a close would leak the first output.
     CloseOutput();
     const int ret = avformat_alloc_output_context2(&mOutput, nullptr, "flv", url);
@@ -111,20 +113,82 @@ bool CXRtmp::WriteHeader()
     return true;
 }
 
-void CXRtmp::keepIncreasing(AVPacket *packet, qint64 *last)
+AVStream *CXRtmp::streamOf(int streamIndex, AVCodecContext **encoder) const
+{
+    if (mVideoStream && streamIndex == mVideoStream->index) {
+        *encoder = mVideoEncoder;
+        return mVideoStream;
+    }
+    if (mAudioStream && streamIndex == mAudioStream->index) {
+        *encoder = mAudioEncoder;
+        return mAudioStream;
+    }
+    return nullptr;
+}
+
+bool CXRtmp::placeInStream(AVPacket *packet, qint64 *last)
 {
     // The stream counts milliseconds. Stamps a millisecond apart can come
     // closer on their way (the sound encoder counts in samples) and then
     // share one: two packets at one time. The later one moves on by one. A
-    // packet that goes back is left as it is, for the output to refuse.
+    // packet that goes back, or comes before the stream's start, is late:
+    // the muxer would refuse it.
     if (packet->dts == AV_NOPTS_VALUE)
-        return;
+        return true;
     if (packet->dts == *last) {
         ++packet->dts;
         if (packet->pts != AV_NOPTS_VALUE)
             ++packet->pts;
     }
-    *last = std::max(*last, qint64(packet->dts));
+    if ((*last != kNoTime && packet->dts < *last) || (mStreamStart != kNoTime && packet->dts < mStreamStart))
+        return false;
+    *last = packet->dts;
+    return true;
+}
+
+bool CXRtmp::anyPacketWritten() const
+{
+    for (unsigned i = 0; i < mOutput->nb_streams; ++i) {
+        if (mOutput->streams[i]->nb_frames > 0)
+            return true;
+    }
+    return false;
+}
+
+bool CXRtmp::IsBeforeStreamStart(qint64 micros, int streamIndex) const
+{
+    AVCodecContext *encoder = nullptr;
+    const AVStream *stream = streamOf(streamIndex, &encoder);
+    if (!stream || mStreamStart == kNoTime)
+        return false;
+    return av_rescale_q(micros, encoder->time_base, stream->time_base) < mStreamStart;
+}
+
+bool CXRtmp::logDue(bool repeated, qint64 *lastLogTime)
+{
+    const qint64 now = av_gettime_relative();
+    if (repeated && now - *lastLogTime <= kErrorLogGapMicros)
+        return false;
+    *lastLogTime = now;
+    return true;
+}
+
+void CXRtmp::noteLatePacket(const AVPacket *packet, qint64 last)
+{
+    ++mLatePackets;
+    // A busy machine brings them in runs: the first is logged, then one a
+    // minute.
+    if (!logDue(mLastLateLogTime != 0, &mLastLateLogTime))
+        return;
+    const bool video = mVideoStream && packet->stream_index == mVideoStream->index;
+    CLog::log(QStringLiteral("late %1 packet at %2 ms dropped: its stream is at %3 ms, the stream starts at %4 ms, %5 late "
+                             "so far")
+                  .arg(video ? QStringLiteral("video") : QStringLiteral("audio"))
+                  .arg(packet->dts)
+                  .arg(last == kNoTime ? QStringLiteral("-") : QString::number(last))
+                  .arg(mStreamStart == kNoTime ? QStringLiteral("-") : QString::number(mStreamStart))
+                  .arg(mLatePackets.load()),
+              QStringLiteral("CXRtmp::SendFrame "));
 }
 
 bool CXRtmp::SendFrame(TQFrameData packet, int streamIndex)
@@ -132,42 +196,57 @@ bool CXRtmp::SendFrame(TQFrameData packet, int streamIndex)
     if (!packet.data || packet.size <= 0 || !mOutput || !mHeaderWritten)
         return false;
     AVCodecContext *encoder = nullptr;
-    AVStream *stream = nullptr;
-    if (mVideoStream && streamIndex == mVideoStream->index) {
-        encoder = mVideoEncoder;
-        stream = mVideoStream;
-    } else if (mAudioStream && streamIndex == mAudioStream->index) {
-        encoder = mAudioEncoder;
-        stream = mAudioStream;
-    } else {
+    AVStream *stream = streamOf(streamIndex, &encoder);
+    if (!stream)
         return false;
-    }
     auto *pkt = reinterpret_cast<AVPacket *>(packet.data);
     pkt->stream_index = streamIndex;
     av_packet_rescale_ts(pkt, encoder->time_base, stream->time_base);
-    keepIncreasing(pkt, stream == mVideoStream ? &mLastVideoDts : &mLastAudioDts);
+    qint64 *last = stream == mVideoStream ? &mLastVideoDts : &mLastAudioDts;
+    const qint64 lastBefore = *last;
+    if (!placeInStream(pkt, last)) {
+        noteLatePacket(pkt, lastBefore);
+        return false;
+    }
+    if (pkt->dts != AV_NOPTS_VALUE)
+        mEarliestHanded = mEarliestHanded == kNoTime ? pkt->dts : std::min<qint64>(mEarliestHanded, pkt->dts);
 
     armDeadline(kWriteTimeoutMicros);
-    int ret = av_interleaved_write_frame(mOutput, pkt);
+    const int ret = av_interleaved_write_frame(mOutput, pkt);
     disarmDeadline();
-    // A packet only queued for interleaving reports success even when the
-    // connection has already failed for good: it has not.
-    if (ret == 0 && mOutput->pb && mOutput->pb->error < 0)
-        ret = mOutput->pb->error;
-    if (ret == 0) {
+    // The muxer writes the earliest packet it holds first: the stream
+    // starts with the earliest handed to it by then.
+    if (mStreamStart == kNoTime && anyPacketWritten())
+        mStreamStart = mEarliestHanded;
+    // Only the connection's own error says that the connection failed, and
+    // it stays once set: a packet only queued for interleaving reports
+    // success even when the connection has already failed for good.
+    const int connectionError = mOutput->pb && mOutput->pb->error < 0 ? mOutput->pb->error : 0;
+    if (connectionError == 0 && ret == 0) {
         mLastError = 0;
         mRepeatCount = 0;
         return true;
     }
-    const bool repeated = ret == mLastError;
-    mRepeatCount = repeated ? mRepeatCount + 1 : 0;
-    const qint64 now = av_gettime_relative();
-    if (repeated && now - mLastLogTime <= kErrorLogGapMicros)
+    if (connectionError == 0) {
+        // The muxer refused the packet itself, over a sound connection: a
+        // new connection would not take it either.
+        ++mRefusedPackets;
+        const bool repeated = ret == mLastRefusal;
+        mLastRefusal = ret;
+        if (logDue(repeated, &mLastRefusalLogTime))
+            CLog::log(QStringLiteral("packet refused %1,%2").arg(ret).arg(StreamConsole::errorText(ret)),
+                      QStringLiteral("CXRtmp::SendFrame "));
         return false;
-    CLog::log(QStringLiteral("error %1,%2 repeated %3").arg(ret).arg(StreamConsole::errorText(ret)).arg(mRepeatCount),
-              QStringLiteral("CXRtmp::SendFrame "));
-    mLastError = ret;
-    mLastLogTime = now;
+    }
+    const bool repeated = connectionError == mLastError;
+    mRepeatCount = repeated ? mRepeatCount + 1 : 0;
+    mLastError = connectionError;
+    if (logDue(repeated, &mLastLogTime))
+        CLog::log(QStringLiteral("error %1,%2 repeated %3")
+                      .arg(connectionError)
+                      .arg(StreamConsole::errorText(connectionError))
+                      .arg(mRepeatCount),
+                  QStringLiteral("CXRtmp::SendFrame "));
     return false;
 }
 
@@ -198,5 +277,7 @@ void CXRtmp::CloseOutput()
     mAudioStream = nullptr;
     mLastVideoDts = kNoTime;
     mLastAudioDts = kNoTime;
+    mEarliestHanded = kNoTime;
+    mStreamStart = kNoTime;
     mUrl.clear();
 }

@@ -7,8 +7,10 @@
 struct AVCodecContext;
 
 // Writes the live stream's packets as FLV to an RTMP address (or a file) and
-// counts repeated send failures, so that the publisher knows when to ask for
-// a reconnection.
+// counts repeated failures of the connection, so that the publisher knows
+// when to ask for a reconnection. A packet the stream cannot take for its
+// time is no failure of the connection: it is dropped, never sent to be
+// refused.
 //
 // Order of use: OpenOutput, AddOutputStream for the video and the audio
 // encoder, WriteHeader (connects); then SendFrame per packet; CloseOutput at
@@ -29,10 +31,19 @@ public:
     virtual int AddOutputStream(AVCodecContext *encoder) = 0;
     virtual bool WriteHeader() = 0;
     // `packet` is an encoder's packet record (its data an AVPacket*), sent on
-    // the stream `streamIndex`.
+    // the stream `streamIndex`. False when it was not sent: the connection
+    // failed, or the packet came too late (see IsBeforeStreamStart).
     virtual bool SendFrame(TQFrameData packet, int streamIndex) = 0;
     virtual void CloseOutput() = 0;
+    // The same failure of the connection has repeated often enough.
     virtual bool ShouldReconnect() = 0;
+    // Whether a packet of stream `streamIndex` stamped `micros` (the
+    // encoders' time base) would come before the stream's start, which is
+    // the time of the first packet written: FLV counts time from there and
+    // takes nothing earlier. SendFrame drops such a packet; a picture is
+    // better left out before its encoder, whose later pictures would refer
+    // to it.
+    virtual bool IsBeforeStreamStart(qint64 micros, int streamIndex) const = 0;
 
     // Network I/O that is waiting ends as soon as `stop` says true (checked
     // often, from the thread doing the I/O). Set before OpenOutput.

@@ -77,11 +77,12 @@ bool strictlyIncreasing(const QList<double> &times)
     return !times.isEmpty();
 }
 
-// A packet of the video stream with the given time (milliseconds).
-TQFrameData videoPacket(AVPacket *packet, qint64 millis)
+// A packet of zeros with the given time (milliseconds), for either stream.
+TQFrameData rawPacket(AVPacket *packet, qint64 millis)
 {
     av_packet_unref(packet);
     av_new_packet(packet, 64);
+    std::memset(packet->data, 0, size_t(packet->size));
     packet->pts = packet->dts = millis * 1000;
     TQFrameData record;
     record.data = reinterpret_cast<char *>(packet);
@@ -104,6 +105,9 @@ private slots:
     void audioStampsOnlyIncrease_data();
     void audioStampsOnlyIncrease();
     void repeatedSendErrors();
+    void lateOrStoppedSends();
+    void packetsTooLate_data();
+    void packetsTooLate();
     void packetOfNoStream();
     void closeWithoutHeader();
 
@@ -285,42 +289,109 @@ void TestRtmpEncoder::audioStampsOnlyIncrease()
 
 void TestRtmpEncoder::repeatedSendErrors()
 {
+    // A connection that failed fails every packet after it the same way; a
+    // disk without room stands for it.
+    FileStream stream;
+    QVERIFY(stream.open(QStringLiteral("/dev/full")));
+    AVPacket *packet = av_packet_alloc();
+    TestLogCapture log;
+    const auto errorLines = [&log] { return log.messages().filter(QStringLiteral("CXRtmp::SendFrame error")); };
+    for (int i = 1; i <= 100; ++i) {
+        QVERIFY(!stream.output.SendFrame(rawPacket(packet, 1000 + i * 40), stream.videoIndex));
+        // From the twelfth identical failure in a row.
+        QCOMPARE(stream.output.ShouldReconnect(), i >= 12);
+    }
+    QCOMPARE(stream.output.lastError(), AVERROR(ENOSPC));
+    QCOMPARE(errorLines().size(), 1);
+    QVERIFY(errorLines().first().contains(QStringLiteral("repeated 0")));
+    av_packet_free(&packet);
+    stream.close();
+}
+
+void TestRtmpEncoder::lateOrStoppedSends()
+{
     FileStream stream;
     QVERIFY(stream.open(mDir.filePath(QStringLiteral("errors.flv"))));
     std::atomic<bool> stop{false};
     stream.output.setStopCheck([&stop] { return stop.load(); });
     AVPacket *packet = av_packet_alloc();
-    QVERIFY(stream.output.SendFrame(videoPacket(packet, 1000), stream.videoIndex));
+    QVERIFY(stream.output.SendFrame(rawPacket(packet, 1000), stream.videoIndex));
 
     TestLogCapture log;
-    const auto errorLines = [&log] { return log.messages().filter(QStringLiteral("CXRtmp::SendFrame")); };
-    // A packet older than the last one: refused, the same way, 100 times.
+    const auto sendLines = [&log] { return log.messages().filter(QStringLiteral("CXRtmp::SendFrame")); };
+    // A packet older than the last one, 100 times: dropped, logged once, and
+    // never a reason to reconnect.
     for (int i = 1; i <= 100; ++i) {
-        QVERIFY(!stream.output.SendFrame(videoPacket(packet, 10), stream.videoIndex));
-        // From the twelfth identical failure in a row.
-        QCOMPARE(stream.output.ShouldReconnect(), i >= 12);
+        QVERIFY(!stream.output.SendFrame(rawPacket(packet, 10), stream.videoIndex));
+        QVERIFY(!stream.output.ShouldReconnect());
     }
-    QCOMPARE(errorLines().size(), 1);
-    QVERIFY(errorLines().first().contains(QStringLiteral("repeated 0")));
+    QCOMPARE(stream.output.latePackets(), 100);
+    QCOMPARE(stream.output.refusedPackets(), 0);
+    QCOMPARE(stream.output.lastError(), 0);
+    QCOMPARE(sendLines().size(), 1);
+    QVERIFY2(sendLines().first().contains(QStringLiteral("late video packet at 10 ms")), qPrintable(sendLines().first()));
+    QVERIFY(stream.output.SendFrame(rawPacket(packet, 3000), stream.videoIndex));
 
-    // A send that gets through ends the run; the same failure after it is
-    // news again.
-    QVERIFY(stream.output.SendFrame(videoPacket(packet, 3000), stream.videoIndex));
-    QVERIFY(!stream.output.ShouldReconnect());
-    QVERIFY(!stream.output.SendFrame(videoPacket(packet, 10), stream.videoIndex));
-    QCOMPARE(errorLines().size(), 2);
-
-    // Another failure (a stop breaking the write off): logged at once,
+    // A stop breaking the write off fails the connection: logged at once,
     // counted from the start.
     stop = true;
-    bool refused = false;
-    for (int i = 0; i < 5 && !refused; ++i)
-        refused = !stream.output.SendFrame(videoPacket(packet, 4000 + i * 1000), stream.videoIndex);
-    QVERIFY(refused);
-    QCOMPARE(errorLines().size(), 3);
+    bool failed = false;
+    for (int i = 0; i < 5 && !failed; ++i)
+        failed = !stream.output.SendFrame(rawPacket(packet, 4000 + i * 1000), stream.videoIndex);
+    QVERIFY(failed);
+    QCOMPARE(sendLines().filter(QStringLiteral("CXRtmp::SendFrame error")).size(), 1);
     QVERIFY(stream.output.lastError() != 0);
     QCOMPARE(stream.output.repeatCount(), 0);
     QVERIFY(!stream.output.ShouldReconnect());
+    av_packet_free(&packet);
+    stream.close();
+}
+
+void TestRtmpEncoder::packetsTooLate_data()
+{
+    // Sent in this order: "v 1000" is a video packet at 1000 ms, "a" one of
+    // sound. The muxer writes once it holds both kinds, or 100 ms of one;
+    // the stream starts with the earliest packet it held then.
+    QTest::addColumn<QStringList>("sends");
+    QTest::addColumn<QList<bool>>("taken");
+    QTest::addColumn<qint64>("startMs");
+
+    QTest::newRow("sound before the first pictures written")
+        << QStringList{"v 1000", "v 1200", "a 500", "a 1100"} << QList<bool>{true, true, false, true} << qint64(1000);
+    QTest::newRow("a picture before the first sound written")
+        << QStringList{"a 1000", "a 1050", "a 1150", "v 900", "v 1100"} << QList<bool>{true, true, true, false, true}
+        << qint64(1000);
+    QTest::newRow("sound before a picture, none written yet")
+        << QStringList{"v 1000", "a 900", "v 1200"} << QList<bool>{true, true, true} << qint64(900);
+    QTest::newRow("a picture going back in its stream")
+        << QStringList{"v 1000", "v 1200", "v 1100", "v 1300"} << QList<bool>{true, true, false, true} << qint64(1000);
+    QTest::newRow("one time twice") << QStringList{"v 1000", "v 1000", "v 1200"} << QList<bool>{true, true, true}
+                                    << qint64(1000);
+}
+
+void TestRtmpEncoder::packetsTooLate()
+{
+    QFETCH(QStringList, sends);
+    QFETCH(QList<bool>, taken);
+    QFETCH(qint64, startMs);
+    // What the muxer would refuse for its time is dropped before it: the
+    // muxer refuses nothing, and nothing counts towards a reconnection.
+    FileStream stream;
+    QVERIFY(stream.open(mDir.filePath(QStringLiteral("%1.flv").arg(QTest::currentDataTag()).replace(' ', '_'))));
+    AVPacket *packet = av_packet_alloc();
+    for (int i = 0; i < sends.size(); ++i) {
+        const QStringList send = sends[i].split(QLatin1Char(' '));
+        const int index = send[0] == QLatin1String("v") ? stream.videoIndex : stream.audioIndex;
+        QVERIFY2(stream.output.SendFrame(rawPacket(packet, send[1].toLongLong()), index) == taken[i], qPrintable(sends[i]));
+    }
+    QCOMPARE(stream.output.latePackets(), int(taken.count(false)));
+    QCOMPARE(stream.output.refusedPackets(), 0);
+    QCOMPARE(stream.output.lastError(), 0);
+    QVERIFY(!stream.output.ShouldReconnect());
+    // What a picture is checked against before its encoder.
+    QVERIFY(stream.output.IsBeforeStreamStart((startMs - 1) * 1000, stream.videoIndex));
+    QVERIFY(!stream.output.IsBeforeStreamStart(startMs * 1000, stream.videoIndex));
+    QVERIFY(stream.output.IsBeforeStreamStart((startMs - 1) * 1000, stream.audioIndex));
     av_packet_free(&packet);
     stream.close();
 }
@@ -331,8 +402,8 @@ void TestRtmpEncoder::packetOfNoStream()
     QVERIFY(stream.open(mDir.filePath(QStringLiteral("nostream.flv"))));
     AVPacket *packet = av_packet_alloc();
     TestLogCapture log;
-    QVERIFY(!stream.output.SendFrame(videoPacket(packet, 100), 7));
-    QVERIFY(!stream.output.SendFrame(videoPacket(packet, 100), -1));
+    QVERIFY(!stream.output.SendFrame(rawPacket(packet, 100), 7));
+    QVERIFY(!stream.output.SendFrame(rawPacket(packet, 100), -1));
     // Not a send failure: nothing counted, nothing logged.
     QCOMPARE(stream.output.lastError(), 0);
     QVERIFY(log.messages().filter(QStringLiteral("CXRtmp::SendFrame")).isEmpty());
