@@ -30,6 +30,12 @@ public:
     void captureFrame() override {}
 
     bool capturing() const { return mCapturing; }
+    // Pictures of another size from the next start on.
+    void setCaptureSize(int width, int height)
+    {
+        mCaptureWidth = width;
+        mCaptureHeight = height;
+    }
     // Stamps pictures with the product clock in microseconds, as the class
     // window does, instead of with their index.
     void setClockStamps(bool clock) { mClockStamps = clock; }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 extern "C" {
 #include <libavutil/time.h>
@@ -31,16 +32,53 @@ void SineMicrophone::StopThread()
     ClearFrames();
 }
 
+void SineMicrophone::hold()
+{
+    ++mHolds;
+    mHeld = true;
+}
+
+void SineMicrophone::letGo(bool deliver)
+{
+    mDeliverHeld = deliver;
+    mHeld = false;
+}
+
 void SineMicrophone::run()
 {
     TestMedia::Sine sine(channels, sampleRate);
     const auto period = std::chrono::microseconds(1000000LL * nbSamples / sampleRate);
     auto next = std::chrono::steady_clock::now() + period;
+    std::vector<TQFrameData> held;
+    int holding = mHolds;
     while (!exitRequested()) {
         std::this_thread::sleep_until(next);
         next += period;
-        const QByteArray block = sine.next(nbSamples);
-        PushFrame(TQFrameData(block.constData(), block.size(), av_gettime_relative()));
+        const QByteArray samples = sine.next(nbSamples);
+        const TQFrameData block(samples.constData(), samples.size(), av_gettime_relative());
+        ++mMade;
+        if (mHeld) {
+            if (holding != mHolds) {
+                holding = mHolds;
+                for (TQFrameData &before : held)
+                    before.drop();
+                held.clear();
+            }
+            held.push_back(block);
+            continue;
+        }
+        for (TQFrameData &before : held) {
+            if (mDeliverHeld) {
+                PushFrame(before);
+                ++mBlocks;
+            } else {
+                before.drop();
+            }
+        }
+        held.clear();
+        PushFrame(block);
         ++mBlocks;
     }
+    for (TQFrameData &before : held)
+        before.drop();
 }

@@ -173,6 +173,45 @@ TQFrameData RtmpPublisher::nextSoundBlock(XAudioRecord *mic, qint64 *silenceEnd)
     return TQFrameData(zeros.data(), int(zeros.size()), end);
 }
 
+bool RtmpPublisher::sendSound(TQFrameData block, qint64 start)
+{
+    bool sent = false;
+    // What was captured before the connection is stale: dropped.
+    if (block.size > 0 && block.timestamp >= start) {
+        block.timestamp -= start;
+        TQFrameData samples = m_pEncoder->ConvertPcm(block);
+        TQFrameData packet = m_pEncoder->EncodeAudioFrame(samples);
+        if (packet.size > 0 && m_pOutput->SendFrame(packet, mAudioStreamIndex)) {
+            ++mSentAudio;
+            sent = true;
+        }
+    }
+    block.drop();
+    return sent;
+}
+
+bool RtmpPublisher::sendPicture(TQFrameData picture, qint64 start)
+{
+    bool sent = false;
+    // A picture captured before the connection, or before the stream's
+    // start, is stale too. It is left out before the encoder: encoded and
+    // then refused, it would leave the students without the pictures that
+    // refer to it up to the next key picture.
+    const qint64 stamp = picture.size > 0 ? boardStampToMedia(picture.timestamp) - start : -1;
+    if (stamp >= 0 && !m_pOutput->IsBeforeStreamStart(stamp, mVideoStreamIndex)) {
+        picture.timestamp = stamp;
+        TQFrameData frame = m_pEncoder->ConvertPicture(picture);
+        picture.drop();
+        TQFrameData packet = m_pEncoder->EncodeVideoFrame(frame);
+        if (packet.size > 0 && m_pOutput->SendFrame(packet, mVideoStreamIndex)) {
+            ++mSentVideo;
+            sent = true;
+        }
+    }
+    picture.drop();
+    return sent;
+}
+
 void RtmpPublisher::run()
 {
     if (!m_pOutput->WriteHeader()) {
@@ -183,51 +222,38 @@ void RtmpPublisher::run()
             requestReconnect();
         return;
     }
+    // The stream's time begins before the connection is shown as made: a
+    // picture taken once it shows is never stale.
+    const qint64 start = av_gettime_relative();
     mConnected = true;
 
     XAudioRecord *mic = microphone();
-    const qint64 start = av_gettime_relative();
     qint64 silenceEnd = start;
     // One request per failure episode: asked once, asked again only after a
     // packet has got through.
     bool reconnectRequested = false;
     while (!exitRequested()) {
-        TQFrameData block = nextSoundBlock(mic, &silenceEnd);
+        // Sound first: every block that waits goes before the next picture.
+        // A busy machine may take most of a second over one picture; with a
+        // block a picture, the sound fell that far behind the pictures, and
+        // at a stream's start came after pictures already written.
+        bool sent = false;
+        bool tookSound = false;
+        for (int i = 0; i <= kQueueLimit && !exitRequested(); ++i) {
+            TQFrameData block = nextSoundBlock(mic, &silenceEnd);
+            if (block.isEmpty())
+                break;
+            tookSound = true;
+            sent = sendSound(block, start) || sent;
+        }
         TQFrameData picture = m_pCaptureSource ? m_pCaptureSource->popFrame() : TQFrameData();
-        if (block.size <= 0 && picture.size <= 0) {
-            block.drop();
-            picture.drop();
+        if (!tookSound && picture.isEmpty()) {
             msleep(1);
             continue;
         }
-
-        // What was captured before the connection is stale: dropped.
-        if (block.size > 0 && block.timestamp >= start) {
-            block.timestamp -= start;
-            TQFrameData samples = m_pEncoder->ConvertPcm(block);
-            block.drop();
-            TQFrameData packet = m_pEncoder->EncodeAudioFrame(samples);
-            if (packet.size > 0 && m_pOutput->SendFrame(packet, mAudioStreamIndex)) {
-                ++mSentAudio;
-                reconnectRequested = false;
-            }
-        }
-        block.drop();
-
-        if (picture.size > 0) {
-            const qint64 stamp = boardStampToMedia(picture.timestamp);
-            if (stamp >= start) {
-                picture.timestamp = stamp - start;
-                TQFrameData frame = m_pEncoder->ConvertPicture(picture);
-                picture.drop();
-                TQFrameData packet = m_pEncoder->EncodeVideoFrame(frame);
-                if (packet.size > 0 && m_pOutput->SendFrame(packet, mVideoStreamIndex)) {
-                    ++mSentVideo;
-                    reconnectRequested = false;
-                }
-            }
-        }
-        picture.drop();
+        sent = sendPicture(picture, start) || sent;
+        if (sent)
+            reconnectRequested = false;
 
         if (!reconnectRequested && !exitRequested() && m_pOutput->ShouldReconnect()) {
             reconnectRequested = true;

@@ -24,10 +24,12 @@ class XRtmp;
 // output on the GUI thread; without a usable microphone the stream carries
 // silence instead, and each start (a reconnection) tries the microphone
 // again; connecting to the server and sending run on the
-// publisher's thread, so a slow or silent server never holds the GUI. When
-// the connection cannot be made, or sending keeps failing, the owner is asked
-// once to reconnect (on the publisher's thread). StopThread ends any network
-// wait at once and returns within a bounded time.
+// publisher's thread, so a slow or silent server never holds the GUI. The
+// loop sends all waiting sound before each picture. When the connection
+// cannot be made, or keeps failing, the owner is asked once to reconnect (on
+// the publisher's thread); a packet that comes too late for the stream is
+// dropped and asks nothing. StopThread ends any network wait at once and
+// returns within a bounded time.
 class RtmpPublisher : public TQDataThread
 {
     Q_OBJECT
@@ -77,6 +79,11 @@ private:
     // The next block of sound: the microphone's, or silence paced as a
     // microphone delivers it (stamped when complete) while there is none.
     TQFrameData nextSoundBlock(XAudioRecord *mic, qint64 *silenceEnd);
+    // Encode and send what the microphone or the board captured (freeing
+    // it), stamped on the media clock since `start`; true when a packet
+    // went out.
+    bool sendSound(TQFrameData block, qint64 start);
+    bool sendPicture(TQFrameData picture, qint64 start);
 
     std::string mUrl;
     std::string mErrorText;

@@ -1,7 +1,8 @@
 // The live-stream publisher against a real RTMP server on 127.0.0.1 (nginx
 // with its RTMP module, which records what it receives), fed by a generated
-// board and a sine microphone on their own threads: what arrives, a server
-// that dies or freezes, and servers that never answer at the start.
+// board and a sine microphone on their own threads: what arrives, sound and
+// pictures that come too late for the stream's start, a server that dies or
+// freezes, and servers that never answer at the start.
 #include "modules/record/CXRtmp.h"
 #include "modules/record/RtmpPublisher.h"
 #include "modules/record/RtmpPublisherInterface.h"
@@ -9,10 +10,12 @@
 #include "GeneratedCapture.h"
 #include "RtmpTestServer.h"
 #include "SineMicrophone.h"
+#include "TestLogCapture.h"
 #include "TestMedia.h"
 #include "utils/TimeUtils.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QThread>
 #include <QtTest>
@@ -59,10 +62,21 @@ QString timesText(const QList<double> &times)
     return QStringLiteral("packet %1 of %2 in: %3").arg(at).arg(times.size()).arg(texts.join(QLatin1Char(' ')));
 }
 
+CXRtmp *output()
+{
+    return static_cast<CXRtmp *>(XRtmp::Instance(0));
+}
+
 // Network waits of the stream's output given up at their time-out.
 int timedOutWaits()
 {
-    return static_cast<CXRtmp *>(XRtmp::Instance(0))->timedOutWaits();
+    return output()->timedOutWaits();
+}
+
+// How far apart two colours are, summed over red, green and blue.
+int colourDistance(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
 }
 
 } // namespace
@@ -78,6 +92,8 @@ private slots:
     void publishReachesTheServer();
     void soundAloneWithoutBoardFrames();
     void pictureTakenLateKeepsItsCaptureTime();
+    void mediaBeforeTheStreamStart_data();
+    void mediaBeforeTheStreamStart();
     void serverKilledMidStream();
     void stopWhileTheServerIsFrozen();
     void failedConnection_data();
@@ -190,11 +206,7 @@ void TestRtmpPublisher::publishReachesTheServer()
     const QColor firstColour = TestMedia::frameMean(recording, 0);
     QVERIFY(firstColour.isValid());
     int first = 0;
-    const auto distance = [&](int index) {
-        const QColor c = TestMedia::pictureColour(index);
-        return qAbs(c.red() - firstColour.red()) + qAbs(c.green() - firstColour.green())
-               + qAbs(c.blue() - firstColour.blue());
-    };
+    const auto distance = [&](int index) { return colourDistance(TestMedia::pictureColour(index), firstColour); };
     for (int index = 1; index < mBoard->produced(); ++index)
         if (distance(index) < distance(first))
             first = index;
@@ -284,6 +296,117 @@ void TestRtmpPublisher::pictureTakenLateKeepsItsCaptureTime()
                             .arg(videoTimes.first())
                             .arg(expected)
                             .arg(latest)));
+}
+
+void TestRtmpPublisher::mediaBeforeTheStreamStart_data()
+{
+    QTest::addColumn<bool>("picturesFirst");
+    // The pictures go out while the sound is held up, as behind a loop busy
+    // with pictures on a loaded machine; the sound taken before them comes
+    // after them.
+    QTest::newRow("sound behind the first pictures") << true;
+    // The sound starts late (an input slow to start) and goes out first;
+    // pictures taken before it come after it.
+    QTest::newRow("pictures behind the first sound") << false;
+}
+
+void TestRtmpPublisher::mediaBeforeTheStreamStart()
+{
+    QFETCH(bool, picturesFirst);
+    // The stream starts with the first packet written, and its output takes
+    // nothing earlier. What comes later but was taken before is left out,
+    // never sent to be refused: the connection is healthy, and its owner is
+    // not asked to reconnect.
+    RtmpTestServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorLog()));
+    GeneratedBoard board(false);
+    // Small pictures: a loaded machine encodes them before the microphone's
+    // queue, which the held sound fills meanwhile, runs over.
+    board.setCaptureSize(320, 180);
+    publisher().setCaptureSource(&board);
+    publisher().setStreamAddress(server.url(QStringLiteral("early")).toStdString());
+    const auto stop = qScopeGuard([this] {
+        publisher().StopThread();
+        publisher().setCaptureSource(mBoard);
+    });
+    // Nothing of the microphone's reaches the publisher until it is let go.
+    mMicrophone->hold();
+    const int lateBefore = output()->latePackets();
+    const int refusedBefore = output()->refusedPackets();
+    TestLogCapture log;
+    QVERIFY(publisher().StartThread());
+    QTRY_VERIFY_WITH_TIMEOUT(publisher().isConnected(), 5000);
+    const qint64 connected = currentTimeMicros();
+    // What was held before is stale; the microphone's queue takes at most
+    // two seconds and a bit of it.
+    mMicrophone->hold();
+    const int madeAtConnection = mMicrophone->blocksMade();
+
+    int pictures = 1;
+    int firstPicture = 0;
+    if (picturesFirst) {
+        // Twelve blocks of sound made since the connection, all stamped
+        // before the first picture's time.
+        QTRY_VERIFY_WITH_TIMEOUT(mMicrophone->blocksMade() >= madeAtConnection + 12, 10000);
+        const qint64 first = currentTimeMicros();
+        // Taken 150 ms apart: more than the output waits for sound.
+        QTRY_VERIFY_WITH_TIMEOUT(currentTimeMicros() >= first + 150000, 5000);
+        pictures = 2;
+        for (int i = 0; i < pictures; ++i)
+            QVERIFY(board.queuePictureAt(i, first + i * 150000));
+        QVERIFY(publishUntil(pictures, 0));
+        mMicrophone->letGo();
+        QVERIFY(publishUntil(pictures, 20));
+        QCOMPARE(publisher().sentVideoPackets(), pictures);
+        // The sound taken before the first picture was dropped by the output.
+        QVERIFY(output()->latePackets() > lateBefore);
+    } else {
+        // The input delivers from 0.6 s after the connection on.
+        QTRY_VERIFY_WITH_TIMEOUT(currentTimeMicros() >= connected + 600000, 5000);
+        mMicrophone->letGo(false);
+        QVERIFY(publishUntil(0, 20));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(board.queuePictureAt(i, connected + (i + 1) * 100000));
+        firstPicture = 3;
+        const int soundBefore = publisher().sentAudioPackets();
+        QVERIFY(board.queuePictureAt(firstPicture, currentTimeMicros()));
+        // Sent, and written out once the sound after it has come: a stop
+        // ends the stream with what the output holds back for interleaving.
+        QVERIFY(publishUntil(1, soundBefore + 10));
+        // The early pictures were left out before the encoder, and the
+        // picture after them is the first the students get, a whole one.
+        QCOMPARE(publisher().sentVideoPackets(), 1);
+        QCOMPARE(output()->latePackets(), lateBefore);
+    }
+    QCOMPARE(output()->refusedPackets(), refusedBefore);
+    QVERIFY2(log.messages().filter(QStringLiteral("CXRtmp::SendFrame error")).isEmpty(),
+             qPrintable(log.messages().filter(QStringLiteral("CXRtmp::SendFrame")).join(QLatin1Char('\n'))));
+    QCOMPARE(mOwner->requests.load(), 0);
+    publisher().StopThread();
+
+    QTRY_COMPARE(server.recordings().size(), 1);
+    const QString recording = server.recordings().first();
+    QList<double> videoTimes;
+    QTRY_VERIFY_WITH_TIMEOUT((videoTimes = TestMedia::packetTimes(recording, QStringLiteral("v"))).size() == pictures,
+                             5000);
+    const QList<double> audioTimes = TestMedia::packetTimes(recording, QStringLiteral("a"));
+    QVERIFY(strictlyIncreasing(videoTimes));
+    QVERIFY2(strictlyIncreasing(audioTimes), qPrintable(timesText(audioTimes)));
+    // The stream starts with what went out first; nothing of the other
+    // kind comes before it.
+    if (picturesFirst)
+        QVERIFY2(audioTimes.first() >= videoTimes.first(),
+                 qPrintable(QStringLiteral("sound from %1 s, pictures from %2 s")
+                                .arg(audioTimes.first())
+                                .arg(videoTimes.first())));
+    else
+        QVERIFY2(videoTimes.first() >= audioTimes.first(),
+                 qPrintable(QStringLiteral("pictures from %1 s, sound from %2 s")
+                                .arg(videoTimes.first())
+                                .arg(audioTimes.first())));
+    const QColor shown = TestMedia::frameMean(recording, 0);
+    QVERIFY(shown.isValid());
+    QVERIFY2(colourDistance(shown, TestMedia::pictureColour(firstPicture)) < 30, qPrintable(shown.name()));
 }
 
 void TestRtmpPublisher::serverKilledMidStream()
