@@ -44,6 +44,34 @@ void SineMicrophone::letGo(bool deliver)
     mHeld = false;
 }
 
+void SineMicrophone::pauseReader()
+{
+    std::lock_guard<std::mutex> lock(mPauseMutex);
+    mPaused = true;
+}
+
+void SineMicrophone::resumeReader()
+{
+    {
+        std::lock_guard<std::mutex> lock(mPauseMutex);
+        mPaused = false;
+    }
+    mResumed.notify_all();
+}
+
+TQFrameData SineMicrophone::PopFrame()
+{
+    std::unique_lock<std::mutex> lock(mPauseMutex);
+    if (mPaused) {
+        mReaderWaiting = true;
+        // Bounded: a test that fails before it resumes still ends.
+        mResumed.wait_for(lock, std::chrono::seconds(30), [this] { return !mPaused; });
+        mReaderWaiting = false;
+    }
+    lock.unlock();
+    return XAudioRecord::PopFrame();
+}
+
 void SineMicrophone::run()
 {
     TestMedia::Sine sine(channels, sampleRate);

@@ -3,6 +3,8 @@
 #include "modules/record/XAudioRecord.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 // A microphone without a sound card: from OpenDevice to StopThread its thread
 // queues blocks of a 1 kHz stereo sine at 44.1 kHz, paced as a real input
@@ -14,6 +16,10 @@
 // once when it is let go; or, let go with `deliver` false, never (an input
 // that is slow to start and delivers nothing meanwhile). Holding again
 // forgets what was held so far.
+//
+// pauseReader() makes the reader's next PopFrame wait until resumeReader():
+// the loop that reads is put aside at its sound, as on a busy machine, while
+// the test fills the queues it reads.
 class SineMicrophone : public XAudioRecord
 {
     Q_OBJECT
@@ -28,9 +34,14 @@ public:
     int blocksMade() const { return mMade; }
     void hold();
     void letGo(bool deliver = true);
+    void pauseReader();
+    void resumeReader();
+    // Whether a reader waits in PopFrame since pauseReader.
+    bool readerWaiting() const { return mReaderWaiting; }
 
     bool OpenDevice() override;
     void StopThread() override;
+    TQFrameData PopFrame() override;
 
 protected:
     void run() override;
@@ -43,4 +54,8 @@ private:
     std::atomic<int> mHolds{0};
     // What to do with the held blocks when let go; set before mHeld clears.
     std::atomic<bool> mDeliverHeld{true};
+    std::mutex mPauseMutex;
+    std::condition_variable mResumed;
+    bool mPaused = false; // under mPauseMutex
+    std::atomic<bool> mReaderWaiting{false};
 };

@@ -225,6 +225,26 @@ QList<double> packetTimes(const QString &path, const QString &type)
     return times;
 }
 
+QList<Packet> packetsInOrder(const QString &path)
+{
+    QList<Packet> packets;
+    AVFormatContext *input = nullptr;
+    if (openStream(path, QStringLiteral("a"), &input) < 0)
+        return packets;
+    AVPacket *packet = av_packet_alloc();
+    while (packet && av_read_frame(input, packet) >= 0) {
+        const AVStream *stream = input->streams[packet->stream_index];
+        const AVMediaType kind = stream->codecpar->codec_type;
+        if ((kind == AVMEDIA_TYPE_VIDEO || kind == AVMEDIA_TYPE_AUDIO) && packet->pts != AV_NOPTS_VALUE)
+            packets << Packet{kind == AVMEDIA_TYPE_VIDEO ? QStringLiteral("v") : QStringLiteral("a"),
+                              packet->pts * av_q2d(stream->time_base)};
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&input);
+    return packets;
+}
+
 Span streamSpan(const QString &path, const QString &type)
 {
     Span span;

@@ -74,6 +74,14 @@ Probe probe(const QString &path);
 // Presentation times in seconds of the packets of the first stream of that
 // type ("v" or "a"), in file order.
 QList<double> packetTimes(const QString &path, const QString &type);
+// Every picture and sound packet, in file order (the order a server got them
+// in, for a recording): its kind ("v" or "a") and presentation time.
+struct Packet
+{
+    QString type;
+    double time = 0; // seconds
+};
+QList<Packet> packetsInOrder(const QString &path);
 // Where the first stream of a type ("v" or "a") begins and ends, in
 // seconds, read with FFmpeg's demuxer (avformat): its first packet's time,
 // and the latest packet time plus that packet's duration.

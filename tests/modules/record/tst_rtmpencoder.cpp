@@ -1,12 +1,15 @@
 // The live stream's encoder and FLV output on real pictures and sound:
 // written to a file and read back with ffprobe, the time-stamp rules, and the
-// send-error counting that decides a reconnection.
+// send-error counting that decides a reconnection, also over RTMP to a real
+// server on 127.0.0.1 (nginx with its RTMP module, which records what it
+// gets).
 #include "modules/record/CXMediaEncode.h"
 #include "modules/record/CXRtmp.h"
 #include "modules/record/XAudioRecord.h"
 #include "modules/record/XMediaEncode.h"
 #include "modules/record/XRtmp.h"
 
+#include "RtmpTestServer.h"
 #include "TestLogCapture.h"
 #include "TestMedia.h"
 
@@ -26,8 +29,9 @@ namespace {
 
 constexpr qint64 kBlockMicros = 1000000LL * 1024 / 44100;
 
-// An encoder and an output opened as the publisher opens them, to a file.
-struct FileStream
+// An encoder and an output opened as the publisher opens them, to a file or
+// an RTMP address.
+struct OutputStream
 {
     CXMediaEncode encoder;
     CXRtmp output;
@@ -77,12 +81,16 @@ bool strictlyIncreasing(const QList<double> &times)
     return !times.isEmpty();
 }
 
-// A packet of zeros with the given time (milliseconds), for either stream.
+// A packet with the given time (milliseconds), for either stream: a key
+// picture's unit of zeros (a server records pictures from a key picture on).
 TQFrameData rawPacket(AVPacket *packet, qint64 millis)
 {
     av_packet_unref(packet);
     av_new_packet(packet, 64);
     std::memset(packet->data, 0, size_t(packet->size));
+    packet->data[3] = 1;
+    packet->data[4] = 0x65;
+    packet->flags |= AV_PKT_FLAG_KEY;
     packet->pts = packet->dts = millis * 1000;
     TQFrameData record;
     record.data = reinterpret_cast<char *>(packet);
@@ -104,6 +112,7 @@ private slots:
     void slicedConversionMatchesOneThread();
     void audioStampsOnlyIncrease_data();
     void audioStampsOnlyIncrease();
+    void repeatedSendErrors_data();
     void repeatedSendErrors();
     void lateOrStoppedSends();
     void packetsTooLate_data();
@@ -119,6 +128,7 @@ void TestRtmpEncoder::initTestCase()
 {
     QVERIFY(mDir.isValid());
     QVERIFY2(TestMedia::toolsAvailable(), "ffprobe and ffmpeg are needed");
+    QVERIFY2(RtmpTestServer::available(), "nginx and libnginx-mod-rtmp are needed (scripts/install-deps)");
 }
 
 void TestRtmpEncoder::instances()
@@ -134,7 +144,7 @@ void TestRtmpEncoder::instances()
 
 void TestRtmpEncoder::flvFileHoldsBoardAndSound()
 {
-    FileStream stream;
+    OutputStream stream;
     QVERIFY(stream.open(mDir.filePath(QStringLiteral("board.flv"))));
     TestMedia::Sine sine(2, 44100);
     // Two seconds: pictures at 10 a second, sound blocks between them.
@@ -273,7 +283,7 @@ void TestRtmpEncoder::audioStampsOnlyIncrease_data()
 void TestRtmpEncoder::audioStampsOnlyIncrease()
 {
     QFETCH(QList<qint64>, stamps);
-    FileStream stream;
+    OutputStream stream;
     QVERIFY(stream.open(mDir.filePath(QStringLiteral("%1.flv").arg(QTest::currentDataTag()).replace(' ', '_'))));
     TestMedia::Sine sine(2, 44100);
     // Every packet is taken: none is refused for going back in time.
@@ -287,21 +297,50 @@ void TestRtmpEncoder::audioStampsOnlyIncrease()
     QVERIFY(strictlyIncreasing(times));
 }
 
+void TestRtmpEncoder::repeatedSendErrors_data()
+{
+    QTest::addColumn<bool>("overRtmp");
+    // A disk without room fails every write from the first.
+    QTest::newRow("disk without room") << false;
+    // A server that died: the socket takes a last write or two, then every
+    // write fails.
+    QTest::newRow("server gone") << true;
+}
+
 void TestRtmpEncoder::repeatedSendErrors()
 {
-    // A connection that failed fails every packet after it the same way; a
-    // disk without room stands for it.
-    FileStream stream;
-    QVERIFY(stream.open(QStringLiteral("/dev/full")));
+    QFETCH(bool, overRtmp);
+    // A connection that failed fails every packet after it the same way.
+    RtmpTestServer server;
+    OutputStream stream;
+    if (overRtmp) {
+        QVERIFY2(server.start(), qPrintable(server.errorLog()));
+        QVERIFY(stream.open(server.url(QStringLiteral("gone"))));
+    } else {
+        QVERIFY(stream.open(QStringLiteral("/dev/full")));
+    }
     AVPacket *packet = av_packet_alloc();
+    qint64 millis = 1000;
+    const auto send = [&] { return stream.output.SendFrame(rawPacket(packet, millis += 40), stream.videoIndex); };
+    if (overRtmp) {
+        QVERIFY(send());
+        server.kill();
+    }
     TestLogCapture log;
     const auto errorLines = [&log] { return log.messages().filter(QStringLiteral("CXRtmp::SendFrame error")); };
-    for (int i = 1; i <= 100; ++i) {
-        QVERIFY(!stream.output.SendFrame(rawPacket(packet, 1000 + i * 40), stream.videoIndex));
+    QVERIFY(QTest::qWaitFor([&] { return !send(); }, 10000));
+    QVERIFY(!stream.output.ShouldReconnect());
+    const int error = stream.output.lastError();
+    QVERIFY(error < 0);
+    for (int failures = 2; failures <= 100; ++failures) {
+        QVERIFY(!send());
         // From the twelfth identical failure in a row.
-        QCOMPARE(stream.output.ShouldReconnect(), i >= 12);
+        QCOMPARE(stream.output.ShouldReconnect(), failures >= 12);
     }
-    QCOMPARE(stream.output.lastError(), AVERROR(ENOSPC));
+    QCOMPARE(stream.output.lastError(), error);
+    if (!overRtmp)
+        QCOMPARE(error, AVERROR(ENOSPC));
+    QCOMPARE(stream.output.refusedPackets(), 0);
     QCOMPARE(errorLines().size(), 1);
     QVERIFY(errorLines().first().contains(QStringLiteral("repeated 0")));
     av_packet_free(&packet);
@@ -310,7 +349,7 @@ void TestRtmpEncoder::repeatedSendErrors()
 
 void TestRtmpEncoder::lateOrStoppedSends()
 {
-    FileStream stream;
+    OutputStream stream;
     QVERIFY(stream.open(mDir.filePath(QStringLiteral("errors.flv"))));
     std::atomic<bool> stop{false};
     stream.output.setStopCheck([&stop] { return stop.load(); });
@@ -353,6 +392,8 @@ void TestRtmpEncoder::packetsTooLate_data()
     // sound. The muxer writes once it holds both kinds, or 100 ms of one;
     // the stream starts with the earliest packet it held then.
     QTest::addColumn<QStringList>("sends");
+    // Whether each send is taken: one that is not is neither handed to the
+    // muxer nor seen by the server.
     QTest::addColumn<QList<bool>>("taken");
     QTest::addColumn<qint64>("startMs");
 
@@ -376,13 +417,26 @@ void TestRtmpEncoder::packetsTooLate()
     QFETCH(qint64, startMs);
     // What the muxer would refuse for its time is dropped before it: the
     // muxer refuses nothing, and nothing counts towards a reconnection.
-    FileStream stream;
-    QVERIFY(stream.open(mDir.filePath(QStringLiteral("%1.flv").arg(QTest::currentDataTag()).replace(' ', '_'))));
+    RtmpTestServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorLog()));
+    OutputStream stream;
+    QVERIFY(stream.open(server.url(QStringLiteral("late"))));
     AVPacket *packet = av_packet_alloc();
+    // What the server is to get, and when.
+    QList<double> videoExpected;
+    QList<double> audioExpected;
     for (int i = 0; i < sends.size(); ++i) {
         const QStringList send = sends[i].split(QLatin1Char(' '));
-        const int index = send[0] == QLatin1String("v") ? stream.videoIndex : stream.audioIndex;
-        QVERIFY2(stream.output.SendFrame(rawPacket(packet, send[1].toLongLong()), index) == taken[i], qPrintable(sends[i]));
+        const bool video = send[0] == QLatin1String("v");
+        const qint64 millis = send[1].toLongLong();
+        const int index = video ? stream.videoIndex : stream.audioIndex;
+        QVERIFY2(stream.output.SendFrame(rawPacket(packet, millis), index) == taken[i], qPrintable(sends[i]));
+        if (taken[i]) {
+            // One time twice: the second moves on by a millisecond.
+            QList<double> &expected = video ? videoExpected : audioExpected;
+            const double at = millis / 1000.0;
+            expected << (!expected.isEmpty() && expected.last() >= at ? expected.last() + 0.001 : at);
+        }
     }
     QCOMPARE(stream.output.latePackets(), int(taken.count(false)));
     QCOMPARE(stream.output.refusedPackets(), 0);
@@ -394,11 +448,28 @@ void TestRtmpEncoder::packetsTooLate()
     QVERIFY(stream.output.IsBeforeStreamStart((startMs - 1) * 1000, stream.audioIndex));
     av_packet_free(&packet);
     stream.close();
+
+    QTRY_COMPARE(server.recordings().size(), 1);
+    const QString recording = server.recordings().first();
+    QList<double> videoTimes;
+    QTRY_VERIFY_WITH_TIMEOUT((videoTimes = TestMedia::packetTimes(recording, QStringLiteral("v"))).size()
+                                 == videoExpected.size(),
+                             5000);
+    const auto near = [](const QList<double> &got, const QList<double> &expected) {
+        if (got.size() != expected.size())
+            return false;
+        for (int i = 0; i < got.size(); ++i)
+            if (qAbs(got[i] - expected[i]) > 0.0005)
+                return false;
+        return true;
+    };
+    QVERIFY(near(videoTimes, videoExpected));
+    QVERIFY(near(TestMedia::packetTimes(recording, QStringLiteral("a")), audioExpected));
 }
 
 void TestRtmpEncoder::packetOfNoStream()
 {
-    FileStream stream;
+    OutputStream stream;
     QVERIFY(stream.open(mDir.filePath(QStringLiteral("nostream.flv"))));
     AVPacket *packet = av_packet_alloc();
     TestLogCapture log;
@@ -436,3 +507,4 @@ void TestRtmpEncoder::closeWithoutHeader()
 
 QTEST_GUILESS_MAIN(TestRtmpEncoder)
 #include "tst_rtmpencoder.moc"
+

@@ -94,6 +94,7 @@ private slots:
     void pictureTakenLateKeepsItsCaptureTime();
     void mediaBeforeTheStreamStart_data();
     void mediaBeforeTheStreamStart();
+    void soundWaitingGoesBeforeThePictures();
     void serverKilledMidStream();
     void stopWhileTheServerIsFrozen();
     void failedConnection_data();
@@ -407,6 +408,68 @@ void TestRtmpPublisher::mediaBeforeTheStreamStart()
     const QColor shown = TestMedia::frameMean(recording, 0);
     QVERIFY(shown.isValid());
     QVERIFY2(colourDistance(shown, TestMedia::pictureColour(firstPicture)) < 30, qPrintable(shown.name()));
+}
+
+void TestRtmpPublisher::soundWaitingGoesBeforeThePictures()
+{
+    // A loop put aside for a second on a busy machine finds a second of
+    // sound and the board's pictures of that second waiting. It sends all
+    // the sound before the next picture: one block a picture would leave
+    // the sound half a second behind the pictures the server gets, and
+    // further behind each time it happens.
+    RtmpTestServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorLog()));
+    GeneratedBoard board(false);
+    board.setCaptureSize(320, 180);
+    publisher().setCaptureSource(&board);
+    publisher().setStreamAddress(server.url(QStringLiteral("behind")).toStdString());
+    const auto stop = qScopeGuard([this] {
+        mMicrophone->resumeReader();
+        publisher().StopThread();
+        publisher().setCaptureSource(mBoard);
+    });
+    QVERIFY(publisher().StartThread());
+    // The stream has started, with sound.
+    QVERIFY(publishUntil(0, 10));
+
+    mMicrophone->hold();
+    const qint64 held = currentTimeMicros();
+    QTRY_VERIFY_WITH_TIMEOUT(currentTimeMicros() >= held + 1000000, 10000);
+    mMicrophone->pauseReader();
+    QTRY_VERIFY_WITH_TIMEOUT(mMicrophone->readerWaiting(), 5000);
+    // Twenty pictures of the held second, and its sound, wait together.
+    constexpr int kPictures = 20;
+    for (int i = 0; i < kPictures; ++i)
+        QVERIFY(board.queuePictureAt(i, held + i * 50000));
+    const int made = mMicrophone->blocksMade();
+    mMicrophone->letGo();
+    QTRY_VERIFY_WITH_TIMEOUT(mMicrophone->blocksQueued() >= made, 5000);
+    const int soundBefore = publisher().sentAudioPackets();
+    mMicrophone->resumeReader();
+    QVERIFY(publishUntil(kPictures, soundBefore + 60));
+    QCOMPARE(mOwner->requests.load(), 0);
+    publisher().StopThread();
+
+    QTRY_COMPARE(server.recordings().size(), 1);
+    const QString recording = server.recordings().first();
+    QList<TestMedia::Packet> packets;
+    QTRY_VERIFY_WITH_TIMEOUT((packets = TestMedia::packetsInOrder(recording)).size() > kPictures + 60, 5000);
+    // How far the pictures the server had got were ahead of each block of
+    // sound it got after them. The output waits 0.1 s for sound before it
+    // sends a picture on.
+    double videoSoFar = -1;
+    double furthest = 0;
+    int pictures = 0;
+    for (const TestMedia::Packet &packet : packets) {
+        if (packet.type == QLatin1String("v")) {
+            videoSoFar = qMax(videoSoFar, packet.time);
+            ++pictures;
+        } else if (videoSoFar >= 0) {
+            furthest = qMax(furthest, videoSoFar - packet.time);
+        }
+    }
+    QCOMPARE(pictures, kPictures);
+    QVERIFY2(furthest < 0.15, qPrintable(QStringLiteral("sound %1 s behind the pictures").arg(furthest)));
 }
 
 void TestRtmpPublisher::serverKilledMidStream()
