@@ -155,13 +155,16 @@ bool CXRtmp::anyPacketWritten() const
     return false;
 }
 
-bool CXRtmp::IsBeforeStreamStart(qint64 micros, int streamIndex) const
+bool CXRtmp::IsTooLate(qint64 micros, int streamIndex) const
 {
     AVCodecContext *encoder = nullptr;
     const AVStream *stream = streamOf(streamIndex, &encoder);
-    if (!stream || mStreamStart == kNoTime)
+    if (!stream)
         return false;
-    return av_rescale_q(micros, encoder->time_base, stream->time_base) < mStreamStart;
+    const qint64 at = av_rescale_q(micros, encoder->time_base, stream->time_base);
+    // The stream's own last time taken again is moved on, not late.
+    const qint64 last = stream == mVideoStream ? mLastVideoDts : mLastAudioDts;
+    return (mStreamStart != kNoTime && at < mStreamStart) || (last != kNoTime && at < last);
 }
 
 bool CXRtmp::logDue(bool repeated, qint64 *lastLogTime)

@@ -40,7 +40,7 @@ public:
     bool SendFrame(TQFrameData packet, int streamIndex) override;
     void CloseOutput() override;
     bool ShouldReconnect() override;
-    bool IsBeforeStreamStart(qint64 micros, int streamIndex) const override;
+    bool IsTooLate(qint64 micros, int streamIndex) const override;
 
     // The last failure of the connection (0: none since the last packet that
     // went out) and how often it repeated.

@@ -193,12 +193,14 @@ bool RtmpPublisher::sendSound(TQFrameData block, qint64 start)
 bool RtmpPublisher::sendPicture(TQFrameData picture, qint64 start)
 {
     bool sent = false;
-    // A picture captured before the connection, or before the stream's
-    // start, is stale too. It is left out before the encoder: encoded and
-    // then refused, it would leave the students without the pictures that
-    // refer to it up to the next key picture.
+    // A picture captured before the connection, or too late for the stream
+    // (before its start, or before the last picture: a clock put forward
+    // makes a picture in the queue look older), is stale too. It is left out
+    // before the encoder: encoded and then dropped, it would leave the
+    // students without the pictures that refer to it up to the next key
+    // picture.
     const qint64 stamp = picture.size > 0 ? boardStampToMedia(picture.timestamp) - start : -1;
-    if (stamp >= 0 && !m_pOutput->IsBeforeStreamStart(stamp, mVideoStreamIndex)) {
+    if (stamp >= 0 && !m_pOutput->IsTooLate(stamp, mVideoStreamIndex)) {
         picture.timestamp = stamp;
         TQFrameData frame = m_pEncoder->ConvertPicture(picture);
         picture.drop();

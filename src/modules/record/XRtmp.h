@@ -32,18 +32,18 @@ public:
     virtual bool WriteHeader() = 0;
     // `packet` is an encoder's packet record (its data an AVPacket*), sent on
     // the stream `streamIndex`. False when it was not sent: the connection
-    // failed, or the packet came too late (see IsBeforeStreamStart).
+    // failed, or the packet came too late (see IsTooLate).
     virtual bool SendFrame(TQFrameData packet, int streamIndex) = 0;
     virtual void CloseOutput() = 0;
     // The same failure of the connection has repeated often enough.
     virtual bool ShouldReconnect() = 0;
     // Whether a packet of stream `streamIndex` stamped `micros` (the
-    // encoders' time base) would come before the stream's start, which is
-    // the time of the first packet written: FLV counts time from there and
-    // takes nothing earlier. SendFrame drops such a packet; a picture is
-    // better left out before its encoder, whose later pictures would refer
-    // to it.
-    virtual bool IsBeforeStreamStart(qint64 micros, int streamIndex) const = 0;
+    // encoders' time base) would come too late: before the stream's start,
+    // which is the time of the first packet written (FLV counts time from
+    // there and takes nothing earlier), or before the last packet of its own
+    // stream. SendFrame drops such a packet; a picture is better left out
+    // before its encoder, whose later pictures would refer to it.
+    virtual bool IsTooLate(qint64 micros, int streamIndex) const = 0;
 
     // Network I/O that is waiting ends as soon as `stop` says true (checked
     // often, from the thread doing the I/O). Set before OpenOutput.

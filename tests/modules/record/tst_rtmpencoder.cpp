@@ -442,10 +442,13 @@ void TestRtmpEncoder::packetsTooLate()
     QCOMPARE(stream.output.refusedPackets(), 0);
     QCOMPARE(stream.output.lastError(), 0);
     QVERIFY(!stream.output.ShouldReconnect());
-    // What a picture is checked against before its encoder.
-    QVERIFY(stream.output.IsBeforeStreamStart((startMs - 1) * 1000, stream.videoIndex));
-    QVERIFY(!stream.output.IsBeforeStreamStart(startMs * 1000, stream.videoIndex));
-    QVERIFY(stream.output.IsBeforeStreamStart((startMs - 1) * 1000, stream.audioIndex));
+    // What a picture is checked against before its encoder: the stream's
+    // start, and the last picture taken (its time again is moved on).
+    const qint64 lastPictureMs = qint64(videoExpected.last() * 1000 + 0.5);
+    QVERIFY(stream.output.IsTooLate((startMs - 1) * 1000, stream.videoIndex));
+    QVERIFY(stream.output.IsTooLate((startMs - 1) * 1000, stream.audioIndex));
+    QVERIFY(stream.output.IsTooLate((lastPictureMs - 1) * 1000, stream.videoIndex));
+    QVERIFY(!stream.output.IsTooLate(lastPictureMs * 1000, stream.videoIndex));
     av_packet_free(&packet);
     stream.close();
 

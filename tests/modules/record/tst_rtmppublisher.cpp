@@ -95,6 +95,7 @@ private slots:
     void mediaBeforeTheStreamStart_data();
     void mediaBeforeTheStreamStart();
     void soundWaitingGoesBeforeThePictures();
+    void pictureOlderThanTheLastLeftOut();
     void serverKilledMidStream();
     void stopWhileTheServerIsFrozen();
     void failedConnection_data();
@@ -470,6 +471,47 @@ void TestRtmpPublisher::soundWaitingGoesBeforeThePictures()
     }
     QCOMPARE(pictures, kPictures);
     QVERIFY2(furthest < 0.15, qPrintable(QStringLiteral("sound %1 s behind the pictures").arg(furthest)));
+}
+
+void TestRtmpPublisher::pictureOlderThanTheLastLeftOut()
+{
+    // A clock put forward makes a picture still in the queue look older than
+    // the last one sent. It is left out before the encoder, which would take
+    // it out of its order: sent out of its time, or dropped with the
+    // pictures after it referring to one the students never got.
+    RtmpTestServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorLog()));
+    GeneratedBoard board(false);
+    board.setCaptureSize(320, 180);
+    publisher().setCaptureSource(&board);
+    publisher().setStreamAddress(server.url(QStringLiteral("older")).toStdString());
+    const auto stop = qScopeGuard([this] {
+        publisher().StopThread();
+        publisher().setCaptureSource(mBoard);
+    });
+    QVERIFY(publisher().StartThread());
+    // A second of sound: the older picture still comes after the start.
+    QVERIFY(publishUntil(0, 44));
+    const int lateBefore = output()->latePackets();
+    const qint64 now = currentTimeMicros();
+    QVERIFY(board.queuePictureAt(0, now));
+    QVERIFY(publishUntil(1, 0));
+    QVERIFY(board.queuePictureAt(1, now - 300000));
+    QVERIFY(board.queuePictureAt(2, currentTimeMicros()));
+    QVERIFY(publishUntil(2, 0));
+    QTRY_COMPARE(board.queuedFrameCount(), 0);
+    QCOMPARE(publisher().sentVideoPackets(), 2);
+    QCOMPARE(output()->latePackets(), lateBefore);
+    // Sent on with the sound after it.
+    QVERIFY(publishUntil(2, publisher().sentAudioPackets() + 10));
+    publisher().StopThread();
+
+    QTRY_COMPARE(server.recordings().size(), 1);
+    const QString recording = server.recordings().first();
+    QTRY_COMPARE(TestMedia::packetTimes(recording, QStringLiteral("v")).size(), 2);
+    const QColor shown = TestMedia::frameMean(recording, 1);
+    QVERIFY(shown.isValid());
+    QVERIFY2(colourDistance(shown, TestMedia::pictureColour(2)) < 30, qPrintable(shown.name()));
 }
 
 void TestRtmpPublisher::serverKilledMidStream()
