@@ -25,6 +25,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <memory>
@@ -149,6 +150,9 @@ QByteArray contentTypeForFile(const QString &path)
 // One client connection: reads requests one at a time and writes their replies.
 class StandInConnection : public QObject
 {
+    // What the socket holds of a large body at a time.
+    static constexpr qint64 kFedBytes = 1024 * 1024;
+
 public:
     StandInConnection(qintptr descriptor, StandInService *service, QObject *parent)
         : QObject(parent), m_service(service), m_socket(new QTcpSocket(this))
@@ -188,6 +192,9 @@ private:
             if (!takeRequest(request))
                 return;
             m_busy = true;
+            // A client that asks for the connection to close after its
+            // reply gets that, as servers do.
+            m_closeAfterReply = request.header("Connection").toLower().contains("close");
             const StandInService::Reply reply = m_service->asSent(request, m_service->answer(request));
             if (m_service->repliesHeld(request.path)) {
                 m_heldPath = request.path;
@@ -304,7 +311,7 @@ private:
             head += "Content-Encoding: gzip\r\n";
         for (const auto &header : reply.headers)
             head += header.first + ": " + header.second + "\r\n";
-        head += "Connection: keep-alive\r\n\r\n";
+        head += m_closeAfterReply ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
 
         if (reply.dropAfterBytes >= 0) {
             m_socket->write(head + body.left(reply.dropAfterBytes));
@@ -330,10 +337,37 @@ private:
             for (int at = 0; at < body.size(); at += 64 * 1024)
                 m_socket->write(chunkOf(body.mid(at, 64 * 1024)));
             m_socket->write("0\r\n\r\n");
+        } else if (body.size() > kFedBytes) {
+            m_socket->write(head);
+            feed(body);
+            return;
         } else {
             m_socket->write(head + body);
         }
         finishReply();
+    }
+
+    // A body of megabytes goes out a piece at a time as the client takes
+    // it, as a server sends a file: the socket copies whatever it is handed
+    // into its buffer, and a test that weighs the client would weigh this
+    // copy too. The connection's other requests wait until it is all out.
+    void feed(const QByteArray &body)
+    {
+        auto fed = std::make_shared<qint64>(0);
+        auto taking = std::make_shared<QMetaObject::Connection>();
+        const auto more = [this, body, fed, taking] {
+            while (*fed < body.size() && m_socket->bytesToWrite() < kFedBytes) {
+                const qint64 piece = std::min<qint64>(kFedBytes, body.size() - *fed);
+                m_socket->write(body.constData() + *fed, piece);
+                *fed += piece;
+            }
+            if (*fed < body.size())
+                return;
+            disconnect(*taking);
+            finishReply();
+        };
+        *taking = connect(m_socket, &QTcpSocket::bytesWritten, this, more);
+        more();
     }
 
     // Sends `body` after the head: one byte every `trickleMs`, or as fast as
@@ -422,6 +456,10 @@ private:
 
     void finishReply()
     {
+        if (m_closeAfterReply) {
+            m_socket->disconnectFromHost();
+            return;
+        }
         m_busy = false;
         QTimer::singleShot(0, this, [this] { processBuffer(); });
     }
@@ -430,6 +468,7 @@ private:
     QTcpSocket *m_socket;
     QByteArray m_buffer;
     bool m_busy = false;
+    bool m_closeAfterReply = false;
     QString m_heldPath; // the path of the reply waiting for its release
     StandInService::Reply m_heldReply;
     std::shared_ptr<std::atomic<bool>> m_stopFlood = std::make_shared<std::atomic<bool>>(false);

@@ -10,6 +10,10 @@ namespace {
 
 // What a client sent that is not yet answered, kept on its socket.
 const char *const kPending = "testProxyPending";
+// What a relayed side may hold of the other's bytes before the other is read
+// no further, and the most read at a time.
+constexpr qint64 kRelayHeldBytes = 256 * 1024;
+constexpr qint64 kRelayReadBytes = 64 * 1024;
 
 QByteArray pendingOf(QTcpSocket *client)
 {
@@ -173,22 +177,30 @@ void TestProxy::relay(QTcpSocket *client, quint16 port, const QByteArray &first,
 {
     auto *server = new QTcpSocket(client);
     server->setProxy(QNetworkProxy::NoProxy);
-    // What one side sends goes to the other while it is there to take it.
+    // What one side sends goes to the other while it is there to take it,
+    // and no further ahead of it than a proxy's buffers: a side that stops
+    // reading holds the other back.
+    client->setReadBufferSize(kRelayReadBytes);
+    server->setReadBufferSize(kRelayReadBytes);
     const auto pass = [](QTcpSocket *from, QTcpSocket *to) {
-        const QByteArray bytes = from->readAll();
-        if (to->state() == QAbstractSocket::ConnectedState)
-            to->write(bytes);
+        if (to->state() != QAbstractSocket::ConnectedState)
+            return;
+        while (from->bytesAvailable() > 0 && to->bytesToWrite() < kRelayHeldBytes)
+            to->write(from->read(kRelayReadBytes));
     };
-    connect(server, &QTcpSocket::connected, client, [client, server, first, ready] {
+    connect(server, &QTcpSocket::connected, client, [=] {
         if (!ready.isEmpty() && client->state() == QAbstractSocket::ConnectedState)
             client->write(ready);
         server->write(first);
+        pass(client, server);
     });
     connect(server, &QTcpSocket::readyRead, client, [=] { pass(server, client); });
+    connect(client, &QTcpSocket::bytesWritten, server, [=] { pass(server, client); });
     connect(client, &QTcpSocket::readyRead, server, [=] { pass(client, server); });
+    connect(server, &QTcpSocket::bytesWritten, client, [=] { pass(client, server); });
     // Either side's end ends the other, once what came before it is passed on.
     connect(server, &QTcpSocket::disconnected, client, [=] {
-        pass(server, client);
+        client->write(server->readAll());
         client->disconnectFromHost();
     });
     connect(server, &QTcpSocket::errorOccurred, client, [client, server] {

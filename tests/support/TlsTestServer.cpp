@@ -8,23 +8,25 @@
 
 namespace {
 
-// P-256, self-signed for photos.school.test, valid 2000-2125 (openssl ca
-// -selfsign with those dates): a test's clock set anywhere still takes it.
+// P-256, self-signed for photos.school.test and 127.0.0.1, valid 2000-2125
+// (openssl ca -selfsign with those dates): a test's clock set anywhere still
+// takes it.
 const char kCertificate[] = R"(-----BEGIN CERTIFICATE-----
-MIIBeTCCAR+gAwIBAgIBATAKBggqhkjOPQQDAjAdMRswGQYDVQQDDBJwaG90b3Mu
+MIIBgDCCASWgAwIBAgIBATAKBggqhkjOPQQDAjAdMRswGQYDVQQDDBJwaG90b3Mu
 c2Nob29sLnRlc3QwIBcNMDAwMTAxMDAwMDAwWhgPMjEyNTAxMDEwMDAwMDBaMB0x
 GzAZBgNVBAMMEnBob3Rvcy5zY2hvb2wudGVzdDBZMBMGByqGSM49AgEGCCqGSM49
-AwEHA0IABORKP6gm19xmytj/xyDSP5eYa9iUADqxuk6FRFtOzm2KH/EhUX6xLh2M
-YW3Za/QONMd5Kx6QLHgyzMR03QKDzuGjTjBMMB0GA1UdEQQWMBSCEnBob3Rvcy5z
-Y2hvb2wudGVzdDAMBgNVHRMBAf8EAjAAMB0GA1UdDgQWBBTtP+U0TYBucmsiPsIo
-Hkzzkczc3TAKBggqhkjOPQQDAgNIADBFAiEAiDPFfq+oQh9rIM/BcbazTXjWSBbC
-uBFXQPEbPPYzEQoCIHjbvCGilQVlJsOVo71lyDTJ0TNN/B8L37SCXCvzVIm4
+AwEHA0IABLxmqR7W83uhlMkTTdh1mjjFpE0kT0G59aaDkXpBRMMpsu3xZTwsvkuq
+/07RUeb4e377xTqq3KlbEflknIMWl2ejVDBSMCMGA1UdEQQcMBqCEnBob3Rvcy5z
+Y2hvb2wudGVzdIcEfwAAATAMBgNVHRMBAf8EAjAAMB0GA1UdDgQWBBQ/u5B47sma
+Tzd03qm7ktXnBtHH2zAKBggqhkjOPQQDAgNJADBGAiEA9d1ofc9I77d4S1WI82CI
+8q/HMjuvcyMNebueN9sZQcwCIQC7XBQ0yeqaw+06V9tCVpEIya+5K24Fq3Igfv5m
+sgs8Pw==
 -----END CERTIFICATE-----
 )";
 const char kKey[] = R"(-----BEGIN PRIVATE KEY-----
-MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgQy6+AIBuEvHiXRWI
-F0OtnpA9b6znWVVcebv5rsq8Hd2hRANCAATkSj+oJtfcZsrY/8cg0j+XmGvYlAA6
-sbpOhURbTs5tih/xIVF+sS4djGFt2Wv0DjTHeSsekCx4MszEdN0Cg87h
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgJxh9hsDEjWun3c+A
+DovkQY8/3K297XOU4sXPLrxGG82hRANCAAS8Zqke1vN7oZTJE03YdZo4xaRNJE9B
+ufWmg5F6QUTDKbLt8WU8LL5Lqv9O0VHm+Ht++8U6qtypWxH5ZJyDFpdn
 -----END PRIVATE KEY-----
 )";
 
@@ -38,10 +40,20 @@ TlsTestServer::TlsTestServer(const QByteArray &body, QObject *parent)
     setProxy(QNetworkProxy::NoProxy);
 }
 
+QSslCertificate TlsTestServer::certificate()
+{
+    return QSslCertificate(QByteArray(kCertificate));
+}
+
+QSslKey TlsTestServer::privateKey()
+{
+    return QSslKey(QByteArray(kKey), QSsl::Ec);
+}
+
 void TlsTestServer::trust()
 {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.addCaCertificate(QSslCertificate(QByteArray(kCertificate)));
+    configuration.addCaCertificate(certificate());
     QSslConfiguration::setDefaultConfiguration(configuration);
 }
 
@@ -62,7 +74,7 @@ void TlsTestServer::incomingConnection(qintptr descriptor)
         socket->write(m_reply);
         socket->disconnectFromHost();
     });
-    socket->setLocalCertificate(QSslCertificate(QByteArray(kCertificate)));
-    socket->setPrivateKey(QSslKey(QByteArray(kKey), QSsl::Ec));
+    socket->setLocalCertificate(certificate());
+    socket->setPrivateKey(privateKey());
     socket->startServerEncryption();
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTcpServer>
 
-// An HTTPS server on 127.0.0.1 for the name kHostName, with a certificate
-// of its own made for the tests (trust() lets this process's TLS clients
-// accept it, as a school's own certificate authority would be added):
+// An HTTPS server on 127.0.0.1 for the name kHostName (and the address
+// 127.0.0.1), with a certificate of its own made for the tests (trust()
+// lets this process's TLS clients accept it, as a school's own certificate
+// authority would be added):
 // answers every request with the body it is given, then closes. Lives on
 // the thread that made it.
 class TlsTestServer : public QTcpServer
@@ -19,6 +22,9 @@ public:
     // Adds the certificate to the default TLS configuration, for every
     // socket and request made after.
     static void trust();
+    // The certificate and its key, for the tests' other TLS servers.
+    static QSslCertificate certificate();
+    static QSslKey privateKey();
 
 protected:
     void incomingConnection(qintptr descriptor) override;

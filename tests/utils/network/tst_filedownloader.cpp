@@ -12,6 +12,7 @@
 #include "CookieFlood.h"
 #include "GuiStallProbe.h"
 #include "HangGuard.h"
+#include "LaneHold.h"
 #include "PacedFileServer.h"
 #include "SilentServer.h"
 #include "StandInService.h"
@@ -181,31 +182,6 @@ private:
     QTcpServer m_server;
     QByteArray m_reply;
     QHash<QTcpSocket *, QByteArray> m_heads;
-};
-
-// Holds a network lane: a call posted to it waits until release(), which
-// the holder's end does at the latest.
-class LaneHold
-{
-public:
-    explicit LaneHold(CNetworkThread::Lane lane)
-    {
-        std::shared_future<void> released = m_release.get_future().share();
-        CNetworkThread::lane(lane).post([released] { released.wait(); });
-    }
-    ~LaneHold() { release(); }
-    void release()
-    {
-        if (!m_released)
-            m_release.set_value();
-        m_released = true;
-    }
-    LaneHold(const LaneHold &) = delete;
-    LaneHold &operator=(const LaneHold &) = delete;
-
-private:
-    std::promise<void> m_release;
-    bool m_released = false;
 };
 
 } // namespace
