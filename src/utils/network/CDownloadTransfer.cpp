@@ -104,7 +104,7 @@ void CDownloadTransfer::start(const QNetworkRequest &request)
     // before it parses them: Qt's manager reads them whole, however many.
     QNetworkReply *reply = CNetworkThread::isStudentFilesLane(m_lane)
                                ? new CBoundedHttpReply(request)
-                               : CNetworkThread::lane(m_lane).manager()->get(request);
+                               : CNetworkThread::lane(m_lane).manager()->get(CReadAheadBound::requestFor(request));
     // The reader reads no further ahead than this: the body goes to the disk
     // as it comes instead of gathering in memory.
     if (CNetworkThread::isStudentFilesLane(m_lane))

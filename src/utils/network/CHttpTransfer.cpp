@@ -136,14 +136,14 @@ void CHttpTransfer::dropUploadManager()
 void CHttpTransfer::post(QNetworkRequest request, const QByteArray &body)
 {
     prepare();
-    m_reply = manager()->post(request, body);
+    m_reply = manager()->post(CReadAheadBound::requestFor(request), body);
     guard(m_reply, 0);
 }
 
 void CHttpTransfer::get(QNetworkRequest request)
 {
     prepare();
-    m_reply = manager()->get(request);
+    m_reply = manager()->get(CReadAheadBound::requestFor(request));
     guard(m_reply, 0);
 }
 
@@ -151,6 +151,7 @@ void CHttpTransfer::postWithFile(QNetworkRequest request, const QMap<QString, QS
                                  const QMap<QString, QString> &files)
 {
     prepare();
+    request = CReadAheadBound::requestFor(request);
     // The body and the files it reads go with the reply, which frees them
     // after the last byte has been sent (or the send was given up); a child
     // until then.

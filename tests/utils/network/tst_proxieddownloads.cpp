@@ -7,15 +7,21 @@
 // (what the proxy saw is compared) and end alike, and a proxy that asks for
 // a password is named as such in the failure. The host name leads nowhere
 // but through the proxy, which takes every name for 127.0.0.1 (Qt never
-// sends 127.0.0.1 itself to a proxy).
+// sends 127.0.0.1 itself to a proxy). And a class's file read ahead no
+// further than its bound while its lane is held, on every connection.
 #include "utils/network/CFileDownloader.h"
 #include "utils/network/CStudentFileCache.h"
 #include "utils/storage/FileUtils.h"
 
+#include "GuiStallProbe.h"
+#include "LaneHold.h"
 #include "StandInService.h"
 #include "TestProxy.h"
+#include "TlsFront.h"
 #include "TlsTestServer.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QHostInfo>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
@@ -35,6 +41,27 @@ struct ProxySetting
     bool asksForPassword = false;
     QString password;       // the password set with the proxy ("" none)
 };
+
+// The bytes Qt's network threads have read (their sockets' included), all
+// together; -1 where the kernel does not say.
+qint64 readByQtNetworkThreads()
+{
+    qint64 total = -1;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+        // "QNetworkAccessManager thread", as the system keeps it.
+        if (!name.open(QIODevice::ReadOnly) || !name.readAll().startsWith("QNetworkAccessM"))
+            continue;
+        QFile io(tasks.filePath(task + QStringLiteral("/io")));
+        if (!io.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray first = io.readLine(); // "rchar: <bytes>"
+        if (first.startsWith("rchar:"))
+            total = std::max<qint64>(total, 0) + first.mid(6).trimmed().toLongLong();
+    }
+    return total;
+}
 
 // How one download ended.
 struct Ending
@@ -59,6 +86,8 @@ private slots:
     void throughTheProxy_data();
     void throughTheProxy();
     void noProxyForTheHost();
+    void boundWhileTheLaneIsHeld_data();
+    void boundWhileTheLaneIsHeld();
 
 private:
     // The download of `address` as a student's photo (`owner` non-empty) or
@@ -221,6 +250,110 @@ void TestProxiedDownloads::noProxyForTheHost()
     qputenv("no_proxy", "example.org");
     QVERIFY(fetch(base + QStringLiteral("?student=proxied"), QStringLiteral("201")).stored);
     QCOMPARE(proxy.asked(), QStringList{QStringLiteral("GET http://%1:%2 forwarded").arg(host).arg(m_service.port())});
+}
+
+void TestProxiedDownloads::boundWhileTheLaneIsHeld_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<bool>("proxied");   // through a proxy that asks for the password set
+    QTest::addColumn<bool>("afterFirst"); // a small file of the server's fetched first
+
+    // A connection Qt kept from the first file asks nothing of the lane
+    // before the second file's request goes out: once handed over only from
+    // the headers on, which the held lane had not read, the bound let Qt's
+    // thread read on (69-276 MB of a 200 MB file).
+    QTest::newRow("https, a second file on the connection kept") << "https" << false << true;
+    QTest::newRow("https, a first file on a new connection") << "https" << false << false;
+    QTest::newRow("https through a proxy that asks for the password set, a second file") << "https" << true << true;
+    QTest::newRow("http, a second file on the connection kept") << "http" << false << true;
+}
+
+// The class's file's bound (its reader 1 MB behind) holds before its first
+// byte on every connection: its lane is held (a call that waits there, as
+// a busy machine or a slow disk holds it) from just after its request went
+// out until 1.5 s after its 64 MB body began and the server has put 8 MB of
+// it on the way (the system's buffers take that much), while the server
+// sends as fast as it is taken. Qt's network threads read no more than 4 MB
+// of it meanwhile (the bound and a few socket buffers), and the client grows
+// by less than 24 MB; the file is stored whole once the lane goes on.
+void TestProxiedDownloads::boundWhileTheLaneIsHeld()
+{
+    QFETCH(QString, scheme);
+    QFETCH(bool, proxied);
+    QFETCH(bool, afterFirst);
+    constexpr qint64 kBody = 64 * 1024 * 1024;
+    constexpr qint64 kOnTheWay = 8 * 1024 * 1024;
+    constexpr qint64 kReadBound = 4 * 1024 * 1024;
+    constexpr qint64 kGrowthBound = 24 * 1024 * 1024;
+    TlsFront front(m_service.port());
+    QVERIFY(front.listen());
+    TestProxy proxy;
+    proxy.requirePassword(QStringLiteral("teacher"), QStringLiteral("chalk"));
+    QVERIFY(proxy.listen());
+    if (proxied)
+        qputenv("https_proxy", "http://teacher:chalk@127.0.0.1:" + QByteArray::number(proxy.port()));
+    // Through the proxy by a name, which Qt sends there (never 127.0.0.1).
+    const QString base = scheme == QLatin1String("http")
+                             ? QStringLiteral("http://127.0.0.1:%1").arg(m_service.port())
+                             : proxied ? QStringLiteral("https://%1:%2").arg(kHost).arg(front.port()) : front.baseUrl();
+    const QString tag = QString::number(qHash(QString::fromLatin1(QTest::currentDataTag())));
+    if (afterFirst)
+        QVERIFY(fetch(QStringLiteral("%1/photo.jpg?first=%2").arg(base, tag), QString()).stored);
+
+    // The reply's head waits a moment, so that the lane is held before it comes.
+    const QString path = QStringLiteral("/bound-%1.bin").arg(tag);
+    StandInService::Reply large = StandInService::Reply::raw(QByteArray(int(kBody), 'b'), 200, "application/octet-stream");
+    large.delayMs = 300;
+    m_service.setReply(path, large);
+    const QString address = base + path;
+    CFileDownloader *downloader = CFileDownloader::getDownloaderWork(address);
+    downloader->setMaxBytes(kBody + 1024 * 1024);
+    bool failed = false;
+    bool ended = false;
+    connect(downloader, &CFileDownloader::filedownloader_downlaoded_failed_signal, this, [&] { failed = true; });
+    connect(downloader, &CFileDownloader::filedownloader_downloaded_signal, this, [&] { ended = true; });
+    GuiStallProbe probe;
+    probe.start();
+    const qint64 sentBefore = m_service.bytesSent();
+    downloader->download(true);
+    // The proxy runs on this thread: waits run its events as they come.
+    const auto waitFor = [](const std::function<bool()> &done, int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    };
+    QVERIFY(waitFor([&] { return m_service.requestsTo(path).size() == 1; }, 30000));
+    LaneHold hold(CNetworkThread::ClassFiles);
+    const qint64 readBefore = readByQtNetworkThreads();
+    QVERIFY(readBefore >= 0);
+    const auto sent = [&] { return m_service.bytesSent() - sentBefore; };
+    QVERIFY(waitFor([&] { return sent() > 64 * 1024; }, 30000));
+    QElapsedTimer held;
+    held.start();
+    QVERIFY(waitFor([&] { return held.elapsed() >= 1500 && sent() >= kOnTheWay; }, 60000));
+    const qint64 readAhead = readByQtNetworkThreads() - readBefore;
+    std::fprintf(stderr, "%s: held %lld ms from the body's start; the server sent %lld KB, Qt's network threads read %lld KB\n",
+                 QTest::currentDataTag(), static_cast<long long>(held.elapsed()), static_cast<long long>(sent() / 1024),
+                 static_cast<long long>(readAhead / 1024));
+    hold.release();
+    QVERIFY(waitFor([&] { return ended; }, 120000));
+    probe.stop();
+    std::fprintf(stderr, "%s: memory +%lld MB at the peak\n", QTest::currentDataTag(),
+                 static_cast<long long>(probe.peakResidentGrowthBytes() / (1024 * 1024)));
+    QVERIFY2(readAhead < kReadBound, qPrintable(QString::number(readAhead)));
+#ifndef VELTRO_SLOW_BUILD
+    // The sanitizers keep what was freed meanwhile.
+    QVERIFY2(probe.peakResidentGrowthBytes() < kGrowthBound, qPrintable(QString::number(probe.peakResidentGrowthBytes())));
+#endif
+    QVERIFY(!failed);
+    QCOMPARE(QFileInfo(CFileDownloader::getDownloadedFile(address)).size(), kBody);
+    // Straight to the server, the second file went on the connection kept.
+    if (scheme == QLatin1String("https") && !proxied)
+        QCOMPARE(front.connections(), 1);
+    if (proxied)
+        QVERIFY(!proxy.asked().filter(QStringLiteral("tunnelled")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestProxiedDownloads)
