@@ -7,8 +7,10 @@
 // rounds: the time from the sends to each upload's end and how many ended
 // on the server's side over their window; the share of a processor the
 // service's network lane took meanwhile (where every service call and every
-// upload's judging runs), and a service call's time a second after the
-// sends; the window thread's longest stall
+// upload's judging runs) and its processor time in the first second (where
+// the uploads take their turns at the server), and a service call's time a
+// second after the sends, with the lane's processor time meanwhile (its
+// work, whatever the machine's load); the window thread's longest stall
 // in a round (how late it ran a 10 ms timer; the time it stood ready without
 // a processor is left out) and how many of its stalls passed 50 ms, against
 // the same thread with nothing under way for as long, right after each
@@ -67,18 +69,30 @@ double laneCpuMs()
     return -1;
 }
 
-// A service call's time, from the ask to its reply.
-double serviceCallMs(StandInService &service)
+// A service call's time, from the ask to its reply, and the service lane's
+// processor time meanwhile (its own work and whatever else the lane did
+// then: a count of work, not of the machine's load).
+struct CallTime
+{
+    double ms = 0;
+    double laneMs = 0;
+};
+
+CallTime serviceCall(StandInService &service)
 {
     std::unique_ptr<CHttpClient> client(CHttpClient::createClient());
     QEventLoop loop;
     QObject::connect(client.get(), &CHttpClient::requestCommit_signal, &loop, &QEventLoop::quit);
+    const double laneBefore = laneCpuMs();
     QElapsedTimer clock;
     clock.start();
     client->post(service.baseUrl() + kPath, {});
     loop.exec();
+    CallTime time;
+    time.ms = double(clock.nsecsElapsed()) / 1e6;
+    time.laneMs = laneCpuMs() - laneBefore;
     CHttpClient::removeFromPool(client->poolId());
-    return double(clock.nsecsElapsed()) / 1e6;
+    return time;
 }
 
 struct Round
@@ -90,7 +104,8 @@ struct Round
     int stallsOver50 = 0;
     QString stallText; // the longest stall and what it was made of
     double laneShare = 0; // of one processor
-    double callMs = 0;
+    double firstSecondLaneMs = 0; // the lane's processor time from the sends to the call
+    CallTime call;
 };
 
 Round stalled(StandInService &service, const QString &file, int uploads, int waitMs)
@@ -107,7 +122,10 @@ Round stalled(StandInService &service, const QString &file, int uploads, int wai
     const double laneBefore = laneCpuMs();
     probe.start();
     clock.start();
-    QTimer::singleShot(1000, &loop, [&] { round.callMs = serviceCallMs(service); });
+    QTimer::singleShot(1000, &loop, [&] {
+        round.firstSecondLaneMs = laneCpuMs() - laneBefore;
+        round.call = serviceCall(service);
+    });
     for (int i = 0; i < uploads; ++i) {
         clients.emplace_back(CHttpClient::createClient());
         CHttpClient *client = clients.back().get();
@@ -140,7 +158,7 @@ Round idle(StandInService &service, qint64 ms)
     GuiStallProbe probe;
     probe.start();
     bench::settle(1000);
-    round.callMs = serviceCallMs(service);
+    round.call = serviceCall(service);
     bench::settle(int(std::max<qint64>(0, ms - 1000)));
     probe.stop();
     round.longestStallMs = double(probe.longestStallMs());
@@ -184,7 +202,7 @@ int main(int argc, char **argv)
     std::printf("uploads stalled at one server after 64 KB, window %d ms, floor %lld B/s, %d rounds; load %s\n",
                 windowMs, static_cast<long long>(CHttpClient::uploadFloorBytesPerSecond()), rounds, qPrintable(loadText()));
     for (const int uploads : rows) {
-        std::vector<double> ended, stall, reference, ratio, lane, call, callReference;
+        std::vector<double> ended, stall, reference, ratio, lane, firstSecond, call, callLane, callReference, callReferenceLane;
         int byWindow = 0;
         int notEnded = 0;
         int over50 = 0;
@@ -206,18 +224,22 @@ int main(int argc, char **argv)
             ratio.push_back((round.longestStallMs + 1) / (quiet.longestStallMs + 1));
             over50 += round.stallsOver50;
             lane.push_back(round.laneShare * 100);
-            call.push_back(round.callMs);
-            callReference.push_back(quiet.callMs);
+            firstSecond.push_back(round.firstSecondLaneMs);
+            call.push_back(round.call.ms);
+            callLane.push_back(round.call.laneMs);
+            callReference.push_back(quiet.call.ms);
+            callReferenceLane.push_back(quiet.call.laneMs);
             referenceOver50 += quiet.stallsOver50;
         }
         std::printf("  %2d stalled: ended after %s ms (window %d ms), %d of %d on the server's side over their window, "
                     "%d not within %d s\n",
                     uploads, ended.empty() ? "-" : BenchFigure::of(ended).text(1, 0).c_str(), windowMs, byWindow,
                     uploads * rounds, notEnded, waitMs / 1000);
-        std::printf("      service lane busy %s %% of a processor; a service call beside them %s ms, with nothing under "
-                    "way %s ms\n",
-                    BenchFigure::of(lane).text(1, 1).c_str(), BenchFigure::of(call).text(1, 1).c_str(),
-                    BenchFigure::of(callReference).text(1, 1).c_str());
+        std::printf("      service lane busy %s %% of a processor, %s ms of it in the first second; a service call beside "
+                    "them %s ms (the lane's processor meanwhile %s ms), with nothing under way %s ms (%s ms)\n",
+                    BenchFigure::of(lane).text(1, 1).c_str(), BenchFigure::of(firstSecond).text(1, 1).c_str(),
+                    BenchFigure::of(call).text(1, 1).c_str(), BenchFigure::of(callLane).text(1, 2).c_str(),
+                    BenchFigure::of(callReference).text(1, 1).c_str(), BenchFigure::of(callReferenceLane).text(1, 2).c_str());
         std::printf("      window thread's longest stall in a round %s ms, %d over 50 ms; with nothing under way %s ms, "
                     "%d over 50 ms; ratio (+1 ms) %s; load %s\n",
                     BenchFigure::of(stall).text(1, 0).c_str(), over50, BenchFigure::of(reference).text(1, 0).c_str(),

@@ -80,6 +80,8 @@ CHttpTransfer::CHttpTransfer()
     connect(&m_uploadCheck, &QTimer::timeout, this, &CHttpTransfer::checkUpload);
     m_turnHeld.setSingleShot(true);
     connect(&m_turnHeld, &QTimer::timeout, this, &CHttpTransfer::passTurn);
+    m_turnLook.setSingleShot(true);
+    connect(&m_turnLook, &QTimer::timeout, this, &CHttpTransfer::lookForConnection);
 }
 
 CHttpTransfer::~CHttpTransfer()
@@ -222,13 +224,35 @@ bool CHttpTransfer::takeTurn()
         return false;
     }
     server.holder = this;
-    m_turnHeld.start(kTurnMs);
+    holdTurn();
     return true;
+}
+
+void CHttpTransfer::holdTurn()
+{
+    m_turnHeld.start(kTurnMs);
+    // Its connection is looked for from the moment Qt may have made it,
+    // soon and then less and less often.
+    m_turnLookMs = kFirstTurnLookMs;
+    m_turnLook.start(m_turnLookMs);
+}
+
+void CHttpTransfer::lookForConnection()
+{
+    if (m_turnServer.isEmpty())
+        return;
+    if (m_peer && m_peer->claimOpened()) {
+        passTurn();
+        return;
+    }
+    m_turnLookMs = std::min(m_turnLookMs * 2, kLastTurnLookMs);
+    m_turnLook.start(m_turnLookMs);
 }
 
 void CHttpTransfer::passTurn()
 {
     m_turnHeld.stop();
+    m_turnLook.stop();
     if (m_turnServer.isEmpty())
         return;
     auto &servers = uploadTurns().servers;
@@ -244,7 +268,7 @@ void CHttpTransfer::passTurn()
         CHttpTransfer *next = server.waiting.front();
         server.waiting.pop_front();
         server.holder = next;
-        next->m_turnHeld.start(kTurnMs);
+        next->holdTurn();
         next->sendUpload();
         return;
     }

@@ -82,14 +82,22 @@ private:
     void sendUpload();
     // Uploads to one server (no proxy between) open their connections one
     // after another: an upload waits until the one sent before it to that
-    // server is known by its connection, has ended, or has held the turn for
-    // kTurnMs. Two that hold the same bytes, opened together, would leave
-    // neither known by its own connection (see CTcpSendProgress). True when
-    // this one may go now; else it goes when its turn comes (passTurn of the
-    // one before).
+    // server is known by its connection, which it is from the connection's
+    // opening (before its TLS is up or it has handed anything over), or has
+    // ended, or has held the turn for kTurnMs. Two that hold the same bytes,
+    // opened together, would leave neither known by its own connection (see
+    // CTcpSendProgress). True when this one may go now; else it goes when
+    // its turn comes (passTurn of the one before).
     bool takeTurn();
     // Lets the next upload to the server go, or leaves the queue.
     void passTurn();
+    // The turn is this upload's: until it passes, its connection is looked
+    // for (lookForConnection) and it holds the turn for kTurnMs at most.
+    void holdTurn();
+    // Passes the turn once the upload follows its connection from its
+    // opening (CTcpSendProgress::claimOpened), whether or not its TLS is up
+    // or it has handed anything over yet.
+    void lookForConnection();
     // Bounds the reply of a send that uploads `uploadBytes`: its size as it
     // arrives, and its whole time.
     void guard(QNetworkReply *reply, qint64 uploadBytes);
@@ -125,6 +133,12 @@ private:
     QString m_turnServer;
     QTimer m_turnHeld{this}; // the longest it holds the next back
     static constexpr int kTurnMs = 1000;
+    // When its connection is looked for next: from a few milliseconds after
+    // it was sent, each wait twice the last, at most kLastTurnLookMs.
+    QTimer m_turnLook{this};
+    int m_turnLookMs = 0;
+    static constexpr int kFirstTurnLookMs = 2;
+    static constexpr int kLastTurnLookMs = 64;
     // An upload's own manager, so that it goes on a connection of its own
     // (a child, made for each upload; its reply is its child).
     QNetworkAccessManager *m_uploadManager = nullptr;

@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
+#include <unordered_map>
 
 #include <dirent.h>
 #include <linux/inet_diag.h>
@@ -38,15 +40,42 @@ constexpr unsigned kCarryingStates = (1u << 1)     // ESTABLISHED
                                      | (1u << 8)   // CLOSE_WAIT
                                      | (1u << 9)   // LAST_ACK
                                      | (1u << 11); // CLOSING
+constexpr unsigned kListening = 10;
 
 // Shared by all uploads: the connections some upload follows, so that two
-// sent at once never follow the same one, and the last look.
+// sent at once never follow the same one, the last look, and the servers'
+// ports that looks are for.
 struct Shared
 {
     std::mutex mutex;
     std::unordered_set<quint64> followed;                 // under mutex
     std::shared_ptr<const CTcpSendProgress::Look> look; // under mutex
+    std::unordered_multiset<quint16> ports;               // under mutex
 };
+
+// What a look learnt of a socket that stays so while it lives: that it
+// carries nothing to look at (another kind of socket, or one that listens),
+// or the other end of its connection. A look asks no more of a socket whose
+// other end is none of the servers looked for: the process's connections
+// elsewhere cost a look a name each, not a descriptor and five questions.
+struct KnownSocket
+{
+    bool carries = false;
+    QHostAddress peer;
+    quint16 peerPort = 0;
+};
+
+struct KnownSockets
+{
+    std::mutex mutex; // held through a look
+    std::unordered_map<quint64, KnownSocket> byInode;
+};
+
+KnownSockets &knownSockets()
+{
+    static KnownSockets instance;
+    return instance;
+}
 
 Shared &shared()
 {
@@ -61,11 +90,20 @@ CTcpSendProgress::CTcpSendProgress(const QList<QHostAddress> &addresses, quint16
     , m_port(port)
     , m_before(std::move(before))
 {
+    Shared &all = shared();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    // The last look left this server's connections out.
+    if (all.ports.count(m_port) == 0)
+        all.look.reset();
+    all.ports.insert(m_port);
 }
 
 CTcpSendProgress::~CTcpSendProgress()
 {
     release();
+    Shared &all = shared();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    all.ports.erase(all.ports.find(m_port));
 }
 
 void CTcpSendProgress::release()
@@ -127,10 +165,20 @@ CTcpSendProgress::Sample CTcpSendProgress::sample(qint64 handed, bool fresh)
         since = std::max(since, m_handedSeen.back().first);
     const std::shared_ptr<const Look> look = lookSince(since);
 
+    // A connection is weighed against what Qt had handed over when the look
+    // began: a look shows every byte handed over before it, and none after.
+    // (Looking again for every upload whose count moved would cost a look
+    // per upload.)
+    while (m_handedSeen.size() > 1 && m_handedSeen[1].first <= look->at)
+        m_handedSeen.pop_front();
+    const qint64 handedAtLook = m_handedSeen.front().first <= look->at ? m_handedSeen.front().second : 0;
     if (m_followed != 0) {
         const auto it = std::find_if(look->connections.cbegin(), look->connections.cend(),
                                      [this](const Connection &connection) { return connection.inode == m_followed; });
-        if (it != look->connections.cend()) {
+        // One that took in much less than Qt handed over carries another's:
+        // followed from its opening, before anything was handed over, it
+        // was another's opened in the same moment.
+        if (it != look->connections.cend() && fits(*it, handedAtLook)) {
             m_acknowledged += std::max<qint64>(0, it->acknowledged - m_followedAcknowledged);
             m_followedAcknowledged = it->acknowledged;
             sample.found = true;
@@ -139,15 +187,8 @@ CTcpSendProgress::Sample CTcpSendProgress::sample(qint64 handed, bool fresh)
             sample.sendBufferBytes = it->sendBufferBytes;
             return sample;
         }
-        release(); // ended: Qt may send again on another
+        release(); // ended (Qt may send again on another), or another's
     }
-    // A connection is weighed against what Qt had handed over when the look
-    // began: a look shows every byte handed over before it, and none after.
-    // (Looking again for every upload whose count moved would cost a look
-    // per upload.)
-    while (m_handedSeen.size() > 1 && m_handedSeen[1].first <= look->at)
-        m_handedSeen.pop_front();
-    const qint64 handedAtLook = m_handedSeen.front().first <= look->at ? m_handedSeen.front().second : 0;
     int claimed = -1;
     const std::vector<Connection> candidates = mayBeOn(look->connections, handedAtLook, &claimed);
     if (claimed >= 0) {
@@ -188,6 +229,38 @@ CTcpSendProgress::Sample CTcpSendProgress::sample(qint64 handed, bool fresh)
     return sample;
 }
 
+bool CTcpSendProgress::claimOpened()
+{
+    if (m_followed != 0)
+        return true;
+    std::vector<Connection> made;
+    if (m_addresses.isEmpty() || !lookAtOwnSockets(&made, &m_before))
+        return false;
+    Shared &all = shared();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    const Connection *own = nullptr;
+    for (const Connection &connection : made) {
+        if (!isServer(connection) || all.followed.count(connection.inode) != 0)
+            continue;
+        // Two: neither is known as the upload's yet.
+        if (own)
+            return false;
+        own = &connection;
+    }
+    if (!own)
+        return false;
+    all.followed.insert(own->inode);
+    m_followed = own->inode;
+    m_followedAcknowledged = own->acknowledged;
+    m_candidates.clear();
+    return true;
+}
+
+bool CTcpSendProgress::fits(const Connection &connection, qint64 handed)
+{
+    return connection.acknowledged + connection.held + kQtHeldBytes >= handed;
+}
+
 std::vector<CTcpSendProgress::Connection> CTcpSendProgress::mayBeOn(const std::vector<Connection> &connections,
                                                                     qint64 handed, int *claimed)
 {
@@ -199,7 +272,7 @@ std::vector<CTcpSendProgress::Connection> CTcpSendProgress::mayBeOn(const std::v
         if (!isServer(connection) || m_before.count(connection.inode) != 0 || all.followed.count(connection.inode) != 0)
             continue;
         // One that took in much less than Qt handed over carries another's.
-        if (connection.acknowledged + connection.held + kQtHeldBytes < handed)
+        if (!fits(connection, handed))
             continue;
         candidates.push_back(connection);
     }
@@ -261,17 +334,26 @@ std::vector<CTcpSendProgress::Connection> CTcpSendProgress::lookNow()
     return found;
 }
 
-bool CTcpSendProgress::lookAtOwnSockets(std::vector<Connection> *found)
+bool CTcpSendProgress::lookAtOwnSockets(std::vector<Connection> *found, const std::unordered_set<quint64> *skip)
 {
 #if defined(SYS_pidfd_open) && defined(SYS_pidfd_getfd)
     // The process, as a handle its sockets can be taken through.
     static const int self = int(::syscall(SYS_pidfd_open, ::getpid(), 0));
     if (self < 0)
         return false;
+    std::unordered_set<quint16> ports;
+    {
+        Shared &all = shared();
+        std::lock_guard<std::mutex> lock(all.mutex);
+        ports.insert(all.ports.cbegin(), all.ports.cend());
+    }
+    KnownSockets &known = knownSockets();
+    std::lock_guard<std::mutex> lock(known.mutex);
     DIR *dir = ::opendir("/proc/self/fd");
     if (!dir)
         return false;
     bool asked = true;
+    std::unordered_set<quint64> present;
     const int listing = ::dirfd(dir);
     while (const dirent *entry = ::readdir(dir)) {
         char target[64];
@@ -281,6 +363,13 @@ bool CTcpSendProgress::lookAtOwnSockets(std::vector<Connection> *found)
         target[length] = '\0';
         unsigned long long inode = 0;
         if (std::sscanf(target, "socket:[%llu]", &inode) != 1)
+            continue;
+        present.insert(quint64(inode));
+        if (skip && skip->count(quint64(inode)) != 0)
+            continue;
+        const auto knownSocket = known.byInode.find(quint64(inode));
+        if (knownSocket != known.byInode.cend()
+            && (!knownSocket->second.carries || ports.count(knownSocket->second.peerPort) == 0))
             continue;
         // A descriptor of this call's own for the socket: the number another
         // thread owns is only named, and once taken, what it names is known
@@ -294,36 +383,52 @@ bool CTcpSendProgress::lookAtOwnSockets(std::vector<Connection> *found)
             continue;
         }
         struct stat status {};
-        Connection seen;
         tcp_info info {};
         socklen_t infoSize = sizeof(info);
-        sockaddr_storage peer {};
-        socklen_t peerSize = sizeof(peer);
+        if (::fstat(socket, &status) != 0 || quint64(status.st_ino) != quint64(inode)) {
+            ::close(socket);
+            continue;
+        }
+        // Another kind of socket, or one that listens, carries nothing for good.
+        if (::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &infoSize) != 0
+            || infoSize < offsetof(tcp_info, tcpi_bytes_acked) + sizeof(info.tcpi_bytes_acked)
+            || info.tcpi_state == kListening) {
+            known.byInode[quint64(inode)] = KnownSocket();
+            ::close(socket);
+            continue;
+        }
+        Connection seen;
+        seen.inode = quint64(inode);
+        if (knownSocket != known.byInode.cend()) {
+            seen.peer = knownSocket->second.peer;
+            seen.peerPort = knownSocket->second.peerPort;
+        } else {
+            // Named once its connection is up (not while it is being made).
+            sockaddr_storage peer {};
+            socklen_t peerSize = sizeof(peer);
+            const bool named = ::getpeername(socket, reinterpret_cast<sockaddr *>(&peer), &peerSize) == 0;
+            if (named && peer.ss_family == AF_INET) {
+                const auto *address = reinterpret_cast<const sockaddr_in *>(&peer);
+                seen.peer.setAddress(ntohl(address->sin_addr.s_addr));
+                seen.peerPort = ntohs(address->sin_port);
+            } else if (named && peer.ss_family == AF_INET6) {
+                const auto *address = reinterpret_cast<const sockaddr_in6 *>(&peer);
+                seen.peer.setAddress(address->sin6_addr.s6_addr);
+                seen.peerPort = ntohs(address->sin6_port);
+            }
+            if (seen.peerPort != 0)
+                known.byInode[quint64(inode)] = KnownSocket{true, seen.peer, seen.peerPort};
+        }
         int held = 0;
         int sendBuffer = 0;
         socklen_t sendBufferSize = sizeof(sendBuffer);
-        const bool carrying = ::fstat(socket, &status) == 0 && quint64(status.st_ino) == quint64(inode)
-            && ::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &infoSize) == 0
-            && infoSize >= offsetof(tcp_info, tcpi_bytes_acked) + sizeof(info.tcpi_bytes_acked)
-            && (kCarryingStates & (1u << info.tcpi_state)) != 0
-            && ::getpeername(socket, reinterpret_cast<sockaddr *>(&peer), &peerSize) == 0
-            && ::ioctl(socket, SIOCOUTQ, &held) == 0
-            && ::getsockopt(socket, SOL_SOCKET, SO_SNDBUF, &sendBuffer, &sendBufferSize) == 0;
+        const bool carrying = seen.peerPort != 0 && ports.count(seen.peerPort) != 0
+                              && (kCarryingStates & (1u << info.tcpi_state)) != 0
+                              && ::ioctl(socket, SIOCOUTQ, &held) == 0
+                              && ::getsockopt(socket, SOL_SOCKET, SO_SNDBUF, &sendBuffer, &sendBufferSize) == 0;
         ::close(socket);
         if (!carrying)
             continue;
-        seen.inode = quint64(inode);
-        if (peer.ss_family == AF_INET) {
-            const auto *address = reinterpret_cast<const sockaddr_in *>(&peer);
-            seen.peer.setAddress(ntohl(address->sin_addr.s_addr));
-            seen.peerPort = ntohs(address->sin_port);
-        } else if (peer.ss_family == AF_INET6) {
-            const auto *address = reinterpret_cast<const sockaddr_in6 *>(&peer);
-            seen.peer.setAddress(address->sin6_addr.s6_addr);
-            seen.peerPort = ntohs(address->sin6_port);
-        } else {
-            continue;
-        }
         // The system counts the connection's opening as one byte acknowledged.
         seen.acknowledged = std::max<qint64>(0, qint64(info.tcpi_bytes_acked) - 1);
         seen.held = held;
@@ -331,9 +436,15 @@ bool CTcpSendProgress::lookAtOwnSockets(std::vector<Connection> *found)
         found->push_back(seen);
     }
     ::closedir(dir);
+    // What is known of sockets the process has closed goes with them.
+    if (asked) {
+        for (auto it = known.byInode.begin(); it != known.byInode.end();)
+            it = present.count(it->first) != 0 ? std::next(it) : known.byInode.erase(it);
+    }
     return asked;
 #else
     Q_UNUSED(found);
+    Q_UNUSED(skip);
     return false;
 #endif
 }

@@ -22,11 +22,12 @@ struct nlmsghdr;
 // says of the process's connections to the server: the upload goes on a
 // connection of its own, opened after it was sent (a manager of its own),
 // so it is one that was not there before and that no other upload of the
-// process follows. Once one such connection alone has taken in about what Qt
-// says it handed over, it is followed as the upload's. Uploads to one server
-// open their connections one after another for that reason (CHttpTransfer):
-// sent together, two that hold the same bytes (a whole file each in the
-// system's buffers) would never tell theirs apart. Until one alone fits (an
+// process follows. Once one such connection alone is open (claimOpened), or
+// alone has taken in about what Qt says it handed over, it is followed as
+// the upload's. Uploads to one server open their connections one after
+// another for that reason (CHttpTransfer), each once the one before it
+// follows its own: sent together, two that hold the same bytes (a whole file
+// each in the system's buffers) would never tell theirs apart. Until one alone fits (an
 // upload whose turn ran out before its connection was known, another
 // connection to the server opened meanwhile), the upload is on one of those
 // connections, so it moved no more than all of them together did: that sum
@@ -38,8 +39,11 @@ struct nlmsghdr;
 // own, taken through the process's handle (the number another thread owns is
 // only named, never used), or where the system does not allow that, of the
 // system's table of connections (which costs tens of milliseconds a look,
-// however few connections there are). One look serves every upload that asks within kSnapshotMs, so that the cost of
-// looking does not grow with the number of uploads. Used on one thread at a
+// however few connections there are). One look serves every upload that asks
+// within kSnapshotMs, so that the cost of looking does not grow with the
+// number of uploads; and a look asks no more than its name of a socket it
+// has learnt carries nothing for an upload (another kind, one that listens,
+// a connection to a port no upload's server has), as long as it lives. Used on one thread at a
 // time; the connections followed and the last look are shared by all
 // uploads under a lock.
 class CTcpSendProgress
@@ -84,6 +88,15 @@ public:
     // once rather than at the next shared look, and what a connection still
     // holds is what it holds of every byte counted.
     Sample sample(qint64 handed, bool fresh = false);
+    // Follows the upload's connection from its opening, before its TLS is
+    // up or Qt has handed anything over: the one connection to the server
+    // that was not there before the upload and that no upload follows.
+    // True once one is followed. Asks only the sockets the process has made
+    // since, each of its own; false where the system does not let the
+    // process take its own sockets, or while two such connections are open.
+    // One of another kind opened to the server in the same moment is let go
+    // (sample) once the upload has handed over more than it holds.
+    bool claimOpened();
 
     using Clock = std::chrono::steady_clock;
     // One of the process's TCP connections as the system showed it.
@@ -107,13 +120,16 @@ private:
     // The last look if it began at `since` or later, else a new one.
     static std::shared_ptr<const Look> lookSince(Clock::time_point since);
     static std::vector<Connection> lookNow();
-    // The process's connections, each asked of its own socket; false where
-    // the system does not let the process take its own sockets.
-    static bool lookAtOwnSockets(std::vector<Connection> *found);
+    // The process's connections, each asked of its own socket (but those
+    // in `skip`, unasked); false where the system does not let the process
+    // take its own sockets.
+    static bool lookAtOwnSockets(std::vector<Connection> *found, const std::unordered_set<quint64> *skip = nullptr);
     // The process's connections of one address family.
     static void addConnections(int diag, int family, const std::unordered_set<quint64> &own,
                                std::vector<nlmsghdr> *room, std::vector<Connection> *found);
     bool isServer(const Connection &connection) const;
+    // Whether `connection` holds or has passed on about `handed`.
+    static bool fits(const Connection &connection, qint64 handed);
     // Of the look's connections, those the upload may be on: to the server,
     // new since it was sent, followed by no other upload, and holding or
     // having passed on about what Qt handed over. When that is one alone, it

@@ -6,6 +6,8 @@
 #include "RequestProbe.h"
 #include "StandInService.h"
 #include "TestChildProcess.h"
+#include "TlsFront.h"
+#include "TlsTestServer.h"
 
 #include "platform/http/AppInfo.h"
 #include "platform/http/httpRequest.h"
@@ -109,6 +111,8 @@ private slots:
     void uploadsJudgedApart();
     void stalledTogether_data();
     void stalledTogether();
+    void batchOverSlowConnections_data();
+    void batchOverSlowConnections();
     void uploadConnectionFound();
     void cookies();
     void cookieFloodOffThisThread();
@@ -625,6 +629,82 @@ void TestHttpClient::stalledTogether()
     // moved.
     if (together)
         QVERIFY2(endOf(gaveUp, true) < endOf(completed, false), "a stalled upload lived as long as an honest neighbour");
+}
+
+void TestHttpClient::batchOverSlowConnections_data()
+{
+    QTest::addColumn<int>("uploads");
+    QTest::addColumn<int>("openMs"); // how long each connection takes to open
+    // Once each waited for the one before it to have set its TLS up (or for
+    // a second): 21.3 s for the twenty, where one alone takes 2.7 s.
+    QTest::newRow("20 uploads, connections that take 2 s to open") << 20 << 2000;
+}
+
+// A batch of uploads to one https server whose connections are slow to open
+// (a far server, a busy one: the TLS front sets each connection up that late)
+// costs about one connection's opening: the last ends no later than the same
+// uploads sent together, each to a server of its own (a port of its own of
+// the same front), where none waits for another. None is lost or sent twice.
+void TestHttpClient::batchOverSlowConnections()
+{
+    QFETCH(int, uploads);
+    QFETCH(int, openMs);
+    TlsTestServer::trust();
+    TlsFront front(m_service.port());
+    front.setOpenDelay(openMs);
+    QVERIFY(front.listen(uploads));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("board.png"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(64 * 1024, 'p')) == 64 * 1024);
+    file.close();
+
+    // When the last of a batch ended, in ms from its sends, each reply ok.
+    const auto batch = [&](const QString &name, bool apart) -> qint64 {
+        std::vector<std::unique_ptr<CHttpClient>> clients;
+        const auto leave = qScopeGuard([&clients] {
+            for (const std::unique_ptr<CHttpClient> &client : clients)
+                CHttpClient::removeFromPool(client->poolId());
+        });
+        int ended = 0;
+        int failed = 0;
+        qint64 lastMs = 0;
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < uploads; ++i) {
+            clients.emplace_back(CHttpClient::createClient());
+            connect(clients.back().get(), &CHttpClient::requestCommit_signal, this, [&](QNetworkReply *reply) {
+                ++ended;
+                failed += reply->error() != QNetworkReply::NoError ? 1 : 0;
+                lastMs = clock.elapsed();
+            });
+            clients.back()->postWithFile(front.baseUrl(apart ? i : 0) + kPath, {{"k", name + QString::number(i)}},
+                                         {{"binary_file", path}});
+        }
+        if (!QTest::qWaitFor([&] { return ended == uploads; }, 120000) || failed > 0)
+            return -1;
+        return lastMs;
+    };
+    const qint64 togetherMs = batch(QStringLiteral("apart-"), true);
+    const int connectionsApart = front.connections();
+    const qint64 oneServerMs = batch(QStringLiteral("one-"), false);
+    std::fprintf(stderr, "%s: the last ended after %lld ms, sent together to servers of their own after %lld ms\n",
+                 QTest::currentDataTag(), static_cast<long long>(oneServerMs), static_cast<long long>(togetherMs));
+    QVERIFY(togetherMs > 0 && oneServerMs > 0);
+    QCOMPARE(connectionsApart, uploads);
+    QCOMPARE(front.connections(), 2 * uploads);
+    for (const QString &name : {QStringLiteral("apart-"), QStringLiteral("one-")}) {
+        for (int i = 0; i < uploads; ++i) {
+            const QString key = name + QString::number(i);
+            const auto seen = m_service.requestsTo(kPath);
+            QCOMPARE(std::count_if(seen.cbegin(), seen.cend(), [&](const StandInService::Request &request) {
+                         return request.parts.size() == 2 && request.parts[1].data == key.toUtf8()
+                                && request.parts[0].data.size() == 64 * 1024;
+                     }),
+                     1);
+        }
+    }
+    QVERIFY2(oneServerMs <= togetherMs, qPrintable(QStringLiteral("%1 ms, %2 ms together").arg(oneServerMs).arg(togetherMs)));
 }
 
 // Which of the process's connections to a server is an upload's, over real
