@@ -7,6 +7,7 @@
 #include "utils/storage/GlobalConfig.h"
 #include "utils/text/OutsideText.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,6 +15,9 @@
 #include <QMutexLocker>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QSet>
+
+#include <utility>
 
 namespace {
 
@@ -34,6 +38,14 @@ HostState &hostState()
 {
     static HostState state;
     return state;
+}
+
+// The uploads sent on the application's thread that are not yet gone; that
+// thread's only.
+QSet<httpRequest *> &uploadsNotGone()
+{
+    static QSet<httpRequest *> requests;
+    return requests;
 }
 
 bool startsWithHttps(const QString &url)
@@ -111,6 +123,8 @@ httpRequest::httpRequest(const QString &path, const QMap<QString, QString> &para
 
 httpRequest::~httpRequest()
 {
+    if (m_endsAtQuit)
+        uploadsNotGone().remove(this);
     // Normally done after the reply already; a request deleted unsent must
     // not leave its client registered.
     CHttpClient::removeFromPool(m_client->poolId());
@@ -139,10 +153,26 @@ QString httpRequest::url() const
 void httpRequest::exec()
 {
     CLog::printf("httpRequest::exec mUrl=%s", mUrl.toUtf8().constData());
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!m_files.isEmpty() && !m_endsAtQuit && app && thread() == app->thread()) {
+        static const bool endsAtQuit = QObject::connect(app, &QCoreApplication::aboutToQuit, app, &httpRequest::endUploads);
+        Q_UNUSED(endsAtQuit)
+        m_endsAtQuit = true;
+        uploadsNotGone().insert(this);
+    }
     if (m_files.isEmpty())
         m_client->post(mUrl, m_params);
     else
         m_client->postWithFile(mUrl, m_params, m_files);
+}
+
+void httpRequest::endUploads()
+{
+    const QSet<httpRequest *> requests = std::exchange(uploadsNotGone(), {});
+    for (httpRequest *request : requests) {
+        request->m_endsAtQuit = false;
+        delete request;
+    }
 }
 
 QString httpRequest::hostFromSetting(const QString &value)

@@ -63,6 +63,12 @@ public:
     // Parameters as the log shows them, secrets masked: "k=v&k2=v2".
     static QString paramTextForLog(const QMap<QString, QString> &params, const QMap<QString, QString> &files);
 
+    // As the application's quit begins: the uploads sent on its thread that
+    // are not yet gone are deleted, without their signals (their listeners
+    // are going too), so that each ends on the service's lane before the
+    // lane stops and nothing of them outlives the program. Their files stay.
+    static void endUploads();
+
 signals:
     void onSuccess_signal(QJsonObject &response);
     void onThreadSuccess_signal(QJsonObject response);
@@ -90,4 +96,5 @@ private:
     bool m_threadMode = false;
     bool m_removeFilesAfterSuccess = false;
     bool m_finished = false;
+    bool m_endsAtQuit = false; // one of endUploads()'s
 };

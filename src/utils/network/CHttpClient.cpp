@@ -8,6 +8,7 @@
 #include "utils/storage/CSqliteHelper.h"
 #include "utils/TimeUtils.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QMimeDatabase>
@@ -105,12 +106,32 @@ CHttpClient::~CHttpClient()
 
 CHttpClient *CHttpClient::createClient()
 {
+    // Added after the lanes' own (the lane first), so that the
+    // application's end, which runs them last added first, runs it before it
+    // stops the lanes.
+    static const bool endsAtQuit = [] {
+        CNetworkThread::lane(CNetworkThread::Service);
+        qAddPostRoutine(&CHttpClient::endUploads);
+        QCoreApplication *app = QCoreApplication::instance();
+        return app && QObject::connect(app, &QCoreApplication::aboutToQuit, app, &CHttpClient::endUploads);
+    }();
+    Q_UNUSED(endsAtQuit)
     Pool &p = pool();
     QMutexLocker lock(&p.mutex);
     auto *client = new CHttpClient;
     client->m_poolId = ++p.counter;
     p.clients.insert(client->m_poolId, client);
     return client;
+}
+
+void CHttpClient::endUploads()
+{
+    // At once: a turn that passes on the lane before the call below runs
+    // starts nothing.
+    CHttpTransfer::stopStartingUploads();
+    CNetworkThread &lane = CNetworkThread::lane(CNetworkThread::Service);
+    lane.post(&CHttpTransfer::endUploads);
+    lane.waitForPosted();
 }
 
 void CHttpClient::removeFromPool(int id)

@@ -121,6 +121,12 @@ public:
     static QString getMimeType(const QString &path);
 
     static QList<QNetworkCookie> loadCookiesFromDb(const QString &host);
+
+    // As the application's quit begins (its aboutToQuit, or its end when
+    // that never came): no upload starts any more, and those under way end
+    // on the service's lane before this returns (CHttpTransfer::endUploads).
+    // Tied to the application by the first client.
+    static void endUploads();
     static void saveCookiesToDb(const QString &host, const QList<QNetworkCookie> &cookies);
 
 signals:

@@ -15,14 +15,17 @@
 #include <QNetworkProxyFactory>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <limits>
 #include <map>
+#include <unordered_set>
 
 namespace {
 
-// The uploads of the service lane that hold or wait for a server's turn
-// (CHttpTransfer::takeTurn), by server. On the lane only.
+// The uploads of the service lane: those that hold or wait for a server's
+// turn (CHttpTransfer::takeTurn), by server, and every one made ready or
+// under way. On the lane only.
 struct UploadTurns
 {
     struct Server
@@ -31,12 +34,20 @@ struct UploadTurns
         std::deque<CHttpTransfer *> waiting;
     };
     std::map<QString, Server> servers;
+    std::unordered_set<CHttpTransfer *> uploading;
 };
 
 UploadTurns &uploadTurns()
 {
     static UploadTurns instance;
     return instance;
+}
+
+// Set as the application's quit begins (any thread): no upload starts after.
+std::atomic<bool> &uploadsEnded()
+{
+    static std::atomic<bool> ended{false};
+    return ended;
 }
 
 // Whether Qt's manager reaches the address's server itself, as the system
@@ -87,6 +98,7 @@ CHttpTransfer::CHttpTransfer()
 CHttpTransfer::~CHttpTransfer()
 {
     passTurn();
+    uploadTurns().uploading.erase(this);
     if (m_peerLookup >= 0)
         QHostInfo::abortHostLookup(m_peerLookup);
     if (m_reply) {
@@ -107,6 +119,7 @@ void CHttpTransfer::prepare()
     m_deadline.stop();
     m_uploadCheck.stop();
     passTurn();
+    uploadTurns().uploading.erase(this);
     delete m_waitingBody;
     m_waitingBody = nullptr;
     if (m_peerLookup >= 0)
@@ -194,16 +207,27 @@ void CHttpTransfer::postWithFile(QNetworkRequest request, const QMap<QString, QS
         m_waitingRequest = request;
         m_waitingBody = multiPart;
         m_waitingBytes = uploadBytes;
-        if (reachedDirectly(request.url()))
-            m_turnServer = request.url().host().toLower() + QLatin1Char(':') + QString::number(portOf(request.url()));
-        if (m_turnServer.isEmpty() || takeTurn())
-            sendUpload();
+        uploadTurns().uploading.insert(this);
+        if (uploadsEnded()) {
+            endUpload();
+        } else {
+            if (reachedDirectly(request.url()))
+                m_turnServer = request.url().host().toLower() + QLatin1Char(':') + QString::number(portOf(request.url()));
+            if (m_turnServer.isEmpty() || takeTurn())
+                sendUpload();
+        }
     }
     CLog::printf("CHttpClient::postWithFile done : %s", request.url().toString().toUtf8().constData());
 }
 
 void CHttpTransfer::sendUpload()
 {
+    // Once the quit began, nothing starts that would set TLS up while
+    // OpenSSL ends.
+    if (uploadsEnded()) {
+        endUpload();
+        return;
+    }
     // A connection of its own, opened after this, that carries nothing
     // else: the system's account of it is the upload's alone (see
     // CTcpSendProgress).
@@ -264,7 +288,8 @@ void CHttpTransfer::passTurn()
     server.waiting.erase(std::remove(server.waiting.begin(), server.waiting.end(), this), server.waiting.end());
     if (server.holder == this)
         server.holder = nullptr;
-    if (!server.holder && !server.waiting.empty()) {
+    // Once the quit began, the waiting ones stay (the quit ends them).
+    if (!server.holder && !server.waiting.empty() && !uploadsEnded()) {
         CHttpTransfer *next = server.waiting.front();
         server.waiting.pop_front();
         server.holder = next;
@@ -603,6 +628,7 @@ void CHttpTransfer::replyFinished(QNetworkReply *reply)
     // The upload's connection is closed with its manager, not kept idle.
     m_peer.reset();
     dropUploadManager();
+    uploadTurns().uploading.erase(this);
     bool waiting = false;
     {
         std::lock_guard<std::mutex> lock(m_outcomesMutex);
@@ -612,6 +638,41 @@ void CHttpTransfer::replyFinished(QNetworkReply *reply)
     // One call takes all that waits.
     if (!waiting)
         emit finished();
+}
+
+void CHttpTransfer::stopStartingUploads()
+{
+    uploadsEnded() = true;
+}
+
+void CHttpTransfer::endUploads()
+{
+    stopStartingUploads();
+    const std::unordered_set<CHttpTransfer *> all = uploadTurns().uploading;
+    for (CHttpTransfer *transfer : all)
+        transfer->endUpload();
+}
+
+void CHttpTransfer::endUpload()
+{
+    passTurn();
+    uploadTurns().uploading.erase(this);
+    if (m_waitingBody) {
+        CLog::printf("CHttpClient::postWithFile %s not sent: the application quits",
+                     m_waitingRequest.url().toString().toUtf8().constData());
+        delete m_waitingBody;
+        m_waitingBody = nullptr;
+    }
+    if (!m_uploadManager)
+        return;
+    // Its reply, a child, ends with it (given up: its files stay), and so
+    // does the thread Qt sends it on.
+    QNetworkAccessManager *manager = std::exchange(m_uploadManager, nullptr);
+    if (m_reply && !m_reply->isFinished()) {
+        m_abortReason = QStringLiteral("the application quits");
+        m_reply->abort();
+    }
+    delete manager;
 }
 
 std::deque<CHttpTransfer::Outcome> CHttpTransfer::takeOutcomes()

@@ -72,6 +72,14 @@ public:
     // oldest first.
     std::deque<Outcome> takeOutcomes();
 
+    // As the application's quit begins, so that nothing sets TLS up while
+    // OpenSSL ends: any thread, no upload starts from then on (no turn
+    // passes); on the lane, every upload under way ends there (its reply
+    // given up, its manager and the thread Qt sends it on gone) and those
+    // made ready are dropped, their files kept.
+    static void stopStartingUploads();
+    static void endUploads();
+
 signals:
     // Outcomes wait to be taken.
     void finished();
@@ -98,6 +106,8 @@ private:
     // opening (CTcpSendProgress::claimOpened), whether or not its TLS is up
     // or it has handed anything over yet.
     void lookForConnection();
+    // At the quit: gives the upload up, or drops it before it was sent.
+    void endUpload();
     // Bounds the reply of a send that uploads `uploadBytes`: its size as it
     // arrives, and its whole time.
     void guard(QNetworkReply *reply, qint64 uploadBytes);
