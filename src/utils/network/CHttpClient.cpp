@@ -386,3 +386,11 @@ void CHttpClient::saveCookiesToDb(const QString &host, const QList<QNetworkCooki
 {
     CSqliteHelper::saveCookies(host, cookies);
 }
+
+void CHttpClient::forgetCookiesForTesting()
+{
+    SharedCookies &shared = sharedCookies();
+    QMutexLocker lock(&shared.mutex);
+    shared.byHost.clear();
+    CSqliteHelper::executeQuery(QStringLiteral("delete from tq_cookies;"), {});
+}

@@ -121,6 +121,9 @@ public:
     static QString getMimeType(const QString &path);
 
     static QList<QNetworkCookie> loadCookiesFromDb(const QString &host);
+    // Tests only: every host's cookies forgotten, in memory and stored, so
+    // that a test starts from none whatever an earlier one left.
+    static void forgetCookiesForTesting();
 
     // As the application's quit begins (its aboutToQuit, or its end when
     // that never came): no upload starts any more, and those under way end

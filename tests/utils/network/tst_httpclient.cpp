@@ -131,6 +131,9 @@ void TestHttpClient::initTestCase()
 
 void TestHttpClient::init()
 {
+    // Each test's calls start with no cookies, whatever an earlier test (or
+    // an earlier run in this home) had the service set.
+    CHttpClient::forgetCookiesForTesting();
     m_service.clearReplies();
     m_service.clearRequests();
     m_service.setReply(kPath, StandInService::Reply::ok());
