@@ -4,7 +4,7 @@
 
 // What travels with one class video upload as its request's context: the
 // identity of the recording, handed back with the result. Made for each
-// upload and deleted by the slot that receives the answer.
+// upload; its request's, which frees it however the upload ends.
 struct TQUploadVideoContext
 {
     QString filePath;

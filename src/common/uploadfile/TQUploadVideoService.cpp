@@ -13,9 +13,11 @@ void TQUploadVideoService::uploadClassVideo(const QString &filePath, long course
                                             qlonglong sketchNum)
 {
     // Ids are 32-bit on the wire whatever `long` is here.
-    auto *context = new TQUploadVideoContext{filePath, qint32(courseID), qint32(courseScheduleID), sketchNum};
+    auto context = std::make_shared<TQUploadVideoContext>(
+        TQUploadVideoContext{filePath, qint32(courseID), qint32(courseScheduleID), sketchNum});
     httpRequest *request = m_pCommonService->pushCourseScheduleBinaryRecord(filePath, context->courseID,
                                                                             context->courseScheduleID, sketchNum);
+    // The request's, lent to the slots below: freed with it however it ends.
     request->setContext(context);
     connect(request, &httpRequest::onSuccessWithContext_signal, this,
             &TQUploadVideoService::uploadClassVideoSuccess_slot);
@@ -26,7 +28,7 @@ void TQUploadVideoService::uploadClassVideo(const QString &filePath, long course
 
 void TQUploadVideoService::uploadClassVideoSuccess_slot(QJsonObject &responseForUploadClassVideo, void *pContext)
 {
-    const std::unique_ptr<TQUploadVideoContext> context(static_cast<TQUploadVideoContext *>(pContext));
+    const auto *context = static_cast<const TQUploadVideoContext *>(pContext);
     if (!context) {
         CLog::error(QStringLiteral("no context"), QStringLiteral("TQUploadVideoService::uploadClassVideoSuccess_slot "));
         return;
@@ -37,7 +39,7 @@ void TQUploadVideoService::uploadClassVideoSuccess_slot(QJsonObject &responseFor
 
 void TQUploadVideoService::uploadClassVideoFailur_slot(Failure &f, void *pContext)
 {
-    const std::unique_ptr<TQUploadVideoContext> context(static_cast<TQUploadVideoContext *>(pContext));
+    const auto *context = static_cast<const TQUploadVideoContext *>(pContext);
     if (!context) {
         CLog::error(QStringLiteral("no context"), QStringLiteral("TQUploadVideoService::uploadClassVideoFailur_slot "));
         return;

@@ -130,9 +130,9 @@ httpRequest::~httpRequest()
     CHttpClient::removeFromPool(m_client->poolId());
 }
 
-void httpRequest::setContext(void *context)
+void httpRequest::setContext(std::shared_ptr<void> context)
 {
-    m_context = context;
+    m_context = std::move(context);
 }
 
 void httpRequest::setThreadMode()
@@ -314,7 +314,7 @@ void httpRequest::finish(const QByteArray &body)
 void httpRequest::handleSuccess(QJsonObject &response)
 {
     if (m_context) {
-        emit onSuccessWithContext_signal(response, m_context);
+        emit onSuccessWithContext_signal(response, m_context.get());
     } else if (m_threadMode) {
         emit onThreadSuccess_signal(response);
     } else {
@@ -332,7 +332,7 @@ void httpRequest::handleSuccess(QJsonObject &response)
 void httpRequest::handleFailure(Failure &failure)
 {
     if (m_context)
-        emit onFailureWithContext_signal(failure, m_context);
+        emit onFailureWithContext_signal(failure, m_context.get());
     else
         emit onFailure_signal(failure);
 }

@@ -32,8 +32,10 @@ public:
                 const QString &host = QString());
     ~httpRequest() override;
 
-    // An opaque value given back by the context signals.
-    void setContext(void *context);
+    // A value given back by the context signals, lent to their receivers for
+    // the signal's length: the request's own, freed with it however it ends
+    // (its reply, given up at the quit, its receivers gone before it).
+    void setContext(std::shared_ptr<void> context);
     // Success goes by value (onThreadSuccess_signal) to another thread.
     void setThreadMode();
     // Deletes the local files of an upload after its success.
@@ -92,7 +94,7 @@ private:
     QString mUrl;
     QMap<QString, QString> m_params;
     QMap<QString, QString> m_files;
-    void *m_context = nullptr;
+    std::shared_ptr<void> m_context;
     bool m_threadMode = false;
     bool m_removeFilesAfterSuccess = false;
     bool m_finished = false;

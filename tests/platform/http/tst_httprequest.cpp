@@ -26,6 +26,7 @@
 #include <atomic>
 #include <charconv>
 #include <cstdio>
+#include <memory>
 
 Q_DECLARE_METATYPE(StandInService::Reply)
 
@@ -313,17 +314,22 @@ void TestHttpRequest::signalVariants()
 
     m_service.setReply(kPath, succeed ? StandInService::Reply::ok({{"n", 1}})
                                       : StandInService::Reply::failure(3, QStringLiteral("no")));
-    int token = 0;
+    auto token = std::make_shared<int>(0);
+    const std::weak_ptr<int> held = token;
+    void *const lent = token.get();
     auto *request = new httpRequest(kPath, {});
     if (withContext)
-        request->setContext(&token);
+        request->setContext(token);
+    token.reset();
     if (threadMode)
         request->setThreadMode();
     RequestProbe probe(request);
     QVERIFY(probe.execAndWait());
     QCOMPARE(probe.total(), 1);
     QCOMPARE(probe.count(RequestProbe::Signal(expected)), 1);
-    QCOMPARE(probe.context(), withContext ? static_cast<void *>(&token) : nullptr);
+    QCOMPARE(probe.context(), withContext ? lent : nullptr);
+    // The context went with the request.
+    QVERIFY(held.expired());
 }
 
 // A request made on a worker thread with its own event loop hands the reply

@@ -9,6 +9,8 @@
 
 #include <QJsonDocument>
 
+#include <memory>
+
 namespace {
 
 const char *const kMomentTag = "[WONDERFUL_MOMENT]";
@@ -67,15 +69,16 @@ void TQBroadcastViewModel::sendFeedbackToServer(const CourseScheduleFeedback *fe
 
 void TQBroadcastViewModel::sendCourseSchedulePicture(SendCourseSchedulePictureBean *bean)
 {
+    std::unique_ptr<SendCourseSchedulePictureBean> owned(bean);
     httpRequest *request = m_courseService->pushParticipantCourseScheduleBinaryRecord(bean);
     if (!request) {
-        // No request will hand the bean back: it ends here.
         CLog::error(QStringLiteral("LiveBroadcast:no upload request for the picture"),
                     QStringLiteral("TQBroadcastViewModel::sendCourseSchedulePicture "));
-        delete bean;
         return;
     }
-    request->setContext(bean);
+    // The request's: an upload still under way when the class (and this
+    // model) ends, or given up at the quit, frees it with itself.
+    request->setContext(std::move(owned));
     connect(request, &httpRequest::onSuccessWithContext_signal, this,
             &TQBroadcastViewModel::sendCourseSchedulePictureSuccess_slot, Qt::DirectConnection);
     connect(request, &httpRequest::onFailureWithContext_signal, this,
@@ -210,7 +213,6 @@ void TQBroadcastViewModel::sendCourseSchedulePictureSuccess_slot(QJsonObject &re
         Failure failure = Failure::uploadFileError();
         emit failure_signal(failure);
         emit sendCourseSchedulePictureFailed_signal(bean);
-        delete bean;
         return;
     }
     emit sendCourseSchedulePictureSuccess_signal(bean);
@@ -225,7 +227,6 @@ void TQBroadcastViewModel::sendCourseSchedulePictureFailure_slot(Failure &f, voi
                 QStringLiteral("TQBroadcastViewModel::sendCourseSchedulePictureFailure_slot "));
     auto *bean = static_cast<SendCourseSchedulePictureBean *>(pContext);
     emit sendCourseSchedulePictureFailed_signal(bean);
-    delete bean;
 }
 
 void TQBroadcastViewModel::updateLiveConfigSuccess_slot(QJsonObject &)

@@ -30,7 +30,8 @@ public:
     void requestCourseScheduleParticipant(int courseScheduleID, const QString &studentID);
     // `feedback` stays the caller's.
     void sendFeedbackToServer(const CourseScheduleFeedback *feedback);
-    // Takes `bean`: handed to the success signal's receiver, deleted on failure.
+    // Takes `bean`: it goes with the upload's request, lent to the receivers
+    // of the picture's signals, however the upload ends.
     void sendCourseSchedulePicture(SendCourseSchedulePictureBean *bean);
     void updateLiveConfig(int cameraOn, const QString &liveProfileURL, int profileFilter);
     // Sends nothing for empty data.
@@ -59,10 +60,11 @@ signals:
     void sendFeedbackToServerSuccess_signal(QJsonObject &responseForFeedBack);
     void sendToServerStudentDurationStatusSuccess_signal(QJsonObject &responseForStudentDuration);
     void sendStudentDurationFailure_signal(Failure &f);
-    // The receiver takes the bean.
+    // The bean is lent for the signal's length (a direct connection): it
+    // goes with its request.
     void sendCourseSchedulePictureSuccess_signal(SendCourseSchedulePictureBean *bean);
     // The picture did not reach the service (after failure_signal); the bean
-    // stays the view model's and is deleted after the signal.
+    // as for the success signal.
     void sendCourseSchedulePictureFailed_signal(SendCourseSchedulePictureBean *bean);
     void updateLiveConfigSuccess_signal();
     void getCourseLiveStreamInfoSuccess_signal(QJsonObject &response);

@@ -184,8 +184,6 @@ void TQLiveBroadCastActivity::lbca_handelUploadLiveImageSuccess_slot(QJsonObject
 
 void TQLiveBroadCastActivity::lbca_handleHomeworkImageUploaded_slot(SendCourseSchedulePictureBean *bean)
 {
-    // Ours on every path.
-    const std::unique_ptr<SendCourseSchedulePictureBean> owned(bean);
     if (!bean || !m_pContext)
         return;
     if (bean->targetUserID.empty() || bean->fileUrl.empty() || bean->userID < 1)

@@ -12,6 +12,8 @@
 #include "modules/login/LoginManager.h"
 #include "platform/http/ApiPaths.h"
 #include "platform/http/AppInfo.h"
+#include "platform/http/httpRequest.h"
+#include "utils/network/CHttpClient.h"
 #include "utils/storage/GlobalConfig.h"
 
 #include <QJsonArray>
@@ -64,7 +66,6 @@ struct Results
                          [this](QJsonArray &list) { add("messages", {{"array", list}}); });
         QObject::connect(&m, &M::sendCourseSchedulePictureSuccess_signal, [this](SendCourseSchedulePictureBean *bean) {
             add("picture", {{"file_url", QString::fromStdString(bean->fileUrl)}, {"page", bean->pageNum}});
-            delete bean; // the receiver takes it
         });
     }
     void object(TQBroadcastViewModel &m, void (TQBroadcastViewModel::*signal)(QJsonObject &), const QString &name)
@@ -113,6 +114,8 @@ private slots:
     void failures_data();
     void failures();
     void pictureFailureFreesTheBean();
+    void pictureGoesWithItsUpload_data();
+    void pictureGoesWithItsUpload();
     void replyShapes();
 
 private:
@@ -325,6 +328,41 @@ void TestBroadcastViewModel::pictureFailureFreesTheBean()
     // No request at all: the bean is not lost either, and nothing is sent.
     model.sendCourseSchedulePicture(nullptr);
     QTest::qWait(50);
+    QCOMPARE(m_service.requests().size(), 1);
+}
+
+void TestBroadcastViewModel::pictureGoesWithItsUpload_data()
+{
+    QTest::addColumn<bool>("succeeds");
+    QTest::addColumn<bool>("quits");
+    QTest::newRow("the model gone before the upload succeeded") << true << false;
+    QTest::newRow("the model gone before the upload failed") << false << false;
+    QTest::newRow("the upload given up at the quit") << true << true;
+}
+
+// A picture's bean goes with its upload however the upload ends: after the
+// class (and its model) ended, the upload still goes on to the service, and
+// at the quit it is given up. Freed only by the model's slots, it was lost
+// with the model or the quit (the sanitizers' leak check fails the program).
+void TestBroadcastViewModel::pictureGoesWithItsUpload()
+{
+    QFETCH(bool, succeeds);
+    QFETCH(bool, quits);
+    StandInService::Reply reply =
+        succeeds ? StandInService::Reply::ok(QJsonObject{{"file_url", m_service.baseUrl() + "/files/board.png"}})
+                 : StandInService::Reply::failure(1500, QStringLiteral("上传失败"));
+    reply.delayMs = quits ? 60000 : 300;
+    m_service.setReply(path("courses/pushParticipantCourseScheduleBinaryRecord"), reply);
+    auto model = std::make_unique<TQBroadcastViewModel>(&m_courses);
+    model->sendCourseSchedulePicture(new SendCourseSchedulePictureBean{2001, 30001, 5001, 2, m_picture.toStdString(),
+                                                                       m_picture.toStdString(), 9, "20001", "", false});
+    QVERIFY(m_service.waitForRequests(1));
+    model.reset();
+    if (quits)
+        httpRequest::endUploads();
+    // The upload ended (its client left the pool) and its request is gone.
+    QTRY_COMPARE_WITH_TIMEOUT(CHttpClient::poolSize(), 0, 10000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(m_service.requests().size(), 1);
 }
 
