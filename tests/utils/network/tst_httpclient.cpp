@@ -647,7 +647,18 @@ void TestHttpClient::batchOverSlowConnections_data()
 // (a far server, a busy one: the TLS front sets each connection up that late)
 // costs about one connection's opening: the last ends no later than the same
 // uploads sent together, each to a server of its own (a port of its own of
-// the same front), where none waits for another. None is lost or sent twice.
+// the same front), where none waits for another, but for a quarter of an
+// opening. That margin is the machine's, not the turns' (each waits a few
+// milliseconds for Qt to make the connection before it): a batch's time
+// moves with the moment it runs in, by up to 120 ms between two batches of
+// one upload each, the same work either way, and by more on a busy machine
+// whose load changes (one after the other, the batch to one server ended
+// first in half the runs of an optimised build, up to 0.5 s after in
+// others). So the process's first upload goes first, untimed (it sets TLS
+// up for the process), and the batch sent together goes once before and
+// once after the one to one server, which is held against their mean. Each
+// waiting out the one before it's TLS took 21 s. None is lost or sent
+// twice.
 void TestHttpClient::batchOverSlowConnections()
 {
     QFETCH(int, uploads);
@@ -662,8 +673,9 @@ void TestHttpClient::batchOverSlowConnections()
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(64 * 1024, 'p')) == 64 * 1024);
     file.close();
 
-    // When the last of a batch ended, in ms from its sends, each reply ok.
-    const auto batch = [&](const QString &name, bool apart) -> qint64 {
+    // When the last of a batch of `count` ended, in ms from its sends, each
+    // reply ok.
+    const auto batch = [&](const QString &name, bool apart, int count) -> qint64 {
         std::vector<std::unique_ptr<CHttpClient>> clients;
         const auto leave = qScopeGuard([&clients] {
             for (const std::unique_ptr<CHttpClient> &client : clients)
@@ -674,7 +686,7 @@ void TestHttpClient::batchOverSlowConnections()
         qint64 lastMs = 0;
         QElapsedTimer clock;
         clock.start();
-        for (int i = 0; i < uploads; ++i) {
+        for (int i = 0; i < count; ++i) {
             clients.emplace_back(CHttpClient::createClient());
             connect(clients.back().get(), &CHttpClient::requestCommit_signal, this, [&](QNetworkReply *reply) {
                 ++ended;
@@ -684,19 +696,22 @@ void TestHttpClient::batchOverSlowConnections()
             clients.back()->postWithFile(front.baseUrl(apart ? i : 0) + kPath, {{"k", name + QString::number(i)}},
                                          {{"binary_file", path}});
         }
-        if (!QTest::qWaitFor([&] { return ended == uploads; }, 120000) || failed > 0)
+        if (!QTest::qWaitFor([&] { return ended == count; }, 120000) || failed > 0)
             return -1;
         return lastMs;
     };
-    const qint64 togetherMs = batch(QStringLiteral("apart-"), true);
-    const int connectionsApart = front.connections();
-    const qint64 oneServerMs = batch(QStringLiteral("one-"), false);
-    std::fprintf(stderr, "%s: the last ended after %lld ms, sent together to servers of their own after %lld ms\n",
-                 QTest::currentDataTag(), static_cast<long long>(oneServerMs), static_cast<long long>(togetherMs));
-    QVERIFY(togetherMs > 0 && oneServerMs > 0);
+    QVERIFY(batch(QStringLiteral("first-"), false, 1) > 0);
+    const qint64 beforeMs = batch(QStringLiteral("before-"), true, uploads);
+    const int connectionsApart = front.connections() - 1;
+    const qint64 oneServerMs = batch(QStringLiteral("one-"), false, uploads);
+    const qint64 afterMs = batch(QStringLiteral("after-"), true, uploads);
+    std::fprintf(stderr, "%s: the last ended after %lld ms, sent together to servers of their own after %lld and %lld ms\n",
+                 QTest::currentDataTag(), static_cast<long long>(oneServerMs), static_cast<long long>(beforeMs),
+                 static_cast<long long>(afterMs));
+    QVERIFY(beforeMs > 0 && oneServerMs > 0 && afterMs > 0);
     QCOMPARE(connectionsApart, uploads);
-    QCOMPARE(front.connections(), 2 * uploads);
-    for (const QString &name : {QStringLiteral("apart-"), QStringLiteral("one-")}) {
+    QCOMPARE(front.connections(), 1 + 3 * uploads);
+    for (const QString &name : {QStringLiteral("before-"), QStringLiteral("one-"), QStringLiteral("after-")}) {
         for (int i = 0; i < uploads; ++i) {
             const QString key = name + QString::number(i);
             const auto seen = m_service.requestsTo(kPath);
@@ -707,7 +722,8 @@ void TestHttpClient::batchOverSlowConnections()
                      1);
         }
     }
-    QVERIFY2(oneServerMs <= togetherMs, qPrintable(QStringLiteral("%1 ms, %2 ms together").arg(oneServerMs).arg(togetherMs)));
+    QVERIFY2(oneServerMs <= (beforeMs + afterMs) / 2 + openMs / 4,
+             qPrintable(QStringLiteral("%1 ms, %2 and %3 ms together").arg(oneServerMs).arg(beforeMs).arg(afterMs)));
 }
 
 // Which of the process's connections to a server is an upload's, over real
