@@ -115,7 +115,7 @@ void CDownloadTransfer::start(const QNetworkRequest &request)
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] { readHeader(reply); });
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] { takeBody(reply); });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { replyFinished(reply); });
-    connect(reply, &QNetworkReply::downloadProgress, this, &CDownloadTransfer::reportProgress);
+    connect(reply, SIGNAL(downloadProgress(qint64,qint64)), this, SLOT(reportProgress(qint64,qint64)));
 }
 
 void CDownloadTransfer::reportProgress(qint64 bytesReceived, qint64 bytesTotal)

@@ -160,7 +160,14 @@ private:
     QString store();
     // Removes the ".part" this transfer holds: written, or taken up.
     void removePart();
+
+private slots:
+    // Connected by name: Qt's network thread may free the reply's
+    // connections, and a slot object of this side's made on the lane would
+    // be freed there.
     void reportProgress(qint64 bytesReceived, qint64 bytesTotal);
+
+private:
 
     CNetworkThread::Lane m_lane;
     QString m_path;
