@@ -38,6 +38,15 @@ void waitForParsesAtQuit()
 // a reply made there and read here, would look unguarded.
 struct ParseJobs
 {
+    // Freed as the process's statics go, after the parse threads ended
+    // (their end is seen by ThreadSanitizer only through the lock they last
+    // held).
+    ~ParseJobs()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        waiting.clear();
+    }
+
     std::mutex mutex;
     std::deque<std::function<void()>> waiting; // under mutex
 };
