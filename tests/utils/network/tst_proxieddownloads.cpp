@@ -272,10 +272,13 @@ void TestProxiedDownloads::boundWhileTheLaneIsHeld_data()
 // byte on every connection: its lane is held (a call that waits there, as
 // a busy machine or a slow disk holds it) from just after its request went
 // out until 1.5 s after its 64 MB body began and the server has put 8 MB of
-// it on the way (the system's buffers take that much), while the server
-// sends as fast as it is taken. Qt's network threads read no more than 4 MB
-// of it meanwhile (the bound and a few socket buffers), and the client grows
-// by less than 24 MB; the file is stored whole once the lane goes on.
+// it on the way, or could put no more for half a second (the system's
+// buffers take some 8 MB, less on a busy machine that held the line before
+// they grew; a reader without the bound takes all that comes, and the
+// server never stops), while the server sends as fast as it is taken. Qt's
+// network threads read no more than 4 MB of it meanwhile (the bound and a
+// few socket buffers), and the client grows by less than 24 MB; the file is
+// stored whole once the lane goes on.
 void TestProxiedDownloads::boundWhileTheLaneIsHeld()
 {
     QFETCH(QString, scheme);
@@ -332,7 +335,17 @@ void TestProxiedDownloads::boundWhileTheLaneIsHeld()
     QVERIFY(waitFor([&] { return sent() > 64 * 1024; }, 30000));
     QElapsedTimer held;
     held.start();
-    QVERIFY(waitFor([&] { return held.elapsed() >= 1500 && sent() >= kOnTheWay; }, 60000));
+    qint64 sentLast = sent();
+    QElapsedTimer sentStill;
+    sentStill.start();
+    const auto full = [&] {
+        if (sent() != sentLast) {
+            sentLast = sent();
+            sentStill.restart();
+        }
+        return sentLast >= kOnTheWay || sentStill.elapsed() >= 500;
+    };
+    QVERIFY(waitFor([&] { return full() && held.elapsed() >= 1500; }, 60000));
     const qint64 readAhead = readByQtNetworkThreads() - readBefore;
     std::fprintf(stderr, "%s: held %lld ms from the body's start; the server sent %lld KB, Qt's network threads read %lld KB\n",
                  QTest::currentDataTag(), static_cast<long long>(held.elapsed()), static_cast<long long>(sent() / 1024),
