@@ -285,6 +285,10 @@ private slots:
     void classEnteredAgain();
 
 private:
+    // A question ends and a contest follows a second later, in the same
+    // window or after the teacher entered the class again: the changer's
+    // late change of answer costs his classmate nothing.
+    void contestAfterAQuestion(int changer, bool enteredAgain);
     // The class, opened by the first row that needs it.
     RelayClass *theClass();
 
@@ -425,42 +429,7 @@ void TestRelayContest::contestRightAfterAQuestion()
     // her 300 ms after she asked for it. His classmate presses 700 ms after
     // the contest reached him, and wins: the change was meant for the
     // question.
-    RelayClass *c = theClass();
-    QVERIFY(c);
-    const int changer = kFirstStudent + kEndStudents;
-    const int presser = changer + 1;
-    TestLogCapture log;
-    SimStudent *his = nullptr;
-    SimStudent *classmate = nullptr;
-    QPointer<TQMultiChoiceQuestionLayout> question = c->questionAnsweredBy(changer, &his, &classmate);
-    QVERIFY(question);
-    const qint64 beforeTheEnd = monotonicMillis();
-    QVERIFY(click(question, "endButton"));
-    QVERIFY(c->ended([&] { return question.isNull(); }));
-
-    QPointer<TQCompetitiveAnswerDialog> contest = c->openContest();
-    QVERIFY(contest);
-    QTRY_VERIFY(monotonicMillis() >= c->lastEndedAt + 1000);
-    QVERIFY(click(contest, "duration_15"));
-    const qint64 asked = monotonicMillis();
-    QTRY_VERIFY(monotonicMillis() >= asked + 300);
-    QCOMPARE(his->sendEnvelope(kAnswerB, kControlEnvelope), 0);
-    QVERIFY(logged(log, QStringLiteral("TQContestPresses user %1 pressed after the end, taken as late").arg(changer)));
-    QVERIFY(touchWhenShown(classmate, contest, 4, [&] { return contest->contestId(); }, 700, kPress));
-    QTRY_COMPARE_WITH_TIMEOUT(contest->winnerId(), presser, kWaitMs);
-    QTRY_COMPARE(textOf(contest, "winnerText"),
-                 QString::fromStdString(c->course->getParticipant(presser)->getDisplayName())
-                     + QStringLiteral("抢答成功"));
-    // It reached the students once the question's late touches had passed.
-    QVERIFY2(contest->startedAtMillis() >= beforeTheEnd + TQContestPresses::kLateMs + TQContestPresses::kQuietMs,
-             qPrintable(QString::number(contest->startedAtMillis() - beforeTheEnd)));
-    QVERIFY(c->closeContest(contest));
-    // Neither was taken for a blind presser.
-    for (const int uid : {changer, presser})
-        QCOMPARE(linesWith(log, QStringLiteral("TQContestPresses user %1 pressed b").arg(uid))
-                     + linesWith(log, QStringLiteral("TQContestPresses user %1 pressed while").arg(uid)),
-                 0);
-    teacherTookHerTime(c->context);
+    contestAfterAQuestion(kFirstStudent + kEndStudents, false);
 }
 
 void TestRelayContest::slowLineTouchBeforeTheNextQuestion()
@@ -653,15 +622,17 @@ void TestRelayContest::blindClientSetsNothing()
 
 void TestRelayContest::classEnteredAgain()
 {
-    // A single-choice question (key A); he answers A. The teacher ends it,
-    // leaves the class and enters it again, and starts a contest a second
-    // after the end (the opening's seconds are taken back for the class's
-    // touch rule): it waits for the question's late touches. His change of
-    // mind, B, reaches her as it waits; his classmate presses 700 ms after
-    // the contest reached him, and wins.
+    // As above, but the teacher leaves the class after the end and enters it
+    // again, and starts the contest a second after the end (the opening's
+    // seconds are taken back for the class's touch rule): it waits for the
+    // question's late touches, and his change reaches her as it waits.
+    contestAfterAQuestion(kFirstStudent + kEndStudents + kFollowingStudents, true);
+}
+
+void TestRelayContest::contestAfterAQuestion(int changer, bool enteredAgain)
+{
     RelayClass *c = theClass();
     QVERIFY(c);
-    const int changer = kFirstStudent + kEndStudents + kFollowingStudents;
     const int presser = changer + 1;
     TestLogCapture log;
     SimStudent *his = nullptr;
@@ -671,18 +642,30 @@ void TestRelayContest::classEnteredAgain()
     const qint64 beforeTheEnd = monotonicMillis();
     QVERIFY(click(question, "endButton"));
     QVERIFY(c->ended([&] { return question.isNull(); }));
-    const qint64 ended = c->lastEndedAt;
 
-    QVERIFY(c->enterAgain({changer, presser}));
-    // A second after the end for the rule, however long the class took.
-    const qint64 reopened = monotonicMillis() - ended;
-    c->context->m_pContestPresses->skipAheadForTest(-(reopened - 1000));
-    QPointer<TQCompetitiveAnswerDialog> contest = c->openContest();
-    QVERIFY(contest);
-    QVERIFY(click(contest, "duration_15"));
-    QVERIFY(contest->isStartHeld());
-    // The panel tells her when it starts.
-    QTRY_VERIFY(textOf(contest, "startWaitText").endsWith(QStringLiteral("秒后开始")));
+    // What the rule's clock was moved on by, beyond the test's own.
+    qint64 taken = 0;
+    QPointer<TQCompetitiveAnswerDialog> contest;
+    if (enteredAgain) {
+        const qint64 ended = c->lastEndedAt;
+        QVERIFY(c->enterAgain({changer, presser}));
+        // A second after the end for the rule, however long the class took.
+        taken = monotonicMillis() - ended - 1000;
+        c->context->m_pContestPresses->skipAheadForTest(-taken);
+        contest = c->openContest();
+        QVERIFY(contest);
+        QVERIFY(click(contest, "duration_15"));
+        QVERIFY(contest->isStartHeld());
+        // The panel tells her when it starts.
+        QTRY_VERIFY(textOf(contest, "startWaitText").endsWith(QStringLiteral("秒后开始")));
+    } else {
+        contest = c->openContest();
+        QVERIFY(contest);
+        QTRY_VERIFY(monotonicMillis() >= c->lastEndedAt + 1000);
+        QVERIFY(click(contest, "duration_15"));
+        const qint64 asked = monotonicMillis();
+        QTRY_VERIFY(monotonicMillis() >= asked + 300);
+    }
     QCOMPARE(his->sendEnvelope(kAnswerB, kControlEnvelope), 0);
     QVERIFY(logged(log, QStringLiteral("TQContestPresses user %1 pressed after the end, taken as late").arg(changer)));
     QVERIFY(touchWhenShown(classmate, contest, 4, [&] { return contest->contestId(); }, 700, kPress));
@@ -691,12 +674,12 @@ void TestRelayContest::classEnteredAgain()
                  QString::fromStdString(c->course->getParticipant(presser)->getDisplayName())
                      + QStringLiteral("抢答成功"));
     // It reached the students once the question's late touches had passed,
-    // on the rule's clock (the seconds taken back counted again).
-    const qint64 taken = reopened - 1000;
+    // on the rule's clock.
     const qint64 startedAfterTheEnd = contest->startedAtMillis() - taken - beforeTheEnd;
     QVERIFY2(startedAfterTheEnd >= TQContestPresses::kLateMs + TQContestPresses::kQuietMs,
              qPrintable(QString::number(startedAfterTheEnd)));
     QVERIFY(c->closeContest(contest));
+    // Neither was taken for a blind presser.
     for (const int uid : {changer, presser})
         QCOMPARE(linesWith(log, QStringLiteral("TQContestPresses user %1 pressed b").arg(uid))
                      + linesWith(log, QStringLiteral("TQContestPresses user %1 pressed while").arg(uid)),
