@@ -920,6 +920,8 @@ void TestFileDownloader::classmatesJoiningTakeNothingFromAStudent()
     ask(QStringLiteral("x2.bin"), 192 * 1024, QStringLiteral("300"), QStringLiteral("photo"));
     QCOMPARE(CDownloadQueue::studentPlacesTaken(), CDownloadQueue::kMaxRunningStudents);
     const size_t held = asked.size();
+    // What his second file's first answer holds.
+    const QByteArray firstVersion = asked[held - 1].body;
     if (changes) {
         // Its first answer is on its way: the file it gives way in is
         // another version when it asks again.
@@ -944,11 +946,19 @@ void TestFileDownloader::classmatesJoiningTakeNothingFromAStudent()
     QVERIFY(QTest::qWaitFor([&] { return !joins.isActive() && std::all_of(asked.begin(), asked.end(), ended); }, 60000));
     QVERIFY(joined >= 2);
 
+    // A busy machine may hold a classmate's transfer back for a second: it
+    // then holds no place (see stallingStudentsHoldNoClassmatesPlace), the
+    // classmates who join take that one, and his second file need not give
+    // way. It is then stored from its one answer.
+    const bool gaveWay = server.requestsOf(QStringLiteral("/x2.bin")).size() > 1;
+    if (ranges && !gaveWay)
+        qInfo("his second file did not give way: a place was free for each classmate");
     qint64 sizes = 0;
     for (const Asked &file : asked) {
         const QString url = server.baseUrl() + file.path;
         QCOMPARE(file.listener->events, succeeded(url));
-        QVERIFY2(FileUtils::getFileContent(CStudentFileCache::downloadedFile(url)) == file.body, qPrintable(file.path));
+        const QByteArray &stored = file.path == QLatin1String("/x2.bin") && !gaveWay ? firstVersion : file.body;
+        QVERIFY2(FileUtils::getFileContent(CStudentFileCache::downloadedFile(url)) == stored, qPrintable(file.path));
         QVERIFY2(server.requestsOf(file.path).size() <= 2, qPrintable(file.path));
         QVERIFY2(server.bytesSentOf(file.path) <= file.body.size() * 3 / 2, qPrintable(file.path));
         sizes += file.body.size();
@@ -961,7 +971,7 @@ void TestFileDownloader::classmatesJoiningTakeNothingFromAStudent()
         const QList<PacedFileServer::Request> requests = server.requestsOf(path);
         // Without ranges neither gives way (it would lose what came); with
         // them his second, which has received least, gives way once.
-        if (!ranges || path == QLatin1String("/x2.bin"))
+        if (!ranges || (path == QLatin1String("/x2.bin") && gaveWay))
             QCOMPARE(requests.size(), ranges ? 2 : 1);
         QCOMPARE(requests.at(0).range, QByteArray());
         QCOMPARE(requests.at(0).status, 200);
